@@ -1,0 +1,276 @@
+// Build-time resource compiler: turns the text sources listed in resources/manifest.txt into
+// the program's binary resource tables and writes them as one C++ source of byte arrays.
+//
+// Manifest lines (blank lines and lines starting with '#' are ignored):
+//   KIND  TYPE  NAME  FILE
+// FILE is relative to the manifest's folder. KIND says how FILE becomes bytes:
+//   raw       the file's bytes as they are
+//   msgtable  "number<TAB>text" lines -> records of u16 id, Windows-1252 text, zero byte
+//   idstrings "number<TAB>text" lines -> count, ascending ids, packed length/offset words, texts
+//   menu      indented menu outline -> menu byte stream (see menu_format below)
+//   tips      one tip a line -> Windows-1252 tips joined and each ended by CR LF
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// UTF-8 to Windows-1252; any character the code page lacks is an error that names the place.
+std::string ToCp1252(const std::string& utf8, const std::string& where) {
+  iconv_t cd = iconv_open("CP1252", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw Failure("iconv has no CP1252");
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || inLeft != 0)
+    throw Failure(where + ": text that Windows-1252 cannot hold: " + utf8);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+void PutU16(Bytes& b, uint32_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void PutU32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+}
+
+// "number<TAB>text" lines, in file order; '#' lines are comments.
+std::vector<std::pair<long, std::string>> ReadNumbered(const std::string& path) {
+  std::vector<std::pair<long, std::string>> out;
+  std::map<long, int> seen;
+  int lineNo = 0;
+  for (const std::string& line : SplitLines(ReadFile(path))) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    const std::string where = path + ":" + std::to_string(lineNo);
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) throw Failure(where + ": expected number<TAB>text");
+    long id = 0;
+    try {
+      size_t used = 0;
+      id = std::stol(line.substr(0, tab), &used);
+      if (used != tab) throw Failure("");
+    } catch (...) {
+      throw Failure(where + ": bad number");
+    }
+    if (seen.count(id)) throw Failure(where + ": number " + std::to_string(id) + " given twice");
+    seen[id] = lineNo;
+    out.emplace_back(id, ToCp1252(line.substr(tab + 1), where));
+  }
+  return out;
+}
+
+Bytes BuildMsgTable(const std::string& path) {
+  Bytes b;
+  for (const auto& [id, text] : ReadNumbered(path)) {
+    if (id < 0 || id > 0xFFFF) throw Failure(path + ": message number out of 16-bit range");
+    PutU16(b, static_cast<uint32_t>(id));
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+  }
+  return b;
+}
+
+Bytes BuildIdStrings(const std::string& path) {
+  auto entries = ReadNumbered(path);
+  std::sort(entries.begin(), entries.end());
+  const uint32_t n = static_cast<uint32_t>(entries.size());
+  Bytes b;
+  PutU32(b, n);
+  for (const auto& e : entries) PutU32(b, static_cast<uint32_t>(e.first));
+  uint32_t offset = 4 + 8 * n;
+  for (const auto& e : entries) {
+    if (e.second.size() > 255) throw Failure(path + ": text of " + std::to_string(e.first) + " longer than 255");
+    if (offset >= (1u << 24)) throw Failure(path + ": table too large");
+    PutU32(b, static_cast<uint32_t>(e.second.size()) | (offset << 8));
+    offset += static_cast<uint32_t>(e.second.size());
+  }
+  for (const auto& e : entries) b.insert(b.end(), e.second.begin(), e.second.end());
+  return b;
+}
+
+// menu_format: one item a line, nested by two spaces of indentation per level:
+//   <caption><TAB><command id>      an item ("-" alone is a separator, id optional, 0 by default)
+// A line indented one level deeper than the line before it starts that item's child list.
+Bytes BuildMenu(const std::string& path) {
+  Bytes b;
+  int depth = 0;
+  int lineNo = 0;
+  for (const std::string& raw : SplitLines(ReadFile(path))) {
+    ++lineNo;
+    if (raw.empty() || raw[0] == '#') continue;
+    const std::string where = path + ":" + std::to_string(lineNo);
+    size_t spaces = 0;
+    while (spaces < raw.size() && raw[spaces] == ' ') ++spaces;
+    if (spaces % 2) throw Failure(where + ": indentation must be a multiple of two spaces");
+    const int level = static_cast<int>(spaces / 2);
+    if (level > depth + 1) throw Failure(where + ": indented more than one level");
+    if (level == depth + 1) b.push_back(254);
+    for (; depth > level; --depth) b.push_back(255);
+    depth = level;
+    std::string body = raw.substr(spaces);
+    long id = 0;
+    const size_t tab = body.find('\t');
+    if (tab != std::string::npos) {
+      try {
+        id = std::stol(body.substr(tab + 1));
+      } catch (...) {
+        throw Failure(where + ": bad command id");
+      }
+      body.resize(tab);
+    }
+    const std::string caption = ToCp1252(body, where);
+    if (caption.size() >= 254) throw Failure(where + ": caption too long");
+    b.push_back(static_cast<uint8_t>(caption.size()));
+    b.insert(b.end(), caption.begin(), caption.end());
+    PutU32(b, static_cast<uint32_t>(static_cast<int32_t>(id)));
+  }
+  for (; depth > 0; --depth) b.push_back(255);
+  return b;
+}
+
+Bytes BuildTips(const std::string& path) {
+  Bytes b;
+  int lineNo = 0;
+  for (const std::string& line : SplitLines(ReadFile(path))) {
+    ++lineNo;
+    if (line.empty()) continue;
+    const std::string tip = ToCp1252(line, path + ":" + std::to_string(lineNo));
+    b.insert(b.end(), tip.begin(), tip.end());
+    b.push_back('\r');
+    b.push_back('\n');
+  }
+  return b;
+}
+
+std::string CString(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: qm_rescomp MANIFEST OUTPUT.cpp\n";
+    return 2;
+  }
+  try {
+    const std::string manifest = argv[1];
+    const std::string base = manifest.substr(0, manifest.find_last_of('/') + 1);
+    struct Res {
+      std::string type, name;
+      Bytes data;
+    };
+    std::vector<Res> all;
+    int lineNo = 0;
+    for (const std::string& line : SplitLines(ReadFile(manifest))) {
+      ++lineNo;
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string kind, type, name, file;
+      if (!(fields >> kind >> type >> name >> file))
+        throw Failure(manifest + ":" + std::to_string(lineNo) + ": expected KIND TYPE NAME FILE");
+      const std::string path = base + file;
+      Bytes data;
+      if (kind == "raw") {
+        const std::string s = ReadFile(path);
+        data.assign(s.begin(), s.end());
+      } else if (kind == "msgtable") {
+        data = BuildMsgTable(path);
+      } else if (kind == "idstrings") {
+        data = BuildIdStrings(path);
+      } else if (kind == "menu") {
+        data = BuildMenu(path);
+      } else if (kind == "tips") {
+        data = BuildTips(path);
+      } else {
+        throw Failure(manifest + ":" + std::to_string(lineNo) + ": unknown kind " + kind);
+      }
+      all.push_back({type, name, std::move(data)});
+    }
+
+    std::ostringstream out;
+    out << "// Generated by qm_rescomp from resources/manifest.txt. Do not edit.\n"
+           "#include \"platform/resources.h\"\n\nnamespace {\n";
+    for (size_t i = 0; i < all.size(); ++i) {
+      out << "alignas(4) const unsigned char kRes" << i << "[] = {";
+      for (size_t j = 0; j < all[i].data.size(); ++j) {
+        if (j % 24 == 0) out << "\n";
+        out << static_cast<int>(all[i].data[j]) << ",";
+      }
+      out << "0};\n";
+    }
+    out << "const TEmbeddedResource kResources[] = {\n";
+    for (size_t i = 0; i < all.size(); ++i)
+      out << "  {" << CString(all[i].type) << ", " << CString(all[i].name) << ", kRes" << i << ", "
+          << all[i].data.size() << "u},\n";
+    if (all.empty()) out << "  {\"\", \"\", nullptr, 0u},\n";
+    out << "};\n}  // namespace\n\n"
+           "const TEmbeddedResource* EmbeddedResources(unsigned& count) {\n"
+           "  count = "
+        << all.size() << "u;\n  return kResources;\n}\n";
+
+    const std::string tmp = std::string(argv[2]) + ".tmp";
+    {
+      std::ofstream o(tmp, std::ios::binary);
+      o << out.str();
+      if (!o) throw Failure("cannot write " + tmp);
+    }
+    if (std::rename(tmp.c_str(), argv[2]) != 0) throw Failure("cannot rename to " + std::string(argv[2]));
+  } catch (const std::exception& e) {
+    std::cerr << "qm_rescomp: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
