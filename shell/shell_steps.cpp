@@ -1,0 +1,71 @@
+#include "shell/shell_steps.h"
+
+#include <memory>
+
+#include "foundation/errors.h"
+#include "shell/command_line.h"
+#include "shell/instance_socket.h"
+#include "shell/version_info.h"
+
+TShellStartupHooks ShellStartupHooks;
+bool InTray = false;
+std::function<TOpenByNameResult(const std::string&, bool)> OpenDocumentHook;
+
+namespace {
+IInstanceChannel* g_channelOverride = nullptr;
+std::unique_ptr<TSocketInstanceChannel> g_socketChannel;
+std::string g_ownEndpoint;
+}  // namespace
+
+IInstanceChannel* InstanceChannel() {
+  if (g_channelOverride) return g_channelOverride;
+  if (!g_socketChannel) {
+    const std::string folder = InstanceEndpointFolder(VersionInfo.InstanceName);
+    if (folder.empty()) return nullptr;
+    g_socketChannel = std::make_unique<TSocketInstanceChannel>(folder, g_ownEndpoint);
+  }
+  return g_socketChannel.get();
+}
+
+void SetOwnInstanceEndpoint(const std::string& path) {
+  g_ownEndpoint = path;
+  g_socketChannel.reset();
+}
+
+void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }
+
+void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::string> params, std::string startDir) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  registry.Add(P::EarlySetUp, o::InitConstants, "InitConstants",
+               [params = std::move(params), startDir = std::move(startDir)] { InitConstants(params, startDir); });
+  registry.Add(P::EarlySetUp, o::VersionInfo, "LoadVersionInfo", [] { LoadVersionInfo(); });
+
+  registry.Add(P::Run, o::RegistrationRuns, "RegistrationRuns", [] {
+    const bool associate = HasSwitch(swAssociate), install = HasSwitch(swInstallSpellChecker);
+    if (associate && ShellStartupHooks.RegisterFileAssociations)
+      ShellStartupHooks.RegisterFileAssociations(GetSwitchValue(swAssociate, ""));
+    if (install && ShellStartupHooks.InstallSpellCheckSystem)
+      ShellStartupHooks.InstallSpellCheckSystem(GetSwitchValue(swInstallSpellChecker, ""));
+    if (associate || install) Abort();
+  });
+  registry.Add(P::Run, o::TrayCheck, "TrayCheck", [] {
+    InTray = HasSwitch(swSystemTray);
+    IInstanceChannel* channel = InTray ? InstanceChannel() : nullptr;
+    if (channel && IsTrayInstanceRunning(*channel)) Abort();
+  });
+  registry.Add(P::Run, o::SessionName, "SessionName", [] { SessionName = GetSessionNameParam(); });
+  registry.Add(P::Run, o::HandOver, "HandOver", [] {
+    if (InTray) return;
+    IInstanceChannel* channel = InstanceChannel();
+    if (!channel) return;
+    THandOverRequest request;
+    request.Mode = StartMode;
+    request.Files = CommandLineFiles;
+    request.SessionName = SessionName;
+    request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
+    if (HandOverToRunningInstance(*channel, request)) Abort();
+  });
+
+  registry.Add(P::FinalFreeing, o::DoneConstants, "DoneConstants", [] { DoneConstants(); });
+}
