@@ -32,6 +32,11 @@ void SetOwnInstanceEndpoint(const std::string& path) {
   g_socketChannel.reset();
 }
 
+bool IsAnotherInstanceRunning() {
+  IInstanceChannel* channel = InstanceChannel();
+  return channel && !channel->ListInstances().empty();
+}
+
 void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }
 
 void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::string> params, std::string startDir) {

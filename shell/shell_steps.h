@@ -27,6 +27,9 @@ extern std::function<TOpenByNameResult(const std::string& fileName, bool print)>
 IInstanceChannel* InstanceChannel();
 // Leaves the endpoint at Path out of the channel's list (this instance's own, once it listens).
 void SetOwnInstanceEndpoint(const std::string& path);
+// True when some other instance of this version still runs (its endpoint answers to the system);
+// the temporary-file clean-up at exit asks this after this instance stopped listening.
+bool IsAnotherInstanceRunning();
 // Replaces the channel (tests); null restores the socket channel.
 void SetInstanceChannel(IInstanceChannel* channel);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/application.h"
 #include "shell/message_box.h"
 #include "shell/plain_main_window.h"
 #include "shell/shell_steps.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const std::string startDir = std::filesystem::current_path(ec).string();
 
-  QApplication app(argc, argv);  // takes its own options out of argv first
+  TQuillmarApplication app(argc, argv);  // takes its own options out of argv first
   QApplication::setApplicationName("Quillmar");
   QApplication::setQuitOnLastWindowClosed(true);
 
