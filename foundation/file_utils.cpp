@@ -162,11 +162,8 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, st
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                   hadOld ? (old.st_mode & 07777) : mode);
   if (fd < 0) return fail(temp + ": " + std::strerror(errno));
-  if (hadOld) {
-    // Keep the old file's permissions even when the umask would narrow them.
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-    }
-  }
+  // Keep the old file's permissions even when the umask would narrow them (best effort).
+  if (hadOld && ::fchmod(fd, old.st_mode & 07777) != 0) errno = 0;
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int savedErrno = errno;
   if (::close(fd) != 0 && ok) {
