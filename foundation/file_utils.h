@@ -2,16 +2,16 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "foundation/errors.h"
 #include "platform/files.h"
 
 // Raised by SaveTextToFile when the file cannot be written; the old file is then untouched.
-class EFileWriteError : public std::runtime_error {
+class EFileWriteError : public EQuillmarError {
  public:
-  using std::runtime_error::runtime_error;
+  using EQuillmarError::EQuillmarError;
 };
 
 // The current directory, always ending in "/". Linux paths keep their letter case.

@@ -84,10 +84,23 @@ bool ParseIniInteger(const std::string& text, int32_t& value) {
 
 // ---- the shared file store ----
 
+namespace {
+// A settings file is a few kilobytes; anything far larger is not ours to parse or to replace.
+constexpr int64_t MaxSettingsFileSize = 16 << 20;
+
+bool ReadSettingsFile(const std::string& fileName, TIniDocument& doc, bool& tooLarge) {
+  tooLarge = GetFileSizeByName(fileName) > MaxSettingsFileSize;
+  std::string bytes;
+  if (tooLarge || !ReadFileBytes(fileName, bytes)) return false;
+  doc.Parse(bytes);
+  return true;
+}
+}  // namespace
+
 TFileStoreBase::TFileStoreBase(std::string fileName, unsigned newFileMode)
     : FFileName(std::move(fileName)), FNewFileMode(newFileMode) {
-  std::string bytes;
-  if (ReadFileBytes(FFileName, bytes)) Doc.Parse(bytes);
+  bool tooLarge = false;
+  ReadSettingsFile(FFileName, Doc, tooLarge);
 }
 
 
@@ -109,8 +122,13 @@ bool TFileStoreBase::Commit() {
   }
   // Replay over the file as it is now, so values another store wrote meanwhile are kept.
   TIniDocument current;
-  std::string bytes;
-  if (ReadFileBytes(FFileName, bytes)) current.Parse(bytes);
+  bool tooLarge = false;
+  ReadSettingsFile(FFileName, current, tooLarge);
+  if (tooLarge) {
+    Changes.clear();
+    FLastError = FFileName + ": too large for a settings file";
+    return false;
+  }
   for (const auto& c : Changes) {
     if (c.SectionOnly) current.EnsureSection(c.Section);
     else current.WriteRaw(c.Section, c.Name, c.ValueText);

@@ -3,7 +3,6 @@
 // range. Every store file is replaced through a temporary file, so a failed write loses nothing.
 #pragma once
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 

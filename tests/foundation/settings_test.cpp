@@ -248,4 +248,16 @@ TEST(SettingsStorage, DamagedOrBinaryFilesGiveDefaults) {
   }
 }
 
+TEST(SettingsStorage, OversizedFileIsNeitherReadNorReplaced) {
+  const std::string file = qmtest::MakeTempSubdir("huge") + "/f.ini";
+  const std::string bytes = "[\\K]\nX=5\n" + std::string(17 << 20, ';');
+  WriteAll(file, bytes);
+  TCarefullIniFile ini(file, true);
+  ini.OpenKey("\\K");
+  EXPECT_EQ(ini.ReadInteger("X", 0, 10, 3), 3);
+  ini.WriteInteger("X", 6);
+  EXPECT_FALSE(ini.Commit());
+  EXPECT_EQ(GetFileSizeByName(file), static_cast<int64_t>(bytes.size()));
+}
+
 }  // namespace
