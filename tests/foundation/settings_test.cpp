@@ -260,4 +260,20 @@ TEST(SettingsStorage, OversizedFileIsNeitherReadNorReplaced) {
   EXPECT_EQ(GetFileSizeByName(file), static_cast<int64_t>(bytes.size()));
 }
 
+TEST(SettingsStorage, FilesOfOtherProgramsReadAsSettingsGiveDefaults) {
+  QM_REQUIRE_CORPUS();
+  int seen = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(qmtest::CorpusDir())) {
+    if (!e.is_regular_file() || e.file_size() > (1 << 20)) continue;
+    if (++seen > 60) break;
+    TCarefullIniFile ini(e.path().string(), false);
+    TCarefullRegistry reg(e.path().string());
+    for (TSettingsStorage* s : {static_cast<TSettingsStorage*>(&ini), static_cast<TSettingsStorage*>(&reg)}) {
+      s->OpenKey("\\Software\\Velmora, Inc.\\Quillmar.1_x\\General");
+      EXPECT_EQ(s->ReadInteger("DocsToKeep", 0, 30, 10), 10) << e.path();
+      EXPECT_EQ(s->ReadString("InitDir", "d"), "d") << e.path();
+    }
+  }
+}
+
 }  // namespace
