@@ -82,4 +82,48 @@ TEST(IniDocument, QuotedValuesReadBackAsWritten) {
   }
 }
 
+// Random documents from the characters that matter to the parser: a written value always reads
+// back, and no other value of the document changes.
+TEST(IniDocument, WritingOneValueNeverDisturbsAnother) {
+  const char alphabet[] = {'[', ']', '=', '\r', '\n', ' ', 'a', 'b', 'S', 'K', ';', '"', '\t'};
+  const std::string sections[] = {"S", "a", "b", "SK"};
+  const std::string keys[] = {"K", "a", "b", "[", "aK"};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int len = static_cast<int>(next() % 80);
+    for (int i = 0; i < len; ++i) text += alphabet[(next() >> 8) % sizeof alphabet];
+    TIniDocument doc(text);
+    ASSERT_EQ(doc.Text(), text);
+    const std::string& ws = sections[(next() >> 8) % std::size(sections)];
+    const std::string& wk = keys[(next() >> 8) % std::size(keys)];
+    const std::string value = "v" + std::to_string(round);
+
+    std::vector<std::pair<bool, std::string>> before;
+    for (const auto& s : sections)
+      for (const auto& k : keys) {
+        std::string v;
+        const bool found = doc.ReadValue(s, k, v);
+        before.emplace_back(found, v);
+      }
+    doc.WriteRaw(ws, wk, value);
+    TIniDocument reread(doc.Text());
+    std::string back;
+    ASSERT_TRUE(reread.ReadValue(ws, wk, back)) << "text: " << text;
+    EXPECT_EQ(back, value) << "text: " << text;
+    size_t i = 0;
+    for (const auto& s : sections)
+      for (const auto& k : keys) {
+        std::string v;
+        const bool found = reread.ReadValue(s, k, v);
+        if (!(s == ws && k == wk)) {
+          EXPECT_EQ(found, before[i].first) << s << "/" << k << " in: " << text;
+          EXPECT_EQ(v, before[i].second) << s << "/" << k << " in: " << text;
+        }
+        ++i;
+      }
+  }
+}
+
 }  // namespace
