@@ -122,7 +122,7 @@ void RegisterPlainProgramSteps(TStartupRegistry& registry) {
     QApplication::exec();
     g_mainWindow->SetTerminating();
   });
-  registry.Add(P::Run, o::FreeTopLevel, "FreeMainWindow", [] { g_mainWindow.reset(); });
+  registry.Add(P::Run, o::FreeTopLevel + 70, "FreeMainWindow", [] { g_mainWindow.reset(); });
   // A run that ended early never made the window; one that failed may still hold it.
   registry.Add(P::FinalFreeing, 50, "FreeMainWindowLeft", [] { g_mainWindow.reset(); });
 }

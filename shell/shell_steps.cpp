@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/errors.h"
+#include "foundation/options.h"
 #include "shell/command_line.h"
 #include "shell/instance_socket.h"
 #include "shell/version_info.h"
@@ -39,6 +40,20 @@ bool IsAnotherInstanceRunning() {
 
 void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }
 
+TSettingsSwitches SettingsSwitchesFromCommandLine() {
+  TSettingsSwitches s;
+  s.DontLoadSettings = HasSwitch(swDontLoadSettings);
+  s.LoadSettingsFromIni = HasSwitch(swLoadSettingsFromIni);
+  s.LoadSettingsFromReg = HasSwitch(swLoadSettingsFromReg);
+  s.DontSaveSettings = HasSwitch(swDontSaveSettings);
+  s.SaveSettingsToIni = HasSwitch(swSaveSettingsToIni);
+  s.SaveSettingsToReg = HasSwitch(swSaveSettingsToReg);
+  s.Restored = HasSwitch(swRestored);
+  s.Maximized = HasSwitch(swMaximized);
+  s.SettingsFileName = GetSwitchValue(swSettingsFileName, "");
+  return s;
+}
+
 void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::string> params, std::string startDir) {
   using P = TStartupPhase;
   namespace o = startup_order;
@@ -70,6 +85,24 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
     request.SessionName = SessionName;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
     if (HandOverToRunningInstance(*channel, request)) Abort();
+  });
+
+  registry.Add(P::Run, o::OptionsHolder, "OptionsHolder", [] {
+    delete OptionsHolder;
+    OptionsHolder = new TOptionsHolder();
+  });
+  registry.Add(P::Run, o::LoadSettings, "LoadSettings",
+               [] { OptionsHolder->LoadSettings(SettingsSwitchesFromCommandLine()); });
+  registry.Add(P::Run, o::SaveSettings, "SaveSettings",
+               [] { OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine()); });
+  registry.Add(P::Run, o::FreeTopLevel + 40, "FreeOptionsHolder", [] {
+    delete OptionsHolder;
+    OptionsHolder = nullptr;
+  });
+  // After a failed run the holder may still exist; the main window that uses it goes first.
+  registry.Add(P::FinalFreeing, 60, "FreeOptionsHolderLeft", [] {
+    delete OptionsHolder;
+    OptionsHolder = nullptr;
   });
 
   registry.Add(P::FinalFreeing, o::DoneConstants, "DoneConstants", [] { DoneConstants(); });

@@ -33,4 +33,8 @@ bool IsAnotherInstanceRunning();
 // Replaces the channel (tests); null restores the socket channel.
 void SetInstanceChannel(IInstanceChannel* channel);
 
+struct TSettingsSwitches;
+// The switches that choose the settings store and the window state, from the run's command line.
+TSettingsSwitches SettingsSwitchesFromCommandLine();
+
 void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::string> params, std::string startDir);

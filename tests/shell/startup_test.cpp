@@ -138,7 +138,7 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
     const char* Name;
     std::vector<std::string> Params;
     bool TrayInstance;
-    bool ReachesMainWindow;
+    bool GoesOn;
     std::vector<std::string> Queries;
   };
   const std::vector<TCase> cases = {
@@ -158,16 +158,42 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
     TStartupRegistry r;
     RegisterShellStartupSteps(r, c.Params, "/w");
     bool reached = false;
-    r.Add(TStartupPhase::Run, startup_order::MainWindow, "main window", [&reached] { reached = true; });
+    // Past the hand-over the run goes on; stop it there, before settings and windows.
+    r.Add(TStartupPhase::Run, startup_order::Splash, "splash", [&reached] {
+      reached = true;
+      Abort();
+    });
     TScriptedBoxes boxes;
     EXPECT_EQ(RunEntryRoutine(r, boxes), 0) << c.Name;
-    EXPECT_EQ(reached, c.ReachesMainWindow) << c.Name;
+    EXPECT_EQ(reached, c.GoesOn) << c.Name;
     EXPECT_EQ(channel.Log, c.Queries) << c.Name;
     if (c.Params[0] == "-assoc") EXPECT_EQ(associated, "rtf");
     SetInstanceChannel(nullptr);
     ShellStartupHooks = {};
   }
   InTray = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, SubsystemStepLandsBetweenTheShellsOwnSteps) {
+  TStartupRegistry r;
+  RegisterShellStartupSteps(r, {"-assoc", "rtf", "x.rtf"}, "/w");
+  std::vector<std::string> seen;
+  // A later subsystem's phase-1 step sees the constants and the version already made.
+  r.Add(TStartupPhase::EarlySetUp, startup_order::DocumentDefaults, "document defaults", [&seen] {
+    seen.push_back("defaults: " + VersionInfo.InstanceName + " " +
+                   (CommandLineFiles.empty() ? std::string("-") : CommandLineFiles[0]));
+  });
+  r.Add(TStartupPhase::FinalFreeing, startup_order::FreeDocumentDefaults, "free defaults", [&seen] {
+    seen.push_back(std::string("free defaults, constants ") + (CommandLineFiles.empty() ? "gone" : "kept"));
+  });
+  TScriptedBoxes boxes;
+  EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"defaults: 1.x Ember Slate /w/x.rtf", "free defaults, constants kept"}));
+  EXPECT_TRUE(CommandLineFiles.empty()) << "DoneConstants ran last";
 }
 
 }  // namespace
