@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "shell/command_line.h"
 #include "shell/shell_steps.h"
+#include "shell/version_info.h"
 #include "tests/shell/scripted_boxes.h"
 
 namespace {
@@ -184,7 +185,7 @@ TEST(Startup, SubsystemStepLandsBetweenTheShellsOwnSteps) {
   std::vector<std::string> seen;
   // A later subsystem's phase-1 step sees the constants and the version already made.
   r.Add(TStartupPhase::EarlySetUp, startup_order::DocumentDefaults, "document defaults", [&seen] {
-    seen.push_back("defaults: " + VersionInfo.InstanceName + " " +
+    seen.push_back("defaults: " + ::VersionInfo.InstanceName + " " +
                    (CommandLineFiles.empty() ? std::string("-") : CommandLineFiles[0]));
   });
   r.Add(TStartupPhase::FinalFreeing, startup_order::FreeDocumentDefaults, "free defaults", [&seen] {
