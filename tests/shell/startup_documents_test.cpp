@@ -75,7 +75,9 @@ TEST(StartupDocuments, Table) {
     boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
     OpenStartupDocuments(host, boxes, {c.Mode, c.Files, false});
     EXPECT_EQ(host.Log, c.Log) << c.Name;
-    if (c.Mode == smPrintFiles) EXPECT_TRUE(boxes.Texts.empty()) << c.Name;
+    if (c.Mode == smPrintFiles) {
+      EXPECT_TRUE(boxes.Texts.empty()) << c.Name;
+    }
     if (!c.Copies.empty() && c.Mode != smPrintFiles) {
       ASSERT_EQ(boxes.Texts.size(), 1u) << c.Name;
       EXPECT_NE(boxes.Texts[0].find("(" + std::to_string(c.Copies.size()) + ")"), std::string::npos);

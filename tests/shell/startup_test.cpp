@@ -168,7 +168,9 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
     EXPECT_EQ(RunEntryRoutine(r, boxes), 0) << c.Name;
     EXPECT_EQ(reached, c.GoesOn) << c.Name;
     EXPECT_EQ(channel.Log, c.Queries) << c.Name;
-    if (c.Params[0] == "-assoc") EXPECT_EQ(associated, "rtf");
+    if (c.Params[0] == "-assoc") {
+      EXPECT_EQ(associated, "rtf");
+    }
     SetInstanceChannel(nullptr);
     ShellStartupHooks = {};
   }
