@@ -22,8 +22,7 @@ TPlainMainWindow::TPlainMainWindow() : Window_(std::make_unique<QMainWindow>()) 
   Label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label_->setMargin(8);
   Window_->setCentralWidget(Label_);
-  std::string title = ShellLoadMsg(100);
-  if (!SessionName.empty()) title = ShellFormatMsg(125, title, &SessionName);
+  const std::string title = ApplicationTitle(SessionName);
   Window_->setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
   Window_->resize(900, 650);
 }
@@ -96,8 +95,7 @@ void RegisterPlainProgramSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::ApplicationTitle, "ApplicationTitle", [] {
-    std::string title = ShellLoadMsg(100);
-    if (!SessionName.empty()) title = ShellFormatMsg(125, title, &SessionName);
+    const std::string title = ApplicationTitle(SessionName);
     QApplication::setApplicationDisplayName(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
   });
   registry.Add(P::Run, o::MainWindow, "MainWindow", [] {

@@ -33,6 +33,9 @@ bool IsAnotherInstanceRunning();
 // Replaces the channel (tests); null restores the socket channel.
 void SetInstanceChannel(IInstanceChannel* channel);
 
+// The application's title: message 100, with a session name "<title> - <name>" (message 125).
+std::string ApplicationTitle(const std::string& sessionName);
+
 struct TSettingsSwitches;
 // The switches that choose the settings store and the window state, from the run's command line.
 TSettingsSwitches SettingsSwitchesFromCommandLine();

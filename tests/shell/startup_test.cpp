@@ -200,3 +200,12 @@ TEST(Startup, SubsystemStepLandsBetweenTheShellsOwnSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, ApplicationTitleCarriesTheSessionName) {
+  EXPECT_EQ(ApplicationTitle(""), "Quillmar 1.0");
+  EXPECT_EQ(ApplicationTitle("Work"), "Quillmar 1.0 - <Work>");
+}
+
+}  // namespace
