@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -110,10 +109,6 @@ std::vector<TInstanceId> TSocketInstanceChannel::ListInstances() {
     if (path == OwnEndpoint_) continue;
     struct stat st;
     if (!IsOurSocket(path, &st)) continue;
-    if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) {
-      unlink(path.c_str());  // left behind by an instance that ended without closing it
-      continue;
-    }
     entries.push_back({path, st.st_mtim, pid});
   }
   closedir(dir);
@@ -138,6 +133,8 @@ std::optional<uint8_t> TSocketInstanceChannel::Query(const TInstanceId& instance
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(instance));
   if (!socket.waitForConnected(remaining())) {
+    // Nobody listens there: left behind by an instance that ended without closing it. (Whether
+    // its process lives is no test: another pid namespace may share this folder.)
     if (socket.error() == QLocalSocket::ConnectionRefusedError) unlink(instance.c_str());
     return std::nullopt;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -167,7 +168,7 @@ TEST(InstanceSocket, SilentAndStaleEndpoints) {
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", silent.c_str());
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(listen(fd, 4), 0);
-  // One left behind by a process that is gone (pid 1 is alive; an unused high pid is not).
+  // One left behind by a process that is gone.
   const std::string dead = folder + "/999999";
   const int fd2 = socket(AF_UNIX, SOCK_STREAM, 0);
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", dead.c_str());
@@ -176,12 +177,16 @@ TEST(InstanceSocket, SilentAndStaleEndpoints) {
   std::ofstream(folder + "/notes.txt") << "not an endpoint";
 
   TSocketInstanceChannel channel(folder, {}, 300);
-  EXPECT_EQ(channel.ListInstances(), std::vector<TInstanceId>{silent});
-  EXPECT_FALSE(fs::exists(dead));
+  std::vector<TInstanceId> listed = channel.ListInstances(), expected = {dead, silent};
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(channel.Query(silent, iqCanAcceptDocs, "").has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_FALSE(FindRunningInstance(channel, TInstanceSearch::isForOpen).has_value());
+  EXPECT_FALSE(fs::exists(dead)) << "the endpoint nobody listens on is removed";
+  EXPECT_EQ(channel.ListInstances(), std::vector<TInstanceId>{silent});
   close(fd);
   // Nobody listens any more: the endpoint is refused and removed.
   EXPECT_FALSE(channel.Query(silent, iqGetState, "").has_value());
