@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +229,47 @@ TEST(InstanceSocket, RunGoesOnWhenTheRunningInstanceIsGone) {
   ASSERT_TRUE(second.Start({program, "b.rtf"}, env, work));
   EXPECT_EQ(second.Wait(20), 0);
   EXPECT_EQ(second.Output, "open " + work + "/b.rtf\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstanceSocket, PeerOfAnotherUserIsRefused) {
+  if (getuid() != 0) GTEST_SKIP() << "needs to start a process as another user";
+  // An abstract-namespace socket: no folder rights stand between the two users here.
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string name = "quillmar-peer-test-" + std::to_string(getpid());
+  std::memcpy(addr.sun_path + 1, name.data(), name.size());
+  const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(listen(listener, 2), 0);
+
+  const auto connectAs = [&](uid_t uid) -> bool {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (uid != 0 && (setgid(65534) != 0 || setuid(uid) != 0)) _exit(2);
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0) _exit(3);
+      char b;
+      (void)!read(fd, &b, 1);
+      _exit(0);
+    }
+    pollfd p{listener, POLLIN, 0};
+    bool same = false;
+    if (poll(&p, 1, 5000) == 1) {
+      const int conn = accept(listener, nullptr, nullptr);
+      same = PeerIsSameUser(conn);
+      close(conn);
+    }
+    waitpid(pid, nullptr, 0);
+    return same;
+  };
+  EXPECT_TRUE(connectAs(0));
+  EXPECT_FALSE(connectAs(65534));
+  close(listener);
 }
 
 }  // namespace
