@@ -223,7 +223,8 @@ int32_t TFontManager::RegisterFontStep(const std::string& name, int32_t charset,
       return RegisterFontStep(name, charsets::SYMBOL_CHARSET, pitchAndFamily, false, true);
     if (!symbolFamily && charset == charsets::SYMBOL_CHARSET)
       return RegisterFontStep(name, SystemCharset, pitchAndFamily, false, symbolStepDone);
-    if (!(Flags & FlagEnumerating)) entry.CreateCharset = SystemCharset;
+    // A symbol face keeps its charset: its bytes are glyph codes, not text of the system's page.
+    if (!(Flags & FlagEnumerating) && charset != charsets::SYMBOL_CHARSET) entry.CreateCharset = SystemCharset;
   }
   entry.FontNumber = existingNumber >= 0 ? existingNumber : NextFontNumber_++;
   Fonts_.push_back(entry);
