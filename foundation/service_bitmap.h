@@ -1,7 +1,9 @@
 // The screen device kept for the whole run and the shared off-screen bitmap of all painting.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
@@ -47,3 +49,36 @@ extern TServiceBitmap* ServiceBitmap;
 
 // Sizes the shared bitmap within its maxima; a size of 0 or less releases it.
 void ResizeServiceBitmap(int32_t width, int32_t height);
+
+// A device-independent bitmap of a chosen colour depth for rendering pictures: drawn on through
+// Canvas(), then captured into Bits in the stored layout (a 40-byte header and 257 colour
+// entries in BitmapInfo; rows bottom-up, each padded to four bytes).
+class TDIBBitmap {
+ public:
+  static constexpr size_t BitmapInfoSize = 1068;
+
+  // 16 and 32 bits per pixel (and any depth other than 1, 4 and 8) become 24.
+  TDIBBitmap(ICanvasFactory& factory, int32_t bitsPerPixel);
+
+  // Takes Width and Height when they differ from the header: a new white canvas and zeroed bits.
+  void UpdateBitmap();
+  ICanvas* Canvas() { return Canvas_.get(); }
+  // Converts the canvas' pixels into Bits (colour-table indexes below 24 bits: the nearest entry).
+  void CaptureBits();
+
+  int32_t BitsPerPixel() const { return BitsPerPixel_; }
+  int32_t RowBytes() const;
+  const std::array<uint8_t, BitmapInfoSize>& BitmapInfo() const { return BitmapInfo_; }
+  const std::vector<uint8_t>& Bits() const { return Bits_; }
+
+  int32_t Width = 0;
+  int32_t Height = 0;
+
+ private:
+  void InitBitmapInfo();
+  ICanvasFactory& Factory_;
+  int32_t BitsPerPixel_;
+  std::array<uint8_t, BitmapInfoSize> BitmapInfo_{};
+  std::unique_ptr<ICanvas> Canvas_;
+  std::vector<uint8_t> Bits_;
+};

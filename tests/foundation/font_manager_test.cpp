@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "foundation/errors.h"
+
 #include "foundation/kerning.h"
 #include "foundation/service_bitmap.h"
 #include "platform/charsets.h"
@@ -267,6 +271,75 @@ TEST(ServiceBitmapTest, ResizeClampsToTheMaximaAndZeroReleases) {
   EXPECT_FALSE(bitmap.HasBitmap());
   EXPECT_EQ(bitmap.Canvas().Width(), 1);  // drawing still has somewhere to go
   ServiceBitmap = nullptr;
+}
+
+// Bitmaps whose pixels are a fixed picture: red, green, blue, white in the top row, black below.
+class TPictureCanvas : public TRecordingCanvas {
+ public:
+  using TRecordingCanvas::TRecordingCanvas;
+  TImageData Snapshot() const override {
+    TImageData image{Width(), Height(), std::vector<uint32_t>(size_t(Width()) * Height(), 0xFF000000u)};
+    const uint32_t top[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (int x = 0; x < Width() && x < 4; ++x) image.Pixels[size_t(x)] = top[x];
+    return image;
+  }
+};
+class TPictureFactory : public ICanvasFactory {
+ public:
+  std::unique_ptr<ICanvas> CreateBitmap(int32_t w, int32_t h) override {
+    return std::make_unique<TPictureCanvas>(w, h, 96, TCanvasKind::Bitmap);
+  }
+};
+
+TEST(DIBBitmapTest, HeaderPaletteAndBottomUpRows) {
+  TPictureFactory factory;
+  auto at = [](const TDIBBitmap& dib, size_t offset) {
+    uint32_t v = 0;
+    std::memcpy(&v, dib.BitmapInfo().data() + offset, 4);
+    return v;
+  };
+  TDIBBitmap wide(factory, 32);  // becomes 24
+  EXPECT_EQ(wide.BitsPerPixel(), 24);
+  wide.Width = 5;
+  wide.Height = 2;
+  wide.UpdateBitmap();
+  EXPECT_EQ(at(wide, 0), 40u);
+  EXPECT_EQ(at(wide, 4), 5u);
+  EXPECT_EQ(at(wide, 8), 2u);
+  EXPECT_EQ(at(wide, 12), 1u | (24u << 16));  // one plane, 24 bits
+  EXPECT_EQ(wide.RowBytes(), 16);
+  wide.CaptureBits();
+  const std::vector<uint8_t>& bits = wide.Bits();
+  ASSERT_EQ(bits.size(), 32u);
+  // The top row is stored last, blue first.
+  EXPECT_EQ(std::vector<uint8_t>(bits.begin() + 16, bits.begin() + 25),
+            (std::vector<uint8_t>{0, 0, 255, 0, 255, 0, 255, 0, 0}));
+  EXPECT_EQ(bits[0], 0);
+
+  TDIBBitmap mono(factory, 1);
+  EXPECT_EQ(at(mono, 40), 0u);         // black
+  EXPECT_EQ(at(mono, 44), 0x00FFFFFFu);  // white
+  mono.Width = 4;
+  mono.Height = 1;
+  mono.UpdateBitmap();
+  mono.CaptureBits();
+  EXPECT_EQ(mono.Bits()[0], 0x10);  // only the white pixel (fourth) is set
+
+  TDIBBitmap sixteen(factory, 4);
+  sixteen.Width = 4;
+  sixteen.Height = 1;
+  sixteen.UpdateBitmap();
+  sixteen.CaptureBits();
+  EXPECT_EQ(sixteen.Bits()[0], 0x9A);  // bright red 9, bright green 10
+  EXPECT_EQ(sixteen.Bits()[1], 0xCF);  // bright blue 12, white 15
+
+  sixteen.Width = 0;
+  sixteen.UpdateBitmap();
+  EXPECT_EQ(sixteen.Canvas(), nullptr);
+  EXPECT_TRUE(sixteen.Bits().empty());
+  sixteen.Width = 1 << 15;
+  sixteen.Height = 1 << 15;
+  EXPECT_THROW(sixteen.UpdateBitmap(), EOutOfMemory);
 }
 
 TEST(ScreenDeviceTest, KeepsTheBackendsAndTheirResolution) {
