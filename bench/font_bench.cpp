@@ -129,6 +129,19 @@ void BM_CachedRequest_Qt(benchmark::State& state) { RunCachedRequest(state, QtBa
 BENCHMARK(BM_CachedRequest_Qt);
 void BM_WidthTable_Qt(benchmark::State& state) { RunWidthTable(state, QtBackend()); }
 BENCHMARK(BM_WidthTable_Qt);
+// A face not looked up before (after a change of the installed fonts): fontconfig's match.
+void BM_NewFace_Qt(benchmark::State& state) {
+  TFontDescription d;
+  d.Face = "Times New Roman";
+  d.Height = -128;
+  int32_t widths[256];
+  for (auto _ : state) {
+    QtBackend().Refresh();
+    QtBackend().CreateFont(d)->Widths(widths);
+    benchmark::DoNotOptimize(widths);
+  }
+}
+BENCHMARK(BM_NewFace_Qt);
 void BM_KerningPairs_Qt(benchmark::State& state) {
   TFontDescription d;
   d.Face = "Arial";

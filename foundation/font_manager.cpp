@@ -374,6 +374,7 @@ void TFontManager::SortSharedFonts() {
 }
 
 void TFontManager::RefreshFonts() {
+  Backend_.Refresh();
   LoadFamilies();
   MatchFontsToFamilies();
   SharedFonts_.clear();

@@ -75,6 +75,8 @@ class IFontBackend {
   virtual std::vector<TFontFaceInfo> EnumerateFaces() = 0;
   // Never fails: a face that is not installed is replaced by the nearest one (FaceName tells).
   virtual std::shared_ptr<IFont> CreateFont(const TFontDescription& description) = 0;
+  // The installed fonts changed: forget whatever was looked up about them.
+  virtual void Refresh() {}
   // Pixels per inch of the screen device.
   virtual int32_t LogPixelsX() = 0;
   virtual int32_t LogPixelsY() = 0;

@@ -113,34 +113,43 @@ std::vector<TGlyphKerning> ParseKernTable(const QByteArray& table) {
   return out;
 }
 
-TQtFont::TQtFont(const TFontDescription& d, const QRawFont& design, int32_t em)
-    : Description_(d), Design_(design), Em_(em) {
-  Face_ = Design_.familyName().toStdString();
-  const double upem = Design_.unitsPerEm() > 0 ? Design_.unitsPerEm() : 2048;
-  const double scale = em / upem;
-
-  const int32_t codePage = charsets::CodePageOfCharset(d.Charset);
+std::shared_ptr<const TQtFaceData> TQtFaceData::Make(const QRawFont& design, int32_t charset) {
+  auto face = std::make_shared<TQtFaceData>();
+  face->Design = design;
+  const int32_t codePage = charsets::CodePageOfCharset(charset);
   for (int b = 0; b < 256; ++b) {
     uint32_t glyph = 0;
-    if (codePage == charsets::CP_SYMBOL) glyph = GlyphOf(Design_, 0xF000 + b);
-    if (glyph == 0) glyph = GlyphOf(Design_, codepage::ByteToUnicode(uint8_t(b), codePage == charsets::CP_SYMBOL ? 1252 : codePage));
-    Glyphs_[b] = glyph;
+    // A symbol face keeps its glyphs at U+F000 and up; other faces take the bytes as Windows-1252.
+    if (codePage == charsets::CP_SYMBOL) glyph = GlyphOf(design, 0xF000 + b);
+    if (glyph == 0)
+      glyph = GlyphOf(design, codepage::ByteToUnicode(uint8_t(b), codePage == charsets::CP_SYMBOL ? 1252 : codePage));
+    face->Glyphs[b] = glyph;
   }
-  const QList<quint32> glyphs(Glyphs_.begin(), Glyphs_.end());
+  const QList<quint32> glyphs(face->Glyphs.begin(), face->Glyphs.end());
   const QList<QPointF> advances =
-      Design_.advancesForGlyphIndexes(glyphs, QRawFont::LayoutFlags(QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics));
+      design.advancesForGlyphIndexes(glyphs, QRawFont::LayoutFlags(QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics));
+  for (int b = 0; b < 256 && b < advances.size(); ++b) face->Advances[b] = advances[b].x();
+  return face;
+}
+
+TQtFont::TQtFont(const TFontDescription& d, std::shared_ptr<const TQtFaceData> face, int32_t em)
+    : Description_(d), Face_(std::move(face)), Em_(em) {
+  const QRawFont& design = Face_->Design;
+  FaceName_ = design.familyName().toStdString();
+  const double upem = design.unitsPerEm() > 0 ? design.unitsPerEm() : 2048;
+  const double scale = em / upem;
   int32_t sum = 0, count = 0;
   for (int b = 0; b < 256; ++b) {
-    Widths_[b] = b < advances.size() ? RoundAway(advances[b].x() * scale) : 0;
+    Widths_[b] = RoundAway(Face_->Advances[b] * scale);
     Metrics_.MaxCharWidth = std::max(Metrics_.MaxCharWidth, Widths_[b]);
     if (b >= 'a' && b <= 'z') sum += Widths_[b], ++count;
   }
   Metrics_.AveCharWidth = count ? RoundAway(double(sum) / count) : 0;
-  Metrics_.Ascent = RoundUp(Design_.ascent() * scale);
-  Metrics_.Descent = RoundUp(Design_.descent() * scale);
+  Metrics_.Ascent = RoundUp(design.ascent() * scale);
+  Metrics_.Descent = RoundUp(design.descent() * scale);
   Metrics_.Height = Metrics_.Ascent + Metrics_.Descent;
   Metrics_.InternalLeading = std::max(0, Metrics_.Height - em);
-  Metrics_.ExternalLeading = std::max(0, RoundAway(Design_.leading() * scale));
+  Metrics_.ExternalLeading = std::max(0, RoundAway(design.leading() * scale));
   Metrics_.Weight = d.Weight;
   Metrics_.Italic = d.Italic;
   Metrics_.Underline = d.Underline;
@@ -152,7 +161,7 @@ void TQtFont::Widths(int32_t out[256]) const { std::copy(Widths_.begin(), Widths
 
 const QRawFont& TQtFont::DrawingFont() const {
   if (!Drawing_.isValid()) {
-    Drawing_ = Design_;
+    Drawing_ = Face_->Design;
     Drawing_.setPixelSize(Em_);
   }
   return Drawing_;
@@ -160,13 +169,14 @@ const QRawFont& TQtFont::DrawingFont() const {
 
 std::vector<TKerningPair> TQtFont::KerningPairs() const {
   std::vector<TKerningPair> out;
-  const std::vector<TGlyphKerning> table = ParseKernTable(Design_.fontTable("kern"));
+  const QRawFont& design = Face_->Design;
+  const std::vector<TGlyphKerning> table = ParseKernTable(design.fontTable("kern"));
   if (table.empty()) return out;
   // The bytes that reach each glyph; control bytes and missing characters take no part.
   std::unordered_map<uint32_t, std::vector<uint8_t>> bytesOf;
   for (int b = 32; b < 256; ++b)
-    if (Glyphs_[b] != 0) bytesOf[Glyphs_[b]].push_back(uint8_t(b));
-  const double upem = Design_.unitsPerEm() > 0 ? Design_.unitsPerEm() : 2048;
+    if (Face_->Glyphs[b] != 0) bytesOf[Face_->Glyphs[b]].push_back(uint8_t(b));
+  const double upem = design.unitsPerEm() > 0 ? design.unitsPerEm() : 2048;
   for (const TGlyphKerning& k : table) {
     auto left = bytesOf.find(k.Left);
     auto right = bytesOf.find(k.Right);
@@ -214,20 +224,27 @@ std::vector<TFontFaceInfo> TQtFontBackend::EnumerateFaces() {
 }
 
 std::shared_ptr<IFont> TQtFontBackend::CreateFont(const TFontDescription& d) {
-  QFont font(ResolveFamily(d.Face));
-  font.setWeight(QFont::Weight(std::clamp<int32_t>(d.Weight <= 0 ? 400 : d.Weight, 1, 1000)));
-  font.setItalic(d.Italic);
-  font.setHintingPreference(QFont::PreferNoHinting);
-  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
-  font.setPixelSize(64);
-  QRawFont raw = QRawFont::fromFont(font, WritingSystemOf(d.Charset));
-  if (!raw.isValid()) raw = QRawFont::fromFont(font, QFontDatabase::Any);
-  if (!raw.isValid()) {
-    font.setFamily(QStringLiteral("sans-serif"));
-    raw = QRawFont::fromFont(font, QFontDatabase::Any);
+  const int32_t weight = std::clamp<int32_t>(d.Weight <= 0 ? 400 : d.Weight, 1, 1000);
+  const TFaceKey key{d.Face, weight, d.Italic, d.Charset};
+  auto cached = DesignFaces_.find(key);
+  if (cached == DesignFaces_.end()) {
+    QFont font(ResolveFamily(d.Face));
+    font.setWeight(QFont::Weight(weight));
+    font.setItalic(d.Italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
+    font.setPixelSize(64);
+    QRawFont found = QRawFont::fromFont(font, WritingSystemOf(d.Charset));
+    if (!found.isValid()) found = QRawFont::fromFont(font, QFontDatabase::Any);
+    if (!found.isValid()) {
+      font.setFamily(QStringLiteral("sans-serif"));
+      found = QRawFont::fromFont(font, QFontDatabase::Any);
+    }
+    if (found.isValid() && found.unitsPerEm() > 0) found.setPixelSize(found.unitsPerEm());
+    cached = DesignFaces_.emplace(key, TQtFaceData::Make(found, d.Charset)).first;
   }
+  const QRawFont& raw = cached->second->Design;
   const int32_t upem = raw.isValid() && raw.unitsPerEm() > 0 ? int32_t(raw.unitsPerEm()) : 2048;
-  raw.setPixelSize(upem);
 
   int32_t em = 16;
   if (d.Height < 0) {
@@ -238,7 +255,7 @@ std::shared_ptr<IFont> TQtFontBackend::CreateFont(const TFontDescription& d) {
   }
   // Beyond this no page could show a glyph; the cap keeps the scaled sums inside 32 bits.
   em = std::clamp<int32_t>(em, 1, 1 << 16);
-  return std::make_shared<TQtFont>(d, raw, em);
+  return std::make_shared<TQtFont>(d, cached->second, em);
 }
 
 int32_t TQtFontBackend::LogPixelsX() {
