@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/codepage.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -63,6 +64,22 @@ TEST(MessageTable, ProgramTableHoldsItsMessages) {
   EXPECT_EQ(LoadMsg(1), "");
   EXPECT_EQ(FormatMsg(1, {"x"}), "");
   EXPECT_EQ(FormatMsg(2500, {"Open", "Ctrl+O"}), "Open (Ctrl+O)");
+}
+
+TEST(MessageTable, EmbeddedTableHoldsEveryLineOfItsSourceInWindows1252) {
+  std::ifstream in(qmtest::SourceDir() + "/resources/messages.txt");
+  ASSERT_TRUE(in);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const int id = std::stoi(line.substr(0, tab));
+    EXPECT_EQ(LoadMsg(id), codepage::FromUtf8(line.substr(tab + 1), codepage::CP_WINDOWS_1252)) << id;
+    ++count;
+  }
+  EXPECT_EQ(TAnsiStrResManager({"StrMsg"}).Count(), count);
 }
 
 TEST(MessageTable, GlobalManagerIsUsedWhenSet) {
