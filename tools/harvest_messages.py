@@ -11,9 +11,12 @@ few recurring shapes, all read here:
   messages 1001-1005 ("A", "B", ...)            a range and its texts in order
   message 1420 + index: "A", "B", ...           a base number and texts for base + 0, 1, ...
   "Auto" (message 3060) / "Plain UNICODE Text" (3341)  a text and its number after it
-plus the tables that hold message texts (undo names, paper sizes, calculator functions). Numbers
-named without a text get the texts of OWN_TEXTS, written for this program. --report lists what
-the harvest was unsure of, for checking by hand.
+  FormatMsg(3820, [name]) ("%s_Emergency saving")  a call and the text it makes
+  error 7020:  /  "Closing bracket ..." alone on the next line
+  1120 "OLE Object" in running text (outside id tables; reported as unsure)
+plus the tables that hold message texts (a range's names, undo names, paper sizes, calculator
+functions). Numbers named without a text get the texts of OWN_TEXTS, written for this program.
+--report lists conflicts, unsure readings and numbers still without a text, for checking by hand.
 """
 
 import argparse
@@ -23,16 +26,16 @@ from collections import defaultdict
 
 NUMBER = r"(\d{2,6})"
 
-def loose_line(line):
-    """Lines outside the tables of hints, help topics and other id tables, where a number and a
-    quoted text side by side are a message."""
-    return not line.startswith("|") and not re.search(r"COMMANDHINTS|HELPINDEXTABLE|EVENTNAMES|html/|UndoNameCode", line)
-
-
 KEYWORD = re.compile(r"\b(?:[Mm]essages?|error)\s+(?=\d)")
 CALL = re.compile(r"\b(?:FormatMsg|FormatMsgLines|LoadMsg)\((\d+)(?:,\s*\[[^\]]*\])?\)\s*(?:\(\s*)?(?=\")")
 # A number after one of these words is no message, even inside a chain of message numbers.
 NOT_A_MESSAGE = re.compile(r"(?:command|event|help topic|help context|topic|id|code|toolbars?|kind|index|flags?|Tag =)\s*$")
+
+
+def loose_line(line):
+    """Lines outside the tables of hints, help topics and other id tables, where a number and a
+    quoted text side by side are a message."""
+    return not line.startswith("|") and not re.search(r"COMMANDHINTS|HELPINDEXTABLE|EVENTNAMES|html/|UndoNameCode", line)
 
 
 def read_quoted(text, pos):
@@ -320,6 +323,11 @@ OWN_TEXTS = {
     7520: "Separator",
     7550: "The toolbar commands have changed in this version of Quillmar. Restore the default toolbars?",
     49500: "www.example.com",
+    # Addresses of the maker's web pages: ours to set; a reserved example domain until there is one.
+    6800: "https://www.example.com/quillmar/", 6820: "https://www.example.com/quillmar/support/",
+    6840: "https://www.example.com/quillmar/download/", 6860: "https://www.example.com/quillmar/order/",
+    6880: "https://www.example.com/quillmar/contact/",
+    49560: "major version", 49561: "minor version", 49562: "minor release", 49563: "build",
 }
 
 # Numbers beside quoted texts that are no messages: undo-name codes (their captions are message
