@@ -224,6 +224,14 @@ TEST(Tips, NoTipsGiveEmptyAdvice) {
   EXPECT_EQ(a.Text, "");
   EXPECT_EQ(a.HelpContext, 0);
   EXPECT_FALSE(m.CanGoBack());
+
+  TAdviseManager fromResource;
+  if (LoadNamedResource("TIPS", "TIPS").Size == 0) {
+    EXPECT_EQ(fromResource.GetCount(), 0);
+    EXPECT_EQ(fromResource.GetNextAdvice(3).Text, "");
+  } else {
+    EXPECT_GT(fromResource.GetCount(), 0);
+  }
 }
 
 TEST(Tips, EarlyRunsShowTipRunCountThenRandomWithoutRepeats) {
