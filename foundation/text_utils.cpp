@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ int IndexOfByte(const void* data, uint8_t b, int len) {
 }
 
 int ComparePCharWithBuffer(const char* text, const char* buffer, int len) {
+  if (len < 0) len = 0;
   for (int i = 0; i < len; ++i) {
     const signed char t = static_cast<signed char>(text[i]);
     const signed char c = static_cast<signed char>(buffer[i]);
@@ -344,6 +346,10 @@ int32_t ParseRoman(std::string_view s) {
 
 // ---- Format records ----
 
+namespace {
+constexpr int32_t kSlotNotSet = INT32_MIN;
+}  // namespace
+
 void FillDWords(void* dest, int count, uint32_t value) {
   auto* p = static_cast<unsigned char*>(dest);
   for (int i = 0; i < count; ++i) std::memcpy(p + 4 * i, &value, 4);
@@ -354,13 +360,13 @@ void ClearParFormatAttrs(int32_t* attrs) { FillDWords(attrs, ParFormatAttrCount,
 
 bool IsCharFormatAttrsEmpty(const int32_t* attrs) {
   for (int i = 0; i < CharFormatAttrCount; ++i)
-    if (attrs[i] != ValueNotSet) return false;
+    if (attrs[i] != kSlotNotSet) return false;
   return true;
 }
 
 bool IsParFormatAttrsEmpty(const int32_t* attrs) {
   for (int i = 0; i < ParFormatAttrCount; ++i)
-    if (attrs[i] != ValueNotSet) return false;
+    if (attrs[i] != kSlotNotSet) return false;
   return true;
 }
 

@@ -8,9 +8,6 @@
 
 #include "foundation/errors.h"
 
-// A format slot left open (inherited, untouched or mixed across a range); "none" in an index.
-constexpr int32_t ValueNotSet = static_cast<int32_t>(0x80000000u);
-
 // Slot counts of the character and paragraph format records.
 constexpr int CharFormatAttrCount = 13;
 constexpr int ParFormatAttrCount = 15;
@@ -96,6 +93,7 @@ int32_t ParseRoman(std::string_view s);
 [[noreturn]] void RaiseInvalidIntegerConstant();
 
 // ---- Format records ----
+// A slot left open holds hexadecimal 80000000 (the document model names it ValueNotSet).
 
 void FillDWords(void* dest, int count, uint32_t value);
 void ClearCharFormatAttrs(int32_t* attrs);
