@@ -165,6 +165,20 @@ TEST(FormatString, PointerAndHugeWidths) {
   EXPECT_LE(FormatString("%*d", {2000000000, 1}).size(), size_t{1} << 17);
 }
 
+TEST(FormatString, RandomFormatTextsNeverReadPastTheirEnd) {
+  // Formats are read from the message table; a damaged one must give a text, never a fault.
+  const char alphabet[] = "%%%*-.:0123456789sdxufegnmpSD ab";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  const TFormatArg args[] = {3, "text", 2.5, -7LL, 1};
+  for (int round = 0; round < 20000; ++round) {
+    std::string f(next() % 12, ' ');
+    for (char& c : f) c = alphabet[(next() >> 8) % (sizeof alphabet - 1)];
+    const std::string out = FormatString(f, args);
+    ASSERT_LE(out.size(), f.size() + (size_t{1} << 18)) << f;
+  }
+}
+
 // ---- Every message number the code uses is in the table ----
 
 std::set<int> TableNumbers() {

@@ -171,6 +171,22 @@ TEST(Menus, MalformedStreamsStopAtTheirEnd) {
   EXPECT_TRUE(m.Items.empty());
 }
 
+TEST(Menus, RandomStreamsStayInsideTheirBytes) {
+  uint32_t seed = 99;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 5000; ++round) {
+    const size_t n = next() % 40;
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[n ? n : 1]);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t r = next() >> 16;
+      // Mostly nesting marks and short lengths, so that records and lists both get cut short.
+      exact[i] = static_cast<uint8_t>(r % 4 == 0 ? 254 : r % 4 == 1 ? 255 : r % 7);
+    }
+    TMenuItem menu;
+    ASSERT_LE(ParseMenuResource(menu, exact.get(), n), n);
+  }
+}
+
 TEST(Menus, FindByCommandSearchesFromTheLastChildInward) {
   TMenuItem menu;
   menu.Items.push_back({"&File", 0, {{"&Open", 120, {}}, {"Sub", 0, {{"Deep", 120, {}}}}}});
