@@ -17,7 +17,7 @@ class TFormatArg {
   enum class TKind { Int32, Int64, Float, Text, Pointer };
 
   TFormatArg(int v) : Kind(TKind::Int32), I(v) {}
-  TFormatArg(unsigned v) : Kind(TKind::Int32), I(static_cast<int32_t>(v)) {}
+  TFormatArg(unsigned v) : Kind(TKind::Int64), I(v) {}  // its value, as %d shows it
   TFormatArg(long v) : Kind(TKind::Int64), I(v) {}
   TFormatArg(unsigned long v) : Kind(TKind::Int64), I(static_cast<int64_t>(v)) {}
   TFormatArg(long long v) : Kind(TKind::Int64), I(v) {}

@@ -112,7 +112,7 @@ TEST(FormatString, PlaceholdersAsTheMessageTextsUseThem) {
       {"Scaling: %d%% on width", {150}, "Scaling: 150% on width"},
       {"%5d|%-5d|%.3d|%.3d", {42, 42, 7, -7}, "   42|42   |007|-007"},
       {"%*d|%-*d|%.*d", {4, 1, 3, 2, 2, 5}, "   1|2  |05"},
-      {"%u %u", {-1, 7u}, "4294967295 7"},
+      {"%u %u %d", {-1, 7u, 4294967295u}, "4294967295 7 4294967295"},
       {"%x %.4x %x", {255, 10, -1}, "FF 000A FFFFFFFF"},
       {"%x", {-1LL}, "FFFFFFFFFFFFFFFF"},
       {"%d", {-9223372036854775807LL - 1}, "-9223372036854775808"},
