@@ -336,7 +336,7 @@ int TCodingManager::DetectCoding(const uint8_t* buf, int64_t count, int preferre
       bestScore = score;
     }
   }
-  return best;
+  return bestScore == 0 ? 0 : best;
 }
 
 std::string TCodingManager::ApplyDefaultExtension(const std::string& fileName, int filterIndex) const {
