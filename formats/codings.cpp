@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 
+#include "foundation/ini_file.h"
 #include "platform/codepage.h"
 
 TCodingManager* CodingManager = nullptr;
@@ -26,6 +24,8 @@ const char* const AnsiCodingName = "Windows ANSI-Charset";
 const char* const DosCodingName = "DOS Text";
 const char* const DosFilterName = "DOS Text Files (*.txt)";
 
+constexpr size_t MaxTableFileSize = 1 << 20;
+
 std::string Lower(std::string_view s) {
   std::string r(s);
   for (char& c : r)
@@ -33,43 +33,15 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
-// A small byte-preserving INI reader for the table file: values are raw bytes in the code page
-// the file was written for, so nothing is decoded. Section and key names compare without regard
-// to case, the first of a repeated key counts, values are trimmed of spaces and tabs and lose one
-// pair of enclosing double quotes.
-// FIXME: move to the shared INI reader of the settings storage once that is on main.
+// Reads the table file through the byte-preserving INI document: the values are raw bytes in
+// the code page the file was written for, so nothing may be decoded.
 class TTableFileReader {
  public:
-  explicit TTableFileReader(std::string_view text) {
-    std::string section;
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t eol = text.find('\n', pos);
-      if (eol == std::string_view::npos) eol = text.size();
-      std::string_view line = text.substr(pos, eol - pos);
-      pos = eol + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      line = Trim(line);
-      if (line.empty() || line[0] == ';') continue;
-      if (line[0] == '[') {
-        size_t close = line.find(']');
-        section = Lower(Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
-        continue;
-      }
-      size_t eq = line.find('=');
-      if (eq == std::string_view::npos) continue;
-      std::string key = Lower(Trim(line.substr(0, eq)));
-      std::string_view value = Trim(line.substr(eq + 1));
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      values_[section].emplace(key, std::string(value));
-    }
-  }
+  explicit TTableFileReader(std::string_view text) : ini_(text) {}
 
   std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const {
-    auto s = values_.find(Lower(section));
-    if (s == values_.end()) return def;
-    auto k = s->second.find(Lower(key));
-    return k == s->second.end() ? def : k->second;
+    std::string v;
+    return ini_.ReadValue(section, key, v) ? v : def;
   }
 
   // Decimal (optionally signed); a missing or malformed value gives the default, the result is
@@ -90,12 +62,7 @@ class TTableFileReader {
   }
 
  private:
-  static std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-  }
-  std::map<std::string, std::multimap<std::string, std::string>> values_;
+  TIniDocument ini_;
 };
 
 // The byte of page To holding the character of byte B of page From; -1 when To lacks it.
@@ -213,6 +180,11 @@ void TCodingManager::LoadBuiltInOnly() {
 }
 
 void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
+  // The real table is a few kilobytes; a huge file is damaged, and each lookup walks its lines.
+  if (fileBytes.size() > MaxTableFileSize) {
+    LoadBuiltInOnly();
+    return;
+  }
   CreateBuiltInFormats();
   codings_.clear();
   auto ansi = std::make_unique<TCoding>();
@@ -261,8 +233,11 @@ void TCodingManager::LoadCodings(const std::vector<std::string>& candidateFiles)
   for (const std::string& path : candidateFiles) {
     std::ifstream in(path, std::ios::binary);
     if (!in) continue;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read no more than one byte past the largest table file we accept.
+    std::string bytes(MaxTableFileSize + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) continue;
+    bytes.resize(static_cast<size_t>(in.gcount()));
     LoadCodingsFromText(bytes);
     return;
   }

@@ -68,7 +68,8 @@ int CompareTail(const char* tail, const char* text, int len) {
 
 TControlWords::TControlWords(const char* const* words, int highIndex) : words_(words), highIndex_(highIndex) {
   single_.fill(-1);
-  for (int i = 0; i <= highIndex && i < static_cast<int>(entries_.size()); ++i) {
+  entries_.resize(static_cast<size_t>(highIndex < 0 ? 0 : highIndex + 1));
+  for (int i = 0; i <= highIndex; ++i) {
     const char* w = words[i];
     int len = static_cast<int>(std::strlen(w));
     uint8_t a = LowerLetterTable[static_cast<unsigned char>(w[0])];

@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // ---- Character classes ------------------------------------------------------------------------
 
@@ -44,6 +45,18 @@ constexpr std::array<bool, 256> MakeEscapeChars() {
   t[150] = t[151] = true;
   return t;
 }
+// Control codes of plain text to the special characters they stand for.
+constexpr std::array<uint8_t, 256> MakeSpecialChars() {
+  std::array<uint8_t, 256> t{};
+  t[9] = 5;     // tab
+  t[11] = 8;    // non-breaking space
+  t[12] = 4;    // page break
+  t[14] = 9;    // non-breaking hyphen
+  t[31] = 12;   // optional hyphen
+  t[150] = 11;  // en dash
+  t[151] = 10;  // em dash
+  return t;
+}
 }  // namespace rtf_detail
 
 // 0: codes 0-31; 1: plain 32-127; 2: backslash and braces; 3: 128-255 (written as hex escapes).
@@ -56,6 +69,9 @@ inline constexpr std::array<uint8_t, 256> HexDigitValues = rtf_detail::MakeHexVa
 inline constexpr std::array<bool, 256> NumberChars = rtf_detail::MakeNumberChars();
 // Codes the RTF reader does not take as plain text: 0-31, backslash, braces, 150 and 151.
 inline constexpr std::array<bool, 256> RtfEscapeChars = rtf_detail::MakeEscapeChars();
+
+// Special-character code of a control code in plain text (text and Word readers), 0 for none.
+inline constexpr std::array<uint8_t, 256> CharToSpecialChar = rtf_detail::MakeSpecialChars();
 
 // ---- Control words -----------------------------------------------------------------------------
 
@@ -94,7 +110,7 @@ class TControlWords {
   int highIndex_;
   std::array<int32_t, 26> single_;
   std::array<Cell, 26 * 26> cells_;
-  std::array<Entry, 128> entries_{};  // the largest table has 88 words
+  std::vector<Entry> entries_;
 };
 
 inline constexpr int RtfValueWordCount = 54;

@@ -50,7 +50,8 @@ TEST(Codings, WithoutATableFileThereAreAnsiAndDos) {
 TEST(Codings, ADamagedOrEmptyTableFileLeavesAnsiAndDos) {
   std::string garbage;
   for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>((i * 131 + 7) % 256));
-  for (const std::string& text : {std::string(), garbage, std::string("[Header]\nCodingCount=x\n"),
+  std::string oversized = "[Header]\nCodingCount=1\n[Coding1]\nCodingName=A\n" + std::string(2 << 20, ' ');
+  for (const std::string& text : {std::string(), garbage, oversized, std::string("[Header]\nCodingCount=x\n"),
                                   std::string("[Header]\nCodingCount=3\n[Coding1]\nCodingName=\n")}) {
     TCodingManager m;
     m.LoadCodingsFromText(text);

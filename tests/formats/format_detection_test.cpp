@@ -205,3 +205,30 @@ TEST(FormatDetection, CorpusWordFilesAreWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged compound files: every byte of the header, the FAT and the directory changed in turn,
+// and random changes all over. The probe must neither read outside the file nor hang.
+TEST(FormatDetection, DamagedCompoundFilesAreProbedSafely) {
+  const Bytes good = CompoundFile("WordDocument", 0xA5EC, 193);
+  auto probeOf = [](const Bytes& b) { return ProbeWordStorage(MakeMemoryReadAt(b.data(), static_cast<int64_t>(b.size())), static_cast<int64_t>(b.size())); };
+  ASSERT_TRUE(probeOf(good));
+  for (size_t at = 0; at < 1536; ++at) {
+    for (uint8_t v : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x7F}, uint8_t{0x02}}) {
+      Bytes b = good;
+      b[at] = v;
+      probeOf(b);
+    }
+  }
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    Bytes b = good;
+    for (int k = 0; k < 8; ++k) b[next() % 1536] = static_cast<uint8_t>(next() >> 16);
+    if (next() % 4 == 0) b.resize(next() % b.size());
+    probeOf(b);
+  }
+}
+
+}  // namespace
