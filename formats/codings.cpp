@@ -5,6 +5,7 @@
 
 #include "foundation/ini_file.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 TCodingManager* CodingManager = nullptr;
 
@@ -107,6 +108,14 @@ void RemapAnsiWeights(std::array<uint8_t, 256>& w, int fileAnsi, int ansi) {
 }
 
 }  // namespace
+
+std::vector<std::string> CodingsFileCandidates(const std::string& programDataFolder) {
+  std::vector<std::string> files;
+  std::string user = sysfiles::DataHomeFolder();
+  if (!user.empty()) files.push_back(user + "Quillmar/Codings.qcc");
+  if (!programDataFolder.empty()) files.push_back(programDataFolder + "Codings.qcc");
+  return files;
+}
 
 bool IsSaveableFormat(int format) { return format != dfWord && format != dfWrite; }
 

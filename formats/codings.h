@@ -119,5 +119,9 @@ class TCodingManager {
   std::string openFilter_, saveFilter_;
 };
 
+// Where the table file is looked for: the user's copy first ($XDG_DATA_HOME/Quillmar/), then the
+// program's data folder (given, ending in "/").
+std::vector<std::string> CodingsFileCandidates(const std::string& programDataFolder);
+
 // The program's one coding manager, made at start-up after the main window.
 extern TCodingManager* CodingManager;

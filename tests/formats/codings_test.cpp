@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,28 @@ TEST(Codings, WithoutATableFileThereAreAnsiAndDos) {
   EXPECT_EQ(dos.ToAnsi[0x0A], 0x0A);
   std::string cyr = codepage::FromUtf8("Привет, мир", 1251);
   EXPECT_EQ(m.DetectCoding(reinterpret_cast<const uint8_t*>(cyr.data()), static_cast<int64_t>(cyr.size()), 0), 0);
+}
+
+TEST(Codings, TheUsersCopyOfTheTableFileComesFirst) {
+  std::string dataHome = qmtest::MakeTempSubdir("xdg-data");
+  std::string programData = qmtest::MakeTempSubdir("program-data") + "/";
+  const char* old = getenv("XDG_DATA_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  std::filesystem::create_directories(dataHome + "/Quillmar");
+  std::ofstream(programData + "Codings.qcc") << "[Header]\nCodingCount=1\n[Coding1]\nCodingName=Program\n";
+  auto files = CodingsFileCandidates(programData);
+  TCodingManager m;
+  m.LoadCodings(files);
+  EXPECT_EQ(m.GetCoding(1).Name, "Program");
+  std::ofstream(dataHome + "/Quillmar/Codings.qcc") << "[Header]\nCodingCount=1\n[Coding1]\nCodingName=User\n";
+  m.LoadCodings(files);
+  EXPECT_TRUE(m.CodingFileLoaded());
+  EXPECT_EQ(m.GetCoding(1).Name, "User");
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(Codings, ADamagedOrEmptyTableFileLeavesAnsiAndDos) {

@@ -212,7 +212,10 @@ namespace {
 // and random changes all over. The probe must neither read outside the file nor hang.
 TEST(FormatDetection, DamagedCompoundFilesAreProbedSafely) {
   const Bytes good = CompoundFile("WordDocument", 0xA5EC, 193);
-  auto probeOf = [](const Bytes& b) { return ProbeWordStorage(MakeMemoryReadAt(b.data(), static_cast<int64_t>(b.size())), static_cast<int64_t>(b.size())); };
+  auto probeOf = [](const Bytes& b) {
+    auto size = static_cast<int64_t>(b.size());
+    return ProbeWordStorage(MakeMemoryReadAt(b.data(), size), size);
+  };
   ASSERT_TRUE(probeOf(good));
   for (size_t at = 0; at < 1536; ++at) {
     for (uint8_t v : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x7F}, uint8_t{0x02}}) {
