@@ -177,6 +177,30 @@ TEST_F(ParagraphTest, TextStaysConsistentThroughRandomEdits) {
   }
 }
 
+// Text that breaks the rules (tags cut short, unknown kinds, stray bytes) is read without going
+// outside it, and what normalisation leaves still derives the same plain text.
+TEST_F(ParagraphTest, MalformedTextIsReadSafely) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes(rng() % 40, '\0');
+    for (char& b : bytes) b = static_cast<char>(rng() % 4 == 0 ? 0 : rng() % 256);
+    if (round == 0) bytes = "abcdefghA\x05" "BCDEF\x01";  // ends like an attribute tag but holds no 0
+    TParagraph p(nullptr);
+    p.SetEncodedText(bytes);
+    const std::string plain = p.PlainText.ToString();
+    p.NormalizeTags();
+    p.UpdatePlainText();
+    EXPECT_EQ(p.PlainText.ToString(), plain);
+    for (int32_t i = -1; i <= p.PlainText.GetLength(); ++i) {
+      const int32_t off = p.CharToTextOffset(i);
+      EXPECT_GE(off, 0);
+      EXPECT_LE(off, p.Text.GetLength());
+    }
+    TCharFormatAttrs f;
+    p.GetStartFormat(f);
+  }
+}
+
 TEST_F(ParagraphTest, CharToTextOffsetClampsAndSkipsAttributeTags) {
   TParagraph p(nullptr);
     p.SetEncodedText(Encode("{b1}a{i1}b{T}{u1}c{P}"));
@@ -297,7 +321,7 @@ TEST_F(LinesFixture, ReformatDropsLinesAndLaysOutThroughTheLineModule) {
   EXPECT_EQ(p.Text.ToString(), Encode("abc def{L}ghi{P}"));
 }
 
-TEST_F(ParagraphTest, EditsAtOffsetsInsideATagSnapToItsStart) {
+TEST_F(ParagraphTest, EditsNeverCutATag) {
   TParagraph p(nullptr);
     p.SetEncodedText(Encode("a{b1}b{P}"));
   p.InsertEncoded(4, "x");  // inside the bold tag
@@ -307,6 +331,9 @@ TEST_F(ParagraphTest, EditsAtOffsetsInsideATagSnapToItsStart) {
   p.DeleteEncoded(1, 5);  // ends inside the paragraph-end tag, which stays
   EXPECT_EQ(p.Text.ToString(), Encode("a{P}"));
   EXPECT_EQ(p.PlainText.ToString(), "a\x02");
+  p.InsertEncoded(1, std::string("bc\0\x0d\x02", 5));  // a tag cut short stays out
+  EXPECT_EQ(p.Text.ToString(), Encode("abc{P}"));
+  EXPECT_EQ(p.PlainText.ToString(), "abc\x02");
 }
 
 }  // namespace
