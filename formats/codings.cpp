@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "foundation/ini_file.h"
+#include "foundation/messages.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -11,19 +12,12 @@ TCodingManager* CodingManager = nullptr;
 
 namespace {
 
-// Texts of the message table entries 2820-2824, 2840, 2860, 2900-2904, 2920 and 7400.
-// FIXME: read them through the message table once it is on main.
-const char* const BuiltInDescriptions[5] = {"Rich Text Format", "MS Word", "Windows Write", "Encrypted Document",
-                                            "ANSI Plain Text"};
+// The format descriptions, filters and coding names are messages 2820-2824, 2900-2904, 2860,
+// 2840, 2920 and 7400.
+std::string BuiltInDescription(int i) { return LoadMsg(2820 + i); }
+std::string BuiltInFilter(int i) { return LoadMsg(2900 + i); }
 const char* const BuiltInNames[5] = {"RTF", "MS Word", "Windows Write", "Encrypted", "ANSI text"};
 const char* const BuiltInExtensions[5] = {"rtf", "doc", "wri", "cod", "txt"};
-const char* const BuiltInFilters[5] = {"Rich Text Format (*.rtf)|*.rtf", "MS Word (*.doc)|*.doc",
-                                       "Windows Write (*.wri)|*.wri", "Encrypted Documents (*.cod)|*.cod",
-                                       "Text Files (*.txt)|*.txt"};
-const char* const AllFilesFilter = "All Files (*.*)|*.*";
-const char* const AnsiCodingName = "Windows ANSI-Charset";
-const char* const DosCodingName = "DOS Text";
-const char* const DosFilterName = "DOS Text Files (*.txt)";
 
 constexpr size_t MaxTableFileSize = 1 << 20;
 
@@ -156,7 +150,7 @@ TCodingManager::TCodingManager(int ansiCodePage, int oemCodePage)
 
 void TCodingManager::CreateBuiltInFormats() {
   formats_.clear();
-  for (int i = 0; i < 5; ++i) formats_.push_back({i, BuiltInDescriptions[i], BuiltInNames[i], BuiltInExtensions[i]});
+  for (int i = 0; i < 5; ++i) formats_.push_back({i, BuiltInDescription(i), BuiltInNames[i], BuiltInExtensions[i]});
 }
 
 void TCodingManager::AddCoding(std::unique_ptr<TCoding> coding, const std::string& defaultExtension) {
@@ -166,8 +160,8 @@ void TCodingManager::AddCoding(std::unique_ptr<TCoding> coding, const std::strin
 
 void TCodingManager::AddOemCoding() {
   auto c = std::make_unique<TCoding>();
-  c->Name = DosCodingName;
-  c->FilterName = DosFilterName;
+  c->Name = LoadMsg(2840);
+  c->FilterName = LoadMsg(2920);
   c->OpenSaveFilter = "*.txt";
   for (int b = 32; b < 256; ++b) {
     int a = MapByte(static_cast<uint8_t>(b), oemCodePage_, ansiCodePage_);
@@ -182,7 +176,7 @@ void TCodingManager::LoadBuiltInOnly() {
   CreateBuiltInFormats();
   codings_.clear();
   auto ansi = std::make_unique<TCoding>();
-  ansi->Name = AnsiCodingName;
+  ansi->Name = LoadMsg(7400);
   codings_.push_back(std::move(ansi));
   codingFileLoaded_ = false;
   Finish();
@@ -197,7 +191,7 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
   CreateBuiltInFormats();
   codings_.clear();
   auto ansi = std::make_unique<TCoding>();
-  ansi->Name = AnsiCodingName;
+  ansi->Name = LoadMsg(7400);
   codings_.push_back(std::move(ansi));
   codingFileLoaded_ = true;
 
@@ -264,10 +258,10 @@ void TCodingManager::BuildDialogFilters() {
   openFilter_.clear();
   saveFilter_.clear();
   for (int f = 0; f < 5; ++f) {
-    openFilter_ += (f ? "|" : "") + std::string(BuiltInFilters[f]);
-    if (IsSaveableFormat(f)) saveFilter_ += (saveFilter_.empty() ? "" : "|") + std::string(BuiltInFilters[f]);
+    openFilter_ += (f ? "|" : "") + BuiltInFilter(f);
+    if (IsSaveableFormat(f)) saveFilter_ += (saveFilter_.empty() ? "" : "|") + BuiltInFilter(f);
   }
-  openFilter_ += codingEntries + "|" + AllFilesFilter;
+  openFilter_ += codingEntries + "|" + LoadMsg(2860);
   saveFilter_ += codingEntries;
 }
 
