@@ -2,7 +2,7 @@
 
 #include "foundation/errors.h"
 #include "shell/message_box.h"
-#include "shell/shell_messages.h"
+#include "foundation/messages.h"
 #include "shell/startup.h"
 
 namespace {
@@ -33,7 +33,7 @@ void TQuillmarApplication::HandleException(std::exception_ptr e) {
     std::rethrow_exception(e);
   } catch (const EAbort&) {
   } catch (...) {
-    MessageBoxService().Show(ShellFormatMsg(430, ExceptionMessage(std::current_exception())), TMsgKind::Error,
+    MessageBoxService().Show(FormatMsg(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error,
                              TMsgButtons::Ok);
   }
 }

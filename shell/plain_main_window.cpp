@@ -8,7 +8,7 @@
 
 #include "platform/codepage.h"
 #include "shell/command_line.h"
-#include "shell/shell_messages.h"
+#include "foundation/messages.h"
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/options.h"
 #include "shell/command_line.h"
 #include "shell/instance_socket.h"
-#include "shell/shell_messages.h"
+#include "foundation/messages.h"
 #include "shell/version_info.h"
 
 TShellStartupHooks ShellStartupHooks;
@@ -42,8 +42,8 @@ bool IsAnotherInstanceRunning() {
 void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }
 
 std::string ApplicationTitle(const std::string& sessionName) {
-  const std::string title = ShellLoadMsg(100);
-  return sessionName.empty() ? title : ShellFormatMsg(125, title, &sessionName);
+  const std::string title = LoadMsg(100);
+  return sessionName.empty() ? title : FormatMsg(125, {title, sessionName});
 }
 
 TSettingsSwitches SettingsSwitchesFromCommandLine() {

@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "foundation/char_tables.h"
 #include "foundation/errors.h"
 #include "shell/command_line.h"
-#include "shell/shell_messages.h"
+#include "foundation/messages.h"
 
 std::string ProgramFileName;
 
@@ -77,7 +76,7 @@ int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes)
   } catch (const EAbort&) {
     // The normal early end of a run: files handed over, tray instance present, registration run.
   } catch (...) {
-    boxes.Show(ShellFormatMsg(430, ExceptionMessage(std::current_exception())), TMsgKind::Error, TMsgButtons::Ok);
+    boxes.Show(FormatMsg(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error, TMsgButtons::Ok);
     exitCode = 1;
   }
 
@@ -94,16 +93,19 @@ int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes)
 }
 
 void InitConstants(const std::vector<std::string>& params, const std::string& startDir) {
+  delete AnsiStrResManager;
+  AnsiStrResManager = new TAnsiStrResManager({"StrMsg"});
   CommandLine.Parse(params, startDir);
   CommandLineFiles = CommandLine.Files();
   StartMode = CommandLine.StartMode();
-  OutOfMemoryText = ShellLoadMsg(200);
-  InitCharTables();
+  if (std::string text = LoadMsg(200); !text.empty()) OutOfMemoryText = text;
 }
 
 void DoneConstants() {
   CommandLineFiles.clear();
   CommandLine = TCommandLine();
+  delete AnsiStrResManager;
+  AnsiStrResManager = nullptr;
 }
 
 std::string ReadProgramFileName() {

@@ -73,8 +73,9 @@ std::string ExceptionMessage(std::exception_ptr e);
 // silent abort, 1 after an exception in phase 2 (message 430 was shown). Fatal phases never return.
 int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes);
 
-// The constants of the run: the command line (Params without the program name, made absolute
-// against StartDir), the start mode, the out-of-memory text and the character tables.
+// The constants of the run: the message table, the command line (Params without the program name,
+// made absolute against StartDir), the start mode and the out-of-memory text. (The character
+// tables of foundation/char_tables.h are constant data and need no start-up.)
 void InitConstants(const std::vector<std::string>& params, const std::string& startDir);
 void DoneConstants();
 

@@ -1,6 +1,6 @@
 #include "shell/startup_documents.h"
 
-#include "shell/shell_messages.h"
+#include "foundation/messages.h"
 
 void OpenStartupDocuments(IStartupDocumentsHost& host, IMessageBoxService& boxes,
                           const TStartupDocumentsRequest& request) {
@@ -11,7 +11,7 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, IMessageBoxService& boxes
     const std::vector<std::string> copies = host.SafeCopiesFound();
     if (!copies.empty()) {
       host.FireEvent(startup_events::AutoSavedDocsFound);
-      const TMsgAnswer answer = boxes.Show(ShellFormatMsg(640, std::to_string(copies.size())),
+      const TMsgAnswer answer = boxes.Show(FormatMsg(640, {int(copies.size())}),
                                            TMsgKind::Confirmation, TMsgButtons::YesNo);
       if (answer == TMsgAnswer::Yes) {
         bool restored = false;

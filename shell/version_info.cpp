@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "shell/shell_messages.h"
+#include "foundation/messages.h"
 
 #ifndef QM_VERSION_TEXT
 #define QM_VERSION_TEXT ""
@@ -65,4 +65,4 @@ TVersionInfo MakeVersionInfo(const std::string& version, const std::string& lang
   return info;
 }
 
-void LoadVersionInfo() { VersionInfo = MakeVersionInfo(QM_VERSION_TEXT, ShellLoadMsg(140)); }
+void LoadVersionInfo() { VersionInfo = MakeVersionInfo(QM_VERSION_TEXT, LoadMsg(140)); }
