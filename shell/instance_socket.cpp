@@ -158,6 +158,21 @@ std::optional<uint8_t> TSocketInstanceChannel::Query(const TInstanceId& instance
   return uint8_t(answer);
 }
 
+bool TSocketInstanceChannel::IsAlive(const TInstanceId& instance) const {
+  if (!FitsSocketAddress(instance) || !IsOurSocket(instance)) return false;
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(instance));
+  if (socket.waitForConnected(TimeoutMs_)) {
+    socket.abort();
+    return true;
+  }
+  if (socket.error() == QLocalSocket::ConnectionRefusedError || socket.error() == QLocalSocket::ServerNotFoundError) {
+    if (socket.error() == QLocalSocket::ConnectionRefusedError) unlink(instance.c_str());
+    return false;
+  }
+  return true;
+}
+
 // ---- server
 
 TInstanceServer::TInstanceServer() = default;

@@ -36,6 +36,9 @@ class TSocketInstanceChannel : public IInstanceChannel {
                          int timeoutMs = DefaultInstanceQueryTimeoutMs);
   std::vector<TInstanceId> ListInstances() override;
   std::optional<uint8_t> Query(const TInstanceId& instance, uint8_t code, const std::string& text) override;
+  // True unless nobody listens at the endpoint (which is then removed); a busy or hung instance
+  // counts as alive.
+  bool IsAlive(const TInstanceId& instance) const;
 
  private:
   std::string Folder_, OwnEndpoint_;

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "foundation/errors.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "shell/command_line.h"
 #include "shell/instance_socket.h"
-#include "foundation/messages.h"
 #include "shell/version_info.h"
 
 TShellStartupHooks ShellStartupHooks;
@@ -36,7 +36,11 @@ void SetOwnInstanceEndpoint(const std::string& path) {
 
 bool IsAnotherInstanceRunning() {
   IInstanceChannel* channel = InstanceChannel();
-  return channel && !channel->ListInstances().empty();
+  if (!channel) return false;
+  const auto* sockets = channel == g_socketChannel.get() ? g_socketChannel.get() : nullptr;
+  for (const TInstanceId& id : channel->ListInstances())
+    if (!sockets || sockets->IsAlive(id)) return true;
+  return false;
 }
 
 void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }

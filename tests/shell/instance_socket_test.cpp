@@ -183,6 +183,7 @@ TEST(InstanceSocket, SilentAndStaleEndpoints) {
   std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(listed, expected);
+  EXPECT_TRUE(channel.IsAlive(silent)) << "an instance that accepts but does not answer is alive";
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(channel.Query(silent, iqCanAcceptDocs, "").has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
@@ -191,7 +192,7 @@ TEST(InstanceSocket, SilentAndStaleEndpoints) {
   EXPECT_EQ(channel.ListInstances(), std::vector<TInstanceId>{silent});
   close(fd);
   // Nobody listens any more: the endpoint is refused and removed.
-  EXPECT_FALSE(channel.Query(silent, iqGetState, "").has_value());
+  EXPECT_FALSE(channel.IsAlive(silent));
   EXPECT_FALSE(fs::exists(silent));
 }
 
