@@ -11,6 +11,7 @@
 #include "document/page_params.h"
 #include "foundation/quick_list.h"
 
+class ICanvas;
 class IViewHost;
 class TParagraph;
 class TStyleList;
@@ -131,6 +132,13 @@ class TDocument {
   int32_t ZoomY(int32_t v) const;
   int32_t LayoutFontHeight(int32_t size) const;
   int32_t ScreenFontHeight(int32_t size) const;
+
+  // Makes the font of a format current (and selects it into Canvas with flag 8). Flags: 1 screen
+  // height instead of layout height, 2 kerning pairs too, 4 reduced size for super/subscript.
+  // The font's ascent and descent become CurrentAscent / CurrentDescent.
+  void SelectFormatFont(const TCharFormatAttrs& format, uint8_t flags, ICanvas* canvas = nullptr);
+  int32_t CurrentAscent = 0;
+  int32_t CurrentDescent = 0;
 
   // Names. Extension: the default extension of the document's format, without the dot.
   std::string MakeDefaultName(const std::string& extension) const;
