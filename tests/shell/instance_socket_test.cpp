@@ -199,20 +199,33 @@ TEST(InstanceSocket, SilentAndStaleEndpoints) {
 TEST(InstanceSocket, SecondProgramHandsItsFilesToTheFirst) {
   const std::string program = QuillmarProgram();
   if (!fs::exists(program)) GTEST_SKIP() << "program not built: " << program;
-  const std::string runtime = FreshRuntime("handover-rt");
   const std::string work = qmtest::MakeTempSubdir("handover-work");
   const std::string longName = std::string(120, 'l') + "-\xC3\xBC\xC3\xA9-" + std::string(150, 'n') + ".rtf";
-  const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen",
-                                        "QUILLMAR_TEST_ECHO_FILES=2"};
-  TChild first;
-  ASSERT_TRUE(first.Start({program}, env, work));
-  ASSERT_TRUE(WaitForEndpoint(runtime, 20)) << "the first instance never listened";
-  TChild second;
-  ASSERT_TRUE(second.Start({program, "a.rtf", "--", longName}, env, work));
-  EXPECT_EQ(second.Wait(20), 0);
-  EXPECT_EQ(second.Output, "") << "the second run opened nothing itself";
-  EXPECT_EQ(first.Wait(20), 0);
-  EXPECT_EQ(first.Output, "open " + work + "/a.rtf\nopen " + work + "/" + longName + "\n");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Received;
+  } cases[] = {
+      {"open", {"a.rtf", "--", longName}, "open " + work + "/a.rtf\nopen " + work + "/" + longName + "\n"},
+      {"print", {"/P", "b.rtf"}, "open " + work + "/b.rtf\nprint " + work + "/b.rtf\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string runtime = FreshRuntime("handover-rt" + std::to_string(n++));
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen",
+                                          "QUILLMAR_TEST_ECHO_FILES=2"};
+    TChild first;
+    ASSERT_TRUE(first.Start({program}, env, work));
+    ASSERT_TRUE(WaitForEndpoint(runtime, 20)) << "the first instance never listened";
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    TChild second;
+    ASSERT_TRUE(second.Start(args, env, work));
+    EXPECT_EQ(second.Wait(20), 0) << c.Name;
+    EXPECT_EQ(second.Output, "") << c.Name << ": the second run opened nothing itself";
+    EXPECT_EQ(first.Wait(20), 0) << c.Name;
+    EXPECT_EQ(first.Output, c.Received) << c.Name;
+  }
 }
 
 TEST(InstanceSocket, RunGoesOnWhenTheRunningInstanceIsGone) {
