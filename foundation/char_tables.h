@@ -5,9 +5,7 @@
 #include <array>
 #include <cstdint>
 
-// FIXME: the RTF vocabulary keeps its own copies of LowerLetterTable, HexDigitValues, NumberChars,
-// RtfEscapeChars and CharToSpecialChar under the same names; once it uses these, the namespace
-// can go.
+// The tables live in their own namespace: the document engine has a CharToSpecialChar function.
 namespace chartables {
 
 using TCharTable = std::array<uint8_t, 256>;
