@@ -198,7 +198,7 @@ struct Pass {
   int row0, rowStep, col0, colStep;
 };
 constexpr Pass Adam7[7] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
-                           {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 1, 0, 1}};
+                           {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
 }  // namespace
 
 // ---- TChunk ----

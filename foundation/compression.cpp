@@ -184,15 +184,20 @@ int64_t TZDecompressionStream::Read(void* buffer, int64_t count) {
   auto* out = static_cast<Bytef*>(buffer);
   int64_t produced = 0;
   while (produced < count) {
+    // With the source dry inflate still runs: it may hold bits that give more output.
+    bool dry = false;
     if (ZRec.avail_in == 0) {
       int64_t want = std::min<int64_t>(BufferSize, InputLimit - InputRead);
       int64_t got = want > 0 ? Stream.Read(Buffer.data(), want) : 0;
-      if (got <= 0) break;
-      InputRead += got;
-      StreamPos = Stream.Position();
-      ZRec.next_in = Buffer.data();
-      ZRec.avail_in = static_cast<uInt>(got);
-      DoProgress();
+      if (got <= 0) {
+        dry = true;
+      } else {
+        InputRead += got;
+        StreamPos = Stream.Position();
+        ZRec.next_in = Buffer.data();
+        ZRec.avail_in = static_cast<uInt>(got);
+        DoProgress();
+      }
     }
     uInt room = static_cast<uInt>(std::min<int64_t>(count - produced, 1 << 30));
     ZRec.next_out = out + produced;
@@ -208,9 +213,11 @@ int64_t TZDecompressionStream::Read(void* buffer, int64_t count) {
     if (rc == Z_BUF_ERROR) {
       // Without progress and with input at hand the data cannot go on.
       if (ZRec.avail_in != 0 && ZRec.avail_in == inBefore && ZRec.avail_out == room) throw EZLibError(Z_DATA_ERROR);
+      if (dry) break;
       continue;
     }
     CheckZLibResult(rc);
+    if (dry && ZRec.avail_out == room) break;
   }
   return produced;
 }
