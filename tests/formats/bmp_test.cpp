@@ -7,6 +7,7 @@
 #include <set>
 
 #include "formats/png.h"
+#include "fuzz/fuzz_entries.h"
 #include "tests/formats/png_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -154,5 +155,25 @@ TEST(Bmp, HostileHeadersFailAndLeaveTheBitmapAlone) {
     TBitmap bmp(2, 2, TPixelFormat::pf8bit);
     EXPECT_THROW(LoadBmp(bmp, f), EAbort) << what;
     EXPECT_EQ(bmp.Width(), 2) << what;
+  }
+}
+
+TEST(BmpFuzzEntry, SurvivesTheBadFilesAndMutationsOfTheSuite) {
+  QM_REQUIRE_CORPUS();
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const char* folder : {"b", "q", "g"}) {
+    for (const auto& e : fs::directory_iterator(Suite() / folder)) {
+      auto f = ReadFile(e.path());
+      qmfuzz::BmpReader(f.data(), f.size());
+      for (size_t cut : {size_t(14), size_t(40), f.size() / 2, f.size() - 1}) qmfuzz::BmpReader(f.data(), std::min(cut, f.size()));
+      for (int round = 0; round < 12; ++round) {
+        auto m = f;
+        // Mostly the headers, where the lengths and counts live.
+        size_t span = round % 2 ? std::min<size_t>(m.size(), 150) : m.size();
+        for (int k = 0; k < 1 + round % 3; ++k) m[next() % span] ^= uint8_t(1u << (next() % 8));
+        qmfuzz::BmpReader(m.data(), m.size());
+      }
+    }
   }
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fuzz/fuzz_entries.h"
 #include "tests/formats/png_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -390,4 +391,40 @@ TEST(Png, HostileFilesFailCleanly) {
   auto bomb = ZCompressBuffer(zeros.data(), zeros.size());
   Load(small, File({Chunk("IHDR", Ihdr(4, 4, 8, 0)), Chunk("IDAT", bomb), Chunk("IEND", {})}));
   EXPECT_EQ(small.Width(), 4);
+}
+
+// Rewrites every chunk's CRC so that a mutation reaches the chunk's decoder.
+static void FixCrcs(std::vector<uint8_t>& f) {
+  size_t i = 8;
+  while (i + 12 <= f.size()) {
+    uint32_t n = (uint32_t(f[i]) << 24) | (uint32_t(f[i + 1]) << 16) | (uint32_t(f[i + 2]) << 8) | f[i + 3];
+    if (n > f.size() - i - 12) return;
+    uint32_t crc = UpdateCrc32(0xFFFFFFFFu, &f[i + 4], size_t(n) + 4) ^ 0xFFFFFFFFu;
+    for (int k = 0; k < 4; ++k) f[i + 8 + n + k] = uint8_t(crc >> (24 - 8 * k));
+    i += 12 + size_t(n);
+  }
+}
+
+TEST(PngFuzzEntry, SurvivesTheBadFilesAndMutationsOfTheSuite) {
+  QM_REQUIRE_CORPUS();
+  const fs::path corpus = qmtest::CorpusDir();
+  for (const auto& e : fs::directory_iterator(corpus / "pillow" / "png")) {
+    auto f = ReadFile(e.path());
+    qmfuzz::PngReader(f.data(), f.size());
+  }
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const auto& e : fs::directory_iterator(SuiteDir() / "png")) {
+    if (e.path().extension() != ".png") continue;
+    auto f = ReadFile(e.path());
+    qmfuzz::PngReader(f.data(), f.size());
+    for (size_t cut : {f.size() / 3, f.size() / 2, f.size() - 13, f.size() - 1})
+      qmfuzz::PngReader(f.data(), std::min(cut, f.size()));
+    for (int round = 0; round < 12; ++round) {
+      auto m = f;
+      for (int k = 0; k < 1 + round % 4; ++k) m[8 + next() % (m.size() - 8)] ^= uint8_t(1u << (next() % 8));
+      FixCrcs(m);
+      qmfuzz::PngReader(m.data(), m.size());
+    }
+  }
 }
