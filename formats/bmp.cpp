@@ -41,13 +41,14 @@ struct Input {
   }
 };
 
-void DecodeRle(const std::vector<uint8_t>& data, bool rle4, int width, int height, std::vector<uint8_t>& idx) {
-  // Indices bottom-up, one byte per pixel; runs past a row's end are clipped, and running out of
-  // data ends the picture where it stands.
+void DecodeRle(const std::vector<uint8_t>& data, bool rle4, TBitmap& out) {
+  // Rows bottom-up into a cleared bitmap, so the work follows the data, not the picture's size;
+  // runs past a row's end are clipped, and running out of data ends the picture where it stands.
+  const int width = out.Width(), height = out.Height();
   int x = 0, y = 0;
   size_t i = 0;
   auto put = [&](uint8_t v) {
-    if (x < width && y < height) idx[size_t(y) * width + x] = v;
+    if (x < width && y < height && v) out.SetPixel(x, height - 1 - y, v);
     ++x;
   };
   while (i + 1 < data.size() && y < height) {
@@ -178,6 +179,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
                     : bpp == 8 ? TPixelFormat::pf8bit
                     : bpp == 32 ? TPixelFormat::pf32bit
                                 : TPixelFormat::pf24bit;
+  if (compression != BI_RLE8 && compression != BI_RLE4 && stride * height > in.size - pixelOffset) Abort();
   TBitmap out(0, 0, pf);
   out.SetSize(int(width), int(height));
   out.Palette() = palette;
@@ -189,10 +191,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
     int64_t len = sizeImage && sizeImage <= avail ? sizeImage : avail;
     std::vector<uint8_t> data(static_cast<size_t>(len));
     in.Get(pixelOffset, data.data(), len);
-    std::vector<uint8_t> idx(size_t(width * height), 0);
-    DecodeRle(data, compression == BI_RLE4, int(width), int(height), idx);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) out.SetPixel(x, int(height) - 1 - y, idx[size_t(y) * width + x]);
+    DecodeRle(data, compression == BI_RLE4, out);
   } else {
     if (stride * height > in.size - pixelOffset) Abort();
     std::vector<uint8_t> row(static_cast<size_t>(stride));

@@ -135,8 +135,10 @@ class TChunkList {
   // The index of the last chunk of exactly class T, -1 when none.
   template <class T>
   int IndexOfLast() const {
-    for (int i = Count() - 1; i >= 0; --i)
-      if (typeid(*items_[size_t(i)]) == typeid(T)) return i;
+    for (int i = Count() - 1; i >= 0; --i) {
+      const TChunk& c = *items_[size_t(i)];
+      if (typeid(c) == typeid(T)) return i;
+    }
     return -1;
   }
   template <class T>

@@ -207,3 +207,16 @@ TEST(ZStreams, SeekRestartsAtThePayloadStartAndSkipsForward) {
   ASSERT_EQ(z.Read(first, 16), 16);
   EXPECT_EQ(std::memcmp(first, data.data() + 15000, 16), 0);
 }
+
+TEST(ZStreams, SmallReadsDrainInflateAfterTheSourceRunsDry) {
+  // The whole payload sits in the first input block; later reads must still get the output that
+  // inflate holds back, though the source has nothing more to give.
+  auto data = Sample(5000);
+  auto packed = ZLib(data);
+  TBytesViewStream src(packed.data(), packed.size());
+  TZDecompressionStream z(src);
+  std::vector<uint8_t> back;
+  uint8_t b[3];
+  for (int64_t n; (n = z.Read(b, 3)) > 0;) back.insert(back.end(), b, b + n);
+  EXPECT_EQ(back, data);
+}
