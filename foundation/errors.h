@@ -1,0 +1,29 @@
+// The program's exception family: one base, the silent abort of a user's cancel, out of memory.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// Base of every exception the program raises on purpose; its text is shown to the user.
+class EQuillmarError : public std::runtime_error {
+ public:
+  explicit EQuillmarError(const std::string& text) : std::runtime_error(text) {}
+};
+
+// A user's cancel: unwinds to the nearest dispatch point without any message.
+class EAbort : public EQuillmarError {
+ public:
+  EAbort() : EQuillmarError("Operation aborted") {}
+};
+
+// The last-resort text of an allocation failure; replaced by message 200 once the table is loaded.
+extern std::string OutOfMemoryText;
+
+class EOutOfMemory : public EQuillmarError {
+ public:
+  EOutOfMemory() : EQuillmarError(OutOfMemoryText) {}
+};
+
+// Raises the silent abort.
+[[noreturn]] void Abort();
+// Raises the out-of-memory error.
+[[noreturn]] void OutOfMemoryError();

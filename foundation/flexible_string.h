@@ -1,0 +1,66 @@
+// TFlexibleString: a growable byte buffer tuned for many small instances.
+// Small lengths get one of five fixed capacities; above 256 bytes the capacity is the length plus
+// a quarter. The block follows the length both ways (it shrinks too) and is freed at length 0.
+// No operation checks its positions: callers pass valid ones.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TFlexibleString {
+ public:
+  TFlexibleString() = default;
+  TFlexibleString(const TFlexibleString&) = delete;
+  TFlexibleString& operator=(const TFlexibleString&) = delete;
+  TFlexibleString(TFlexibleString&& other) noexcept;
+  TFlexibleString& operator=(TFlexibleString&& other) noexcept;
+  ~TFlexibleString();
+
+  // Capacity rule: see CapacityFor. New bytes are not cleared.
+  TFlexibleString& SetLength(int32_t newLength);
+
+  void Append(const TFlexibleString& source) { AppendBytes(source.Data, source.Length); }
+  void AppendByte(uint8_t b);
+  void AppendWord(uint16_t w);
+  void AppendDWord(uint32_t d);
+  void AppendBytes(const void* src, int32_t count);
+  void InsertBytes(const void* src, int32_t pos, int32_t count);
+  void DeleteBytes(int32_t pos, int32_t count);
+  void Assign(const TFlexibleString& source) { SetBytes(source.Data, source.Length); }
+  void SetBytes(const void* src, int32_t count);
+  void GetBytes(void* dest, int32_t pos, int32_t count) const;
+
+  // Runs a caller-owned block through the capacity rule: Size is taken as both the block's length
+  // and its capacity; the possibly moved block and its new capacity come back. This buffer is left
+  // as it was.
+  void ResizeExternal(uint8_t*& block, uint32_t& size, int32_t newLength);
+
+  // The capacity the rule gives for a length (0 for 0).
+  static uint32_t CapacityFor(int32_t length);
+
+  uint32_t GetCapacity() const { return Capacity; }
+  int32_t GetLength() const { return Length; }
+  bool IsEmpty() const { return Length == 0; }
+  uint8_t* Bytes() { return Data; }
+  const uint8_t* Bytes() const { return Data; }
+  uint8_t& operator[](int32_t i) { return Data[i]; }
+  uint8_t operator[](int32_t i) const { return Data[i]; }
+  std::string_view View() const {
+    return Length ? std::string_view(reinterpret_cast<const char*>(Data), static_cast<size_t>(Length))
+                  : std::string_view();
+  }
+  std::string ToString() const { return std::string(View()); }
+  void SetText(std::string_view s) { SetBytes(s.data(), static_cast<int32_t>(s.size())); }
+
+ private:
+  uint32_t Capacity = 0;
+  uint8_t* Data = nullptr;
+  int32_t Length = 0;
+};
+
+// Writes an 8-byte format tag at the end: byte 0, Kind as 16 bits little-endian (so the auxiliary
+// byte is 0), Value as 32 bits little-endian, byte 1.
+void AppendFormatTag(TFlexibleString& text, uint8_t kind, uint32_t value);
+// Opens 8 bytes at Pos and writes byte 0, Kind, Value at Pos + 3 and byte 1 at Pos + 7; the
+// auxiliary byte at Pos + 2 keeps whatever the moved bytes left there.
+void InsertFormatTag(TFlexibleString& text, int32_t pos, uint8_t kind, uint32_t value);

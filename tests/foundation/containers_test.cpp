@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "foundation/flexible_string.h"
+#include "foundation/quick_list.h"
+
+namespace {
+
+TEST(FlexibleString, CapacityFollowsTheLengthBothWays) {
+  struct Step {
+    int32_t length;
+    uint32_t capacity;
+  };
+  // One buffer through a sequence of lengths: small steps, exact fit, shrinking, the 256 edge.
+  const Step steps[] = {{10, 16}, {16, 16}, {17, 32}, {15, 16}, {0, 0},    {16, 32},  {31, 32},
+                        {32, 32}, {33, 64}, {255, 256}, {256, 256}, {257, 321}, {300, 375}, {299, 373},
+                        {373, 373}, {1, 16}, {0, 0}};
+  TFlexibleString s;
+  for (const Step& st : steps) {
+    s.SetLength(st.length);
+    EXPECT_EQ(s.GetLength(), st.length);
+    EXPECT_EQ(s.GetCapacity(), st.capacity) << "length " << st.length;
+    EXPECT_EQ(s.Bytes() == nullptr, st.capacity == 0);
+  }
+}
+
+TEST(FlexibleString, ContentSurvivesGrowingAndShrinking) {
+  TFlexibleString s;
+  s.SetText("hello");
+  for (int i = 0; i < 1000; ++i) s.AppendByte(static_cast<uint8_t>('a' + i % 26));
+  s.DeleteBytes(5, 1000);
+  EXPECT_EQ(s.ToString(), "hello");
+  EXPECT_EQ(s.GetCapacity(), 16u);
+}
+
+TEST(FlexibleString, EditsGiveTheExpectedBytes) {
+  TFlexibleString s;
+  s.SetText("abcdef");
+  s.InsertBytes("XY", 3, 2);
+  EXPECT_EQ(s.ToString(), "abcXYdef");
+  s.DeleteBytes(0, 2);
+  EXPECT_EQ(s.ToString(), "cXYdef");
+  s.AppendWord(0x4241);
+  s.AppendDWord(0x44434241);
+  EXPECT_EQ(s.ToString(), "cXYdefABABCD");
+  // Inserting a piece of itself must read the bytes before they move.
+  s.SetText("0123456789");
+  s.InsertBytes(s.Bytes() + 2, 0, 4);
+  EXPECT_EQ(s.ToString(), "23450123456789");
+  s.AppendBytes(s.Bytes(), s.GetLength());
+  EXPECT_EQ(s.ToString(), "2345012345678923450123456789");
+  s.SetBytes(s.Bytes() + 4, 3);
+  EXPECT_EQ(s.ToString(), "012");
+  char out[3];
+  s.GetBytes(out, 0, 3);
+  EXPECT_EQ(std::string(out, 3), "012");
+}
+
+TEST(FlexibleString, ResizeExternalLeavesTheBufferAlone) {
+  TFlexibleString s;
+  s.SetText("keep");
+  uint32_t size = 16;
+  auto* block = static_cast<uint8_t*>(std::malloc(size));
+  std::memcpy(block, "abc", 3);
+  s.ResizeExternal(block, size, 300);
+  EXPECT_EQ(size, 375u);
+  EXPECT_EQ(std::memcmp(block, "abc", 3), 0);
+  EXPECT_EQ(s.ToString(), "keep");
+  EXPECT_EQ(s.GetCapacity(), 16u);
+  s.ResizeExternal(block, size, 0);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
+TEST(FlexibleString, FormatTagLayout) {
+  TFlexibleString s;
+  s.SetText("abcdefgh");
+  AppendFormatTag(s, 7, 0x11223344);
+  const uint8_t appended[8] = {0, 7, 0, 0x44, 0x33, 0x22, 0x11, 1};
+  EXPECT_EQ(std::memcmp(s.Bytes() + 8, appended, 8), 0);
+  // The auxiliary byte after the kind keeps what was there.
+  InsertFormatTag(s, 1, 9, 0xA0B0C0D0);
+  EXPECT_EQ(s.GetLength(), 24);
+  EXPECT_EQ(s[1], 0);
+  EXPECT_EQ(s[2], 9);
+  EXPECT_EQ(s[3], 'd');  // the byte that stood at that position
+  const uint8_t value[4] = {0xD0, 0xC0, 0xB0, 0xA0};
+  EXPECT_EQ(std::memcmp(s.Bytes() + 4, value, 4), 0);
+  EXPECT_EQ(s[8], 1);
+  EXPECT_EQ(s.View().substr(9, 7), "bcdefgh");
+}
+
+TEST(QuickList, CapacityGrowsInTheDocumentedSteps) {
+  TQuickList l;
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 80; ++i) {
+    l.AddValue(i);
+    if (seen.empty() || seen.back() != l.GetCapacity()) seen.push_back(l.GetCapacity());
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 7, 11, 27, 43, 59, 75, 93}));
+  for (int i = 0; i < 80; ++i) EXPECT_EQ(l.GetValue(i), i);
+  l.Clear();
+  EXPECT_EQ(l.GetCapacity(), 0);
+  EXPECT_EQ(l.GetCount(), 0);
+}
+
+TEST(QuickList, IndexOfSearchesFromTheEnd) {
+  int a = 0, b = 0;
+  TQuickList l;
+  EXPECT_EQ(l.IndexOf(&a), -1);
+  l.Add(&a);
+  l.Add(&b);
+  l.Add(&a);
+  EXPECT_EQ(l.IndexOf(&a), 2);
+  l.Remove(&a);
+  EXPECT_EQ(l.GetCount(), 2);
+  EXPECT_EQ(l.GetItem(0), &a);
+  EXPECT_EQ(l.GetItem(1), &b);
+  l.Remove(&l);  // absent: nothing
+  EXPECT_EQ(l.GetCount(), 2);
+}
+
+TEST(QuickList, SortedSearchFindsEveryValueAndNoOther) {
+  TQuickList l;
+  for (int v : {-50, -3, 0, 4, 9, 100, 2147483647}) l.AddValue(v);
+  for (int i = 0; i < l.GetCount(); ++i) EXPECT_EQ(l.IndexOfSorted(l.GetValue(i)), i);
+  for (int v : {-51, -4, 1, 5, 99, 101}) EXPECT_EQ(l.IndexOfSorted(v), -1);
+  TQuickList empty;
+  EXPECT_EQ(empty.IndexOfSorted(0), -1);
+}
+
+TEST(QuickList, MovesInsertsAndRangesAcrossTheInlineEdge) {
+  TQuickList l;
+  l.AddValue(1);
+  l.InsertValue(0, 0);  // inline
+  l.InsertValue(2, 3);  // first heap block
+  l.InsertValue(2, 2);
+  l.Move(0, 3);
+  EXPECT_EQ((std::vector<TListSlot>{l.GetValue(0), l.GetValue(1), l.GetValue(2), l.GetValue(3)}),
+            (std::vector<TListSlot>{1, 2, 3, 0}));
+  l.Exchange(0, 3);
+  l.InsertSpace(1, 3);
+  EXPECT_EQ(l.GetCount(), 7);
+  EXPECT_EQ(l.GetValue(4), 2);
+  l.DeleteRange(1, 3);
+  EXPECT_EQ((std::vector<TListSlot>{l.GetValue(0), l.GetValue(1), l.GetValue(2), l.GetValue(3)}),
+            (std::vector<TListSlot>{0, 2, 3, 1}));
+  // A moved list keeps its inline items.
+  TQuickList small;
+  small.AddValue(42);
+  TQuickList moved(std::move(small));
+  EXPECT_EQ(moved.GetValue(0), 42);
+  EXPECT_EQ(small.GetCount(), 0);
+}
+
+TEST(QuickList, AssignFromBufferSignExtends) {
+  const uint8_t buf[] = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9};
+  TQuickList l;
+  l.AssignFromBuffer(buf, sizeof buf);
+  ASSERT_EQ(l.GetCount(), 2);
+  EXPECT_EQ(l.GetValue(0), 1);
+  EXPECT_EQ(l.GetValue(1), -1);
+  TQuickList copy;
+  copy.Assign(l);
+  EXPECT_EQ(copy.GetValue(1), -1);
+}
+
+TEST(QuickList, SortCallsAndOrder) {
+  int calls = 0;
+  auto counting = [&](const TQuickList& list, int32_t a, int32_t b) {
+    ++calls;
+    return static_cast<int>(list.GetValue(a) - list.GetValue(b));
+  };
+  TQuickList l;
+  l.SortWith(counting);
+  l.AddValue(5);
+  l.SortWith(counting);
+  EXPECT_EQ(calls, 0);
+  l.AddValue(2);
+  l.SortWith(counting);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(l.GetValue(0), 2);
+
+  std::mt19937 rng(7);
+  for (int n : {3, 10, 100, 1000}) {
+    TQuickList r;
+    std::vector<TListSlot> ref;
+    for (int i = 0; i < n; ++i) {
+      const TListSlot v = static_cast<int>(rng() % 50) - 25;  // many duplicates
+      r.AddValue(v);
+      ref.push_back(v);
+    }
+    r.SortByValue();
+    std::sort(ref.begin(), ref.end());
+    for (int i = 0; i < n; ++i) ASSERT_EQ(r.GetValue(i), ref[i]) << n;
+  }
+}
+
+struct Counted {
+  static inline std::vector<int> destroyed;
+  explicit Counted(int id) : id(id) {}
+  virtual ~Counted() { destroyed.push_back(id); }
+  int id;
+};
+struct Derived : Counted {
+  using Counted::Counted;
+  ~Derived() override { destroyed.push_back(100 + id); }
+};
+
+TEST(QuickList, FreeOperationsDestroyLastToFirst) {
+  Counted::destroyed.clear();
+  TQuickList l;
+  for (int i = 0; i < 5; ++i) l.Add(i == 1 ? new Derived(i) : new Counted(i));
+  l.FreeSameClassRange<Counted>(2, 0);
+  EXPECT_EQ(l.GetCount(), 5);
+  l.FreeSameClassRange<Counted>(2, 2);
+  EXPECT_EQ(Counted::destroyed, (std::vector<int>{3, 2}));
+  l.FreeAndDelete<Counted>(0);
+  EXPECT_EQ(l.GetCount(), 2);
+  Counted::destroyed.clear();
+  l.FreeItems<Counted>();  // the derived one goes through its own destructor
+  EXPECT_EQ(Counted::destroyed, (std::vector<int>{4, 101, 1}));
+  EXPECT_EQ(l.GetCount(), 0);
+
+  auto* owned = new TQuickList;
+  owned->Add(std::malloc(10));
+  owned->Add(std::malloc(20));
+  TQuickList::FreeMemItemsAndSelf(owned);
+  EXPECT_EQ(owned, nullptr);
+}
+
+TEST(QuickSortIndexed, SortsAnyIndexableRangeOnly) {
+  std::vector<int> v = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+  QuickSortIndexed(
+      2, 7, [&](int a, int b) { return v[a] - v[b]; }, [&](int a, int b) { std::swap(v[a], v[b]); });
+  EXPECT_EQ(v, (std::vector<int>{9, 8, 2, 3, 4, 5, 6, 7, 1, 0}));
+}
+
+}  // namespace
