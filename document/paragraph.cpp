@@ -1,0 +1,330 @@
+// The paragraph model: plain-text derivation, tag normalisation, character offsets, the line-start
+// format buffer and line look-up.
+#include "document/paragraph.h"
+
+#include <algorithm>
+#include <cstring>
+
+TBreakIntoLinesFunc BreakIntoLinesHook = nullptr;
+
+namespace {
+
+inline int32_t ReadInt32(const uint8_t* p) {
+  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  int32_t r;
+  std::memcpy(&r, &v, 4);
+  return r;
+}
+
+// End of the run of character bytes that starts at P.
+inline int32_t RunEnd(const uint8_t* t, int32_t p, int32_t len) {
+  const void* z = std::memchr(t + p, 0, static_cast<size_t>(len - p));
+  return z ? static_cast<int32_t>(static_cast<const uint8_t*>(z) - t) : len;
+}
+
+// Eighths back to whole units, halves up; negative eighths carry the offset of 7 that the
+// conversion into eighths gives them.
+int32_t FromEighths(int32_t value) {
+  if (value >= 0) return value / 8 + ((value >> 2) & 1);
+  int64_t y = 1 - int64_t(value);
+  int64_t q = y / 8;
+  return static_cast<int32_t>((y & 4) ? -q : 1 - q);
+}
+
+// Characters before byte Offset; Snapped gets Offset moved back to the start of a tag it falls into.
+int32_t WalkToOffset(const uint8_t* t, int32_t len, int32_t offset, int32_t& snapped) {
+  offset = std::clamp(offset, 0, len);
+  int32_t p = 0, chars = 0;
+  while (p < offset) {
+    if (t[p] != 0) {
+      int32_t end = RunEnd(t, p, len);
+      if (end >= offset) {
+        chars += offset - p;
+        p = offset;
+        break;
+      }
+      chars += end - p;
+      p = end;
+    } else {
+      if (p + FormatTagSize > offset) break;
+      if (IsCharacterTagKind(t[p + 1])) ++chars;
+      p += FormatTagSize;
+    }
+  }
+  snapped = p;
+  return chars;
+}
+
+// Length of the leading part of Text made of whole characters and tags.
+int32_t WholeItemsLength(const uint8_t* t, int32_t len) {
+  int32_t p = 0;
+  while (p < len) {
+    if (t[p] != 0) {
+      p = RunEnd(t, p, len);
+    } else {
+      if (p + FormatTagSize > len) break;
+      p += FormatTagSize;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+int32_t CountPlainChars(const uint8_t* t, int32_t len) {
+  int32_t p = 0, chars = 0;
+  while (p < len) {
+    if (t[p] != 0) {
+      int32_t end = RunEnd(t, p, len);
+      chars += end - p;
+      p = end;
+    } else {
+      if (p + FormatTagSize > len) break;
+      if (IsCharacterTagKind(t[p + 1])) ++chars;
+      p += FormatTagSize;
+    }
+  }
+  return chars;
+}
+
+void DerivePlainText(const uint8_t* t, int32_t len, TFlexibleString& plain) {
+  // One pass into a buffer as long as the text, then cut to the characters found.
+  plain.SetLength(len);
+  uint8_t* out = plain.Bytes();
+  int32_t p = 0, n = 0;
+  while (p < len) {
+    if (t[p] != 0) {
+      int32_t end = RunEnd(t, p, len);
+      std::memcpy(out + n, t + p, static_cast<size_t>(end - p));
+      n += end - p;
+      p = end;
+    } else {
+      if (p + FormatTagSize > len) break;
+      uint8_t kind = t[p + 1];
+      if (IsCharacterTagKind(kind)) out[n++] = PlainCodeOfTag(kind, ReadInt32(t + p + 3));
+      p += FormatTagSize;
+    }
+  }
+  plain.SetLength(n);
+}
+
+TParagraph::~TParagraph() = default;
+
+void TParagraph::UpdatePlainText() { DerivePlainText(Text.Bytes(), Text.GetLength(), PlainText); }
+
+void TParagraph::SetEncodedText(std::string_view encoded) {
+  Text.SetText(encoded);
+  UpdatePlainText();
+  TagsNormalized = false;
+  LaidOut = false;
+}
+
+void TParagraph::InsertEncoded(int32_t offset, std::string_view encoded) {
+  if (encoded.empty()) return;
+  int32_t at = 0;
+  const int32_t charIndex = WalkToOffset(Text.Bytes(), Text.GetLength(), offset, at);
+  TFlexibleString plain;
+  const auto* src = reinterpret_cast<const uint8_t*>(encoded.data());
+  // A tag cut short would swallow the bytes behind it: only whole items go in.
+  const int32_t count = WholeItemsLength(src, static_cast<int32_t>(encoded.size()));
+  if (count == 0) return;
+  DerivePlainText(src, count, plain);
+  Text.InsertBytes(src, at, count);
+  if (plain.GetLength() > 0) PlainText.InsertBytes(plain.Bytes(), charIndex, plain.GetLength());
+  TagsNormalized = false;
+  LaidOut = false;
+}
+
+void TParagraph::DeleteEncoded(int32_t offset, int32_t count) {
+  const int32_t len = Text.GetLength();
+  if (count <= 0 || offset >= len) return;
+  int32_t first = 0, last = 0;
+  const int32_t firstChar = WalkToOffset(Text.Bytes(), len, offset, first);
+  const int32_t lastChar = WalkToOffset(Text.Bytes(), len, offset + std::min(count, len - offset), last);
+  if (last <= first) return;
+  Text.DeleteBytes(first, last - first);
+  if (lastChar > firstChar) PlainText.DeleteBytes(firstChar, lastChar - firstChar);
+  TagsNormalized = false;
+  LaidOut = false;
+}
+
+void TParagraph::NormalizeTags() {
+  // One compacting pass: W is the write cursor (never beyond the read cursor R). Tags met since the
+  // last character stand at the end of the output, so dropping an earlier one moves at most a few
+  // tags. Committed: the format of the last character; Current: with the tags met since.
+  uint8_t* t = Text.Bytes();
+  const int32_t len = Text.GetLength();
+  TCharFormatAttrs committed = DefaultCharFormat;
+  TCharFormatAttrs current = committed;
+  int32_t pending[CharAttrCount];
+  std::fill(std::begin(pending), std::end(pending), -1);
+  int pendingCount = 0;  // Current differs from Committed exactly in the slots with a pending tag
+  auto commit = [&] {
+    if (pendingCount == 0) return;
+    committed = current;
+    std::fill(std::begin(pending), std::end(pending), -1);
+    pendingCount = 0;
+  };
+
+  int32_t r = 0, w = 0;
+  int32_t keptEnd = 0;  // output end of the last item that is not an attribute tag
+  while (r < len) {
+    if (t[r] != 0) {
+      int32_t end = RunEnd(t, r, len);
+      if (w != r) std::memmove(t + w, t + r, static_cast<size_t>(end - r));
+      w += end - r;
+      r = end;
+      keptEnd = w;
+      commit();
+      continue;
+    }
+    if (r + FormatTagSize > len) {  // a tag cut short: kept as it stands
+      std::memmove(t + w, t + r, static_cast<size_t>(len - r));
+      w += len - r;
+      keptEnd = w;
+      break;
+    }
+    const uint8_t kind = t[r + 1];
+    if (!IsAttributeTagKind(kind)) {
+      if (w != r) std::memmove(t + w, t + r, FormatTagSize);
+      w += FormatTagSize;
+      r += FormatTagSize;
+      keptEnd = w;
+      if (IsCharacterTagKind(kind)) commit();
+      continue;
+    }
+    const int32_t value = ReadInt32(t + r + 3);
+    if (value == current[kind]) {
+      r += FormatTagSize;
+      continue;
+    }
+    current[kind] = value;
+    if (pending[kind] >= 0) {
+      const int32_t p = pending[kind];
+      std::memmove(t + p, t + p + FormatTagSize, static_cast<size_t>(w - p - FormatTagSize));
+      w -= FormatTagSize;
+      for (auto& q : pending)
+        if (q > p) q -= FormatTagSize;
+      if (value == committed[kind]) {
+        pending[kind] = -1;
+        --pendingCount;
+        r += FormatTagSize;
+        continue;
+      }
+    } else {
+      ++pendingCount;
+    }
+    std::memmove(t + w, t + r, FormatTagSize);
+    pending[kind] = w;
+    w += FormatTagSize;
+    r += FormatTagSize;
+  }
+  // No attribute tag after the last character, but never cut the text below one tag. Only whole
+  // tags behind the last character are candidates, so text that breaks the rules loses no character.
+  while (w > 15 && w - FormatTagSize >= keptEnd && t[w - 1] == 1 && t[w - 7] <= tagLanguage) w -= FormatTagSize;
+  if (w != len) Text.SetLength(w);
+  TagsNormalized = true;
+}
+
+int32_t TParagraph::CharToTextOffset(int32_t charIndex) const {
+  const int32_t chars = PlainText.GetLength();
+  if (chars == 0) return 0;
+  const int32_t i = std::clamp(charIndex, 0, chars - 1);
+  const uint8_t* t = Text.Bytes();
+  const int32_t len = Text.GetLength();
+  int32_t off = 0, count = 0;
+  while (off < len) {
+    while (off + FormatTagSize <= len && t[off] == 0 && !IsCharacterTagKind(t[off + 1])) off += FormatTagSize;
+    if (count == i || off >= len) return off;
+    if (t[off] != 0) {
+      int32_t step = std::min(RunEnd(t, off, len) - off, i - count);
+      off += step;
+      count += step;
+    } else {
+      if (off + FormatTagSize > len) return off;
+      off += FormatTagSize;
+      ++count;
+    }
+  }
+  return off;
+}
+
+int32_t TParagraph::TextOffsetToChar(int32_t offset) const {
+  int32_t snapped = 0;
+  return WalkToOffset(Text.Bytes(), Text.GetLength(), offset, snapped);
+}
+
+void TParagraph::GetStartFormat(TCharFormatAttrs& format) const {
+  format = DefaultCharFormat;
+  const uint8_t* t = Text.Bytes();
+  const int32_t len = Text.GetLength();
+  for (int32_t off = 0; off + FormatTagSize <= len && t[off] == 0; off += FormatTagSize) {
+    const uint8_t kind = t[off + 1];
+    if (IsCharacterTagKind(kind)) break;
+    if (IsAttributeTagKind(kind)) format[kind] = ReadInt32(t + off + 3);
+  }
+}
+
+int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format) {
+  const auto start = static_cast<int32_t>(LineStartFormats.size());
+  for (int slot = 0; slot < CharAttrCount; ++slot) {
+    if (format[slot] == DefaultCharFormat[slot]) continue;
+    const auto v = static_cast<uint32_t>(format[slot]);
+    const uint8_t record[5] = {uint8_t(slot), uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    LineStartFormats.insert(LineStartFormats.end(), record, record + 5);
+  }
+  if (static_cast<int32_t>(LineStartFormats.size()) == start) return -1;
+  LineStartFormats.push_back(29);
+  return start;
+}
+
+void TParagraph::GetLineStartFormat(TCharFormatAttrs& format, int32_t offset) const {
+  format = DefaultCharFormat;
+  const auto size = static_cast<int32_t>(LineStartFormats.size());
+  if (offset < 0 || offset >= size) return;
+  const uint8_t* b = LineStartFormats.data();
+  for (int32_t p = offset; p + 5 <= size && b[p] != 29; p += 5)
+    if (b[p] < CharAttrCount) format[b[p]] = ReadInt32(b + p + 1);
+  format[caSize] = FromEighths(format[caSize]);
+}
+
+void TParagraph::Reformat(bool layout) {
+  Lines.clear();
+  std::vector<uint8_t>().swap(LineStartFormats);
+  if (layout) {
+    if (!TagsNormalized) NormalizeTags();
+    BreakIntoLines();
+  }
+  LaidOut = layout;
+}
+
+void TParagraph::BreakIntoLines() {
+  if (BreakIntoLinesHook) BreakIntoLinesHook(*this);
+}
+
+int32_t TParagraph::FindLine(int32_t charIndex, int32_t lineHint, uint32_t flags) const {
+  const int32_t count = GetLineCount();
+  if (count == 0) return -1;
+  int32_t lo = 0, hi = count - 1, m = 0;
+  while (lo <= hi) {
+    m = lo + (hi - lo) / 2;
+    const TParLine& line = *Lines[m];
+    if (charIndex < line.PlainOffset) {
+      hi = m - 1;
+    } else if (charIndex >= line.PlainOffset + line.CharCount) {
+      lo = m + 1;
+    } else {
+      if (lineHint < m && m > 0 && charIndex == line.PlainOffset) {
+        const TParLine& above = *Lines[m - 1];
+        const int32_t last = above.PlainOffset + above.CharCount - 1;
+        const bool breakEnded = last >= 0 && last < PlainText.GetLength() &&
+                                (PlainText[last] == scLineBreak || PlainText[last] == scPageBreak);
+        if ((flags & 1) || !breakEnded) return m - 1;
+      }
+      return m;
+    }
+  }
+  return m;
+}
+
+bool TParagraph::HasPlacedLines() const { return LaidOut && !Lines.empty() && Lines[0]->Page != nullptr; }
