@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// A numbered message text; empty when the table has no such entry.
+// A numbered message text, empty when the table has no such entry; the program table by default.
 using TMessageSource = std::function<std::string(int id)>;
 
 constexpr int TwipsPerInch = 1440;
@@ -92,6 +92,3 @@ class TPredefinedPageInfos {
 // Made on first use; FreePredefinedPageInfos is for the shut-down.
 TPredefinedPageInfos* GetPredefinedPageInfos();
 void FreePredefinedPageInfos();
-
-// The message text from the program's embedded message table.
-std::string ProgramMessageText(int id);

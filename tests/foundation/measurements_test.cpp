@@ -204,3 +204,21 @@ TEST(PaperSizes, DamagedTableGivesNoSizesAndNoCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own message table carries the same sizes and suffixes.
+TEST(PaperSizes, ProgramTableMatches) {
+  const TPredefinedPageInfos infos;
+  ASSERT_EQ(infos.GetCount(), 34);
+  for (int n = 0; n < 34; ++n) {
+    const TPredefinedPageInfos fixture(FromTable);
+    EXPECT_EQ(infos.GetItem(n).Name, fixture.GetItem(n).Name) << n;
+    EXPECT_EQ(infos.GetItem(n).Width, fixture.GetItem(n).Width) << n;
+    EXPECT_EQ(infos.GetItem(n).Height, fixture.GetItem(n).Height) << n;
+    EXPECT_EQ(infos.GetItem(n).PaperCode, fixture.GetItem(n).PaperCode) << n;
+  }
+  EXPECT_EQ(TMeasurementsManager().GetUnitSuffix(), " cm");
+}
+
+}  // namespace
