@@ -75,18 +75,6 @@ int32_t FromEighths(int32_t value) {
   return static_cast<int32_t>((y & 4) ? -q : 1 - q);
 }
 
-TTabStop MakeTabStop(int32_t position, int32_t kind, int32_t leader) {
-  if (position < 16) position = MinTabStopPosition;
-  return (static_cast<uint32_t>(position) & 0x00FFFFFFu) | ((static_cast<uint32_t>(kind) & 0xFu) << 24) |
-         ((static_cast<uint32_t>(leader) & 0xFu) << 28);
-}
-
-void SplitTabStop(TTabStop stop, TTabStopInfo& info) {
-  info.Position = static_cast<int32_t>(stop & 0x00FFFFFFu);
-  info.Kind = static_cast<int32_t>((stop >> 24) & 0xFu);
-  info.Leader = static_cast<int32_t>((stop >> 28) & 0xFu);
-}
-
 void TMeasurementsManager::SetMeasurementSystemSource(std::function<int()> source) {
   SystemSource() = std::move(source);
 }

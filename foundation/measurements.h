@@ -1,4 +1,4 @@
-// Lengths: twips and the user's measurement units, layout eighths, paper sizes and tab-stop packing.
+// Lengths: twips and the user's measurement units, layout eighths and paper sizes.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,16 +32,6 @@ int32_t PicasToTwips(int32_t value);
 int32_t ToEighths(int32_t value);
 int32_t FromEighths(int32_t value);
 
-// A tab stop in 32 bits: position in bits 0-23, kind in 24-27, leader in 28-31.
-using TTabStop = uint32_t;
-struct TTabStopInfo {
-  int32_t Position = 0;
-  int32_t Kind = 0;
-  int32_t Leader = 0;
-};
-constexpr int32_t MinTabStopPosition = 15;
-TTabStop MakeTabStop(int32_t position, int32_t kind, int32_t leader);
-void SplitTabStop(TTabStop stop, TTabStopInfo& info);
 
 // Applies the measurement system chosen in the options, read anew on every call.
 class TMeasurementsManager {
