@@ -24,6 +24,9 @@ class TStyle {
   // The format with the chain's slots merged root first, stopping after the ancestor StopAt
   // (-1: up to the root), over the document defaults.
   void GetEffectiveFormat(TCharFormatAttrs& charFormat, TParFormatAttrs& parFormat, int32_t stopAt = -1) const;
+  // The style's slots in words, one phrase per set slot joined by "; ", after the parent's name.
+  // Full: a root style describes its effective format, and a line with the hot key follows.
+  std::string GetDescription(bool full) const;
   bool IsHeading() const { return StandardIndex >= 1 && StandardIndex <= 9; }
 
   TStyleList* Owner;
