@@ -178,3 +178,32 @@ TEST(Styles, HotKeysAndNamesSearchFromTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Styles, DescriptionsInWords) {
+  TStyleList list(nullptr, nullptr);
+  Fill(list, {{"Normal", -1, 0}, {"Quote", 0, -1}});
+  TStyle* q = list.GetStyle(1);
+  q->DisplayName = "Quote";
+  q->CharFormat[caItalic] = 1;
+  q->CharFormat[caOffset] = -3;
+  q->ParFormat[paFirstIndent] = -360;
+  q->ParFormat[paLeftIndent] = 1080;
+  q->ParFormat[paSpaceAfter] = 120;
+  q->ParFormat[paLineSpacing] = 360;
+  q->ParFormat[paLineSpacingMultiple] = 1;
+  EXPECT_EQ(q->GetDescription(false),
+            "Normal + italic; vertical offset down: 3 pt; first line outdent: 0.64 cm; left indent: 1.27 cm; "
+            "1.5 line spacing; space after: 6 pt");
+
+  // A root style with nothing set describes nothing, unless asked for the whole format.
+  TStyle* root = list.GetStyle(0);
+  EXPECT_EQ(root->GetDescription(false), "");
+  const std::string full = root->GetDescription(true);
+  EXPECT_NE(full.find("font size: 12 pt"), std::string::npos);
+  EXPECT_EQ(full.find("language"), std::string::npos);
+  EXPECT_NE(full.find("\r\nHotkey: absent"), std::string::npos);
+}
+
+}  // namespace
