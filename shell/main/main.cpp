@@ -9,6 +9,7 @@
 #include "shell/application.h"
 #include "shell/message_box.h"
 #include "shell/plain_main_window.h"
+#include "shell/service_steps.h"
 #include "shell/shell_steps.h"
 #include "shell/startup.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
 
   TStartupRegistry& registry = StartupRegistry();
   RegisterShellStartupSteps(registry, std::move(params), startDir);
+  RegisterServiceSteps(registry);
   RegisterPlainProgramSteps(registry);
   InstallTestEcho();
 
