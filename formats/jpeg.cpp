@@ -22,6 +22,10 @@ constexpr size_t IoBufferSize = 65536;
 // A cap on what the library may allocate for its own work (coefficient buffers of progressive
 // pictures among them); the pixel cap is checked before decoding starts.
 constexpr long MaxLibraryMemory = 512L << 20;
+// Every scan of a progressive picture is a pass over the whole picture, and a scan can take only a
+// few bytes: without a cap a small file could keep the decoder busy for minutes. Real pictures
+// have a few dozen scans at most.
+constexpr int MaxScans = 500;
 
 struct ErrorManager {
   jpeg_error_mgr pub;  // first: libjpeg sees a jpeg_error_mgr*
@@ -54,6 +58,11 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 }
 
 void OutputMessage(j_common_ptr) {}
+
+void CheckScanCount(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > MaxScans) ERREXIT(cinfo, JERR_BAD_PROGRESSION);
+}
 
 void InitErrors(ErrorManager& err) {
   jpeg_std_error(&err.pub);
@@ -151,6 +160,7 @@ struct DecodeJob {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   Source src;
+  jpeg_progress_mgr progress;
   bool created = false;
 };
 
@@ -162,6 +172,9 @@ bool ReadHeader(DecodeJob* job) {
   job->cinfo.err->trace_level = 0;
   job->cinfo.mem->max_memory_to_use = MaxLibraryMemory;
   job->cinfo.src = &job->src.pub;
+  job->progress = {};
+  job->progress.progress_monitor = CheckScanCount;
+  job->cinfo.progress = &job->progress;
   jpeg_read_header(&job->cinfo, TRUE);
   return true;
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <jpeglib.h>
 
 #include "formats/picture.h"
 #include "formats/png.h"
@@ -39,6 +42,43 @@ double MeanError(const TBitmap& a, const TBitmap& b) {
              std::abs(GetBValue(p) - GetBValue(q));
     }
   return sum / (3.0 * a.Width() * a.Height());
+}
+
+// A progressive grey JPEG made by the library itself, with its first scan repeated Repeats more
+// times: each repeat is a valid scan that the decoder must run over the whole picture.
+std::vector<uint8_t> ProgressiveJpeg(int size, int repeats) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long length = 0;
+  jpeg_mem_dest(&c, &mem, &length);
+  c.image_width = JDIMENSION(size);
+  c.image_height = JDIMENSION(size);
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(size));
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) row[size_t(x)] = JSAMPLE(x + y);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> f(mem, mem + length);
+  std::free(mem);
+  // The first scan runs from its SOS marker to the next marker (not a stuffed 0 or a restart).
+  size_t sos = 0;
+  while (sos + 1 < f.size() && !(f[sos] == 0xFF && f[sos + 1] == 0xDA)) ++sos;
+  size_t end = sos + 2;
+  while (end + 1 < f.size() && !(f[end] == 0xFF && f[end + 1] != 0 && (f[end + 1] < 0xD0 || f[end + 1] > 0xD7))) ++end;
+  const std::vector<uint8_t> scan(f.begin() + std::ptrdiff_t(sos), f.begin() + std::ptrdiff_t(end));
+  for (int k = 0; k < repeats; ++k) f.insert(f.begin() + std::ptrdiff_t(end), scan.begin(), scan.end());
+  return f;
 }
 
 void Decode(TJPEGImage& j, const std::vector<uint8_t>& bytes) {
@@ -96,6 +136,9 @@ TEST(Jpeg, LibraryErrorsBecomeThePictureError) {
       {"not a JPEG", std::vector<uint8_t>(100, 'x')},
       {"empty", {}},
       {"header only", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)},
+      // Each scan costs a pass over the whole picture, so a small file of endless scans would
+      // keep the reader busy for minutes.
+      {"thousands of scans", ProgressiveJpeg(64, 3000)},
   };
   for (const auto& [what, f] : cases) {
     TJPEGImage j;
@@ -106,6 +149,15 @@ TEST(Jpeg, LibraryErrorsBecomeThePictureError) {
       EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(e.Code())) << what;
       EXPECT_GT(e.Code(), 0) << what;
     }
+  }
+}
+
+TEST(Jpeg, ProgressivePicturesDecode) {
+  for (int repeats : {0, 20}) {
+    TJPEGImage j;
+    Decode(j, ProgressiveJpeg(64, repeats));
+    EXPECT_EQ(j.Width(), 64) << repeats;
+    EXPECT_NEAR(GetRValue(j.Pixel(5, 9)), 14, 4) << repeats;
   }
 }
 
