@@ -410,6 +410,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
   options.Format = format;
 
   TDocLoadContext ctx{doc, options, buffer, s, codings};
+  ctx.ReadAt = fromFile ? MakeFileReadAt(file.Fd) : MakeMemoryReadAt(buffer.Data(), buffer.DataSize());
   ctx.CurrentParagraph = doc.GetParagraph(0);
 
   std::shared_ptr<TDocument> templ;

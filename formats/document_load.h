@@ -89,6 +89,8 @@ struct TDocLoadContext {
   TLoadBuffer& Buffer;
   const TDocLoadServices& Services;
   const TCodingManager& Codings;
+  // Random access to the whole file or memory block (the Word storage, an encrypted trailer).
+  TReadAt ReadAt = {};
   TParagraph* CurrentParagraph = nullptr;
   int PendingTabAlignment = 0;
   int PendingTabLeader = 0;

@@ -187,6 +187,8 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
 
 // A reader plugged in through the registry; it reads one paragraph of the bytes as they are.
 bool FakeRtfReader(TDocLoadContext& ctx) {
+  char head[5];
+  if (!ctx.ReadAt(1, head, 5) || std::string(head, 5) != "\\rtf1") return false;
   std::string text, plain;
   AppendPlainText(text, plain, std::string_view(ctx.Buffer.Chars(), static_cast<size_t>(ctx.Buffer.Count())));
   ctx.CurrentParagraph->Text.SetText(text);
