@@ -198,6 +198,17 @@ bool FakeRtfReader(TDocLoadContext& ctx) {
   return true;
 }
 bool ThrowingReader(TDocLoadContext&) { throw std::runtime_error("group nesting too deep"); }
+// Ends its only paragraph and leaves the empty one the final mark opened, as binary readers do.
+bool TrailingParagraphReader(TDocLoadContext& ctx) {
+  std::string text, plain;
+  AppendPlainText(text, plain, "w");
+  ctx.CurrentParagraph->Text.SetText(text);
+  AppendFormatTag(ctx.CurrentParagraph->Text, tagSpecialChar, scParagraphEnd);
+  ctx.CurrentParagraph->UpdatePlainText();
+  ctx.CurrentParagraph = ctx.Doc.AddParagraph(ctx.CurrentParagraph);
+  DropTrailingEmptyParagraph(ctx);
+  return true;
+}
 
 TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
   TDocReader saved = FindDocReader(dfRTF);
@@ -232,6 +243,18 @@ TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
     EXPECT_TRUE(prompt_.Asked.empty());
   }
   RegisterDocReader(dfRTF, saved);
+
+  TDocReader savedWrite = FindDocReader(dfWrite);
+  RegisterDocReader(dfWrite, &TrailingParagraphReader);
+  for (bool whole : {true, false}) {
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, whole);
+    ASSERT_TRUE(Load(doc, File("w.wri", WriteFile(256))));
+    const std::vector<std::string> want = whole ? std::vector<std::string>{"w|"} : std::vector<std::string>{"w|", ""};
+    EXPECT_EQ(PlainTexts(doc), want);
+    EXPECT_EQ(opts_.ParagraphCount, 1);
+  }
+  RegisterDocReader(dfWrite, savedWrite);
 }
 
 TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
@@ -353,10 +376,15 @@ TEST_F(DocumentLoad, AMissingFileAsksToRetryAndFails) {
   EXPECT_FALSE(Load(doc, dir_ + "/nowhere.txt"));
   EXPECT_EQ(prompt_.Asked, (std::vector<int>{210, 210}));
   EXPECT_FALSE(doc.FileHandle);
-  // A folder or a device is no document either.
-  prompt_ = ScriptedPrompt{};
-  EXPECT_FALSE(Load(doc, dir_));
-  EXPECT_EQ(prompt_.Asked, std::vector<int>{210});
+  // A folder or a pipe is no document either, and a pipe must not hang the open.
+  for (const std::string& path : {dir_, dir_ + "/pipe"}) {
+    if (path != dir_) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    prompt_ = ScriptedPrompt{};
+    EXPECT_FALSE(Load(doc, path));
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{210});
+  }
 }
 
 TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
