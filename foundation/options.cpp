@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/file_utils.h"
+#include "foundation/languages.h"
 #include "foundation/settings_storage.h"
 
 TOptionsHolder* OptionsHolder = nullptr;
@@ -260,6 +261,9 @@ TOptionsEnvironment TOptionsEnvironment::FromSystem() {
   env.DocumentsFolder = sysfiles::DocumentsFolder();
   env.DesktopFolder = sysfiles::DesktopFolder();
   env.Today = TodayDayNumber();
+  // The language of the locale, read here so the holder does not depend on the start-up order.
+  const TLangId lang = LangIdFromLocaleName(EnvironmentLocaleName());
+  env.SystemLCID = lang ? lang : 0x0409;
   // The locale's measurement: 1 metric, 2 US customary.
   if (locale_t loc = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(0))) {
     env.MetricLocale = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc)[0] != 2;

@@ -224,6 +224,29 @@ TEST(OptionsHolder, EverySettingFromAnEmptyStoreHasItsDefault) {
   EXPECT_TRUE(f.Holder.FindHistory.empty());
 }
 
+TEST(OptionsHolder, SystemEnvironmentTakesTheLocalesLanguage) {
+  // The insert-symbol language defaults to the system's language, which the locale names.
+  const char* saved = std::getenv("LC_ALL");
+  const std::string keep = saved ? saved : "";
+  const struct {
+    const char* Locale;
+    int32_t LangId;
+  } cases[] = {{"ru_RU.UTF-8", 0x0419}, {"de_DE.UTF-8", 0x0407}, {"C", 0x0409}};
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.Locale, 1);
+    const TOptionsEnvironment env = TOptionsEnvironment::FromSystem();
+    EXPECT_EQ(env.SystemLCID, c.LangId) << c.Locale;
+    const auto rows = TOptionsHolder::SettingsList(env);
+    const TSettingRow* lang = FindRow(rows, "Internal", "InsSymbol_Lang");
+    ASSERT_NE(lang, nullptr);
+    EXPECT_EQ(lang->Default, c.LangId) << c.Locale;
+  }
+  if (saved)
+    setenv("LC_ALL", keep.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+}
+
 TEST(OptionsHolder, StoredValuesOutOfRangeAreClamped) {
   for (const bool above : {false, true}) {
     std::map<std::string, std::vector<std::string>> groups;
