@@ -5,6 +5,8 @@
 #include <climits>
 #include <functional>
 
+#include "foundation/languages.h"
+
 namespace {
 
 // ---- Number notations: one table of texts and values, with the texts that must be refused ----
@@ -192,6 +194,12 @@ TEST(TextUtils, IsLocaleAlphaNumericReadsTheByteInTheLocalesCodePage) {
   EXPECT_FALSE(IsLocaleAlphaNumeric(russian, '\xAB'));   // guillemet in 1251
   EXPECT_TRUE(IsLocaleAlphaNumeric(greek, '\xE1'));      // alpha in 1253
   EXPECT_TRUE(IsLocaleAlphaNumeric(LOCALE_DEFAULT, 'Q'));
+  // The system default reads the byte in the system's ANSI page, which the settings may choose.
+  SetSystemCodePages(1251, 866);
+  EXPECT_TRUE(IsLocaleAlphaNumeric(LOCALE_DEFAULT, '\xB8'));  // Cyrillic io in 1251
+  SetSystemCodePages(1252, 437);
+  EXPECT_FALSE(IsLocaleAlphaNumeric(LOCALE_DEFAULT, '\xB8'));  // cedilla in 1252
+  InitSystemCodePages();
 }
 
 TEST(TextUtils, ShortCutToDisplayText) {
