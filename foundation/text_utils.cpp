@@ -61,6 +61,8 @@ int AnsiCodePageOfLocale(uint32_t locale) {
   // 1024 is the user's default and 2048 the system's; both mean the running system here, whose
   // ANSI page the settings may have chosen.
   if (locale == 1024 || locale == 2048 || locale == 0) return SystemCodePage;
+  // The language table knows the script of each sublanguage (Uzbek and Azeri in Cyrillic).
+  if (const int page = GetLocaleAnsiCodePage(locale)) return page;
   if (locale == 0x0C1A || locale == 0x1C1A) return 1251;  // Serbian and Bosnian in Cyrillic
   if (locale == 0x081A || locale == 0x041A || locale == 0x141A) return 1250;  // Serbian (Latin), Croatian, Bosnian
   return AnsiCodePageOfLanguage(locale & 0x3FF);

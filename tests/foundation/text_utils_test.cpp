@@ -193,6 +193,11 @@ TEST(TextUtils, IsLocaleAlphaNumericReadsTheByteInTheLocalesCodePage) {
   EXPECT_TRUE(IsLocaleAlphaNumeric(russian, '\xD7'));    // Cyrillic CHE in 1251
   EXPECT_FALSE(IsLocaleAlphaNumeric(russian, '\xAB'));   // guillemet in 1251
   EXPECT_TRUE(IsLocaleAlphaNumeric(greek, '\xE1'));      // alpha in 1253
+  // A language written in two scripts: the sublanguage decides the page.
+  constexpr uint32_t uzbekLatin = 0x0443, uzbekCyrillic = 0x0843, azeriCyrillic = 0x082C;
+  EXPECT_FALSE(IsLocaleAlphaNumeric(uzbekLatin, '\xD7'));    // multiplication sign in 1254
+  EXPECT_TRUE(IsLocaleAlphaNumeric(uzbekCyrillic, '\xD7'));  // Cyrillic CHE in 1251
+  EXPECT_TRUE(IsLocaleAlphaNumeric(azeriCyrillic, '\xD7'));
   EXPECT_TRUE(IsLocaleAlphaNumeric(LOCALE_DEFAULT, 'Q'));
   // The system default reads the byte in the system's ANSI page, which the settings may choose.
   SetSystemCodePages(1251, 866);
