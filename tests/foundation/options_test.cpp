@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "foundation/colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "foundation/settings_storage.h"
@@ -588,6 +589,19 @@ TEST(OptionsHolder, ApplyViewFlagsSwitchesTheMouseToolOnlyOnAChange) {
   flags.MouseMode = 5;
   f.Holder.ApplyViewFlags(flags);
   EXPECT_EQ(commands, std::vector<int>{705});
+}
+
+TEST(OptionsHolder, TheUsersColourSchemeReachesTheScreenPalette) {
+  TColorManager colors([](int) { return std::string(); });
+  ColorManager = &colors;
+  TOptionsHolder h = ReadFromIni(IniWith({{"ColorScheme", {"Colors=Mine_000000FF"}}}));
+  EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(255, 0, 0));
+  EXPECT_EQ(colors.GetScreenPalette()[cePageMarginBorder], MakeRGB(0, 0, 255));  // a default slot
+  // After the options dialog changed the scheme.
+  h.Options.ColorScheme = "0000FF00";
+  h.ApplyOptions();
+  EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(0, 255, 0));
+  ColorManager = nullptr;
 }
 
 TEST(OptionsHolder, ApplyOptionsCutsTheListsToDocsToKeep) {
