@@ -14,13 +14,14 @@ void SetTempDirForRun(const std::string& dir) { g_tempDir = dir; }
 
 std::string SourceDir() {
   const char* s = std::getenv("QM_SOURCE_DIR");
-  return s ? s : ".";
+  return s ? s : QM_SOURCE_DIR_DEFAULT;
 }
 
 std::string CorpusDir() {
   const char* s = std::getenv("QM_CORPUS_DIR");
+  const std::string dir = s ? std::string(s) : SourceDir() + "/../shared/corpus";
   std::error_code ec;
-  if (s && fs::is_directory(s, ec)) return s;
+  if (fs::is_directory(dir, ec)) return fs::canonical(dir, ec).string();
   return {};
 }
 

@@ -1,0 +1,92 @@
+// Current directory, path tests, temporary files, drive types, user folders and addresses.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "foundation/errors.h"
+#include "platform/files.h"
+
+// Raised by SaveTextToFile when the file cannot be written; the old file is then untouched.
+class EFileWriteError : public EQuillmarError {
+ public:
+  using EQuillmarError::EQuillmarError;
+};
+
+// The current directory, always ending in "/". Linux paths keep their letter case.
+std::string GetCurrentDirUpper();
+// Saves the current directory; PopCurrentDir makes the last saved one current again (nothing when
+// none is saved).
+void PushCurrentDir();
+void PopCurrentDir();
+// Whether Folder is a folder this user may enter; the current directory is not changed.
+bool CanEnterFolder(const std::string& folder);
+
+// Paths compare exactly (case-sensitive file systems) after both are made absolute and normal.
+bool SamePathText(const std::string& a, const std::string& b);
+bool IsFileInFolder(const std::string& fileName, const std::string& folder);
+bool IsFileInCurrentDir(const std::string& fileName);
+// FileName without its extension (the dot included); a dot in a folder name is no extension.
+std::string RemoveFileExt(const std::string& fileName);
+// The absolute, normalised form of Path; Path unchanged when it is empty.
+std::string ExpandLongPathName(const std::string& path);
+// Size in bytes, -1 when the file cannot be opened.
+int64_t GetFileSizeByName(const std::string& fileName);
+
+// Shortens a path for a caption: the bare name for a file in the current directory (unless
+// fullPaths), else middle folders give way to ".../" until the text is narrower than maxWidth.
+std::string FitPathToWidth(const std::string& fileName, bool fullPaths, int maxWidth,
+                           const std::function<int(const std::string&)>& textWidth);
+
+// Writes Bytes to a temporary file in the target's folder, flushes it and renames it over the
+// target, so a failure leaves the old file whole. Error (when given) receives the reason.
+bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error = nullptr,
+                         unsigned mode = 0666);
+// The whole file, or false when it cannot be read.
+bool ReadFileBytes(const std::string& fileName, std::string& bytes);
+// Writes Text to the file, replacing it; raises EFileWriteError on failure.
+void SaveTextToFile(const std::string& fileName, std::string_view text);
+// Sets the file offset of an open descriptor to 0.
+bool RewindFile(int handle);
+
+// Folders and drives.
+std::string GetTempDir();  // the private per-user temporary folder, ending in "/"; empty if none
+sysfiles::TDriveType GetPathDriveType(const std::string& path);
+bool IsRemovableOrCdDrive(const std::string& path);
+// Folder ids of the shell's special folders that have a meaning here.
+constexpr int CSIDL_DESKTOP = 0x0000;
+constexpr int CSIDL_PERSONAL = 0x0005;
+constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
+constexpr int CSIDL_APPDATA = 0x001a;
+constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
+// The folder's path without a trailing "/"; empty for an id with no counterpart.
+std::string GetSpecialFolderPath(int csidl);
+std::string GetClipartDir();  // the program's folder + "Clipart"
+
+// Temporary files: "Quillm" + number + extension inside the private temporary folder.
+enum TTempFileKind { tfkTmp = 0, tfkSafeCopy = 1, tfkRtf = 2, tfkBmp = 3, tfkHtm = 4 };
+// The name for the smallest number whose file does not exist (not created); empty without a folder.
+std::string MakeTempFileName(const std::string& suffix);
+std::string MakeTempFileNameOfKind(int kind);
+// Creates the file exclusively (never follows or reuses an existing name) and returns its open
+// descriptor, -1 on failure; Name receives the path.
+int CreateTempFile(const std::string& suffix, std::string& name);
+int CreateTempFileOfKind(int kind, std::string& name);
+// Deletes the files of the private temporary folder whose names begin with "Quillm".
+void DeleteOwnTempFiles();
+
+// Shell.
+bool IsShortcutFile(const std::string& fileName);  // extension ".lnk", any case
+// The target of a symbolic link; FileName itself when it is none or cannot be resolved.
+std::string ResolveShortcut(const std::string& fileName);
+// The rest of the first line beginning with "URL=" of Text, or of the file when Text is null.
+std::string GetInternetShortcutUrl(const std::string& fileName, const std::string* text);
+// Opens a web or mail address through the desktop's handler. Only http, https, ftp and mailto
+// addresses are opened ("www." and "ftp." gain their scheme); returns 0, or the number of the
+// message to show: 920 for a mail address, 900 for anything else.
+int OpenWebOrMailAddress(const std::string& address);
+// The address that OpenWebOrMailAddress would hand over; empty when it is refused.
+std::string CheckedAddress(const std::string& address, bool& isMail);
+
+std::string GetWindowsUserName();

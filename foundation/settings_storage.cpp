@@ -1,0 +1,256 @@
+#include "foundation/settings_storage.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "foundation/file_utils.h"
+#include "platform/files.h"
+
+namespace {
+
+int32_t Clamp(int32_t v, int32_t min, int32_t max) {
+  if (v < min) return min;
+  if (v > max) return max;
+  return v;
+}
+
+bool HexDigit(char c, unsigned& d) {
+  if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+  else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+  else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+  else return false;
+  return true;
+}
+
+bool ParseHex32(const std::string& s, size_t pos, uint32_t& value) {
+  if (pos >= s.size() || s.size() - pos > 8) return false;
+  value = 0;
+  for (size_t i = pos; i < s.size(); ++i) {
+    unsigned d;
+    if (!HexDigit(s[i], d)) return false;
+    value = value * 16 + d;
+  }
+  return true;
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i]; ++i) {
+    if (i >= s.size()) return false;
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Registry key paths: one leading "\", none at the end, so "Software\X" and "\Software\X\" meet.
+std::string NormalKeyPath(const std::string& path) {
+  size_t b = path.find_first_not_of('\\');
+  size_t e = path.find_last_not_of('\\');
+  if (b == std::string::npos) return "\\";
+  return "\\" + path.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+bool TSettingsStorage::IsStorableText(const std::string& value) {
+  return value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+bool ParseIniInteger(const std::string& text, int32_t& value) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i >= text.size()) return false;
+  int64_t v = 0;
+  if (text[i] == '$' || (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))) {
+    uint32_t h;
+    if (!ParseHex32(text, i + (text[i] == '$' ? 1 : 2), h)) return false;
+    v = static_cast<int32_t>(h);
+  } else {
+    for (; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      v = v * 10 + (text[i] - '0');
+      if (v > 2147483648LL) return false;
+    }
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+// ---- the shared file store ----
+
+namespace {
+// A settings file is a few kilobytes; anything far larger is not ours to parse or to replace.
+constexpr int64_t MaxSettingsFileSize = 16 << 20;
+
+bool ReadSettingsFile(const std::string& fileName, TIniDocument& doc, bool& tooLarge) {
+  tooLarge = GetFileSizeByName(fileName) > MaxSettingsFileSize;
+  std::string bytes;
+  if (tooLarge || !ReadFileBytes(fileName, bytes)) return false;
+  doc.Parse(bytes);
+  return true;
+}
+}  // namespace
+
+TFileStoreBase::TFileStoreBase(std::string fileName, unsigned newFileMode)
+    : FFileName(std::move(fileName)), FNewFileMode(newFileMode) {
+  bool tooLarge = false;
+  ReadSettingsFile(FFileName, Doc, tooLarge);
+}
+
+
+void TFileStoreBase::RecordSection(const std::string& section) {
+  Doc.EnsureSection(section);
+  Changes.push_back({section, std::string(), std::string(), true});
+}
+
+void TFileStoreBase::RecordValue(const std::string& section, const std::string& name, const std::string& valueText) {
+  Doc.WriteRaw(section, name, valueText);
+  Changes.push_back({section, name, valueText, false});
+}
+
+bool TFileStoreBase::Commit() {
+  if (Changes.empty()) return true;
+  if (!PrepareFolder()) {
+    Changes.clear();
+    return false;
+  }
+  // Replay over the file as it is now, so values another store wrote meanwhile are kept.
+  TIniDocument current;
+  bool tooLarge = false;
+  ReadSettingsFile(FFileName, current, tooLarge);
+  if (tooLarge) {
+    Changes.clear();
+    FLastError = FFileName + ": too large for a settings file";
+    return false;
+  }
+  for (const auto& c : Changes) {
+    if (c.SectionOnly) current.EnsureSection(c.Section);
+    else current.WriteRaw(c.Section, c.Name, c.ValueText);
+  }
+  Changes.clear();
+  std::string why;
+  if (!WriteFileAtomically(FFileName, current.Text(), &why, FNewFileMode)) {
+    FLastError = why;
+    return false;
+  }
+  Doc = std::move(current);
+  return true;
+}
+
+// ---- registry stand-in ----
+
+std::string TCarefullRegistry::DefaultFileName() {
+  return sysfiles::ConfigHomeFolder() + "Velmora, Inc./Quillmar.1_x/registry.ini";
+}
+
+TCarefullRegistry::TCarefullRegistry() : TCarefullRegistry(DefaultFileName()) {}
+
+TCarefullRegistry::TCarefullRegistry(const std::string& fileName) : TFileStoreBase(fileName, 0600) {}
+
+TCarefullRegistry::~TCarefullRegistry() {
+  if (HasChanges()) Commit();
+}
+
+bool TCarefullRegistry::PrepareFolder() {
+  const size_t slash = FileName().rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  std::error_code ec;
+  const std::filesystem::path dir = FileName().substr(0, slash);
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    FLastError = dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  return true;
+}
+
+bool TCarefullRegistry::OpenKey(const std::string& path) {
+  Section = NormalKeyPath(path);
+  return true;
+}
+
+int32_t TCarefullRegistry::ReadInteger(const std::string& name, int32_t min, int32_t max, int32_t defaultValue) {
+  std::string raw;
+  uint32_t v;
+  if (!Doc.ReadRaw(Section, name, raw) || !StartsWithNoCase(raw, "dword:") || !ParseHex32(raw, 6, v))
+    return defaultValue;
+  return Clamp(static_cast<int32_t>(v), min, max);
+}
+
+bool TCarefullRegistry::ReadBool(const std::string& name, bool defaultValue) {
+  std::string raw;
+  uint32_t v;
+  if (!Doc.ReadRaw(Section, name, raw) || !StartsWithNoCase(raw, "dword:") || !ParseHex32(raw, 6, v))
+    return defaultValue;
+  return v != 0;
+}
+
+std::string TCarefullRegistry::ReadString(const std::string& name, const std::string& defaultValue) {
+  std::string raw;
+  if (!Doc.ReadRaw(Section, name, raw) || raw.size() < 2 || raw.front() != '"' || raw.back() != '"')
+    return defaultValue;
+  return raw.substr(1, raw.size() - 2);
+}
+
+void TCarefullRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void TCarefullRegistry::WriteInteger(const std::string& name, int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "dword:%08x", static_cast<uint32_t>(value));
+  RecordValue(Section, name, text);
+}
+
+void TCarefullRegistry::WriteString(const std::string& name, const std::string& value) {
+  if (!IsStorableText(value)) return;
+  RecordValue(Section, name, "\"" + value + "\"");
+}
+
+// ---- INI file ----
+
+TCarefullIniFile::TCarefullIniFile(const std::string& fileName, bool writeMode)
+    : TFileStoreBase(fileName, 0644), WriteMode(writeMode) {}
+
+TCarefullIniFile::~TCarefullIniFile() {
+  if (HasChanges()) Commit();
+}
+
+bool TCarefullIniFile::OpenKey(const std::string& path) {
+  Section = path;
+  if (WriteMode) RecordSection(path);
+  return true;
+}
+
+bool TCarefullIniFile::ReadBool(const std::string& name, bool defaultValue) {
+  return ReadInteger(name, INT32_MIN, INT32_MAX, defaultValue ? 1 : 0) != 0;
+}
+
+int32_t TCarefullIniFile::ReadInteger(const std::string& name, int32_t min, int32_t max, int32_t defaultValue) {
+  std::string text;
+  int32_t v = defaultValue;
+  if (Doc.ReadValue(Section, name, text) && !ParseIniInteger(text, v)) v = defaultValue;
+  return Clamp(v, min, max);
+}
+
+std::string TCarefullIniFile::ReadString(const std::string& name, const std::string& defaultValue) {
+  std::string text;
+  return Doc.ReadValue(Section, name, text) ? text : defaultValue;
+}
+
+void TCarefullIniFile::WriteBool(const std::string& name, bool value) { RecordValue(Section, name, value ? "1" : "0"); }
+
+void TCarefullIniFile::WriteInteger(const std::string& name, int32_t value) {
+  RecordValue(Section, name, std::to_string(value));
+}
+
+void TCarefullIniFile::WriteString(const std::string& name, const std::string& value) {
+  if (!IsStorableText(value)) return;
+  RecordValue(Section, name, TIniDocument::QuoteIfNeeded(value));
+}

@@ -1,0 +1,122 @@
+// The settings store: a key path and a value name address each setting. Reads never fail: a
+// missing or unreadable value gives the caller's default and integers are clamped to the caller's
+// range. Every store file is replaced through a temporary file, so a failed write loses nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/ini_file.h"
+
+class TSettingsStorage {
+ public:
+  virtual ~TSettingsStorage() = default;
+  virtual bool OpenKey(const std::string& path) = 0;
+  virtual bool ReadBool(const std::string& name, bool defaultValue) = 0;
+  virtual int32_t ReadInteger(const std::string& name, int32_t min, int32_t max, int32_t defaultValue) = 0;
+  virtual std::string ReadString(const std::string& name, const std::string& defaultValue) = 0;
+  virtual void WriteBool(const std::string& name, bool value) = 0;
+  virtual void WriteInteger(const std::string& name, int32_t value) = 0;
+  // A value holding CR, LF or NUL is refused (not written): it could not be read back as written.
+  virtual void WriteString(const std::string& name, const std::string& value) = 0;
+  // Stores what was written; false (with the reason in LastError) when the file could not be
+  // replaced, in which case the old file is left as it was.
+  virtual bool Commit() { return true; }
+  const std::string& LastError() const { return FLastError; }
+
+  static bool IsStorableText(const std::string& value);
+
+ protected:
+  std::string FLastError;
+};
+
+// Reads give their defaults; writes do nothing.
+class TEmptyStorage final : public TSettingsStorage {
+ public:
+  bool OpenKey(const std::string&) override { return true; }
+  bool ReadBool(const std::string&, bool defaultValue) override { return defaultValue; }
+  int32_t ReadInteger(const std::string&, int32_t, int32_t, int32_t defaultValue) override { return defaultValue; }
+  std::string ReadString(const std::string&, const std::string& defaultValue) override { return defaultValue; }
+  void WriteBool(const std::string&, bool) override {}
+  void WriteInteger(const std::string&, int32_t) override {}
+  void WriteString(const std::string&, const std::string&) override {}
+};
+
+// Shared by the two file stores: the document read at creation, the changes made since, and the
+// commit that replays those changes over the file as it is then (so two stores open on one file
+// keep each other's values) and replaces it.
+class TFileStoreBase : public TSettingsStorage {
+ public:
+  const std::string& FileName() const { return FFileName; }
+  bool Commit() override;
+  bool HasChanges() const { return !Changes.empty(); }
+
+ protected:
+  TFileStoreBase(std::string fileName, unsigned newFileMode);
+  void RecordSection(const std::string& section);
+  void RecordValue(const std::string& section, const std::string& name, const std::string& valueText);
+  // Hook for making the store's folder before the first write.
+  virtual bool PrepareFolder() { return true; }
+
+  TIniDocument Doc;
+  std::string Section;
+
+ private:
+  struct TChange {
+    std::string Section, Name, ValueText;
+    bool SectionOnly;
+  };
+  std::string FFileName;
+  unsigned FNewFileMode;
+  std::vector<TChange> Changes;
+};
+
+// The per-user stand-in for the registry under the current user: a file with one section per key
+// path, integers as "dword:" and eight hex digits, strings in quotes.
+class TCarefullRegistry final : public TFileStoreBase {
+ public:
+  // The per-user registry file: $XDG_CONFIG_HOME/Velmora, Inc./Quillmar.1_x/registry.ini.
+  static std::string DefaultFileName();
+  TCarefullRegistry();
+  explicit TCarefullRegistry(const std::string& fileName);
+  // Commits what is left; a failure stays in LastError, nothing is thrown.
+  ~TCarefullRegistry() override;
+
+  bool OpenKey(const std::string& path) override;
+  bool ReadBool(const std::string& name, bool defaultValue) override;
+  // Default when the value is missing or not an integer; a stored value is clamped (the default
+  // itself is not).
+  int32_t ReadInteger(const std::string& name, int32_t min, int32_t max, int32_t defaultValue) override;
+  std::string ReadString(const std::string& name, const std::string& defaultValue) override;
+  void WriteBool(const std::string& name, bool value) override;
+  void WriteInteger(const std::string& name, int32_t value) override;
+  void WriteString(const std::string& name, const std::string& value) override;
+
+ protected:
+  bool PrepareFolder() override;
+};
+
+// An INI file read as the Windows profile functions read it. Write mode adds each opened key's
+// section header; both modes store their writes on Commit (or destruction), keeping every line
+// of the old file that was not changed.
+class TCarefullIniFile final : public TFileStoreBase {
+ public:
+  TCarefullIniFile(const std::string& fileName, bool writeMode);
+  ~TCarefullIniFile() override;
+
+  bool OpenKey(const std::string& path) override;
+  bool ReadBool(const std::string& name, bool defaultValue) override;
+  // Default when missing or not a number; the result, default included, is clamped.
+  int32_t ReadInteger(const std::string& name, int32_t min, int32_t max, int32_t defaultValue) override;
+  std::string ReadString(const std::string& name, const std::string& defaultValue) override;
+  void WriteBool(const std::string& name, bool value) override;
+  void WriteInteger(const std::string& name, int32_t value) override;
+  void WriteString(const std::string& name, const std::string& value) override;
+
+ private:
+  bool WriteMode;
+};
+
+// Integer text as the INI reader accepts it: optional blanks, sign, decimal digits or "$"/"0x"
+// hex, nothing after; false when out of the 32-bit range.
+bool ParseIniInteger(const std::string& text, int32_t& value);

@@ -1,0 +1,56 @@
+// System-specific file and folder services: drive types from the mount table, the private
+// temporary folder, the user's folders, the program's folder and opening addresses.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace sysfiles {
+
+// The drive kinds of the Windows drive-type query, kept because settings choose their store by them.
+enum class TDriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+
+// Drive type of the file system that holds Path, found in the mount table of this process
+// (/proc/self/mountinfo) and the block devices' "removable" flags under /sys.
+TDriveType GetPathDriveType(const std::string& path);
+
+// The same decision over a given mount table text and sysfs root, so it can be tested.
+TDriveType DriveTypeFromMountTable(const std::string& path, std::string_view mountInfo, const std::string& sysRoot);
+
+// Folder of the running program, ending in "/"; empty when the system does not tell.
+std::string ProgramFolder();
+// Overrides ProgramFolder() (tests and portable-mode checks); an empty text restores the real one.
+void SetProgramFolderOverride(const std::string& folder);
+
+// The per-user private temporary folder, ending in "/": made with mode 0700 when missing, and
+// used only when it is a real folder owned by this user that no one else may enter. Empty when no
+// such folder can be had.
+std::string PrivateTempFolder();
+
+// The user's folders, each ending in "/" (the home folder when the desktop names none).
+std::string HomeFolder();
+std::string DesktopFolder();
+std::string DocumentsFolder();
+// $XDG_CONFIG_HOME (or ~/.config), ending in "/".
+std::string ConfigHomeFolder();
+// $XDG_DATA_HOME (or ~/.local/share), ending in "/".
+std::string DataHomeFolder();
+
+// The logged-on user's name; empty when unknown.
+std::string UserLoginName();
+
+// Hands an address to the desktop's handler. Callers pass only addresses already checked for an
+// allowed scheme; the opener never runs a shell.
+class IUrlOpener {
+ public:
+  virtual ~IUrlOpener() = default;
+  virtual bool OpenUrl(const std::string& url) = 0;
+};
+
+// The program-wide opener; without one set, every open fails.
+IUrlOpener* GetUrlOpener();
+void SetUrlOpener(IUrlOpener* opener);
+
+// The desktop opener of the Qt backend (defined in platform/qt; only the program entry calls it).
+IUrlOpener& QtUrlOpener();
+
+}  // namespace sysfiles

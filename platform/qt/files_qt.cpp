@@ -1,0 +1,24 @@
+// Opens checked addresses through the desktop's handler (never through a shell).
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "platform/files.h"
+
+namespace sysfiles {
+
+class TQtUrlOpener final : public IUrlOpener {
+ public:
+  bool OpenUrl(const std::string& url) override {
+    const QUrl u = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::TolerantMode);
+    if (!u.isValid()) return false;
+    return QDesktopServices::openUrl(u);
+  }
+};
+
+// The Qt opener, for the program entry to install with SetUrlOpener.
+IUrlOpener& QtUrlOpener() {
+  static TQtUrlOpener opener;
+  return opener;
+}
+
+}  // namespace sysfiles
