@@ -10,7 +10,6 @@ class TPage;
 class TParLine {
  public:
   explicit TParLine(TParagraph* paragraph) : Paragraph(paragraph) {}
-  virtual ~TParLine() = default;
 
   std::vector<uint32_t> CharX;  // boundary positions 0..CharCount, eighths; bit 31 the italic flag
   int32_t TextAscent = 0;

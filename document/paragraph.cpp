@@ -55,6 +55,20 @@ int32_t WalkToOffset(const uint8_t* t, int32_t len, int32_t offset, int32_t& sna
   return chars;
 }
 
+// Length of the leading part of Text made of whole characters and tags.
+int32_t WholeItemsLength(const uint8_t* t, int32_t len) {
+  int32_t p = 0;
+  while (p < len) {
+    if (t[p] != 0) {
+      p = RunEnd(t, p, len);
+    } else {
+      if (p + FormatTagSize > len) break;
+      p += FormatTagSize;
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 int32_t CountPlainChars(const uint8_t* t, int32_t len) {
@@ -111,7 +125,9 @@ void TParagraph::InsertEncoded(int32_t offset, std::string_view encoded) {
   const int32_t charIndex = WalkToOffset(Text.Bytes(), Text.GetLength(), offset, at);
   TFlexibleString plain;
   const auto* src = reinterpret_cast<const uint8_t*>(encoded.data());
-  const int32_t count = static_cast<int32_t>(encoded.size());
+  // A tag cut short would swallow the bytes behind it: only whole items go in.
+  const int32_t count = WholeItemsLength(src, static_cast<int32_t>(encoded.size()));
+  if (count == 0) return;
   DerivePlainText(src, count, plain);
   Text.InsertBytes(src, at, count);
   if (plain.GetLength() > 0) PlainText.InsertBytes(plain.Bytes(), charIndex, plain.GetLength());
@@ -151,18 +167,21 @@ void TParagraph::NormalizeTags() {
   };
 
   int32_t r = 0, w = 0;
+  int32_t keptEnd = 0;  // output end of the last item that is not an attribute tag
   while (r < len) {
     if (t[r] != 0) {
       int32_t end = RunEnd(t, r, len);
       if (w != r) std::memmove(t + w, t + r, static_cast<size_t>(end - r));
       w += end - r;
       r = end;
+      keptEnd = w;
       commit();
       continue;
     }
     if (r + FormatTagSize > len) {  // a tag cut short: kept as it stands
       std::memmove(t + w, t + r, static_cast<size_t>(len - r));
       w += len - r;
+      keptEnd = w;
       break;
     }
     const uint8_t kind = t[r + 1];
@@ -170,6 +189,7 @@ void TParagraph::NormalizeTags() {
       if (w != r) std::memmove(t + w, t + r, FormatTagSize);
       w += FormatTagSize;
       r += FormatTagSize;
+      keptEnd = w;
       if (IsCharacterTagKind(kind)) commit();
       continue;
     }
@@ -199,8 +219,9 @@ void TParagraph::NormalizeTags() {
     w += FormatTagSize;
     r += FormatTagSize;
   }
-  // No attribute tag after the last character, but never cut the text below one tag.
-  while (w > 15 && t[w - 1] == 1 && t[w - 7] <= tagLanguage) w -= FormatTagSize;
+  // No attribute tag after the last character, but never cut the text below one tag. Only whole
+  // tags behind the last character are candidates, so text that breaks the rules loses no character.
+  while (w > 15 && w - FormatTagSize >= keptEnd && t[w - 1] == 1 && t[w - 7] <= tagLanguage) w -= FormatTagSize;
   if (w != len) Text.SetLength(w);
   TagsNormalized = true;
 }

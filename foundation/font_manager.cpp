@@ -301,6 +301,7 @@ std::unique_ptr<TSharedFont> TFontManager::CreateSharedFont(const TFontFormat& k
   shared->Key = key;
   TFontDescription d = BuildLogFont(key);
   std::shared_ptr<IFont> font = Backend_.CreateFont(d);
+  if (FeedEntropy) FeedEntropy(font.get());
   const bool defaultCharset = d.Charset == charsets::ANSI_CHARSET || d.Charset == charsets::DEFAULT_CHARSET;
   if (!SameName(font->FaceName(), d.Face) && !defaultCharset) {
     // The face may lack the charset; it is kept only when the retry really gives the face, since

@@ -115,6 +115,8 @@ class TFontManager {
 
   std::function<bool(int32_t messageNumber, const std::string& fontName)> Warn;
   std::function<void()> AfterRefresh;
+  // Told of every font made for the cache (its address), for the encryption's entropy pool.
+  std::function<void(const void* font)> FeedEntropy;
 
  private:
   void LoadFamilies();

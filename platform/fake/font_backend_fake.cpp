@@ -17,12 +17,12 @@ class TFakeFont : public IFont {
   TFakeFont(const TFontDescription& d, const TFakeFace& face) : Description_(d), Face_(face) {
     // Positive heights are cell heights: the em is the part of the cell that is not leading.
     const int32_t cellUnits = face.Ascent + face.Descent;
+    int64_t em = 16;
     if (d.Height < 0)
-      Em_ = -d.Height;
+      em = -int64_t(d.Height);
     else if (d.Height > 0)
-      Em_ = std::max<int32_t>(1, int32_t((int64_t(d.Height) * 1000 + cellUnits / 2) / cellUnits));
-    else
-      Em_ = 16;
+      em = (int64_t(d.Height) * 1000 + cellUnits / 2) / cellUnits;
+    Em_ = int32_t(std::clamp<int64_t>(em, 1, 1 << 16));  // the Qt backend's cap
     Metrics_.Ascent = FakeScale(face.Ascent, Em_);
     Metrics_.Descent = FakeScale(face.Descent, Em_);
     Metrics_.Height = Metrics_.Ascent + Metrics_.Descent;

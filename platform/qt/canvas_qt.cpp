@@ -163,6 +163,11 @@ void TQtCanvasBase::IntersectClip(const TRect& r) {
 
 QImage TQtCanvasBase::SourceImage(const ICanvas& src, const TRect& srcRect, const TRect& dst) {
   QImage part;
+  // No blit needs more than a bitmap could hold; refusing keeps a bad size from allocating.
+  const auto tooBig = [](const TRect& r) {
+    return r.Width() > kMaxSide || r.Height() > kMaxSide || int64_t(r.Width()) * r.Height() > (int64_t(1) << 28);
+  };
+  if (tooBig(srcRect) || tooBig(dst)) return part;
   if (const auto* image = dynamic_cast<const TQtImageCanvas*>(&src))
     part = image->Image().copy(ToQRect(srcRect));
   else

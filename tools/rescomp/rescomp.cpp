@@ -198,46 +198,72 @@ std::string CString(const std::string& s) {
   return out + "\"";
 }
 
+struct Res {
+  std::string type, name;
+  Bytes data;
+};
+
+std::vector<Res> CompileManifest(const std::string& manifest) {
+  const std::string base = manifest.substr(0, manifest.find_last_of('/') + 1);
+  std::vector<Res> all;
+  int lineNo = 0;
+  for (const std::string& line : SplitLines(ReadFile(manifest))) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string kind, type, name, file;
+    if (!(fields >> kind >> type >> name >> file))
+      throw Failure(manifest + ":" + std::to_string(lineNo) + ": expected KIND TYPE NAME FILE");
+    const std::string path = base + file;
+    Bytes data;
+    if (kind == "raw") {
+      const std::string s = ReadFile(path);
+      data.assign(s.begin(), s.end());
+    } else if (kind == "msgtable") {
+      data = BuildMsgTable(path);
+    } else if (kind == "idstrings") {
+      data = BuildIdStrings(path);
+    } else if (kind == "menu") {
+      data = BuildMenu(path);
+    } else if (kind == "tips") {
+      data = BuildTips(path);
+    } else {
+      throw Failure(manifest + ":" + std::to_string(lineNo) + ": unknown kind " + kind);
+    }
+    all.push_back({type, name, std::move(data)});
+  }
+  return all;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream o(tmp, std::ios::binary);
+    o << bytes;
+    if (!o) throw Failure("cannot write " + tmp);
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) throw Failure("cannot rename to " + path);
+}
+
 }  // namespace
 
+// qm_rescomp MANIFEST OUTPUT.cpp          the program's embedded tables
+// qm_rescomp --raw MANIFEST NAME OUT.bin   one table's bytes alone (to check the layouts)
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: qm_rescomp MANIFEST OUTPUT.cpp\n";
+  const bool raw = argc == 5 && std::string(argv[1]) == "--raw";
+  if (argc != 3 && !raw) {
+    std::cerr << "usage: qm_rescomp MANIFEST OUTPUT.cpp | qm_rescomp --raw MANIFEST NAME OUT.bin\n";
     return 2;
   }
   try {
-    const std::string manifest = argv[1];
-    const std::string base = manifest.substr(0, manifest.find_last_of('/') + 1);
-    struct Res {
-      std::string type, name;
-      Bytes data;
-    };
-    std::vector<Res> all;
-    int lineNo = 0;
-    for (const std::string& line : SplitLines(ReadFile(manifest))) {
-      ++lineNo;
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream fields(line);
-      std::string kind, type, name, file;
-      if (!(fields >> kind >> type >> name >> file))
-        throw Failure(manifest + ":" + std::to_string(lineNo) + ": expected KIND TYPE NAME FILE");
-      const std::string path = base + file;
-      Bytes data;
-      if (kind == "raw") {
-        const std::string s = ReadFile(path);
-        data.assign(s.begin(), s.end());
-      } else if (kind == "msgtable") {
-        data = BuildMsgTable(path);
-      } else if (kind == "idstrings") {
-        data = BuildIdStrings(path);
-      } else if (kind == "menu") {
-        data = BuildMenu(path);
-      } else if (kind == "tips") {
-        data = BuildTips(path);
-      } else {
-        throw Failure(manifest + ":" + std::to_string(lineNo) + ": unknown kind " + kind);
+    const std::vector<Res> all = CompileManifest(argv[raw ? 2 : 1]);
+    if (raw) {
+      for (const Res& r : all) {
+        if (r.name != argv[3]) continue;
+        WriteFile(argv[4], std::string(r.data.begin(), r.data.end()));
+        return 0;
       }
-      all.push_back({type, name, std::move(data)});
+      throw Failure(std::string("no resource named ") + argv[3]);
     }
 
     std::ostringstream out;
@@ -261,13 +287,7 @@ int main(int argc, char** argv) {
            "  count = "
         << all.size() << "u;\n  return kResources;\n}\n";
 
-    const std::string tmp = std::string(argv[2]) + ".tmp";
-    {
-      std::ofstream o(tmp, std::ios::binary);
-      o << out.str();
-      if (!o) throw Failure("cannot write " + tmp);
-    }
-    if (std::rename(tmp.c_str(), argv[2]) != 0) throw Failure("cannot rename to " + std::string(argv[2]));
+    WriteFile(argv[2], out.str());
   } catch (const std::exception& e) {
     std::cerr << "qm_rescomp: " << e.what() << "\n";
     return 1;

@@ -1,0 +1,98 @@
+// Format detection of a 1 MB text file and reading it into paragraphs through the load buffer
+// with the coding conversion of each block.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "formats/codings.h"
+#include "formats/document_loading.h"
+#include "formats/text_reader.h"
+#include "platform/codepage.h"
+
+namespace {
+
+std::string ShippedCodings() {
+  std::string here = __FILE__;
+  std::string path = here.substr(0, here.rfind('/')) + "/../resources/data/Codings.qcc";
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// About 1 MB of Russian lines in KOI8-R.
+std::string MakeText() {
+  std::string line = codepage::FromUtf8(
+      "Широкая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства.\r\n",
+      codepage::CP_KOI8_R);
+  std::string text;
+  while (text.size() < (1u << 20)) text += line;
+  text.resize(1u << 20);
+  return text;
+}
+
+const TCodingManager& Codings() {
+  static TCodingManager m = [] {
+    TCodingManager c(1251, 866);
+    c.LoadCodingsFromText(ShippedCodings());
+    return c;
+  }();
+  return m;
+}
+
+class MemorySource : public ILoadSource {
+ public:
+  explicit MemorySource(const std::string& d) : d_(d) {}
+  int64_t Read(uint8_t* dest, int64_t max) override {
+    int64_t n = std::min<int64_t>(max, static_cast<int64_t>(d_.size()) - pos_);
+    std::memcpy(dest, d_.data() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return n;
+  }
+  bool Seek(int64_t o) override {
+    pos_ = o;
+    return true;
+  }
+
+ private:
+  const std::string& d_;
+  int64_t pos_ = 0;
+};
+
+void BM_DetectCoding1MB(benchmark::State& state) {
+  std::string text = MakeText();
+  const TCodingManager& m = Codings();
+  for (auto _ : state) {
+    TFormatProbe probe;
+    probe.Head = reinterpret_cast<const uint8_t*>(text.data());
+    probe.HeadCount = static_cast<int>(text.size());
+    probe.DataSize = static_cast<int64_t>(text.size());
+    benchmark::DoNotOptimize(DetectFormatBySignature(probe, m));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DetectCoding1MB);
+
+void BM_DetectAndReadText1MB(benchmark::State& state) {
+  std::string text = MakeText();
+  const TCodingManager& m = Codings();
+  size_t paragraphs = 0;
+  for (auto _ : state) {
+    MemorySource src(text);
+    TLoadBuffer buf;
+    buf.AttachSource(&src, static_cast<int64_t>(text.size()));
+    buf.FirstFill();
+    TFormatProbe probe = MakeFormatProbe(buf, {});
+    int format = DetectFormatBySignature(probe, m);
+    buf.SetBlockHook(MakeCodingHook(m, format));
+    buf.Restart();
+    TTextLineSplitter splitter([&](std::string_view) { ++paragraphs; });
+    ReadTextFromBuffer(buf, splitter);
+  }
+  benchmark::DoNotOptimize(paragraphs);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DetectAndReadText1MB);
+
+}  // namespace

@@ -1,0 +1,387 @@
+#include "document/document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "document/paragraph.h"
+#include "document/styles.h"
+#include "document/tabs.h"
+#include "document/unit_conversions.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "platform/view_host.h"
+
+TDocumentEnvironment& DocumentEnvironment() {
+  static TDocumentEnvironment env;
+  return env;
+}
+
+namespace {
+TParagraph* NewEmptyParagraph(TDocument* doc, uint8_t widowControl) {
+  auto* p = new TParagraph(doc);
+  p->Format = DefaultParFormat;
+  p->Format[paWidowControl] = widowControl;
+  return p;
+}
+
+// Overwrites a file with zero bytes over its whole length before it is deleted.
+void ZeroFillFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  ::lseek(fd, 0, SEEK_SET);
+  static const char zeros[16384] = {};
+  off_t done = 0;
+  while (done < size) {
+    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof zeros, size - done));
+    const ssize_t w = ::write(fd, zeros, n);
+    if (w <= 0) break;
+    done += w;
+  }
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
+TDocument::TDocument(bool headless) {
+  TabManager = std::make_unique<TTabManager>(this);
+  StyleList = std::make_unique<TStyleList>(this, TabManager.get());
+  State.Include(dsCreating);
+  BaseCharFormat = DefaultCharFormat;
+  Paragraphs.Add(NewEmptyParagraph(this, WidowControl));
+  LayoutDpi = DocumentEnvironment().ScreenDpi();
+  ZoomedDpiX = ZoomedDpiY = units::MulDiv(LayoutDpi, ZoomPercent, 100);
+  if (headless) {
+    State.Include(dsHeadless);
+  } else {
+    IncludeState(dsNoView);
+    SetZoom(100);
+    RestoreStates(1);
+    ViewPageCount = 100;
+    State.Include(dsWholeDocument);
+    SetModified(false);
+  }
+  UpdatePageMetrics();
+  NextUndoNameCode = -1;
+  State.Exclude(dsCreating);
+}
+
+TDocument::~TDocument() {
+  if (!SafeCopyFileName.empty() && State.Has(dsAutosaveExists)) {
+    // No plain text of an encrypted document may stay behind in its safe copy.
+    if (IsEncryptedFormat() && !IsSafeCopyEncrypted()) ZeroFillFile(SafeCopyFileName);
+    ::unlink(SafeCopyFileName.c_str());
+  }
+  FreeParagraphs();
+  StyleList.reset();
+  Pages.Clear();
+  TabManager.reset();
+}
+
+void TDocument::FreeParagraphs() { Paragraphs.FreeItems<TParagraph>(); }
+
+TParagraph* TDocument::AddParagraph(TParagraph* last) {
+  if (last && last->Format[paLineSpacingMultiple] == 1 && last->Format[paLineSpacing] <= 0)
+    last->Format[paLineSpacing] = 240;
+  auto* p = new TParagraph(this);
+  p->Index = Paragraphs.GetCount();
+  Paragraphs.Add(p);
+  return p;
+}
+
+// --- State log: each entry is the bit number in the low 7 bits and its old value in bit 16.
+
+void TDocument::PushState(int bit) {
+  TListSlot entry = bit & 0x7F;
+  if (State.Has(bit)) entry |= 0x10000;
+  StateLog.AddValue(entry);
+}
+
+void TDocument::IncludeState(int bit) {
+  PushState(bit);
+  State.Include(bit);
+}
+
+void TDocument::ExcludeState(int bit) {
+  PushState(bit);
+  State.Exclude(bit);
+}
+
+void TDocument::IncludeStates(const TDocStates& set) {
+  for (int b = 0; b <= dsFreeFormOnDestroy; ++b)
+    if (set.Has(b)) IncludeState(b);
+}
+
+void TDocument::ExcludeStates(const TDocStates& set) {
+  for (int b = 0; b <= dsFreeFormOnDestroy; ++b)
+    if (set.Has(b)) ExcludeState(b);
+}
+
+void TDocument::RestoreStates(int32_t count) {
+  count = std::min(count, StateLog.GetCount());
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t last = StateLog.GetCount() - 1;
+    const TListSlot entry = StateLog.GetValue(last);
+    State.Set(static_cast<int>(entry & 0x7F), (entry & 0x10000) != 0);
+    StateLog.Delete(last);
+  }
+}
+
+void TDocument::BeginUpdate() { DocumentEnvironment().ChangeSensitiveCount(1); }
+void TDocument::EndUpdate() { DocumentEnvironment().ChangeSensitiveCount(-1); }
+
+void TDocument::SetModified(bool value) {
+  if ((value ? 1 : 0) != Modified || State.Has(dsCreating)) {
+    Modified = value ? 1 : 0;
+    if (!State.Has(dsHeadless)) DocumentEnvironment().ShowModified(*this, value);
+  }
+}
+
+// --- Zoom
+
+int32_t TDocument::ComputeZoom() const {
+  int32_t z = ZoomPercent;
+  const int32_t w = View ? View->ClientWidth() : 0;
+  const int32_t h = View ? View->ClientHeight() : 0;
+  const int32_t pw = std::max(1, PageParams.LayoutPaperWidth);
+  const int32_t ph = std::max(1, PageParams.LayoutPaperHeight);
+  const int32_t tw = std::max(1, pw - PageParams.LayoutMarginLeft - PageParams.LayoutMarginRight);
+  if (View) {
+    switch (ZoomKind) {
+      case zkPageWidth:
+        z = units::MulDiv(w - 20, 100, pw);
+        break;
+      case zkTextWidth:
+        z = units::MulDiv(w - 40, 100, tw);
+        break;
+      case zkWholePage:
+      case zkOnePage:
+        z = (w - 20) * 100 / pw;
+        if (h - 20 < static_cast<int32_t>(static_cast<int64_t>(z) * ph / 100)) z = (h - 20) * 100 / ph;
+        break;
+      case zkTwoPages:
+        z = (w - 30) * 100 / (2 * pw);
+        if (h - 20 < static_cast<int32_t>(static_cast<int64_t>(z) * ph / 100)) z = (h - 20) * 100 / ph;
+        break;
+      default:
+        break;
+    }
+  }
+  return std::clamp(z, 10, 500);
+}
+
+void TDocument::SetZoomKind(TZoomKind kind) {
+  const bool changed = kind != ZoomKind;
+  ZoomKind = kind;
+  if (changed || ComputeZoom() != ZoomPercent) ApplyZoom(ZoomPercent);
+}
+
+void TDocument::ApplyZoom(int32_t percent) {
+  ZoomPercent = std::clamp(percent, 10, 500);
+  if (!State.Has(dsPrinting)) ZoomPercent = ComputeZoom();
+  MarginZoom = ZoomPercent;
+  LayoutDpi = DocumentEnvironment().ScreenDpi();
+  ZoomedDpiX = ZoomedDpiY = units::MulDiv(LayoutDpi, ZoomPercent, 100);
+  UpdatePageMetrics();
+  if (State.Has(dsNoView) || !View) return;
+  if (!State.Has(dsNoZoomRepaint)) View->InvalidateAll();
+}
+
+void TDocument::SetPreviewMode(bool on, const TDocViewSettings& previewSettings) {
+  if ((on ? 1 : 0) == PreviewMode) return;
+  const TDocViewSettings* load = &NormalViewSettings;
+  if (on) {
+    NormalViewSettings.ShowSpecialSymbols = State.Has(dsShowSpecialSymbols) ? 1 : 0;
+    NormalViewSettings.ZoomPercent = ZoomPercent;
+    NormalViewSettings.ZoomKind = ZoomKind;
+    load = &previewSettings;
+  }
+  PreviewMode = on ? 1 : 0;
+  State.Set(dsShowSpecialSymbols, load->ShowSpecialSymbols != 0);
+  ZoomKind = load->ZoomKind;
+  ApplyZoom(load->ZoomPercent);
+}
+
+// --- Page setup
+
+void TDocument::ClampPageParams(TPageParams& p) {
+  p.PaperWidth = std::clamp(p.PaperWidth, 1440, 31680);
+  p.PaperHeight = std::clamp(p.PaperHeight, 1440, 31680);
+  // round(0.4 x paper) in integers; the paper sizes are positive here.
+  const int32_t maxV = (p.PaperHeight * 4 + 5) / 10;
+  const int32_t maxH = (p.PaperWidth * 4 + 5) / 10;
+  p.MarginTop = std::clamp(p.MarginTop, 0, maxV);
+  p.MarginBottom = std::clamp(p.MarginBottom, 0, maxV);
+  p.MarginLeft = std::clamp(p.MarginLeft, 0, maxH);
+  p.MarginRight = std::clamp(p.MarginRight, 0, maxH);
+}
+
+void TDocument::SetPageParams(const TPageParams& params, bool relayout) {
+  TPageParams p = params;
+  // Clamped here too: a zero paper size would make every zoom computation divide by zero.
+  ClampPageParams(p);
+  const int32_t newTextWidth = p.PaperWidth - p.MarginLeft - p.MarginRight;
+  if (relayout && newTextWidth != PageParams.TextWidth) {
+    for (int32_t i = 0; i < Paragraphs.GetCount(); ++i) GetParagraph(i)->Reformat(false);
+  }
+  PageParams = p;
+  PageParams.PrintableHeight = TwipsToLayout(p.PaperHeight - p.MarginTop - p.MarginBottom);
+  PageParams.TextWidth = newTextWidth;
+  UpdatePageMetrics();
+  TabManager->SetPageGeometry(PageParams.PaperWidth, PageParams.MarginLeft);
+  TabManager->ResetEffectiveStops();
+  Pages.Clear();
+  State.Exclude(dsPaginationSuspended);
+}
+
+void TDocument::UpdatePageMetrics() {
+  TPageParams& p = PageParams;
+  p.LayoutPaperWidth = TwipsToLayout(p.PaperWidth);
+  p.LayoutPaperHeight = TwipsToLayout(p.PaperHeight);
+  p.LayoutMarginLeft = TwipsToLayout(p.MarginLeft);
+  p.LayoutMarginRight = TwipsToLayout(p.MarginRight);
+  p.LayoutMarginTop = TwipsToLayout(p.MarginTop);
+  p.LayoutMarginBottom = TwipsToLayout(p.MarginBottom);
+  p.PrintableHeight = TwipsToLayout(p.PaperHeight - p.MarginTop - p.MarginBottom);
+  p.TextWidth = p.PaperWidth - p.MarginLeft - p.MarginRight;
+  p.ZoomedPaperWidth = TwipsToScreenX(p.PaperWidth);
+  p.ZoomedPaperHeight = TwipsToScreenY(p.PaperHeight);
+  p.PagePitch = p.ZoomedPaperHeight + 15;
+  p.ZoomedMarginLeft = ZoomX(p.LayoutMarginLeft);
+  p.ZoomedMarginRight = ZoomX(p.LayoutMarginRight);
+  p.ZoomedMarginTop = ZoomY(p.LayoutMarginTop);
+  p.ZoomedMarginBottom = ZoomY(p.LayoutMarginBottom);
+}
+
+// --- Conversions
+
+int32_t TDocument::TwipsToScreenX(int32_t t) const { return units::TwipsToPixels(t, ZoomedDpiX); }
+int32_t TDocument::TwipsToScreenY(int32_t t) const { return units::TwipsToPixels(t, ZoomedDpiY); }
+int32_t TDocument::TwipsToLayout(int32_t t) const { return units::TwipsToPixels(t, LayoutDpi); }
+int32_t TDocument::ScaledTwipsToScreenX(int32_t t, int32_t percent) const {
+  return units::ScaledTwipsToPixels(t, percent, ZoomedDpiX);
+}
+int32_t TDocument::ScaledTwipsToScreenY(int32_t t, int32_t percent) const {
+  return units::ScaledTwipsToPixels(t, percent, ZoomedDpiY);
+}
+int32_t TDocument::ScaledTwipsToLayout(int32_t t, int32_t percent) const {
+  return units::ScaledTwipsToPixels(t, percent, LayoutDpi);
+}
+int32_t TDocument::LayoutToTwips(int32_t p) const { return units::MulDiv(p, 1440, LayoutDpi); }
+int32_t TDocument::ScreenToTwips(int32_t p) const { return units::MulDiv(p, 1440, ZoomedDpiY); }
+int32_t TDocument::ZoomX(int32_t v) const { return units::Zoom(v, MarginZoom); }
+int32_t TDocument::ZoomY(int32_t v) const { return units::Zoom(v, ZoomPercent); }
+int32_t TDocument::LayoutFontHeight(int32_t size) const { return units::FontHeight(size, LayoutDpi); }
+int32_t TDocument::ScreenFontHeight(int32_t size) const {
+  return std::min(units::FontHeight(size, ZoomedDpiY), -3);
+}
+
+// --- Names
+
+std::string TDocument::MakeDefaultName(const std::string& extension) const {
+  TDocumentEnvironment& env = DocumentEnvironment();
+  std::string folder = env.DocumentsFolder();
+  if (folder.empty()) folder = env.CurrentFolder();
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  // At most 99 candidates exist; past them the last one is taken rather than looping for ever.
+  std::string name;
+  for (int tries = 0; tries < 99; ++tries) {
+    int32_t counter = env.GetDocumentCounter();
+    if (counter < 1 || counter > 99) counter = 1;
+    char num[8];
+    std::snprintf(num, sizeof num, "%02d", counter);
+    name = folder + "Doc" + num + "." + extension;
+    env.SetDocumentCounter(counter >= 99 ? 1 : counter + 1);
+    if (!env.IsNameTaken(name)) break;
+  }
+  return name;
+}
+
+std::string TDocument::SuggestFileName(const std::string& defaultName, bool full) const {
+  static const std::string forbidden = "\"*/:<>?\\|\x84\x93\xAB\xBB";
+  for (int32_t i = 0; i < Paragraphs.GetCount(); ++i) {
+    const std::string_view text = GetParagraph(i)->PlainText.View();
+    std::string out;
+    bool collected = false;  // something other than blanks
+    for (unsigned char c : text) {
+      if (c == scParagraphEnd) break;
+      if (collected && (c == scLineBreak || c == scPageBreak || c == ' ')) break;
+      if (c > ' ' && (full || forbidden.find(static_cast<char>(c)) == std::string::npos)) collected = true;
+      if (c < 33) c = ' ';
+      if (!full && forbidden.find(static_cast<char>(c)) != std::string::npos) c = ' ';
+      out.push_back(static_cast<char>(c));
+      if (!full && out.size() >= 100) break;
+    }
+    if (!full) {
+      const size_t a = out.find_first_not_of(' ');
+      const size_t b = out.find_last_not_of(' ');
+      out = a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
+    }
+    if (out.empty()) continue;
+    if (!full) {
+      const size_t slash = defaultName.find_last_of('/');
+      const size_t dot = defaultName.find_last_of('.');
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        const size_t own = out.find_last_of('.');
+        if (own != std::string::npos) out.resize(own);
+        out += defaultName.substr(dot);
+      }
+    }
+    return out;
+  }
+  return defaultName;
+}
+
+bool TDocument::IsTemplate() const {
+  if (State.Has(dsNewDocument) || FileName.empty()) return false;
+  std::string folder = DocumentEnvironment().TemplatesFolder();
+  if (folder.empty()) return false;
+  if (folder.back() != '/') folder.push_back('/');
+  const size_t slash = FileName.find_last_of('/');
+  return slash != std::string::npos && FileName.substr(0, slash + 1) == folder;
+}
+
+void TDocument::InitNewDocument() {
+  Author = DocumentEnvironment().UserName();
+  CreationTime = static_cast<int64_t>(::time(nullptr));
+  State = (State - TDocStates{dsCaretTracking, dsPaginationSuspended}) +
+          TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
+  TParagraph* first = GetParagraph(0);
+  if (first->Text.GetLength() == 0) {
+    AppendFormatTag(first->Text, tagSize, 20);
+    AppendFormatTag(first->Text, tagSpecialChar, scParagraphEnd);
+    first->UpdatePlainText();
+  }
+  SetPageParams(PageParams, false);
+  StyleManager().AddNormalStyle(*StyleList);
+  State = (State + TDocStates{dsScrollBarsPending, dsCaretTracking, dsNewDocument, dsOfferProperties}) -
+          TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
+}
+
+void TDocument::SelectFormatFont(const TCharFormatAttrs& f, uint8_t flags, ICanvas* canvas) {
+  if (!FontManager) return;
+  TFontFormat ff;
+  ff.Font = f[caFont];
+  ff.Size = f[caSize];
+  ff.Bold = f[caBold];
+  ff.Italic = f[caItalic];
+  ff.StrikeOut = f[caStrike];
+  ff.Underline = f[caUnderline];
+  const bool selectInto = (flags & 8) != 0;
+  const bool forPrinter = HasState(dsPrinting);
+  auto heightOf = [&](int32_t size) { return (flags & 1) ? ScreenFontHeight(size) : LayoutFontHeight(size); };
+  FontManager->SelectFont(ff, heightOf(f[caSize]), canvas, selectInto, forPrinter);
+  if ((flags & 4) && f[caScript] > 0 && f[caScript] != ValueNotSet) {
+    ff.Size = TFontManager::ScriptSize(f[caSize]);
+    FontManager->SelectFont(ff, heightOf(ff.Size), canvas, selectInto, forPrinter);
+  }
+  if ((flags & 2) && KerningPairsManager && CurrentSharedFont && f[caKerning] > 0 && f[caSize] >= f[caKerning])
+    KerningPairsManager->SelectKerningPairs(ff, heightOf(ff.Size), *CurrentSharedFont->Font);
+  if (CurrentSharedFont) {
+    CurrentAscent = CurrentSharedFont->Ascent;
+    CurrentDescent = CurrentSharedFont->Descent;
+  }
+}

@@ -1,0 +1,213 @@
+// TDocument: one open document with its paragraphs, pages, managers, page setup, zoom and state.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/document_state.h"
+#include "document/formats.h"
+#include "document/page_params.h"
+#include "foundation/quick_list.h"
+
+class ICanvas;
+class IViewHost;
+class TParagraph;
+class TStyleList;
+class TTabManager;
+
+enum TZoomKind : uint8_t {
+  zkPercent = 0,
+  zkWholePage = 1,
+  zkPageWidth = 2,
+  zkTextWidth = 3,
+  zkTwoPages = 4,
+  zkOnePage = 5,
+};
+
+struct TDocViewSettings {
+  uint8_t ShowSpecialSymbols = 0;
+  int32_t ZoomPercent = 100;
+  uint8_t ZoomKind = zkPercent;
+};
+
+// What a document needs from the program around it; the shell fills it in, tests replace it.
+struct TDocumentEnvironment {
+  // LOGPIXELSY of the screen: layout pixels are screen pixels at 100 %.
+  std::function<int32_t()> ScreenDpi = [] { return 96; };
+  // The options' document counter (1..99) and documents folder.
+  std::function<int32_t()> GetDocumentCounter = [] { return 1; };
+  std::function<void(int32_t)> SetDocumentCounter = [](int32_t) {};
+  std::function<std::string()> DocumentsFolder = [] { return std::string(); };  // empty: not used
+  std::function<std::string()> CurrentFolder = [] { return std::string(); };
+  // True when an open document already has this file name.
+  std::function<bool(const std::string&)> IsNameTaken = [](const std::string&) { return false; };
+  // The dispatcher's count of operations during which a failure leaves a document unknown.
+  std::function<void(int)> ChangeSensitiveCount = [](int) {};
+  // Shows or clears the "Modified" panel for a windowed document.
+  std::function<void(const class TDocument&, bool)> ShowModified = [](const class TDocument&, bool) {};
+  // The user's name and the program's templates folder.
+  std::function<std::string()> UserName = [] { return std::string(); };
+  std::function<std::string()> TemplatesFolder = [] { return std::string(); };
+};
+TDocumentEnvironment& DocumentEnvironment();
+
+class TDocument {
+ public:
+  // A headless document (clipboard data, templates, print copies) has no window, history or
+  // deferred re-layout. A windowed one takes its view host later, through AttachView.
+  explicit TDocument(bool headless);
+  ~TDocument();
+  TDocument(const TDocument&) = delete;
+  TDocument& operator=(const TDocument&) = delete;
+
+  // Paragraphs (never empty) and pages.
+  int32_t GetParagraphCount() const { return Paragraphs.GetCount(); }
+  TParagraph* GetParagraph(int32_t i) const { return Paragraphs.Get<TParagraph>(i); }
+  int32_t GetPageCount() const { return Pages.GetCount(); }
+  // The readers' way to end a paragraph: appends and returns a new empty one.
+  TParagraph* AddParagraph(TParagraph* last);
+  TQuickList& ParagraphList() { return Paragraphs; }
+  TQuickList& PageList() { return Pages; }
+
+  // State bits. Temporary changes go through the log and are undone by RestoreStates with the
+  // same count; bit numbers above 55 are logged but change nothing.
+  bool HasState(int bit) const { return State.Has(bit); }
+  const TDocStates& GetStates() const { return State; }
+  void SetState(int bit, bool on) { State.Set(bit, on); }  // the lasting flags
+  void PushState(int bit);
+  void IncludeState(int bit);
+  void ExcludeState(int bit);
+  void IncludeStates(const TDocStates& set);
+  void ExcludeStates(const TDocStates& set);
+  void RestoreStates(int32_t count);
+  int32_t StateLogCount() const { return StateLog.GetCount(); }
+
+  void BeginUpdate();
+  void EndUpdate();
+
+  void SetModified(bool value);
+  bool IsModified() const { return Modified != 0; }
+
+  // Zoom.
+  void AttachView(IViewHost* host) { View = host; }
+  IViewHost* GetView() const { return View; }
+  int32_t ComputeZoom() const;
+  void SetZoom(int32_t percent) { ApplyZoom(percent); }
+  void SetZoomKind(TZoomKind kind);
+  void ApplyZoom(int32_t percent);
+  int32_t GetZoomPercent() const { return ZoomPercent; }
+  TZoomKind GetZoomKind() const { return static_cast<TZoomKind>(ZoomKind); }
+  int32_t GetLayoutDpi() const { return LayoutDpi; }
+  int32_t GetZoomedDpiX() const { return ZoomedDpiX; }
+  int32_t GetZoomedDpiY() const { return ZoomedDpiY; }
+  int32_t GetMarginZoom() const { return MarginZoom; }
+  // Printing measures at the printer's resolution.
+  void SetPrinterResolution(int32_t dpiX, int32_t marginZoom) {
+    ZoomedDpiX = dpiX;
+    MarginZoom = marginZoom;
+  }
+
+  // Preview mode keeps the normal view's settings aside. PreviewSettings: the options' values.
+  void SetPreviewMode(bool on, const TDocViewSettings& previewSettings);
+  bool InPreviewMode() const { return PreviewMode != 0; }
+
+  // Page setup.
+  static void ClampPageParams(TPageParams& params);
+  void SetPageParams(const TPageParams& params, bool relayout);
+  const TPageParams& GetPageParams() const { return PageParams; }
+  void UpdatePageMetrics();
+
+  // Unit conversions.
+  int32_t TwipsToScreenX(int32_t t) const;
+  int32_t TwipsToScreenY(int32_t t) const;
+  int32_t TwipsToLayout(int32_t t) const;
+  int32_t ScaledTwipsToScreenX(int32_t t, int32_t percent) const;
+  int32_t ScaledTwipsToScreenY(int32_t t, int32_t percent) const;
+  int32_t ScaledTwipsToLayout(int32_t t, int32_t percent) const;
+  int32_t LayoutToTwips(int32_t p) const;
+  int32_t ScreenToTwips(int32_t p) const;
+  int32_t ZoomX(int32_t v) const;
+  int32_t ZoomY(int32_t v) const;
+  int32_t LayoutFontHeight(int32_t size) const;
+  int32_t ScreenFontHeight(int32_t size) const;
+
+  // Makes the font of a format current (and selects it into Canvas with flag 8). Flags: 1 screen
+  // height instead of layout height, 2 kerning pairs too, 4 reduced size for super/subscript.
+  // The font's ascent and descent become CurrentAscent / CurrentDescent.
+  void SelectFormatFont(const TCharFormatAttrs& format, uint8_t flags, ICanvas* canvas = nullptr);
+  int32_t CurrentAscent = 0;
+  int32_t CurrentDescent = 0;
+
+  // Names. Extension: the default extension of the document's format, without the dot.
+  std::string MakeDefaultName(const std::string& extension) const;
+  std::string SuggestFileName(const std::string& defaultName, bool full) const;
+  bool IsTemplate() const;
+  void InitNewDocument();
+
+  TStyleList& GetStyleList() { return *StyleList; }
+  TTabManager& GetTabManager() { return *TabManager; }
+
+  // Fields that other parts of the engine read and write directly.
+  std::string FileName;
+  std::string SafeCopyFileName;
+  int32_t Format = 0;
+  int32_t ViewPageCount = 0;
+  uint8_t WidowControl = 1;
+  TCharFormatAttrs BaseCharFormat{};
+  int32_t DefaultLanguage = 0;
+  int32_t NextUndoNameCode = -1;
+  std::string Author;
+  int64_t CreationTime = 0;
+  // True for a document encrypted on disk (its safe copy may be plain and is then wiped).
+  std::function<bool()> IsEncryptedFormat = [] { return false; };
+  std::function<bool()> IsSafeCopyEncrypted = [] { return false; };
+
+ private:
+  void FreeParagraphs();
+
+  TQuickList Paragraphs;
+  TQuickList Pages;
+  int32_t ZoomPercent = 100;
+  uint8_t Modified = 0;
+  uint8_t PreviewMode = 0;
+  TDocViewSettings NormalViewSettings;
+  TQuickList StateLog;
+  int32_t MarginZoom = 100;
+  int32_t ZoomedDpiY = 96;
+  int32_t ZoomedDpiX = 96;
+  int32_t LayoutDpi = 96;
+  TPageParams PageParams;
+  uint8_t ZoomKind = zkPercent;
+  TDocStates State;
+  std::unique_ptr<TTabManager> TabManager;
+  std::unique_ptr<TStyleList> StyleList;
+  IViewHost* View = nullptr;
+};
+
+// Changes states through the log for one scope; restores them whatever way the scope is left.
+class TStateGuard {
+ public:
+  explicit TStateGuard(TDocument& doc) : Doc(doc) {}
+  ~TStateGuard() { Doc.RestoreStates(Count); }
+  TStateGuard& Include(int bit) {
+    Doc.IncludeState(bit);
+    ++Count;
+    return *this;
+  }
+  TStateGuard& Exclude(int bit) {
+    Doc.ExcludeState(bit);
+    ++Count;
+    return *this;
+  }
+  TStateGuard& Push(int bit) {
+    Doc.PushState(bit);
+    ++Count;
+    return *this;
+  }
+
+ private:
+  TDocument& Doc;
+  int32_t Count = 0;
+};

@@ -1,0 +1,344 @@
+#include "document/styles.h"
+
+#include <algorithm>
+
+#include "document/tabs.h"
+#include "foundation/messages.h"
+
+namespace {
+unsigned char FoldCase(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  // Windows-1252 capitals: À-Þ except ×, and Š Œ Ž Ÿ.
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 16);
+  if (c == 0x9F) return 0xFF;
+  return c;
+}
+}  // namespace
+
+bool SameStyleName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// --- TStyle
+
+TStyle::TStyle(TStyleList* owner) : Owner(owner) {
+  ClearCharFormatAttrs(CharFormat);
+  ClearParFormatAttrs(ParFormat);
+}
+
+void TStyle::Assign(const TStyle& s) {
+  Standard = s.Standard;
+  StandardIndex = s.StandardIndex;
+  BasedOn = s.BasedOn;
+  NextStyle = s.NextStyle;
+  Name = s.Name;
+  DisplayName = s.DisplayName;
+  HotKey = s.HotKey;
+  CharFormat = s.CharFormat;
+  ParFormat = s.ParFormat;
+}
+
+void TStyle::GetEffectiveFormat(TCharFormatAttrs& ch, TParFormatAttrs& par, int32_t stopAt) const {
+  std::vector<const TStyle*> chain{this};
+  const int32_t count = Owner ? Owner->GetCount() : 0;
+  int32_t self = Owner ? ParFormat[paStyle] : -1;
+  if (self != stopAt) {
+    int32_t next = BasedOn;
+    // A chain is never longer than the list; a damaged list cannot make this loop.
+    for (int32_t steps = 0; Owner && next >= 0 && next < count && steps < count; ++steps) {
+      const TStyle* s = Owner->GetStyle(next);
+      if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;
+      chain.push_back(s);
+      if (next == stopAt) break;
+      next = s->BasedOn;
+    }
+  }
+  ch = DefaultCharFormat;
+  ch[caScript] = ValueNotSet;
+  par = DefaultParFormat;
+  par[paWidowControl] = 0;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    MergeCharFormat(ch, (*it)->CharFormat);
+    MergeParFormat(par, (*it)->ParFormat);
+  }
+  ch[caLanguage] = ValueNotSet;
+  ch[caHighlight] = ValueNotSet;
+  par[paBullet] = ValueNotSet;
+}
+
+// --- TStyleList
+
+TStyleList::~TStyleList() = default;
+
+int32_t TStyleList::AddStyle(TStyle* style) {
+  style->Owner = this;
+  Styles.emplace_back(style);
+  const int32_t i = GetCount() - 1;
+  style->ParFormat[paStyle] = i;
+  return i;
+}
+
+void TStyleList::Assign(const TStyleList& source) {
+  if (&source == this) return;
+  Styles.clear();
+  for (int32_t i = 0; i < source.GetCount(); ++i) {
+    auto* s = new TStyle(this, *source.GetStyle(i));
+    Styles.emplace_back(s);
+  }
+}
+
+void TStyleList::Renumber() {
+  for (int32_t i = 0; i < GetCount(); ++i) Styles[static_cast<size_t>(i)]->ParFormat[paStyle] = i;
+}
+
+void TStyleList::DeleteStyle(int32_t i) {
+  if (i < 0 || i >= GetCount()) return;
+  const int32_t parent = GetStyle(i)->BasedOn;
+  for (int32_t k = 0; k < GetCount(); ++k) {
+    if (k == i) continue;
+    TStyle* s = GetStyle(k);
+    if (s->BasedOn == i) s->BasedOn = parent;  // children inherit the deleted style's parent
+    if (s->BasedOn > i) --s->BasedOn;
+    if (s->NextStyle == i) {
+      s->NextStyle = i == 0 ? k : 0;
+    }
+    if (s->NextStyle > i) --s->NextStyle;
+  }
+  Styles.erase(Styles.begin() + i);
+  Renumber();
+}
+
+int32_t TStyleList::FindByName(const std::string& name) const {
+  for (int32_t i = GetCount() - 1; i >= 0; --i)
+    if (SameStyleName(GetStyle(i)->Name, name)) return i;
+  return -1;
+}
+
+int32_t TStyleList::FindByDisplayName(const std::string& name) const {
+  for (int32_t i = GetCount() - 1; i >= 0; --i)
+    if (SameStyleName(GetStyle(i)->DisplayName, name)) return i;
+  return -1;
+}
+
+int32_t TStyleList::FindByHotKey(uint16_t key) const {
+  for (int32_t i = GetCount() - 1; i >= 0; --i)
+    if (GetStyle(i)->HotKey == key) return i;
+  return -1;
+}
+
+std::vector<int32_t> TStyleList::GetAncestors(int32_t i) const {
+  std::vector<int32_t> out;
+  if (i < 0 || i >= GetCount()) return out;
+  int32_t next = GetStyle(i)->BasedOn;
+  while (next >= 0 && next < GetCount() && static_cast<int32_t>(out.size()) < GetCount() && next != i &&
+         std::find(out.begin(), out.end(), next) == out.end()) {
+    out.push_back(next);
+    next = GetStyle(next)->BasedOn;
+  }
+  return out;
+}
+
+std::vector<int32_t> TStyleList::GetDescendants(int32_t i, bool recursive) const {
+  std::vector<int32_t> out;
+  std::vector<bool> seen(static_cast<size_t>(GetCount()), false);
+  std::function<void(int32_t)> walk = [&](int32_t parent) {
+    for (int32_t k = 0; k < GetCount(); ++k) {
+      if (k == parent || GetStyle(k)->BasedOn != parent || seen[static_cast<size_t>(k)] || k == i) continue;
+      seen[static_cast<size_t>(k)] = true;
+      out.push_back(k);
+      if (recursive) walk(k);
+    }
+  };
+  walk(i);
+  return out;
+}
+
+std::vector<std::pair<std::string, int32_t>> TStyleList::FillStrings() const {
+  std::vector<std::pair<std::string, int32_t>> out;
+  for (int32_t i = 0; i < GetCount(); ++i) out.emplace_back(GetStyle(i)->DisplayName, i);
+  return out;
+}
+
+int64_t TStyleList::GetMemorySize() const {
+  return static_cast<int64_t>(GetCount()) * static_cast<int64_t>(sizeof(TStyle)) + static_cast<int64_t>(sizeof(*this));
+}
+
+bool TStyleList::RepairLinks() {
+  bool changed = false;
+  const int32_t n = GetCount();
+  for (int32_t i = 0; i < n; ++i) {
+    TStyle* s = GetStyle(i);
+    if (s->BasedOn < -1 || s->BasedOn >= n || s->BasedOn == i) {
+      s->BasedOn = -1;
+      changed = true;
+    }
+    if (s->NextStyle < -1 || s->NextStyle >= n) {
+      s->NextStyle = -1;
+      changed = true;
+    }
+    s->ParFormat[paStyle] = i;
+  }
+  // Walk each chain; the first link that returns to a style already on the chain is cut.
+  for (int32_t i = 0; i < n; ++i) {
+    std::vector<bool> onChain(static_cast<size_t>(n), false);
+    int32_t cur = i;
+    onChain[static_cast<size_t>(i)] = true;
+    for (int32_t steps = 0; steps < n; ++steps) {
+      TStyle* s = GetStyle(cur);
+      const int32_t next = s->BasedOn;
+      if (next < 0) break;
+      if (onChain[static_cast<size_t>(next)]) {
+        s->BasedOn = -1;
+        changed = true;
+        break;
+      }
+      onChain[static_cast<size_t>(next)] = true;
+      cur = next;
+    }
+  }
+  return changed;
+}
+
+bool TStyleList::ImportStyles(TImportStylesInfo& info, const std::function<TReplaceAnswer(const std::string&)>* ask) {
+  const TStyleList& src = *info.SourceList;
+  TStyleList work(Document, TabManager);
+  work.Assign(*this);
+  const int32_t existing = work.GetCount();
+  info.Added.clear();
+  info.Replaced.clear();
+  std::vector<int32_t> queue = info.ToImport;
+  std::vector<int32_t> handled;
+  std::vector<int32_t> importing;  // source indices in progress: a cyclic source cannot recurse for ever
+  bool noToAll = false, yesToAll = false, cancelled = false;
+
+  auto reintern = [&](TStyle* s) {
+    const int32_t t = s->ParFormat[paTabTable];
+    if (t == -1 || t == ValueNotSet) return;
+    if (src.GetTabManager() && TabManager && src.GetTabManager() != TabManager)
+      s->ParFormat[paTabTable] = TabManager->InternTable(src.GetTabManager()->GetTable(t));
+  };
+
+  std::function<int32_t(int32_t)> importStyle = [&](int32_t si) -> int32_t {
+    queue.erase(std::remove(queue.begin(), queue.end(), si), queue.end());
+    if (si < 0 || si >= src.GetCount()) return -1;
+    const TStyle* source = src.GetStyle(si);
+    int32_t r = work.FindByName(source->Name);
+    if (std::find(importing.begin(), importing.end(), si) != importing.end()) return r;
+    importing.push_back(si);
+    auto resolveLinks = [&](TStyle* target) {
+      if (source->BasedOn != -1) target->BasedOn = importStyle(source->BasedOn);
+      if (source->NextStyle != -1) {
+        // A style that is its own next style stays so.
+        target->NextStyle = source->NextStyle == si ? work.FindByName(source->Name) : importStyle(source->NextStyle);
+      }
+    };
+    if (r < 0) {
+      auto* copy = new TStyle(&work, *source);
+      r = work.AddStyle(copy);
+      reintern(copy);
+      handled.push_back(r);
+      info.Added.push_back(r);
+      resolveLinks(work.GetStyle(r));
+    } else if (std::find(handled.begin(), handled.end(), r) == handled.end() && info.Mode == 1 && !noToAll) {
+      handled.push_back(r);
+      TReplaceAnswer a = TReplaceAnswer::Yes;
+      if (ask && *ask && !yesToAll) a = (*ask)(work.GetStyle(r)->DisplayName);
+      if (a == TReplaceAnswer::Cancel) {
+        cancelled = true;
+        importing.pop_back();
+        throw TReplaceAnswer::Cancel;
+      }
+      if (a == TReplaceAnswer::NoToAll) noToAll = true;
+      if (a == TReplaceAnswer::YesToAll) yesToAll = true;
+      if (a == TReplaceAnswer::Yes || a == TReplaceAnswer::YesToAll) {
+        TStyle* target = work.GetStyle(r);
+        target->Assign(*source);
+        target->ParFormat[paStyle] = r;
+        reintern(target);
+        info.Replaced.push_back(r);
+        resolveLinks(target);
+      }
+    }
+    importing.pop_back();
+    return r;
+  };
+
+  try {
+    while (!queue.empty()) importStyle(queue.front());
+  } catch (TReplaceAnswer) {
+    cancelled = true;
+  }
+  if (!cancelled) {
+    for (int32_t i = 0; i < existing; ++i) GetStyle(i)->Assign(*work.GetStyle(i));
+    for (int32_t i = existing; i < work.GetCount(); ++i) AddStyle(new TStyle(this, *work.GetStyle(i)));
+    Renumber();
+  }
+  StyleManager().MapStandardStyles(*this);
+  return !cancelled;
+}
+
+// --- TStyleManager
+
+TStyleManager::TStyleManager() : Standard(std::make_unique<TStyleList>(nullptr, nullptr)) {
+  auto* normal = new TStyle(Standard.get());
+  normal->Standard = 1;
+  normal->StandardIndex = 0;
+  normal->Name = "Normal";
+  normal->DisplayName = LoadMsg(5000);
+  if (normal->DisplayName.empty()) normal->DisplayName = "Normal";
+  normal->NextStyle = 0;
+  normal->HotKey = 0x6000 | 'N';  // Ctrl+Shift+N in the shortcut coding (Shift 0x2000, Ctrl 0x4000)
+  normal->CharFormat[caFont] = 0;
+  normal->CharFormat[caSize] = 20;
+  normal->ParFormat[paLineSpacing] = 240;
+  normal->ParFormat[paLineSpacingMultiple] = 1;
+  normal->ParFormat[paAlignment] = 0;
+  normal->ParFormat[paWidowControl] = 1;
+  Standard->AddStyle(normal);
+  for (int n = 1; n <= 9; ++n) {
+    auto* h = new TStyle(Standard.get());
+    h->Standard = 1;
+    h->StandardIndex = n;
+    h->Name = "Heading " + std::to_string(n);
+    h->DisplayName = FormatMsg(5020, {n});
+    if (h->DisplayName.empty()) h->DisplayName = h->Name;
+    Standard->AddStyle(h);
+  }
+}
+
+void TStyleManager::SetNormalFont(int32_t arialIndex) { Standard->GetStyle(0)->CharFormat[caFont] = arialIndex; }
+
+void TStyleManager::MapStandardStyles(TStyleList& list) const {
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    TStyle* s = list.GetStyle(i);
+    int32_t k = Standard->FindByName(s->Name);
+    if (k < 0) k = Standard->FindByDisplayName(s->DisplayName);
+    if (k >= 0) {
+      s->Standard = 1;
+      s->StandardIndex = k;
+      s->Name = Standard->GetStyle(k)->Name;
+      s->DisplayName = Standard->GetStyle(k)->DisplayName;
+    } else {
+      s->Standard = 0;
+      s->StandardIndex = -1;
+      s->DisplayName = s->Name;
+    }
+  }
+}
+
+void TStyleManager::AddNormalStyle(TStyleList& list) const {
+  if (list.FindByName("Normal") >= 0) return;
+  TImportStylesInfo info(Standard.get());
+  info.Mode = 0;
+  info.ToImport = {0};
+  list.ImportStyles(info, nullptr);
+}
+
+TStyleManager& StyleManager() {
+  static TStyleManager manager;
+  return manager;
+}

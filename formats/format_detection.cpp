@@ -1,0 +1,233 @@
+#include "formats/format_detection.h"
+
+#include <cstring>
+#include <vector>
+
+#include "formats/codings.h"
+
+namespace {
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+constexpr uint32_t EndOfChain = 0xFFFFFFFE;
+constexpr int FibProbeSize = 426;
+
+// Just enough of a compound file to find one stream and read its start.
+class TCompoundProbe {
+ public:
+  TCompoundProbe(const TReadAt& readAt, int64_t fileSize) : readAt_(readAt), fileSize_(fileSize) {}
+
+  bool Open() {
+    static const uint8_t magic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (fileSize_ < 512 || !readAt_(0, header_, 512) || std::memcmp(header_, magic, 8) != 0) return false;
+    int shift = U16(header_ + 0x1E);
+    int miniShift = U16(header_ + 0x20);
+    if ((shift != 9 && shift != 12) || miniShift != 6) return false;
+    sectorSize_ = 1 << shift;
+    miniCutoff_ = U32(header_ + 0x38);
+    // A chain can never be longer than the file has sectors; longer means a loop.
+    maxSteps_ = fileSize_ / sectorSize_ + 1;
+    return true;
+  }
+
+  // Finds the stream's start sector and size; false when there is no such stream.
+  bool FindStream(const char* name, uint32_t& start, uint64_t& size, uint32_t& rootStart, uint64_t& rootSize) {
+    uint32_t sector = U32(header_ + 0x30);
+    std::vector<uint8_t> buf(sectorSize_);
+    bool haveRoot = false;
+    for (int64_t steps = 0; sector < 0xFFFFFFFA && steps < maxSteps_; ++steps) {
+      if (!ReadSector(sector, buf.data())) return false;
+      for (int e = 0; e < sectorSize_ / 128; ++e) {
+        const uint8_t* d = buf.data() + e * 128;
+        int type = d[0x42];
+        uint64_t sz = U32(d + 0x78);
+        if (sectorSize_ == 4096) sz |= static_cast<uint64_t>(U32(d + 0x7C)) << 32;
+        if (type == 5 && !haveRoot) {
+          rootStart = U32(d + 0x74);
+          rootSize = sz;
+          haveRoot = true;
+        }
+        if (type == 2 && NameIs(d, name)) {
+          start = U32(d + 0x74);
+          size = sz;
+          return haveRoot || sz >= miniCutoff_;
+        }
+      }
+      if (!NextSector(sector, sector)) return false;
+    }
+    return false;
+  }
+
+  // Reads Count bytes from the start of a stream.
+  bool ReadStreamStart(uint32_t start, uint64_t size, uint32_t rootStart, uint64_t rootSize, uint8_t* dest,
+                       int count) {
+    if (size < static_cast<uint64_t>(count)) return false;
+    if (size >= miniCutoff_) return ReadChain(start, sectorSize_, dest, count, false, 0, 0);
+    // A small stream lives in 64-byte sectors inside the root entry's stream.
+    if (rootSize < static_cast<uint64_t>(count)) return false;
+    return ReadChain(start, 64, dest, count, true, rootStart, rootSize);
+  }
+
+ private:
+  static bool NameIs(const uint8_t* entry, const char* name) {
+    int bytes = U16(entry + 0x40);
+    int len = static_cast<int>(std::strlen(name));
+    if (bytes != (len + 1) * 2) return false;
+    for (int i = 0; i < len; ++i) {
+      uint16_t c = U16(entry + 2 * i);
+      auto lower = [](unsigned v) { return v >= 'A' && v <= 'Z' ? v + 32 : v; };
+      if (lower(c) != lower(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+  }
+
+  bool ReadSector(uint32_t sector, uint8_t* dest) {
+    int64_t off = (static_cast<int64_t>(sector) + 1) * sectorSize_;
+    if (off + sectorSize_ > fileSize_) return false;
+    return readAt_(off, dest, sectorSize_);
+  }
+
+  // The FAT sector that holds entry N, found through the header's table or the DIFAT chain.
+  bool FatSectorOf(uint32_t index, uint32_t& fatSector) {
+    if (index < 109) {
+      fatSector = U32(header_ + 0x4C + 4 * index);
+      return true;
+    }
+    index -= 109;
+    uint32_t per = sectorSize_ / 4 - 1;
+    uint32_t difat = U32(header_ + 0x44);
+    std::vector<uint8_t> buf(sectorSize_);
+    for (int64_t steps = 0; steps < maxSteps_; ++steps) {
+      if (difat >= 0xFFFFFFFA || !ReadSector(difat, buf.data())) return false;
+      if (index < per) {
+        fatSector = U32(buf.data() + 4 * index);
+        return true;
+      }
+      index -= per;
+      difat = U32(buf.data() + 4 * per);
+    }
+    return false;
+  }
+
+  bool NextSector(uint32_t sector, uint32_t& next) {
+    uint32_t per = sectorSize_ / 4;
+    uint32_t fatSector;
+    if (!FatSectorOf(sector / per, fatSector) || fatSector >= 0xFFFFFFFA) return false;
+    int64_t off = (static_cast<int64_t>(fatSector) + 1) * sectorSize_ + 4 * (sector % per);
+    uint8_t b[4];
+    if (off + 4 > fileSize_ || !readAt_(off, b, 4)) return false;
+    next = U32(b);
+    return true;
+  }
+
+  bool NextMiniSector(uint32_t sector, uint32_t& next) {
+    // The mini FAT is a chain of ordinary sectors.
+    uint32_t per = sectorSize_ / 4;
+    uint32_t s = U32(header_ + 0x3C);
+    for (uint32_t i = 0; i < sector / per; ++i)
+      if (s >= 0xFFFFFFFA || !NextSector(s, s) || i > maxSteps_) return false;
+    if (s >= 0xFFFFFFFA) return false;
+    int64_t off = (static_cast<int64_t>(s) + 1) * sectorSize_ + 4 * (sector % per);
+    uint8_t b[4];
+    if (off + 4 > fileSize_ || !readAt_(off, b, 4)) return false;
+    next = U32(b);
+    return true;
+  }
+
+  // Offset in the file of mini sector N: its place in the root stream, walked along that chain.
+  bool MiniSectorOffset(uint32_t mini, uint32_t rootStart, uint64_t rootSize, int64_t& off) {
+    uint64_t pos = static_cast<uint64_t>(mini) * 64;
+    if (pos + 64 > rootSize) return false;
+    uint32_t s = rootStart;
+    for (uint64_t i = 0; i < pos / sectorSize_; ++i)
+      if (s >= 0xFFFFFFFA || !NextSector(s, s) || static_cast<int64_t>(i) > maxSteps_) return false;
+    if (s >= 0xFFFFFFFA) return false;
+    off = (static_cast<int64_t>(s) + 1) * sectorSize_ + static_cast<int64_t>(pos % sectorSize_);
+    return off + 64 <= fileSize_;
+  }
+
+  bool ReadChain(uint32_t start, int unit, uint8_t* dest, int count, bool mini, uint32_t rootStart,
+                 uint64_t rootSize) {
+    uint32_t s = start;
+    int done = 0;
+    for (int64_t steps = 0; done < count; ++steps) {
+      if (s >= 0xFFFFFFFA || s == EndOfChain || steps > maxSteps_ * (mini ? 64 : 1)) return false;
+      int take = count - done < unit ? count - done : unit;
+      int64_t off;
+      if (mini) {
+        if (!MiniSectorOffset(s, rootStart, rootSize, off)) return false;
+      } else {
+        off = (static_cast<int64_t>(s) + 1) * sectorSize_;
+        if (off + take > fileSize_) return false;
+      }
+      if (!readAt_(off, dest + done, take)) return false;
+      done += take;
+      if (done < count && !(mini ? NextMiniSector(s, s) : NextSector(s, s))) return false;
+    }
+    return true;
+  }
+
+  const TReadAt& readAt_;
+  int64_t fileSize_;
+  uint8_t header_[512] = {};
+  int sectorSize_ = 512;
+  uint32_t miniCutoff_ = 4096;
+  int64_t maxSteps_ = 0;
+};
+
+}  // namespace
+
+TReadAt MakeMemoryReadAt(const uint8_t* data, int64_t size) {
+  return [data, size](int64_t offset, void* dest, int count) {
+    if (offset < 0 || count < 0 || offset > size || size - offset < count) return false;
+    if (count > 0) std::memcpy(dest, data + offset, static_cast<size_t>(count));
+    return true;
+  };
+}
+
+bool ProbeWordStorage(const TReadAt& readAt, int64_t fileSize) {
+  if (!readAt) return false;
+  TCompoundProbe cf(readAt, fileSize);
+  if (!cf.Open()) return false;
+  uint32_t start = 0, rootStart = 0;
+  uint64_t size = 0, rootSize = 0;
+  if (!cf.FindStream("WordDocument", start, size, rootStart, rootSize)) return false;
+  uint8_t fib[FibProbeSize];
+  if (!cf.ReadStreamStart(start, size, rootStart, rootSize, fib, FibProbeSize)) return false;
+  uint16_t ident = U16(fib), nFib = U16(fib + 2);
+  return (ident == 0xA5DC || ident == 0xA5EC) && nFib > 100;
+}
+
+bool CheckFormatSignature(int format, TFormatProbe& probe) {
+  const uint8_t* h = probe.Head;
+  int n = probe.HeadCount;
+  switch (format) {
+    case dfRTF:
+      return probe.DataSize > 5 && n >= 5 && h[0] == '{' && h[1] == '\\' && (h[2] | 0x20) == 'r' &&
+             (h[3] | 0x20) == 't' && (h[4] | 0x20) == 'f';
+    case dfEncrypted:
+      return probe.DataSize > 58 && n >= EncryptedFileTagLength &&
+             std::memcmp(h, EncryptedFileTag, EncryptedFileTagLength) == 0;
+    case dfWrite: {
+      if (probe.DataSize <= 0 || probe.DataSize % 128 != 0 || n < 98) return false;
+      uint16_t magic = U16(h);
+      return (magic == 0xBE31 || magic == 0xBE32) && U16(h + 4) == 0xAB00 && U16(h + 96) != 0;
+    }
+    case dfWord:
+      if (probe.WordProbeState == 0) probe.WordProbeState = ProbeWordStorage(probe.ReadAt, probe.DataSize) ? 1 : 2;
+      return probe.WordProbeState == 1;
+    default:
+      return format >= dfAnsiText;
+  }
+}
+
+int DetectFormatBySignature(TFormatProbe& probe, const TCodingManager& codings) {
+  for (int f : {dfRTF, dfEncrypted, dfWrite, dfWord})
+    if (CheckFormatSignature(f, probe)) return f;
+  int coding = codings.DetectCoding(probe.Head, probe.HeadCount, 0);
+  return TCodingManager::CodingToFormat(coding);
+}

@@ -1,0 +1,172 @@
+// The RTF syntax shared by the reader and the writer: character classes, the three control-word
+// tables with their lookup, and the small scanning, number and hex routines.
+//
+// Every scanning routine takes the end of the bytes it may read and never writes to its input,
+// so it is safe on read-only memory (resources, clipboard data) and on blocks with no zero byte
+// after them.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// ---- Character classes ------------------------------------------------------------------------
+
+namespace rtf_detail {
+constexpr std::array<uint8_t, 256> MakeCharClasses() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = c < 32 ? 0 : c < 128 ? 1 : 3;
+  t['\\'] = t['{'] = t['}'] = 2;
+  return t;
+}
+constexpr std::array<uint8_t, 256> MakeLowerLetters() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<uint8_t>(c - 'A' + 'a');
+  return t;
+}
+constexpr std::array<uint8_t, 256> MakeHexValues() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = 255;
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<uint8_t>(c - 'A' + 10);
+  return t;
+}
+constexpr std::array<bool, 256> MakeNumberChars() {
+  std::array<bool, 256> t{};
+  t['-'] = true;
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  return t;
+}
+constexpr std::array<bool, 256> MakeEscapeChars() {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 32; ++c) t[c] = true;
+  t['\\'] = t['{'] = t['}'] = true;
+  t[150] = t[151] = true;
+  return t;
+}
+// Control codes of plain text to the special characters they stand for.
+constexpr std::array<uint8_t, 256> MakeSpecialChars() {
+  std::array<uint8_t, 256> t{};
+  t[9] = 5;     // tab
+  t[11] = 8;    // non-breaking space
+  t[12] = 4;    // page break
+  t[14] = 9;    // non-breaking hyphen
+  t[31] = 12;   // optional hyphen
+  t[150] = 11;  // en dash
+  t[151] = 10;  // em dash
+  return t;
+}
+}  // namespace rtf_detail
+
+// 0: codes 0-31; 1: plain 32-127; 2: backslash and braces; 3: 128-255 (written as hex escapes).
+inline constexpr std::array<uint8_t, 256> RtfCharClasses = rtf_detail::MakeCharClasses();
+// A-Z and a-z to the lower-case letter, every other code to 0.
+inline constexpr std::array<uint8_t, 256> LowerLetterTable = rtf_detail::MakeLowerLetters();
+// Hex digits to 0-15, every other code to 255.
+inline constexpr std::array<uint8_t, 256> HexDigitValues = rtf_detail::MakeHexValues();
+// The characters of a control word's parameter: '-' and the decimal digits.
+inline constexpr std::array<bool, 256> NumberChars = rtf_detail::MakeNumberChars();
+// Codes the RTF reader does not take as plain text: 0-31, backslash, braces, 150 and 151.
+inline constexpr std::array<bool, 256> RtfEscapeChars = rtf_detail::MakeEscapeChars();
+
+// Special-character code of a control code in plain text (text and Word readers), 0 for none.
+inline constexpr std::array<uint8_t, 256> CharToSpecialChar = rtf_detail::MakeSpecialChars();
+
+// ---- Control words -----------------------------------------------------------------------------
+
+// One scanned control word. Text is the first letter (just after the backslash); EndIndex is one
+// past the last consumed character (a delimiting space included), relative to Text.
+struct TRtfToken {
+  const char* Text = nullptr;
+  int EndIndex = 0;
+  int LetterCount = 0;
+};
+
+// Lookup over one table of words sorted in byte order: constant time for words of one and two
+// letters, a binary search among the words that share the first two letters otherwise.
+class TControlWords {
+ public:
+  TControlWords(const char* const* words, int highIndex);
+  TControlWords(const TControlWords&) = delete;
+  TControlWords& operator=(const TControlWords&) = delete;
+
+  // Index in the table, -1 when absent. Letters compare without regard to case.
+  int Lookup(const TRtfToken& token) const;
+  // The same for a word given as text (any case), for callers that hold a name.
+  int Lookup(const char* word, int length) const;
+  int HighIndex() const { return highIndex_; }
+  const char* Word(int index) const { return words_[index]; }
+
+ private:
+  struct Cell {
+    int32_t Exact = -1, First = -1, Last = -1;
+  };
+  struct Entry {
+    const char* Tail = nullptr;  // the word from its third letter
+    int32_t Length = 0;
+  };
+  const char* const* words_;
+  int highIndex_;
+  std::array<int32_t, 26> single_;
+  std::array<Cell, 26 * 26> cells_;
+  std::vector<Entry> entries_;
+};
+
+inline constexpr int RtfValueWordCount = 54;
+inline constexpr int RtfFormattingWordCount = 88;
+inline constexpr int RtfDestinationWordCount = 79;
+extern const char* const RtfValueWordTable[RtfValueWordCount];
+extern const char* const RtfFormattingWordTable[RtfFormattingWordCount];
+extern const char* const RtfDestinationWordTable[RtfDestinationWordCount];
+
+// Built during static initialisation from constant tables, read-only afterwards.
+extern const TControlWords RtfValueWords;
+extern const TControlWords RtfFormattingWords;
+extern const TControlWords RtfDestinationWords;
+
+// The formatting word "par", which the reader performs on its own for a backslash before a line
+// end and for "row".
+inline constexpr int RtfParIndex = 40;
+extern const TRtfToken RtfParToken;
+
+// ---- Scanning ----------------------------------------------------------------------------------
+
+// Text points at the first letter after a backslash; End bounds the bytes that may be read.
+// Counts the letters, then the parameter characters, and consumes one space directly after them.
+TRtfToken ScanControlWord(const char* text, const char* end);
+// The parameter's characters: end index minus a consumed space minus the letters.
+int ControlWordParamLength(const TRtfToken& token);
+// The parameter as a signed decimal number, 0 when there is none; saturates at the int32 limits.
+int32_t ControlWordValue(const TRtfToken& token);
+// 1 when there is no parameter, else the parameter.
+int32_t ControlWordToggle(const TRtfToken& token);
+
+// The lower-case letter after a backslash at P, 0 if P is not a backslash or no letter follows.
+uint8_t IsControlWordStart(const char* p, const char* end);
+// The two characters after the '{' at P are a backslash and '*'.
+bool IsIgnorableGroup(const char* p, const char* end);
+
+// Decodes pairs of hex digits until MaxBytes bytes, the end, or a pair that is not two hex digits;
+// Src is advanced past the pairs taken. Returns the number of bytes.
+int HexToBytes(const char*& src, const char* end, uint8_t* dest, int maxBytes);
+// Two lower-case hex digits per byte, high nibble first; Dest gets 2 * Count characters.
+void BytesToHex(const uint8_t* src, char* dest, int count);
+
+struct TEscapeScan {
+  int Bytes = 0;     // bytes written to Dest
+  int Consumed = 0;  // characters of the input taken
+};
+// Decodes consecutive escapes (backslash, apostrophe, two hex digits) at P into Dest, which has
+// room for Count / 4 + 1 bytes. A malformed escape at the start is consumed as its backslash and
+// apostrophe with no byte, so a caller looping on this always moves on; an escape cut by the end
+// of the input is left for the caller to refill.
+TEscapeScan EscapesToBytes(const char* p, int count, uint8_t* dest);
+// Backslash, apostrophe and two lower-case hex digits per byte; Dest gets 4 * Count characters.
+void BytesToEscapes(const uint8_t* src, char* dest, int count);
+
+// Number of leading characters the RTF reader takes as plain text.
+int CountPlainRun(const char* p, int count);
+// Number of leading characters of class 1 and of class 3 (used by the writer).
+int CountClassRun(const char* p, int count);
+int CountHighRun(const char* p, int count);

@@ -1,0 +1,38 @@
+// Line splitting of plain text into paragraphs, fed block by block from the load buffer.
+// CR LF and LF CR end one paragraph; CR alone and LF alone end one; CR CR and LF LF end two,
+// so blank lines survive in files from every system.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TLoadBuffer;
+
+class TTextLineSplitter {
+ public:
+  // Called with the bytes of each finished paragraph (without its line end).
+  using ParagraphHandler = std::function<void(std::string_view paragraph)>;
+  explicit TTextLineSplitter(ParagraphHandler onParagraph) : onParagraph_(std::move(onParagraph)) {}
+
+  // Takes the next bytes; a line end split between two blocks counts once.
+  void Feed(const char* p, size_t count);
+  // The bytes after the last line end: the open last paragraph, left without a paragraph end.
+  const std::string& OpenParagraph() const { return current_; }
+  size_t ParagraphEnds() const { return ends_; }
+
+ private:
+  ParagraphHandler onParagraph_;
+  std::string current_;
+  char pendingPartner_ = 0;  // the other line-end byte that may still follow the last one
+  size_t ends_ = 0;
+};
+
+// Every paragraph of a text; the last element is the open last paragraph (empty when the text
+// ends with a line end, or is empty).
+std::vector<std::string> SplitTextIntoParagraphs(std::string_view text);
+
+// Reads the rest of a load buffer through a splitter, refilling as it goes; false when a read
+// failed and the user cancelled. This is the loop of the plain-text reader, which the document
+// gives its paragraph handler.
+bool ReadTextFromBuffer(TLoadBuffer& buffer, TTextLineSplitter& splitter);
