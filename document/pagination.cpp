@@ -65,6 +65,21 @@ void Paginate(TDocument& doc, int32_t fromPage, int32_t toPage, int32_t firstNew
     // A page that no longer exists: start again from the last one there is.
     if (fromPage > pages.GetCount()) fromPage = pages.GetCount() > 0 ? pages.GetCount() - 1 : 0;
     if (fromPage < 0) fromPage = 0;
+    // A changed paragraph may now fit partly on the page before the one it started on, and a
+    // keep-with-next chain ending there may move: those pages are made again too.
+    if (fromPage > 0 && fromPage < pages.GetCount()) {
+      --fromPage;
+      auto keepsWithNext = [](const TPageSlice& s) { return Slot(s.Paragraph->Format[paKeepWithNext]) != 0; };
+      while (fromPage > 0) {
+        const TPage* prev = pages.Get<TPage>(fromPage - 1);
+        const TPage* cur = pages.Get<TPage>(fromPage);
+        const bool chainEndsBefore = !prev->Slices.empty() && keepsWithNext(prev->Slices.back());
+        // A chain that was moved here from the page before may not need to move any more.
+        const bool movedChain = !cur->Slices.empty() && cur->Slices.front().FirstLine == 0 && keepsWithNext(cur->Slices.front());
+        if (!chainEndsBefore && !movedChain) break;
+        --fromPage;
+      }
+    }
     FreePagesFrom(doc, fromPage);
     const int32_t parCount = doc.GetParagraphCount();
     int32_t start = 0;
@@ -89,7 +104,6 @@ void Paginate(TDocument& doc, int32_t fromPage, int32_t toPage, int32_t firstNew
       if (removeNext) FreePagesFrom(doc, chain.PageIndex + 1);
       TPage* cp = pages.Get<TPage>(chain.PageIndex);
       for (int32_t k = cp->GetSliceCount() - 1; k >= chain.SliceIndex; --k) cp->RemoveSlice(k);
-      cp->Full = 1;
       chain.Open = false;
       page = AppendPage(doc);
       i = chain.FirstIndex;
