@@ -19,6 +19,22 @@
 #include "foundation/kerning.h"
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
+#ifdef QM_LAYOUT_BENCH_QT
+// Built by hand against the Qt backend, to see that no font call is made per character there.
+#include <QGuiApplication>
+
+#include "platform/qt/font_backend_qt.h"
+using TBenchFontBackend = TQtFontBackend;
+QGuiApplication& BenchQtApp() {
+  static int argc = 1;
+  static char name[] = "layout-bench";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return *app;
+}
+#else
+using TBenchFontBackend = TFakeFontBackend;
+#endif
 
 namespace {
 
@@ -29,7 +45,10 @@ std::string TagBytes(uint8_t kind, int32_t value) {
 }
 
 struct TBenchDocument {
-  TFakeFontBackend Backend;
+#ifdef QM_LAYOUT_BENCH_QT
+  QGuiApplication& App = BenchQtApp();
+#endif
+  TBenchFontBackend Backend;
   std::unique_ptr<TFontManager> Fonts;
   TKerningPairsManager Kerning;
   std::unique_ptr<TDocument> Doc;

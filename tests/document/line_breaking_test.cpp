@@ -102,6 +102,13 @@ TEST(LineBreaking, TabsOfEachKind) {
   // A bar stop is never a stop: the default stop at 720 takes the tab.
   withStop(MakeTabStop(300, tabBar, tldNone));
   EXPECT_EQ(f.Layout("{T}a{P}").GetLine(0)->GetRawCharX(1), 384);
+  // Past the last stop (fifty default stops of 15 twips end at 750) a tab has no width, moves
+  // nothing and paints no leader.
+  f.Par().Format[paTabTable] = -1;
+  f.Doc->GetTabManager().SetDefaultTabInterval(15);
+  TParagraph& p = f.Layout("aaaaaaa{T}b{P}");
+  EXPECT_EQ(RawX(*p.GetLine(0)), (std::vector<int32_t>{0, 64, 128, 192, 256, 320, 384, 448, 448, 512, 576}));
+  EXPECT_EQ(p.Text[7 + 2], 127);
 }
 
 TEST(LineBreaking, AlignmentAndJustification) {
@@ -269,6 +276,21 @@ TEST(RebreakInPlace, FailsAndKeepsTheLineWhenTheTextNoLongerFits) {
   EXPECT_FALSE(line.RebreakInPlace());
   EXPECT_EQ(RawX(line), before);
   EXPECT_EQ(line.TextLength, 14);
+}
+
+}  // namespace
+
+namespace {
+
+// Layout measures with the cached width tables: laying out again asks the backend for nothing.
+TEST(LineBreaking, MeasuresFromTheCachedFontsOnly) {
+  LayoutFixture f;
+  const std::string text = test_text::Tag(tagBold, 1) + "aaaa bbbb " + test_text::Tag(tagSize, 30) + "cccc dddd" +
+                           test_text::Encode("{T}eeee ffff gggg{P}");
+  f.LayoutEncoded(text);
+  const int made = f.Backend.CreateCount();
+  for (int i = 0; i < 20; ++i) f.LayoutEncoded(text);
+  EXPECT_EQ(f.Backend.CreateCount(), made);
 }
 
 }  // namespace
