@@ -108,6 +108,12 @@ bool IsLineBreakAfterChar(uint8_t c) {
 
 void InstallLineBreaking() { BreakIntoLinesHook = &BreakIntoLinesEntry; }
 
+namespace {
+// Every program with paragraphs links this file (their lines are destroyed here), so line
+// breaking is in place before the first layout.
+const bool LineBreakingInstalled = (InstallLineBreaking(), true);
+}  // namespace
+
 void BreakParagraphIntoLines(TParagraph& par) {
   TDocument* doc = par.Document;
   par.Lines.clear();
@@ -376,6 +382,8 @@ void TParLine::BreakLine(TLineCursor& cursor) {
           const bool inclusive = CharCount > 0 && plainAt(CharCount - 1) != scTab;
           const TTabStop stop = (Ctx.Stops ? Ctx.Stops : &NoStops)->FindNextStop(twips, inclusive);
           const uint8_t kind = TabStopKind(stop), leader = TabStopLeader(stop);
+          // Written for painting; a tab that goes to the next line keeps what that line wrote.
+          const uint8_t oldAux = p[i + 2];
           p[i + 2] = uint8_t(kind + 16 * leader);
           const int32_t d = doc.TwipsToLayout(ToEighths(TabStopPosition(stop))) - x;
           int32_t width = 0;
@@ -388,7 +396,10 @@ void TParLine::BreakLine(TLineCursor& cursor) {
             tabX0 = x;
             tabD = d;
           }
-          if (!addChar(scTab, width, f->Ascent, f->Ascent, f->Descent, 0, FormatTagSize)) return stopLine();
+          if (!addChar(scTab, width, f->Ascent, f->Ascent, f->Descent, 0, FormatTagSize)) {
+            if (TextLength <= i) p[i + 2] = oldAux;
+            return stopLine();
+          }
           continue;
         }
         default: {

@@ -231,15 +231,14 @@ TEST(RebreakInPlace, SameLinesAsAFullRebreak) {
     const int words = 5 + int(rng() % 25);
     for (int w = 0; w < words; ++w) {
       text += std::string(1 + rng() % 9, char('a' + rng() % 3));
-      text += (rng() % 6 == 0) ? "-" : " ";
+      const unsigned sep = rng() % 8;
+      text += sep == 0 ? "-" : sep == 1 ? Encode("{T}") : " ";
     }
     f.Par().Format[paAlignment] = int32_t(rng() % 4);
     TParagraph& p = f.LayoutEncoded(text + Encode("{P}"));
     const int32_t li = int32_t(rng() % uint32_t(p.GetLineCount()));
     TParLine& line = *p.GetLine(li);
-    const int32_t room = line.TextLength - (line.IsLastLine() ? FormatTagSize : 0);
-    if (room <= 0) continue;
-    const int32_t at = line.TextOffset + int32_t(rng() % uint32_t(room + 1));
+    const int32_t at = p.CharToTextOffset(line.PlainOffset + int32_t(rng() % uint32_t(line.CharCount)));
     const char typed = "ab -"[rng() % 4];
     p.InsertEncoded(at, std::string(1, typed));
     line.TextLength += 1;
@@ -259,6 +258,9 @@ TEST(RebreakInPlace, SameLinesAsAFullRebreak) {
       ASSERT_EQ(full.GetLine(k)->TextOffset, p.GetLine(k)->TextOffset);
       ASSERT_EQ(full.GetLine(k)->TextLength, p.GetLine(k)->TextLength);
     }
+    // The tabs' stop kinds, written for painting, agree too.
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(full.Text.Bytes()), size_t(full.Text.GetLength())),
+              std::string(reinterpret_cast<const char*>(p.Text.Bytes()), size_t(p.Text.GetLength())));
   }
   EXPECT_GT(succeeded, 100);
 }
