@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/color_schemes.h"
-#include "foundation/measurements.h"
+#include "foundation/messages.h"
 #include "platform/system_colors.h"
 
 TColorManager* ColorManager = nullptr;
@@ -121,7 +121,7 @@ void TColorPalette::LoadScheme(const TColorScheme& scheme) {
 }
 
 TColorManager::TColorManager(TColorMessageSource messages) : Messages(std::move(messages)) {
-  if (!Messages) Messages = ProgramMessageText;
+  if (!Messages) Messages = [](int id) { return LoadMsg(id); };
   ScreenPalette.LoadScheme(TColorScheme());
   CurrentPalette = &ScreenPalette;
 }

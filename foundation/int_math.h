@@ -28,8 +28,8 @@ inline int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   const int64_t product = static_cast<int64_t>(a) * b;
   const int64_t divisor = c;
   const int64_t half = (divisor < 0 ? -divisor : divisor) / 2;
-  const bool negative = (product < 0) != (divisor < 0);
-  const int64_t q = (negative ? product - half : product + half) / divisor;
+  // Half the divisor pushes the product away from zero; the division then truncates towards zero.
+  const int64_t q = (product < 0 ? product - half : product + half) / divisor;
   if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min()) return -1;
   return static_cast<int32_t>(q);
 }

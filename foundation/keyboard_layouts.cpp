@@ -60,7 +60,7 @@ THKL LayoutHandle(const TKeyboardLayoutName& name) {
 TLayout::TLayout(const TKeyboardLayoutName& name, const std::vector<TKeyCharacter>& keys) : Name(name) {
   Handle = LayoutHandle(name);
   const TLangId lang = LangId();
-  LanguageName = GetLocaleLanguageName(lang);
+  if (lang) LanguageName = GetLocaleLanguageName(lang);
   if (LanguageName.empty()) LanguageName = name.Variant.empty() ? name.Layout : name.Layout + " (" + name.Variant + ")";
   Charset = lang ? GetLocaleCharset(lang, false) : ANSI_CHARSET;
   const int cp = CharsetToCodePage(Charset);

@@ -245,8 +245,12 @@ TLangId LangIdFromLocaleName(const std::string& name) {
   if (at != std::string::npos) modifier = name.substr(at);
   if (lang.empty() || lang == "c" || lang == "posix") return 0;
 
+  // The modifier counts where the table has it ("@cyrillic"), else it is ignored ("@euro").
+  if (!country.empty() && !modifier.empty())
+    for (const auto& e : LanguageTable)
+      if (lang + "-" + country + modifier == e.Tag) return e.LangId;
   const TLanguageInfo* firstOfLanguage = nullptr;
-  const std::string exact = lang + "-" + country + modifier;
+  const std::string exact = lang + "-" + country;
   for (const auto& e : LanguageTable) {
     if (!country.empty() && exact == e.Tag) return e.LangId;
     const char* dash = std::strchr(e.Tag, '-');

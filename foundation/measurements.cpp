@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "foundation/int_math.h"
-#include "platform/resources.h"
+#include "foundation/messages.h"
 
 TMeasurementsManager* MeasurementsManager = nullptr;
 
@@ -50,20 +50,6 @@ TPredefinedPageInfos* PredefinedPageInfos = nullptr;
 
 }  // namespace
 
-std::string ProgramMessageText(int id) {
-  // Records of a 16-bit id, the text and a zero byte, in no particular order.
-  const TResourceData res = LoadNamedResource("StrMsg", "ANSISTRINGTABLE");
-  uint32_t pos = 0;
-  while (pos + 2 <= res.Size) {
-    const int recId = res.Data[pos] | (res.Data[pos + 1] << 8);
-    uint32_t end = pos + 2;
-    while (end < res.Size && res.Data[end] != 0) ++end;
-    if (recId == id) return std::string(reinterpret_cast<const char*>(res.Data) + pos + 2, end - pos - 2);
-    pos = end + 1;
-  }
-  return {};
-}
-
 int32_t TwipsToCentimeters(int32_t twips) { return RoundToInt32(twips * 100.0L * 2.54L / 1440); }
 int32_t TwipsToInches(int32_t twips) { return RoundToInt32(twips * 100.0L / 1440); }
 int32_t TwipsToPoints(int32_t twips) { return RoundToInt32(twips * 100.0L * 0.05L); }
@@ -89,18 +75,6 @@ int32_t FromEighths(int32_t value) {
   return static_cast<int32_t>((y & 4) ? -q : 1 - q);
 }
 
-TTabStop MakeTabStop(int32_t position, int32_t kind, int32_t leader) {
-  if (position < 16) position = MinTabStopPosition;
-  return (static_cast<uint32_t>(position) & 0x00FFFFFFu) | ((static_cast<uint32_t>(kind) & 0xFu) << 24) |
-         ((static_cast<uint32_t>(leader) & 0xFu) << 28);
-}
-
-void SplitTabStop(TTabStop stop, TTabStopInfo& info) {
-  info.Position = static_cast<int32_t>(stop & 0x00FFFFFFu);
-  info.Kind = static_cast<int32_t>((stop >> 24) & 0xFu);
-  info.Leader = static_cast<int32_t>((stop >> 28) & 0xFu);
-}
-
 void TMeasurementsManager::SetMeasurementSystemSource(std::function<int()> source) {
   SystemSource() = std::move(source);
 }
@@ -111,7 +85,7 @@ int TMeasurementsManager::CurrentSystem() {
 }
 
 TMeasurementsManager::TMeasurementsManager(TMessageSource messages) : Messages(std::move(messages)) {
-  if (!Messages) Messages = ProgramMessageText;
+  if (!Messages) Messages = [](int id) { return LoadMsg(id); };
 }
 
 void TMeasurementsManager::GetUnitSuffix(std::string& s) const {
@@ -164,7 +138,7 @@ void TMeasurementsManager::FormatTwips(int32_t twips, std::string& s) const {
 }
 
 TPredefinedPageInfos::TPredefinedPageInfos(const TMessageSource& messages) {
-  const TMessageSource& load = messages ? messages : TMessageSource(ProgramMessageText);
+  const TMessageSource load = messages ? messages : TMessageSource([](int id) { return LoadMsg(id); });
   const int32_t count = ParseInt(load(MsgPaperSizeCount), 0);
   for (int32_t n = 0; n < count; ++n) {
     // "width;height;code;name": the name is the rest of the text and may hold ";" itself.

@@ -1,11 +1,11 @@
-// Lengths: twips and the user's measurement units, layout eighths, paper sizes and tab-stop packing.
+// Lengths: twips and the user's measurement units, layout eighths and paper sizes.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// A numbered message text; empty when the table has no such entry.
+// A numbered message text, empty when the table has no such entry; the program table by default.
 using TMessageSource = std::function<std::string(int id)>;
 
 constexpr int TwipsPerInch = 1440;
@@ -32,16 +32,6 @@ int32_t PicasToTwips(int32_t value);
 int32_t ToEighths(int32_t value);
 int32_t FromEighths(int32_t value);
 
-// A tab stop in 32 bits: position in bits 0-23, kind in 24-27, leader in 28-31.
-using TTabStop = uint32_t;
-struct TTabStopInfo {
-  int32_t Position = 0;
-  int32_t Kind = 0;
-  int32_t Leader = 0;
-};
-constexpr int32_t MinTabStopPosition = 15;
-TTabStop MakeTabStop(int32_t position, int32_t kind, int32_t leader);
-void SplitTabStop(TTabStop stop, TTabStopInfo& info);
 
 // Applies the measurement system chosen in the options, read anew on every call.
 class TMeasurementsManager {
@@ -92,6 +82,3 @@ class TPredefinedPageInfos {
 // Made on first use; FreePredefinedPageInfos is for the shut-down.
 TPredefinedPageInfos* GetPredefinedPageInfos();
 void FreePredefinedPageInfos();
-
-// The message text from the program's embedded message table.
-std::string ProgramMessageText(int id);
