@@ -176,6 +176,12 @@ TEST(LineBreaking, IndentsAndNegativePositions) {
   EXPECT_LT(p.GetLine(0)->GetRawCharX(0), 0);
   EXPECT_NEAR(p.GetLine(0)->GetCharX(0), -24, 1);
   EXPECT_EQ(p.GetLine(1)->GetRawCharX(0), 24 * 8);
+  // A bullet moves the first line's text right by at least 270 twips (18 pixels).
+  TParagraph& b = f.Layout("aaaa bbbb cccc dddd eeee{P}", 1);
+  b.Format[paBullet] = 1;
+  b.Reformat(true);
+  EXPECT_EQ(b.GetLine(0)->GetRawCharX(0), 18 * 8);
+  EXPECT_EQ(b.GetLine(1)->GetRawCharX(0), 0);
   EXPECT_EQ(DecodeCharX(EncodeCharX(-1000, true)), -1000);
   EXPECT_TRUE(EncodeCharX(-1000, true) & 0x80000000u);
 }
