@@ -228,3 +228,16 @@ TEST(Pagination, FromAPageThatNoLongerExists) {
 }
 
 }  // namespace
+
+TEST(Pagination, PagesAreFreedWithThePageSetupAndTheDocument) {
+  LayoutFixture f(1440, TenLines);
+  Fill(f, {{3}, {12}});
+  PaginateAll(*f.Doc);
+  ASSERT_GT(f.Doc->GetPageCount(), 1);
+  f.Doc->SetPageParams(f.Doc->GetPageParams(), false);
+  EXPECT_EQ(f.Doc->GetPageCount(), 0);
+  PaginateAll(*f.Doc);
+  ASSERT_GT(f.Doc->GetPageCount(), 1);
+  // Destroyed with its pages still there: the leak checker sees any page left behind.
+  f.Doc = std::make_unique<TDocument>(true);
+}
