@@ -737,6 +737,10 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     const TSaveRange range = ClampRange(doc, options.Range);
 
     TWriteOutput out(format, nullptr, 65536);
+    int64_t expected = 65536;
+    for (int32_t pi = range.StartPos.Par; pi <= range.EndPos.Par; ++pi)
+      expected += doc.GetParagraph(pi)->Text.GetLength() + 16;
+    out.ExpectSize(static_cast<size_t>(std::min<int64_t>(expected + expected / 8, int64_t(1) << 30)));
     {
       TPreviewSuspension preview(doc);
       if (format > dfEncrypted) {

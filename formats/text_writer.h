@@ -42,6 +42,8 @@ class TWriteOutput {
   void Flush();
   // The converted bytes of a file write, complete after the last Flush.
   std::string& FileBytes() { return File; }
+  // Room for the expected size of the whole output, so that collecting it copies no block twice.
+  void ExpectSize(size_t bytes) { File.reserve(bytes); }
   int64_t Written() const { return Flushed + static_cast<int64_t>(Used); }
 
  private:
