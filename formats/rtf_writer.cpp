@@ -527,7 +527,8 @@ class TRtfWriter {
 
   void WriteParagraphEnd() {
     if (RawBytes) {
-      Out.PutText("\\\r");
+      // A backslash before a line end; CR LF rather than CR alone, which other readers miss.
+      Out.PutText("\\\r\n");
       Pending = false;
     } else {
       Word("par");

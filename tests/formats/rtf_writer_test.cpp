@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <string>
@@ -234,12 +237,12 @@ TEST_F(RtfWriterTest, SpecialCharactersAndEscapesInEveryMode) {
     Options->Options.LoadSave.SuperCmpctSave = true;
     EXPECT_NE(Body(ToMemory()).find(c.raw), std::string::npos) << c.text << "\n" << Body(ToMemory());
   }
-  // Paragraph ends: a word and a line end, or in raw-bytes mode a backslash before CR.
+  // Paragraph ends: a word and a line end, or in raw-bytes mode a backslash before CR LF.
   SetParagraphs({"one", "two"});
   Options->Options.LoadSave.SuperCmpctSave = false;
   EXPECT_NE(ToMemory().find("one\\par\r\ntwo}"), std::string::npos);
   Options->Options.LoadSave.SuperCmpctSave = true;
-  EXPECT_NE(ToMemory().find("one\\\rtwo}"), std::string::npos);
+  EXPECT_NE(ToMemory().find("one\\\r\ntwo}"), std::string::npos);
 }
 
 TEST_F(RtfWriterTest, ParagraphFormatsAreWrittenAgainstTheCloserReference) {
@@ -455,3 +458,71 @@ TEST_F(RtfWriterTest, EncryptedFormatNeedsItsPiecesAndEncryptsAllButTheHeader) {
 }
 
 }  // namespace
+
+// ---- Other programs read our files -----------------------------------------------------------
+
+namespace {
+
+// The ASCII words of a text, in order.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      w.push_back(c);
+    } else if (!w.empty()) {
+      words.push_back(w);
+      w.clear();
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+// Runs a converter on a file of ours and returns what it printed; the path is our own temporary
+// one, quoted for the shell.
+std::string RunConverter(const std::string& command) {
+  std::string out;
+  if (FILE* f = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    ::pclose(f);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
+  const bool haveUnrtf = ::access("/usr/bin/unrtf", X_OK) == 0;
+  const bool haveAbiword = ::access("/usr/bin/abiword", X_OK) == 0;
+  if (!haveUnrtf && !haveAbiword) GTEST_SKIP() << "neither unrtf nor abiword is installed";
+  const std::string dir = qmtest::MakeTempSubdir("rtf_writer_others");
+  SetParagraphs({"Plain words {b1}and bold{b0} with {i1}italic {u1}under{u0}{i0} text",
+                 "Second {f1}paragraph{f0} has a{T}tab, braces {(}x{)} and back\\slash",
+                 "caf\xe9 ends {c6}here{c0} 2026", ""});
+  TTabTable tabs;
+  tabs.AddStop(MakeTabStop(2000, tabRight, tldDot));
+  Doc->GetParagraph(1)->Format[paTabTable] = Doc->GetTabManager().InternTable(tabs);
+  Doc->GetParagraph(2)->Format[paAlignment] = 1;
+  const std::vector<std::string> expected = Words(ToMemory(dfAnsiText));
+  for (bool raw : {false, true}) {
+    Options->Options.LoadSave.SuperCmpctSave = raw;
+    const std::string file = dir + (raw ? "/raw.rtf" : "/plain.rtf");
+    ASSERT_EQ(ToFile(file), 0);
+    if (haveUnrtf) {
+      std::string text = RunConverter("/usr/bin/unrtf --text '" + file + "' 2>/dev/null");
+      const size_t rule = text.find("-----------------\n");
+      ASSERT_NE(rule, std::string::npos) << text;
+      EXPECT_EQ(Words(text.substr(rule)), expected) << "unrtf, raw " << raw << "\n" << text;
+    }
+    if (haveAbiword) {
+      const std::string out = file + ".txt";
+      RunConverter("/usr/bin/abiword --to=txt -o '" + out + "' '" + file + "' 2>/dev/null");
+      std::string text;
+      ASSERT_TRUE(ReadFileBytes(out, text)) << "abiword wrote nothing";
+      EXPECT_EQ(Words(text), expected) << "abiword, raw " << raw << "\n" << text;
+    }
+  }
+}
