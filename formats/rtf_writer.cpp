@@ -737,7 +737,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     if (format == dfEncrypted && (!env.WriteEncryptedHeader || !env.EncryptBuffer || !env.ComputeDigest)) return 2;
     const TSaveRange range = ClampRange(doc, options.Range);
 
-    TWriteOutput out(format, nullptr, 65536);
+    TWriteOutput out(format, 65536);
     int64_t expected = 65536;
     for (int32_t pi = range.StartPos.Par; pi <= range.EndPos.Par; ++pi)
       expected += doc.GetParagraph(pi)->Text.GetLength() + 16;
@@ -752,7 +752,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
       }
       out.Flush();
     }
-    const std::string& bytes = out.FileBytes();
+    const std::string& bytes = out.Collected();
     if (options.ToMemory) {
       if (bytes.size() > static_cast<size_t>(INT32_MAX - options.Target->GetLength())) return 2;
       options.Target->AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));

@@ -21,8 +21,7 @@ char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
 
 }  // namespace
 
-TWriteOutput::TWriteOutput(int32_t format, TFlexibleString* memoryTarget, int32_t minSize)
-    : Format(format), Target(memoryTarget) {
+TWriteOutput::TWriteOutput(int32_t format, int32_t minSize) : Format(format) {
   TFlexibleString& buffer = ProgramOutputBuffer();
   if (buffer.GetLength() < minSize) buffer.SetLength(minSize);
   Block = buffer.Bytes();
@@ -72,11 +71,7 @@ void TWriteOutput::Flush() {
       encrypt(Block + skip, static_cast<int64_t>(Used) - skip);
     }
   }
-  if (Target) {
-    Target->AppendBytes(Block, static_cast<int32_t>(Used));
-  } else {
-    File.append(reinterpret_cast<const char*>(Block), Used);
-  }
+  File.append(reinterpret_cast<const char*>(Block), Used);
   Flushed += static_cast<int64_t>(Used);
   Used = 0;
 }

@@ -10,13 +10,13 @@
 class TDocument;
 
 // One write call's view of the program-wide output buffer. Bytes are collected in the buffer;
-// each flush converts a full block (coding, encryption) and hands it on: to the memory target, or
-// to the bytes of the file, which the caller stores in one atomic replace.
+// each flush converts a full block (coding, encryption) and appends it to the collected output,
+// which the caller appends to the memory target or stores in the file in one atomic replace.
 class TWriteOutput {
  public:
   // Format decides the conversion of each flushed block. MinSize: the buffer is grown to at least
   // this before writing.
-  TWriteOutput(int32_t format, TFlexibleString* memoryTarget, int32_t minSize);
+  TWriteOutput(int32_t format, int32_t minSize);
   TWriteOutput(const TWriteOutput&) = delete;
   TWriteOutput& operator=(const TWriteOutput&) = delete;
 
@@ -40,8 +40,8 @@ class TWriteOutput {
   void PutHex(const uint8_t* src, size_t count);
 
   void Flush();
-  // The converted bytes of a file write, complete after the last Flush.
-  std::string& FileBytes() { return File; }
+  // The converted bytes, complete after the last Flush.
+  std::string& Collected() { return File; }
   // Room for the expected size of the whole output, so that collecting it copies no block twice.
   void ExpectSize(size_t bytes) { File.reserve(bytes); }
   int64_t Written() const { return Flushed + static_cast<int64_t>(Used); }
@@ -50,7 +50,6 @@ class TWriteOutput {
   void MakeRoom(size_t count);
 
   int32_t Format;
-  TFlexibleString* Target;
   uint8_t* Block = nullptr;
   size_t Capacity = 0;
   size_t Used = 0;
