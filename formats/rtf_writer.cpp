@@ -368,7 +368,8 @@ class TRtfWriter {
     if (pp.MarginTop != 1440) Word("margt", pp.MarginTop);
     if (pp.MarginBottom != 1440) Word("margb", pp.MarginBottom);
     if (pp.Orientation != 0) Word("lndscpsxn");
-    if (Doc.WidowControl) Word("widowctrl");
+    // Written either way: a reader's default when the word is absent is not ours to know.
+    Word(Doc.WidowControl ? "widowctrl" : "nowidowctrl");
   }
 
   // ---- Formats
@@ -451,19 +452,28 @@ class TRtfWriter {
 
   static bool IsOn(int32_t v) { return v != 0 && v != ValueNotSet; }
 
+  // What "pard" and each paragraph end leave in a reader: the default paragraph format with the
+  // document's widow control.
+  TParFormatAttrs PardFormat() const {
+    TParFormatAttrs f = DefaultParFormat;
+    f[paWidowControl] = Doc.WidowControl ? 1 : 0;
+    return f;
+  }
+
   void WriteParagraphFormat(const TParFormatAttrs& f) {
     if (!(f == LastPar)) {
       int fromLast = 0, fromDefault = 0;
+      const TParFormatAttrs pard = PardFormat();
       for (int i = 0; i < ParAttrCount; ++i) {
         fromLast += f[i] != LastPar[i];
-        fromDefault += f[i] != DefaultParFormat[i];
+        fromDefault += f[i] != pard[i];
       }
       bool reset = fromDefault < fromLast || f[paTabTable] != LastPar[paTabTable];
       for (int slot : {paBullet, paKeepWithNext, paKeepIntact, paPageBreakBefore})
         if (IsOn(LastPar[slot]) && !IsOn(f[slot])) reset = true;
       if (reset) {
         Word("pard");
-        WriteParFormat(f, DefaultParFormat, true);
+        WriteParFormat(f, PardFormat(), true);
       } else {
         WriteParFormat(f, LastPar, true);
       }
@@ -501,7 +511,7 @@ class TRtfWriter {
     Word("fs", Doc.BaseCharFormat[caSize]);
     Word("pard");
     Written = Doc.BaseCharFormat;
-    LastPar = DefaultParFormat;
+    LastPar = PardFormat();
     const int32_t last = Range.EndPos.Par;
     for (int32_t pi = Range.StartPos.Par; pi <= last; ++pi) {
       const TParagraph& par = *Doc.GetParagraph(pi);
@@ -526,6 +536,7 @@ class TRtfWriter {
   }
 
   void WriteParagraphEnd() {
+    LastPar[paWidowControl] = Doc.WidowControl ? 1 : 0;
     if (RawBytes) {
       // A backslash before a line end; CR LF rather than CR alone, which other readers miss.
       Out.PutText("\\\r\n");

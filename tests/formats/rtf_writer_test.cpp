@@ -304,8 +304,10 @@ TEST_F(RtfWriterTest, DocumentSettingsOnlyWhenNotAtTheirDefaults) {
   Doc->WidowControl = 0;
   std::string rtf = ToMemory();
   for (const char* word : {"viewscale", "viewzk", "deftab", "paperw", "paperh", "margl", "margt", "lndscpsxn",
-                           "widowctrl", "creatim"})
+                           "\\widowctrl", "creatim"})
     EXPECT_EQ(rtf.find(word), std::string::npos) << word;
+  // Widow control off is said outright: readers differ in what its absence means.
+  EXPECT_NE(rtf.find("\\nowidowctrl"), std::string::npos);
   TPageParams pp = Doc->GetPageParams();
   pp.PaperWidth = 11906;
   pp.PaperHeight = 16838;
@@ -324,6 +326,22 @@ TEST_F(RtfWriterTest, DocumentSettingsOnlyWhenNotAtTheirDefaults) {
       << rtf;
   EXPECT_NE(rtf.find("{\\creatim\\yr2023"), std::string::npos);
   EXPECT_NE(rtf.find("{\\author Ann}"), std::string::npos);
+}
+
+TEST_F(RtfWriterTest, PrintPreviewIsLeftForTheWriteAndEnteredAgain) {
+  SetParagraphs({"x"});
+  Doc->SetZoom(150);
+  TDocViewSettings preview;
+  preview.ZoomPercent = 50;
+  preview.ZoomKind = zkWholePage;
+  Doc->SetPreviewMode(true, preview);
+  const std::string rtf = ToMemory();
+  EXPECT_NE(rtf.find("\\preview}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\viewscale150"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("\\viewzk"), std::string::npos) << rtf;
+  EXPECT_TRUE(Doc->InPreviewMode());
+  EXPECT_EQ(Doc->GetZoomPercent(), 50);
+  EXPECT_EQ(Doc->GetZoomKind(), zkWholePage);
 }
 
 TEST_F(RtfWriterTest, RangeWritesStartAndEndWhereAsked) {
