@@ -67,15 +67,6 @@ int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 
 int32_t CharCount(const TParagraph& par) { return CountPlainChars(par.Text.Bytes(), par.Text.GetLength()); }
 
-bool EndsWithParagraphEnd(const TParagraph& par) {
-  const int32_t n = par.Text.GetLength();
-  if (n < FormatTagSize) return false;
-  const uint8_t* t = par.Text.Bytes() + n - FormatTagSize;
-  if (t[0] != 0 || t[FormatTagSize - 1] != 1) return false;
-  const TFormatTag tag = TFormatTag::Read(t);
-  return tag.Kind == tagSpecialChar && (tag.Value & 0xFF) == scParagraphEnd;
-}
-
 // The range inside the document, its ends in order.
 TSaveRange ClampRange(const TDocument& doc, TSaveRange r) {
   const int32_t count = doc.GetParagraphCount();
@@ -517,9 +508,9 @@ class TRtfWriter {
       const TParagraph& par = *Doc.GetParagraph(pi);
       const int32_t first = pi == Range.StartPos.Par ? Range.StartPos.Pos : 0;
       const int32_t end = pi == last ? Range.EndPos.Pos : INT32_MAX;
-      const bool ended = WriteParagraph(par, first, end);
+      WriteParagraph(par, first, end);
       // Paragraphs in the middle stay apart even when their text lost its end.
-      if (pi < last && !ended) {
+      if (pi < last && !EndsWithParagraphEnd(par)) {
         WriteParagraphEnd();
         if (!RawBytes) LineEnd();
       }
@@ -596,8 +587,8 @@ class TRtfWriter {
     return true;
   }
 
-  // Writes characters First up to End (exclusive) of the paragraph; true when its end was written.
-  bool WriteParagraph(const TParagraph& par, int32_t first, int32_t end) {
+  // Writes characters First up to End (exclusive) of the paragraph.
+  void WriteParagraph(const TParagraph& par, int32_t first, int32_t end) {
     WriteParagraphFormat(par.Format);
     const uint8_t* text = par.Text.Bytes();
     const uint8_t* e = text + par.Text.GetLength();
@@ -685,7 +676,6 @@ class TRtfWriter {
       Written = saved;
     }
     if (ended && !RawBytes) LineEnd();
-    return ended;
   }
 
   TWriteOutput& Out;

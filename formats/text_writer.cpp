@@ -76,6 +76,15 @@ void TWriteOutput::Flush() {
   Used = 0;
 }
 
+bool EndsWithParagraphEnd(const TParagraph& par) {
+  const int32_t n = par.Text.GetLength();
+  if (n < FormatTagSize) return false;
+  const uint8_t* t = par.Text.Bytes() + n - FormatTagSize;
+  if (t[0] != 0 || t[FormatTagSize - 1] != 1) return false;
+  const TFormatTag tag = TFormatTag::Read(t);
+  return tag.Kind == tagSpecialChar && (tag.Value & 0xFF) == scParagraphEnd;
+}
+
 void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range, bool toFile, int32_t flags) {
   const bool flatten = (flags & dsoFlattenBreaks) != 0;
   // What each special character becomes; 0 writes nothing.
@@ -100,7 +109,6 @@ void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range,
     const uint8_t* p = par.Text.Bytes();
     const uint8_t* end = p + par.Text.GetLength();
     int32_t ch = 0;
-    bool wroteEnd = false;
     while (p < end && ch < last) {
       if (*p == 0) {
         if (end - p < FormatTagSize) break;
@@ -109,11 +117,8 @@ void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range,
         if (!IsCharacterTagKind(tag.Kind)) continue;
         if (ch++ < first) continue;
         const uint8_t code = PlainCodeOfTag(tag.Kind, tag.Value);
-        if (code == scParagraphEnd) {
-          wroteEnd = true;
-          // No line break at the end of a file.
-          if (toFile && pi == lastPar) continue;
-        }
+        // No line break at the end of a file.
+        if (code == scParagraphEnd && toFile && pi == lastPar) continue;
         if (code < 16 && specials[code]) out.PutText(specials[code]);
         continue;
       }
@@ -133,6 +138,6 @@ void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range,
       }
     }
     // A paragraph in the middle of the range always ends its line, even one whose text lost its end.
-    if (pi < lastPar && !wroteEnd) out.PutText(specials[scParagraphEnd]);
+    if (pi < lastPar && !EndsWithParagraphEnd(par)) out.PutText(specials[scParagraphEnd]);
   }
 }

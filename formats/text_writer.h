@@ -57,6 +57,10 @@ class TWriteOutput {
   std::string File;
 };
 
+class TParagraph;
+// The paragraph's text ends with its paragraph end, as every paragraph's should.
+bool EndsWithParagraphEnd(const TParagraph& par);
+
 // Writes the characters of Range as text (ANSI; the flush converts to the format's coding). For a
 // file whose range takes in the last paragraph's end, that end is left out. Flags: dsoFlattenBreaks.
 void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range, bool toFile, int32_t flags);

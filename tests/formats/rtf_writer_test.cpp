@@ -353,6 +353,11 @@ TEST_F(RtfWriterTest, RangeWritesStartAndEndWhereAsked) {
   EXPECT_NE(body.find("\\b ld\\b0  text\\par\r\nsecond\\par\r\nthird}"), std::string::npos) << body;
   EXPECT_EQ(body.find("first"), std::string::npos);
   EXPECT_EQ(ToMemory(dfAnsiText, &r), "ld text\r\nsecond\r\nthird");
+  // A start after a paragraph's end takes nothing of it, not even its break.
+  r.StartPos = {0, 16};
+  EXPECT_EQ(ToMemory(dfAnsiText, &r), "second\r\nthird");
+  EXPECT_NE(Body(ToMemory(dfRTF, &r)).find(" second\\par"), std::string::npos) << ToMemory(dfRTF, &r);
+  EXPECT_EQ(Body(ToMemory(dfRTF, &r)).find("\\par\r\n\\par"), std::string::npos);
   r.StartPos = {1, 2};
   r.EndPos = {1, 4};
   EXPECT_EQ(ToMemory(dfAnsiText, &r), "co");
