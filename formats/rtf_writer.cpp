@@ -606,6 +606,11 @@ class TRtfWriter {
           ApplyRun(p, e, start);
           continue;
         }
+        // A tag of no known kind is no character either.
+        if (!IsCharacterTagKind(p[1])) {
+          p += FormatTagSize;
+          continue;
+        }
         if (ch == first) break;
         p += FormatTagSize;
         ++ch;
@@ -660,6 +665,7 @@ class TRtfWriter {
         }
         const TFormatTag tag = TFormatTag::Read(p);
         p += FormatTagSize;
+        if (!IsCharacterTagKind(tag.Kind)) continue;
         ++ch;
         if (tag.Kind == tagSpecialChar && (tag.Value & 0xFF) == scParagraphEnd) ended = true;
         WriteSpecial(tag);

@@ -245,6 +245,16 @@ TEST_F(RtfWriterTest, SpecialCharactersAndEscapesInEveryMode) {
   EXPECT_NE(ToMemory().find("one\\\r\ntwo}"), std::string::npos);
 }
 
+TEST_F(RtfWriterTest, DamagedTextWritesTheCharactersItHas) {
+  // A tag of an unknown kind and a tag cut short at the end.
+  std::string text = "ab" + Tag(40, 7) + "cd" + Tag(tagSpecialChar, scParagraphEnd) + std::string("\0\x02", 2);
+  Doc->GetParagraph(0)->SetEncodedText(text);
+  TSaveRange r;
+  r.EndPos = {0, 99};
+  EXPECT_NE(Body(ToMemory(dfRTF, &r)).find("abcd\\par"), std::string::npos) << ToMemory(dfRTF, &r);
+  EXPECT_EQ(ToMemory(dfAnsiText, &r), "abcd\r\n");
+}
+
 TEST_F(RtfWriterTest, ParagraphFormatsAreWrittenAgainstTheCloserReference) {
   SetParagraphs({"a", "b", "c", "d", "e"});
   TTabTable tabs;
