@@ -10,6 +10,8 @@
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/unit_conversions.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
 #include "platform/view_host.h"
 
 TDocumentEnvironment& DocumentEnvironment() {
@@ -357,4 +359,29 @@ void TDocument::InitNewDocument() {
   StyleManager().AddNormalStyle(*StyleList);
   State = (State + TDocStates{dsScrollBarsPending, dsCaretTracking, dsNewDocument, dsOfferProperties}) -
           TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
+}
+
+void TDocument::SelectFormatFont(const TCharFormatAttrs& f, uint8_t flags, ICanvas* canvas) {
+  if (!FontManager) return;
+  TFontFormat ff;
+  ff.Font = f[caFont];
+  ff.Size = f[caSize];
+  ff.Bold = f[caBold];
+  ff.Italic = f[caItalic];
+  ff.StrikeOut = f[caStrike];
+  ff.Underline = f[caUnderline];
+  const bool selectInto = (flags & 8) != 0;
+  const bool forPrinter = HasState(dsPrinting);
+  auto heightOf = [&](int32_t size) { return (flags & 1) ? ScreenFontHeight(size) : LayoutFontHeight(size); };
+  FontManager->SelectFont(ff, heightOf(f[caSize]), canvas, selectInto, forPrinter);
+  if ((flags & 4) && f[caScript] > 0 && f[caScript] != ValueNotSet) {
+    ff.Size = TFontManager::ScriptSize(f[caSize]);
+    FontManager->SelectFont(ff, heightOf(ff.Size), canvas, selectInto, forPrinter);
+  }
+  if ((flags & 2) && KerningPairsManager && CurrentSharedFont && f[caKerning] > 0 && f[caSize] >= f[caKerning])
+    KerningPairsManager->SelectKerningPairs(ff, heightOf(ff.Size), *CurrentSharedFont->Font);
+  if (CurrentSharedFont) {
+    CurrentAscent = CurrentSharedFont->Ascent;
+    CurrentDescent = CurrentSharedFont->Descent;
+  }
 }

@@ -11,6 +11,7 @@
 #include "document/page_params.h"
 #include "foundation/quick_list.h"
 
+class ICanvas;
 class IViewHost;
 class TParagraph;
 class TStyleList;
@@ -132,6 +133,13 @@ class TDocument {
   int32_t LayoutFontHeight(int32_t size) const;
   int32_t ScreenFontHeight(int32_t size) const;
 
+  // Makes the font of a format current (and selects it into Canvas with flag 8). Flags: 1 screen
+  // height instead of layout height, 2 kerning pairs too, 4 reduced size for super/subscript.
+  // The font's ascent and descent become CurrentAscent / CurrentDescent.
+  void SelectFormatFont(const TCharFormatAttrs& format, uint8_t flags, ICanvas* canvas = nullptr);
+  int32_t CurrentAscent = 0;
+  int32_t CurrentDescent = 0;
+
   // Names. Extension: the default extension of the document's format, without the dot.
   std::string MakeDefaultName(const std::string& extension) const;
   std::string SuggestFileName(const std::string& defaultName, bool full) const;
@@ -144,6 +152,7 @@ class TDocument {
   // Fields that other parts of the engine read and write directly.
   std::string FileName;
   std::string SafeCopyFileName;
+  std::shared_ptr<class TDocumentFile> FileHandle;  // the file kept open while the document is (formats/)
   int32_t Format = 0;
   int32_t ViewPageCount = 0;
   uint8_t WidowControl = 1;

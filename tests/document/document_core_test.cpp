@@ -225,3 +225,33 @@ TEST(DocumentCore, PlainSafeCopyOfEncryptedDocumentIsWipedBeforeDeletion) {
 }
 
 }  // namespace
+
+#include "foundation/font_manager.h"
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+
+namespace {
+
+TEST(DocumentCore, SelectFormatFontUsesTheLayoutOrScreenHeight) {
+  TFakeFontBackend backend;
+  TFontManager manager(backend, charsets::ANSI_CHARSET);
+  TFontManager* saved = FontManager;
+  FontManager = &manager;
+  TDocument doc(true);
+  doc.ApplyZoom(200);
+  TCharFormatAttrs f = DefaultCharFormat;
+  f[caFont] = manager.FindFont("Times New Roman");
+  f[caSize] = 24;
+  doc.SelectFormatFont(f, 0);
+  ASSERT_NE(CurrentSharedFont, nullptr);
+  const int32_t layoutAscent = doc.CurrentAscent;
+  EXPECT_GT(layoutAscent, 0);
+  doc.SelectFormatFont(f, 1);  // screen height at 200 %: twice as high
+  EXPECT_NEAR(doc.CurrentAscent, 2 * layoutAscent, 1);
+  f[caScript] = 1;
+  doc.SelectFormatFont(f, 4);  // superscript at the reduced size
+  EXPECT_LT(doc.CurrentAscent, layoutAscent);
+  FontManager = saved;
+}
+
+}  // namespace
