@@ -12,6 +12,8 @@
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/tags.h"
+#include "foundation/char_tables.h"
+#include "foundation/colors.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
@@ -34,32 +36,32 @@ const TLoadSaveOptions& LoadSaveOptions() {
 
 bool UndoAfterSaveOption() { return OptionsHolder ? OptionsHolder->Options.Edit.UndoAfterSave : true; }
 
-// The document colours that colour slots 1-16 index; entry 0 of the table is "automatic".
-struct TRgb {
-  uint8_t R, G, B;
-};
-constexpr TRgb StandardTextColorValues[16] = {
-    {0, 0, 0},     {0, 0, 255},   {0, 255, 255},   {0, 255, 0},     {255, 0, 255},  {255, 0, 0},
-    {255, 255, 0}, {255, 255, 255}, {0, 0, 128},   {0, 128, 128},   {0, 128, 0},    {128, 0, 128},
-    {128, 0, 0},   {128, 128, 0}, {128, 128, 128}, {192, 192, 192},
-};
-
 // How a byte goes into RTF text: 0 as it is, 1 after a backslash, 2 as a hex escape.
 using TEscapeTable = std::array<uint8_t, 256>;
 TEscapeTable MakeEscapeTable(bool rawBytes, bool names) {
   TEscapeTable t{};
   for (int c = 0; c < 256; ++c) {
     if (c == '\\' || c == '{' || c == '}') t[c] = 1;
-    else if (RtfEscapeChars[c]) t[c] = 2;  // control codes and both dashes, in every mode
+    else if (chartables::RtfEscapeChars[c]) t[c] = 2;  // control codes and both dashes, in every mode
     else if (c >= 128 && !rawBytes) t[c] = 2;
   }
   // A name ends at the first semicolon of its entry.
   if (names) t[';'] = 2;
   return t;
 }
-const TEscapeTable EscapedText = MakeEscapeTable(false, false);
-const TEscapeTable RawText = MakeEscapeTable(true, false);
-const TEscapeTable NameText = MakeEscapeTable(false, true);
+// Made on first use: the character table they are built from lives in another unit.
+const TEscapeTable& EscapedText() {
+  static const TEscapeTable t = MakeEscapeTable(false, false);
+  return t;
+}
+const TEscapeTable& RawText() {
+  static const TEscapeTable t = MakeEscapeTable(true, false);
+  return t;
+}
+const TEscapeTable& NameText() {
+  static const TEscapeTable t = MakeEscapeTable(false, true);
+  return t;
+}
 
 char Hex(unsigned v) { return "0123456789abcdef"[v & 15]; }
 
@@ -87,7 +89,7 @@ class TRtfWriter {
              bool wasPreview)
       : Out(out), Doc(doc), Options(options), Range(range), WasPreview(wasPreview) {
     RawBytes = options.Format == dfEncrypted || LoadSaveOptions().SuperCmpctSave;
-    Text = RawBytes ? &RawText : &EscapedText;
+    Text = RawBytes ? &RawText() : &EscapedText();
   }
 
   void Write() {
@@ -182,7 +184,7 @@ class TRtfWriter {
     if (ignorable) Out.PutText("\\*");
     Word(word);
     Blank();
-    Escaped(text, NameText);
+    Escaped(text, NameText());
     Close();
   }
 
@@ -243,7 +245,7 @@ class TRtfWriter {
       Word("fcharset", font.Charset);
       Word("fprq", font.PitchAndFamily & 3);
       Blank();
-      Escaped(font.Name, NameText);
+      Escaped(font.Name, NameText());
       Out.PutText(";}");
       Pending = false;
     }
@@ -255,10 +257,11 @@ class TRtfWriter {
     Word("colortbl");
     Out.PutByte(';');
     Pending = false;
-    for (const TRgb& c : StandardTextColorValues) {
-      Word("red", c.R);
-      Word("green", c.G);
-      Word("blue", c.B);
+    for (int i = 1; i < StandardTextColorCount; ++i) {
+      const TColor c = StandardTextColors[i].Color;
+      Word("red", GetRValue(c));
+      Word("green", GetGValue(c));
+      Word("blue", GetBValue(c));
       Out.PutByte(';');
       Pending = false;
     }
@@ -278,7 +281,7 @@ class TRtfWriter {
     if (key >= 112 && key <= 135) {
       Word("fn", key - 111);
     } else {
-      Escaped(&key, &key + 1, NameText);
+      Escaped(&key, &key + 1, NameText());
     }
     Close();
   }
@@ -300,7 +303,7 @@ class TRtfWriter {
         if (s.CharFormat[slot] != ValueNotSet) WriteCharAttr(slot, s.CharFormat[slot]);
       WriteParFormat(s.ParFormat, unset, false);
       Blank();
-      Escaped(s.Name, NameText);
+      Escaped(s.Name, NameText());
       Out.PutText(";}");
       Pending = false;
     }
@@ -692,7 +695,7 @@ class TRtfWriter {
   bool RawBytes = false;
   bool Pending = false;  // a control word was written last: plain text needs a blank first
   bool NoColorTable = false;
-  const TEscapeTable* Text = &EscapedText;
+  const TEscapeTable* Text = nullptr;
   std::vector<bool> UsedFonts;
   TCharFormatAttrs Written{};  // the character format as written
   TParFormatAttrs LastPar{};   // the last paragraph format written

@@ -7,7 +7,6 @@
 #include "document/tags.h"
 #include "foundation/errors.h"
 #include "foundation/flexible_string.h"
-#include "formats/rtf_vocabulary.h"
 
 namespace {
 
