@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "document/tabs.h"
+#include "foundation/font_manager.h"
+#include "foundation/measurements.h"
 #include "foundation/messages.h"
+#include "foundation/text_utils.h"
 
 namespace {
 unsigned char FoldCase(unsigned char c) {
@@ -68,6 +71,121 @@ void TStyle::GetEffectiveFormat(TCharFormatAttrs& ch, TParFormatAttrs& par, int3
   ch[caLanguage] = ValueNotSet;
   ch[caHighlight] = ValueNotSet;
   par[paBullet] = ValueNotSet;
+}
+
+namespace {
+// Hundredths as a short decimal number: 150 -> "1.5", 200 -> "2".
+std::string Hundredths(int32_t h) {
+  const bool neg = h < 0;
+  int64_t a = neg ? -static_cast<int64_t>(h) : h;
+  std::string out = std::to_string(a / 100);
+  int64_t frac = a % 100;
+  if (frac) {
+    out += '.';
+    out += static_cast<char>('0' + frac / 10);
+    if (frac % 10) out += static_cast<char>('0' + frac % 10);
+  }
+  return neg ? "-" + out : out;
+}
+std::string Points(int32_t twips) { return Hundredths(TwipsToPoints(twips)); }
+std::string Length(int32_t twips) {
+  TMeasurementsManager local;
+  const TMeasurementsManager& m = MeasurementsManager ? *MeasurementsManager : local;
+  return Hundredths(m.TwipsToUnits(twips));
+}
+std::string UnitSuffix() {
+  TMeasurementsManager local;
+  return (MeasurementsManager ? *MeasurementsManager : local).GetUnitSuffix();
+}
+std::string OnOff(int32_t v, int onMsg, int offMsg) { return LoadMsg(v ? onMsg : offMsg); }
+}  // namespace
+
+std::string TStyle::GetDescription(bool full) const {
+  TCharFormatAttrs ch = CharFormat;
+  TParFormatAttrs par = ParFormat;
+  if (full && BasedOn == -1) GetEffectiveFormat(ch, par, -1);
+  std::vector<std::string> phrases;
+  const std::string pt = LoadMsg(3440);
+  for (int slot = 0; slot < CharAttrCount; ++slot) {
+    const int32_t v = ch[slot];
+    if (v == ValueNotSet) continue;
+    switch (slot) {
+      case caFont: {
+        std::string name;
+        if (FontManager && v >= 0 && v < FontManager->GetFontCount()) name = FontManager->GetFont(v).GetFaceName(*FontManager);
+        phrases.push_back(FormatMsg(5070, {name}));
+        break;
+      }
+      case caSize: phrases.push_back(FormatMsg(5080, {v / 2, pt})); break;
+      case caBold: phrases.push_back(OnOff(v, 5090, 5100)); break;
+      case caItalic: phrases.push_back(OnOff(v, 5120, 5140)); break;
+      case caStrike: phrases.push_back(OnOff(v, 5160, 5180)); break;
+      case caUnderline: phrases.push_back(OnOff(v, 5200, 5220)); break;
+      case caColor: phrases.push_back(FormatMsg(5240, {LoadMsg(3060 + std::clamp(v, 0, 16))})); break;
+      case caScript: phrases.push_back(LoadMsg(v == 1 ? 5260 : v == 2 ? 5280 : 5300)); break;
+      case caSpacing: phrases.push_back(v ? FormatMsg(5320, {Points(v), pt}) : LoadMsg(5340)); break;
+      case caOffset:
+        if (v == 0)
+          phrases.push_back(LoadMsg(5400));
+        else
+          phrases.push_back(FormatMsg(v < 0 ? 5380 : 5360, {v < 0 ? -static_cast<int64_t>(v) : v, pt}));
+        break;
+      case caKerning: phrases.push_back(v ? FormatMsg(5420, {v / 2, pt}) : LoadMsg(5440)); break;
+      default: break;  // highlight and language give no phrase
+    }
+  }
+  const std::string unit = UnitSuffix();
+  for (int slot = 0; slot < ParAttrCount; ++slot) {
+    const int32_t v = par[slot];
+    if (v == ValueNotSet) continue;
+    switch (slot) {
+      case paFirstIndent:
+        phrases.push_back(v < 0 ? FormatMsg(5520, {Length(-v), unit}) : FormatMsg(5500, {Length(v), unit}));
+        break;
+      case paLeftIndent: {
+        const int32_t first = par[paFirstIndent];
+        const int32_t shown = (first != ValueNotSet && first < 0) ? v + first : v;
+        phrases.push_back(FormatMsg(5540, {Length(shown), unit}));
+        break;
+      }
+      case paLineSpacing: {
+        const int32_t mult = par[paLineSpacingMultiple];
+        if (mult == ValueNotSet) break;
+        if (mult == 1) {
+          if (v == 240) phrases.push_back(LoadMsg(5460));
+          else if (v == 360) phrases.push_back(LoadMsg(5580));
+          else if (v == 480) phrases.push_back(LoadMsg(5600));
+          else phrases.push_back(FormatMsg(5660, {Hundredths(static_cast<int32_t>(static_cast<int64_t>(v) * 100 / 240))}));
+        } else if (v < 1) {
+          phrases.push_back(FormatMsg(5640, {Points(v < 0 ? -v : v), pt}));
+        } else {
+          phrases.push_back(FormatMsg(5620, {Points(v), pt}));
+        }
+        break;
+      }
+      case paRightIndent: phrases.push_back(FormatMsg(5680, {Length(v), unit})); break;
+      case paAlignment: phrases.push_back(LoadMsg(5700 + 20 * std::clamp(v, 0, 3))); break;
+      case paKeepWithNext: phrases.push_back(OnOff(v, 5780, 5800)); break;
+      case paKeepIntact: phrases.push_back(OnOff(v, 5820, 5840)); break;
+      case paPageBreakBefore: phrases.push_back(OnOff(v, 5860, 5880)); break;
+      case paWidowControl: phrases.push_back(OnOff(v, 6000, 6020)); break;
+      case paSpaceBefore: phrases.push_back(FormatMsg(6040, {Points(v), pt})); break;
+      case paSpaceAfter: phrases.push_back(FormatMsg(6060, {Points(v), pt})); break;
+      default: break;
+    }
+  }
+  std::string text;
+  for (const std::string& p : phrases) text += (text.empty() ? "" : "; ") + p;
+  if (Owner && BasedOn >= 0 && BasedOn < Owner->GetCount()) {
+    const std::string& parent = Owner->GetStyle(BasedOn)->DisplayName;
+    text = text.empty() ? parent : parent + " + " + text;
+  }
+  if (full) {
+    std::string key;
+    if (HotKey) key = ShortCutToDisplayText(HotKey);
+    text += "\r\n" + FormatMsg(2380, {HotKey && !key.empty() ? key : LoadMsg(2400)});
+  }
+  return text;
 }
 
 // --- TStyleList
@@ -336,6 +454,40 @@ void TStyleManager::AddNormalStyle(TStyleList& list) const {
   info.Mode = 0;
   info.ToImport = {0};
   list.ImportStyles(info, nullptr);
+}
+
+bool TStyleManager::FindOrCreateStyle(const TStyleList& list, const std::string& name, TFormatStyleListInfo& info,
+                                      const TParFormatAttrs& parFormat, const TCharFormatAttrs& charFormat,
+                                      const TStyleQuestions& questions) const {
+  const int32_t found = list.FindByDisplayName(name);
+  if (found >= 0) {
+    info.StyleToApply = found;
+    return true;
+  }
+  if (name.empty()) {
+    if (info.StyleToApply != -1 && questions.Warn) questions.Warn(LoadMsg(2060));
+    return false;
+  }
+  if (!questions.Confirm || !questions.Confirm(FormatMsgLines(2100, {name}))) return false;
+  auto copy = std::make_unique<TStyleList>(list.GetDocument(), list.GetTabManager());
+  copy->Assign(list);
+  const int32_t selStyle = parFormat[paStyle];
+  const bool hasStyle = selStyle != ValueNotSet && selStyle >= 0 && selStyle < copy->GetCount();
+  auto* style = new TStyle(copy.get());
+  style->Name = style->DisplayName = name;
+  style->CharFormat = charFormat;
+  style->ParFormat = parFormat;
+  style->BasedOn = hasStyle ? copy->GetStyle(selStyle)->BasedOn : 0;
+  const int32_t index = copy->AddStyle(style);
+  if (!hasStyle || copy->GetStyle(selStyle)->NextStyle == selStyle)
+    style->NextStyle = index;
+  else
+    style->NextStyle = copy->GetStyle(selStyle)->NextStyle;
+  MapStandardStyles(*copy);
+  info.NewStyleList = std::move(copy);
+  info.StyleToApply = index;
+  info.StyleListChanged = true;
+  return true;
 }
 
 TStyleManager& StyleManager() {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "foundation/int_math.h"
+
 namespace units {
 namespace {
 int32_t HalfUp(int64_t product, int64_t divisor) {
@@ -32,12 +34,7 @@ int32_t FontHeight(int32_t halfPoints, int32_t dpi) {
 }
 
 int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator) {
-  if (denominator == 0) return -1;
-  const int64_t p = static_cast<int64_t>(number) * numerator;
-  int64_t q = p / denominator;
-  const int64_t r = p % denominator;
-  if (std::llabs(r) * 2 >= std::llabs(static_cast<int64_t>(denominator))) q += ((p < 0) != (denominator < 0)) ? -1 : 1;
-  return static_cast<int32_t>(q);
+  return ::MulDiv(number, numerator, denominator);
 }
 
 }  // namespace units

@@ -3,6 +3,11 @@
 #include <cstring>
 #include <limits>
 
+using chartables::HexDigitValues;
+using chartables::LowerLetterTable;
+using chartables::NumberChars;
+using chartables::RtfEscapeChars;
+
 const char* const RtfFormattingWordTable[RtfFormattingWordCount] = {
     "ansicpg",   "b",         "cell",      "cellx",       "cf",          "deflang",  "deflangcoding", "deftab",
     "deleted",   "dn",        "emdash",    "endash",      "expnd",       "expndtw",  "f",             "fi",

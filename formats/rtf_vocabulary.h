@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/char_tables.h"
+
 // ---- Character classes ------------------------------------------------------------------------
+// The letter, digit, escape and special-character tables are the shared ones in chartables::.
 
 namespace rtf_detail {
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
@@ -18,60 +21,10 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
   t['\\'] = t['{'] = t['}'] = 2;
   return t;
 }
-constexpr std::array<uint8_t, 256> MakeLowerLetters() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<uint8_t>(c - 'A' + 'a');
-  return t;
-}
-constexpr std::array<uint8_t, 256> MakeHexValues() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = 255;
-  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<uint8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<uint8_t>(c - 'A' + 10);
-  return t;
-}
-constexpr std::array<bool, 256> MakeNumberChars() {
-  std::array<bool, 256> t{};
-  t['-'] = true;
-  for (int c = '0'; c <= '9'; ++c) t[c] = true;
-  return t;
-}
-constexpr std::array<bool, 256> MakeEscapeChars() {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 32; ++c) t[c] = true;
-  t['\\'] = t['{'] = t['}'] = true;
-  t[150] = t[151] = true;
-  return t;
-}
-// Control codes of plain text to the special characters they stand for.
-constexpr std::array<uint8_t, 256> MakeSpecialChars() {
-  std::array<uint8_t, 256> t{};
-  t[9] = 5;     // tab
-  t[11] = 8;    // non-breaking space
-  t[12] = 4;    // page break
-  t[14] = 9;    // non-breaking hyphen
-  t[31] = 12;   // optional hyphen
-  t[150] = 11;  // en dash
-  t[151] = 10;  // em dash
-  return t;
-}
 }  // namespace rtf_detail
 
 // 0: codes 0-31; 1: plain 32-127; 2: backslash and braces; 3: 128-255 (written as hex escapes).
 inline constexpr std::array<uint8_t, 256> RtfCharClasses = rtf_detail::MakeCharClasses();
-// A-Z and a-z to the lower-case letter, every other code to 0.
-inline constexpr std::array<uint8_t, 256> LowerLetterTable = rtf_detail::MakeLowerLetters();
-// Hex digits to 0-15, every other code to 255.
-inline constexpr std::array<uint8_t, 256> HexDigitValues = rtf_detail::MakeHexValues();
-// The characters of a control word's parameter: '-' and the decimal digits.
-inline constexpr std::array<bool, 256> NumberChars = rtf_detail::MakeNumberChars();
-// Codes the RTF reader does not take as plain text: 0-31, backslash, braces, 150 and 151.
-inline constexpr std::array<bool, 256> RtfEscapeChars = rtf_detail::MakeEscapeChars();
-
-// Special-character code of a control code in plain text (text and Word readers), 0 for none.
-inline constexpr std::array<uint8_t, 256> CharToSpecialChar = rtf_detail::MakeSpecialChars();
 
 // ---- Control words -----------------------------------------------------------------------------
 

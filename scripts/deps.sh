@@ -5,6 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   zlib1g-dev libjpeg62-turbo-dev
+  libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev xkb-data
   fontconfig fonts-liberation2

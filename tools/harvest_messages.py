@@ -20,6 +20,7 @@ functions). Numbers named without a text get the texts of OWN_TEXTS, written for
 """
 
 import argparse
+import os
 import re
 import sys
 from collections import defaultdict
@@ -341,6 +342,17 @@ SCHEME_NAMES = ["Standard", "Deep Blue", "Mustard Mood", "Tomato Rhapsody", "Cuc
                 "Desert Soul", "Shark Mouth", "Green Dream", "Coconut Nature", "Last Day of Pompeii",
                 "Simply Pink", "Plum Aroma"]
 
+def program_scheme_texts():
+    """The colours of the schemes the notes leave out, as the colour manager ships them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "foundation", "color_schemes.cpp")
+    try:
+        source = open(path, encoding="utf-8").read()
+    except OSError:
+        return {}
+    texts = re.findall(r'^\s+"([^"]*_[^"]*)",', source, flags=re.M)
+    return {t.split("_", 1)[0]: t for t in texts}
+
+
 # Descriptions of the calculator's functions (message 7280 + code).
 FUNCTION_TEXTS = {
     2: "The sine of the angle", 3: "The tangent of the angle", 4: "The tangent of the angle",
@@ -433,8 +445,9 @@ def main():
             table[num] = FUNCTION_TEXTS.get(code) or describe_function(described[0][1])
     for num, text in OWN_TEXTS.items():
         table.setdefault(num, text)
+    own_schemes = program_scheme_texts()
     for n, scheme in enumerate(SCHEME_NAMES):
-        table.setdefault(3120 + n, scheme + "_")
+        table.setdefault(3120 + n, own_schemes.get(scheme, scheme + "_"))
     missing = sorted(n for n in h.bare if n not in table)
 
     out = open(args.output, "w", encoding="utf-8", newline="\n") if args.output else sys.stdout

@@ -1,16 +1,53 @@
-// The quillmar program: for now a plain main window over the loaded message table.
+// The quillmar program: the entry routine over the registered start-up and shut-down steps.
 #include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
-#include "platform/resources.h"
+#include "shell/application.h"
+#include "shell/message_box.h"
+#include "shell/plain_main_window.h"
+#include "shell/service_steps.h"
+#include "shell/shell_steps.h"
+#include "shell/startup.h"
+
+namespace {
+
+// For the tests of the hand-over between two processes: with QUILLMAR_TEST_ECHO_FILES=N set, this
+// run prints each file it is asked to open or print, and ends after N of them.
+void InstallTestEcho() {
+  const char* count = std::getenv("QUILLMAR_TEST_ECHO_FILES");
+  if (!count || !*count) return;
+  const int limit = std::atoi(count);
+  OpenDocumentHook = [limit, seen = 0](const std::string& fileName, bool print) mutable {
+    std::printf("%s %s\n", print ? "print" : "open", fileName.c_str());
+    std::fflush(stdout);
+    if (++seen >= limit) QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    return TOpenByNameResult{TOpenByNameStatus::Opened, nullptr};
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  ProgramFileName = ReadProgramFileName();
+  std::error_code ec;
+  const std::string startDir = std::filesystem::current_path(ec).string();
+
+  TQuillmarApplication app(argc, argv);  // takes its own options out of argv first
   QApplication::setApplicationName("Quillmar");
-  if (LoadNamedResource("StrMsg", "ANSISTRINGTABLE").Size == 0) return 1;
-  QMainWindow window;
-  window.setWindowTitle("Quillmar");
-  window.resize(900, 650);
-  window.show();
-  return app.exec();
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  std::vector<std::string> params;
+  for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+
+  TStartupRegistry& registry = StartupRegistry();
+  RegisterShellStartupSteps(registry, std::move(params), startDir);
+  RegisterServiceSteps(registry);
+  RegisterPlainProgramSteps(registry);
+  InstallTestEcho();
+
+  return RunEntryRoutine(registry, MessageBoxService());
 }

@@ -178,3 +178,77 @@ TEST(Styles, HotKeysAndNamesSearchFromTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Styles, DescriptionsInWords) {
+  TStyleList list(nullptr, nullptr);
+  Fill(list, {{"Normal", -1, 0}, {"Quote", 0, -1}});
+  TStyle* q = list.GetStyle(1);
+  q->DisplayName = "Quote";
+  q->CharFormat[caItalic] = 1;
+  q->CharFormat[caOffset] = -3;
+  q->ParFormat[paFirstIndent] = -360;
+  q->ParFormat[paLeftIndent] = 1080;
+  q->ParFormat[paSpaceAfter] = 120;
+  q->ParFormat[paLineSpacing] = 360;
+  q->ParFormat[paLineSpacingMultiple] = 1;
+  EXPECT_EQ(q->GetDescription(false),
+            "Normal + italic; vertical offset down: 3 pt; first line outdent: 0.64 cm; left indent: 1.27 cm; "
+            "1.5 line spacing; space after: 6 pt");
+
+  // A root style with nothing set describes nothing, unless asked for the whole format.
+  TStyle* root = list.GetStyle(0);
+  EXPECT_EQ(root->GetDescription(false), "");
+  const std::string full = root->GetDescription(true);
+  EXPECT_NE(full.find("font size: 12 pt"), std::string::npos);
+  EXPECT_EQ(full.find("language"), std::string::npos);
+  EXPECT_NE(full.find("\r\nHotkey: absent"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Styles, StyleBoxFindsOrAddsAStyle) {
+  TStyleList list(nullptr, nullptr);
+  Fill(list, {{"Normal", -1, 0}, {"Body", 0, 1}, {"Lead", 1, 2}});
+  int asked = 0, warned = 0;
+  bool answer = true;
+  TStyleQuestions q{[&](const std::string&) {
+                      ++asked;
+                      return answer;
+                    },
+                    [&](const std::string&) { ++warned; }};
+  TParFormatAttrs par;
+  TCharFormatAttrs ch;
+  ClearParFormatAttrs(par);
+  ClearCharFormatAttrs(ch);
+
+  TFormatStyleListInfo existing;
+  EXPECT_TRUE(StyleManager().FindOrCreateStyle(list, "body", existing, par, ch, q));
+  EXPECT_EQ(existing.StyleToApply, 1);
+  EXPECT_EQ(asked, 0);  // an existing name never asks
+
+  par[paStyle] = 2;  // the selection is in Lead, whose next style is itself
+  TFormatStyleListInfo added;
+  ASSERT_TRUE(StyleManager().FindOrCreateStyle(list, "Pull quote", added, par, ch, q));
+  ASSERT_TRUE(added.NewStyleList);
+  EXPECT_EQ(list.GetCount(), 3);  // the document's list is untouched
+  const TStyle* s = added.NewStyleList->GetStyle(added.StyleToApply);
+  EXPECT_EQ(s->Name, "Pull quote");
+  EXPECT_EQ(s->BasedOn, 1);
+  EXPECT_EQ(s->NextStyle, added.StyleToApply);
+
+  answer = false;
+  TFormatStyleListInfo refused;
+  EXPECT_FALSE(StyleManager().FindOrCreateStyle(list, "Other", refused, par, ch, q));
+  EXPECT_FALSE(refused.NewStyleList);
+
+  TFormatStyleListInfo blank;
+  blank.StyleToApply = 1;
+  EXPECT_FALSE(StyleManager().FindOrCreateStyle(list, "", blank, par, ch, q));
+  EXPECT_EQ(warned, 1);
+}
+
+}  // namespace

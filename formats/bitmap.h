@@ -1,0 +1,84 @@
+// A headless bitmap: 1, 4, 8, 24 or 32 bits a pixel, rows top-down, palette and transparency.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "foundation/streams.h"
+
+// A colour as the program stores it: 0x00BBGGRR.
+using TColor = uint32_t;
+constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
+constexpr uint8_t GetRValue(TColor c) { return c & 0xFF; }
+constexpr uint8_t GetGValue(TColor c) { return (c >> 8) & 0xFF; }
+constexpr uint8_t GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+
+enum class TPixelFormat { pf1bit = 1, pf4bit = 4, pf8bit = 8, pf24bit = 24, pf32bit = 32 };
+constexpr int BitsPerPixel(TPixelFormat pf) { return static_cast<int>(pf); }
+constexpr bool IsPaletteFormat(TPixelFormat pf) { return BitsPerPixel(pf) <= 8; }
+
+constexpr uint8_t PC_NOCOLLAPSE = 4;
+struct TPaletteEntry {
+  uint8_t Red = 0, Green = 0, Blue = 0, Flags = 0;
+  bool operator==(const TPaletteEntry&) const = default;
+};
+
+// The most pixels a file may make us allocate.
+constexpr int64_t MaxBitmapPixels = int64_t(1) << 28;
+
+// A picture that can be read from and written to a stream.
+class TGraphic {
+ public:
+  virtual ~TGraphic() = default;
+  virtual void LoadFromStream(TStream& stream) = 0;
+  virtual void SaveToStream(TStream& stream) = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  bool Empty() const { return Width() == 0 || Height() == 0; }
+};
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap() = default;
+  TBitmap(int width, int height, TPixelFormat pf);
+
+  // Reads a BMP file, or a DIB without its file header; a bad file raises the silent abort.
+  void LoadFromStream(TStream& stream) override;
+  // Writes a BMP file.
+  void SaveToStream(TStream& stream) override;
+  virtual void Assign(const TBitmap& source);
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  TPixelFormat PixelFormat() const { return format_; }
+  // Converts the pixels: to 24 or 32 bits from anything, between palette formats by index.
+  void SetPixelFormat(TPixelFormat pf);
+  // New size, pixels cleared to 0. Raises EOutOfMemory beyond MaxBitmapPixels or for a negative size.
+  void SetSize(int width, int height);
+  static bool SizeAllowed(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width * height <= MaxBitmapPixels;
+  }
+
+  // Bytes per row, rounded up to 4 bytes as a DIB has them.
+  int RowBytes() const { return rowBytes_; }
+  uint8_t* ScanLine(int y) { return pixels_.data() + size_t(y) * size_t(rowBytes_); }
+  const uint8_t* ScanLine(int y) const { return pixels_.data() + size_t(y) * size_t(rowBytes_); }
+
+  std::vector<TPaletteEntry>& Palette() { return palette_; }
+  const std::vector<TPaletteEntry>& Palette() const { return palette_; }
+
+  // The colour of a pixel; a palette index past the palette gives black.
+  TColor Pixel(int x, int y) const;
+  // Sets a pixel of a 24- or 32-bit bitmap, or the index of a palette bitmap (low bits of Color).
+  void SetPixel(int x, int y, TColor color);
+  // The palette index of a pixel of a 1-, 4- or 8-bit bitmap.
+  int PixelIndex(int x, int y) const;
+
+  bool Transparent = false;
+  TColor TransparentColor = 0;
+
+ private:
+  int width_ = 0, height_ = 0, rowBytes_ = 0;
+  TPixelFormat format_ = TPixelFormat::pf24bit;
+  std::vector<uint8_t> pixels_;
+  std::vector<TPaletteEntry> palette_;
+};

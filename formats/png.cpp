@@ -1,0 +1,704 @@
+#include "formats/png.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+
+namespace {
+const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+constexpr TChunkType T(const char (&s)[5]) { return {s[0], s[1], s[2], s[3]}; }
+constexpr TChunkType IHDR = T("IHDR"), PLTE = T("PLTE"), IDAT = T("IDAT"), IEND = T("IEND"), GAMA = T("gAMA"),
+                     TEXT = T("tEXt"), TRNS = T("tRNS"), SBIT = T("sBIT"), BKGD = T("bKGD"), HIST = T("hIST"),
+                     ICCP = T("iCCP");
+
+uint32_t BE32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+void PutBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// Half away from zero, with a 64-bit product.
+int MulDiv(int a, int b, int c) {
+  int64_t p = int64_t(a) * b;
+  return int((2 * p + c) / (2 * int64_t(c)));
+}
+
+template <class C>
+bool IsClass(const TChunk& c) {
+  return typeid(c) == typeid(C);
+}
+
+// The colour types PNG defines with the depths each allows.
+bool ValidDepth(int colorType, int depth) {
+  switch (colorType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
+int Channels(int colorType) { return colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1; }
+
+int64_t RowBytesFor(int colorType, int depth, int64_t width) {
+  return (int64_t(Channels(colorType)) * depth * width + 7) / 8;
+}
+
+uint8_t Paeth(int a, int b, int c) {
+  int p = a + b - c;
+  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return uint8_t(a);
+  if (pb <= pc) return uint8_t(b);
+  return uint8_t(c);
+}
+
+void Unfilter(int type, uint8_t* row, const uint8_t* prior, size_t n, size_t bpp) {
+  switch (type) {
+    case 0: return;
+    case 1:
+      for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+      return;
+    case 2:
+      for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+      return;
+    case 3:
+      for (size_t i = 0; i < n; ++i) {
+        int left = i >= bpp ? row[i - bpp] : 0;
+        row[i] = uint8_t(row[i] + ((left + prior[i]) >> 1));
+      }
+      return;
+    case 4:
+      for (size_t i = 0; i < n; ++i) {
+        int left = i >= bpp ? row[i - bpp] : 0, upLeft = i >= bpp ? prior[i - bpp] : 0;
+        row[i] = uint8_t(row[i] + Paeth(left, prior[i], upLeft));
+      }
+      return;
+    default: Abort();
+  }
+}
+
+void Filter(int type, const uint8_t* row, const uint8_t* prior, size_t n, size_t bpp, uint8_t* out) {
+  for (size_t i = 0; i < n; ++i) {
+    int left = i >= bpp ? row[i - bpp] : 0, up = prior[i], upLeft = i >= bpp ? prior[i - bpp] : 0;
+    int pred = 0;
+    switch (type) {
+      case 1: pred = left; break;
+      case 2: pred = up; break;
+      case 3: pred = (left + up) >> 1; break;
+      case 4: pred = Paeth(left, up, upLeft); break;
+    }
+    out[i] = uint8_t(row[i] - pred);
+  }
+}
+
+// Positions whose byte repeats the byte four before it: rows that repeat compress well.
+int Score(const uint8_t* out, size_t n) {
+  int score = 0;
+  for (size_t k = 4; k < n; ++k) score += out[k] == out[k - 4];
+  return score;
+}
+
+// The identity, for pictures without gamma.
+const std::array<uint8_t, 256>& Identity() {
+  static const std::array<uint8_t, 256> t = [] {
+    std::array<uint8_t, 256> a{};
+    for (int i = 0; i < 256; ++i) a[size_t(i)] = uint8_t(i);
+    return a;
+  }();
+  return t;
+}
+
+const std::array<uint8_t, 256>& DecodingGamma(const TChunkList& list) {
+  TChunkGAMA* g = list.Last<TChunkGAMA>();
+  return g && g->Valid() ? g->DecodingTable() : Identity();
+}
+
+const std::array<uint8_t, 256>& EncodingGamma(const TChunkList& list) {
+  TChunkGAMA* g = list.Last<TChunkGAMA>();
+  return g && g->Valid() ? g->EncodingTable() : Identity();
+}
+
+TPixelFormat FormatFor(int colorType, int depth) {
+  if (colorType == 2 || colorType == 6) return TPixelFormat::pf24bit;
+  if (depth == 1) return TPixelFormat::pf1bit;
+  if (depth <= 4) return TPixelFormat::pf4bit;
+  return TPixelFormat::pf8bit;
+}
+
+void PutIndex(uint8_t* row, TPixelFormat pf, int x, uint8_t v) {
+  if (pf == TPixelFormat::pf1bit) {
+    uint8_t mask = uint8_t(0x80 >> (x & 7));
+    row[x >> 3] = v & 1 ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask);
+  } else if (pf == TPixelFormat::pf4bit) {
+    row[x >> 1] = x & 1 ? uint8_t((row[x >> 1] & 0xF0) | (v & 0x0F)) : uint8_t((row[x >> 1] & 0x0F) | (v << 4));
+  } else {
+    row[x] = v;
+  }
+}
+
+// Places one unfiltered row of Count pixels at columns Start, Start + Step, ... of bitmap row Y.
+struct RowPlacer {
+  TBitmap& bmp;
+  std::vector<uint8_t>* alpha;
+  int colorType, depth;
+  const std::array<uint8_t, 256>& gamma;
+
+  void Place(const uint8_t* src, int y, int64_t count, int start, int step) {
+    uint8_t* dst = bmp.ScanLine(y);
+    uint8_t* a = alpha && !alpha->empty() ? alpha->data() + size_t(y) * size_t(bmp.Width()) : nullptr;
+    const TPixelFormat pf = bmp.PixelFormat();
+    const int hi = depth == 16 ? 2 : 1;  // 16-bit samples: their high byte
+    switch (colorType) {
+      case 0:
+      case 3:
+        if (depth == 16) {
+          for (int64_t i = 0; i < count; ++i) dst[start + i * step] = src[2 * i];
+        } else if (depth == 8 && step == 1) {
+          std::memcpy(dst + start, src, size_t(count));
+        } else {
+          const int mask = (1 << depth) - 1;
+          for (int64_t i = 0; i < count; ++i) {
+            int64_t bit = i * depth;
+            uint8_t v = uint8_t((src[bit >> 3] >> (8 - depth - (bit & 7))) & mask);
+            if (depth == 2) v = uint8_t(5 * v);
+            PutIndex(dst, pf, int(start + i * step), v);
+          }
+        }
+        break;
+      case 4:
+        for (int64_t i = 0; i < count; ++i) {
+          dst[start + i * step] = src[2 * hi * i];
+          if (a) a[start + i * step] = src[2 * hi * i + hi];
+        }
+        break;
+      case 2:
+      case 6: {
+        const int px = Channels(colorType) * hi;
+        for (int64_t i = 0; i < count; ++i) {
+          const uint8_t* s = src + i * px;
+          uint8_t* d = dst + 3 * (start + i * step);
+          d[0] = gamma[s[2 * hi]];
+          d[1] = gamma[s[hi]];
+          d[2] = gamma[s[0]];
+          if (a && colorType == 6) a[start + i * step] = s[3 * hi];
+        }
+        break;
+      }
+    }
+  }
+};
+
+struct Pass {
+  int row0, rowStep, col0, colStep;
+};
+constexpr Pass Adam7[7] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
+                           {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
+}  // namespace
+
+// ---- TChunk ----
+
+TChunk::TChunk(TChunkList* owner) : List(owner) {}
+
+TPNGImage& TChunk::Image() const { return List->Image(); }
+
+void TChunk::Assign(const TChunk& source) {
+  Data.Bytes() = source.Data.Bytes();
+  Data.SetPosition(0);
+  Type = source.Type;
+}
+
+void TChunk::WriteData(TStream& stream) {
+  const auto& bytes = Data.Bytes();
+  uint8_t head[8];
+  PutBE32(head, uint32_t(bytes.size()));
+  std::memcpy(head + 4, Type.data(), 4);
+  stream.WriteBuffer(head, 8);
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  uint32_t crc = UpdateCrc32(0xFFFFFFFFu, Type.data(), 4);
+  crc = UpdateCrc32(crc, bytes.data(), bytes.size()) ^ 0xFFFFFFFFu;
+  uint8_t tail[4];
+  PutBE32(tail, crc);
+  stream.WriteBuffer(tail, 4);
+}
+
+void TChunk::SaveToStream(TStream& stream) { WriteData(stream); }
+
+// ---- IHDR ----
+
+TChunkIHDR::TChunkIHDR(TChunkList* owner) : TChunk(owner) { Data.SetSize(13); }
+
+uint32_t TChunkIHDR::Width() const { return BE32(Data.Memory()); }
+uint32_t TChunkIHDR::Height() const { return BE32(Data.Memory() + 4); }
+
+void TChunkIHDR::Set(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace) {
+  Data.SetSize(13);
+  uint8_t* p = Data.Memory();
+  PutBE32(p, width);
+  PutBE32(p + 4, height);
+  p[8] = depth;
+  p[9] = colorType;
+  p[10] = 0;
+  p[11] = 0;
+  p[12] = interlace;
+}
+
+void TChunkIHDR::SaveToStream(TStream& stream) {
+  const TPNGImage& img = Image();
+  if (IsPaletteFormat(img.PixelFormat()))
+    Set(uint32_t(img.Width()), uint32_t(img.Height()), uint8_t(BitsPerPixel(img.PixelFormat())), 3, 0);
+  else
+    Set(uint32_t(img.Width()), uint32_t(img.Height()), 8, 2, 0);
+  WriteData(stream);
+}
+
+// ---- PLTE ----
+
+void TChunkPLTE::SaveToStream(TStream& stream) {
+  const TPNGImage& img = Image();
+  if (!IsPaletteFormat(img.PixelFormat())) return;
+  const auto& enc = EncodingGamma(*List);
+  const size_t max = size_t(1) << BitsPerPixel(img.PixelFormat());
+  // A palette bitmap always gets a PLTE: without one the file would be invalid. Missing
+  // entries are black, as the bitmap shows them.
+  size_t count = std::clamp<size_t>(img.Palette().size(), 1, max);
+  Data.SetSize(int64_t(count * 3));
+  uint8_t* p = Data.Memory();
+  for (size_t i = 0; i < count; ++i) {
+    TPaletteEntry e = i < img.Palette().size() ? img.Palette()[i] : TPaletteEntry{};
+    p[3 * i] = enc[e.Red];
+    p[3 * i + 1] = enc[e.Green];
+    p[3 * i + 2] = enc[e.Blue];
+  }
+  WriteData(stream);
+}
+
+// ---- tRNS ----
+
+void TChunkTRNS::SaveToStream(TStream& stream) {
+  const TPNGImage& img = Image();
+  if (IsPaletteFormat(img.PixelFormat())) return;
+  const auto& enc = EncodingGamma(*List);
+  TColor c = img.TransparentColor;
+  uint8_t d[6] = {0, enc[GetRValue(c)], 0, enc[GetGValue(c)], 0, enc[GetBValue(c)]};
+  Data.SetSize(0);
+  Data.SetPosition(0);
+  Data.WriteBuffer(d, 6);
+  WriteData(stream);
+}
+
+// ---- gAMA ----
+
+TChunkGAMA::TChunkGAMA(TChunkList* owner) : TChunk(owner) { Data.SetSize(4); }
+
+void TChunkGAMA::Assign(const TChunk& source) {
+  TChunk::Assign(source);
+  built_ = false;
+}
+
+void TChunkGAMA::Decode() {
+  if (Data.Size() < 4) Abort();
+  Build();
+}
+
+bool TChunkGAMA::Valid() {
+  Build();
+  return valid_;
+}
+
+const std::array<uint8_t, 256>& TChunkGAMA::DecodingTable() {
+  Build();
+  return decoding_;
+}
+
+const std::array<uint8_t, 256>& TChunkGAMA::EncodingTable() {
+  Build();
+  return encoding_;
+}
+
+void TChunkGAMA::Build() {
+  if (built_) return;
+  built_ = true;
+  valid_ = false;
+  if (Data.Size() < 4) return;
+  uint32_t g = BE32(Data.Memory());
+  if (g == 0) return;  // would divide by zero: no gamma at all
+  valid_ = true;
+  std::array<bool, 256> hit{};
+  encoding_.fill(0);
+  for (int i = 0; i < 256; ++i) {
+    double t = std::nearbyint(std::pow(i / 255.0, 1.0 / (g * 0.00001 * 2.2)) * 255.0);  // ties to even
+    int v = int(std::clamp(t, 0.0, 255.0));
+    decoding_[size_t(i)] = uint8_t(v);
+    encoding_[size_t(v)] = uint8_t(i);
+    hit[size_t(v)] = true;
+  }
+  // Values no decoded sample can take still occur in edited pictures: give them the nearest
+  // lower value that has an inverse instead of black.
+  int first = 0;
+  while (first < 256 && !hit[size_t(first)]) ++first;
+  uint8_t carry = first < 256 ? encoding_[size_t(first)] : 0;
+  for (int v = 0; v < 256; ++v) {
+    if (hit[size_t(v)])
+      carry = encoding_[size_t(v)];
+    else
+      encoding_[size_t(v)] = carry;
+  }
+}
+
+// ---- tEXt ----
+
+TChunkTEXT::TChunkTEXT(TChunkList* owner) : TChunk(owner) { Data.SetSize(2); }
+
+// ---- IDAT ----
+
+void TChunkIDAT::Decode() {
+  TPNGImage& img = Image();
+  TChunkList& list = *List;
+  TChunkIHDR* header = list.Count() ? dynamic_cast<TChunkIHDR*>(&list.Item(0)) : nullptr;
+  if (!header || header->Data.Size() < 13) Abort();
+  const int64_t width = header->Width(), height = header->Height();
+  const int depth = header->BitDepth(), colorType = header->ColorType(), interlace = header->Interlace();
+  if (!ValidDepth(colorType, depth)) Abort();
+  if (interlace > 1) Abort();
+  if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) Abort();
+  // The pixel cap also bounds what the inflate below may produce.
+  if (!TBitmap::SizeAllowed(width, height)) Abort();
+
+  const auto& gamma = DecodingGamma(list);
+  std::vector<TPaletteEntry> palette;
+  if (colorType == 0 || colorType == 4) {
+    int count = depth == 16 ? 256 : 1 << depth;
+    palette.resize(size_t(count));
+    for (int n = 0; n < count; ++n) {
+      uint8_t v = gamma[size_t(MulDiv(n, 255, count - 1))];
+      palette[size_t(n)] = {v, v, v, PC_NOCOLLAPSE};
+    }
+  } else if (colorType == 3) {
+    TChunkPLTE* plte = list.Last<TChunkPLTE>();
+    if (!plte) Abort();
+    int64_t size = plte->Data.Size();
+    if (size % 3 != 0 || size > 768) Abort();
+    const uint8_t* p = plte->Data.Memory();
+    palette.resize(size_t(size / 3));
+    for (size_t i = 0; i < palette.size(); ++i)
+      palette[i] = {gamma[p[3 * i]], gamma[p[3 * i + 1]], gamma[p[3 * i + 2]], 0};
+  }
+  if (depth == 2 && palette.size() < 16) {
+    palette.resize(16);
+    for (int k = 4; k < 16; ++k) palette[size_t(k)] = palette[size_t(k % 4)];
+  }
+
+  TBitmap bmp(0, 0, FormatFor(colorType, depth));
+  bmp.SetSize(int(width), int(height));
+  bmp.Palette() = palette;
+  std::vector<uint8_t> alpha;
+  if (colorType == 4 || colorType == 6) alpha.assign(size_t(width * height), 0xFF);
+
+  const size_t bpp = std::max(1, Channels(colorType) * depth / 8);
+  const int64_t fullRow = RowBytesFor(colorType, depth, width);
+  std::vector<uint8_t> a(size_t(fullRow) + 1), b(size_t(fullRow) + 1);
+  Data.SetPosition(0);
+  TZDecompressionStream z(Data);
+  RowPlacer placer{bmp, &alpha, colorType, depth, gamma};
+
+  auto runPass = [&](int row0, int rowStep, int col0, int colStep) {
+    const int64_t passWidth = (width + colStep - col0 - 1) / colStep;
+    if (passWidth <= 0 || row0 >= height) return;
+    const size_t n = size_t(RowBytesFor(colorType, depth, passWidth));
+    uint8_t* cur = a.data();
+    uint8_t* prior = b.data();
+    std::memset(prior, 0, n + 1);
+    for (int64_t y = row0; y < height; y += rowStep) {
+      if (z.Read(cur, int64_t(n + 1)) != int64_t(n + 1)) Abort();  // the data end before the picture
+      Unfilter(cur[0], cur + 1, prior + 1, n, bpp);
+      placer.Place(cur + 1, int(y), passWidth, col0, colStep);
+      std::swap(cur, prior);
+    }
+  };
+  if (interlace == 1)
+    for (const Pass& p : Adam7) runPass(p.row0, p.rowStep, p.col0, p.colStep);
+  else
+    runPass(0, 1, 0, 1);
+
+  img.TBitmap::Assign(bmp);
+  img.Alpha = std::move(alpha);
+  img.Interlaced = interlace == 1;
+}
+
+void TChunkIDAT::SaveToStream(TStream& stream) {
+  TPNGImage& img = Image();
+  const TPixelFormat pf = img.PixelFormat();
+  const bool palette = IsPaletteFormat(pf);
+  const int width = img.Width(), height = img.Height();
+  const size_t n = palette ? (size_t(width) * BitsPerPixel(pf) + 7) / 8 : size_t(width) * 3;
+  const size_t bpp = palette ? 1 : 3;
+  const int srcStep = BitsPerPixel(pf) / 8;
+  const auto& enc = EncodingGamma(*List);
+  const TPNGFilters filters = img.Filters();
+
+  TMemoryStream packed;
+  {
+    TZCompressionStream z(packed, img.CompressionLevel);
+    std::vector<uint8_t> row(n), prior(n, 0), best(n + 1), trial(n);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* src = img.ScanLine(y);
+      if (palette) {
+        std::memcpy(row.data(), src, n);
+      } else {
+        for (int x = 0; x < width; ++x) {
+          row[3 * size_t(x)] = enc[src[x * srcStep + 2]];
+          row[3 * size_t(x) + 1] = enc[src[x * srcStep + 1]];
+          row[3 * size_t(x) + 2] = enc[src[x * srcStep]];
+        }
+      }
+      int chosen = 0, bestScore = 0;
+      if (filters != FilterBit(pfNone)) {
+        for (int f = 0; f <= 4; ++f) {
+          if (!(filters & (1u << f))) continue;
+          Filter(f, row.data(), prior.data(), n, bpp, trial.data());
+          int s = Score(trial.data(), n);
+          if (s > bestScore) {
+            bestScore = s;
+            chosen = f;
+          }
+        }
+      }
+      best[0] = uint8_t(chosen);
+      Filter(chosen, row.data(), prior.data(), n, bpp, best.data() + 1);
+      z.Write(best.data(), int64_t(n + 1));
+      std::swap(row, prior);
+    }
+    z.Finish();
+  }
+  Data.Bytes() = std::move(packed.Bytes());
+  Data.SetPosition(0);
+  WriteData(stream);
+}
+
+// ---- registry ----
+
+const std::vector<TChunkClass>& TChunkClasses::Items() {
+  static const std::vector<TChunkClass> items = {
+      {IEND, [](TChunkList* o) { return std::unique_ptr<TChunk>(new TChunkIEND(o)); }, IsClass<TChunkIEND>},
+      {IHDR, [](TChunkList* o) { return std::unique_ptr<TChunk>(new TChunkIHDR(o)); }, IsClass<TChunkIHDR>},
+      {GAMA, [](TChunkList* o) { return std::unique_ptr<TChunk>(new TChunkGAMA(o)); }, IsClass<TChunkGAMA>},
+      {IDAT, [](TChunkList* o) { return std::unique_ptr<TChunk>(new TChunkIDAT(o)); }, IsClass<TChunkIDAT>},
+      {PLTE, [](TChunkList* o) { return std::unique_ptr<TChunk>(new TChunkPLTE(o)); }, IsClass<TChunkPLTE>},
+      {TEXT, [](TChunkList* o) { return std::unique_ptr<TChunk>(new TChunkTEXT(o)); }, IsClass<TChunkTEXT>},
+      {TRNS, [](TChunkList* o) { return std::unique_ptr<TChunk>(new TChunkTRNS(o)); }, IsClass<TChunkTRNS>},
+  };
+  return items;
+}
+
+const TChunkClass* TChunkClasses::ByType(const TChunkType& type) {
+  for (const auto& c : Items())
+    if (c.Type == type) return &c;
+  return nullptr;
+}
+
+std::unique_ptr<TChunk> TChunkClasses::Create(TChunkList* owner, const TChunkType& type) {
+  const TChunkClass* c = ByType(type);
+  std::unique_ptr<TChunk> chunk = c ? c->Create(owner) : std::make_unique<TChunk>(owner);
+  chunk->Type = type;
+  return chunk;
+}
+
+// ---- TChunkList ----
+
+TChunk& TChunkList::Item(int index) const {
+  if (index < 0 || index >= Count()) Abort();
+  return *items_[size_t(index)];
+}
+
+TChunk& TChunkList::Insert(int index, std::unique_ptr<TChunk> chunk) {
+  index = std::clamp(index, 0, Count());
+  chunk->List = this;
+  if (chunk->Type == TChunkType{}) {
+    // A chunk made by its class takes the type registered for that class.
+    for (const auto& c : TChunkClasses::Items())
+      if (c.Is(*chunk)) {
+        chunk->Type = c.Type;
+        break;
+      }
+  }
+  TChunk& ref = *chunk;
+  items_.insert(items_.begin() + index, std::move(chunk));
+  return ref;
+}
+
+void TChunkList::Move(int from, int to) {
+  if (from < 0 || from >= Count() || to < 0 || to >= Count()) Abort();
+  auto c = std::move(items_[size_t(from)]);
+  items_.erase(items_.begin() + from);
+  items_.insert(items_.begin() + to, std::move(c));
+}
+
+int TChunkList::IndexOf(const TChunk& chunk) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items_[size_t(i)].get() == &chunk) return i;
+  return -1;
+}
+
+void TChunkList::Remove(TChunk& chunk) {
+  int i = IndexOf(chunk);
+  if (i >= 0) Delete(i);
+}
+
+void TChunkList::Delete(int index) {
+  if (index < 0 || index >= Count()) Abort();
+  items_.erase(items_.begin() + index);
+}
+
+TChunk& TChunkList::ReadChunk(TStream& stream) {
+  uint8_t head[8];
+  stream.ReadBuffer(head, 8);
+  const uint32_t length = BE32(head);
+  TChunkType type;
+  std::memcpy(type.data(), head + 4, 4);
+  // The length comes from the file: it must fit in what remains, data and CRC, before any
+  // allocation.
+  if (length > 0x7FFFFFFFu || int64_t(length) + 4 > stream.Remaining()) Abort();
+  auto chunk = TChunkClasses::Create(this, type);
+  chunk->Data.SetSize(0);
+  std::vector<uint8_t> data(length);
+  if (length) stream.ReadBuffer(data.data(), length);
+  uint8_t crcBytes[4];
+  stream.ReadBuffer(crcBytes, 4);
+  // A critical chunk with a wrong CRC is damaged; ancillary ones may be passed over by readers, so
+  // their CRC is not held against the picture.
+  if (!(type[0] & 0x20)) {
+    uint32_t crc = UpdateCrc32(UpdateCrc32(0xFFFFFFFFu, type.data(), 4), data.data(), data.size()) ^ 0xFFFFFFFFu;
+    if (crc != BE32(crcBytes)) Abort();
+  }
+  chunk->Data.Bytes() = std::move(data);
+  chunk->Data.SetPosition(0);
+  return Insert(Count(), std::move(chunk));
+}
+
+// ---- TPNGImage ----
+
+TPNGImage::TPNGImage() : Chunks(this) { ResetChunks(); }
+
+void TPNGImage::ResetChunks() {
+  Chunks.Clear();
+  Chunks.Add<TChunkIHDR>().Set(0, 0, 2, 3, 0);
+  Chunks.Add<TChunkIDAT>();
+  Chunks.Add<TChunkIEND>();
+}
+
+void TPNGImage::Assign(const TBitmap& source) {
+  if (&source == this) return;
+  if (const auto* png = dynamic_cast<const TPNGImage*>(&source)) {
+    Chunks.Clear();
+    for (int i = 0; i < png->Chunks.Count(); ++i) {
+      const TChunk& c = png->Chunks.Item(i);
+      const TChunkClass* cls = TChunkClasses::ByType(c.Type);
+      std::unique_ptr<TChunk> copy = cls && cls->Is(c) ? cls->Create(&Chunks) : std::make_unique<TChunk>(&Chunks);
+      copy->Assign(c);
+      Chunks.Insert(Chunks.Count(), std::move(copy));
+    }
+    filters_ = png->filters_;
+    Interlaced = png->Interlaced;
+    CompressionLevel = png->CompressionLevel;
+    Alpha = png->Alpha;
+  } else {
+    ResetChunks();
+    Alpha.clear();
+  }
+  TBitmap::Assign(source);
+}
+
+void TPNGImage::LoadFromStream(TStream& stream) {
+  ResetChunks();
+  Chunks.Clear();
+  Alpha.clear();
+  try {
+    uint8_t sig[8];
+    stream.ReadBuffer(sig, 8);
+    if (std::memcmp(sig, Signature, 8) != 0) Abort();
+    TChunkIDAT* firstIdat = nullptr;
+    const int64_t size = stream.Size();
+    while (stream.Position() < size) {
+      TChunk& c = Chunks.ReadChunk(stream);
+      if (c.Type == IDAT) {
+        if (!firstIdat) {
+          firstIdat = static_cast<TChunkIDAT*>(&c);
+        } else {
+          // The IDAT data of a file form one zlib stream.
+          auto& all = firstIdat->Data.Bytes();
+          const auto& more = c.Data.Bytes();
+          all.insert(all.end(), more.begin(), more.end());
+          Chunks.Remove(c);
+          continue;
+        }
+      }
+      if (c.Type == IEND) break;
+    }
+    if (Chunks.Count() == 0 || !dynamic_cast<TChunkIHDR*>(&Chunks.Item(0)) || !firstIdat) Abort();
+    auto* header = static_cast<TChunkIHDR*>(&Chunks.Item(0));
+    if (header->Data.Size() < 13) Abort();
+    if (auto* gamma = Chunks.Last<TChunkGAMA>(); gamma && gamma->Data.Size() < 4) Abort();
+    TChunkTRNS* trns = Chunks.Last<TChunkTRNS>();
+    if (trns && header->ColorType() == 2 && trns->Data.Size() < 6) Abort();
+    if (TChunkPLTE* plte = Chunks.Last<TChunkPLTE>(); plte && plte->Data.Size() > 768) Abort();
+
+    for (int i = 0; i < Chunks.Count(); ++i) Chunks.Item(i).Decode();
+
+    if (trns && header->ColorType() == 2) {
+      // The key in the bytes the decoded pixels hold: the high byte of a 16-bit sample.
+      const uint8_t* t = trns->Data.Memory();
+      const int at = header->BitDepth() == 16 ? 0 : 1;
+      const auto& gamma = DecodingGamma(Chunks);
+      TransparentColor = RGBColor(gamma[t[at]], gamma[t[2 + at]], gamma[t[4 + at]]);
+      Transparent = true;
+    } else {
+      Transparent = false;
+    }
+  } catch (const EStreamError&) {
+    Abort();
+  }
+}
+
+void TPNGImage::SaveToStream(TStream& stream) {
+  stream.WriteBuffer(Signature, 8);
+  if (Chunks.Count() == 0) ResetChunks();
+  const TChunkIHDR* old = dynamic_cast<TChunkIHDR*>(&Chunks.Item(0));
+  const int oldColorType = old && old->Data.Bytes().size() >= 13 ? old->ColorType() : -1;
+  if (!old) Chunks.Insert(0, std::make_unique<TChunkIHDR>(&Chunks));
+  for (int i = Chunks.Count() - 1; i > 0; --i)
+    if (IsClass<TChunkIHDR>(Chunks.Item(i))) Chunks.Delete(i);
+  if (Chunks.IndexOfLast<TChunkIEND>() < 0) Chunks.Add<TChunkIEND>();
+  // New chunks go before the image data, where PNG wants PLTE and tRNS.
+  if (Chunks.IndexOfLast<TChunkIDAT>() < 0)
+    Chunks.Insert(Chunks.IndexOfLast<TChunkIEND>(), std::make_unique<TChunkIDAT>(&Chunks));
+  auto firstIdat = [&] {
+    for (int i = 0; i < Chunks.Count(); ++i)
+      if (IsClass<TChunkIDAT>(Chunks.Item(i))) return i;
+    return Chunks.Count();
+  };
+  const bool palette = IsPaletteFormat(PixelFormat());
+  if (palette && Chunks.IndexOfLast<TChunkPLTE>() < 0)
+    Chunks.Insert(firstIdat(), std::make_unique<TChunkPLTE>(&Chunks));
+  if (Transparent) {
+    if (Chunks.IndexOfLast<TChunkTRNS>() < 0) Chunks.Insert(firstIdat(), std::make_unique<TChunkTRNS>(&Chunks));
+  } else {
+    for (int i; (i = Chunks.IndexOfLast<TChunkTRNS>()) >= 0;) Chunks.Delete(i);
+  }
+  const int newColorType = palette ? 3 : 2;
+
+  for (int i = 0; i < Chunks.Count(); ++i) {
+    TChunk& c = Chunks.Item(i);
+    if (c.SafeToCopy()) continue;
+    // These describe the old header's depths, palette or colour type, which the rebuilt one
+    // may no longer have.
+    if (c.Type == SBIT || c.Type == BKGD || c.Type == HIST) continue;
+    if (c.Type == ICCP && oldColorType != newColorType) continue;
+    c.SaveToStream(stream);
+  }
+}

@@ -1,0 +1,76 @@
+// Byte streams: the small read/write/seek interface that codecs and readers work over.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// Raised by ReadBuffer and WriteBuffer when a stream gives or takes fewer bytes than asked.
+class EStreamError : public EQuillmarError {
+ public:
+  explicit EStreamError(const std::string& text) : EQuillmarError(text) {}
+};
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  // Read and Write move at most Count bytes and return how many they moved (0 at the end).
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // Returns the new position.
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual int64_t Size();
+
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+  // Bytes from the position to the end (0 when the stream cannot tell or is past its end).
+  int64_t Remaining();
+
+  // All or nothing: a short transfer raises EStreamError.
+  void ReadBuffer(void* buffer, int64_t count);
+  void WriteBuffer(const void* buffer, int64_t count);
+  // Copies Count bytes from Source (all of it from its start when Count is 0); returns the count.
+  int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// A growable stream in memory.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+
+  void SetSize(int64_t size);
+  void Clear();
+  uint8_t* Memory() { return data_.data(); }
+  const uint8_t* Memory() const { return data_.data(); }
+  const std::vector<uint8_t>& Bytes() const { return data_; }
+  std::vector<uint8_t>& Bytes() { return data_; }
+
+ private:
+  std::vector<uint8_t> data_;
+  int64_t pos_ = 0;
+};
+
+// A read-only stream over bytes owned by the caller, who keeps them alive while it is used.
+class TBytesViewStream : public TStream {
+ public:
+  TBytesViewStream(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(size_); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  int64_t pos_ = 0;
+};

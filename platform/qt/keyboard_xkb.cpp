@@ -1,0 +1,83 @@
+#include "platform/qt/keyboard_xkb.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+namespace {
+
+struct TKeyPosition {
+  int EvdevCode;
+  int VirtualKey;
+};
+
+// The typing block by evdev code, with the virtual key of each position on a US keyboard.
+constexpr TKeyPosition KeyPositions[] = {
+    {41, 0xC0}, {2, '1'}, {3, '2'}, {4, '3'}, {5, '4'}, {6, '5'}, {7, '6'}, {8, '7'}, {9, '8'}, {10, '9'},
+    {11, '0'}, {12, 0xBD}, {13, 0xBB},
+    {16, 'Q'}, {17, 'W'}, {18, 'E'}, {19, 'R'}, {20, 'T'}, {21, 'Y'}, {22, 'U'}, {23, 'I'}, {24, 'O'},
+    {25, 'P'}, {26, 0xDB}, {27, 0xDD}, {43, 0xDC},
+    {30, 'A'}, {31, 'S'}, {32, 'D'}, {33, 'F'}, {34, 'G'}, {35, 'H'}, {36, 'J'}, {37, 'K'}, {38, 'L'},
+    {39, 0xBA}, {40, 0xDE},
+    {86, 0xE2}, {44, 'Z'}, {45, 'X'}, {46, 'C'}, {47, 'V'}, {48, 'B'}, {49, 'N'}, {50, 'M'}, {51, 0xBC},
+    {52, 0xBE}, {53, 0xBF},
+    {57, 0x20}, {28, 0x0D}, {15, 0x09}, {14, 0x08}, {1, 0x1B},
+};
+
+constexpr int EvdevOffset = 8;  // XKB keycodes are evdev codes plus 8
+
+}  // namespace
+
+struct TXkbKeyboardLayouts::TContext {
+  xkb_context* Ctx = nullptr;
+  ~TContext() {
+    if (Ctx) xkb_context_unref(Ctx);
+  }
+};
+
+TXkbKeyboardLayouts::TXkbKeyboardLayouts(std::string keyboardFile)
+    : KeyboardFile(std::move(keyboardFile)), Context(std::make_unique<TContext>()) {
+  // Names come from us, never from the XKB_DEFAULT_* variables behind our back.
+  Context->Ctx = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+  // An unknown layout name is an empty table here, not a message on the terminal.
+  if (Context->Ctx) xkb_context_set_log_level(Context->Ctx, XKB_LOG_LEVEL_CRITICAL);
+}
+
+TXkbKeyboardLayouts::~TXkbKeyboardLayouts() = default;
+
+std::vector<TKeyboardLayoutName> TXkbKeyboardLayouts::InstalledLayouts() {
+  return ConfiguredKeyboardLayouts(KeyboardFile);
+}
+
+std::vector<TKeyCharacter> TXkbKeyboardLayouts::KeyCharacters(const TKeyboardLayoutName& layout) {
+  const auto key = std::make_pair(layout.Layout, layout.Variant);
+  if (auto it = Cache.find(key); it != Cache.end()) return it->second;
+
+  std::vector<TKeyCharacter> keys;
+  if (Context->Ctx) {
+    xkb_rule_names names{};
+    names.rules = "evdev";
+    names.model = "pc105";
+    names.layout = layout.Layout.c_str();
+    names.variant = layout.Variant.c_str();
+    names.options = "";
+    if (xkb_keymap* keymap = xkb_keymap_new_from_names(Context->Ctx, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+      xkb_state* plain = xkb_state_new(keymap);
+      xkb_state* shifted = xkb_state_new(keymap);
+      const xkb_mod_index_t shift = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
+      if (plain && shifted && shift != XKB_MOD_INVALID) {
+        xkb_state_update_mask(shifted, xkb_mod_mask_t(1) << shift, 0, 0, 0, 0, 0);
+        for (const auto& pos : KeyPositions) {
+          const xkb_keycode_t code = xkb_keycode_t(pos.EvdevCode + EvdevOffset);
+          for (int level = 0; level < 2; ++level) {
+            const uint32_t ch = xkb_state_key_get_utf32(level ? shifted : plain, code);
+            if (ch) keys.push_back({pos.VirtualKey, level, char32_t(ch)});
+          }
+        }
+      }
+      if (plain) xkb_state_unref(plain);
+      if (shifted) xkb_state_unref(shifted);
+      xkb_keymap_unref(keymap);
+    }
+  }
+  Cache.emplace(key, keys);
+  return keys;
+}

@@ -1,0 +1,39 @@
+#include "shell/application.h"
+
+#include "foundation/errors.h"
+#include "shell/message_box.h"
+#include "foundation/messages.h"
+#include "shell/startup.h"
+
+namespace {
+std::function<void(std::exception_ptr)> g_handler;
+}
+
+TQuillmarApplication::TQuillmarApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TQuillmarApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    HandleException(std::current_exception());
+    return false;
+  }
+}
+
+void TQuillmarApplication::SetExceptionHandler(std::function<void(std::exception_ptr)> handler) {
+  g_handler = std::move(handler);
+}
+
+void TQuillmarApplication::HandleException(std::exception_ptr e) {
+  if (g_handler) {
+    g_handler(e);
+    return;
+  }
+  try {
+    std::rethrow_exception(e);
+  } catch (const EAbort&) {
+  } catch (...) {
+    MessageBoxService().Show(FormatMsg(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error,
+                             TMsgButtons::Ok);
+  }
+}

@@ -1,0 +1,139 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+#include <filesystem>
+
+const char* const SwitchShortNames[CommandLineSwitchCount] = {
+    "p", "st", "n", "r", "m", "nsp", "dls", "lsi", "lsr", "dss", "ssi", "ssr",
+    "assoc", "sfn", "tsfn", "ssfn", "fplfn", "iscs", "sn"};
+const char* const SwitchLongNames[CommandLineSwitchCount] = {
+    "Print", "SystemTray", "DontCreateNewDoc", "Restored", "Maximized", "NoSplash",
+    "DontLoadSettings", "LoadSettingsFromIni", "LoadSettingsFromReg", "DontSaveSettings",
+    "SaveSettingsToIni", "SaveSettingsToReg", "Associate", "SettingsFileName",
+    "ToolbarSettingsFileName", "SoundSettingsFileName", "FormatPaletteFileName",
+    "InstallSpellChecker", "SessionName"};
+
+TCommandLine CommandLine;
+std::vector<std::string> CommandLineFiles;
+TStartMode StartMode = smNoFiles;
+std::string SessionName;
+
+namespace {
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = a[i], y = b[i];
+    if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+  }
+  return true;
+}
+
+// The switch of a bare name, and whether it matched the short form.
+TCommandLineSwitch LookUpName(std::string_view name, bool& shortForm) {
+  for (int i = 0; i < CommandLineSwitchCount; ++i) {
+    if (SameText(name, SwitchShortNames[i])) {
+      shortForm = true;
+      return TCommandLineSwitch(i);
+    }
+    if (SameText(name, SwitchLongNames[i])) {
+      shortForm = false;
+      return TCommandLineSwitch(i);
+    }
+  }
+  return swNone;
+}
+
+std::string_view StripPrefix(std::string_view arg) {
+  if (arg.substr(0, 2) == "--") return arg.substr(2);
+  if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) return arg.substr(1);
+  return arg;
+}
+
+bool NamesFile(TCommandLineSwitch sw) { return sw >= swSettingsFileName && sw <= swInstallSpellChecker; }
+
+}  // namespace
+
+TCommandLineSwitch GetSwitchIndex(std::string_view arg) {
+  bool shortForm = false;
+  return LookUpName(StripPrefix(arg), shortForm);
+}
+
+std::string MakeAbsoluteFileName(const std::string& name, const std::string& dir) {
+  namespace fs = std::filesystem;
+  fs::path p(name);
+  if (p.is_relative()) p = fs::path(dir) / p;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+void TCommandLine::Parse(const std::vector<std::string>& params, const std::string& startDir) {
+  Words_.clear();
+  Files_.clear();
+  bool switchesEnded = false;
+  for (size_t i = 0; i < params.size(); ++i) {
+    const std::string& arg = params[i];
+    TWord word;
+    word.Text = arg;
+    word.Position = int(i) + 1;
+    if (arg.empty()) continue;
+    if (!switchesEnded && arg == "--") {
+      switchesEnded = true;
+      continue;
+    }
+    bool isSwitch = false;
+    if (!switchesEnded) {
+      if (arg[0] == '-') {
+        isSwitch = true;
+        word.Switch = LookUpName(StripPrefix(arg), word.ShortForm);
+      } else if (arg[0] == '/') {
+        word.Switch = LookUpName(StripPrefix(arg), word.ShortForm);
+        isSwitch = word.Switch != swNone;
+      }
+    }
+    if (!isSwitch) {
+      Files_.push_back(MakeAbsoluteFileName(arg, startDir));
+      Words_.push_back(std::move(word));
+      continue;
+    }
+    word.IsSwitchWord = true;
+    if (word.Switch != swNone && word.Switch >= FirstValuedSwitch && i + 1 < params.size()) {
+      word.HasValue = true;
+      word.Value = params[++i];
+      if (NamesFile(word.Switch) && !word.Value.empty()) word.Value = MakeAbsoluteFileName(word.Value, startDir);
+    }
+    Words_.push_back(std::move(word));
+  }
+}
+
+TStartMode TCommandLine::StartMode() const {
+  if (Files_.empty()) return smNoFiles;
+  return HasSwitch(swPrint) ? smPrintFiles : smOpenFiles;
+}
+
+bool TCommandLine::HasSwitch(TCommandLineSwitch sw) const {
+  return std::any_of(Words_.begin(), Words_.end(),
+                     [sw](const TWord& w) { return w.IsSwitchWord && w.Switch == sw; });
+}
+
+std::string TCommandLine::GetSwitchValue(TCommandLineSwitch sw, const std::string& defaultValue) const {
+  for (bool wantShort : {true, false})
+    for (const TWord& w : Words_)
+      if (w.IsSwitchWord && w.Switch == sw && w.ShortForm == wantShort) return w.HasValue ? w.Value : defaultValue;
+  return defaultValue;
+}
+
+int TCommandLine::FindSwitchParam(std::string_view name) const {
+  for (const TWord& w : Words_)
+    if (w.IsSwitchWord && SameText(StripPrefix(w.Text), name)) return w.Position;
+  return 0;
+}
+
+bool HasSwitch(TCommandLineSwitch sw) { return CommandLine.HasSwitch(sw); }
+
+std::string GetSwitchValue(TCommandLineSwitch sw, const std::string& defaultValue) {
+  return CommandLine.GetSwitchValue(sw, defaultValue);
+}
+
+std::string GetSessionNameParam() { return CommandLine.GetSwitchValue(swSessionName, ""); }

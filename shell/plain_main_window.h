@@ -1,0 +1,64 @@
+// A plain main window that stands in until the real one exists: it lists the files it was given
+// and answers other instances.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/instance_socket.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "shell/startup_documents.h"
+
+class QLabel;
+class QMainWindow;
+
+class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
+ public:
+  TPlainMainWindow();
+  ~TPlainMainWindow() override;
+  QMainWindow* Window() { return Window_.get(); }
+  // Starts answering other instances.
+  void ListenForInstances();
+  void SetTerminating() { Terminating_ = true; }
+
+  // IInstanceHost
+  bool IsTerminating() override { return Terminating_; }
+  bool EmergencyCloseRunning() override { return false; }
+  TStartMode OwnStartMode() override;
+  void Restore() override;
+  void NewDocumentRequest() override {}
+  bool CanAcceptDocs() override;
+  TOpenByNameResult OpenByName(const std::string& fileName) override;
+  void PrintDocument(void* document) override;
+  void CloseDocument(void* document) override;
+  uint8_t GetState() override;
+  std::string OwnSessionName() override;
+  void Minimize() override;
+  bool IsAnotherTrayInstanceRunning() override { return false; }
+  void MinimizeToTray() override { Minimize(); }
+
+  // IStartupDocumentsHost
+  void WriteDefaultTemplates() override {}
+  std::vector<std::string> SafeCopiesFound() override { return {}; }
+  void FireEvent(int) override {}
+  bool RestoreSafeCopy(const std::string&) override { return false; }
+  void DeleteSafeCopy(const std::string&) override {}
+  std::vector<std::string> DocumentsToReload() override { return {}; }
+  void ActivateReloadTarget() override {}
+  void Quit() override;
+  int DocumentCount() override { return int(Files_.size()); }
+  bool NewDocAtStartUp() override { return false; }
+  void CreateBlankDocument() override {}
+
+ private:
+  void ShowFiles();
+  std::unique_ptr<QMainWindow> Window_;
+  QLabel* Label_ = nullptr;
+  TInstanceServer Server_;
+  std::vector<std::unique_ptr<std::string>> Files_;
+  bool Terminating_ = false;
+};
+
+// Registers the steps of the plain program: main window, start-up files, message loop, freeing.
+void RegisterPlainProgramSteps(TStartupRegistry& registry);

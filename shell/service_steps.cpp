@@ -1,0 +1,107 @@
+#include "shell/service_steps.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <memory>
+
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/styles.h"
+#include "formats/codings.h"
+#include "foundation/colors.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/languages.h"
+#include "foundation/measurements.h"
+#include "foundation/service_bitmap.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/font_backend_qt.h"
+#include "platform/qt/keyboard_xkb.h"
+#include "platform/qt/system_colors_qt.h"
+#include "platform/system_colors.h"
+#include "shell/startup.h"
+
+namespace {
+
+// The system handlers live for the whole run.
+struct TSystemHandlers {
+  TQtFontBackend Fonts;
+  TQtCanvasFactory Bitmaps;
+  TQtSystemColors Colors;
+  TXkbKeyboardLayouts Keyboards;
+};
+std::unique_ptr<TSystemHandlers> Handlers;
+
+int32_t ScreenDpiY() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int dpi = screen ? static_cast<int>(screen->logicalDotsPerInchY() + 0.5) : 96;
+  return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+void RegisterServiceSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+
+  registry.Add(P::EarlySetUp, o::DocumentDefaults, "DocumentDefaults", [] {
+    InitSystemCodePages();
+    InitDocumentDefaults(SystemLangId);
+  });
+
+  registry.Add(P::Run, o::SharedServices, "SharedServices", [] {
+    Handlers = std::make_unique<TSystemHandlers>();
+    SetSystemColors(&Handlers->Colors);
+    SetKeyboardLayouts(&Handlers->Keyboards);
+    sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
+    SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
+    DocumentEnvironment().ScreenDpi = ScreenDpiY;
+
+    FontManager = new TFontManager(Handlers->Fonts, SystemCharset);
+    const int32_t times = FontManager->FindFont("Times New Roman");
+    const int32_t arial = FontManager->FindFont("Arial");
+    SetDefaultFormatFonts(times, arial);
+    StyleManager().SetNormalFont(arial);
+    KerningPairsManager = new TKerningPairsManager();
+    ServiceBitmap = new TServiceBitmap(Handlers->Bitmaps);
+    ColorManager = new TColorManager();
+    MeasurementsManager = new TMeasurementsManager();
+    LayoutManager = new TLayoutManager();
+    LayoutManager->Refresh();
+  });
+
+  registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
+    CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
+    CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramFolder() + "data"));
+  });
+
+  registry.Add(P::Run, o::FreeTopLevel + 30, "FreeCodingManager", [] {
+    delete CodingManager;
+    CodingManager = nullptr;
+  });
+
+  registry.Add(P::Run, o::FreeSharedServices, "FreeSharedServices", [] {
+    delete LayoutManager;
+    LayoutManager = nullptr;
+    delete MeasurementsManager;
+    MeasurementsManager = nullptr;
+    delete ColorManager;
+    ColorManager = nullptr;
+    delete ServiceBitmap;
+    ServiceBitmap = nullptr;
+    delete KerningPairsManager;
+    KerningPairsManager = nullptr;
+    delete FontManager;
+    FontManager = nullptr;
+    SetScreenDevice(nullptr, nullptr);
+    SetKeyboardLayouts(nullptr);
+    SetSystemColors(nullptr);
+    sysfiles::SetUrlOpener(nullptr);
+    Handlers.reset();
+  });
+
+  registry.Add(P::FinalFreeing, o::FreeDocumentDefaults, "FreeDocumentDefaults", [] { FreeDocumentDefaults(); });
+}

@@ -1,0 +1,119 @@
+#include "shell/shell_steps.h"
+
+#include <memory>
+
+#include "foundation/errors.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "shell/command_line.h"
+#include "shell/instance_socket.h"
+#include "shell/version_info.h"
+
+TShellStartupHooks ShellStartupHooks;
+bool InTray = false;
+std::function<TOpenByNameResult(const std::string&, bool)> OpenDocumentHook;
+
+namespace {
+IInstanceChannel* g_channelOverride = nullptr;
+std::unique_ptr<TSocketInstanceChannel> g_socketChannel;
+std::string g_ownEndpoint;
+}  // namespace
+
+IInstanceChannel* InstanceChannel() {
+  if (g_channelOverride) return g_channelOverride;
+  if (!g_socketChannel) {
+    const std::string folder = InstanceEndpointFolder(VersionInfo.InstanceName);
+    if (folder.empty()) return nullptr;
+    g_socketChannel = std::make_unique<TSocketInstanceChannel>(folder, g_ownEndpoint);
+  }
+  return g_socketChannel.get();
+}
+
+void SetOwnInstanceEndpoint(const std::string& path) {
+  g_ownEndpoint = path;
+  g_socketChannel.reset();
+}
+
+bool IsAnotherInstanceRunning() {
+  IInstanceChannel* channel = InstanceChannel();
+  if (!channel) return false;
+  const auto* sockets = channel == g_socketChannel.get() ? g_socketChannel.get() : nullptr;
+  for (const TInstanceId& id : channel->ListInstances())
+    if (!sockets || sockets->IsAlive(id)) return true;
+  return false;
+}
+
+void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }
+
+std::string ApplicationTitle(const std::string& sessionName) {
+  const std::string title = LoadMsg(100);
+  return sessionName.empty() ? title : FormatMsg(125, {title, sessionName});
+}
+
+TSettingsSwitches SettingsSwitchesFromCommandLine() {
+  TSettingsSwitches s;
+  s.DontLoadSettings = HasSwitch(swDontLoadSettings);
+  s.LoadSettingsFromIni = HasSwitch(swLoadSettingsFromIni);
+  s.LoadSettingsFromReg = HasSwitch(swLoadSettingsFromReg);
+  s.DontSaveSettings = HasSwitch(swDontSaveSettings);
+  s.SaveSettingsToIni = HasSwitch(swSaveSettingsToIni);
+  s.SaveSettingsToReg = HasSwitch(swSaveSettingsToReg);
+  s.Restored = HasSwitch(swRestored);
+  s.Maximized = HasSwitch(swMaximized);
+  s.SettingsFileName = GetSwitchValue(swSettingsFileName, "");
+  return s;
+}
+
+void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::string> params, std::string startDir) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  registry.Add(P::EarlySetUp, o::InitConstants, "InitConstants",
+               [params = std::move(params), startDir = std::move(startDir)] { InitConstants(params, startDir); });
+  registry.Add(P::EarlySetUp, o::VersionInfo, "LoadVersionInfo", [] { LoadVersionInfo(); });
+
+  registry.Add(P::Run, o::RegistrationRuns, "RegistrationRuns", [] {
+    const bool associate = HasSwitch(swAssociate), install = HasSwitch(swInstallSpellChecker);
+    if (associate && ShellStartupHooks.RegisterFileAssociations)
+      ShellStartupHooks.RegisterFileAssociations(GetSwitchValue(swAssociate, ""));
+    if (install && ShellStartupHooks.InstallSpellCheckSystem)
+      ShellStartupHooks.InstallSpellCheckSystem(GetSwitchValue(swInstallSpellChecker, ""));
+    if (associate || install) Abort();
+  });
+  registry.Add(P::Run, o::TrayCheck, "TrayCheck", [] {
+    InTray = HasSwitch(swSystemTray);
+    IInstanceChannel* channel = InTray ? InstanceChannel() : nullptr;
+    if (channel && IsTrayInstanceRunning(*channel)) Abort();
+  });
+  registry.Add(P::Run, o::SessionName, "SessionName", [] { SessionName = GetSessionNameParam(); });
+  registry.Add(P::Run, o::HandOver, "HandOver", [] {
+    if (InTray) return;
+    IInstanceChannel* channel = InstanceChannel();
+    if (!channel) return;
+    THandOverRequest request;
+    request.Mode = StartMode;
+    request.Files = CommandLineFiles;
+    request.SessionName = SessionName;
+    request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
+    if (HandOverToRunningInstance(*channel, request)) Abort();
+  });
+
+  registry.Add(P::Run, o::OptionsHolder, "OptionsHolder", [] {
+    delete OptionsHolder;
+    OptionsHolder = new TOptionsHolder();
+  });
+  registry.Add(P::Run, o::LoadSettings, "LoadSettings",
+               [] { OptionsHolder->LoadSettings(SettingsSwitchesFromCommandLine()); });
+  registry.Add(P::Run, o::SaveSettings, "SaveSettings",
+               [] { OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine()); });
+  registry.Add(P::Run, o::FreeTopLevel + 40, "FreeOptionsHolder", [] {
+    delete OptionsHolder;
+    OptionsHolder = nullptr;
+  });
+  // After a failed run the holder may still exist; the main window that uses it goes first.
+  registry.Add(P::FinalFreeing, 60, "FreeOptionsHolderLeft", [] {
+    delete OptionsHolder;
+    OptionsHolder = nullptr;
+  });
+
+  registry.Add(P::FinalFreeing, o::DoneConstants, "DoneConstants", [] { DoneConstants(); });
+}

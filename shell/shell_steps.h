@@ -1,0 +1,43 @@
+// The shell's own start-up and shut-down steps: constants, version, registration runs, the tray
+// check, the session name and the hand-over to a running instance.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+
+// Jobs of the runs that only register something; filled by the parts that do the registering.
+struct TShellStartupHooks {
+  std::function<void(const std::string& extensions)> RegisterFileAssociations;
+  std::function<void(const std::string& fileName)> InstallSpellCheckSystem;
+};
+extern TShellStartupHooks ShellStartupHooks;
+
+// Started into the system tray (switch SystemTray).
+extern bool InTray;
+
+// Until the document dispatcher exists, where opening and printing by name go: start-up files and
+// files handed over by other instances. The main window fills it.
+extern std::function<TOpenByNameResult(const std::string& fileName, bool print)> OpenDocumentHook;
+
+// The run's channel to other instances; null when no private folder is available (the run is
+// then simply a further instance).
+IInstanceChannel* InstanceChannel();
+// Leaves the endpoint at Path out of the channel's list (this instance's own, once it listens).
+void SetOwnInstanceEndpoint(const std::string& path);
+// True when some other instance of this version still runs (its endpoint answers to the system);
+// the temporary-file clean-up at exit asks this after this instance stopped listening.
+bool IsAnotherInstanceRunning();
+// Replaces the channel (tests); null restores the socket channel.
+void SetInstanceChannel(IInstanceChannel* channel);
+
+// The application's title: message 100, with a session name "<title> - <name>" (message 125).
+std::string ApplicationTitle(const std::string& sessionName);
+
+struct TSettingsSwitches;
+// The switches that choose the settings store and the window state, from the run's command line.
+TSettingsSwitches SettingsSwitchesFromCommandLine();
+
+void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::string> params, std::string startDir);

@@ -1,0 +1,115 @@
+#include "shell/startup.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "foundation/errors.h"
+#include "shell/command_line.h"
+#include "foundation/messages.h"
+
+std::string ProgramFileName;
+
+void TStartupRegistry::Add(TStartupPhase phase, int order, std::string name, std::function<void()> run) {
+  Steps_.push_back({phase, order, std::move(name), std::move(run)});
+}
+
+std::vector<const TStartupStep*> TStartupRegistry::StepsOf(TStartupPhase phase) const {
+  std::vector<const TStartupStep*> steps;
+  for (const TStartupStep& s : Steps_)
+    if (s.Phase == phase) steps.push_back(&s);
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const TStartupStep* a, const TStartupStep* b) { return a->Order < b->Order; });
+  return steps;
+}
+
+TStartupRegistry& StartupRegistry() {
+  static TStartupRegistry registry;
+  return registry;
+}
+
+std::string FatalErrorText(const std::string& message, int phase) {
+  return "Exception with message\r\n\"" + message + "\"\r\nraised when " +
+         (phase == 0 ? "initializing" : "finalizing");
+}
+
+void ShowFatalErrorAndHalt(const std::string& message, int phase, IMessageBoxService& boxes) {
+  boxes.Show(FatalErrorText(message, phase), TMsgKind::Error, TMsgButtons::Ok);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // A fatal start-up or shut-down error is a failed run: say so to whoever started us.
+  std::_Exit(1);
+}
+
+std::string ExceptionMessage(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
+namespace {
+
+void RunFatalPhase(const TStartupRegistry& registry, TStartupPhase phase, int fatalPhase, IMessageBoxService& boxes) {
+  for (const TStartupStep* step : registry.StepsOf(phase)) {
+    try {
+      step->Run();
+    } catch (...) {
+      ShowFatalErrorAndHalt(ExceptionMessage(std::current_exception()), fatalPhase, boxes);
+    }
+  }
+}
+
+}  // namespace
+
+int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes) {
+  RunFatalPhase(registry, TStartupPhase::EarlySetUp, 0, boxes);
+
+  int exitCode = 0;
+  try {
+    for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run)) step->Run();
+  } catch (const EAbort&) {
+    // The normal early end of a run: files handed over, tray instance present, registration run.
+  } catch (...) {
+    boxes.Show(FormatMsg(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error, TMsgButtons::Ok);
+    exitCode = 1;
+  }
+
+  RunFatalPhase(registry, TStartupPhase::FinalFreeing, 1, boxes);
+
+  for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Cleanup)) {
+    try {
+      step->Run();
+    } catch (...) {
+      // Clean-up is best effort; the run's result stands.
+    }
+  }
+  return exitCode;
+}
+
+void InitConstants(const std::vector<std::string>& params, const std::string& startDir) {
+  delete AnsiStrResManager;
+  AnsiStrResManager = new TAnsiStrResManager({"StrMsg"});
+  CommandLine.Parse(params, startDir);
+  CommandLineFiles = CommandLine.Files();
+  StartMode = CommandLine.StartMode();
+  if (std::string text = LoadMsg(200); !text.empty()) OutOfMemoryText = text;
+}
+
+void DoneConstants() {
+  CommandLineFiles.clear();
+  CommandLine = TCommandLine();
+  delete AnsiStrResManager;
+  AnsiStrResManager = nullptr;
+}
+
+std::string ReadProgramFileName() {
+  char buf[PATH_MAX + 1];
+  const ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+  return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}

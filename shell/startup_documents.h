@@ -1,0 +1,44 @@
+// The documents a run starts with: safe copies of an earlier run, documents to reload, the files
+// of the command line (or printing them), and the first new document.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "shell/message_box.h"
+#include "shell/single_instance.h"
+
+class IStartupDocumentsHost {
+ public:
+  virtual ~IStartupDocumentsHost() = default;
+  virtual void WriteDefaultTemplates() = 0;
+  virtual std::vector<std::string> SafeCopiesFound() = 0;
+  virtual void FireEvent(int event) = 0;
+  virtual bool RestoreSafeCopy(const std::string& fileName) = 0;  // true when restored
+  virtual void DeleteSafeCopy(const std::string& fileName) = 0;
+  virtual std::vector<std::string> DocumentsToReload() = 0;
+  virtual void ActivateReloadTarget() = 0;
+  virtual TOpenByNameResult OpenByName(const std::string& fileName) = 0;
+  virtual void PrintDocument(void* document) = 0;
+  virtual void Quit() = 0;
+  virtual int DocumentCount() = 0;
+  virtual bool NewDocAtStartUp() = 0;
+  virtual void CreateBlankDocument() = 0;
+};
+
+namespace startup_events {
+constexpr int AutoSavedDocsFound = 2070;     // "Safeguarded Documents Found"
+constexpr int AutoSavedDocsRestored = 2075;  // "Safeguarded Documents Restored"
+}  // namespace startup_events
+
+struct TStartupDocumentsRequest {
+  TStartMode Mode = smNoFiles;
+  std::vector<std::string> Files;  // absolute names
+  bool DontCreateNewDoc = false;
+};
+
+// A print run prints only the files it was given: the safe copies and the documents to reload
+// are left for the next normal run, since printing would end the run and delete the copies.
+// Files that fail to load are skipped; opening stops only when no more documents can be opened.
+void OpenStartupDocuments(IStartupDocumentsHost& host, IMessageBoxService& boxes,
+                          const TStartupDocumentsRequest& request);

@@ -1,0 +1,179 @@
+// BMP files and packed DIBs: the BMP Suite against its reference pictures, bad files, round trips.
+#include "formats/bmp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "formats/png.h"
+#include "fuzz/fuzz_entries.h"
+#include "tests/formats/png_test_support.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using pngtest::ReadFile;
+
+namespace {
+fs::path Suite() { return fs::path(qmtest::CorpusDir()) / "pillow" / "bmpsuite"; }
+
+void LoadBmp(TBitmap& bmp, const std::vector<uint8_t>& bytes) {
+  TBytesViewStream s(bytes.data(), bytes.size());
+  ReadBitmapFile(s, bmp);
+}
+
+// Tolerance: the suite's reference pictures round some palette colours differently by a step.
+void ExpectSamePixels(const TBitmap& a, const TBitmap& b, int tolerance = 0) {
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  int bad = 0;
+  for (int y = 0; y < a.Height() && bad < 3; ++y)
+    for (int x = 0; x < a.Width() && bad < 3; ++x)
+      if (TColor p = a.Pixel(x, y), q = b.Pixel(x, y);
+          std::abs(GetRValue(p) - GetRValue(q)) > tolerance || std::abs(GetGValue(p) - GetGValue(q)) > tolerance ||
+          std::abs(GetBValue(p) - GetBValue(q)) > tolerance) {
+        ++bad;
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << a.Pixel(x, y) << " vs " << b.Pixel(x, y);
+      }
+}
+}  // namespace
+
+TEST(BmpSuite, GoodFilesMatchTheirReferencePictures) {
+  QM_REQUIRE_CORPUS();
+  const std::pair<const char*, const char*> cases[] = {
+      {"pal1", "pal1"},         {"pal1bg", "pal1bg"},     {"pal4", "pal4"},         {"pal4rle", "pal4"},
+      {"pal8", "pal8"},         {"pal8-0", "pal8"},       {"pal8os2", "pal8"},      {"pal8rle", "pal8"},
+      {"pal8topdown", "pal8"},  {"pal8v4", "pal8"},       {"pal8v5", "pal8"},       {"pal8w124", "pal8w124"},
+      {"pal8w125", "pal8w125"}, {"pal8w126", "pal8w126"}, {"rgb16", "rgb16"},       {"rgb16-565", "rgb16-565"},
+      {"rgb16-565pal", "rgb16-565"}, {"rgb24", "rgb24"}, {"rgb24pal", "rgb24"},    {"rgb32", "rgb24"},
+      {"rgb32bf", "rgb24"},
+  };
+  for (const auto& [bmpName, pngName] : cases) {
+    SCOPED_TRACE(bmpName);
+    TBitmap bmp;
+    ASSERT_NO_THROW(LoadBmp(bmp, ReadFile(Suite() / "g" / (std::string(bmpName) + ".bmp"))));
+    TPNGImage ref;
+    auto png = ReadFile(Suite() / "html" / (std::string(pngName) + ".png"));
+    TBytesViewStream s(png.data(), png.size());
+    ref.LoadFromStream(s);
+    ExpectSamePixels(bmp, ref, 1);
+  }
+  // Every good file reads, including those without a reference here.
+  for (const auto& e : fs::directory_iterator(Suite() / "g")) {
+    TBitmap bmp;
+    EXPECT_NO_THROW(LoadBmp(bmp, ReadFile(e.path()))) << e.path().filename();
+  }
+}
+
+TEST(BmpSuite, BadAndQuestionableFilesNeverCrash) {
+  QM_REQUIRE_CORPUS();
+  // Files whose header or data cannot give a picture must be refused.
+  const std::set<std::string> mustFail = {"badbitcount", "badheadersize", "badplanes",
+                                          "badwidth",    "reallybig",   "rletopdown",    "shortfile",
+                                          "badpalettesize"};
+  for (const char* folder : {"b", "q"}) {
+    for (const auto& e : fs::directory_iterator(Suite() / folder)) {
+      const std::string name = e.path().stem().string();
+      SCOPED_TRACE(name);
+      TBitmap bmp;
+      try {
+        LoadBmp(bmp, ReadFile(e.path()));
+        EXPECT_FALSE(mustFail.count(name)) << "read a file that cannot be a picture";
+        EXPECT_GT(bmp.Width(), 0);
+      } catch (const EAbort&) {
+      }
+    }
+  }
+  for (const auto& dir : {fs::path(qmtest::CorpusDir()) / "pillow" / "bmp-extra", fs::path(qmtest::CorpusDir()) / "pngsuite" / "bmp"}) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      TBitmap bmp;
+      try {
+        LoadBmp(bmp, ReadFile(e.path()));
+      } catch (const EAbort&) {
+      }
+    }
+  }
+}
+
+TEST(Bmp, PackedDibWithoutFileHeaderReads) {
+  TBitmap src(5, 3, TPixelFormat::pf4bit);
+  src.Palette() = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) src.SetPixel(x, y, TColor((x + y) % 3));
+  TMemoryStream file;
+  WriteBitmapFile(file, src);
+  std::vector<uint8_t> dib(file.Bytes().begin() + 14, file.Bytes().end());
+  TBitmap back;
+  LoadBmp(back, dib);
+  EXPECT_EQ(back.PixelFormat(), TPixelFormat::pf4bit);
+  ExpectSamePixels(back, src);
+}
+
+TEST(Bmp, EveryPixelFormatRoundTrips) {
+  for (TPixelFormat pf : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
+                          TPixelFormat::pf32bit}) {
+    TBitmap src(13, 7, pf);
+    if (IsPaletteFormat(pf))
+      for (int i = 0; i < (1 << BitsPerPixel(pf)); ++i) src.Palette().push_back({uint8_t(i * 3), uint8_t(255 - i), uint8_t(i), 0});
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 13; ++x) src.SetPixel(x, y, IsPaletteFormat(pf) ? TColor(x * 5 + y) : RGBColor(uint8_t(x * 19), uint8_t(y * 31), 7));
+    TMemoryStream s;
+    src.SaveToStream(s);
+    s.SetPosition(0);
+    TBitmap back;
+    back.LoadFromStream(s);
+    EXPECT_EQ(back.PixelFormat(), pf);
+    ExpectSamePixels(back, src);
+  }
+}
+
+TEST(Bmp, HostileHeadersFailAndLeaveTheBitmapAlone) {
+  TBitmap src(4, 4, TPixelFormat::pf24bit);
+  TMemoryStream s;
+  WriteBitmapFile(s, src);
+  auto good = s.Bytes();
+  TBitmap src8(4, 4, TPixelFormat::pf8bit);
+  src8.Palette().resize(4);
+  TMemoryStream s8;
+  WriteBitmapFile(s8, src8);
+  auto patch = [&](size_t at, uint32_t v, int bytes = 4, bool eightBit = false) {
+    auto f = eightBit ? s8.Bytes() : good;
+    for (int i = 0; i < bytes; ++i) f[at + i] = uint8_t(v >> (8 * i));
+    return f;
+  };
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"huge width", patch(18, 0x7FFFFFFF)},
+      {"negative width", patch(18, 0xFFFFFFFF)},
+      {"height of INT_MIN", patch(22, 0x80000000)},
+      {"pixels past the end", patch(22, 1000)},
+      {"bad header size", patch(14, 41)},
+      {"RLE at 24 bits", patch(30, 1)},
+      {"palette count past the end", patch(46, 0x40000000, 4, true)},
+      {"too short", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
+  };
+  for (const auto& [what, f] : cases) {
+    TBitmap bmp(2, 2, TPixelFormat::pf8bit);
+    EXPECT_THROW(LoadBmp(bmp, f), EAbort) << what;
+    EXPECT_EQ(bmp.Width(), 2) << what;
+  }
+}
+
+TEST(BmpFuzzEntry, SurvivesTheBadFilesAndMutationsOfTheSuite) {
+  QM_REQUIRE_CORPUS();
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const char* folder : {"b", "q", "g"}) {
+    for (const auto& e : fs::directory_iterator(Suite() / folder)) {
+      auto f = ReadFile(e.path());
+      qmfuzz::BmpReader(f.data(), f.size());
+      for (size_t cut : {size_t(14), size_t(40), f.size() / 2, f.size() - 1}) qmfuzz::BmpReader(f.data(), std::min(cut, f.size()));
+      for (int round = 0; round < 12; ++round) {
+        auto m = f;
+        // Mostly the headers, where the lengths and counts live.
+        size_t span = round % 2 ? std::min<size_t>(m.size(), 150) : m.size();
+        for (int k = 0; k < 1 + round % 3; ++k) m[next() % span] ^= uint8_t(1u << (next() % 8));
+        qmfuzz::BmpReader(m.data(), m.size());
+      }
+    }
+  }
+}

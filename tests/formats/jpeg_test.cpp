@@ -1,0 +1,176 @@
+// JPEG through libjpeg: round trips, library errors as the picture error, the Pillow JPEG files.
+#include "formats/jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "formats/picture.h"
+#include "formats/png.h"
+#include "fuzz/fuzz_entries.h"
+#include "tests/formats/png_test_support.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+TBitmap Gradient(int w, int h) {
+  TBitmap b(w, h, TPixelFormat::pf24bit);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, RGBColor(uint8_t(x * 255 / w), uint8_t(y * 255 / h), 128));
+  return b;
+}
+
+std::vector<uint8_t> Encode(const TBitmap& b, int quality) {
+  TJPEGImage j;
+  j.Assign(b);
+  j.CompressionQuality = quality;
+  TMemoryStream s;
+  j.SaveToStream(s);
+  return s.Bytes();
+}
+
+double MeanError(const TBitmap& a, const TBitmap& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      TColor p = a.Pixel(x, y), q = b.Pixel(x, y);
+      sum += std::abs(GetRValue(p) - GetRValue(q)) + std::abs(GetGValue(p) - GetGValue(q)) +
+             std::abs(GetBValue(p) - GetBValue(q));
+    }
+  return sum / (3.0 * a.Width() * a.Height());
+}
+
+void Decode(TJPEGImage& j, const std::vector<uint8_t>& bytes) {
+  TBytesViewStream s(bytes.data(), bytes.size());
+  j.LoadFromStream(s);
+}
+}  // namespace
+
+TEST(Jpeg, RoundTripAtTwoQualities) {
+  TBitmap src = Gradient(160, 90);
+  auto high = Encode(src, 95), low = Encode(src, 20);
+  EXPECT_LT(low.size(), high.size());
+  double errors[2];
+  int i = 0;
+  for (const auto* bytes : {&high, &low}) {
+    TJPEGImage back;
+    Decode(back, *bytes);
+    ASSERT_EQ(back.Width(), 160);
+    ASSERT_EQ(back.Height(), 90);
+    EXPECT_EQ(back.PixelFormat(), TPixelFormat::pf24bit);
+    errors[i++] = MeanError(src, back);
+  }
+  EXPECT_LT(errors[0], 2.0);
+  EXPECT_LT(errors[0], errors[1]);
+  EXPECT_LT(errors[1], 12.0);
+}
+
+TEST(Jpeg, PaletteAndGreyPicturesEncode) {
+  TBitmap pal(20, 20, TPixelFormat::pf4bit);
+  pal.Palette() = {{255, 0, 0, 0}, {0, 0, 255, 0}};
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) pal.SetPixel(x, y, x < 10 ? 0 : 1);
+  TJPEGImage back;
+  Decode(back, Encode(pal, 90));
+  EXPECT_GT(GetRValue(back.Pixel(2, 2)), 200);
+  EXPECT_GT(GetBValue(back.Pixel(17, 17)), 200);
+
+  TJPEGImage grey;
+  grey.Assign(Gradient(32, 32));
+  grey.Grayscale = true;
+  TMemoryStream s;
+  grey.SaveToStream(s);
+  TJPEGImage g2;
+  Decode(g2, s.Bytes());
+  TColor c = g2.Pixel(16, 16);
+  EXPECT_EQ(GetRValue(c), GetGValue(c));
+  EXPECT_EQ(GetGValue(c), GetBValue(c));
+}
+
+TEST(Jpeg, LibraryErrorsBecomeThePictureError) {
+  auto bytes = Encode(Gradient(64, 64), 80);
+  auto truncated = std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2);
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"truncated", truncated},
+      {"not a JPEG", std::vector<uint8_t>(100, 'x')},
+      {"empty", {}},
+      {"header only", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)},
+  };
+  for (const auto& [what, f] : cases) {
+    TJPEGImage j;
+    try {
+      Decode(j, f);
+      ADD_FAILURE() << what << " decoded";
+    } catch (const EJPEGError& e) {
+      EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(e.Code())) << what;
+      EXPECT_GT(e.Code(), 0) << what;
+    }
+  }
+}
+
+TEST(Jpeg, StreamErrorsPassThroughTheLibrary) {
+  // A stream that fails mid-read: its own error comes out, not a jump through C++ frames.
+  struct Failing : TBytesViewStream {
+    using TBytesViewStream::TBytesViewStream;
+    int64_t Read(void*, int64_t) override { throw EStreamError("disk gone"); }
+  };
+  auto bytes = Encode(Gradient(8, 8), 80);
+  Failing s(bytes.data(), bytes.size());
+  TJPEGImage j;
+  EXPECT_THROW(j.LoadFromStream(s), EStreamError);
+}
+
+TEST(Jpeg, PillowFilesDecodeOrFailCleanly) {
+  QM_REQUIRE_CORPUS();
+  fs::path dir = fs::path(qmtest::CorpusDir()) / "pillow" / "jpeg";
+  int decoded = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().stem().string();
+    TJPEGImage j;
+    try {
+      Decode(j, pngtest::ReadFile(e.path()));
+      ++decoded;
+      EXPECT_GT(j.Width(), 0) << name;
+      EXPECT_NE(name, "truncated_jpeg") << "a truncated picture was shown as whole";
+    } catch (const EJPEGError&) {
+    }
+  }
+  EXPECT_GE(decoded, 12);
+  // A CMYK picture comes out in colour, not inverted.
+  TJPEGImage cmyk, rgb;
+  Decode(cmyk, pngtest::ReadFile(dir / "pil_sample_cmyk.jpg"));
+  Decode(rgb, pngtest::ReadFile(dir / "pil_sample_rgb.jpg"));
+  ASSERT_EQ(cmyk.Width(), rgb.Width());
+  EXPECT_LT(MeanError(cmyk, rgb), 20.0);
+}
+
+TEST(PictureFormats, RegistryFindsEveryExtensionWithoutRegardToCase) {
+  for (const char* ext : {"jpg", "JPEG", ".jpe", "jfif"}) {
+    auto g = TPicture::CreateGraphic(ext);
+    EXPECT_TRUE(dynamic_cast<TJPEGImage*>(g.get())) << ext;
+  }
+  EXPECT_TRUE(dynamic_cast<TPNGImage*>(TPicture::CreateGraphic("png").get()));
+  EXPECT_EQ(TPicture::FindFileFormat("PNG")->Description, "Portable Network Graphics");
+  EXPECT_TRUE(TPicture::CreateGraphic("bmp"));
+  EXPECT_FALSE(TPicture::CreateGraphic("xyz"));
+  TPicture::RegisterFileFormat("xyz", "Test", [] { return std::unique_ptr<TGraphic>(new TBitmap); });
+  EXPECT_TRUE(TPicture::CreateGraphic("XYZ"));
+  TPicture::UnregisterFileFormat("xyz");
+  EXPECT_FALSE(TPicture::CreateGraphic("xyz"));
+}
+
+TEST(JpegFuzzEntry, SurvivesMutationsOfThePillowFiles) {
+  QM_REQUIRE_CORPUS();
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const auto& e : fs::directory_iterator(fs::path(qmtest::CorpusDir()) / "pillow" / "jpeg")) {
+    auto f = pngtest::ReadFile(e.path());
+    if (f.size() > 200000) continue;  // keep the run short under the sanitizers
+    for (int round = 0; round < 6; ++round) {
+      auto m = f;
+      for (int k = 0; k < 1 + round; ++k) m[next() % m.size()] ^= uint8_t(1u << (next() % 8));
+      qmfuzz::JpegReader(m.data(), m.size());
+    }
+  }
+}

@@ -1,0 +1,58 @@
+// Small helpers shared by the picture tests: files of the corpus, hand-made PNG files.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/compression.h"
+
+namespace pngtest {
+inline std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
+}
+
+inline std::vector<uint8_t> Chunk(const char* type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> c;
+  Put32(c, uint32_t(data.size()));
+  c.insert(c.end(), type, type + 4);
+  c.insert(c.end(), data.begin(), data.end());
+  uint32_t crc = UpdateCrc32(UpdateCrc32(0xFFFFFFFFu, type, 4), data.data(), data.size()) ^ 0xFFFFFFFFu;
+  Put32(c, crc);
+  return c;
+}
+
+inline std::vector<uint8_t> Ihdr(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, uint8_t interlace = 0) {
+  std::vector<uint8_t> d;
+  Put32(d, w);
+  Put32(d, h);
+  d.insert(d.end(), {depth, colorType, 0, 0, interlace});
+  return d;
+}
+
+// A PNG file of the given chunks, in order, after the signature.
+inline std::vector<uint8_t> File(const std::vector<std::vector<uint8_t>>& chunks) {
+  std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  for (const auto& c : chunks) f.insert(f.end(), c.begin(), c.end());
+  return f;
+}
+
+// The chunk types of a PNG file in order.
+inline std::vector<std::string> ChunkTypes(const std::vector<uint8_t>& f) {
+  std::vector<std::string> types;
+  size_t i = 8;
+  while (i + 12 <= f.size()) {
+    uint32_t n = (uint32_t(f[i]) << 24) | (uint32_t(f[i + 1]) << 16) | (uint32_t(f[i + 2]) << 8) | f[i + 3];
+    types.emplace_back(reinterpret_cast<const char*>(&f[i + 4]), 4);
+    i += 12 + size_t(n);
+  }
+  return types;
+}
+}  // namespace pngtest

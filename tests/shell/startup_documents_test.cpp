@@ -1,0 +1,102 @@
+#include "shell/startup_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <map>
+
+#include "tests/shell/scripted_boxes.h"
+
+namespace {
+
+class TFakeDocuments : public IStartupDocumentsHost {
+ public:
+  std::vector<std::string> Copies, Reload;
+  std::map<std::string, TOpenByNameStatus> Loadable;
+  bool NewDoc = true;
+  int Count = 0;
+  std::vector<std::string> Log;
+  std::list<std::string> Names;  // one per opened document; the document is its entry
+
+  void WriteDefaultTemplates() override { Log.push_back("templates"); }
+  std::vector<std::string> SafeCopiesFound() override { return Copies; }
+  void FireEvent(int e) override { Log.push_back("event " + std::to_string(e)); }
+  bool RestoreSafeCopy(const std::string& f) override {
+    Log.push_back("restore " + f);
+    return true;
+  }
+  void DeleteSafeCopy(const std::string& f) override { Log.push_back("delete " + f); }
+  std::vector<std::string> DocumentsToReload() override { return Reload; }
+  void ActivateReloadTarget() override { Log.push_back("activate"); }
+  TOpenByNameResult OpenByName(const std::string& f) override {
+    Log.push_back("open " + f);
+    const auto it = Loadable.find(f);
+    const TOpenByNameStatus s = it == Loadable.end() ? TOpenByNameStatus::Failed : it->second;
+    if (s != TOpenByNameStatus::Opened && s != TOpenByNameStatus::AlreadyOpen) return {s, nullptr};
+    Names.push_back(f);
+    ++Count;
+    return {s, &Names.back()};
+  }
+  void PrintDocument(void* d) override { Log.push_back("print " + *static_cast<std::string*>(d)); }
+  void Quit() override { Log.push_back("quit"); }
+  int DocumentCount() override { return Count; }
+  bool NewDocAtStartUp() override { return NewDoc; }
+  void CreateBlankDocument() override { Log.push_back("blank"); }
+};
+
+TEST(StartupDocuments, Table) {
+  struct TCase {
+    const char* Name;
+    TStartMode Mode;
+    std::vector<std::string> Files;
+    std::vector<std::string> Copies;
+    std::vector<TMsgAnswer> Answers;
+    std::vector<std::string> Log;
+  };
+  const std::vector<TCase> cases = {
+      {"plain start makes a new document", smNoFiles, {}, {}, {}, {"templates", "blank"}},
+      {"safe copies restored on Yes", smNoFiles, {}, {"/t/1.qad"}, {TMsgAnswer::Yes},
+       {"templates", "event 2070", "restore /t/1.qad", "event 2075", "blank"}},
+      {"safe copies deleted on No", smNoFiles, {}, {"/t/1.qad", "/t/2.qad"}, {TMsgAnswer::No},
+       {"templates", "event 2070", "delete /t/1.qad", "delete /t/2.qad", "blank"}},
+      {"safe copies kept when nobody answers", smNoFiles, {}, {"/t/1.qad"}, {}, {"templates", "event 2070", "blank"}},
+      {"a file that fails to load does not stop the rest", smOpenFiles, {"/bad", "/a"}, {}, {},
+       {"templates", "open /bad", "open /a"}},
+      {"print mode leaves safe copies alone and prints only what opened", smPrintFiles, {"/bad", "/a"},
+       {"/t/1.qad"}, {TMsgAnswer::Yes}, {"templates", "open /bad", "open /a", "print /a", "quit"}},
+      {"opening stops when no more documents can be opened", smOpenFiles, {"/full", "/a"}, {}, {},
+       {"templates", "open /full", "blank"}},
+  };
+  for (const TCase& c : cases) {
+    TFakeDocuments host;
+    host.Copies = c.Copies;
+    host.Loadable = {{"/a", TOpenByNameStatus::Opened}, {"/full", TOpenByNameStatus::Refused}};
+    TScriptedBoxes boxes;
+    boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
+    OpenStartupDocuments(host, boxes, {c.Mode, c.Files, false});
+    EXPECT_EQ(host.Log, c.Log) << c.Name;
+    if (c.Mode == smPrintFiles) {
+      EXPECT_TRUE(boxes.Texts.empty()) << c.Name;
+    }
+    if (!c.Copies.empty() && c.Mode != smPrintFiles) {
+      ASSERT_EQ(boxes.Texts.size(), 1u) << c.Name;
+      EXPECT_NE(boxes.Texts[0].find("(" + std::to_string(c.Copies.size()) + ")"), std::string::npos);
+    }
+  }
+}
+
+TEST(StartupDocuments, PrintModeReloadsNothing) {
+  TFakeDocuments host;
+  host.Reload = {"/r"};
+  host.Loadable = {{"/a", TOpenByNameStatus::Opened}, {"/r", TOpenByNameStatus::Opened}};
+  TScriptedBoxes boxes;
+  OpenStartupDocuments(host, boxes, {smPrintFiles, {"/a"}, false});
+  EXPECT_EQ(host.Log, (std::vector<std::string>{"templates", "open /a", "print /a", "quit"}));
+  TFakeDocuments normal;
+  normal.Reload = {"/r"};
+  normal.Loadable = host.Loadable;
+  OpenStartupDocuments(normal, boxes, {smNoFiles, {}, true});
+  EXPECT_EQ(normal.Log, (std::vector<std::string>{"templates", "open /r", "activate"}));
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "shell/command_line.h"
+#include "shell/shell_steps.h"
+#include "shell/version_info.h"
+#include "tests/shell/scripted_boxes.h"
+
+namespace {
+
+// A subsystem of the test that records its steps as they run.
+struct TRecorder {
+  std::vector<std::string> Ran;
+  void Add(TStartupRegistry& r, TStartupPhase phase, int order, const std::string& name,
+           std::function<void()> extra = {}) {
+    r.Add(phase, order, name, [this, name, extra] {
+      Ran.push_back(name);
+      if (extra) extra();
+    });
+  }
+};
+
+TEST(Startup, StepsRunByPhaseAndOrderKeyWhateverOrderTheyWereAddedIn) {
+  TStartupRegistry r;
+  TRecorder rec;
+  using P = TStartupPhase;
+  rec.Add(r, P::Cleanup, startup_order::DeleteOwnTempFiles, "temp files");
+  rec.Add(r, P::FinalFreeing, startup_order::DoneConstants, "DoneConstants");
+  rec.Add(r, P::FinalFreeing, startup_order::ToolbarManager, "toolbars");
+  rec.Add(r, P::Run, startup_order::MessageLoop, "loop");
+  rec.Add(r, P::Run, startup_order::SharedServices, "shared services");
+  rec.Add(r, P::EarlySetUp, startup_order::VersionInfo, "version");
+  rec.Add(r, P::EarlySetUp, startup_order::InitConstants, "constants");
+  rec.Add(r, P::Run, startup_order::SharedServices, "shared services, second");
+  TScriptedBoxes boxes;
+  EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+  EXPECT_EQ(rec.Ran, (std::vector<std::string>{"constants", "version", "shared services", "shared services, second",
+                                               "loop", "toolbars", "DoneConstants", "temp files"}));
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+TEST(Startup, SilentAbortSkipsTheRestOfTheRunButFreesEverything) {
+  TStartupRegistry r;
+  TRecorder rec;
+  rec.Add(r, TStartupPhase::Run, startup_order::HandOver, "hand-over", [] { Abort(); });
+  rec.Add(r, TStartupPhase::Run, startup_order::MainWindow, "main window");
+  rec.Add(r, TStartupPhase::FinalFreeing, startup_order::DoneConstants, "DoneConstants");
+  TScriptedBoxes boxes;
+  EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+  EXPECT_EQ(rec.Ran, (std::vector<std::string>{"hand-over", "DoneConstants"}));
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+TEST(Startup, OtherExceptionInTheRunShowsMessage430AndFails) {
+  TStartupRegistry r;
+  TRecorder rec;
+  rec.Add(r, TStartupPhase::Run, startup_order::OptionsHolder, "options",
+          [] { throw EQuillmarError("disk on fire"); });
+  rec.Add(r, TStartupPhase::Run, startup_order::MessageLoop, "loop");
+  rec.Add(r, TStartupPhase::FinalFreeing, startup_order::DoneConstants, "DoneConstants");
+  rec.Add(r, TStartupPhase::Cleanup, startup_order::DeleteOwnTempFiles, "temp files", [] { throw 1; });
+  TScriptedBoxes boxes;
+  EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
+  EXPECT_EQ(rec.Ran, (std::vector<std::string>{"options", "DoneConstants", "temp files"}));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("disk on fire"), std::string::npos);
+}
+
+TEST(Startup, FatalTextNamesThePhase) {
+  EXPECT_EQ(FatalErrorText("boom", 0), "Exception with message\r\n\"boom\"\r\nraised when initializing");
+  EXPECT_EQ(FatalErrorText("boom", 1), "Exception with message\r\n\"boom\"\r\nraised when finalizing");
+}
+
+// The box writes to standard error so that the child's text can be matched.
+class TStderrBoxes : public IMessageBoxService {
+ public:
+  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
+    std::fprintf(stderr, "BOX[%s]\n", text.c_str());
+    return TMsgAnswer::Ok;
+  }
+};
+
+void RunWithFailingStep(TStartupPhase phase) {
+  TStartupRegistry r;
+  r.Add(phase, 100, "failing", [] { throw std::runtime_error("broken step"); });
+  r.Add(phase, 200, "later", [] { std::fprintf(stderr, "LATER STEP RAN\n"); });
+  r.Add(TStartupPhase::Cleanup, 100, "cleanup", [] { std::fprintf(stderr, "CLEANUP RAN\n"); });
+  TStderrBoxes boxes;
+  RunEntryRoutine(r, boxes);
+  std::exit(0);  // not reached: the fatal box ends the process
+}
+
+TEST(StartupDeathTest, ExceptionInEarlySetUpEndsTheProcessNamingInitializing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithFailingStep(TStartupPhase::EarlySetUp), testing::ExitedWithCode(1),
+              "BOX\\[Exception with message\r\n\"broken step\"\r\nraised when initializing\\]\n$");
+}
+
+TEST(StartupDeathTest, ExceptionInFinalFreeingEndsTheProcessNamingFinalizing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithFailingStep(TStartupPhase::FinalFreeing), testing::ExitedWithCode(1),
+              "raised when finalizing\\]\n$");
+}
+
+TEST(Startup, InitConstantsFillsTheCommandLineGlobals) {
+  InitConstants({"-p", "a.rtf", "-sn", "Work"}, "/home/u");
+  EXPECT_EQ(CommandLineFiles, std::vector<std::string>{"/home/u/a.rtf"});
+  EXPECT_EQ(StartMode, smPrintFiles);
+  EXPECT_EQ(GetSessionNameParam(), "Work");
+  EXPECT_EQ(OutOfMemoryText, "Out Of Memory");
+  DoneConstants();
+  EXPECT_TRUE(CommandLineFiles.empty());
+  EXPECT_FALSE(HasSwitch(swPrint));
+}
+
+// The shell's own steps against a fake channel: which runs end early.
+class TTrayChannel : public IInstanceChannel {
+ public:
+  bool Tray = true;
+  std::vector<std::string> Log;
+  std::vector<TInstanceId> ListInstances() override { return {"A"}; }
+  std::optional<uint8_t> Query(const TInstanceId&, uint8_t code, const std::string& text) override {
+    Log.push_back(std::to_string(code) + (text.empty() ? "" : " " + text));
+    if (code == iqGetState) return Tray ? InstanceStateInTray : InstanceStateNormal;
+    if (code == iqSameSession) return text.empty() ? 1 : 0;
+    return 1;
+  }
+};
+
+TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Params;
+    bool TrayInstance;
+    bool GoesOn;
+    std::vector<std::string> Queries;
+  };
+  const std::vector<TCase> cases = {
+      {"association run ends even with files", {"-assoc", "rtf", "a.rtf"}, false, false, {}},
+      {"spell-checker run ends", {"-iscs", "x.qsc"}, false, false, {}},
+      {"tray run with a tray instance ends", {"-st"}, true, false, {"5"}},
+      {"tray run without one goes on", {"-st"}, false, true, {"5"}},
+      {"files are handed over", {"a.rtf"}, false, false, {"2", "6", "5", "0", "3 /w/a.rtf"}},
+      {"another session goes on", {"a.rtf", "-sn", "Work"}, false, true, {"2", "6 Work"}},
+  };
+  for (const TCase& c : cases) {
+    TTrayChannel channel;
+    channel.Tray = c.TrayInstance;
+    SetInstanceChannel(&channel);
+    std::string associated;
+    ShellStartupHooks.RegisterFileAssociations = [&associated](const std::string& v) { associated = v; };
+    TStartupRegistry r;
+    RegisterShellStartupSteps(r, c.Params, "/w");
+    bool reached = false;
+    // Past the hand-over the run goes on; stop it there, before settings and windows.
+    r.Add(TStartupPhase::Run, startup_order::Splash, "splash", [&reached] {
+      reached = true;
+      Abort();
+    });
+    TScriptedBoxes boxes;
+    EXPECT_EQ(RunEntryRoutine(r, boxes), 0) << c.Name;
+    EXPECT_EQ(reached, c.GoesOn) << c.Name;
+    EXPECT_EQ(channel.Log, c.Queries) << c.Name;
+    if (c.Params[0] == "-assoc") {
+      EXPECT_EQ(associated, "rtf");
+    }
+    SetInstanceChannel(nullptr);
+    ShellStartupHooks = {};
+  }
+  InTray = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, SubsystemStepLandsBetweenTheShellsOwnSteps) {
+  TStartupRegistry r;
+  RegisterShellStartupSteps(r, {"-assoc", "rtf", "x.rtf"}, "/w");
+  std::vector<std::string> seen;
+  // A later subsystem's phase-1 step sees the constants and the version already made.
+  r.Add(TStartupPhase::EarlySetUp, startup_order::DocumentDefaults, "document defaults", [&seen] {
+    seen.push_back("defaults: " + ::VersionInfo.InstanceName + " " +
+                   (CommandLineFiles.empty() ? std::string("-") : CommandLineFiles[0]));
+  });
+  r.Add(TStartupPhase::FinalFreeing, startup_order::FreeDocumentDefaults, "free defaults", [&seen] {
+    seen.push_back(std::string("free defaults, constants ") + (CommandLineFiles.empty() ? "gone" : "kept"));
+  });
+  TScriptedBoxes boxes;
+  EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"defaults: 1.x Ember Slate /w/x.rtf", "free defaults, constants kept"}));
+  EXPECT_TRUE(CommandLineFiles.empty()) << "DoneConstants ran last";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, ApplicationTitleCarriesTheSessionName) {
+  EXPECT_EQ(ApplicationTitle(""), "Quillmar 1.0");
+  EXPECT_EQ(ApplicationTitle("Work"), "Quillmar 1.0 - <Work>");
+}
+
+}  // namespace
