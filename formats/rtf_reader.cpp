@@ -12,6 +12,7 @@
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tags.h"
+#include "foundation/colors.h"
 #include "foundation/errors.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
@@ -19,10 +20,14 @@
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
-#include "formats/rtf_reader_colors.h"
 #include "formats/rtf_vocabulary.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
+#include "foundation/char_tables.h"
+
+using chartables::HexDigitValues;
+using chartables::LowerLetterTable;
+using chartables::NumberChars;
 
 namespace {
 
@@ -1087,9 +1092,8 @@ void TRtfReader::ReadFontTable() {
 }
 
 void TRtfReader::ReadColorTable() {
-  std::vector<TStandardColorRgb> table;
-  TStandardColorRgb rgb{0, 0, 0};
-  std::vector<bool> autos;
+  std::vector<TDocColorInfo> table;
+  int r = 0, g = 0, b = 0;  // a component not given keeps the previous entry's value
   bool anyWord = false;
   while (More()) {
     const char c = *p_;
@@ -1109,9 +1113,9 @@ void TRtfReader::ReadColorTable() {
         const int vi = RtfValueWords.Lookup(t);
         const int32_t v = std::clamp(ControlWordValue(t), 0, 255);
         switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
-          case vaRed: rgb.R = static_cast<uint8_t>(v); break;
-          case vaGreen: rgb.G = static_cast<uint8_t>(v); break;
-          case vaBlue: rgb.B = static_cast<uint8_t>(v); break;
+          case vaRed: r = v; break;
+          case vaGreen: g = v; break;
+          case vaBlue: b = v; break;
           default: break;
         }
       } else {
@@ -1120,14 +1124,17 @@ void TRtfReader::ReadColorTable() {
       continue;
     }
     if (c == ';' && table.size() < MaxColorEntries) {
-      table.push_back(rgb);
-      autos.push_back(!anyWord);
+      TDocColorInfo e;
+      e.Auto = !anyWord;
+      e.Color = e.Auto ? 0 : MakeRGB(r, g, b);
+      table.push_back(e);
       anyWord = false;
     }
     ++p_;
   }
+  TColorManager::MapColorTable(table);
   colors_.clear();
-  for (size_t i = 0; i < table.size(); ++i) colors_.push_back(autos[i] ? 0 : NearestStandardColor(table[i]));
+  for (const TDocColorInfo& e : table) colors_.push_back(e.MappedIndex);
 }
 
 void TRtfReader::ReadStyleSheet() {

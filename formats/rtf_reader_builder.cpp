@@ -7,7 +7,7 @@
 #include "document/styles.h"
 #include "document/tags.h"
 #include "foundation/font_manager.h"
-#include "formats/rtf_vocabulary.h"
+#include "foundation/char_tables.h"
 
 namespace {
 // 22 inches: the largest paper, and so the largest length a format may carry.
@@ -83,7 +83,7 @@ void TDocumentBuilder::AppendBytes(const uint8_t* p, int n) {
     if (b >= 32 && b != 150 && b != 151) {
       text_.push_back(static_cast<char>(b));
       ++plainLength_;
-    } else if (uint8_t sc = CharToSpecialChar[b]) {
+    } else if (uint8_t sc = chartables::CharToSpecialChar[b]) {
       AppendSpecial(sc);
     }
   }
