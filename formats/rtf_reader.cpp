@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -244,6 +246,7 @@ class TRtfReader {
   uint8_t ReadUnicodeChar(int32_t value);
   bool UnicodeToByte(uint32_t code, uint8_t& out);
   int32_t FindStyleByFileNumber(int32_t number) const;
+  void IndexStyleNumbers();
 
   // ---- destinations ----
   void HandleDestination(int action);
@@ -282,6 +285,8 @@ class TRtfReader {
   int64_t charCount_ = 0;
   std::string damage_;
   std::unordered_map<int, std::unordered_map<uint32_t, uint8_t>> reverse_;
+  std::unordered_map<int32_t, int32_t> styleByNumber_;
+  size_t fontsRegistered_ = 0;
 };
 
 // ---- input ----------------------------------------------------------------------------------------
@@ -578,10 +583,15 @@ int32_t TRtfReader::MapColor(int32_t entry) const {
 }
 
 int32_t TRtfReader::FindStyleByFileNumber(int32_t number) const {
+  auto it = styleByNumber_.find(number);
+  return it == styleByNumber_.end() ? 0 : it->second;
+}
+
+void TRtfReader::IndexStyleNumbers() {
+  // The last style with a number wins, as the loader's own lookup does.
+  styleByNumber_.clear();
   const TStyleList& list = doc_.GetStyleList();
-  for (int32_t i = list.GetCount() - 1; i >= 0; --i)
-    if (list.GetStyle(i)->FileNumber == number) return i;
-  return 0;
+  for (int32_t i = 0; i < list.GetCount(); ++i) styleByNumber_[list.GetStyle(i)->FileNumber] = i;
 }
 
 bool TRtfReader::UnicodeToByte(uint32_t code, uint8_t& out) {
@@ -1084,7 +1094,11 @@ void TRtfReader::ReadFontTable() {
   TFontEntry def = fonts_.back().Number == INT32_MAX ? fonts_.back() : TFontEntry();
   for (TFontEntry& e : entries) {
     const int32_t charset = e.Charset == ValueNotSet ? charsets::ANSI_CHARSET : e.Charset;
-    e.Registered = FontManager ? FontManager->RegisterFont(e.Name, charset, e.Family | e.Pitch, true) : 0;
+    // Every table registers its fonts again; a file with endless tables stops adding at a bound.
+    e.Registered = FontManager && fontsRegistered_ < MaxFontEntries * 2
+                       ? FontManager->RegisterFont(e.Name, charset, e.Family | e.Pitch, true)
+                       : def.Registered;
+    ++fontsRegistered_;
     e.Registered = ClampChar(caFont, e.Registered);
   }
   entries.push_back(def);
@@ -1175,6 +1189,7 @@ void TRtfReader::ReadStyleSheet() {
   }
 
   // File numbers to indexes: the last style with the number; an unknown one is Normal.
+  IndexStyleNumbers();
   const int32_t n = list.GetCount();
   for (int32_t i = 0; i < n; ++i) {
     TStyle& st = *list.GetStyle(i);
@@ -1622,6 +1637,13 @@ bool ReadRtf(TDocument& doc, TRtfSource& source, TDocOpeningOptions& options, st
       if (reason.empty()) reason = e.what();
     }
   }
+#ifndef NDEBUG
+  // Whatever came in, the document must be one the rest of the program can rely on.
+  if (std::string why = ValidateDocument(doc); !why.empty()) {
+    std::fprintf(stderr, "RTF reader left an invalid document: %s\n", why.c_str());
+    std::abort();
+  }
+#endif
   if (!reason.empty())
     error = options.FromMemory || source.Buffer->FromMemory() ? reason : FormatMsg(440, {reason, options.FileName});
   return ok;

@@ -46,10 +46,15 @@ struct TRtfSource {
   TRtfDocumentInfo Info;
 };
 
-// Reads the RTF at the buffer's position into Doc (appending to its last paragraph). Fills
-// Options.CharCount and OpenInPreview. On failure returns false with Error: for a file load the
-// text of message 440 with the reason and Options.FileName, for a memory load the reason alone.
-// What was read before the failure stays in the document, which is valid either way.
+// Reads the RTF at the buffer's position into Doc (appending to its last paragraph) and fills
+// Options.CharCount and OpenInPreview. The document is valid whatever the input.
+// - True with an empty Error: read as it is.
+// - True with an Error: damaged input (truncated, nested too deeply, binary data past the end);
+//   what could be read is in the document, dsDataLost is set, and Error is to be shown.
+// - False: the read ended early (a failed picture or object in memory data, a read the user
+//   cancelled, which leaves Error empty, or out of memory).
+// Error is the text of message 440 with the reason and Options.FileName for a file, the reason
+// alone for memory data (which is never reported with a message box).
 bool ReadRtf(TDocument& doc, TRtfSource& source, TDocOpeningOptions& options, std::string& error);
 
 // The same over a block of memory (clipboard, templates, tests).

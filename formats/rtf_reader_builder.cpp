@@ -1,6 +1,7 @@
 #include "formats/rtf_reader_builder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "document/document.h"
 #include "document/paragraph.h"
@@ -102,16 +103,26 @@ void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
 }
 
 void TDocumentBuilder::RemoveCharacters() {
-  std::string kept;
+  // With no character left, only the last tag of each slot still matters; keeping just those
+  // also keeps repeated removals in one paragraph from growing ever longer walks.
+  std::array<int32_t, CharAttrCount> last;
+  last.fill(ValueNotSet);
+  std::array<int, CharAttrCount> order{};
+  int slots = 0;
   for (size_t i = 0; i < text_.size();) {
     if (text_[i] == 0 && i + FormatTagSize <= text_.size()) {
-      if (IsAttributeTagKind(static_cast<uint8_t>(text_[i + 1]))) kept.append(text_, i, FormatTagSize);
+      const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(text_.data() + i));
+      if (IsAttributeTagKind(tag.Kind)) {
+        if (last[tag.Kind] == ValueNotSet) order[slots++] = tag.Kind;
+        last[tag.Kind] = tag.Value;
+      }
       i += FormatTagSize;
     } else {
       ++i;
     }
   }
-  text_.swap(kept);
+  text_.clear();
+  for (int k = 0; k < slots; ++k) AppendTag(text_, static_cast<uint8_t>(order[k]), last[order[k]]);
   plainLength_ = 0;
 }
 
@@ -148,6 +159,11 @@ int32_t TDocumentBuilder::EndParagraph() {
 void TDocumentBuilder::Finish() {
   FlushPendingTabs(par_);
   Store();
+  // A style sheet read after some paragraphs may have replaced the list their styles index.
+  for (int32_t i = 0; i < doc_.GetParagraphCount(); ++i) {
+    TParFormatAttrs& f = doc_.GetParagraph(i)->Format;
+    for (int s = 0; s < ParAttrCount; ++s) f[s] = Par(s, f[s]);
+  }
   if (defaultTab_ != INT32_MIN) doc_.GetTabManager().SetDefaultTabInterval(std::min(defaultTab_, MaxTwips));
   TPageParams p = page_;
   TDocument::ClampPageParams(p);

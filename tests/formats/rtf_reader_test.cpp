@@ -296,6 +296,9 @@ TEST_F(RtfReaderTest, StyleSheet) {
   EXPECT_EQ(list.GetStyle(list.FindByName("Top"))->BasedOn, -1);
   EXPECT_EQ(doc->GetParagraph(0)->Format[paStyle], alpha);
   EXPECT_EQ(doc->GetParagraph(1)->Format[paStyle], 0);  // unknown number: Normal
+
+  // A second, shorter style sheet after the text leaves no paragraph pointing past the list.
+  Read("{\\rtf1{\\stylesheet{\\s1 A;}{\\s2 B;}}\\s2 x\\par{\\stylesheet{\\s1 A;}}y}");
 }
 
 TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
@@ -479,6 +482,20 @@ TEST_F(RtfReaderTest, RandomBytesAfterTheHeaderEndCleanly) {
       s += (rng() % 3 == 0) ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % (sizeof alphabet - 1)];
     Read(s);
   }
+}
+
+TEST_F(RtfReaderTest, RepeatedWordsStayCheapInOneHugeParagraph) {
+  // Bullet words that remove the text read so far, and style references among many styles.
+  std::string rtf = "{\\rtf1{\\stylesheet";
+  for (int i = 1; i <= 3000; ++i) rtf += "{\\s" + std::to_string(i) + " S" + std::to_string(i) + ";}";
+  rtf += "}";
+  for (int i = 0; i < 100000; ++i) rtf += "\\b x\\b0\\pnlvlblt\\s2999 ";
+  rtf += "end}";
+  const auto start = std::chrono::steady_clock::now();
+  auto doc = Read(rtf);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(Texts(*doc), (Paragraphs{"end"}));
+  EXPECT_LT(doc->GetParagraph(0)->Text.GetLength(), 200);
 }
 
 // ---- the fuzz entry over mutated seeds ------------------------------------------------------------
