@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
 #include "formats/codings.h"
+#include "formats/rtf_reader.h"
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
 #include "tests/support/test_env.h"
@@ -557,5 +559,332 @@ TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
       ASSERT_TRUE(ReadFileBytes(out, text)) << "abiword wrote nothing";
       EXPECT_EQ(Words(text), expected) << "abiword, raw " << raw << "\n" << text;
     }
+  }
+}
+
+// ---- Round trip through the RTF reader -------------------------------------------------------
+
+namespace {
+
+// The characters of a paragraph with the character format in effect at each.
+struct TCharCell {
+  uint8_t Code;
+  TCharFormatAttrs Format;
+  bool operator==(const TCharCell&) const = default;
+};
+
+std::vector<TCharCell> Cells(const TParagraph& par, bool keepEnd = false) {
+  std::vector<TCharCell> cells;
+  TCharFormatAttrs f = DefaultCharFormat;
+  const uint8_t* p = par.Text.Bytes();
+  const uint8_t* e = p + par.Text.GetLength();
+  while (p < e) {
+    if (*p != 0) {
+      cells.push_back({*p++, f});
+      continue;
+    }
+    if (e - p < FormatTagSize) break;
+    const TFormatTag t = TFormatTag::Read(p);
+    p += FormatTagSize;
+    if (IsAttributeTagKind(t.Kind)) f[t.Kind] = t.Value;
+    else cells.push_back({PlainCodeOfTag(t.Kind, t.Value), f});
+  }
+  // The paragraph end carries no format of its own.
+  if (!cells.empty() && cells.back().Code == scParagraphEnd) {
+    if (keepEnd) cells.back().Format = DefaultCharFormat;
+    else cells.pop_back();
+  }
+  return cells;
+}
+
+// Readable form: characters, with the slots that change before them as [slot=value].
+std::string Describe(const std::vector<TCharCell>& cells) {
+  std::string out;
+  TCharFormatAttrs f = DefaultCharFormat;
+  for (const TCharCell& c : cells) {
+    for (int s = 0; s < CharAttrCount; ++s)
+      if (c.Format[s] != f[s]) out += "[" + std::to_string(s) + "=" + std::to_string(c.Format[s]) + "]";
+    f = c.Format;
+    if (c.Code >= 32 && c.Code < 127) out.push_back(static_cast<char>(c.Code));
+    else out += "<" + std::to_string(c.Code) + ">";
+  }
+  return out;
+}
+
+std::vector<TTabStop> StopsOf(TDocument& doc, int32_t table) {
+  std::vector<TTabStop> stops;
+  if (table < 0 || table >= doc.GetTabManager().GetCount()) return stops;
+  const TTabTable& t = doc.GetTabManager().GetTable(table);
+  for (int32_t i = 0; i < t.GetCount(); ++i) stops.push_back(t.GetStop(i));
+  return stops;
+}
+
+// A random document: every special character, every character and paragraph attribute, styles
+// based on each other with hot keys, tab tables and page settings.
+class TRandomDocument {
+ public:
+  TRandomDocument(TDocument& doc, uint32_t seed, int32_t fontCount) : Doc(doc), Rng(seed), FontCount(fontCount) {}
+
+  int Pick(int n) { return static_cast<int>(Rng() % static_cast<uint32_t>(n)); }
+
+  int32_t AttrValue(int slot) {
+    switch (slot) {
+      case caFont: return Pick(FontCount);
+      case caSize: return 8 + 2 * Pick(40);
+      case caBold:
+      case caItalic:
+      case caStrike:
+      case caUnderline: return Pick(2);
+      case caColor:
+      case caHighlight: return Pick(17);
+      case caScript: return Pick(3);
+      case caSpacing: return Pick(2) ? 0 : -100 + Pick(300);
+      case caOffset: return Pick(2) ? 0 : -10 + Pick(21);
+      case caKerning: return Pick(2) ? 0 : 16 + 2 * Pick(16);
+      default: {
+        static const int32_t langs[] = {1033, 1049, 1031, 1036, 2057};
+        return langs[Pick(5)];
+      }
+    }
+  }
+
+  void Fill() {
+    TTabManager& tabs = Doc.GetTabManager();
+    std::vector<int32_t> tables;
+    for (int t = 0; t < 3; ++t) {
+      TTabTable table;
+      int32_t pos = 0;
+      for (int i = 0, n = 1 + Pick(5); i < n; ++i) {
+        pos += 100 + Pick(1500);
+        const int kind = Pick(5);
+        // A bar stop has no leader.
+        table.AddStop(MakeTabStop(pos, kind, kind == tabBar ? 0 : Pick(4)));
+      }
+      table.Sort();
+      tables.push_back(tabs.InternTable(table));
+    }
+    tabs.SetDefaultTabInterval(Pick(2) ? 720 : 360 + Pick(700));
+    TPageParams pp = Doc.GetPageParams();
+    if (Pick(2)) {
+      pp.PaperWidth = 11906;
+      pp.PaperHeight = 16838;
+      pp.MarginLeft = 1000 + Pick(1000);
+      pp.MarginTop = 500 + Pick(1000);
+      pp.Orientation = Pick(2);
+    }
+    Doc.SetPageParams(pp, false);
+    Doc.WidowControl = static_cast<uint8_t>(Pick(2));
+
+    TStyleList& styles = Doc.GetStyleList();
+    const int styleCount = 1 + Pick(5);
+    for (int i = 0; i < styleCount; ++i) {
+      auto* s = new TStyle(&styles);
+      s->Name = i == 0 ? "Normal" : "Style " + std::to_string(i) + (Pick(2) ? " {x}\\" : "");
+      s->BasedOn = i == 0 ? -1 : Pick(i);
+      s->NextStyle = Pick(styleCount);
+      // Normal keeps its standard hot key, which a reader gives it anyway.
+      if (i == 0) s->HotKey = 0x6000 | 'N';
+      else if (Pick(2)) s->HotKey = static_cast<uint16_t>((Pick(2) ? 0x4000 : 0x8000) | (Pick(2) ? 'A' + Pick(26) : 112 + Pick(12)));
+      for (int slot = 0; slot < CharAttrCount; ++slot)
+        if (Pick(4) == 0) s->CharFormat[slot] = AttrValue(slot);
+      if (Pick(2)) s->ParFormat[paLeftIndent] = Pick(1440);
+      if (Pick(2)) s->ParFormat[paAlignment] = Pick(4);
+      if (Pick(3) == 0) s->ParFormat[paSpaceAfter] = Pick(240);
+      if (Pick(3) == 0) s->ParFormat[paKeepWithNext] = 1;
+      styles.AddStyle(s);
+    }
+
+    static const uint8_t specials[] = {scLineBreak, scPageBreak, scTab, scNoBreakSpace, scNoBreakHyphen,
+                                       scEmDash, scEnDash, scOptionalHyphen};
+    TParagraph* par = Doc.GetParagraph(0);
+    const int parCount = 1 + Pick(12);
+    for (int pi = 0; pi < parCount; ++pi) {
+      if (pi > 0) par = Doc.AddParagraph(par);
+      TParFormatAttrs& f = par->Format;
+      f = DefaultParFormat;
+      f[paWidowControl] = Doc.WidowControl;
+      if (Pick(2)) f[paFirstIndent] = -360 + Pick(1080);
+      if (Pick(2)) f[paLeftIndent] = Pick(1440);
+      if (Pick(3) == 0) {
+        f[paLineSpacing] = Pick(2) ? 360 : 300;
+        f[paLineSpacingMultiple] = f[paLineSpacing] == 360 ? 1 : 0;
+      }
+      if (Pick(2)) f[paRightIndent] = Pick(720);
+      f[paAlignment] = Pick(4);
+      f[paKeepWithNext] = Pick(4) == 0;
+      f[paKeepIntact] = Pick(4) == 0;
+      f[paPageBreakBefore] = Pick(6) == 0;
+      if (Pick(4) == 0) f[paWidowControl] = !Doc.WidowControl;
+      if (Pick(2)) f[paSpaceBefore] = Pick(240);
+      if (Pick(2)) f[paSpaceAfter] = Pick(240);
+      f[paStyle] = Pick(styleCount);
+      f[paTabTable] = Pick(2) ? -1 : tables[static_cast<size_t>(Pick(3))];
+      f[paBullet] = Pick(5) == 0;
+
+      std::string text;
+      TCharFormatAttrs current = DefaultCharFormat;
+      for (int i = 0, n = Pick(60); i < n; ++i) {
+        const int r = Pick(20);
+        if (r < 3) {
+          // A run of attribute changes (only real changes, as normalised text has), always followed
+          // by a character.
+          for (int k = 0, m = 1 + Pick(3); k < m; ++k) {
+            const int slot = Pick(CharAttrCount);
+            const int32_t v = AttrValue(slot);
+            if (v == current[slot]) continue;
+            current[slot] = v;
+            text += Tag(slot, v);
+          }
+          text.push_back('a' + static_cast<char>(Pick(26)));
+        } else if (r < 5) {
+          text += Tag(tagSpecialChar, specials[Pick(8)]);
+        } else if (r < 7) {
+          static const char tricky[] = "\\{};0123456789 -";
+          text.push_back(tricky[Pick(static_cast<int>(sizeof tricky) - 1)]);
+        } else if (r < 9) {
+          int c = 128 + Pick(128);
+          if (c == 150 || c == 151) c = 0xE9;
+          text.push_back(static_cast<char>(c));
+        } else {
+          text.push_back(static_cast<char>(32 + Pick(95)));
+        }
+      }
+      text += Tag(tagSpecialChar, scParagraphEnd);
+      par->SetEncodedText(text);
+    }
+  }
+
+ private:
+  TDocument& Doc;
+  std::mt19937 Rng;
+  int32_t FontCount;
+};
+
+// Without a final paragraph end (memory) the last paragraph keeps the reader's format.
+void ExpectSameDocument(TDocument& a, TDocument& b, const std::string& what, bool lastFormat) {
+  int32_t count = a.GetParagraphCount();
+  // Without a final paragraph end an empty last paragraph leaves nothing to read.
+  if (!lastFormat && count > 1 && Cells(*a.GetParagraph(count - 1)).empty() && b.GetParagraphCount() == count - 1)
+    --count;
+  ASSERT_EQ(count, b.GetParagraphCount()) << what;
+  for (int32_t i = 0; i < count; ++i) {
+    const TParagraph& pa = *a.GetParagraph(i);
+    const TParagraph& pb = *b.GetParagraph(i);
+    EXPECT_EQ(Describe(Cells(pa)), Describe(Cells(pb))) << what << " paragraph " << i;
+    if (i == count - 1 && !lastFormat) continue;
+    for (int s = 0; s < ParAttrCount; ++s) {
+      if (s == paTabTable) continue;
+      EXPECT_EQ(pa.Format[s], pb.Format[s]) << what << " paragraph " << i << " slot " << s;
+    }
+    EXPECT_EQ(StopsOf(a, pa.Format[paTabTable]), StopsOf(b, pb.Format[paTabTable])) << what << " paragraph " << i;
+  }
+  TStyleList& sa = a.GetStyleList();
+  TStyleList& sb = b.GetStyleList();
+  ASSERT_EQ(sa.GetCount(), sb.GetCount()) << what;
+  for (int32_t i = 0; i < sa.GetCount(); ++i) {
+    const TStyle& x = *sa.GetStyle(i);
+    const TStyle& y = *sb.GetStyle(i);
+    EXPECT_EQ(x.Name, y.Name) << what;
+    EXPECT_EQ(x.BasedOn, y.BasedOn) << what << " style " << i;
+    EXPECT_EQ(x.NextStyle, y.NextStyle) << what << " style " << i;
+    EXPECT_EQ(x.HotKey, y.HotKey) << what << " style " << i;
+    EXPECT_EQ(x.CharFormat, y.CharFormat) << what << " style " << i;
+    EXPECT_EQ(x.ParFormat, y.ParFormat) << what << " style " << i;
+  }
+  EXPECT_EQ(a.GetPageParams().PaperWidth, b.GetPageParams().PaperWidth) << what;
+  EXPECT_EQ(a.GetPageParams().PaperHeight, b.GetPageParams().PaperHeight) << what;
+  EXPECT_EQ(a.GetPageParams().MarginLeft, b.GetPageParams().MarginLeft) << what;
+  EXPECT_EQ(a.GetPageParams().MarginTop, b.GetPageParams().MarginTop) << what;
+  EXPECT_EQ(a.GetPageParams().Orientation, b.GetPageParams().Orientation) << what;
+  EXPECT_EQ(a.GetTabManager().GetDefaultTabInterval(), b.GetTabManager().GetDefaultTabInterval()) << what;
+  EXPECT_EQ(a.WidowControl, b.WidowControl) << what;
+}
+
+}  // namespace
+
+TEST_F(RtfWriterTest, RandomDocumentsSurviveWritingAndReadingInEveryMode) {
+  Fonts->RegisterFont("Liberation Serif", charsets::RUSSIAN_CHARSET, 18, false);
+  const std::string dir = qmtest::MakeTempSubdir("rtf_writer_roundtrip");
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (int mode = 0; mode < 4; ++mode) {
+      // 0 memory, 1 file, 2 raw bytes, 3 full font and colour tables
+      Options->Options.LoadSave.SuperCmpctSave = mode == 2;
+      Options->Options.LoadSave.CmpctFntClr = mode != 3;
+      Doc = std::make_unique<TDocument>(true);
+      TRandomDocument(*Doc, seed, Fonts->GetFontCount()).Fill();
+      std::string rtf;
+      if (mode == 1) {
+        ASSERT_EQ(ToFile(dir + "/rt.rtf"), 0);
+        ASSERT_TRUE(ReadFileBytes(dir + "/rt.rtf", rtf));
+      } else {
+        rtf = ToMemory();
+      }
+      TDocument back(true);
+      std::string error;
+      const std::string what = "seed " + std::to_string(seed) + " mode " + std::to_string(mode);
+      ASSERT_TRUE(ReadRtfFromMemory(back, rtf, &error)) << what << ": " << error;
+      ExpectSameDocument(*Doc, back, what, mode == 1);
+      if (HasFailure()) {
+        ADD_FAILURE() << rtf;
+        return;
+      }
+    }
+  }
+}
+
+// Every character of paragraphs [FirstPar, LastPar] from (FirstPar, First) up to (LastPar, End),
+// paragraph ends included (with no format of their own).
+std::vector<TCharCell> RangeCells(TDocument& doc, const TSaveRange& r) {
+  std::vector<TCharCell> out;
+  for (int32_t pi = r.StartPos.Par; pi <= r.EndPos.Par; ++pi) {
+    const std::vector<TCharCell> cells = Cells(*doc.GetParagraph(pi), true);
+    const size_t first = pi == r.StartPos.Par ? static_cast<size_t>(r.StartPos.Pos) : 0;
+    const size_t end = pi == r.EndPos.Par ? static_cast<size_t>(r.EndPos.Pos) : cells.size();
+    for (size_t i = first; i < end && i < cells.size(); ++i) out.push_back(cells[i]);
+  }
+  return out;
+}
+
+TEST_F(RtfWriterTest, RandomRangesStartAndEndWhereAsked) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    Doc = std::make_unique<TDocument>(true);
+    TRandomDocument random(*Doc, seed, Fonts->GetFontCount());
+    random.Fill();
+    TSaveRange r;
+    r.StartPos.Par = random.Pick(Doc->GetParagraphCount());
+    r.EndPos.Par = r.StartPos.Par + random.Pick(Doc->GetParagraphCount() - r.StartPos.Par);
+    r.StartPos.Pos = random.Pick(static_cast<int>(Cells(*Doc->GetParagraph(r.StartPos.Par)).size()) + 2);
+    r.EndPos.Pos = random.Pick(static_cast<int>(Cells(*Doc->GetParagraph(r.EndPos.Par)).size()) + 2);
+    if (r.StartPos.Par == r.EndPos.Par && r.EndPos.Pos < r.StartPos.Pos) std::swap(r.StartPos.Pos, r.EndPos.Pos);
+    const std::string rtf = ToMemory(dfRTF, &r);
+    TDocument back(true);
+    ASSERT_TRUE(ReadRtfFromMemory(back, rtf));
+    TSaveRange all;
+    all.EndPos = {back.GetParagraphCount() - 1, INT32_MAX};
+    EXPECT_EQ(Describe(RangeCells(back, all)), Describe(RangeCells(*Doc, r))) << "seed " << seed << "\n" << rtf;
+    // The text writer takes the same characters.
+    std::string expected;
+    for (const TCharCell& c : RangeCells(*Doc, r)) {
+      if (c.Code >= 32) expected.push_back(static_cast<char>(c.Code));
+      else if (c.Code == scParagraphEnd || c.Code == scLineBreak) expected += "\r\n";
+      else if (c.Code == scTab) expected += "\t";
+      else if (c.Code == scPageBreak) expected += "\f";
+      else if (c.Code == scNoBreakSpace) expected += " ";
+      else if (c.Code == scNoBreakHyphen) expected += "-";
+      else if (c.Code == scEmDash) expected += "\x97";
+      else if (c.Code == scEnDash) expected += "\x96";
+    }
+    EXPECT_EQ(ToMemory(dfAnsiText, &r), expected) << "seed " << seed;
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(RtfWriterTest, DashesSurviveEveryMode) {
+  for (int mode = 0; mode < 2; ++mode) {
+    Options->Options.LoadSave.SuperCmpctSave = mode == 1;
+    SetParagraphs({"en{-}em{=}"});
+    TDocument back(true);
+    ASSERT_TRUE(ReadRtfFromMemory(back, ToMemory()));
+    EXPECT_EQ(Describe(Cells(*back.GetParagraph(0))), Describe(Cells(*Doc->GetParagraph(0)))) << mode;
   }
 }
