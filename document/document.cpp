@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
@@ -77,7 +78,7 @@ TDocument::~TDocument() {
   }
   FreeParagraphs();
   StyleList.reset();
-  Pages.Clear();
+  FreePages(*this);
   TabManager.reset();
 }
 
@@ -233,7 +234,7 @@ void TDocument::SetPageParams(const TPageParams& params, bool relayout) {
   UpdatePageMetrics();
   TabManager->SetPageGeometry(PageParams.PaperWidth, PageParams.MarginLeft);
   TabManager->ResetEffectiveStops();
-  Pages.Clear();
+  FreePages(*this);
   State.Exclude(dsPaginationSuspended);
 }
 

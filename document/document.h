@@ -152,6 +152,7 @@ class TDocument {
   // Fields that other parts of the engine read and write directly.
   std::string FileName;
   std::string SafeCopyFileName;
+  std::shared_ptr<class TDocumentFile> FileHandle;  // the file kept open while the document is (formats/)
   int32_t Format = 0;
   int32_t ViewPageCount = 0;
   uint8_t WidowControl = 1;

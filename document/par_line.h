@@ -1,5 +1,5 @@
 // One laid-out line of a paragraph: which part of the paragraph's text it holds, its metrics and
-// the x position of every character boundary. Line breaking fills it; these are its data only.
+// the x position of every character boundary. Line breaking (line_breaking.cpp) fills it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -7,9 +7,19 @@
 class TParagraph;
 class TPage;
 
+// The part of a paragraph's encoded text still to be broken into lines.
+struct TLineCursor {
+  uint8_t* Text = nullptr;
+  int32_t Remaining = 0;
+};
+
 class TParLine {
  public:
   explicit TParLine(TParagraph* paragraph) : Paragraph(paragraph) {}
+  // Clears the line's entry in the page it is placed on.
+  virtual ~TParLine();
+  TParLine(const TParLine&) = delete;
+  TParLine& operator=(const TParLine&) = delete;
 
   std::vector<uint32_t> CharX;  // boundary positions 0..CharCount, eighths; bit 31 the italic flag
   int32_t TextAscent = 0;
@@ -25,4 +35,52 @@ class TParLine {
   int32_t CharCount = 0;
   int16_t ScriptAbove = 0, ScriptBelow = 0;
   TPage* Page = nullptr;  // nil while not placed
+
+  // Layout, in the program-wide layout context that BreakIntoLines or RebreakInPlace sets up.
+  void BreakLine(TLineCursor& cursor);
+  void FinishLayout();
+  void Align();
+  // The typing fast path: breaks the line's own bytes again; false (and the line as it was) when
+  // they no longer make exactly this line.
+  bool RebreakInPlace();
+
+  // Boundaries: pixels, raw eighths, and the italic flag.
+  int32_t GetCharX(int32_t i) const;
+  int32_t GetRawCharX(int32_t i) const;
+  void SetRawCharX(int32_t i, int32_t x);
+  void ShiftCharX(int32_t i, int32_t delta);
+  bool GetCharFlag(int32_t i) const { return (CharX[i] & 0x80000000u) != 0; }
+  void SetCharFlag(int32_t i, bool flag);
+  void AppendCharX(int32_t x, bool flag);
+
+  int32_t GetIndex() const;
+  int32_t GetIndexOnPage() const;
+  int32_t GetIndent() const;  // eighths
+  int32_t GetSpaceBefore() const;
+  int32_t GetFullHeight() const;
+  int32_t GetPaintHeight() const;
+  bool EndsWithPageBreak() const;
+  bool EndsWithBreak() const;
+  bool IsPageBreakOnly() const;
+  bool IsLastLine() const;
+  // The boundary nearest to X (layout pixels).
+  int32_t CharAtX(int32_t x) const;
+  // Characters between two x limits of a rectangular block (zoomed view pixels).
+  void GetBlockCharRange(int32_t blockLeft, int32_t blockRight, int32_t& first, int32_t& last) const;
 };
+
+// Encoding of one boundary: bit 31 flag, bits 0-30 the position with negatives as bit 30 plus
+// their magnitude.
+inline uint32_t EncodeCharX(int32_t x, bool flag) {
+  uint32_t v = x >= 0 ? uint32_t(x) & 0x3FFFFFFFu : (0x40000000u | (uint32_t(-int64_t(x)) & 0x3FFFFFFFu));
+  return flag ? v | 0x80000000u : v;
+}
+inline int32_t DecodeCharX(uint32_t v) {
+  const int32_t m = int32_t(v & 0x3FFFFFFFu);
+  return (v & 0x40000000u) ? -m : m;
+}
+
+// Device advances from boundaries without accumulating rounding: Factor is the zoom percent (800
+// makes one pixel of one eighth at 100 %) or a printer ratio. The sum never differs from the exact
+// total by a pixel or more.
+void ScaleCharAdvances(const uint32_t* charX, int32_t* advances, int32_t count, int32_t factor);

@@ -456,6 +456,40 @@ void TStyleManager::AddNormalStyle(TStyleList& list) const {
   list.ImportStyles(info, nullptr);
 }
 
+bool TStyleManager::FindOrCreateStyle(const TStyleList& list, const std::string& name, TFormatStyleListInfo& info,
+                                      const TParFormatAttrs& parFormat, const TCharFormatAttrs& charFormat,
+                                      const TStyleQuestions& questions) const {
+  const int32_t found = list.FindByDisplayName(name);
+  if (found >= 0) {
+    info.StyleToApply = found;
+    return true;
+  }
+  if (name.empty()) {
+    if (info.StyleToApply != -1 && questions.Warn) questions.Warn(LoadMsg(2060));
+    return false;
+  }
+  if (!questions.Confirm || !questions.Confirm(FormatMsgLines(2100, {name}))) return false;
+  auto copy = std::make_unique<TStyleList>(list.GetDocument(), list.GetTabManager());
+  copy->Assign(list);
+  const int32_t selStyle = parFormat[paStyle];
+  const bool hasStyle = selStyle != ValueNotSet && selStyle >= 0 && selStyle < copy->GetCount();
+  auto* style = new TStyle(copy.get());
+  style->Name = style->DisplayName = name;
+  style->CharFormat = charFormat;
+  style->ParFormat = parFormat;
+  style->BasedOn = hasStyle ? copy->GetStyle(selStyle)->BasedOn : 0;
+  const int32_t index = copy->AddStyle(style);
+  if (!hasStyle || copy->GetStyle(selStyle)->NextStyle == selStyle)
+    style->NextStyle = index;
+  else
+    style->NextStyle = copy->GetStyle(selStyle)->NextStyle;
+  MapStandardStyles(*copy);
+  info.NewStyleList = std::move(copy);
+  info.StyleToApply = index;
+  info.StyleListChanged = true;
+  return true;
+}
+
 TStyleManager& StyleManager() {
   static TStyleManager manager;
   return manager;

@@ -98,6 +98,22 @@ class TStyleList {
   TTabManager* TabManager;
 };
 
+// The parameter of a style-list change (the format-steps issue applies it to a document).
+struct TFormatStyleListInfo {
+  std::unique_ptr<TStyleList> NewStyleList;  // to install, or none
+  std::vector<int32_t> DeletedStyles;        // old indices that disappear
+  std::vector<int32_t> ChangedStyles;        // old indices whose definition changed
+  int32_t StyleToApply = -1;
+  bool RedefineFromSelection = false;
+  bool StyleListChanged = false;
+};
+
+// Questions of the style box: a Yes/No confirmation and a warning, by message text.
+struct TStyleQuestions {
+  std::function<bool(const std::string&)> Confirm;
+  std::function<void(const std::string&)> Warn;
+};
+
 class TStyleManager {
  public:
   TStyleManager();
@@ -107,6 +123,11 @@ class TStyleManager {
   void MapStandardStyles(TStyleList& list) const;
   // Imports Normal unless the list already has a style of that name.
   void AddNormalStyle(TStyleList& list) const;
+  // The style box of the toolbar: finds the style shown as Name, or (after asking) adds a new one
+  // from the selection's formats to a copy of the list. False when nothing is to be applied.
+  bool FindOrCreateStyle(const TStyleList& list, const std::string& name, TFormatStyleListInfo& info,
+                         const TParFormatAttrs& parFormat, const TCharFormatAttrs& charFormat,
+                         const TStyleQuestions& questions) const;
   // Font-table index of Arial for Normal's font; set once the font manager knows it.
   void SetNormalFont(int32_t arialIndex);
 

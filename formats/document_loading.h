@@ -10,7 +10,7 @@
 
 class TCodingManager;
 
-// The parameter record of loading a document; the last four fields are reported back.
+// The parameter record of loading a document; the fields after DataSize are reported back.
 struct TDocOpeningOptions {
   bool FromMemory = false;
   // In: the format to read, or the coding manager's DocFormatAutodetect; out: the format used,
@@ -23,6 +23,12 @@ struct TDocOpeningOptions {
   int CharCount = 0;
   bool OpenInPreview = false;
   bool PasswordFailed = false;
+  // Out: the caret and scroll position to show (from the file when the caret option is on, else 0).
+  // The document has no caret of its own yet, so the caller places it.
+  int CaretParagraph = 0;
+  int CaretChar = 0;
+  int ScrollLeft = 0;
+  int ScrollTop = 0;
 };
 
 // Random access to an open file descriptor (not owned), by pread, so the read position of the

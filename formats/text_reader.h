@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "document/formats.h"
+
+class TDocument;
 class TLoadBuffer;
+class TParagraph;
+struct TDocLoadContext;
 
 class TTextLineSplitter {
  public:
@@ -36,3 +41,23 @@ std::vector<std::string> SplitTextIntoParagraphs(std::string_view text);
 // failed and the user cancelled. This is the loop of the plain-text reader, which the document
 // gives its paragraph handler.
 bool ReadTextFromBuffer(TLoadBuffer& buffer, TTextLineSplitter& splitter);
+
+// The format every paragraph of a text file starts with: the character slots that differ from the
+// default character format as attribute tags, and a paragraph format.
+struct TTextStartFormat {
+  std::string Tags;
+  TParFormatAttrs ParFormat = DefaultParFormat;
+};
+
+// Without a template the defaults. With one, the character format at its start (its font in the
+// system's character set, its default language when it has one) and its first paragraph's format;
+// the document then takes the template's default language.
+TTextStartFormat MakeTextStartFormat(const TDocument* templ, TDocument& doc);
+
+// Appends plain bytes to a paragraph's encoded and plain text: control codes of the special-
+// character table become their tags, other codes below 32 are dropped. Returns the characters added.
+int AppendPlainText(std::string& text, std::string& plain, std::string_view bytes);
+
+// The plain-text reader: the rest of the load buffer into paragraphs, each with the start format;
+// the last paragraph is left without its paragraph end for loading to complete.
+bool ReadText(TDocLoadContext& context);

@@ -5,6 +5,7 @@
 
 #include "foundation/color_schemes.h"
 #include "foundation/messages.h"
+#include "foundation/options.h"
 #include "platform/system_colors.h"
 
 TColorManager* ColorManager = nullptr;
@@ -177,7 +178,14 @@ TColorPalette& TColorManager::GetPreviewPalette() {
 
 void TColorManager::UpdatePalette() {
   const auto& source = OptionsScheme();
-  ScreenPalette.LoadScheme(source ? source() : TColorScheme());
+  if (source) {
+    ScreenPalette.LoadScheme(source());
+  } else {
+    // Without an installed reader the options holder's scheme text is the user's scheme.
+    TColorScheme scheme;
+    if (OptionsHolder) scheme.LoadFromText(OptionsHolder->Options.ColorScheme);
+    ScreenPalette.LoadScheme(scheme);
+  }
   if (PreviewPalette) MakePreviewPalette();
   if (const auto& handler = PaletteChanged()) handler();
 }

@@ -91,7 +91,8 @@ class TColorManager {
  public:
   explicit TColorManager(TColorMessageSource messages = {});
 
-  // The options holder installs the reader of the user's scheme; UpdatePalette uses it.
+  // Overrides where UpdatePalette takes the user's scheme from; without one, the options
+  // holder's scheme text.
   static void SetOptionsSchemeSource(std::function<const TColorScheme&()> source);
   // Called after UpdatePalette so that every document window is laid out and painted again.
   static void SetPaletteChangedHandler(std::function<void()> handler);

@@ -101,7 +101,8 @@ std::string RemoveFileExt(const std::string& fileName) {
 std::string ExpandLongPathName(const std::string& path) { return path.empty() ? path : NormalPath(path); }
 
 int64_t GetFileSizeByName(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe in place of the file does not wait for a writer.
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
   int64_t size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? static_cast<int64_t>(st.st_size) : -1;

@@ -105,8 +105,9 @@ const std::vector<TLanguageInfo> LanguageTable = {
     {L(0x18, 1), "Romanian", "ro-RO", 1250, 852},
     {L(0x19, 1), "Russian", "ru-RU", 1251, 866},
     {L(0x1A, 1), "Croatian", "hr-HR", 1250, 852},
-    {L(0x1A, 2), "Serbian (Latin)", "sr-RS", 1250, 852},
-    {L(0x1A, 3), "Serbian (Cyrillic)", "sr-RS@cyrillic", 1251, 855},
+    // The C library's "sr_RS" writes Cyrillic; its Latin locale is "sr_RS@latin".
+    {L(0x1A, 2), "Serbian (Latin)", "sr-RS@latin", 1250, 852},
+    {L(0x1A, 3), "Serbian (Cyrillic)", "sr-RS", 1251, 855},
     {L(0x1B, 1), "Slovak", "sk-SK", 1250, 852},
     {L(0x1C, 1), "Albanian", "sq-AL", 1250, 852},
     {L(0x1D, 1), "Swedish (Sweden)", "sv-SE", 1252, 850},

@@ -7,6 +7,7 @@
 
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
+#include "foundation/options.h"
 
 TMeasurementsManager* MeasurementsManager = nullptr;
 
@@ -81,7 +82,9 @@ void TMeasurementsManager::SetMeasurementSystemSource(std::function<int()> sourc
 
 int TMeasurementsManager::CurrentSystem() {
   const auto& source = SystemSource();
-  return source ? source() : msCentimeters;
+  if (source) return source();
+  // The options' value, read on every call so that a change in the options dialog shows at once.
+  return OptionsHolder ? OptionsHolder->Options.General.Measurements : msCentimeters;
 }
 
 TMeasurementsManager::TMeasurementsManager(TMessageSource messages) : Messages(std::move(messages)) {

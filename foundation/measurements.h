@@ -36,7 +36,8 @@ int32_t FromEighths(int32_t value);
 // Applies the measurement system chosen in the options, read anew on every call.
 class TMeasurementsManager {
  public:
-  // The options holder installs the reader of its Measurements value; until then centimetres.
+  // Overrides where the system comes from; without one it is the options holder's Measurements
+  // value, and centimetres before the holder exists.
   static void SetMeasurementSystemSource(std::function<int()> source);
   static int CurrentSystem();
 

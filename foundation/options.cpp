@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/colors.h"
 #include "foundation/file_utils.h"
+#include "foundation/languages.h"
 #include "foundation/settings_storage.h"
 
 TOptionsHolder* OptionsHolder = nullptr;
@@ -89,6 +91,14 @@ constexpr int MaxHistory = 20;
 std::string KeyOf(const char* group) { return std::string(TOptionsHolder::RootKey) + group; }
 
 bool SaveableByDefault(int32_t format) { return format != 1 && format != 2; }
+
+// The screen palette takes the options' colour scheme (once the colour manager exists).
+void ShowSchemeOnScreen(const std::string& schemeText) {
+  if (!ColorManager) return;
+  TColorScheme scheme;
+  scheme.LoadFromText(schemeText);
+  ColorManager->GetScreenPalette().LoadScheme(scheme);
+}
 
 // ";"-separated, empty entries and later duplicates dropped.
 std::string CleanSystemList(const std::string& text) {
@@ -260,6 +270,9 @@ TOptionsEnvironment TOptionsEnvironment::FromSystem() {
   env.DocumentsFolder = sysfiles::DocumentsFolder();
   env.DesktopFolder = sysfiles::DesktopFolder();
   env.Today = TodayDayNumber();
+  // The language of the locale, read here so the holder does not depend on the start-up order.
+  const TLangId lang = LangIdFromLocaleName(EnvironmentLocaleName());
+  env.SystemLCID = lang ? lang : 0x0409;
   // The locale's measurement: 1 metric, 2 US customary.
   if (locale_t loc = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(0))) {
     env.MetricLocale = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc)[0] != 2;
@@ -347,6 +360,7 @@ void TOptionsHolder::ApplyLoadRules(const TSettingsSwitches* switches) {
   if (folder.empty()) folder = in.InitDir;
   if (!folder.empty() && folder.back() != '/') folder += '/';
 
+  ShowSchemeOnScreen(Options.ColorScheme);
   Options.SpellCheck.Systems = CleanSystemList(Options.SpellCheck.Systems);
   ApplyViewFlags(ViewFlags);
 }
@@ -362,6 +376,7 @@ void TOptionsHolder::ApplyViewFlags(const TViewFlags& flags) {
 }
 
 void TOptionsHolder::ApplyOptions() {
+  ShowSchemeOnScreen(Options.ColorScheme);
   const int keep = std::clamp(Options.General.DocsToKeep, 0, 30);
   if (RecentDocs.size() > static_cast<size_t>(keep)) RecentDocs.resize(static_cast<size_t>(keep));
   for (TFileList* list : {&OpenDocFiles, &SaveDocAsFiles, &InsertDocFiles, &InsertPictureFiles}) list->Truncate(keep);

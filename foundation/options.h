@@ -281,7 +281,8 @@ class TOptionsHolder {
   // Copies the flags into the current view options; runs command 700 + MouseMode when the mouse
   // tool differs.
   void ApplyViewFlags(const TViewFlags& flags);
-  // Cuts the recent lists to DocsToKeep after the options changed.
+  // After the options changed: the screen palette takes the colour scheme and the recent lists
+  // are cut to DocsToKeep.
   void ApplyOptions();
 
   TOptions Options;

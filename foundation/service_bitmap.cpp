@@ -2,6 +2,7 @@
 #include "foundation/service_bitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -102,7 +103,11 @@ void TDIBBitmap::InitBitmapInfo() {
   }
 }
 
-int32_t TDIBBitmap::RowBytes() const { return ((Width * BitsPerPixel_ + 31) / 32) * 4; }
+int32_t TDIBBitmap::RowBytes() const {
+  // In 64 bits: a picture's width comes from its document and may be far wider than a screen.
+  const int64_t bits = int64_t(Width) * BitsPerPixel_;
+  return int32_t(std::clamp<int64_t>((bits + 31) / 32 * 4, 0, INT32_MAX));
+}
 
 void TDIBBitmap::UpdateBitmap() {
   if (Width == Get32(&BitmapInfo_[4]) && Height == Get32(&BitmapInfo_[8]) && (Canvas_ || Width <= 0 || Height <= 0))

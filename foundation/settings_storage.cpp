@@ -89,9 +89,11 @@ namespace {
 constexpr int64_t MaxSettingsFileSize = 16 << 20;
 
 bool ReadSettingsFile(const std::string& fileName, TIniDocument& doc, bool& tooLarge) {
-  tooLarge = GetFileSizeByName(fileName) > MaxSettingsFileSize;
+  // Only a regular file is read: anything else (a pipe, a device) could block or never end.
+  const int64_t size = GetFileSizeByName(fileName);
+  tooLarge = size > MaxSettingsFileSize;
   std::string bytes;
-  if (tooLarge || !ReadFileBytes(fileName, bytes)) return false;
+  if (size < 0 || tooLarge || !ReadFileBytes(fileName, bytes)) return false;
   doc.Parse(bytes);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/languages.h"
 #include "foundation/messages.h"
 #include "platform/codepage.h"
 
@@ -56,25 +57,12 @@ int AnsiCodePageOfLanguage(uint32_t primary) {
   }
 }
 
-// The system's ANSI page: 1251 under a Russian, Ukrainian or Belarusian locale, else 1252.
-int SystemAnsiCodePage() {
-  static const int page = [] {
-    const char* vars[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    for (const char* v : vars) {
-      const char* value = std::getenv(v);
-      if (!value || !*value) continue;
-      const std::string_view lang(value);
-      if (lang.starts_with("ru") || lang.starts_with("uk") || lang.starts_with("be")) return 1251;
-      return 1252;
-    }
-    return 1252;
-  }();
-  return page;
-}
-
 int AnsiCodePageOfLocale(uint32_t locale) {
-  // 1024 is the user's default and 2048 the system's; both mean the running system here.
-  if (locale == 1024 || locale == 2048 || locale == 0) return SystemAnsiCodePage();
+  // 1024 is the user's default and 2048 the system's; both mean the running system here, whose
+  // ANSI page the settings may have chosen.
+  if (locale == 1024 || locale == 2048 || locale == 0) return SystemCodePage;
+  // The language table knows the script of each sublanguage (Uzbek and Azeri in Cyrillic).
+  if (const int page = GetLocaleAnsiCodePage(locale)) return page;
   if (locale == 0x0C1A || locale == 0x1C1A) return 1251;  // Serbian and Bosnian in Cyrillic
   if (locale == 0x081A || locale == 0x041A || locale == 0x141A) return 1250;  // Serbian (Latin), Croatian, Bosnian
   return AnsiCodePageOfLanguage(locale & 0x3FF);

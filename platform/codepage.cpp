@@ -57,7 +57,10 @@ const Table& GetTable(int cp) {
       char* op = reinterpret_cast<char*>(out);
       size_t ol = sizeof out;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == 4) {
+      // The Hebrew and Vietnamese converters hold back a letter that a following mark could
+      // combine with; the flush call hands it out.
+      if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) &&
+          iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<size_t>(-1) && ol == 4) {
         u = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
         defined[b] = true;
       }

@@ -8,6 +8,7 @@
 #include "document/formats.h"
 #include "document/styles.h"
 #include "formats/codings.h"
+#include "formats/document_load.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
@@ -22,6 +23,7 @@
 #include "platform/qt/keyboard_xkb.h"
 #include "platform/qt/system_colors_qt.h"
 #include "platform/system_colors.h"
+#include "shell/message_box.h"
 #include "shell/startup.h"
 
 namespace {
@@ -34,6 +36,35 @@ struct TSystemHandlers {
   TXkbKeyboardLayouts Keyboards;
 };
 std::unique_ptr<TSystemHandlers> Handlers;
+
+// Loading asks its questions through the program's message boxes.
+class TLoadPrompt : public ILoadPrompt {
+ public:
+  TPromptAnswer Ask(int, const std::string& text, TPromptKind kind, TPromptButtons buttons) override {
+    const TMsgKind k = kind == TPromptKind::Error     ? TMsgKind::Error
+                       : kind == TPromptKind::Warning ? TMsgKind::Warning
+                                                      : TMsgKind::Information;
+    switch (buttons) {
+      case TPromptButtons::Ok:
+        MessageBoxService().Show(text, k, TMsgButtons::Ok);
+        return TPromptAnswer::Ok;
+      case TPromptButtons::YesNo:
+        return MessageBoxService().Show(text, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes
+                   ? TPromptAnswer::Yes
+                   : TPromptAnswer::No;
+      case TPromptButtons::YesCancel:
+        return MessageBoxService().Show(text, TMsgKind::Confirmation, TMsgButtons::OkCancel) == TMsgAnswer::Ok
+                   ? TPromptAnswer::Yes
+                   : TPromptAnswer::Cancel;
+      case TPromptButtons::RetryCancel:
+        // OK stands for Retry; a box nobody can answer cancels.
+        return MessageBoxService().Show(text, k, TMsgButtons::OkCancel) == TMsgAnswer::Ok ? TPromptAnswer::Retry
+                                                                                           : TPromptAnswer::Cancel;
+    }
+    return TPromptAnswer::Cancel;
+  }
+};
+TLoadPrompt LoadPrompt;
 
 int32_t ScreenDpiY() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -76,9 +107,11 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
     CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
     CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramFolder() + "data"));
+    DocLoadServices().Prompt = &LoadPrompt;
   });
 
   registry.Add(P::Run, o::FreeTopLevel + 30, "FreeCodingManager", [] {
+    DocLoadServices().Prompt = nullptr;
     delete CodingManager;
     CodingManager = nullptr;
   });

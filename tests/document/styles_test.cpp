@@ -207,3 +207,48 @@ TEST(Styles, DescriptionsInWords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Styles, StyleBoxFindsOrAddsAStyle) {
+  TStyleList list(nullptr, nullptr);
+  Fill(list, {{"Normal", -1, 0}, {"Body", 0, 1}, {"Lead", 1, 2}});
+  int asked = 0, warned = 0;
+  bool answer = true;
+  TStyleQuestions q{[&](const std::string&) {
+                      ++asked;
+                      return answer;
+                    },
+                    [&](const std::string&) { ++warned; }};
+  TParFormatAttrs par;
+  TCharFormatAttrs ch;
+  ClearParFormatAttrs(par);
+  ClearCharFormatAttrs(ch);
+
+  TFormatStyleListInfo existing;
+  EXPECT_TRUE(StyleManager().FindOrCreateStyle(list, "body", existing, par, ch, q));
+  EXPECT_EQ(existing.StyleToApply, 1);
+  EXPECT_EQ(asked, 0);  // an existing name never asks
+
+  par[paStyle] = 2;  // the selection is in Lead, whose next style is itself
+  TFormatStyleListInfo added;
+  ASSERT_TRUE(StyleManager().FindOrCreateStyle(list, "Pull quote", added, par, ch, q));
+  ASSERT_TRUE(added.NewStyleList);
+  EXPECT_EQ(list.GetCount(), 3);  // the document's list is untouched
+  const TStyle* s = added.NewStyleList->GetStyle(added.StyleToApply);
+  EXPECT_EQ(s->Name, "Pull quote");
+  EXPECT_EQ(s->BasedOn, 1);
+  EXPECT_EQ(s->NextStyle, added.StyleToApply);
+
+  answer = false;
+  TFormatStyleListInfo refused;
+  EXPECT_FALSE(StyleManager().FindOrCreateStyle(list, "Other", refused, par, ch, q));
+  EXPECT_FALSE(refused.NewStyleList);
+
+  TFormatStyleListInfo blank;
+  blank.StyleToApply = 1;
+  EXPECT_FALSE(StyleManager().FindOrCreateStyle(list, "", blank, par, ch, q));
+  EXPECT_EQ(warned, 1);
+}
+
+}  // namespace

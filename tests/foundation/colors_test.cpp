@@ -5,6 +5,7 @@
 #include <map>
 
 #include "foundation/color_schemes.h"
+#include "foundation/options.h"
 #include "platform/fake/system_colors_fake.h"
 
 namespace {
@@ -164,6 +165,19 @@ TEST_F(ColorsTest, PalettesFollowTheSchemeAndThePreviewPrintsBlackText) {
   EXPECT_EQ(manager.GetCurrentPalette()[cePageBackground], MakeRGB(9, 9, 9));
   manager.UseScreenPalette();
   EXPECT_EQ(&manager.GetCurrentPalette(), &manager.GetScreenPalette());
+}
+
+TEST_F(ColorsTest, WithoutASourceAnUpdateKeepsTheOptionsScheme) {
+  // A change of the desktop's colours must not throw the user's own scheme away.
+  TOptionsHolder holder;
+  holder.Options.ColorScheme = "Mine_000000FF";
+  OptionsHolder = &holder;
+  TColorManager manager([](int) { return std::string(); });
+  System.Set(8, MakeRGB(7, 7, 7));
+  manager.UpdatePalette();
+  EXPECT_EQ(manager.GetScreenPalette()[ceAutoText], MakeRGB(255, 0, 0));
+  EXPECT_EQ(manager.GetScreenPalette()[ceSpecialSymbol], MakeRGB(7, 7, 7));
+  OptionsHolder = nullptr;
 }
 
 }  // namespace

@@ -308,6 +308,13 @@ TEST(DIBBitmapTest, HeaderPaletteAndBottomUpRows) {
   EXPECT_EQ(at(wide, 8), 2u);
   EXPECT_EQ(at(wide, 12), 1u | (24u << 16));  // one plane, 24 bits
   EXPECT_EQ(wide.RowBytes(), 16);
+  {
+    // A picture one row high but very wide: the row size must not overflow on the way.
+    TDIBBitmap row(factory, 24);
+    row.Width = 1 << 27;
+    row.Height = 1;
+    EXPECT_EQ(row.RowBytes(), 3 << 27);
+  }
   wide.CaptureBits();
   const std::vector<uint8_t>& bits = wide.Bits();
   ASSERT_EQ(bits.size(), 32u);

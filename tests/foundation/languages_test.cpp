@@ -83,6 +83,8 @@ TEST_F(LanguagesTest, SystemCodePagesFromTheLocale) {
       {"ru", 1251, 866, 0x0419},          {"en_US.UTF-8", 1252, 437, 0x0409}, {"de_AT@euro", 1252, 437, 0x0C07},
       {"pt", 1252, 437, 0x0416},          {"sr_RS@cyrillic", 1252, 437, 0x0C1A}, {"C.UTF-8", 1252, 437, 0},
       {"POSIX", 1252, 437, 0},            {"", 1252, 437, 0},             {"xx_YY", 1252, 437, 0},
+      // The C library's Serbian locale writes Cyrillic; its Latin form carries "@latin".
+      {"sr_RS.UTF-8", 1252, 437, 0x0C1A}, {"sr_RS.UTF-8@latin", 1252, 437, 0x081A},
   };
   for (const auto& c : cases) {
     const TSystemCodePages pages = CodePagesForLocale(c.locale);

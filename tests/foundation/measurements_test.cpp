@@ -6,6 +6,7 @@
 #include <map>
 
 #include "foundation/int_math.h"
+#include "foundation/options.h"
 
 namespace {
 
@@ -130,6 +131,18 @@ TEST_F(MeasurementsManagerTest, FollowsTheChosenSystem) {
     EXPECT_EQ(Manager.UnitsToTwips(c.units), c.system == 7 ? 0 : 1440) << c.system;
     EXPECT_EQ(Manager.FormatTwips(720, ','), c.formatted) << c.system;
   }
+}
+
+TEST_F(MeasurementsManagerTest, WithoutASourceTheOptionsDecide) {
+  TOptionsHolder holder;
+  holder.Options.General.Measurements = msInches;
+  OptionsHolder = &holder;
+  EXPECT_EQ(Manager.TwipsToUnits(1440), 100);
+  EXPECT_EQ(Manager.GetUnitSuffix(), "''");
+  holder.Options.General.Measurements = msPoints;  // read on every call
+  EXPECT_EQ(Manager.UnitsToTwips(7200), 1440);
+  OptionsHolder = nullptr;
+  EXPECT_EQ(Manager.TwipsToUnits(1440), 254);  // centimetres before the options exist
 }
 
 TEST_F(MeasurementsManagerTest, FormatUsesTheLocaleSeparatorAndNoTrailingZeros) {

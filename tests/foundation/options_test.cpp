@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "foundation/colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "foundation/settings_storage.h"
@@ -222,6 +223,29 @@ TEST(OptionsHolder, EverySettingFromAnEmptyStoreHasItsDefault) {
   EXPECT_EQ(f.Holder.Options.Internal.RunCount, 0);
   EXPECT_TRUE(f.Holder.RecentDocs.empty());
   EXPECT_TRUE(f.Holder.FindHistory.empty());
+}
+
+TEST(OptionsHolder, SystemEnvironmentTakesTheLocalesLanguage) {
+  // The insert-symbol language defaults to the system's language, which the locale names.
+  const char* saved = std::getenv("LC_ALL");
+  const std::string keep = saved ? saved : "";
+  const struct {
+    const char* Locale;
+    int32_t LangId;
+  } cases[] = {{"ru_RU.UTF-8", 0x0419}, {"de_DE.UTF-8", 0x0407}, {"C", 0x0409}};
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.Locale, 1);
+    const TOptionsEnvironment env = TOptionsEnvironment::FromSystem();
+    EXPECT_EQ(env.SystemLCID, c.LangId) << c.Locale;
+    const auto rows = TOptionsHolder::SettingsList(env);
+    const TSettingRow* lang = FindRow(rows, "Internal", "InsSymbol_Lang");
+    ASSERT_NE(lang, nullptr);
+    EXPECT_EQ(lang->Default, c.LangId) << c.Locale;
+  }
+  if (saved)
+    setenv("LC_ALL", keep.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 TEST(OptionsHolder, StoredValuesOutOfRangeAreClamped) {
@@ -565,6 +589,19 @@ TEST(OptionsHolder, ApplyViewFlagsSwitchesTheMouseToolOnlyOnAChange) {
   flags.MouseMode = 5;
   f.Holder.ApplyViewFlags(flags);
   EXPECT_EQ(commands, std::vector<int>{705});
+}
+
+TEST(OptionsHolder, TheUsersColourSchemeReachesTheScreenPalette) {
+  TColorManager colors([](int) { return std::string(); });
+  ColorManager = &colors;
+  TOptionsHolder h = ReadFromIni(IniWith({{"ColorScheme", {"Colors=Mine_000000FF"}}}));
+  EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(255, 0, 0));
+  EXPECT_EQ(colors.GetScreenPalette()[cePageMarginBorder], MakeRGB(0, 0, 255));  // a default slot
+  // After the options dialog changed the scheme.
+  h.Options.ColorScheme = "0000FF00";
+  h.ApplyOptions();
+  EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(0, 255, 0));
+  ColorManager = nullptr;
 }
 
 TEST(OptionsHolder, ApplyOptionsCutsTheListsToDocsToKeep) {

@@ -3,9 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/file_utils.h"
 #include "foundation/settings_storage.h"
@@ -246,6 +251,32 @@ TEST(SettingsStorage, DamagedOrBinaryFilesGiveDefaults) {
       EXPECT_TRUE(s->ReadBool("Z", true));
     }
   }
+}
+
+TEST(SettingsStorage, SettingsPathThatIsAPipeGivesDefaultsAtOnce) {
+  // Reading a named pipe where the settings file should be would wait for a writer for ever.
+  const std::string fifo = qmtest::MakeTempSubdir("fifo") + "/Quillmar.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([fifo, done] {
+    TCarefullIniFile ini(fifo, true);
+    ini.OpenKey("\\K");
+    const bool defaults = ini.ReadInteger("X", 0, 10, 3) == 3;
+    ini.WriteInteger("X", 4);
+    if (defaults && !ini.Commit()) done->store(true);
+  }).detach();
+  auto wait = [&] {
+    for (int i = 0; i < 300 && !*done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done->load();
+  };
+  const bool inTime = wait();
+  // Otherwise let the blocked reader go, so that the test program can end.
+  for (int i = 0; i < 4 && !*done; ++i) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    wait();
+  }
+  EXPECT_TRUE(inTime);
 }
 
 TEST(SettingsStorage, OversizedFileIsNeitherReadNorReplaced) {

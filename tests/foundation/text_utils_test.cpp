@@ -5,6 +5,8 @@
 #include <climits>
 #include <functional>
 
+#include "foundation/languages.h"
+
 namespace {
 
 // ---- Number notations: one table of texts and values, with the texts that must be refused ----
@@ -191,7 +193,18 @@ TEST(TextUtils, IsLocaleAlphaNumericReadsTheByteInTheLocalesCodePage) {
   EXPECT_TRUE(IsLocaleAlphaNumeric(russian, '\xD7'));    // Cyrillic CHE in 1251
   EXPECT_FALSE(IsLocaleAlphaNumeric(russian, '\xAB'));   // guillemet in 1251
   EXPECT_TRUE(IsLocaleAlphaNumeric(greek, '\xE1'));      // alpha in 1253
+  // A language written in two scripts: the sublanguage decides the page.
+  constexpr uint32_t uzbekLatin = 0x0443, uzbekCyrillic = 0x0843, azeriCyrillic = 0x082C;
+  EXPECT_FALSE(IsLocaleAlphaNumeric(uzbekLatin, '\xD7'));    // multiplication sign in 1254
+  EXPECT_TRUE(IsLocaleAlphaNumeric(uzbekCyrillic, '\xD7'));  // Cyrillic CHE in 1251
+  EXPECT_TRUE(IsLocaleAlphaNumeric(azeriCyrillic, '\xD7'));
   EXPECT_TRUE(IsLocaleAlphaNumeric(LOCALE_DEFAULT, 'Q'));
+  // The system default reads the byte in the system's ANSI page, which the settings may choose.
+  SetSystemCodePages(1251, 866);
+  EXPECT_TRUE(IsLocaleAlphaNumeric(LOCALE_DEFAULT, '\xB8'));  // Cyrillic io in 1251
+  SetSystemCodePages(1252, 437);
+  EXPECT_FALSE(IsLocaleAlphaNumeric(LOCALE_DEFAULT, '\xB8'));  // cedilla in 1252
+  InitSystemCodePages();
 }
 
 TEST(TextUtils, ShortCutToDisplayText) {

@@ -15,6 +15,9 @@ TEST(CodePage, BytesMapToTheirCharacters) {
       {1252, 0x80, 0x20AC}, {1252, 0x96, 0x2013}, {1252, 0x41, 'A'},   {1251, 0xC0, 0x0410},
       {1250, 0x8A, 0x0160}, {866, 0x80, 0x0410},  {437, 0xB0, 0x2591}, {codepage::CP_KOI8_R, 0xC1, 0x0430},
       {1253, 0xC1, 0x0391}, {874, 0xA1, 0x0E01},  {1252, 0x81, 0x0081},  // undefined in 1252: kept as C1
+      // Letters that a following mark may combine with (Hebrew, Vietnamese) decode like any other.
+      {1255, 0xE0, 0x05D0}, {1255, 0xF9, 0x05E9}, {1255, 0xD5, 0x05F1}, {1258, 0xC3, 0x0102},
+      {1258, 0xD5, 0x01A0}, {1258, 0xE3, 0x0103}, {1258, 0x41, 'A'},
   };
   for (const auto& c : cases)
     EXPECT_EQ(codepage::ByteToUnicode(c.byte, c.codePage), c.expected) << c.codePage << " " << int(c.byte);

@@ -1,0 +1,87 @@
+// Loading a 1 MB text file into a document: open, detection, code-page conversion per block and
+// the text reader's paragraphs, as File > Open does it.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "document/document.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
+#include "platform/codepage.h"
+
+namespace {
+
+std::string ShippedCodings() {
+  std::string here = __FILE__;
+  std::string path = here.substr(0, here.rfind('/')) + "/../resources/data/Codings.qcc";
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+const TCodingManager& Codings() {
+  static TCodingManager m = [] {
+    TCodingManager c(1251, 866);
+    c.LoadCodingsFromText(ShippedCodings());
+    return c;
+  }();
+  return m;
+}
+
+// About 1 MB of lines in the given page, written once to a private folder.
+std::string MakeFile(const char* name, int page) {
+  // Removed with its files when the program ends.
+  static struct TempDir {
+    std::string path;
+    TempDir() {
+      char tmpl[] = "/tmp/qm-load-bench-XXXXXX";
+      path = mkdtemp(tmpl) ? tmpl : "/tmp";
+    }
+    ~TempDir() {
+      if (path != "/tmp") std::filesystem::remove_all(path);
+    }
+  } dir;
+  std::string line = codepage::FromUtf8(
+      "Широкая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства.\r\n", page);
+  std::string text;
+  while (text.size() < (1u << 20)) text += line;
+  text.resize(1u << 20);
+  std::string path = dir.path + "/" + name;
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  return path;
+}
+
+void Load(benchmark::State& state, const std::string& path) {
+  TDocLoadServices services;
+  services.Codings = &Codings();
+  services.IsRemovable = [](const std::string&) { return false; };
+  for (auto _ : state) {
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, true);
+    TDocOpeningOptions options;
+    options.FileName = path;
+    options.Format = Codings().DocFormatAutodetect();
+    if (!LoadDocument(doc, options, services)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(doc.GetParagraphCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
+}
+
+void BM_LoadKoi8Text(benchmark::State& state) {
+  static std::string path = MakeFile("koi8.txt", codepage::CP_KOI8_R);
+  Load(state, path);
+}
+BENCHMARK(BM_LoadKoi8Text)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAnsiText(benchmark::State& state) {
+  static std::string path = MakeFile("ansi.txt", 1251);
+  Load(state, path);
+}
+BENCHMARK(BM_LoadAnsiText)->Unit(benchmark::kMillisecond);
+
+}  // namespace

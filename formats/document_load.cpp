@@ -1,0 +1,473 @@
+#include "formats/document_load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/styles.h"
+#include "document/tags.h"
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "formats/codings.h"
+#include "formats/text_reader.h"
+
+void TDocumentFile::Close() {
+  if (Fd >= 0) ::close(Fd);  // the lock goes with the descriptor
+  Fd = -1;
+  Writable = false;
+}
+
+void CloseDocumentFile(TDocument& doc) {
+  if (doc.FileHandle) doc.FileHandle->Close();
+}
+
+TDocLoadServices& DocLoadServices() {
+  static TDocLoadServices services;
+  return services;
+}
+
+namespace {
+
+std::array<TDocReader, dfAnsiText> Readers{};
+
+// Only one template is loaded at a time: a template that is itself a text file outside the
+// templates folder must not load a template again.
+thread_local int TemplateDepth = 0;
+
+TPromptAnswer Ask(const TDocLoadServices& s, int msgId, const std::string& text, TPromptKind kind,
+                  TPromptButtons buttons) {
+  if (!s.Prompt) return buttons == TPromptButtons::YesNo ? TPromptAnswer::No : TPromptAnswer::Cancel;
+  return s.Prompt->Ask(msgId, text, kind, buttons);
+}
+
+bool AskRetry(const TDocLoadServices& s, int msgId, const std::string& fileName) {
+  return Ask(s, msgId, FormatMsg(msgId, {fileName}), TPromptKind::Error, TPromptButtons::RetryCancel) ==
+         TPromptAnswer::Retry;
+}
+
+const TCodingManager& CodingsOf(const TDocLoadServices& s) {
+  if (s.Codings) return *s.Codings;
+  if (CodingManager) return *CodingManager;
+  static const TCodingManager builtIn;
+  return builtIn;
+}
+
+bool OptionConfirmAutodetect(const TDocLoadServices& s) {
+  if (s.ConfirmAutodetect) return s.ConfirmAutodetect();
+  return OptionsHolder && OptionsHolder->Options.LoadSave.ConfirmAutodect;
+}
+
+bool OptionSaveCaretPos(const TDocLoadServices& s) {
+  if (s.SaveCaretPos) return s.SaveCaretPos();
+  return OptionsHolder && OptionsHolder->Options.LoadSave.SaveCaretPos;
+}
+
+// A copy in the private temporary folder, made exclusively; empty on failure.
+std::string CopyToTempFile(const std::string& fileName) {
+  const int in = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0) return {};
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return {};
+  }
+  std::string name;
+  const int out = CreateTempFileOfKind(tfkTmp, name);
+  if (out < 0) {
+    ::close(in);
+    return {};
+  }
+  bool ok = true;
+  std::vector<char> block(LoadBlockSize);
+  for (;;) {
+    ssize_t n = ::read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  if (!ok) {
+    ::unlink(name.c_str());
+    return {};
+  }
+  return name;
+}
+
+enum class TOpenError { None, Locked, Failed };
+
+// Opens a regular file for reading and writing with a write lock, or for reading only with a read
+// lock when it is write-protected.
+TOpenError OpenLocked(const std::string& name, int& fd, bool& readOnly) {
+  fd = -1;
+  readOnly = false;
+  // Non-blocking, so that a FIFO or device cannot hang the open; the mode is reset below.
+  const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int f = ::open(name.c_str(), O_RDWR | flags);
+  if (f < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
+    f = ::open(name.c_str(), O_RDONLY | flags);
+    readOnly = f >= 0;
+  }
+  if (f < 0) return TOpenError::Failed;
+  struct stat st {};
+  if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(f);
+    return TOpenError::Failed;
+  }
+  ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK);
+  struct flock lock {};
+  lock.l_type = readOnly ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(f, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    ::close(f);
+    return TOpenError::Locked;
+  }
+  // Any other lock failure (a file system without locks) leaves the file open unlocked.
+  fd = f;
+  return TOpenError::None;
+}
+
+// The file actually read: the document's own, or a temporary copy of it.
+struct TOpenedFile {
+  int Fd = -1;
+  bool ReadOnly = false;
+  bool AsCopy = false;
+  std::string FileRead;
+  std::string TempCopy;
+
+  void Discard() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    if (!TempCopy.empty()) ::unlink(TempCopy.c_str());
+    TempCopy.clear();
+  }
+};
+
+bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoadServices& s, TOpenedFile& file) {
+  for (;;) {
+    TOpenError e = OpenLocked(fileName, file.Fd, file.ReadOnly);
+    if (e == TOpenError::None) {
+      file.FileRead = fileName;
+      if (file.ReadOnly) doc.SetState(dsReadOnly, true);
+      return true;
+    }
+    if (e == TOpenError::Locked) {
+      if (!doc.HasState(dsNoCopyQuestion) &&
+          Ask(s, 220, FormatMsg(220, {fileName}), TPromptKind::Error, TPromptButtons::YesCancel) != TPromptAnswer::Yes)
+        return false;
+      for (;;) {
+        file.TempCopy = s.MakeTempCopy ? s.MakeTempCopy(fileName) : CopyToTempFile(fileName);
+        if (!file.TempCopy.empty()) break;
+        if (!AskRetry(s, 520, fileName)) return false;
+      }
+      bool copyReadOnly = false;
+      if (OpenLocked(file.TempCopy, file.Fd, copyReadOnly) == TOpenError::None) {
+        file.FileRead = file.TempCopy;
+        file.AsCopy = true;
+        doc.SetState(dsOpenedAsCopy, true);
+        return true;
+      }
+      ::unlink(file.TempCopy.c_str());
+      file.TempCopy.clear();
+    }
+    if (!AskRetry(s, 210, fileName)) return false;
+  }
+}
+
+std::string FormatName(const TCodingManager& codings, int format) {
+  return format >= 0 && format < codings.FormatCount() ? codings.GetFormat(format).Description : std::string();
+}
+
+// Detection with the user's confirmation when the options ask for it.
+int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe& probe, const TCodingManager& codings,
+                 const TDocLoadServices& s) {
+  int detected = DetectFormatBySignature(probe, codings);
+  const bool confirm = OptionConfirmAutodetect(s) && s.ConfirmFormat && !options.FromMemory &&
+                       !doc.HasState(dsHeadless) && !doc.HasState(dsRestoredFromSafeCopy);
+  if (!confirm) return detected;
+  for (;;) {
+    int chosen = s.ConfirmFormat({options.FileName, detected, probe.Head, probe.HeadCount});
+    if (chosen < 0 || chosen >= codings.FormatCount()) return -1;
+    if (chosen == detected || CheckFormatSignature(chosen, probe)) return chosen;
+    if (Ask(s, 260, FormatMsg(260, {options.FileName, FormatName(codings, chosen)}), TPromptKind::Warning,
+            TPromptButtons::YesNo) != TPromptAnswer::Yes)
+      return -1;
+    detected = DetectFormatBySignature(probe, codings);
+  }
+}
+
+int SaturatedAdd(int a, int64_t b) {
+  int64_t v = static_cast<int64_t>(a) + b;
+  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+bool EndsWithParagraphEnd(const TParagraph& p) {
+  const int32_t n = p.PlainText.GetLength();
+  return n > 0 && p.PlainText[n - 1] == scParagraphEnd;
+}
+
+void CompleteLastParagraph(TDocument& doc, TDocOpeningOptions& options) {
+  options.ParagraphCount = doc.GetParagraphCount();
+  TParagraph* last = doc.GetParagraph(doc.GetParagraphCount() - 1);
+  if (EndsWithParagraphEnd(*last)) return;
+  if (doc.HasState(dsWholeDocument)) {
+    options.CharCount = SaturatedAdd(options.CharCount, last->PlainText.GetLength());
+    AppendFormatTag(last->Text, tagSpecialChar, scParagraphEnd);
+    last->PlainText.AppendByte(scParagraphEnd);
+  } else {
+    --options.ParagraphCount;
+  }
+}
+
+void ApplyCaretAndView(TDocument& doc, TDocOpeningOptions& options, const TDocLoadContext& ctx, bool useFileCaret) {
+  int par = 0, ch = 0, left = 0, top = 0;
+  if (useFileCaret) {
+    const int count = doc.GetParagraphCount();
+    par = ctx.CaretParagraph < 0 ? 0 : ctx.CaretParagraph >= count ? count - 1 : ctx.CaretParagraph;
+    const int chars = doc.GetParagraph(par)->PlainText.GetLength();
+    ch = ctx.CaretChar < 0 ? 0 : ctx.CaretChar > chars - 1 ? (chars > 0 ? chars - 1 : 0) : ctx.CaretChar;
+    left = ctx.ScrollLeft < 0 ? 0 : ctx.ScrollLeft;
+    top = ctx.ScrollTop < 0 ? 0 : ctx.ScrollTop;
+  }
+  options.CaretParagraph = par;
+  options.CaretChar = ch;
+  options.ScrollLeft = left;
+  options.ScrollTop = top;
+  if (doc.HasState(dsHeadless)) return;
+  {
+    TStateGuard guard(doc);
+    guard.Include(dsFreezeScroll).Include(dsDeferViewRepaint).Include(dsNoZoomRepaint).Include(dsNoView);
+    guard.Exclude(dsCaretTracking).Exclude(dsPaginationSuspended);
+    TPageParams params = doc.GetPageParams();
+    TDocument::ClampPageParams(params);
+    doc.SetPageParams(params, false);
+    doc.SetZoom(doc.GetZoomPercent());
+    if (left != 0 || top != 0) doc.SetState(dsJustLoaded, true);
+  }
+  doc.SetState(dsScrollBarsPending, true);
+  doc.SetState(dsCaretTracking, true);
+}
+
+bool RunReader(TDocLoadContext& ctx, int format, const TCodingManager& codings) {
+  try {
+    if (format >= dfAnsiText) return ReadText(ctx);
+    TDocReader reader = FindDocReader(format);
+    if (!reader) {
+      ctx.ReportBadFile("This version cannot read documents in the format \"" + FormatName(codings, format) + "\"");
+      return false;
+    }
+    return reader(ctx);
+  } catch (const EAbort&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    ctx.ReportBadFile(OutOfMemoryText);
+    return false;
+  } catch (const std::exception& e) {
+    ctx.ReportBadFile(e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+void TDocLoadContext::ReportBadFile(const std::string& reason) const {
+  if (Options.FromMemory) return;
+  Ask(Services, 440, FormatMsgLines(440, {reason, Options.FileName}), TPromptKind::Error, TPromptButtons::Ok);
+}
+
+void TDocLoadContext::Refill() {
+  if (!Buffer.FillInputBuffer()) Abort();
+}
+
+void RegisterDocReader(int format, TDocReader reader) {
+  if (format >= 0 && format < dfAnsiText) Readers[static_cast<size_t>(format)] = reader;
+}
+
+TDocReader FindDocReader(int format) {
+  return format >= 0 && format < dfAnsiText ? Readers[static_cast<size_t>(format)] : nullptr;
+}
+
+void DropTrailingEmptyParagraph(TDocLoadContext& ctx) {
+  TDocument& doc = ctx.Doc;
+  const int count = doc.GetParagraphCount();
+  if (count >= 2) {
+    TParagraph* last = doc.GetParagraph(count - 1);
+    if (doc.HasState(dsWholeDocument) && last->PlainText.GetLength() == 0) {
+      if (ctx.CurrentParagraph == last) ctx.CurrentParagraph = doc.GetParagraph(count - 2);
+      doc.ParagraphList().FreeAndDelete<TParagraph>(count - 1);
+    }
+  } else if (ctx.Options.CharCount == 0 && count == 1) {
+    const int n = doc.GetParagraph(0)->PlainText.GetLength();
+    ctx.Options.CharCount = n > 0 ? n - 1 : 0;
+  }
+}
+
+bool LoadDocument(TDocument& doc, TDocOpeningOptions& options) { return LoadDocument(doc, options, DocLoadServices()); }
+
+bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadServices& s) {
+  options.OpenInPreview = options.PasswordFailed = false;
+  options.ParagraphCount = options.CharCount = 0;
+  options.CaretParagraph = options.CaretChar = options.ScrollLeft = options.ScrollTop = 0;
+  const TCodingManager& codings = CodingsOf(s);
+  const bool fromFile = !options.FromMemory;
+
+  TLoadBuffer buffer;
+  TOpenedFile file;
+  bool progressStarted = false;
+  const auto fail = [&] {
+    file.Discard();
+    if (progressStarted && s.ProgressEnd) s.ProgressEnd();
+    return false;
+  };
+
+  int64_t fileSize = 0;
+  std::unique_ptr<TFileLoadSource> source;
+  std::vector<uint8_t> converted;  // a memory load in another coding, converted to ANSI
+  int format = options.Format;
+  const bool detect = format < 0 || format >= codings.FormatCount();
+
+  if (fromFile) {
+    if (!OpenDocumentFile(doc, options.FileName, s, file)) return fail();
+    struct stat st {};
+    if (::fstat(file.Fd, &st) == 0) fileSize = st.st_size;
+    if (s.ProgressStart) {
+      s.ProgressStart(FormatMsg(480, {options.FileName}), fileSize);
+      progressStarted = true;
+    }
+    source = std::make_unique<TFileLoadSource>(file.Fd);
+    buffer.AttachSource(source.get(), fileSize);
+    const std::string name = options.FileName;
+    buffer.SetReadErrorHandler([&s, name] { return AskRetry(s, 230, name); });
+    if (s.ProgressStep) buffer.SetProgressHandler(s.ProgressStep);
+    try {
+      if (!buffer.FirstFill()) return fail();
+    } catch (...) {
+      return fail();
+    }
+
+    TFormatProbe probe = MakeFormatProbe(buffer, MakeFileReadAt(file.Fd));
+    if (detect) {
+      format = DetectFormat(doc, options, probe, codings, s);
+    } else if (!CheckFormatSignature(format, probe)) {
+      if (doc.HasState(dsNoFormatQuestion) ||
+          Ask(s, 260, FormatMsg(260, {options.FileName, FormatName(codings, format)}), TPromptKind::Warning,
+              TPromptButtons::YesNo) != TPromptAnswer::Yes)
+        format = -1;
+      else
+        format = DetectFormat(doc, options, probe, codings, s);
+    }
+    if (format < 0) {
+      options.Format = -1;
+      return fail();
+    }
+    // The first block came without conversion; a text in another coding is read again from the
+    // start so that all of it arrives as ANSI, whether the coding was detected or asked for.
+    if (format > dfAnsiText) {
+      buffer.SetBlockHook(MakeCodingHook(codings, format));
+      try {
+        if (!buffer.Restart()) return fail();
+      } catch (...) {
+        return fail();
+      }
+    }
+  } else {
+    const auto* data = static_cast<const uint8_t*>(options.Data);
+    const int64_t size = data && options.DataSize > 0 ? options.DataSize : 0;
+    buffer.AttachMemory(data, size);
+    if (detect) {
+      TFormatProbe probe = MakeFormatProbe(buffer, {});
+      format = DetectFormatBySignature(probe, codings);
+    }
+    // The caller's bytes are not ours to convert in place.
+    if (format > dfAnsiText && buffer.DataSize() > 0) {
+      converted.assign(buffer.Data(), buffer.Data() + buffer.DataSize());
+      codings.ConvertBuffer(converted.data(), static_cast<int64_t>(converted.size()), 0,
+                            TCodingManager::FormatToCoding(format));
+      buffer.AttachMemory(converted.data(), static_cast<int64_t>(converted.size()));
+    }
+  }
+  doc.Format = format;
+  options.Format = format;
+
+  TDocLoadContext ctx{doc, options, buffer, s, codings};
+  ctx.ReadAt = fromFile ? MakeFileReadAt(file.Fd) : MakeMemoryReadAt(buffer.Data(), buffer.DataSize());
+  ctx.CurrentParagraph = doc.GetParagraph(0);
+
+  std::shared_ptr<TDocument> templ;
+  if (fromFile && (format == dfWrite || format >= dfAnsiText) && s.LoadTemplate && TemplateDepth == 0) {
+    const std::string folder = s.TemplatesFolder ? s.TemplatesFolder() : std::string();
+    if (folder.empty() || !IsFileInFolder(options.FileName, folder)) {
+      ++TemplateDepth;
+      try {
+        templ = s.LoadTemplate(format);
+      } catch (...) {
+        templ.reset();
+      }
+      --TemplateDepth;
+    }
+    if (templ) {
+      doc.SetPageParams(templ->GetPageParams(), false);
+      doc.GetStyleList().Assign(templ->GetStyleList());
+      ctx.Template = templ.get();
+    }
+  }
+
+  options.CharCount = 0;
+  const bool ok = RunReader(ctx, format, codings);
+  ctx.Template = nullptr;
+  templ.reset();
+  if (!ok) return fail();
+
+  if (fromFile) {
+    if (doc.HasState(dsRestoredFromSafeCopy)) {
+      if (doc.FileName.empty()) doc.FileName = doc.MakeDefaultName(codings.GetFormat(format).DefaultExtension);
+    } else {
+      doc.FileName = options.FileName;
+    }
+    auto handle = std::make_shared<TDocumentFile>();
+    handle->Size = file.AsCopy ? 0 : fileSize;
+    const bool keepOpen = !file.AsCopy && !file.ReadOnly && !doc.HasState(dsRestoredFromSafeCopy) &&
+                          !(s.IsRemovable ? s.IsRemovable(file.FileRead) : IsRemovableOrCdDrive(file.FileRead));
+    if (doc.HasState(dsRestoredFromSafeCopy)) {
+      // The safe copy stays on disk as the document's; it has no file of its own yet.
+      handle->Size = 0;
+      doc.SafeCopyFileName = file.FileRead;
+      doc.SetState(dsAutosaveExists, true);
+      if (format == dfEncrypted) doc.SetState(dsAutosaveEncrypted, true);
+      doc.SetModified(true);
+    }
+    if (keepOpen) {
+      handle->Fd = file.Fd;
+      handle->Writable = true;
+      file.Fd = -1;
+    }
+    file.Discard();
+    doc.FileHandle = std::move(handle);
+  }
+
+  CompleteLastParagraph(doc, options);
+  StyleManager().MapStandardStyles(doc.GetStyleList());
+  ApplyCaretAndView(doc, options, ctx, OptionSaveCaretPos(s));
+  if (progressStarted && s.ProgressEnd) s.ProgressEnd();
+  return true;
+}

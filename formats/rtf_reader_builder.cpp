@@ -1,0 +1,240 @@
+#include "formats/rtf_reader_builder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/styles.h"
+#include "document/tags.h"
+#include "foundation/font_manager.h"
+#include "foundation/char_tables.h"
+
+namespace {
+// 22 inches: the largest paper, and so the largest length a format may carry.
+constexpr int32_t MaxTwips = 31680;
+constexpr int32_t MaxSize = 3276;  // half-points (1638 pt)
+
+void AppendTag(std::string& text, uint8_t kind, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  const char bytes[FormatTagSize] = {0, static_cast<char>(kind), 0, static_cast<char>(v & 0xFF),
+                                     static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+                                     static_cast<char>(v >> 24), 1};
+  text.append(bytes, FormatTagSize);
+}
+}  // namespace
+
+int32_t ClampCharAttr(int slot, int32_t value, int32_t fontCount) {
+  switch (slot) {
+    case caFont: return value >= 0 && value < fontCount ? value : 0;
+    case caSize: return std::clamp(value, 2, MaxSize);
+    case caBold:
+    case caItalic:
+    case caStrike:
+    case caUnderline: return value != 0 ? 1 : 0;
+    case caColor:
+    case caHighlight: return value >= 0 && value <= 16 ? value : 0;
+    case caScript: return value >= 0 && value <= 2 ? value : 0;
+    case caSpacing: return std::clamp(value, -MaxTwips, MaxTwips);
+    case caOffset: return std::clamp(value, -1584, 1584);
+    case caKerning: return std::clamp(value, 0, MaxSize);
+    case caLanguage: return value & 0xFFFF;
+    default: return 0;
+  }
+}
+
+int32_t ClampParAttr(int slot, int32_t value, int32_t styleCount, int32_t tabTableCount) {
+  switch (slot) {
+    case paFirstIndent:
+    case paLeftIndent:
+    case paRightIndent:
+    case paLineSpacing: return std::clamp(value, -MaxTwips, MaxTwips);
+    case paLineSpacingMultiple:
+    case paKeepWithNext:
+    case paKeepIntact:
+    case paPageBreakBefore:
+    case paWidowControl:
+    case paBullet: return value != 0 ? 1 : 0;
+    case paAlignment: return value >= 0 && value <= 3 ? value : 0;
+    case paSpaceBefore:
+    case paSpaceAfter: return std::clamp(value, 0, MaxTwips);
+    case paStyle: return value >= 0 && value < styleCount ? value : 0;
+    case paTabTable: return value >= 0 && value < tabTableCount ? value : -1;
+    default: return 0;
+  }
+}
+
+TDocumentBuilder::TDocumentBuilder(TDocument& doc) : doc_(doc) {
+  current_ = doc.GetParagraph(doc.GetParagraphCount() - 1);
+  text_.assign(current_->Text.View());
+  plainLength_ = current_->PlainText.GetLength();
+  par_ = current_->Format;
+  page_ = doc.GetPageParams();
+}
+
+int32_t TDocumentBuilder::FontCount() const { return FontManager ? std::max(1, FontManager->GetFontCount()) : 1; }
+
+int32_t TDocumentBuilder::Par(int slot, int32_t value) const {
+  return ClampParAttr(slot, value, doc_.GetStyleList().GetCount(), doc_.GetTabManager().GetCount());
+}
+
+void TDocumentBuilder::AppendBytes(const uint8_t* p, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = p[i];
+    if (b >= 32 && b != 150 && b != 151) {
+      text_.push_back(static_cast<char>(b));
+      ++plainLength_;
+    } else if (uint8_t sc = chartables::CharToSpecialChar[b]) {
+      AppendSpecial(sc);
+    }
+  }
+}
+
+void TDocumentBuilder::AppendSpecial(uint8_t code) {
+  // Pictures and objects come only with their object; a paragraph end only through EndParagraph.
+  if (code < scLineBreak || code > scOptionalHyphen || code == scPicture || code == scOleObject) return;
+  AppendTag(text_, tagSpecialChar, code);
+  ++plainLength_;
+}
+
+void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
+  if (slot < 0 || slot >= CharAttrCount) return;
+  AppendTag(text_, static_cast<uint8_t>(slot), value);
+}
+
+void TDocumentBuilder::RemoveCharacters() {
+  // With no character left, only the last tag of each slot still matters; keeping just those
+  // also keeps repeated removals in one paragraph from growing ever longer walks.
+  std::array<int32_t, CharAttrCount> last;
+  last.fill(ValueNotSet);
+  std::array<int, CharAttrCount> order{};
+  int slots = 0;
+  for (size_t i = 0; i < text_.size();) {
+    if (text_[i] == 0 && i + FormatTagSize <= text_.size()) {
+      const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(text_.data() + i));
+      if (IsAttributeTagKind(tag.Kind)) {
+        if (last[tag.Kind] == ValueNotSet) order[slots++] = tag.Kind;
+        last[tag.Kind] = tag.Value;
+      }
+      i += FormatTagSize;
+    } else {
+      ++i;
+    }
+  }
+  text_.clear();
+  for (int k = 0; k < slots; ++k) AppendTag(text_, static_cast<uint8_t>(order[k]), last[order[k]]);
+  plainLength_ = 0;
+}
+
+void TDocumentBuilder::AddTabStop(int32_t position, int kind, int leader) {
+  pendingTabs_.AddStop(MakeTabStop(position, kind & 0xF, leader & 0xF));
+}
+
+void TDocumentBuilder::FlushPendingTabs(TParFormatAttrs& format) {
+  if (pendingTabs_.GetCount() == 0) return;
+  pendingTabs_.Sort();
+  format[paTabTable] = doc_.GetTabManager().InternTable(pendingTabs_);
+  pendingTabs_.Clear();
+}
+
+void TDocumentBuilder::Store() {
+  // Indexes may have been checked against lists that changed since (a style sheet read late).
+  for (int s = 0; s < ParAttrCount; ++s) par_[s] = Par(s, par_[s]);
+  current_->Format = par_;
+  current_->SetEncodedText(text_);
+}
+
+int32_t TDocumentBuilder::EndParagraph() {
+  const int32_t length = plainLength_;
+  AppendTag(text_, tagSpecialChar, scParagraphEnd);
+  FlushPendingTabs(par_);
+  Store();
+  current_ = doc_.AddParagraph(current_);
+  par_[paWidowControl] = doc_.WidowControl ? 1 : 0;
+  text_.clear();
+  plainLength_ = 0;
+  return length;
+}
+
+void TDocumentBuilder::Finish() {
+  FlushPendingTabs(par_);
+  Store();
+  // A style sheet read after some paragraphs may have replaced the list their styles index.
+  for (int32_t i = 0; i < doc_.GetParagraphCount(); ++i) {
+    TParFormatAttrs& f = doc_.GetParagraph(i)->Format;
+    for (int s = 0; s < ParAttrCount; ++s) f[s] = Par(s, f[s]);
+  }
+  if (defaultTab_ != INT32_MIN) doc_.GetTabManager().SetDefaultTabInterval(std::min(defaultTab_, MaxTwips));
+  TPageParams p = page_;
+  TDocument::ClampPageParams(p);
+  doc_.SetPageParams(p, false);
+  if (zoomKind_ != INT32_MIN) doc_.SetZoomKind(static_cast<TZoomKind>(zoomKind_ >= 0 && zoomKind_ <= 3 ? zoomKind_ : 0));
+  if (zoomPercent_ != INT32_MIN) doc_.SetZoom(std::clamp(zoomPercent_, 10, 500));
+}
+
+// ---- Validation --------------------------------------------------------------------------------
+
+namespace {
+std::string Where(int32_t par, const char* what) { return "paragraph " + std::to_string(par) + ": " + what; }
+}  // namespace
+
+std::string ValidateDocument(TDocument& doc) {
+  const int32_t fonts = FontManager ? std::max(1, FontManager->GetFontCount()) : 1;
+  const TStyleList& styles = doc.GetStyleList();
+  const int32_t styleCount = styles.GetCount();
+  const int32_t tables = doc.GetTabManager().GetCount();
+  const int32_t count = doc.GetParagraphCount();
+  if (count < 1) return "no paragraph";
+  for (int32_t i = 0; i < count; ++i) {
+    const TParagraph& p = *doc.GetParagraph(i);
+    const uint8_t* t = p.Text.Bytes();
+    const int32_t n = p.Text.GetLength();
+    bool sawEnd = false;
+    for (int32_t k = 0; k < n;) {
+      if (sawEnd) return Where(i, "text after the paragraph end");
+      if (t[k] != 0) {
+        if (t[k] < 32) return Where(i, "raw control code in the text");
+        ++k;
+        continue;
+      }
+      if (k + FormatTagSize > n || t[k + 7] != 1) return Where(i, "malformed tag");
+      const TFormatTag tag = TFormatTag::Read(t + k);
+      if (IsAttributeTagKind(tag.Kind)) {
+        if (ClampCharAttr(tag.Kind, tag.Value, fonts) != tag.Value) return Where(i, "attribute value out of range");
+      } else if (tag.Kind == tagSpecialChar) {
+        const int32_t code = tag.Value;
+        if (code == scParagraphEnd) {
+          sawEnd = true;
+        } else if (code < scLineBreak || code > scOptionalHyphen || code == scPicture || code == scOleObject) {
+          return Where(i, "bad special character");
+        }
+      } else {
+        // Pictures and objects need an object manager that owns them; none is kept yet.
+        return Where(i, "object tag without an object");
+      }
+      k += FormatTagSize;
+    }
+    if (!sawEnd && i + 1 < count) return Where(i, "paragraph without its end");
+    TFlexibleString plain;
+    DerivePlainText(t, n, plain);
+    if (plain.View() != p.PlainText.View()) return Where(i, "plain text out of step");
+    for (int s = 0; s < ParAttrCount; ++s)
+      if (ClampParAttr(s, p.Format[s], styleCount, tables) != p.Format[s]) return Where(i, "paragraph slot out of range");
+  }
+  for (int32_t t = 0; t < tables; ++t)
+    if (doc.GetTabManager().GetTable(t).GetCount() > MaxTabStops) return "tab table too long";
+  for (int32_t s = 0; s < styleCount; ++s) {
+    const TStyle& st = *styles.GetStyle(s);
+    if (st.BasedOn != -1 && (st.BasedOn < 0 || st.BasedOn >= styleCount)) return "based-on index out of range";
+    if (st.NextStyle != -1 && (st.NextStyle < 0 || st.NextStyle >= styleCount)) return "next-style index out of range";
+    int32_t steps = 0;
+    for (int32_t b = st.BasedOn; b != -1; b = styles.GetStyle(b)->BasedOn)
+      if (++steps > styleCount) return "based-on cycle";
+  }
+  if (doc.GetZoomPercent() < 10 || doc.GetZoomPercent() > 500) return "zoom out of range";
+  TPageParams page = doc.GetPageParams();
+  TPageParams clamped = page;
+  TDocument::ClampPageParams(clamped);
+  if (!(clamped == page)) return "page setup out of range";
+  return std::string();
+}

@@ -1,0 +1,785 @@
+#include "formats/rtf_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/paragraph.h"
+#include "document/styles.h"
+#include "document/tabs.h"
+#include "document/tags.h"
+#include "foundation/char_tables.h"
+#include "foundation/colors.h"
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "foundation/flexible_string.h"
+#include "foundation/font_manager.h"
+#include "foundation/options.h"
+#include "formats/rtf_vocabulary.h"
+#include "formats/text_writer.h"
+
+TWriterEnvironment& WriterEnvironment() {
+  static TWriterEnvironment env;
+  return env;
+}
+
+namespace {
+
+const TLoadSaveOptions& LoadSaveOptions() {
+  static const TLoadSaveOptions defaults;
+  return OptionsHolder ? OptionsHolder->Options.LoadSave : defaults;
+}
+
+bool UndoAfterSaveOption() { return OptionsHolder ? OptionsHolder->Options.Edit.UndoAfterSave : true; }
+
+// How a byte goes into RTF text: 0 as it is, 1 after a backslash, 2 as a hex escape.
+using TEscapeTable = std::array<uint8_t, 256>;
+TEscapeTable MakeEscapeTable(bool rawBytes, bool names) {
+  TEscapeTable t{};
+  for (int c = 0; c < 256; ++c) {
+    if (c == '\\' || c == '{' || c == '}') t[c] = 1;
+    else if (chartables::RtfEscapeChars[c]) t[c] = 2;  // control codes and both dashes, in every mode
+    else if (c >= 128 && !rawBytes) t[c] = 2;
+  }
+  // A name ends at the first semicolon of its entry.
+  if (names) t[';'] = 2;
+  return t;
+}
+// Made on first use: the character table they are built from lives in another unit.
+const TEscapeTable& EscapedText() {
+  static const TEscapeTable t = MakeEscapeTable(false, false);
+  return t;
+}
+const TEscapeTable& RawText() {
+  static const TEscapeTable t = MakeEscapeTable(true, false);
+  return t;
+}
+const TEscapeTable& NameText() {
+  static const TEscapeTable t = MakeEscapeTable(false, true);
+  return t;
+}
+
+char Hex(unsigned v) { return "0123456789abcdef"[v & 15]; }
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+int32_t CharCount(const TParagraph& par) { return CountPlainChars(par.Text.Bytes(), par.Text.GetLength()); }
+
+// The range inside the document, its ends in order.
+TSaveRange ClampRange(const TDocument& doc, TSaveRange r) {
+  const int32_t count = doc.GetParagraphCount();
+  auto fix = [&](TSavePosition& p) {
+    p.Par = std::clamp(p.Par, 0, count - 1);
+    p.Pos = std::clamp(p.Pos, 0, CharCount(*doc.GetParagraph(p.Par)));
+  };
+  fix(r.StartPos);
+  fix(r.EndPos);
+  if (r.EndPos.Par < r.StartPos.Par || (r.EndPos.Par == r.StartPos.Par && r.EndPos.Pos < r.StartPos.Pos))
+    std::swap(r.StartPos, r.EndPos);
+  return r;
+}
+
+class TRtfWriter {
+ public:
+  TRtfWriter(TWriteOutput& out, TDocument& doc, const TDocSavingOptions& options, const TSaveRange& range,
+             bool wasPreview)
+      : Out(out), Doc(doc), Options(options), Range(range), WasPreview(wasPreview) {
+    RawBytes = options.Format == dfEncrypted || LoadSaveOptions().SuperCmpctSave;
+    Text = RawBytes ? &RawText() : &EscapedText();
+  }
+
+  void Write() {
+    if (Options.Format == dfEncrypted) {
+      const std::string header = WriterEnvironment().WriteEncryptedHeader();
+      if (header.size() != EncryptedHeaderSize) throw EQuillmarError("bad encrypted header");
+      Out.PutText(header);
+    }
+    ScanUsedFonts();
+    Open();
+    Out.PutText("\\rtf1\\ansi");
+    Word("deflang", Doc.DefaultLanguage);
+    WriteFontTable();
+    if (!NoColorTable) WriteColorTable();
+    WriteStyleSheet();
+    WriteInfo();
+    WriteDocumentSettings();
+    WriteBody();
+    Close();
+    Out.PutText("\r\n");
+    if (Options.Format == dfEncrypted) {
+      const std::array<uint8_t, 16> digest = WriterEnvironment().ComputeDigest();
+      Out.Put(digest.data(), digest.size());
+    }
+  }
+
+ private:
+  // ---- Output pieces
+
+  void Word(std::string_view w) {
+    char buf[32];
+    buf[0] = '\\';
+    std::memcpy(buf + 1, w.data(), w.size());
+    Out.Put(buf, w.size() + 1);
+    Pending = true;
+  }
+  void Word(std::string_view w, int64_t value) {
+    char buf[48];
+    buf[0] = '\\';
+    std::memcpy(buf + 1, w.data(), w.size());
+    char* end = std::to_chars(buf + 1 + w.size(), buf + sizeof buf, Clamp32(value)).ptr;
+    Out.Put(buf, static_cast<size_t>(end - buf));
+    Pending = true;
+  }
+  void Symbol(char c) {
+    const char buf[2] = {'\\', c};
+    Out.Put(buf, 2);
+    Pending = false;
+  }
+  void Open() {
+    Out.PutByte('{');
+    Pending = false;
+  }
+  void Close() {
+    Out.PutByte('}');
+    Pending = false;
+  }
+  void Blank() {
+    Out.PutByte(' ');
+    Pending = false;
+  }
+  void Escaped(const uint8_t* p, const uint8_t* e, const TEscapeTable& table) {
+    while (p < e) {
+      const uint8_t* s = p;
+      while (p < e && table[*p] == 0) ++p;
+      if (p > s) {
+        if (Pending) Out.PutByte(' ');
+        Out.Put(s, static_cast<size_t>(p - s));
+        Pending = false;
+      }
+      // Escapes come in runs too (text in another script): write them in one go.
+      while (p < e && table[*p] != 0) {
+        const uint8_t c = *p++;
+        if (table[c] == 1) {
+          const char b[2] = {'\\', static_cast<char>(c)};
+          Out.Put(b, 2);
+        } else {
+          const char b[4] = {'\\', '\'', Hex(c >> 4), Hex(c)};
+          Out.Put(b, 4);
+        }
+        Pending = false;
+      }
+    }
+  }
+  void Escaped(std::string_view s, const TEscapeTable& table) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    Escaped(p, p + s.size(), table);
+  }
+  // A destination group with a text: {\word text}.
+  void TextGroup(std::string_view word, std::string_view text, bool ignorable) {
+    Open();
+    if (ignorable) Out.PutText("\\*");
+    Word(word);
+    Blank();
+    Escaped(text, NameText());
+    Close();
+  }
+
+  // ---- Header tables
+
+  void ScanUsedFonts() {
+    const int32_t fontCount = FontManager ? FontManager->GetFontCount() : 0;
+    UsedFonts.assign(static_cast<size_t>(fontCount), true);
+    NoColorTable = false;
+    if (!LoadSaveOptions().CmpctFntClr) return;
+    std::fill(UsedFonts.begin(), UsedFonts.end(), false);
+    auto use = [&](int32_t f) {
+      if (f >= 0 && f < fontCount) UsedFonts[static_cast<size_t>(f)] = true;
+    };
+    use(DefaultCharFormat[caFont]);
+    use(Doc.BaseCharFormat[caFont]);
+    bool colour = false;
+    for (int32_t pi = Range.StartPos.Par; pi <= Range.EndPos.Par; ++pi) {
+      const TParagraph& par = *Doc.GetParagraph(pi);
+      if (par.Format[paBullet] != 0 && par.Format[paBullet] != ValueNotSet && FontManager) use(FontManager->SymbolFont);
+      const uint8_t* p = par.Text.Bytes();
+      const uint8_t* e = p + par.Text.GetLength();
+      while (p < e) {
+        p = static_cast<const uint8_t*>(std::memchr(p, 0, static_cast<size_t>(e - p)));
+        if (!p || e - p < FormatTagSize) break;
+        const TFormatTag tag = TFormatTag::Read(p);
+        if (tag.Kind == tagFont) use(tag.Value);
+        else if (tag.Kind == tagColor || tag.Kind == tagHighlight) colour = true;
+        p += FormatTagSize;
+      }
+    }
+    TStyleList& styles = Doc.GetStyleList();
+    for (int32_t i = 0; i < styles.GetCount(); ++i) {
+      const TStyle& s = *styles.GetStyle(i);
+      if (s.CharFormat[caFont] != ValueNotSet) use(s.CharFormat[caFont]);
+      for (int slot : {caColor, caHighlight})
+        if (s.CharFormat[slot] != ValueNotSet && s.CharFormat[slot] != 0) colour = true;
+    }
+    NoColorTable = !colour;
+  }
+
+  void WriteFontTable() {
+    Open();
+    Word("fonttbl");
+    for (size_t i = 0; i < UsedFonts.size(); ++i) {
+      if (!UsedFonts[i]) continue;
+      const TRegisteredFont& font = FontManager->GetFont(static_cast<int32_t>(i));
+      Open();
+      Word("f", static_cast<int64_t>(i));
+      switch (font.PitchAndFamily & 0xF0) {
+        case 16: Word("froman"); break;
+        case 32: Word("fswiss"); break;
+        case 48: Word("fmodern"); break;
+        case 64: Word("fscript"); break;
+        case 80: Word("fdecor"); break;
+        default: Word("fnil"); break;
+      }
+      Word("fcharset", font.Charset);
+      Word("fprq", font.PitchAndFamily & 3);
+      Blank();
+      Escaped(font.Name, NameText());
+      Out.PutText(";}");
+      Pending = false;
+    }
+    Close();
+  }
+
+  void WriteColorTable() {
+    Open();
+    Word("colortbl");
+    Out.PutByte(';');
+    Pending = false;
+    for (int i = 1; i < StandardTextColorCount; ++i) {
+      const TColor c = StandardTextColors[i].Color;
+      Word("red", GetRValue(c));
+      Word("green", GetGValue(c));
+      Word("blue", GetBValue(c));
+      Out.PutByte(';');
+      Pending = false;
+    }
+    Close();
+  }
+
+  void WriteHotKey(uint16_t hotKey) {
+    Open();
+    Out.PutText("\\*");
+    Word("keycode");
+    Blank();
+    if (hotKey & 0x2000) Word("shift");
+    if (hotKey & 0x4000) Word("ctrl");
+    if (hotKey & 0x8000) Word("alt");
+    if (Pending) Blank();
+    const uint8_t key = static_cast<uint8_t>(hotKey & 0xFF);
+    if (key >= 112 && key <= 135) {
+      Word("fn", key - 111);
+    } else {
+      Escaped(&key, &key + 1, NameText());
+    }
+    Close();
+  }
+
+  void WriteStyleSheet() {
+    TStyleList& styles = Doc.GetStyleList();
+    Open();
+    Word("stylesheet");
+    TParFormatAttrs unset;
+    ClearParFormatAttrs(unset);
+    for (int32_t i = 0; i < styles.GetCount(); ++i) {
+      const TStyle& s = *styles.GetStyle(i);
+      Open();
+      Word("s", i);
+      if (s.HotKey != 0) WriteHotKey(s.HotKey);
+      if (s.BasedOn >= 0) Word("sbasedon", s.BasedOn);
+      if (s.NextStyle >= 0) Word("snext", s.NextStyle);
+      for (int slot = 0; slot < CharAttrCount; ++slot)
+        if (s.CharFormat[slot] != ValueNotSet) WriteCharAttr(slot, s.CharFormat[slot]);
+      WriteParFormat(s.ParFormat, unset, false);
+      Blank();
+      Escaped(s.Name, NameText());
+      Out.PutText(";}");
+      Pending = false;
+    }
+    Close();
+  }
+
+  void WriteInfo() {
+    Open();
+    Word("info");
+    if (Doc.HasState(dsAutosaving)) {
+      TextGroup("autosavedorigname", Options.OriginalFileName, true);
+      std::string formatName;
+      if (CodingManager && Options.Format < CodingManager->FormatCount())
+        formatName = CodingManager->GetFormat(Options.Format).Name;
+      TextGroup("autosavedorigfmt", formatName, true);
+    }
+    const std::string user = GetWindowsUserName();
+    if (!user.empty() && user != Doc.Author) TextGroup("operator", user, false);
+    if (Doc.CreationTime != 0) {
+      const std::time_t t = static_cast<std::time_t>(Doc.CreationTime);
+      std::tm tm{};
+      if (::localtime_r(&t, &tm)) {
+        Open();
+        Word("creatim");
+        Word("yr", tm.tm_year + 1900);
+        Word("mo", tm.tm_mon + 1);
+        Word("dy", tm.tm_mday);
+        Word("hr", tm.tm_hour);
+        Word("min", tm.tm_min);
+        Word("sec", tm.tm_sec);
+        Close();
+      }
+    }
+    if (!Doc.Author.empty()) TextGroup("author", Doc.Author, false);
+    if (WasPreview) Word("preview");
+    Close();
+  }
+
+  void WriteDocumentSettings() {
+    if (Doc.GetZoomPercent() != 100) Word("viewscale", Doc.GetZoomPercent());
+    switch (Doc.GetZoomKind()) {
+      case zkPageWidth: Word("viewzk", 2); break;
+      case zkTextWidth: Word("viewzk", 3); break;
+      case zkWholePage:
+      case zkOnePage:
+      case zkTwoPages: Word("viewzk", 1); break;
+      default: break;
+    }
+    const int32_t deftab = Doc.GetTabManager().GetDefaultTabInterval();
+    if (deftab != 720) Word("deftab", deftab);
+    const TPageParams& pp = Doc.GetPageParams();
+    if (pp.PaperWidth != 12240) Word("paperw", pp.PaperWidth);
+    if (pp.PaperHeight != 15840) Word("paperh", pp.PaperHeight);
+    if (pp.MarginLeft != 1800) Word("margl", pp.MarginLeft);
+    if (pp.MarginRight != 1800) Word("margr", pp.MarginRight);
+    if (pp.MarginTop != 1440) Word("margt", pp.MarginTop);
+    if (pp.MarginBottom != 1440) Word("margb", pp.MarginBottom);
+    if (pp.Orientation != 0) Word("lndscpsxn");
+    // Written either way: a reader's default when the word is absent is not ours to know.
+    Word(Doc.WidowControl ? "widowctrl" : "nowidowctrl");
+  }
+
+  // ---- Formats
+
+  void WriteCharAttr(int slot, int32_t v) {
+    switch (slot) {
+      case caFont: Word("f", v); break;
+      case caSize: Word("fs", v); break;
+      case caBold: v ? Word("b") : Word("b", 0); break;
+      case caItalic: v ? Word("i") : Word("i", 0); break;
+      case caStrike: v ? Word("strike") : Word("strike", 0); break;
+      case caUnderline: v ? Word("ul") : Word("ulnone"); break;
+      case caColor: Word("cf", v); break;
+      case caHighlight: Word("highlight", v); break;
+      case caScript: Word(v == 1 ? "super" : v == 2 ? "sub" : "nosupersub"); break;
+      case caSpacing:
+        Word("expnd", int64_t(v) * 4 / 20);
+        Word("expndtw", v);
+        break;
+      case caOffset: v >= 0 ? Word("up", int64_t(v) * 2) : Word("dn", int64_t(v) * -2); break;
+      case caKerning: Word("kerning", v); break;
+      case caLanguage: Word("lang", v); break;
+      default: break;
+    }
+  }
+
+  // Every slot of Format that is set and differs from Ref; the bullet slot is written as groups.
+  void WriteParFormat(const TParFormatAttrs& f, const TParFormatAttrs& ref, bool withStyle) {
+    auto differs = [&](int slot) { return f[slot] != ValueNotSet && f[slot] != ref[slot]; };
+    if (differs(paFirstIndent)) Word("fi", f[paFirstIndent]);
+    if (differs(paLeftIndent)) Word("li", f[paLeftIndent]);
+    if (differs(paLineSpacing) || differs(paLineSpacingMultiple)) {
+      if (f[paLineSpacing] != ValueNotSet) Word("sl", f[paLineSpacing]);
+      if (f[paLineSpacingMultiple] != ValueNotSet) Word("slmult", f[paLineSpacingMultiple]);
+    }
+    if (differs(paRightIndent)) Word("ri", f[paRightIndent]);
+    if (differs(paAlignment)) {
+      switch (f[paAlignment]) {
+        case 1: Word("qc"); break;
+        case 2: Word("qr"); break;
+        case 3: Word("qj"); break;
+        default: Word("ql"); break;
+      }
+    }
+    if (differs(paKeepWithNext) && f[paKeepWithNext]) Word("keepn");
+    if (differs(paKeepIntact) && f[paKeepIntact]) Word("keep");
+    if (differs(paPageBreakBefore) && f[paPageBreakBefore]) Word("pagebb");
+    if (differs(paWidowControl)) Word(f[paWidowControl] ? "widctlpar" : "nowidctlpar");
+    if (differs(paSpaceBefore)) Word("sb", f[paSpaceBefore]);
+    if (differs(paSpaceAfter)) Word("sa", f[paSpaceAfter]);
+    if (withStyle && differs(paStyle)) Word("s", f[paStyle]);
+    if (differs(paTabTable)) WriteTabTable(f[paTabTable]);
+  }
+
+  void WriteTabTable(int32_t index) {
+    const TTabManager& tabs = Doc.GetTabManager();
+    if (index < 0 || index >= tabs.GetCount()) return;
+    const TTabTable& table = tabs.GetTable(index);
+    for (int32_t i = 0; i < table.GetCount(); ++i) {
+      const TTabStop stop = table.GetStop(i);
+      if (TabStopKind(stop) == tabBar) {
+        Word("tb", TabStopPosition(stop));
+        continue;
+      }
+      switch (TabStopKind(stop)) {
+        case tabCenter: Word("tqc"); break;
+        case tabRight: Word("tqr"); break;
+        case tabDecimal: Word("tqdec"); break;
+        default: break;
+      }
+      switch (TabStopLeader(stop)) {
+        case tldDot: Word("tldot"); break;
+        case tldHyphen: Word("tlhyph"); break;
+        case tldUnderline: Word("tlul"); break;
+        default: break;
+      }
+      Word("tx", TabStopPosition(stop));
+    }
+  }
+
+  static bool IsOn(int32_t v) { return v != 0 && v != ValueNotSet; }
+
+  // What "pard" and each paragraph end leave in a reader: the default paragraph format with the
+  // document's widow control.
+  TParFormatAttrs PardFormat() const {
+    TParFormatAttrs f = DefaultParFormat;
+    f[paWidowControl] = Doc.WidowControl ? 1 : 0;
+    return f;
+  }
+
+  void WriteParagraphFormat(const TParFormatAttrs& f) {
+    if (!(f == LastPar)) {
+      int fromLast = 0, fromDefault = 0;
+      const TParFormatAttrs pard = PardFormat();
+      for (int i = 0; i < ParAttrCount; ++i) {
+        fromLast += f[i] != LastPar[i];
+        fromDefault += f[i] != pard[i];
+      }
+      bool reset = fromDefault < fromLast || f[paTabTable] != LastPar[paTabTable];
+      for (int slot : {paBullet, paKeepWithNext, paKeepIntact, paPageBreakBefore})
+        if (IsOn(LastPar[slot]) && !IsOn(f[slot])) reset = true;
+      if (reset) {
+        Word("pard");
+        WriteParFormat(f, PardFormat(), true);
+      } else {
+        WriteParFormat(f, LastPar, true);
+      }
+      LastPar = f;
+    }
+    if (IsOn(f[paBullet])) {
+      const int32_t symbol = FontManager && FontManager->SymbolFont >= 0 ? FontManager->SymbolFont : 0;
+      const uint8_t dot = 0xB7;
+      Open();
+      Word("pntext");
+      Word("f", symbol);
+      Blank();
+      Escaped(&dot, &dot + 1, *Text);
+      Word("tab");
+      Close();
+      Open();
+      Out.PutText("\\*");
+      Word("pn");
+      Word("pnlvlblt");
+      Word("pnf", symbol);
+      Open();
+      Word("pntxtb");
+      Blank();
+      Escaped(&dot, &dot + 1, *Text);
+      Close();
+      Close();
+    }
+  }
+
+  // ---- Body
+
+  void WriteBody() {
+    Word("plain");
+    Word("f", Doc.BaseCharFormat[caFont]);
+    Word("fs", Doc.BaseCharFormat[caSize]);
+    Word("pard");
+    Written = Doc.BaseCharFormat;
+    LastPar = PardFormat();
+    const int32_t last = Range.EndPos.Par;
+    for (int32_t pi = Range.StartPos.Par; pi <= last; ++pi) {
+      const TParagraph& par = *Doc.GetParagraph(pi);
+      const int32_t first = pi == Range.StartPos.Par ? Range.StartPos.Pos : 0;
+      const int32_t end = pi == last ? Range.EndPos.Pos : INT32_MAX;
+      WriteParagraph(par, first, end);
+      // Paragraphs in the middle stay apart even when their text lost its end.
+      if (pi < last && !EndsWithParagraphEnd(par)) {
+        WriteParagraphEnd();
+        if (!RawBytes) LineEnd();
+      }
+    }
+    if (!Options.ToMemory) {
+      const TParagraph& par = *Doc.GetParagraph(last);
+      if (Range.EndPos.Pos < CharCount(par) || !EndsWithParagraphEnd(par)) WriteParagraphEnd();
+    }
+  }
+
+  void LineEnd() {
+    Out.PutText("\r\n");
+    Pending = false;
+  }
+
+  void WriteParagraphEnd() {
+    LastPar[paWidowControl] = Doc.WidowControl ? 1 : 0;
+    if (RawBytes) {
+      // A backslash before a line end; CR LF rather than CR alone, which other readers miss.
+      Out.PutText("\\\r\n");
+      Pending = false;
+    } else {
+      Word("par");
+    }
+  }
+
+  void WriteSpecial(const TFormatTag& tag) {
+    if (tag.Kind != tagSpecialChar) return;  // pictures and objects: the model keeps no data for them yet
+    switch (tag.Value & 0xFF) {
+      case scParagraphEnd: WriteParagraphEnd(); break;
+      case scLineBreak: Word("line"); break;
+      case scPageBreak: Word("page"); break;
+      case scTab: Word("tab"); break;
+      case scNoBreakSpace: Symbol('~'); break;
+      case scNoBreakHyphen: Symbol('_'); break;
+      case scOptionalHyphen: Symbol('-'); break;
+      case scEmDash: Word("emdash"); break;
+      case scEnDash: Word("endash"); break;
+      default: break;
+    }
+  }
+
+  // Applies the run of attribute tags at P (moving P past it) to Format.
+  static void ApplyRun(const uint8_t*& p, const uint8_t* e, TCharFormatAttrs& format) {
+    while (e - p >= FormatTagSize && *p == 0 && IsAttributeTagKind(p[1])) {
+      const TFormatTag tag = TFormatTag::Read(p);
+      format[tag.Kind] = tag.Value;
+      p += FormatTagSize;
+    }
+  }
+
+  // Whether the next run of attribute tags after the text at P turns the slots in Changed back
+  // from After to Before and changes nothing else.
+  static bool NextRunRestores(const uint8_t* p, const uint8_t* e, const TCharFormatAttrs& before,
+                              const TCharFormatAttrs& after, uint32_t changed) {
+    while (p < e) {
+      if (*p != 0) {
+        const void* z = std::memchr(p, 0, static_cast<size_t>(e - p));
+        if (!z) return false;
+        p = static_cast<const uint8_t*>(z);
+        continue;
+      }
+      if (e - p < FormatTagSize) return false;
+      if (IsAttributeTagKind(p[1])) break;
+      p += FormatTagSize;
+    }
+    if (p >= e) return false;
+    TCharFormatAttrs next = after;
+    ApplyRun(p, e, next);
+    for (int s = 0; s < CharAttrCount; ++s) {
+      const bool inChanged = (changed >> s) & 1;
+      if (next[s] != (inChanged ? before[s] : after[s])) return false;
+    }
+    return true;
+  }
+
+  // Writes characters First up to End (exclusive) of the paragraph.
+  void WriteParagraph(const TParagraph& par, int32_t first, int32_t end) {
+    WriteParagraphFormat(par.Format);
+    const uint8_t* text = par.Text.Bytes();
+    const uint8_t* e = text + par.Text.GetLength();
+    // The character format in effect at the first character.
+    TCharFormatAttrs start = DefaultCharFormat;
+    const uint8_t* p = text;
+    int32_t ch = 0;
+    while (p < e) {
+      if (*p == 0) {
+        if (e - p < FormatTagSize) {
+          p = e;
+          break;
+        }
+        if (IsAttributeTagKind(p[1])) {
+          ApplyRun(p, e, start);
+          continue;
+        }
+        // A tag of no known kind is no character either.
+        if (!IsCharacterTagKind(p[1])) {
+          p += FormatTagSize;
+          continue;
+        }
+        if (ch == first) break;
+        p += FormatTagSize;
+        ++ch;
+        continue;
+      }
+      if (ch == first) break;
+      const int32_t take = static_cast<int32_t>(std::min<int64_t>(first - ch, e - p));
+      const uint8_t* q = p;
+      int32_t n = 0;
+      while (q < e && *q != 0 && n < take) {
+        ++q;
+        ++n;
+      }
+      p = q;
+      ch += n;
+    }
+    for (int s = 0; s < CharAttrCount; ++s)
+      if (start[s] != Written[s]) {
+        WriteCharAttr(s, start[s]);
+        Written[s] = start[s];
+      }
+
+    bool group = false;
+    bool ended = false;
+    TCharFormatAttrs saved{};
+    while (p < e && ch < end) {
+      if (*p == 0) {
+        if (e - p < FormatTagSize) break;
+        if (IsAttributeTagKind(p[1])) {
+          TCharFormatAttrs after = Written;
+          ApplyRun(p, e, after);
+          if (group) {
+            // This is the run that was found to restore the group's formats.
+            Close();
+            Written = saved;
+            group = false;
+            continue;
+          }
+          uint32_t changed = 0;
+          for (int s = 0; s < CharAttrCount; ++s)
+            if (after[s] != Written[s]) changed |= 1u << s;
+          if (!changed) continue;
+          if (NextRunRestores(p, e, Written, after, changed)) {
+            Open();
+            saved = Written;
+            group = true;
+          }
+          for (int s = 0; s < CharAttrCount; ++s)
+            if ((changed >> s) & 1) WriteCharAttr(s, after[s]);
+          Written = after;
+          continue;
+        }
+        const TFormatTag tag = TFormatTag::Read(p);
+        p += FormatTagSize;
+        if (!IsCharacterTagKind(tag.Kind)) continue;
+        ++ch;
+        if (tag.Kind == tagSpecialChar && (tag.Value & 0xFF) == scParagraphEnd) ended = true;
+        WriteSpecial(tag);
+        continue;
+      }
+      const uint8_t* s = p;
+      const int64_t room = end - ch;
+      while (p < e && *p != 0 && p - s < room) ++p;
+      ch += static_cast<int32_t>(p - s);
+      Escaped(s, p, *Text);
+    }
+    if (group) {
+      Close();
+      Written = saved;
+    }
+    if (ended && !RawBytes) LineEnd();
+  }
+
+  TWriteOutput& Out;
+  TDocument& Doc;
+  const TDocSavingOptions& Options;
+  TSaveRange Range;
+  bool WasPreview;
+  bool RawBytes = false;
+  bool Pending = false;  // a control word was written last: plain text needs a blank first
+  bool NoColorTable = false;
+  const TEscapeTable* Text = nullptr;
+  std::vector<bool> UsedFonts;
+  TCharFormatAttrs Written{};  // the character format as written
+  TParFormatAttrs LastPar{};   // the last paragraph format written
+};
+
+// Leaves print preview for the duration of a write and enters it again with the same view.
+class TPreviewSuspension {
+ public:
+  explicit TPreviewSuspension(TDocument& doc) : Doc(doc), Active(doc.InPreviewMode()) {
+    if (!Active) return;
+    Preview.ShowSpecialSymbols = doc.HasState(dsShowSpecialSymbols) ? 1 : 0;
+    Preview.ZoomPercent = doc.GetZoomPercent();
+    Preview.ZoomKind = doc.GetZoomKind();
+    doc.SetPreviewMode(false, Preview);
+  }
+  ~TPreviewSuspension() {
+    if (Active) Doc.SetPreviewMode(true, Preview);
+  }
+  bool WasActive() const { return Active; }
+
+ private:
+  TDocument& Doc;
+  bool Active;
+  TDocViewSettings Preview;
+};
+
+}  // namespace
+
+TSaveRange WholeDocumentRange(const TDocument& doc) {
+  TSaveRange r;
+  const int32_t last = doc.GetParagraphCount() - 1;
+  const TParagraph& par = *doc.GetParagraph(last);
+  r.EndPos.Par = last;
+  r.EndPos.Pos = CharCount(par) - (EndsWithParagraphEnd(par) ? 1 : 0);
+  return r;
+}
+
+uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
+  TStateGuard states(doc);
+  states.Include(dsSaving);
+  try {
+    const int32_t format = options.Format;
+    if (format < 0 || !IsSaveableFormat(format)) return 2;
+    if (options.ToMemory ? options.Target == nullptr : doc.FileName.empty()) return 2;
+    if (format > dfAnsiText &&
+        (!CodingManager || TCodingManager::FormatToCoding(format) >= CodingManager->CodingCount()))
+      return 2;
+    const TWriterEnvironment& env = WriterEnvironment();
+    if (format == dfEncrypted && (!env.WriteEncryptedHeader || !env.EncryptBuffer || !env.ComputeDigest)) return 2;
+    const TSaveRange range = ClampRange(doc, options.Range);
+
+    TWriteOutput out(format, 65536);
+    int64_t expected = 65536;
+    for (int32_t pi = range.StartPos.Par; pi <= range.EndPos.Par; ++pi)
+      expected += doc.GetParagraph(pi)->Text.GetLength() + 16;
+    out.ExpectSize(static_cast<size_t>(std::min<int64_t>(expected + expected / 8, int64_t(1) << 30)));
+    {
+      TPreviewSuspension preview(doc);
+      if (format > dfEncrypted) {
+        WriteText(out, doc, range, !options.ToMemory, options.Flags);
+      } else {
+        TRtfWriter writer(out, doc, options, range, preview.WasActive());
+        writer.Write();
+      }
+      out.Flush();
+    }
+    const std::string& bytes = out.Collected();
+    if (options.ToMemory) {
+      if (bytes.size() > static_cast<size_t>(INT32_MAX - options.Target->GetLength())) return 2;
+      options.Target->AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+      return 0;
+    }
+    while (!WriteFileAtomically(doc.FileName, bytes)) {
+      if (!env.AskRetry(MessageWriteError, doc.FileName)) return 2;
+    }
+    if (!(options.Flags & dsoKeepModified)) {
+      doc.SetState(dsNewDocument, false);
+      doc.SetState(dsRestoredFromSafeCopy, false);
+      doc.Format = format;
+      doc.SetModified(false);
+      env.AfterSave(doc, UndoAfterSaveOption());
+    }
+    return 0;
+  } catch (...) {
+    return 2;
+  }
+}

@@ -1,0 +1,67 @@
+// Writing a document, or a range of it, as RTF or as plain text in a code page, to its file or into
+// memory, through the program-wide output buffer.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "formats/codings.h"
+
+class TDocument;
+class TFlexibleString;
+
+// A place in the text: paragraph and character index (the paragraph end is a paragraph's last
+// character). Positions compare by (Par, Pos).
+struct TSavePosition {
+  int32_t Par = 0;
+  int32_t Pos = 0;
+};
+// The characters from StartPos up to, not including, EndPos.
+struct TSaveRange {
+  TSavePosition StartPos;
+  TSavePosition EndPos;
+};
+// From the first character to the last paragraph's end, that end itself left out (as a selection
+// of everything gives it).
+TSaveRange WholeDocumentRange(const TDocument& doc);
+
+enum : int32_t {
+  dsoKeepModified = 1,   // a copy: the document's name, modified state and history stay as they are
+  dsoFlattenBreaks = 2,  // text: breaks, tabs and objects become blanks; dashes and hyphens '-'
+};
+
+struct TDocSavingOptions {
+  bool ToMemory = false;  // append to Target instead of writing the document's file
+  TSaveRange Range;
+  int32_t Format = dfRTF;
+  TFlexibleString* Target = nullptr;  // not owned
+  std::string OriginalFileName;       // shown and stored by safe copies and copies
+  int32_t Flags = 0;
+};
+
+// What writing needs from the parts around it; the shell fills it in, tests replace it.
+struct TWriterEnvironment {
+  // A write error (message 250 with the file name): true asks for another try, false cancels.
+  std::function<bool(int message, const std::string& fileName)> AskRetry = [](int, const std::string&) {
+    return false;
+  };
+  // After a successful save that is no copy: clears the undo history unless UndoAfterSave is on,
+  // sets the history's saved marker, adds the name to the recent documents, refreshes the interface.
+  std::function<void(TDocument& doc, bool undoAfterSave)> AfterSave = [](TDocument&, bool) {};
+  // The encrypted format's pieces: the 42-byte header, in-place encryption of the bytes after it,
+  // and the 16-byte check value. Without them the encrypted format is refused, so that no
+  // password-protected document is ever written in the clear.
+  std::function<std::string()> WriteEncryptedHeader;
+  std::function<void(uint8_t* bytes, int64_t count)> EncryptBuffer;
+  std::function<std::array<uint8_t, 16>()> ComputeDigest;
+};
+TWriterEnvironment& WriterEnvironment();
+
+// Size of the header of the encrypted format, which is written unencrypted.
+inline constexpr int EncryptedHeaderSize = 42;
+inline constexpr int MessageWriteError = 250;
+
+// Writes the range in Options.Format: 0 on success, 2 on failure (a cancelled or failed write, or
+// an error inside a writer). A file is replaced only once it is completely written.
+uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a fixed number of inputs from a fixed
+# seed, so a run is repeatable. Seeds come from the shared corpus beside the checkout when present.
+# Usage: scripts/fuzz.sh [RUNS]   (default 30000 inputs per target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-30000}"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not installed, skipped"
+  exit 0
+fi
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQM_SANITIZE=ON -DQM_FUZZ_INSTRUMENT=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+targets=$(sed -n 's/^\([a-z_]*\)_fuzz\.cpp$/fuzz_\1/p' < <(ls fuzz))
+# shellcheck disable=SC2086
+cmake --build build/fuzz -j "$(nproc)" --target $targets
+
+corpus="../shared/corpus"
+seeds_for() {
+  case "$1" in
+    png) echo "$corpus/pngsuite" ;;
+    bmp) echo "$corpus/pillow" ;;
+    jpeg) echo "$corpus/pillow" ;;
+    rtf_reader) echo "$corpus/rtfpipe $corpus/libreoffice" ;;
+    *) echo "" ;;
+  esac
+}
+status=0
+for t in $targets; do
+  name="${t#fuzz_}"
+  work="$(mktemp -d)"
+  seeds=""
+  for d in $(seeds_for "$name"); do [ -d "$d" ] && seeds="$seeds $d"; done
+  echo "fuzz: $name, $runs inputs"
+  # shellcheck disable=SC2086
+  if ! timeout 600 "build/fuzz/fuzz/$t" -seed=1 -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+      -max_len=65536 -artifact_prefix="$work/" "$work" $seeds >"$work/log" 2>&1; then
+    echo "fuzz: $name FAILED"
+    tail -40 "$work/log"
+    status=1
+  fi
+  rm -rf "$work"
+done
+exit $status

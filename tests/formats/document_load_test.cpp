@@ -1,0 +1,637 @@
+#include "formats/document_load.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/tags.h"
+#include "formats/codings.h"
+#include "formats/text_reader.h"
+#include "platform/codepage.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+void Put16(Bytes& b, size_t at, uint16_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A compound file of 512-byte sectors: the FAT, the directory, then a Word stream with its FIB.
+Bytes WordCompoundFile() {
+  const uint32_t streamSectors = 8;
+  Bytes b(512 * (3 + streamSectors), '\0');
+  const char magic[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+  std::memcpy(b.data(), magic, 8);
+  Put16(b, 0x18, 0x3E);
+  Put16(b, 0x1A, 3);
+  Put16(b, 0x1C, 0xFFFE);
+  Put16(b, 0x1E, 9);
+  Put16(b, 0x20, 6);
+  Put32(b, 0x2C, 1);
+  Put32(b, 0x30, 1);
+  Put32(b, 0x38, 4096);
+  Put32(b, 0x3C, 0xFFFFFFFE);
+  Put32(b, 0x44, 0xFFFFFFFE);
+  for (int i = 0; i < 109; ++i) Put32(b, 0x4C + 4 * i, 0xFFFFFFFF);
+  Put32(b, 0x4C, 0);
+  for (int i = 0; i < 128; ++i) Put32(b, 512 + 4 * i, 0xFFFFFFFF);
+  Put32(b, 512, 0xFFFFFFFD);
+  Put32(b, 516, 0xFFFFFFFE);
+  for (uint32_t s = 0; s < streamSectors; ++s) Put32(b, 512 + 4 * (2 + s), s + 1 < streamSectors ? 3 + s : 0xFFFFFFFE);
+  auto entry = [&](int index, const std::string& name, int type, uint32_t start, uint32_t size) {
+    size_t d = 1024 + 128 * index;
+    for (size_t i = 0; i < name.size(); ++i) Put16(b, d + 2 * i, static_cast<uint8_t>(name[i]));
+    Put16(b, d + 0x40, static_cast<uint16_t>((name.size() + 1) * 2));
+    b[d + 0x42] = static_cast<char>(type);
+    Put32(b, d + 0x74, start);
+    Put32(b, d + 0x78, size);
+  };
+  entry(0, "Root Entry", 5, 0xFFFFFFFE, 0);
+  entry(1, "WordDocument", 2, 2, 4096);
+  Put16(b, 1536, 0xA5EC);
+  Put16(b, 1538, 193);
+  return b;
+}
+
+Bytes WriteFile(size_t size) {
+  Bytes b(size, '\0');
+  Put16(b, 0, 0xBE31);
+  Put16(b, 4, 0xAB00);
+  Put16(b, 96, 1);
+  return b;
+}
+
+Bytes Encrypted(size_t size) { return std::string(EncryptedFileTag) + std::string(size - EncryptedFileTagLength, 'x'); }
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Answers questions from a script (Cancel or No once it runs out) and records their numbers.
+class ScriptedPrompt : public ILoadPrompt {
+ public:
+  std::vector<TPromptAnswer> Answers;
+  std::vector<int> Asked;
+  std::vector<std::string> Texts;
+  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind, TPromptButtons buttons) override {
+    Asked.push_back(msgId);
+    Texts.push_back(text);
+    if (next_ < Answers.size()) return Answers[next_++];
+    return buttons == TPromptButtons::YesNo ? TPromptAnswer::No : TPromptAnswer::Cancel;
+  }
+
+ private:
+  size_t next_ = 0;
+};
+
+// Paragraph plain texts with the paragraph end shown as '|'; special characters as their codes.
+std::vector<std::string> PlainTexts(const TDocument& doc) {
+  std::vector<std::string> out;
+  for (int i = 0; i < doc.GetParagraphCount(); ++i) {
+    std::string s(doc.GetParagraph(i)->PlainText.View());
+    if (!s.empty() && s.back() == scParagraphEnd) s.back() = '|';
+    out.push_back(s);
+  }
+  return out;
+}
+
+class DocumentLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    services_.Prompt = &prompt_;
+    services_.Codings = &codings_;
+    services_.IsRemovable = [](const std::string&) { return false; };
+  }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    std::string path = dir_ + "/" + name;
+    WriteWhole(path, bytes);
+    return path;
+  }
+
+  bool Load(TDocument& doc, const std::string& path, int format = -1) {
+    opts_ = TDocOpeningOptions{};
+    opts_.FileName = path;
+    opts_.Format = format < 0 ? services_.Codings->DocFormatAutodetect() : format;
+    return LoadDocument(doc, opts_, services_);
+  }
+
+  std::string dir_;
+  ScriptedPrompt prompt_;
+  TCodingManager codings_{1252, 437};
+  TDocLoadServices services_;
+  TDocOpeningOptions opts_;
+};
+
+TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessage440) {
+  struct Case {
+    const char* name;
+    Bytes data;
+    int format;
+    bool read;
+  } cases[] = {
+      {"RTF", "{\\rtf1\\ansi hello}", dfRTF, false},
+      {"RTF signature in capitals", "{\\RTF1 x}", dfRTF, false},
+      {"five bytes of RTF signature are text", "{\\rtf", dfAnsiText, true},
+      {"encrypted tag, 59 bytes", Encrypted(59), dfEncrypted, false},
+      {"encrypted tag, 58 bytes, is text", Encrypted(58), dfAnsiText, true},
+      {"Write", WriteFile(256), dfWrite, false},
+      {"Write header on a size that is no multiple of 128", WriteFile(129), dfAnsiText, true},
+      {"Word compound file", WordCompoundFile(), dfWord, false},
+      {"text", "Plain words\r\n", dfAnsiText, true},
+      {"binary noise reads as text", std::string("\x01\x02\xff\x00\x10zz", 7), dfAnsiText, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    EXPECT_EQ(Load(doc, File("f.bin", c.data)), c.read);
+    EXPECT_EQ(opts_.Format, c.format);
+    EXPECT_EQ(doc.Format, c.format);
+    if (c.read) {
+      EXPECT_TRUE(prompt_.Asked.empty());
+    } else {
+      ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
+      EXPECT_NE(prompt_.Texts[0].find(codings_.GetFormat(c.format).Description), std::string::npos);
+      EXPECT_NE(prompt_.Texts[0].find("f.bin"), std::string::npos);
+    }
+  }
+}
+
+// A reader plugged in through the registry; it reads one paragraph of the bytes as they are.
+bool FakeRtfReader(TDocLoadContext& ctx) {
+  char head[5];
+  if (!ctx.ReadAt(1, head, 5) || std::string(head, 5) != "\\rtf1") return false;
+  std::string text, plain;
+  AppendPlainText(text, plain, std::string_view(ctx.Buffer.Chars(), static_cast<size_t>(ctx.Buffer.Count())));
+  ctx.CurrentParagraph->Text.SetText(text);
+  ctx.CurrentParagraph->PlainText.SetText(plain);
+  ctx.CaretParagraph = 7;
+  ctx.CaretChar = 1000;
+  return true;
+}
+bool ThrowingReader(TDocLoadContext&) { throw std::runtime_error("group nesting too deep"); }
+// Ends its only paragraph and leaves the empty one the final mark opened, as binary readers do.
+bool TrailingParagraphReader(TDocLoadContext& ctx) {
+  std::string text, plain;
+  AppendPlainText(text, plain, "w");
+  ctx.CurrentParagraph->Text.SetText(text);
+  AppendFormatTag(ctx.CurrentParagraph->Text, tagSpecialChar, scParagraphEnd);
+  ctx.CurrentParagraph->UpdatePlainText();
+  ctx.CurrentParagraph = ctx.Doc.AddParagraph(ctx.CurrentParagraph);
+  DropTrailingEmptyParagraph(ctx);
+  return true;
+}
+
+TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
+  TDocReader saved = FindDocReader(dfRTF);
+  RegisterDocReader(dfRTF, &FakeRtfReader);
+  {
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, true);
+    services_.SaveCaretPos = [] { return true; };
+    ASSERT_TRUE(Load(doc, File("a.rtf", "{\\rtf1 abc}")));
+    EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"{\\rtf1 abc}|"}));
+    // The caret from the file is clamped to the document.
+    EXPECT_EQ(opts_.CaretParagraph, 0);
+    EXPECT_EQ(opts_.CaretChar, 11);
+  }
+  RegisterDocReader(dfRTF, &ThrowingReader);
+  {
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    EXPECT_FALSE(Load(doc, File("b.rtf", "{\\rtf1 abc}")));
+    ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
+    EXPECT_NE(prompt_.Texts[0].find("group nesting too deep"), std::string::npos);
+    // From memory the failure is silent.
+    prompt_ = ScriptedPrompt{};
+    TDocument mem(true);
+    static const char rtf[] = "{\\rtf1 abc}";
+    TDocOpeningOptions o;
+    o.FromMemory = true;
+    o.Data = rtf;
+    o.DataSize = sizeof rtf - 1;
+    o.Format = codings_.DocFormatAutodetect();
+    EXPECT_FALSE(LoadDocument(mem, o, services_));
+    EXPECT_TRUE(prompt_.Asked.empty());
+  }
+  RegisterDocReader(dfRTF, saved);
+
+  TDocReader savedWrite = FindDocReader(dfWrite);
+  RegisterDocReader(dfWrite, &TrailingParagraphReader);
+  for (bool whole : {true, false}) {
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, whole);
+    ASSERT_TRUE(Load(doc, File("w.wri", WriteFile(256))));
+    const std::vector<std::string> want = whole ? std::vector<std::string>{"w|"} : std::vector<std::string>{"w|", ""};
+    EXPECT_EQ(PlainTexts(doc), want);
+    EXPECT_EQ(opts_.ParagraphCount, 1);
+  }
+  RegisterDocReader(dfWrite, savedWrite);
+}
+
+TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
+  const std::string path = File("t.txt", "just text");
+  {
+    prompt_.Answers = {TPromptAnswer::Yes};
+    TDocument doc(true);
+    ASSERT_TRUE(Load(doc, path, dfRTF));
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{260});
+    EXPECT_NE(prompt_.Texts[0].find("Rich Text Format"), std::string::npos);
+    EXPECT_EQ(doc.Format, dfAnsiText);
+  }
+  {
+    prompt_ = ScriptedPrompt{};
+    prompt_.Answers = {TPromptAnswer::No};
+    TDocument doc(true);
+    EXPECT_FALSE(Load(doc, path, dfRTF));
+    EXPECT_EQ(opts_.Format, -1);
+  }
+  {
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    doc.SetState(dsNoFormatQuestion, true);
+    EXPECT_FALSE(Load(doc, path, dfRTF));
+    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_EQ(opts_.Format, -1);
+  }
+  {
+    // The confirmation: a choice that fails its check is questioned; Yes detects and asks again.
+    prompt_ = ScriptedPrompt{};
+    prompt_.Answers = {TPromptAnswer::Yes};
+    std::vector<int> offered;
+    std::vector<int> choices = {dfWrite, dfAnsiText};
+    services_.ConfirmAutodetect = [] { return true; };
+    services_.ConfirmFormat = [&](const TFormatConfirmation& c) {
+      offered.push_back(c.DetectedFormat);
+      int pick = choices[offered.size() - 1];
+      return pick;
+    };
+    TDocument doc(false);
+    ASSERT_TRUE(Load(doc, path));
+    EXPECT_EQ(offered, (std::vector<int>{dfAnsiText, dfAnsiText}));
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{260});
+    // Headless documents are not asked.
+    CloseDocumentFile(doc);
+    offered.clear();
+    TDocument headless(true);
+    ASSERT_TRUE(Load(headless, path));
+    EXPECT_TRUE(offered.empty());
+  }
+}
+
+TEST_F(DocumentLoad, LineEndsMakeParagraphsAndBlankLinesStay) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> pars;
+    int chars;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\nthree\r\n", {"one|", "two|", "three|", "|"}, 11},
+      {"LF", "one\ntwo\nthree", {"one|", "two|", "three|"}, 11},
+      {"CR", "one\rtwo", {"one|", "two|"}, 6},
+      {"LF CR is one end", "one\n\rtwo", {"one|", "two|"}, 6},
+      {"mixed", "a\r\nb\nc\rd\n\re", {"a|", "b|", "c|", "d|", "e|"}, 5},
+      {"blank line, LF", "a\n\nb", {"a|", "|", "b|"}, 2},
+      {"blank line, CR LF", "a\r\n\r\nb", {"a|", "|", "b|"}, 2},
+      {"blank line, CR", "a\r\rb", {"a|", "|", "b|"}, 2},
+      {"CR CR LF is two ends", "a\r\r\nb", {"a|", "|", "b|"}, 2},
+      {"control codes", std::string("x\ty\x0cz\x07\x96w\0q", 10),
+       {std::string("x\x05y\x04z\x0bwq|")}, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, true);
+    ASSERT_TRUE(Load(doc, File("lines.txt", c.text)));
+    EXPECT_EQ(PlainTexts(doc), c.pars);
+    EXPECT_EQ(opts_.ParagraphCount, static_cast<int>(c.pars.size()));
+    EXPECT_EQ(opts_.CharCount, c.chars);
+  }
+  // Special characters are tags in the text, never raw control bytes.
+  TDocument doc(true);
+  ASSERT_TRUE(Load(doc, File("tab.txt", "a\tb")));
+  const TFlexibleString& t = doc.GetParagraph(0)->Text;
+  ASSERT_GE(t.GetLength(), 1 + FormatTagSize);
+  TFormatTag tag = TFormatTag::Read(t.Bytes() + 1);
+  EXPECT_EQ(tag.Kind, tagSpecialChar);
+  EXPECT_EQ(tag.Value, scTab);
+  // Not read whole (text for insertion): the open last paragraph is not counted.
+  EXPECT_EQ(opts_.ParagraphCount, 0);
+}
+
+TEST_F(DocumentLoad, ParagraphsAcrossManyBlocksAreReadWhole) {
+  std::string text;
+  for (int i = 0; text.size() < 3 * 65536 + 100; ++i) text += "line " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+  TDocument doc(true);
+  doc.SetState(dsWholeDocument, true);
+  ASSERT_TRUE(Load(doc, File("big.txt", text)));
+  std::vector<std::string> want;
+  for (const std::string& p : SplitTextIntoParagraphs(text)) want.push_back(p + "|");
+  EXPECT_EQ(PlainTexts(doc), want);
+}
+
+TEST_F(DocumentLoad, AnEmptyFileOpensAsAnEmptyDocument) {
+  TDocument doc(false);
+  ASSERT_TRUE(Load(doc, File("empty.txt", "")));
+  EXPECT_EQ(PlainTexts(doc), std::vector<std::string>{"|"});
+  EXPECT_EQ(doc.Format, dfAnsiText);
+  EXPECT_EQ(opts_.CharCount, 0);
+  EXPECT_EQ(opts_.ParagraphCount, 1);
+  EXPECT_TRUE(prompt_.Asked.empty());
+  EXPECT_TRUE(doc.HasState(dsCaretTracking));
+  EXPECT_FALSE(doc.HasState(dsNoView));
+}
+
+TEST_F(DocumentLoad, AMissingFileAsksToRetryAndFails) {
+  prompt_.Answers = {TPromptAnswer::Retry, TPromptAnswer::Cancel};
+  TDocument doc(true);
+  EXPECT_FALSE(Load(doc, dir_ + "/nowhere.txt"));
+  EXPECT_EQ(prompt_.Asked, (std::vector<int>{210, 210}));
+  EXPECT_FALSE(doc.FileHandle);
+  // A folder or a pipe is no document either, and a pipe must not hang the open.
+  for (const std::string& path : {dir_, dir_ + "/pipe"}) {
+    if (path != dir_) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    prompt_ = ScriptedPrompt{};
+    EXPECT_FALSE(Load(doc, path));
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{210});
+  }
+}
+
+TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
+  const std::string path = File("shared.txt", "shared words\n");
+  TDocument first(true);
+  ASSERT_TRUE(Load(first, path));
+  ASSERT_TRUE(first.FileHandle);
+  EXPECT_TRUE(first.FileHandle->IsOpen());
+  EXPECT_EQ(first.FileHandle->Size, 13);
+  EXPECT_EQ(first.FileName, path);
+  EXPECT_FALSE(first.HasState(dsOpenedAsCopy));
+
+  // Cancel on message 220 fails.
+  {
+    TDocument second(true);
+    EXPECT_FALSE(Load(second, path));
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{220});
+  }
+  // Yes reads a temporary copy, deleted afterwards; the document is not bound to the file.
+  std::vector<std::string> copies;
+  services_.MakeTempCopy = [&](const std::string& from) {
+    std::string to = dir_ + "/copy" + std::to_string(copies.size());
+    WriteWhole(to, ReadWhole(from));
+    copies.push_back(to);
+    return to;
+  };
+  {
+    prompt_ = ScriptedPrompt{};
+    prompt_.Answers = {TPromptAnswer::Yes};
+    TDocument second(true);
+    ASSERT_TRUE(Load(second, path));
+    EXPECT_EQ(PlainTexts(second)[0], "shared words|");
+    EXPECT_TRUE(second.HasState(dsOpenedAsCopy));
+    ASSERT_TRUE(second.FileHandle);
+    EXPECT_FALSE(second.FileHandle->IsOpen());
+    EXPECT_EQ(second.FileHandle->Size, 0);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_FALSE(fs::exists(copies[0]));
+  }
+  // A failed copy asks with message 520.
+  {
+    prompt_ = ScriptedPrompt{};
+    prompt_.Answers = {TPromptAnswer::Yes, TPromptAnswer::Cancel};
+    services_.MakeTempCopy = [](const std::string&) { return std::string(); };
+    TDocument second(true);
+    EXPECT_FALSE(Load(second, path));
+    EXPECT_EQ(prompt_.Asked, (std::vector<int>{220, 520}));
+  }
+  // The program's own copier, without asking when the document says so.
+  {
+    prompt_ = ScriptedPrompt{};
+    services_.MakeTempCopy = nullptr;
+    TDocument second(true);
+    second.SetState(dsNoCopyQuestion, true);
+    ASSERT_TRUE(Load(second, path));
+    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_EQ(PlainTexts(second)[0], "shared words|");
+  }
+  // Once the first document closes its file, the next one gets the file itself.
+  CloseDocumentFile(first);
+  TDocument third(true);
+  ASSERT_TRUE(Load(third, path));
+  EXPECT_FALSE(third.HasState(dsOpenedAsCopy));
+  EXPECT_TRUE(third.FileHandle->IsOpen());
+}
+
+TEST_F(DocumentLoad, AWriteProtectedFileOpensReadOnlyAndIsClosedAtOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const std::string path = File("ro.txt", "read me");
+  ::chmod(path.c_str(), 0444);
+  TDocument doc(true);
+  ASSERT_TRUE(Load(doc, path));
+  EXPECT_TRUE(doc.HasState(dsReadOnly));
+  ASSERT_TRUE(doc.FileHandle);
+  EXPECT_FALSE(doc.FileHandle->IsOpen());
+}
+
+TEST_F(DocumentLoad, AFileOnRemovableMediaIsClosedAtOnce) {
+  services_.IsRemovable = [](const std::string&) { return true; };
+  TDocument doc(true);
+  ASSERT_TRUE(Load(doc, File("usb.txt", "x")));
+  EXPECT_FALSE(doc.FileHandle->IsOpen());
+  EXPECT_EQ(doc.FileHandle->Size, 1);
+}
+
+TEST_F(DocumentLoad, ADamagedOrMissingCodingsFileLeavesAnsiAndOem) {
+  const std::string damaged = File("Codings.qcc", std::string("\x00\xff[Header\nCodingCount=zz\n\x01", 26));
+  const std::string oemText = codepage::FromUtf8("Привет, мир", 866);
+  for (const std::string& table : {dir_ + "/missing.qcc", damaged}) {
+    SCOPED_TRACE(table);
+    TCodingManager m(1251, 866);
+    m.LoadCodings({table});
+    ASSERT_EQ(m.CodingCount(), 2);
+    services_.Codings = &m;
+    // Detection has no weights to go by and gives ANSI; asking for DOS text converts every byte,
+    // the first block included.
+    TDocument detected(true);
+    opts_ = TDocOpeningOptions{};
+    opts_.FileName = File("dos.txt", oemText);
+    opts_.Format = m.DocFormatAutodetect();
+    ASSERT_TRUE(LoadDocument(detected, opts_, services_));
+    EXPECT_EQ(detected.Format, dfAnsiText);
+    CloseDocumentFile(detected);
+    TDocument dos(true);
+    opts_.Format = TCodingManager::CodingToFormat(1);
+    ASSERT_TRUE(LoadDocument(dos, opts_, services_));
+    EXPECT_EQ(codepage::ToUtf8(std::string(dos.GetParagraph(0)->PlainText.View()).substr(0, oemText.size()), 1251),
+              "Привет, мир");
+    // The same from memory: the caller's bytes stay as they were.
+    TDocument mem(true);
+    TDocOpeningOptions o;
+    o.FromMemory = true;
+    o.Data = oemText.data();
+    o.DataSize = static_cast<int64_t>(oemText.size());
+    o.Format = TCodingManager::CodingToFormat(1);
+    ASSERT_TRUE(LoadDocument(mem, o, services_));
+    EXPECT_EQ(codepage::ToUtf8(std::string(mem.GetParagraph(0)->PlainText.View()), 1251), "Привет, мир");
+    EXPECT_EQ(oemText, codepage::FromUtf8("Привет, мир", 866));
+  }
+}
+
+TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
+  auto templ = std::make_shared<TDocument>(true);
+  templ->DefaultLanguage = 0x0419;
+  TParagraph* p = templ->GetParagraph(0);
+  AppendFormatTag(p->Text, tagBold, 1);
+  AppendFormatTag(p->Text, tagSpecialChar, scParagraphEnd);
+  p->UpdatePlainText();
+  p->Format[paAlignment] = 2;
+  int asked = -1;
+  services_.LoadTemplate = [&](int format) {
+    asked = format;
+    return templ;
+  };
+  TDocument doc(true);
+  ASSERT_TRUE(Load(doc, File("t.txt", "a\nb")));
+  EXPECT_EQ(asked, dfAnsiText);
+  EXPECT_EQ(doc.DefaultLanguage, 0x0419);
+  for (int i = 0; i < 2; ++i) {
+    TParagraph* par = doc.GetParagraph(i);
+    EXPECT_EQ(par->Format[paAlignment], 2);
+    TCharFormatAttrs f;
+    par->GetStartFormat(f);
+    EXPECT_EQ(f[caBold], 1);
+    EXPECT_EQ(f[caLanguage], 0x0419);
+  }
+}
+
+// The labelled samples load with the coding detected, and their letters arrive in the ANSI page.
+TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
+  QM_REQUIRE_CORPUS();
+  const std::string table = qmtest::SourceDir() + "/resources/data/Codings.qcc";
+  struct Group {
+    const char* name;
+    int ansi;
+    std::vector<std::string> folders;
+    std::map<std::string, std::string> labels;
+  } groups[] = {
+      {"Cyrillic",
+       1251,
+       {"text-cyrillic-derived", "text-uchardet/ru", "text-uchardet/uk", "text-uchardet/be", "text-uchardet/bg",
+        "text-uchardet/mk", "text-uchardet/sr"},
+       {{"windows-1251", "Windows Cyrillic (1251)"},
+        {"cp1251", "Windows Cyrillic (1251)"},
+        {"koi8-r", "KOI8-R"},
+        {"koi8-u", "KOI8-U"},
+        {"ibm866", "DOS Cyrillic (866)"},
+        {"cp866", "DOS Cyrillic (866)"},
+        {"cp866-crlf", "DOS Cyrillic (866)"},
+        {"iso-8859-5", "ISO-8859-5 Cyrillic"}}},
+      {"Central European",
+       1250,
+       {"text-uchardet/cs", "text-uchardet/hu", "text-uchardet/pl", "text-uchardet/sk", "text-uchardet/sl",
+        "text-uchardet/hr", "text-uchardet/ro"},
+       {{"windows-1250", "Windows Central European (1250)"},
+        {"iso-8859-2", "ISO-8859-2 Central European"},
+        {"ibm852", "DOS Central European (852)"}}},
+  };
+  for (const auto& g : groups) {
+    TCodingManager m(g.ansi, 437);
+    m.LoadCodings({table});
+    ASSERT_TRUE(m.CodingFileLoaded());
+    services_.Codings = &m;
+    int total = 0, matched = 0, textMatched = 0;
+    std::string misses;
+    for (const std::string& folder : g.folders) {
+      fs::path root = fs::path(qmtest::CorpusDir()) / folder;
+      if (!fs::exists(root)) continue;
+      for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file() || e.path().extension() != ".txt") continue;
+        std::string label = e.path().stem().string();
+        if (label.rfind("short-", 0) == 0) label = label.substr(6);
+        auto it = g.labels.find(label);
+        if (it == g.labels.end()) continue;
+        TDocument doc(true);
+        doc.SetState(dsWholeDocument, true);
+        ASSERT_TRUE(Load(doc, e.path().string())) << e.path();
+        ++total;
+        const int coding = TCodingManager::FormatToCoding(doc.Format);
+        const std::string got = coding >= 0 ? m.GetCoding(coding).Name : "?";
+        if (got != it->second) {
+          misses += "\n  " + fs::relative(e.path(), qmtest::CorpusDir()).string() + " -> " + got;
+          continue;
+        }
+        ++matched;
+        // The document's text is the sample's text in the ANSI page: compare with the sample
+        // itself, converted by the system's tables.
+        const std::string source = ReadWhole(e.path().string());
+        std::string docText;
+        for (int i = 0; i < doc.GetParagraphCount(); ++i) {
+          std::string plain(doc.GetParagraph(i)->PlainText.View());
+          plain.pop_back();
+          // Dashes and tabs are special characters in a document; give back their bytes.
+          for (char& c : plain)
+            c = c == scEnDash ? '\x96' : c == scEmDash ? '\x97' : c == scTab ? '\t' : c;
+          docText += codepage::ToUtf8(plain, g.ansi);
+          if (i + 1 < doc.GetParagraphCount()) docText += "\n";
+        }
+        int page = label.find("koi8-r") != std::string::npos   ? codepage::CP_KOI8_R
+                   : label.find("koi8-u") != std::string::npos ? codepage::CP_KOI8_U
+                   : label.find("866") != std::string::npos    ? 866
+                   : label.find("852") != std::string::npos    ? 852
+                   : label.find("1251") != std::string::npos   ? 1251
+                   : label.find("1250") != std::string::npos   ? 1250
+                                                               : 0;
+        if (page == 0 || !codepage::IsSupported(page)) {
+          ++textMatched;  // no system table for this page here; the coding test covers it
+          continue;
+        }
+        std::string want;
+        for (const std::string& p : SplitTextIntoParagraphs(codepage::ToUtf8(source, page))) want += p + "\n";
+        want.pop_back();
+        // Letters the ANSI page lacks arrive as '?', so compare only where the ANSI page holds the text.
+        bool holds = false;
+        codepage::FromUtf8(want, g.ansi, '?', &holds);
+        if (!holds || docText == want)
+          ++textMatched;
+        else
+          misses += "\n  text differs: " + e.path().string();
+      }
+    }
+    std::cout << g.name << ": " << matched << " of " << total << " loaded with the labelled coding; " << textMatched
+              << " with the expected text" << misses << "\n";
+    ASSERT_GT(total, 10);
+    EXPECT_GE(matched, total - 3) << misses;
+    EXPECT_EQ(textMatched, matched) << misses;
+  }
+}
+
+}  // namespace
