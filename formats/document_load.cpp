@@ -19,6 +19,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "formats/codings.h"
+#include "formats/rtf_reader.h"
 #include "formats/text_reader.h"
 
 void TDocumentFile::Close() {
@@ -38,7 +39,9 @@ TDocLoadServices& DocLoadServices() {
 
 namespace {
 
-std::array<TDocReader, dfAnsiText> Readers{};
+bool ReadRtfDocument(TDocLoadContext& ctx);
+// RTF is the program's own format and always readable; the other readers register themselves.
+std::array<TDocReader, dfAnsiText> Readers{ReadRtfDocument};
 
 // Only one template is loaded at a time: a template that is itself a text file outside the
 // templates folder must not load a template again.
@@ -298,6 +301,25 @@ void TDocLoadContext::ReportBadFile(const std::string& reason) const {
 void TDocLoadContext::Refill() {
   if (!Buffer.FillInputBuffer()) Abort();
 }
+
+namespace {
+// The RTF reader over the loading context: its damage report is message 440 already made.
+bool ReadRtfDocument(TDocLoadContext& ctx) {
+  TRtfSource source;
+  source.Buffer = &ctx.Buffer;
+  source.Codings = &ctx.Codings;
+  source.AnsiCodePage = ctx.Codings.AnsiCodePage();
+  std::string error;
+  const bool ok = ReadRtf(ctx.Doc, source, ctx.Options, error);
+  if (!error.empty() && !ctx.Options.FromMemory) Ask(ctx.Services, 440, error, TPromptKind::Error, TPromptButtons::Ok);
+  ctx.CaretParagraph = source.Info.CaretParagraph;
+  ctx.CaretChar = source.Info.CaretChar;
+  ctx.ScrollLeft = source.Info.ScrollLeft;
+  ctx.ScrollTop = source.Info.ScrollTop;
+  if (ok) DropTrailingEmptyParagraph(ctx);
+  return ok;
+}
+}  // namespace
 
 void RegisterDocReader(int format, TDocReader reader) {
   if (format >= 0 && format < dfAnsiText) Readers[static_cast<size_t>(format)] = reader;

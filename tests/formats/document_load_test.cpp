@@ -151,14 +151,15 @@ class DocumentLoad : public ::testing::Test {
 };
 
 TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessage440) {
+  // RTF has its reader; the other binary formats have none yet.
   struct Case {
     const char* name;
     Bytes data;
     int format;
     bool read;
   } cases[] = {
-      {"RTF", "{\\rtf1\\ansi hello}", dfRTF, false},
-      {"RTF signature in capitals", "{\\RTF1 x}", dfRTF, false},
+      {"RTF", "{\\rtf1\\ansi hello}", dfRTF, true},
+      {"RTF signature in capitals", "{\\RTF1 x}", dfRTF, true},
       {"five bytes of RTF signature are text", "{\\rtf", dfAnsiText, true},
       {"encrypted tag, 59 bytes", Encrypted(59), dfEncrypted, false},
       {"encrypted tag, 58 bytes, is text", Encrypted(58), dfAnsiText, true},
@@ -635,3 +636,23 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
 }
 
 }  // namespace
+
+TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
+  {
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, true);
+    ASSERT_TRUE(Load(doc, File("a.rtf", "{\\rtf1\\ansi First\\par Second\\par }")));
+    EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"First|", "Second|"}));
+    EXPECT_TRUE(prompt_.Asked.empty());
+  }
+  {
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    EXPECT_TRUE(Load(doc, File("cut.rtf", "{\\rtf1\\ansi {\\b cut short")));  // what was read is kept
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{440});
+    ASSERT_FALSE(prompt_.Texts.empty());
+    EXPECT_NE(prompt_.Texts[0].find("cut.rtf"), std::string::npos);
+    EXPECT_TRUE(doc.HasState(dsDataLost));
+    EXPECT_NE(doc.GetParagraph(0)->PlainText.View().find("cut short"), std::string::npos);
+  }
+}
