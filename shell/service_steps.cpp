@@ -90,6 +90,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
     SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
     DocumentEnvironment().ScreenDpi = ScreenDpiY;
+    DocumentEnvironment().UserName = [] { return sysfiles::UserLoginName(); };
 
     FontManager = new TFontManager(Handlers->Fonts, SystemCharset);
     const int32_t times = FontManager->FindFont("Times New Roman");
