@@ -227,6 +227,8 @@ class TRtfReader {
   void SkipGroupBody();  // inside a group: to after its '}'
   bool ReadEscape(uint8_t& byte);
   bool FindNestedDestination(int& action);
+  template <class OnGroup, class OnWord, class OnText>
+  void ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText);
 
   // ---- text ----
   void MainLoop();
@@ -356,6 +358,35 @@ void TRtfReader::SkipGroupBody() {
     }
   }
   NoteDamage("The file ends inside a group");
+}
+
+// Walks a destination's group to after its '}' (or to the end of the input). OnGroup gets each
+// nested group at its '{' and consumes it; OnWord gets each control word; OnText gets every other
+// byte once it is consumed, and may consume more. Other escapes are stepped over.
+template <class OnGroup, class OnWord, class OnText>
+void TRtfReader::ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText) {
+  while (More()) {
+    const char c = *p_;
+    if (c == '}') {
+      ++p_;
+      return;
+    }
+    if (c == '{') {
+      onGroup();
+      continue;
+    }
+    if (c == '\\') {
+      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
+        ++p_;
+        onWord(ScanWord());
+      } else {
+        Step(2);
+      }
+      continue;
+    }
+    ++p_;
+    onText(c);
+  }
 }
 
 bool TRtfReader::ReadEscape(uint8_t& byte) {
@@ -1109,43 +1140,27 @@ void TRtfReader::ReadColorTable() {
   std::vector<TDocColorInfo> table;
   int r = 0, g = 0, b = 0;  // a component not given keeps the previous entry's value
   bool anyWord = false;
-  while (More()) {
-    const char c = *p_;
-    if (c == '}') {
-      ++p_;
-      break;
-    }
-    if (c == '{') {
-      SkipGroup();
-      continue;
-    }
-    if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
-        TRtfToken t = ScanWord();
-        anyWord = true;
-        const int vi = RtfValueWords.Lookup(t);
-        const int32_t v = std::clamp(ControlWordValue(t), 0, 255);
-        switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
-          case vaRed: r = v; break;
-          case vaGreen: g = v; break;
-          case vaBlue: b = v; break;
-          default: break;
-        }
-      } else {
-        Step(2);
-      }
-      continue;
-    }
-    if (c == ';' && table.size() < MaxColorEntries) {
-      TDocColorInfo e;
-      e.Auto = !anyWord;
-      e.Color = e.Auto ? 0 : MakeRGB(r, g, b);
-      table.push_back(e);
-      anyWord = false;
-    }
-    ++p_;
-  }
+  ScanGroup([&] { SkipGroup(); },
+            [&](const TRtfToken& t) {
+              anyWord = true;
+              const int vi = RtfValueWords.Lookup(t);
+              const int32_t v = std::clamp(ControlWordValue(t), 0, 255);
+              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+                case vaRed: r = v; break;
+                case vaGreen: g = v; break;
+                case vaBlue: b = v; break;
+                default: break;
+              }
+            },
+            [&](char c) {
+              if (c == ';' && table.size() < MaxColorEntries) {
+                TDocColorInfo e;
+                e.Auto = !anyWord;
+                e.Color = e.Auto ? 0 : MakeRGB(r, g, b);
+                table.push_back(e);
+                anyWord = false;
+              }
+            });
   TColorManager::MapColorTable(table);
   colors_.clear();
   for (const TDocColorInfo& e : table) colors_.push_back(e.MappedIndex);
@@ -1318,37 +1333,21 @@ void TRtfReader::ReadStyleEntry() {
 
 uint16_t TRtfReader::ReadKeycode() {
   uint16_t mods = 0, key = 0;
-  while (More()) {
-    const char c = *p_;
-    if (c == '}') {
-      ++p_;
-      break;
-    }
-    if (c == '{') {
-      SkipGroup();
-      continue;
-    }
-    if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
-        TRtfToken t = ScanWord();
-        const int vi = RtfValueWords.Lookup(t);
-        switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
-          case vaShift: mods |= 0x2000; break;
-          case vaCtrl: mods |= 0x4000; break;
-          case vaAlt: mods |= 0x8000; break;
-          case vaFn: key = static_cast<uint16_t>(111 + std::clamp(ControlWordValue(t), 1, 24)); break;  // F1 is 112
-          default: break;
-        }
-      } else {
-        Step(2);
-      }
-      continue;
-    }
-    ++p_;
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u > ' ') key = static_cast<uint16_t>(u >= 'a' && u <= 'z' ? u - 32 : u);
-  }
+  ScanGroup([&] { SkipGroup(); },
+            [&](const TRtfToken& t) {
+              const int vi = RtfValueWords.Lookup(t);
+              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+                case vaShift: mods |= 0x2000; break;
+                case vaCtrl: mods |= 0x4000; break;
+                case vaAlt: mods |= 0x8000; break;
+                case vaFn: key = static_cast<uint16_t>(111 + std::clamp(ControlWordValue(t), 1, 24)); break;  // F1 is 112
+                default: break;
+              }
+            },
+            [&](char c) {
+              const unsigned char u = static_cast<unsigned char>(c);
+              if (u > ' ') key = static_cast<uint16_t>(u >= 'a' && u <= 'z' ? u - 32 : u);
+            });
   return key ? static_cast<uint16_t>(key | mods) : 0;
 }
 
@@ -1406,34 +1405,21 @@ void TRtfReader::ReadInfo() {
 
 void TRtfReader::ReadCreatim() {
   int32_t yr = 0, mo = 0, dy = 0, hr = 0, mi = 0, se = 0;
-  while (More()) {
-    const char c = *p_;
-    if (c == '}') {
-      ++p_;
-      break;
-    }
-    if (c == '{') {
-      SkipGroup();
-      continue;
-    }
-    if (c == '\\' && e_ - p_ >= 2 && IsLetter(p_[1])) {
-      ++p_;
-      TRtfToken t = ScanWord();
-      const int vi = RtfValueWords.Lookup(t);
-      const int32_t v = ControlWordValue(t);
-      switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
-        case vaYear: yr = v; break;
-        case vaMonth: mo = v; break;
-        case vaDay: dy = v; break;
-        case vaHour: hr = v; break;
-        case vaMinute: mi = v; break;
-        case vaSecond: se = v; break;
-        default: break;
-      }
-      continue;
-    }
-    Step(c == '\\' ? 2 : 1);
-  }
+  ScanGroup([&] { SkipGroup(); },
+            [&](const TRtfToken& t) {
+              const int vi = RtfValueWords.Lookup(t);
+              const int32_t v = ControlWordValue(t);
+              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+                case vaYear: yr = v; break;
+                case vaMonth: mo = v; break;
+                case vaDay: dy = v; break;
+                case vaHour: hr = v; break;
+                case vaMinute: mi = v; break;
+                case vaSecond: se = v; break;
+                default: break;
+              }
+            },
+            [](char) {});
   static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0;
   const bool valid = yr >= 1601 && yr <= 9999 && mo >= 1 && mo <= 12 && dy >= 1 &&
@@ -1462,46 +1448,28 @@ void TRtfReader::ReadCreatim() {
 // kind or data fails, which ends a read from memory (the clipboard then offers another format).
 bool TRtfReader::ReadPicture() {
   bool kind = false, data = false;
-  while (More()) {
-    const char c = *p_;
-    if (c == '}') {
-      ++p_;
-      break;
-    }
-    if (c == '{') {
-      SkipGroup();
-      continue;
-    }
-    if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
-        TRtfToken t = ScanWord();
-        const int vi = RtfValueWords.Lookup(t);
-        switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
-          case vaEmf:
-          case vaWmf:
-          case vaJpeg:
-          case vaPng: kind = true; break;
-          default:
-            if (vi < 0 && IsWord(t, "bin")) {
-              const int32_t n = ControlWordValue(t);
-              data = data || n > 0;
-              SkipBytes(n);
-            }
-            break;
-        }
-      } else {
-        Step(2);
-      }
-      continue;
-    }
-    if (IsHex(c)) {
-      data = true;
-      while (p_ < e_ && (IsHex(*p_) || *p_ == '\r' || *p_ == '\n' || *p_ == ' ')) ++p_;
-      continue;
-    }
-    ++p_;
-  }
+  ScanGroup([&] { SkipGroup(); },
+            [&](const TRtfToken& t) {
+              const int vi = RtfValueWords.Lookup(t);
+              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+                case vaEmf:
+                case vaWmf:
+                case vaJpeg:
+                case vaPng: kind = true; break;
+                default:
+                  if (vi < 0 && IsWord(t, "bin")) {
+                    const int32_t n = ControlWordValue(t);
+                    data = data || n > 0;
+                    SkipBytes(n);
+                  }
+                  break;
+              }
+            },
+            [&](char c) {
+              if (!IsHex(c)) return;
+              data = true;
+              while (p_ < e_ && (IsHex(*p_) || *p_ == '\r' || *p_ == '\n' || *p_ == ' ')) ++p_;
+            });
   if (!kind || !data) {
     if (memory_) throw ERtfError("A picture without a known kind or without data");
     return false;
