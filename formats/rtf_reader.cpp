@@ -1175,33 +1175,19 @@ void TRtfReader::ReadStyleSheet() {
   normal->Link1 = 222;
   normal->Link2 = ValueNotSet;
   list.AddStyle(normal);
-  while (More()) {
-    const char c = *p_;
-    if (c == '}') {
-      ++p_;
-      break;
-    }
-    if (c == '{') {
-      if (IsIgnorableGroup(p_, e_) || list.GetCount() >= MaxStyles) {
-        SkipGroup();
-      } else {
-        ++p_;
-        ReadStyleEntry();
-      }
-      continue;
-    }
-    if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
-        TRtfToken t = ScanWord();
+  ScanGroup(
+      [&] {
+        if (IsIgnorableGroup(p_, e_) || list.GetCount() >= MaxStyles) {
+          SkipGroup();
+        } else {
+          ++p_;
+          ReadStyleEntry();
+        }
+      },
+      [&](const TRtfToken& t) {
         if (IsWord(t, "bin")) SkipBytes(ControlWordValue(t));
-      } else {
-        Step(2);
-      }
-      continue;
-    }
-    ++p_;
-  }
+      },
+      [](char) {});
 
   // File numbers to indexes: the last style with the number; an unknown one is Normal.
   IndexStyleNumbers();
@@ -1353,35 +1339,26 @@ uint16_t TRtfReader::ReadKeycode() {
 
 void TRtfReader::ReadInfo() {
   TRtfDocumentInfo& info = src_.Info;
-  while (More()) {
-    const char c = *p_;
-    if (c == '}') {
-      ++p_;
-      break;
-    }
-    if (c == '{') {
-      int action;
-      if (!FindNestedDestination(action)) {
-        SkipGroupBody();
-        continue;
-      }
-      switch (action) {
-        case daTitle:
-        case daSubject:
-        case daAuthor:
-        case daOperator:
-        case daKeywords:
-        case daCompany:
-        case daDocComm:
-        case daCreatim: HandleDestination(action); break;
-        default: SkipGroupBody(); break;
-      }
-      continue;
-    }
-    if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
-        TRtfToken t = ScanWord();
+  ScanGroup(
+      [&] {
+        int action;
+        if (!FindNestedDestination(action)) {
+          SkipGroupBody();
+          return;
+        }
+        switch (action) {
+          case daTitle:
+          case daSubject:
+          case daAuthor:
+          case daOperator:
+          case daKeywords:
+          case daCompany:
+          case daDocComm:
+          case daCreatim: HandleDestination(action); break;
+          default: SkipGroupBody(); break;
+        }
+      },
+      [&](const TRtfToken& t) {
         const int vi = RtfValueWords.Lookup(t);
         const int32_t v = ControlWordValue(t);
         switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
@@ -1394,13 +1371,8 @@ void TRtfReader::ReadInfo() {
             if (vi < 0 && IsWord(t, "bin")) SkipBytes(v);
             break;
         }
-      } else {
-        Step(2);
-      }
-      continue;
-    }
-    ++p_;
-  }
+      },
+      [](char) {});
 }
 
 void TRtfReader::ReadCreatim() {
@@ -1523,41 +1495,27 @@ bool TRtfReader::ReadResult() {
 void TRtfReader::ReadObject() {
   bool picture = false;
   std::string ignored;
-  while (More()) {
-    const char c = *p_;
-    if (c == '}') {
-      ++p_;
-      break;
-    }
-    if (c == '{') {
-      int action;
-      if (!FindNestedDestination(action)) {
-        SkipGroupBody();
-        continue;
-      }
-      switch (action) {
-        case daObjClass:
-        case daObjName:
-          ignored.clear();
-          ReadGroupText(&ignored);
-          break;
-        case daResult: picture = ReadResult() || picture; break;
-        default: SkipGroupBody(); break;
-      }
-      continue;
-    }
-    if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
-        TRtfToken t = ScanWord();
+  ScanGroup(
+      [&] {
+        int action;
+        if (!FindNestedDestination(action)) {
+          SkipGroupBody();
+          return;
+        }
+        switch (action) {
+          case daObjClass:
+          case daObjName:
+            ignored.clear();
+            ReadGroupText(&ignored);
+            break;
+          case daResult: picture = ReadResult() || picture; break;
+          default: SkipGroupBody(); break;
+        }
+      },
+      [&](const TRtfToken& t) {
         if (IsWord(t, "bin")) SkipBytes(ControlWordValue(t));
-      } else {
-        Step(2);
-      }
-      continue;
-    }
-    ++p_;
-  }
+      },
+      [](char) {});
   if (!picture && memory_) throw ERtfError("An embedded object without a picture");
   doc_.SetState(dsDataLost, true);
 }
