@@ -132,6 +132,12 @@ const std::array<uint8_t, RtfDestinationWordCount>& DestinationActionTable() {
   return t;
 }
 
+// What a value word means to the sub-destination readers; vaNone for a word not in the table.
+uint8_t ValueActionOf(const TRtfToken& t) {
+  const int vi = RtfValueWords.Lookup(t);
+  return vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone};
+}
+
 bool IsWord(const TRtfToken& t, const char* word) {
   const size_t n = std::strlen(word);
   return static_cast<size_t>(t.LetterCount) == n && std::memcmp(t.Text, word, n) == 0;
@@ -1079,9 +1085,8 @@ void TRtfReader::ReadFontTable() {
         ++p_;
         TRtfToken t = ScanWord();
         open = true;
-        const int vi = RtfValueWords.Lookup(t);
         const int32_t v = ControlWordValue(t);
-        switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+        switch (ValueActionOf(t)) {
           case vaFontNumber: cur.Number = v; break;
           case vaCharset: cur.Charset = std::clamp(v, 0, 255); break;
           case vaFamNil: cur.Family = 0; break;
@@ -1092,7 +1097,7 @@ void TRtfReader::ReadFontTable() {
           case vaFamDecor: cur.Family = 80; break;
           case vaPitch: cur.Pitch = v & 2; break;
           default:
-            if (vi < 0 && IsWord(t, "bin")) SkipBytes(v);
+            if (IsWord(t, "bin")) SkipBytes(v);
             break;
         }
         continue;
@@ -1143,9 +1148,8 @@ void TRtfReader::ReadColorTable() {
   ScanGroup([&] { SkipGroup(); },
             [&](const TRtfToken& t) {
               anyWord = true;
-              const int vi = RtfValueWords.Lookup(t);
               const int32_t v = std::clamp(ControlWordValue(t), 0, 255);
-              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+              switch (ValueActionOf(t)) {
                 case vaRed: r = v; break;
                 case vaGreen: g = v; break;
                 case vaBlue: b = v; break;
@@ -1245,8 +1249,7 @@ void TRtfReader::ReadStyleEntry() {
         if (More() && *p_ == '\\' && e_ - p_ >= 2 && IsLetter(p_[1])) {
           ++p_;
           TRtfToken t = ScanWord();
-          const int vi = RtfValueWords.Lookup(t);
-          if (vi >= 0 && ValueActionTable()[static_cast<size_t>(vi)] == vaKeycode) {
+          if (ValueActionOf(t) == vaKeycode) {
             st->HotKey = ReadKeycode();
             continue;
           }
@@ -1264,8 +1267,7 @@ void TRtfReader::ReadStyleEntry() {
       if (e_ - p_ >= 2 && IsLetter(p_[1])) {
         ++p_;
         TRtfToken t = ScanWord();
-        const int vi = RtfValueWords.Lookup(t);
-        switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+        switch (ValueActionOf(t)) {
           case vaDs: drop = true; break;
           case vaBasedOn: basedOn = ControlWordValue(t); break;
           case vaNext: next = ControlWordValue(t); break;
@@ -1321,8 +1323,7 @@ uint16_t TRtfReader::ReadKeycode() {
   uint16_t mods = 0, key = 0;
   ScanGroup([&] { SkipGroup(); },
             [&](const TRtfToken& t) {
-              const int vi = RtfValueWords.Lookup(t);
-              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+              switch (ValueActionOf(t)) {
                 case vaShift: mods |= 0x2000; break;
                 case vaCtrl: mods |= 0x4000; break;
                 case vaAlt: mods |= 0x8000; break;
@@ -1359,16 +1360,15 @@ void TRtfReader::ReadInfo() {
         }
       },
       [&](const TRtfToken& t) {
-        const int vi = RtfValueWords.Lookup(t);
         const int32_t v = ControlWordValue(t);
-        switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+        switch (ValueActionOf(t)) {
           case vaDskParNr: info.CaretParagraph = std::max(0, v); break;
           case vaDskCharNr: info.CaretChar = std::max(0, v); break;
           case vaDskLeftTopX: info.ScrollLeft = std::max(0, v); break;
           case vaDskLeftTopY: info.ScrollTop = std::max(0, v); break;
           case vaPreview: opt_.OpenInPreview = true; break;
           default:
-            if (vi < 0 && IsWord(t, "bin")) SkipBytes(v);
+            if (IsWord(t, "bin")) SkipBytes(v);
             break;
         }
       },
@@ -1379,9 +1379,8 @@ void TRtfReader::ReadCreatim() {
   int32_t yr = 0, mo = 0, dy = 0, hr = 0, mi = 0, se = 0;
   ScanGroup([&] { SkipGroup(); },
             [&](const TRtfToken& t) {
-              const int vi = RtfValueWords.Lookup(t);
               const int32_t v = ControlWordValue(t);
-              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+              switch (ValueActionOf(t)) {
                 case vaYear: yr = v; break;
                 case vaMonth: mo = v; break;
                 case vaDay: dy = v; break;
@@ -1422,14 +1421,13 @@ bool TRtfReader::ReadPicture() {
   bool kind = false, data = false;
   ScanGroup([&] { SkipGroup(); },
             [&](const TRtfToken& t) {
-              const int vi = RtfValueWords.Lookup(t);
-              switch (vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone}) {
+              switch (ValueActionOf(t)) {
                 case vaEmf:
                 case vaWmf:
                 case vaJpeg:
                 case vaPng: kind = true; break;
                 default:
-                  if (vi < 0 && IsWord(t, "bin")) {
+                  if (IsWord(t, "bin")) {
                     const int32_t n = ControlWordValue(t);
                     data = data || n > 0;
                     SkipBytes(n);

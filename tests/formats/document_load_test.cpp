@@ -21,6 +21,7 @@
 #include "formats/codings.h"
 #include "formats/text_reader.h"
 #include "platform/codepage.h"
+#include "tests/formats/sample_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -28,58 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::string;
 
-void Put16(Bytes& b, size_t at, uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-void Put32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// A compound file of 512-byte sectors: the FAT, the directory, then a Word stream with its FIB.
-Bytes WordCompoundFile() {
-  const uint32_t streamSectors = 8;
-  Bytes b(512 * (3 + streamSectors), '\0');
-  const char magic[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
-  std::memcpy(b.data(), magic, 8);
-  Put16(b, 0x18, 0x3E);
-  Put16(b, 0x1A, 3);
-  Put16(b, 0x1C, 0xFFFE);
-  Put16(b, 0x1E, 9);
-  Put16(b, 0x20, 6);
-  Put32(b, 0x2C, 1);
-  Put32(b, 0x30, 1);
-  Put32(b, 0x38, 4096);
-  Put32(b, 0x3C, 0xFFFFFFFE);
-  Put32(b, 0x44, 0xFFFFFFFE);
-  for (int i = 0; i < 109; ++i) Put32(b, 0x4C + 4 * i, 0xFFFFFFFF);
-  Put32(b, 0x4C, 0);
-  for (int i = 0; i < 128; ++i) Put32(b, 512 + 4 * i, 0xFFFFFFFF);
-  Put32(b, 512, 0xFFFFFFFD);
-  Put32(b, 516, 0xFFFFFFFE);
-  for (uint32_t s = 0; s < streamSectors; ++s) Put32(b, 512 + 4 * (2 + s), s + 1 < streamSectors ? 3 + s : 0xFFFFFFFE);
-  auto entry = [&](int index, const std::string& name, int type, uint32_t start, uint32_t size) {
-    size_t d = 1024 + 128 * index;
-    for (size_t i = 0; i < name.size(); ++i) Put16(b, d + 2 * i, static_cast<uint8_t>(name[i]));
-    Put16(b, d + 0x40, static_cast<uint16_t>((name.size() + 1) * 2));
-    b[d + 0x42] = static_cast<char>(type);
-    Put32(b, d + 0x74, start);
-    Put32(b, d + 0x78, size);
-  };
-  entry(0, "Root Entry", 5, 0xFFFFFFFE, 0);
-  entry(1, "WordDocument", 2, 2, 4096);
-  Put16(b, 1536, 0xA5EC);
-  Put16(b, 1538, 193);
-  return b;
-}
-
-Bytes WriteFile(size_t size) {
-  Bytes b(size, '\0');
-  Put16(b, 0, 0xBE31);
-  Put16(b, 4, 0xAB00);
-  Put16(b, 96, 1);
-  return b;
-}
+// A Word 97 compound file and a Write file of the given size.
+Bytes WordCompoundFile() { return sample_files::AsString(sample_files::CompoundFile("WordDocument", 0xA5EC, 193)); }
+Bytes WriteFile(size_t size) { return sample_files::AsString(sample_files::WriteFile(size, 0xBE31, 1)); }
 
 Bytes Encrypted(size_t size) { return std::string(EncryptedFileTag) + std::string(size - EncryptedFileTagLength, 'x'); }
 
