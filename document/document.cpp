@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "document/pagination.h"
 #include "document/paragraph.h"
@@ -13,6 +11,7 @@
 #include "document/unit_conversions.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
+#include "platform/file_system.h"
 #include "platform/view_host.h"
 
 TDocumentEnvironment& DocumentEnvironment() {
@@ -30,20 +29,21 @@ TParagraph* NewEmptyParagraph(TDocument* doc, uint8_t widowControl) {
 
 // Overwrites a file with zero bytes over its whole length before it is deleted.
 void ZeroFillFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int fd = fs.OpenRegular(name, true);
   if (fd < 0) return;
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  ::lseek(fd, 0, SEEK_SET);
+  const int64_t size = fs.Seek(fd, 0, SEEK_END);
+  fs.Seek(fd, 0, SEEK_SET);
   static const char zeros[16384] = {};
-  off_t done = 0;
+  int64_t done = 0;
   while (done < size) {
-    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof zeros, size - done));
-    const ssize_t w = ::write(fd, zeros, n);
+    const size_t n = static_cast<size_t>(std::min<int64_t>(sizeof zeros, size - done));
+    const ssize_t w = fs.Write(fd, zeros, n);
     if (w <= 0) break;
     done += w;
   }
-  ::fsync(fd);
-  ::close(fd);
+  fs.Sync(fd);
+  fs.Close(fd);
 }
 }  // namespace
 
@@ -74,7 +74,7 @@ TDocument::~TDocument() {
   if (!SafeCopyFileName.empty() && State.Has(dsAutosaveExists)) {
     // No plain text of an encrypted document may stay behind in its safe copy.
     if (IsEncryptedFormat() && !IsSafeCopyEncrypted()) ZeroFillFile(SafeCopyFileName);
-    ::unlink(SafeCopyFileName.c_str());
+    sysfiles::FileSystem().Unlink(SafeCopyFileName);
   }
   FreeParagraphs();
   StyleList.reset();

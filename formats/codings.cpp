@@ -1,8 +1,9 @@
 #include "formats/codings.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 
+#include "foundation/file_utils.h"
 #include "foundation/ini_file.h"
 #include "foundation/messages.h"
 #include "platform/codepage.h"
@@ -234,13 +235,14 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
 
 void TCodingManager::LoadCodings(const std::vector<std::string>& candidateFiles) {
   for (const std::string& path : candidateFiles) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    // Read no more than one byte past the largest table file we accept.
-    std::string bytes(MaxTableFileSize + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) continue;
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    std::string bytes;
+    int err = 0;
+    if (!ReadFileBytes(path, bytes, MaxTableFileSize, &err)) {
+      if (err != EFBIG) continue;
+      // A table file too large to be ours: the built-in codings only.
+      LoadBuiltInOnly();
+      return;
+    }
     LoadCodingsFromText(bytes);
     return;
   }

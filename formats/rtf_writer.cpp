@@ -19,6 +19,7 @@
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "formats/document_load.h"
 #include "formats/rtf_vocabulary.h"
 #include "formats/text_writer.h"
 
@@ -768,8 +769,17 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
       options.Target->AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
       return 0;
     }
-    while (!WriteFileAtomically(doc.FileName, bytes)) {
+    // A document that holds its file keeps holding it: the lock moves to the new file.
+    const bool keepsFile = doc.FileHandle && doc.FileHandle->IsOpen() && !(options.Flags & dsoKeepModified);
+    int newFd = -1;
+    while (!WriteFileAtomically(doc.FileName, bytes, nullptr, 0666, keepsFile ? &newFd : nullptr)) {
       if (!env.AskRetry(MessageWriteError, doc.FileName)) return 2;
+    }
+    if (keepsFile) {
+      doc.FileHandle->Close();
+      doc.FileHandle->Fd = newFd;
+      doc.FileHandle->Writable = true;
+      doc.FileHandle->Size = static_cast<int64_t>(bytes.size());
     }
     if (!(options.Flags & dsoKeepModified)) {
       doc.SetState(dsNewDocument, false);

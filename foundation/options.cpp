@@ -14,6 +14,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
 #include "foundation/settings_storage.h"
+#include "platform/file_system.h"
 
 TOptionsHolder* OptionsHolder = nullptr;
 
@@ -486,8 +487,8 @@ bool TOptionsHolder::ProgramOnRemovableDrive() const {
 
 std::unique_ptr<TSettingsStorage> TOptionsHolder::LoadStore(const TSettingsSwitches& switches) {
   const std::string ini = IniFileName(switches);
-  struct stat st {};
-  const bool iniExists = ::stat(ini.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  sysfiles::TFileInfo info;
+  const bool iniExists = sysfiles::FileSystem().Info(ini, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular;
   if (switches.DontLoadSettings) return std::make_unique<TEmptyStorage>();
   if (switches.LoadSettingsFromIni) {
     if (iniExists) return std::make_unique<TCarefullIniFile>(ini, false);

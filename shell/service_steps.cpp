@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/qt/canvas_qt.h"
+#include "platform/qt/files_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/keyboard_xkb.h"
 #include "platform/qt/system_colors_qt.h"

@@ -19,8 +19,10 @@
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "formats/codings.h"
+#include "formats/rtf_writer.h"
 #include "formats/text_reader.h"
 #include "platform/codepage.h"
+#include "platform/fake/file_system_fake.h"
 #include "tests/formats/sample_files.h"
 #include "tests/support/test_env.h"
 
@@ -404,10 +406,31 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   EXPECT_TRUE(third.FileHandle->IsOpen());
 }
 
+TEST_F(DocumentLoad, SavingMovesTheLockToTheNewFile) {
+  const std::string path = File("saved.txt", "old words\n");
+  TDocument doc(true);
+  ASSERT_TRUE(Load(doc, path));
+  ASSERT_TRUE(doc.FileHandle->IsOpen());
+  TDocSavingOptions o;
+  o.Format = dfAnsiText;
+  o.Range = WholeDocumentRange(doc);
+  ASSERT_EQ(WriteDocument(doc, o), 0);
+  ASSERT_TRUE(doc.FileHandle->IsOpen());
+  struct stat held {}, now {};
+  ASSERT_EQ(::fstat(doc.FileHandle->Fd, &held), 0);
+  ASSERT_EQ(::stat(path.c_str(), &now), 0);
+  EXPECT_EQ(held.st_ino, now.st_ino);
+  EXPECT_EQ(doc.FileHandle->Size, now.st_size);
+  // So another document still cannot take the file.
+  TDocument second(true);
+  EXPECT_FALSE(Load(second, path));
+  EXPECT_EQ(prompt_.Asked, std::vector<int>{220});
+}
+
 TEST_F(DocumentLoad, AWriteProtectedFileOpensReadOnlyAndIsClosedAtOnce) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const std::string path = File("ro.txt", "read me");
-  ::chmod(path.c_str(), 0444);
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.ReadOnlyPaths.insert(path);
   TDocument doc(true);
   ASSERT_TRUE(Load(doc, path));
   EXPECT_TRUE(doc.HasState(dsReadOnly));

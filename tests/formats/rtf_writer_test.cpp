@@ -24,7 +24,9 @@
 #include "formats/codings.h"
 #include "formats/rtf_reader.h"
 #include "platform/charsets.h"
+#include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -434,20 +436,23 @@ TEST_F(RtfWriterTest, FilesAreReplacedWholeAndEndAsTheirFormatWants) {
   EXPECT_EQ(Doc->Format, dfAnsiText);
 
   // A failed write asks, and cancelling leaves the old file untouched.
-  ::chmod(dir.c_str(), 0500);
-  std::vector<int> asked;
-  WriterEnvironment().AskRetry = [&](int message, const std::string&) {
-    asked.push_back(message);
-    return asked.size() < 2;
-  };
-  const bool canWrite = ::access(dir.c_str(), W_OK) == 0;  // root ignores the mode
-  const uint8_t result = ToFile(dir + "/a.txt", dfAnsiText);
-  ::chmod(dir.c_str(), 0700);
-  if (!canWrite) {
-    EXPECT_EQ(result, 2);
-    EXPECT_EQ(asked, (std::vector<int>{250, 250}));
-    ASSERT_TRUE(ReadFileBytes(dir + "/a.txt", bytes));
-    EXPECT_EQ(bytes, "one\r\ntwo");
+  for (const auto& fault : qmtest::WriteFaults()) {
+    for (const int32_t format : {dfRTF, dfAnsiText}) {
+      SCOPED_TRACE(std::string(fault.Name) + (format == dfRTF ? " (RTF)" : " (text)"));
+      sysfiles::TScopedFakeFileSystem fake;
+      fault.Arm(fake.Fs);
+      std::vector<int> asked;
+      WriterEnvironment().AskRetry = [&](int message, const std::string&) {
+        asked.push_back(message);
+        return asked.size() < 2;
+      };
+      Doc->SetModified(true);
+      EXPECT_EQ(ToFile(dir + "/a.txt", format), 2);
+      EXPECT_EQ(asked, (std::vector<int>{250, 250}));
+      EXPECT_TRUE(Doc->IsModified());
+      ASSERT_TRUE(ReadFileBytes(dir + "/a.txt", bytes));
+      EXPECT_EQ(bytes, "one\r\ntwo");
+    }
   }
   // No target, no file name, import-only formats: refused.
   Doc->FileName.clear();

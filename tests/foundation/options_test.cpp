@@ -11,6 +11,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "foundation/settings_storage.h"
+#include "platform/fake/file_system_fake.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -553,13 +554,41 @@ TEST(OptionsHolder, FailedSaveReportsAndKeepsTheOldFile) {
   THolderFixture f;
   const std::string file = qmtest::MakeTempSubdir("savefail") + "/Quillmar.ini";
   std::ofstream(file) << "[old]\nkeep=1\n";
-  std::filesystem::create_directory(file + ".tmp~");
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.NoSpaceAfter = 10;
   EXPECT_FALSE(f.Holder.SaveToIniFile(f.Holder.Options, file));
   ASSERT_EQ(f.Errors.size(), 1u);
   EXPECT_EQ(f.Errors[0].first, 820);
   std::string bytes;
   ReadFileBytes(file, bytes);
   EXPECT_EQ(bytes, "[old]\nkeep=1\n");
+}
+
+TEST(OptionsHolder, ARunOverAnUnreadableStoreLeavesItAsItWasAndSaysSoOnce) {
+  for (const bool registry : {false, true}) {
+    SCOPED_TRACE(registry ? "registry" : "INI file");
+    THolderFixture f;
+    TSettingsSwitches sw;
+    sw.LoadSettingsFromReg = sw.SaveSettingsToReg = registry;
+    sw.LoadSettingsFromIni = sw.SaveSettingsToIni = !registry;
+    const std::string file = registry ? TCarefullRegistry::DefaultFileName() : f.Holder.IniFileName(sw);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const std::string old = IniWith({{"General", {"DocsToKeep=3"}}});
+    std::ofstream(file, std::ios::binary) << old;
+    {
+      sysfiles::TScopedFakeFileSystem fake;
+      fake.Fs.DeniedPaths.insert(file);
+      f.Holder.LoadSettings(sw);
+      EXPECT_FALSE(f.Holder.SaveSettings(sw));
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, old);
+    ASSERT_EQ(f.Errors.size(), 1u);
+    EXPECT_EQ(f.Errors[0].first, 820);
+    EXPECT_NE(f.Errors[0].second.find(file), std::string::npos);
+    if (registry) std::filesystem::remove(file);
+  }
 }
 
 TEST(OptionsHolder, DamagedSettingsFileGivesDefaults) {

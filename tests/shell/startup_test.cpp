@@ -209,3 +209,17 @@ TEST(Startup, ApplicationTitleCarriesTheSessionName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, SettingsErrorsReachAnErrorBoxWithTheirReason) {
+  TScriptedBoxes boxes;
+  SetMessageBoxService(&boxes);
+  ShowOptionsError(210, "/p/Quillmar.ini");
+  ShowOptionsError(820, "/c/registry.ini: No space left on device");
+  SetMessageBoxService(nullptr);
+  EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Cannot open file \"/p/Quillmar.ini\"",
+                                                   "Error saving options||/c/registry.ini: No space left on device"}));
+}
+
+}  // namespace
