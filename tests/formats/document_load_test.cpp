@@ -461,7 +461,8 @@ TEST_F(DocumentLoad, ADamagedOrMissingCodingsFileLeavesAnsiAndOem) {
 
 TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
   auto templ = std::make_shared<TDocument>(true);
-  templ->DefaultLanguage = 0x0419;
+  templ->DefaultLanguageCoding = 0x0419;
+  templ->DefaultLanguage = 0x0407;  // the RTF default language is not what typed text takes
   TParagraph* p = templ->GetParagraph(0);
   AppendFormatTag(p->Text, tagBold, 1);
   AppendFormatTag(p->Text, tagSpecialChar, scParagraphEnd);
@@ -475,7 +476,8 @@ TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
   TDocument doc(true);
   ASSERT_TRUE(Load(doc, File("t.txt", "a\nb")));
   EXPECT_EQ(asked, dfAnsiText);
-  EXPECT_EQ(doc.DefaultLanguage, 0x0419);
+  EXPECT_EQ(doc.DefaultLanguageCoding, 0x0419);
+  EXPECT_EQ(doc.DefaultLanguage, 0);
   for (int i = 0; i < 2; ++i) {
     TParagraph* par = doc.GetParagraph(i);
     EXPECT_EQ(par->Format[paAlignment], 2);
