@@ -271,9 +271,9 @@ bool ReadText(TDocLoadContext& context) {
   TDocument& doc = context.Doc;
   TLoadBuffer& buffer = context.Buffer;
   const int format = context.Options.Format;
-  // Only the start of the data can tell a Unicode text.
+  // Only the start of a file can tell a Unicode text; text in memory is the program's own bytes.
   int encoding = teCoding;
-  if (format == dfAnsiText && buffer.FileOffset() == 0 && buffer.Position() == 0)
+  if (format == dfAnsiText && !buffer.FromMemory() && buffer.FileOffset() == 0 && buffer.Position() == 0)
     encoding = DetectTextEncoding(buffer.Data(), buffer.Count(), buffer.Count() >= buffer.DataSize());
   TTextStartFormat start = MakeTextStartFormat(context.Template, doc);
   TTextLetters letters(context.Codings, format, encoding, start);

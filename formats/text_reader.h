@@ -76,7 +76,7 @@ int AppendPlainText(std::string& text, std::string& plain, std::string_view byte
 
 // The plain-text reader: the rest of the load buffer into paragraphs, each with the start format;
 // the last paragraph is left without its paragraph end for loading to complete. The bytes are in
-// the coding of the load's format; an ANSI text may be UTF-8 or UTF-16 (detected here). Letters
+// the coding of the load's format; an ANSI text file may be UTF-8 or UTF-16 (detected here). Letters
 // keep their page: a coding's text is kept in the page its tables translate to, under the start
 // font in that page's charset, and a character another page holds goes into a variant of the
 // font. The document keeps the encoding and the first line end for saving it back.
