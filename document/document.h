@@ -165,6 +165,13 @@ class TDocument {
   std::function<bool()> IsEncryptedFormat = [] { return false; };
   std::function<bool()> IsSafeCopyEncrypted = [] { return false; };
 
+  // The language all typed text takes (0: the keyboard layout's), and how the text file the
+  // document came from stores its characters and line ends (formats/codings.h), so that saving
+  // it back as text writes it as it was.
+  int32_t DefaultLanguageCoding = 0;
+  uint8_t TextEncoding = 0;
+  uint8_t TextLineEnd = 0;
+
  private:
   void FreeParagraphs();
 

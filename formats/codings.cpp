@@ -115,7 +115,7 @@ std::vector<std::string> CodingsFileCandidates(const std::string& programDataFol
 bool IsSaveableFormat(int format) { return format != dfWord && format != dfWrite; }
 
 TCoding::TCoding() {
-  for (int i = 0; i < 256; ++i) ToAnsi[i] = FromAnsi[i] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 256; ++i) ToAnsi[i] = FromAnsi[i] = ToPage[i] = FromPage[i] = static_cast<uint8_t>(i);
   Weights.fill(0);
 }
 
@@ -164,6 +164,8 @@ void TCodingManager::AddOemCoding() {
   c->Name = LoadMsg(2840);
   c->FilterName = LoadMsg(2920);
   c->OpenSaveFilter = "*.txt";
+  c->CodePage = oemCodePage_;
+  c->SystemPage = codepage::IsSupported(oemCodePage_);
   for (int b = 32; b < 256; ++b) {
     int a = MapByte(static_cast<uint8_t>(b), oemCodePage_, ansiCodePage_);
     c->ToAnsi[b] = a < 32 ? '?' : static_cast<uint8_t>(a);
@@ -178,6 +180,7 @@ void TCodingManager::LoadBuiltInOnly() {
   codings_.clear();
   auto ansi = std::make_unique<TCoding>();
   ansi->Name = LoadMsg(7400);
+  ansi->CodePage = ansiCodePage_;
   codings_.push_back(std::move(ansi));
   codingFileLoaded_ = false;
   Finish();
@@ -193,6 +196,7 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
   codings_.clear();
   auto ansi = std::make_unique<TCoding>();
   ansi->Name = LoadMsg(7400);
+  ansi->CodePage = ansiCodePage_;
   codings_.push_back(std::move(ansi));
   codingFileLoaded_ = true;
 
@@ -224,7 +228,12 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
         }
       }
     }
-    RemapCodingAnsi(*c, ini.ReadInteger(section, "AnsiCodePage", fileAnsi, 0, 65535), ansiCodePage_);
+    const int sectionAnsi = ini.ReadInteger(section, "AnsiCodePage", fileAnsi, 0, 65535);
+    // Tables for a page we cannot convert are taken as tables for the ANSI page, as the remap does.
+    c->CodePage = codepage::IsSupported(sectionAnsi) ? sectionAnsi : ansiCodePage_;
+    c->ToPage = c->ToAnsi;
+    c->FromPage = c->FromAnsi;
+    RemapCodingAnsi(*c, sectionAnsi, ansiCodePage_);
     ApplyProbabilitySequence(c->Weights, ini.ReadString(section, "ProbabilitySequence", ""));
     c->OpenSaveFilter = ini.ReadString(section, "OpenSaveFilter", "*.*");
     std::string ext = ini.ReadString(section, "DefaultExtension", "txt");

@@ -341,7 +341,6 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
 
   int64_t fileSize = 0;
   std::unique_ptr<TFileLoadSource> source;
-  std::vector<uint8_t> converted;  // a memory load in another coding, converted to ANSI
   int format = options.Format;
   const bool detect = format < 0 || format >= codings.FormatCount();
 
@@ -379,16 +378,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       options.Format = -1;
       return fail();
     }
-    // The first block came without conversion; a text in another coding is read again from the
-    // start so that all of it arrives as ANSI, whether the coding was detected or asked for.
-    if (format > dfAnsiText) {
-      buffer.SetBlockHook(MakeCodingHook(codings, format));
-      try {
-        if (!buffer.Restart()) return fail();
-      } catch (...) {
-        return fail();
-      }
-    }
+    // A text in another coding arrives as it is; the text reader translates it line by line.
   } else {
     const auto* data = static_cast<const uint8_t*>(options.Data);
     const int64_t size = data && options.DataSize > 0 ? options.DataSize : 0;
@@ -397,16 +387,11 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       TFormatProbe probe = MakeFormatProbe(buffer, {});
       format = DetectFormatBySignature(probe, codings);
     }
-    // The caller's bytes are not ours to convert in place.
-    if (format > dfAnsiText && buffer.DataSize() > 0) {
-      converted.assign(buffer.Data(), buffer.Data() + buffer.DataSize());
-      codings.ConvertBuffer(converted.data(), static_cast<int64_t>(converted.size()), 0,
-                            TCodingManager::FormatToCoding(format));
-      buffer.AttachMemory(converted.data(), static_cast<int64_t>(converted.size()));
-    }
   }
   doc.Format = format;
   options.Format = format;
+  doc.TextEncoding = teCoding;  // the text reader says otherwise
+  doc.TextLineEnd = tleCrLf;
 
   TDocLoadContext ctx{doc, options, buffer, s, codings};
   ctx.ReadAt = fromFile ? MakeFileReadAt(file.Fd) : MakeMemoryReadAt(buffer.Data(), buffer.DataSize());

@@ -862,7 +862,7 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
     case waUnicode: {
       const uint8_t byte = ReadUnicodeChar(v);
       // Unicode characters reach the text also inside a Unicode group whose plain text is ignored.
-      if (!style && !styleSheet_) b_.AppendByte(byte);
+      if (!style && !styleSheet_) b_.AppendUnicode(v, byte);
       break;
     }
     case waUnicodeCount: uc_ = std::clamp(v, 0, MaxUnicodeFallback); break;
@@ -1129,13 +1129,14 @@ void TRtfReader::ReadFontTable() {
   std::stable_sort(entries.begin(), entries.end(), [](const TFontEntry& a, const TFontEntry& b) { return a.Number < b.Number; });
   TFontEntry def = fonts_.back().Number == INT32_MAX ? fonts_.back() : TFontEntry();
   for (TFontEntry& e : entries) {
-    const int32_t charset = e.Charset == ValueNotSet ? charsets::ANSI_CHARSET : e.Charset;
+    const int32_t charset = TDocumentBuilder::FileFontCharset(e.Charset, ansiCp_);
     // Every table registers its fonts again; a file with endless tables stops adding at a bound.
     e.Registered = FontManager && fontsRegistered_ < MaxFontEntries * 2
                        ? FontManager->RegisterFont(e.Name, charset, e.Family | e.Pitch, true)
                        : def.Registered;
     ++fontsRegistered_;
     e.Registered = ClampChar(caFont, e.Registered);
+    b_.NoteFileFont(e.Registered, e.Charset, ansiCp_);
   }
   entries.push_back(def);
   fonts_.swap(entries);

@@ -784,6 +784,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     if (!(options.Flags & dsoKeepModified)) {
       doc.SetState(dsNewDocument, false);
       doc.SetState(dsRestoredFromSafeCopy, false);
+      if (format != doc.Format) doc.TextEncoding = teCoding;  // another format has no Unicode encoding to keep
       doc.Format = format;
       doc.SetModified(false);
       env.AfterSave(doc, UndoAfterSaveOption());
