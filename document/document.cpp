@@ -27,6 +27,9 @@ TParagraph* NewEmptyParagraph(TDocument* doc, uint8_t widowControl) {
   return p;
 }
 
+// The format code of an encrypted file (dfEncrypted of the format list, which lives above this layer).
+constexpr int32_t EncryptedFormat = 3;
+
 // Overwrites a file with zero bytes over its whole length before it is deleted.
 void ZeroFillFile(const std::string& name) {
   sysfiles::IFileSystem& fs = sysfiles::FileSystem();
@@ -73,7 +76,7 @@ TDocument::TDocument(bool headless) {
 TDocument::~TDocument() {
   if (!SafeCopyFileName.empty() && State.Has(dsAutosaveExists)) {
     // No plain text of an encrypted document may stay behind in its safe copy.
-    if (IsEncryptedFormat() && !IsSafeCopyEncrypted()) ZeroFillFile(SafeCopyFileName);
+    if (Format == EncryptedFormat && !State.Has(dsAutosaveEncrypted)) ZeroFillFile(SafeCopyFileName);
     sysfiles::FileSystem().Unlink(SafeCopyFileName);
   }
   FreeParagraphs();
@@ -181,7 +184,8 @@ void TDocument::SetZoomKind(TZoomKind kind) {
 }
 
 void TDocument::ApplyZoom(int32_t percent) {
-  ZoomPercent = std::clamp(percent, 10, 500);
+  // A printer's resolution can ask for far more than the screen's 500 % (625 at 600 dpi).
+  ZoomPercent = std::max(1, percent);
   if (!State.Has(dsPrinting)) ZoomPercent = ComputeZoom();
   MarginZoom = ZoomPercent;
   LayoutDpi = DocumentEnvironment().ScreenDpi();

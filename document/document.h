@@ -161,9 +161,11 @@ class TDocument {
   int32_t NextUndoNameCode = -1;
   std::string Author;
   int64_t CreationTime = 0;
-  // True for a document encrypted on disk (its safe copy may be plain and is then wiped).
-  std::function<bool()> IsEncryptedFormat = [] { return false; };
-  std::function<bool()> IsSafeCopyEncrypted = [] { return false; };
+
+  // The rest of the document's information, kept from its file and written back with it.
+  std::string Operator;  // who last saved the document
+  std::string Company;
+  std::string Title, Subject, Keywords, Comments;
 
   // The language all typed text takes (0: the keyboard layout's), and how the text file the
   // document came from stores its characters and line ends (formats/codings.h), so that saving

@@ -280,6 +280,14 @@ void TDocLoadContext::Refill() {
 }
 
 namespace {
+// The information texts the file gives; a text it leaves out keeps the document's.
+void KeepDocumentInfo(TDocument& doc, const TRtfDocumentInfo& info) {
+  for (auto [from, to] : {std::pair{&info.Operator, &doc.Operator}, {&info.Company, &doc.Company},
+                          {&info.Title, &doc.Title}, {&info.Subject, &doc.Subject}, {&info.Author, &doc.Author},
+                          {&info.Keywords, &doc.Keywords}, {&info.Comments, &doc.Comments}})
+    if (!from->empty()) *to = *from;
+}
+
 // The RTF reader over the loading context: its damage report is message 440 already made.
 bool ReadRtfDocument(TDocLoadContext& ctx) {
   TRtfSource source;
@@ -293,6 +301,7 @@ bool ReadRtfDocument(TDocLoadContext& ctx) {
   ctx.CaretChar = source.Info.CaretChar;
   ctx.ScrollLeft = source.Info.ScrollLeft;
   ctx.ScrollTop = source.Info.ScrollTop;
+  KeepDocumentInfo(ctx.Doc, source.Info);
   if (ok) DropTrailingEmptyParagraph(ctx);
   return ok;
 }

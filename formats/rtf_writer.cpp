@@ -321,8 +321,12 @@ class TRtfWriter {
         formatName = CodingManager->GetFormat(Options.Format).Name;
       TextGroup("autosavedorigfmt", formatName, true);
     }
-    const std::string user = GetWindowsUserName();
-    if (!user.empty() && user != Doc.Author) TextGroup("operator", user, false);
+    // Whoever saves the file becomes its operator; without a user name the old one stays.
+    std::string op = GetWindowsUserName();
+    if (op.empty()) op = Doc.Operator;
+    if (!Options.ToMemory) Doc.Operator = op;
+    if (!op.empty() && op != Doc.Author) TextGroup("operator", op, false);
+    if (!Doc.Company.empty()) TextGroup("company", Doc.Company, true);
     if (Doc.CreationTime != 0) {
       const std::time_t t = static_cast<std::time_t>(Doc.CreationTime);
       std::tm tm{};
@@ -338,7 +342,9 @@ class TRtfWriter {
         Close();
       }
     }
-    if (!Doc.Author.empty()) TextGroup("author", Doc.Author, false);
+    for (auto [word, text] : {std::pair{"title", &Doc.Title}, {"subject", &Doc.Subject}, {"author", &Doc.Author},
+                              {"keywords", &Doc.Keywords}, {"doccomm", &Doc.Comments}})
+      if (!text->empty()) TextGroup(word, *text, false);
     if (WasPreview) Word("preview");
     Close();
   }

@@ -101,6 +101,12 @@ void ShowSchemeOnScreen(const std::string& schemeText) {
   ColorManager->GetScreenPalette().LoadScheme(scheme);
 }
 
+std::string SchemeTextToWrite(const std::string& schemeText) {
+  TColorScheme scheme;
+  scheme.LoadFromText(schemeText);
+  return scheme.SaveToText();
+}
+
 // ";"-separated, empty entries and later duplicates dropped.
 std::string CleanSystemList(const std::string& text) {
   std::vector<std::string> seen;
@@ -249,7 +255,10 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
       OI("PageNum", "StartFrom", PageNum.StartFrom, 1, 1, AnyMax, srfPageNum),
       OI("PageNum", "HideNums", PageNum.HideNums, 0, 0, AnyMax, srfPageNum),
 
-      OS("ColorScheme", "Colors", ColorScheme, "", 0),
+      // Written in the scheme's own form: no name, unreadable groups as defaults, trailing defaults left out.
+      TSettingRow{"ColorScheme", "Colors", 'S', 0, 0, 0, "", 0, nullptr, nullptr,
+                  [](const TOptionsHolder&, const TOptions& o) { return SchemeTextToWrite(o.ColorScheme); },
+                  [](TOptionsHolder&, TOptions& o, const std::string& v) { o.ColorScheme = v; }},
 
       OI("SpellCheck", "Flags", SpellCheck.Flags, 446, 0, 65535, 0),
       OI("SpellCheck", "SuggestQuality", SpellCheck.SuggestQuality, 1, 0, 2, 0),

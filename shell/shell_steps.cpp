@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/errors.h"
+#include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "shell/command_line.h"
@@ -125,4 +126,9 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
   });
 
   registry.Add(P::FinalFreeing, o::DoneConstants, "DoneConstants", [] { DoneConstants(); });
+
+  // Another running instance may still use its own temporary files in the shared folder.
+  registry.Add(P::Cleanup, o::DeleteOwnTempFiles, "DeleteOwnTempFiles", [] {
+    if (!IsAnotherInstanceRunning()) DeleteOwnTempFiles();
+  });
 }

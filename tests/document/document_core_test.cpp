@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/unit_conversions.h"
+#include "formats/codings.h"  // the format codes only
 #include "platform/view_host.h"
 #include "tests/support/test_env.h"
 
@@ -125,6 +126,29 @@ TEST(DocumentCore, ZoomStaysInRangeForEveryKindAndWindow) {
   EXPECT_EQ(doc.GetZoomPercent(), 100);
 }
 
+TEST(DocumentCore, PrintingKeepsTheZoomItIsGiven) {
+  struct Case {
+    const char* name;
+    bool printing;
+    int32_t asked, kept;
+  };
+  const Case cases[] = {
+      {"screen above the range", false, 625, 500},
+      {"screen below the range", false, 3, 10},
+      {"a 600-dpi printer", true, 625, 625},
+      {"a 72-dpi printer", true, 75, 75},
+  };
+  for (const Case& c : cases) {
+    TDocument doc(true);
+    TStateGuard g(doc);
+    if (c.printing) g.Include(dsPrinting);
+    doc.ApplyZoom(c.asked);
+    EXPECT_EQ(doc.GetZoomPercent(), c.kept) << c.name;
+    EXPECT_EQ(doc.GetMarginZoom(), c.kept) << c.name;
+    EXPECT_EQ(doc.GetZoomedDpiY(), units::MulDiv(96, c.kept, 100)) << c.name;
+  }
+}
+
 TEST(DocumentCore, PageParamsAreClamped) {
   TPageParams p;
   p.PaperWidth = 1000;
@@ -202,26 +226,39 @@ TEST(DocumentCore, NewDocumentStartsWithOneParagraphAndNormal) {
   EXPECT_GT(doc.GetParagraph(0)->Text.GetLength(), 0);
 }
 
-TEST(DocumentCore, PlainSafeCopyOfEncryptedDocumentIsWipedBeforeDeletion) {
+TEST(DocumentCore, ClosingWipesOnlyThePlainSafeCopyOfAnEncryptedDocument) {
+  struct Case {
+    const char* name;
+    int32_t format;
+    bool copyEncrypted;
+    bool wiped;
+  };
+  const Case cases[] = {
+      {"encrypted document, plain copy", dfEncrypted, false, true},
+      {"encrypted document, encrypted copy", dfEncrypted, true, false},
+      {"RTF document", dfRTF, false, false},
+  };
   const std::string dir = qmtest::MakeTempSubdir("safecopy");
-  const std::string name = dir + "/copy.qad";
-  {
-    std::ofstream(name) << std::string(40000, 'S');
+  for (const Case& c : cases) {
+    const std::string name = dir + "/copy.qad";
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << std::string(40000, 'S');
+    // A second link keeps the content readable after the unlink.
+    const std::string keep = dir + "/keep";
+    std::filesystem::remove(keep);
+    std::filesystem::create_hard_link(name, keep);
+    {
+      TDocument doc(true);
+      doc.SafeCopyFileName = name;
+      doc.Format = c.format;
+      doc.SetState(dsAutosaveExists, true);
+      doc.SetState(dsAutosaveEncrypted, c.copyEncrypted);
+    }
+    EXPECT_FALSE(std::filesystem::exists(name)) << c.name;
+    std::ifstream in(keep, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content.size(), 40000u) << c.name;
+    EXPECT_EQ(content.find_first_not_of('\0') == std::string::npos, c.wiped) << c.name;
   }
-  // Keep a second link so the wiped content can be inspected after the unlink.
-  const std::string keep = dir + "/keep";
-  std::filesystem::create_hard_link(name, keep);
-  {
-    TDocument doc(true);
-    doc.SafeCopyFileName = name;
-    doc.SetState(dsAutosaveExists, true);
-    doc.IsEncryptedFormat = [] { return true; };
-  }
-  EXPECT_FALSE(std::filesystem::exists(name));
-  std::ifstream in(keep, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(content.size(), 40000u);
-  EXPECT_EQ(content.find_first_not_of('\0'), std::string::npos);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
 #include "formats/codings.h"
+#include "formats/document_load.h"
 #include "formats/rtf_reader.h"
 #include "platform/charsets.h"
 #include "platform/fake/file_system_fake.h"
@@ -464,6 +465,49 @@ TEST_F(RtfWriterTest, FilesAreReplacedWholeAndEndAsTheirFormatWants) {
   o.Target = &target;
   o.Format = dfWord;
   EXPECT_EQ(WriteDocument(*Doc, o), 2);
+}
+
+TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
+  SetParagraphs({"text"});
+  Doc->Title = "Report {draft}";
+  Doc->Subject = "caf\xe9 \\ notes";
+  Doc->Author = "An author nobody logs in as";
+  Doc->Keywords = "one;two";
+  Doc->Comments = "first line";
+  Doc->Company = "Velmora";
+  Doc->Operator = "Somebody";
+  const std::string dir = qmtest::MakeTempSubdir("rtf_writer_info");
+  ASSERT_EQ(ToFile(dir + "/info.rtf"), 0);
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(dir + "/info.rtf", bytes));
+  const size_t info = bytes.find("{\\info");
+  ASSERT_NE(info, std::string::npos) << bytes;
+  const std::string group = bytes.substr(info, bytes.find("\\pard") - info);
+  for (const char* part : {"{\\*\\company Velmora}", "{\\title Report \\{draft\\}}",
+                           "{\\subject caf\\'e9 \\\\ notes}", "{\\keywords one\\'3btwo}", "{\\doccomm first line}"})
+    EXPECT_NE(group.find(part), std::string::npos) << part << " in " << group;
+  EXPECT_LT(group.find("\\company"), group.find("\\title"));
+  EXPECT_LT(group.find("\\author"), group.find("\\keywords"));
+
+  // Whoever saves becomes the operator; without a user name the old one stays.
+  const std::string user = GetWindowsUserName();
+  const std::string expectedOperator = user.empty() ? "Somebody" : user;
+  TDocument back(true);
+  TDocOpeningOptions o;
+  o.FileName = dir + "/info.rtf";
+  o.Format = dfRTF;
+  TDocLoadServices services;
+  services.Codings = &Codings;
+  services.IsRemovable = [](const std::string&) { return false; };
+  ASSERT_TRUE(LoadDocument(back, o, services));
+  EXPECT_EQ(back.Title, Doc->Title);
+  EXPECT_EQ(back.Subject, Doc->Subject);
+  EXPECT_EQ(back.Author, Doc->Author);
+  EXPECT_EQ(back.Keywords, Doc->Keywords);
+  EXPECT_EQ(back.Comments, Doc->Comments);
+  EXPECT_EQ(back.Company, Doc->Company);
+  EXPECT_EQ(back.Operator, expectedOperator);
+  EXPECT_EQ(Doc->Operator, expectedOperator);
 }
 
 TEST_F(RtfWriterTest, EncryptedFormatNeedsItsPiecesAndEncryptsAllButTheHeader) {

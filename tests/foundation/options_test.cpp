@@ -296,6 +296,7 @@ void FillWithOtherValues(TOptionsHolder& h) {
   o.LoadSave.DocFolder = "/docs/folder/";
   o.Internal.InitDir = "/docs/folder/";
   o.SpellCheck.Systems = "a.qsc;b c.qsc";
+  o.ColorScheme = "000000FF0000FF00";  // a scheme as it is written: digits only
   o.PageNumChanged = true;
   h.MainWnd = {0, 100, 50, 800, 600};
   h.InsertSymbolWindowExists = true;
@@ -631,6 +632,30 @@ TEST(OptionsHolder, TheUsersColourSchemeReachesTheScreenPalette) {
   h.ApplyOptions();
   EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(0, 255, 0));
   ColorManager = nullptr;
+}
+
+TEST(OptionsHolder, ColourSchemeIsWrittenInItsOwnForm) {
+  struct Case {
+    const char* name;
+    const char* loaded;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"the name is dropped", "Mine_000000FF", "000000FF"},
+      {"trailing defaults are left out", "000000FFFFFFFFFFFFFFFFFF", "000000FF"},
+      {"an unreadable group becomes the default", "0000zz00000000FF", "FFFFFFFF000000FF"},
+      {"lower-case digits come back upper-case", "00ab00ff", "00AB00FF"},
+      {"all defaults give an empty text", "Standard_", ""},
+  };
+  for (const Case& c : cases) {
+    THolderFixture f;
+    f.Holder.Options.ColorScheme = c.loaded;
+    const std::string file = qmtest::MakeTempSubdir("scheme") + "/f.ini";
+    ASSERT_TRUE(f.Holder.SaveToIniFile(f.Holder.Options, file)) << c.name;
+    TCarefullIniFile r(file, false);
+    r.OpenKey(std::string(TOptionsHolder::RootKey) + "ColorScheme");
+    EXPECT_EQ(r.ReadString("Colors", "?"), c.written) << c.name;
+  }
 }
 
 TEST(OptionsHolder, ApplyOptionsCutsTheListsToDocsToKeep) {
