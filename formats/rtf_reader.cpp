@@ -27,7 +27,6 @@
 
 using chartables::HexDigitValues;
 using chartables::LowerLetterTable;
-using chartables::NumberChars;
 
 namespace rtf_reading {
 
@@ -143,9 +142,14 @@ TRtfToken TRtfReader::ScanWord() {
     if (letters < MaxWordLetters) word_[n++] = static_cast<char>(LowerLetterTable[static_cast<unsigned char>(*p_)]), ++letters;
     ++p_;
   }
-  int param = 0;
-  while (More() && NumberChars[static_cast<unsigned char>(*p_)]) {
-    if (param < MaxWordParam) word_[n++] = *p_, ++param;
+  // The parameter is an optional '-' and then digits; a '-' after them is text (the fallback of
+  // "\u8212-"). Leading zeros are dropped so that a long parameter keeps its value; more digits
+  // than are kept make a value far past the int32 range, which saturates as the whole one would.
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (More() && *p_ == '-' && e_ - p_ >= 2 && isDigit(p_[1])) word_[n++] = *p_++;
+  int digits = 0;
+  while (More() && isDigit(*p_)) {
+    if (!(digits == 0 && *p_ == '0' && e_ - p_ >= 2 && isDigit(p_[1])) && digits < MaxWordParam) word_[n++] = *p_, ++digits;
     ++p_;
   }
   if (More() && *p_ == ' ') {
@@ -227,18 +231,36 @@ bool TRtfReader::ReadSymbolByte(uint8_t& byte) {
   return false;
 }
 
-// At a '{' inside a destination: consumes the brace and the group's first word when it names a
-// destination (Action gets it) and returns true; a plain group is consumed to its first word.
-bool TRtfReader::FindNestedDestination(int& action) {
-  Refill();
-  action = -1;
-  const bool ignorable = IsIgnorableGroup(p_, e_);
-  p_ += ignorable ? 3 : 1;
-  while (More() && (*p_ == '\r' || *p_ == '\n' || (ignorable && *p_ == ' '))) ++p_;
+bool TRtfReader::AtIgnorableGroup() const {
+  const char* q = p_ + 1;
+  while (q < e_ && (*q == '\r' || *q == '\n')) ++q;
+  return e_ - q >= 2 && q[0] == '\\' && q[1] == '*';
+}
+
+bool TRtfReader::EnterGroup(TRtfToken& word, bool& ignorable) {
+  // Pretty-printed files put line ends between a brace and its word; RTF ignores them.
+  ++p_;
+  auto skip = [&](bool blanks) {
+    while (More() && (*p_ == '\r' || *p_ == '\n' || (blanks && *p_ == ' '))) ++p_;
+  };
+  skip(false);
+  ignorable = More() && e_ - p_ >= 2 && p_[0] == '\\' && p_[1] == '*';
+  if (ignorable) {
+    p_ += 2;
+    skip(true);
+  }
   if (!(More() && *p_ == '\\' && e_ - p_ >= 2 && IsLetter(p_[1]))) return false;
   ++p_;
-  TRtfToken t = ScanWord();
-  int d = RtfDestinationWords.Lookup(t);
+  word = ScanWord();
+  return true;
+}
+
+bool TRtfReader::FindNestedDestination(int& action) {
+  action = -1;
+  TRtfToken t;
+  bool ignorable;
+  if (!EnterGroup(t, ignorable)) return false;
+  const int d = RtfDestinationWords.Lookup(t);
   if (d < 0) return false;
   action = DestinationActionTable()[static_cast<size_t>(d)];
   return true;
@@ -262,7 +284,10 @@ void TRtfReader::MainLoop() {
   while (!frames_.empty()) {
     if (!More()) {
       NoteDamage("The file ends inside a group");
+      // The open paragraph keeps the format its text was read with.
+      const TParFormatAttrs par = b_.ParFormat();
       while (!frames_.empty()) PopFrame();
+      b_.ParFormat() = par;
       return;
     }
     const unsigned char c = static_cast<unsigned char>(*p_);
@@ -299,28 +324,20 @@ void TRtfReader::OpenGroup() {
     SkipGroup();
     return;
   }
-  if (IsIgnorableGroup(p_, e_)) {
-    int action;
-    if (FindNestedDestination(action))
-      HandleDestination(action);
-    else
-      SkipGroupBody();
+  TRtfToken t;
+  bool ignorable;
+  const bool hasWord = EnterGroup(t, ignorable);
+  const int d = hasWord ? RtfDestinationWords.Lookup(t) : -1;
+  if (d >= 0) {
+    HandleDestination(DestinationActionTable()[static_cast<size_t>(d)]);
     return;
   }
-  ++p_;
-  if (More() && *p_ == '\\' && e_ - p_ >= 2 && IsLetter(p_[1])) {
-    ++p_;
-    TRtfToken t = ScanWord();
-    int d = RtfDestinationWords.Lookup(t);
-    if (d >= 0) {
-      HandleDestination(DestinationActionTable()[static_cast<size_t>(d)]);
-      return;
-    }
-    PushFrame(IgnoringText());
-    ApplyWord(t, nullptr);
+  if (ignorable) {
+    SkipGroupBody();
     return;
   }
   PushFrame(IgnoringText());
+  if (hasWord) ApplyWord(t, nullptr);
 }
 
 void TRtfReader::ReadBackslash() {
@@ -379,10 +396,14 @@ void TRtfReader::PopFrame() {
   uc_ = f.Uc;
   charset_ = f.Charset;
   // The bullet flag outlives the group that set it (the bullet group).
-  TParFormatAttrs& par = b_.ParFormat();
-  const int32_t bullet = par[paBullet];
-  par = f.Par;
-  par[paBullet] = bullet;
+  // The outermost group's end leaves the last paragraph its format (RTF in memory has no final
+  // paragraph end).
+  if (!frames_.empty()) {
+    TParFormatAttrs& par = b_.ParFormat();
+    const int32_t bullet = par[paBullet];
+    par = f.Par;
+    par[paBullet] = bullet;
+  }
   for (int s = 0; s < CharAttrCount; ++s) {
     if (cur_[s] != f.Char[s]) {
       cur_[s] = f.Char[s];
@@ -697,8 +718,7 @@ void TRtfReader::Finish() {
   const int32_t count = doc_.GetParagraphCount();
   if (count >= 2 && doc_.GetParagraph(count - 1)->PlainText.GetLength() == 0)
     doc_.ParagraphList().FreeAndDelete<TParagraph>(count - 1);
-  if (doc_.GetParagraphCount() < 2 && charCount_ == 0)
-    charCount_ = std::max(0, doc_.GetParagraph(0)->PlainText.GetLength() - 1);
+  // An unended last paragraph is counted by the loader when it ends it (a document read whole).
   opt_.CharCount = static_cast<int>(std::min<int64_t>(charCount_, INT32_MAX));
 }
 
@@ -744,7 +764,7 @@ bool ReadRtf(TDocument& doc, TRtfSource& source, TDocOpeningOptions& options, st
   }
 #endif
   if (!reason.empty())
-    error = options.FromMemory || source.Buffer->FromMemory() ? reason : FormatMsg(440, {reason, options.FileName});
+    error = options.FromMemory || source.Buffer->FromMemory() ? reason : FormatMsgLines(440, {reason, options.FileName});
   return ok;
 }
 

@@ -134,6 +134,13 @@ class TRtfReader {
   void SkipGroupBody();  // inside a group: to after its '}'
   bool ReadEscape(uint8_t& byte);
   bool ReadSymbolByte(uint8_t& byte);
+  // At a '{': whether "\*" follows it (after any CR and LF).
+  bool AtIgnorableGroup() const;
+  // At a '{': consumes it, the CR and LF after it, a "\*" (Ignorable says so) with the CR, LF and
+  // blanks after that, and the group's first control word when one follows (then true).
+  bool EnterGroup(TRtfToken& word, bool& ignorable);
+  // At a '{' inside a destination: consumes the brace and the group's first word; true when the
+  // word names a destination (Action gets it).
   bool FindNestedDestination(int& action);
   template <class OnGroup, class OnWord, class OnText, class OnSymbol>
   bool ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText, OnSymbol onSymbol);

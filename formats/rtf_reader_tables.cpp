@@ -103,7 +103,7 @@ void TRtfReader::ReadGroupText(std::string* out) {
   ScanGroup(
       [&] {
         // Plain nested groups hold more of the text; ignorable ones are skipped.
-        if (IsIgnorableGroup(p_, e_)) {
+        if (AtIgnorableGroup()) {
           SkipGroup();
           return false;
         }
@@ -205,7 +205,7 @@ void TRtfReader::ReadFontTable() {
   };
   const bool closed = ScanGroup(
       [&] {
-        if (IsIgnorableGroup(p_, e_)) {
+        if (AtIgnorableGroup()) {
           SkipGroup();
           return;
         }
@@ -215,7 +215,7 @@ void TRtfReader::ReadFontTable() {
         open = true;
         const bool entryClosed = ScanGroup(
             [&] {
-              if (IsIgnorableGroup(p_, e_)) {
+              if (AtIgnorableGroup()) {
                 SkipGroup();
                 return;
               }
@@ -285,7 +285,7 @@ void TRtfReader::ReadStyleSheet() {
   list.AddStyle(normal);
   ScanGroup(
       [&] {
-        if (IsIgnorableGroup(p_, e_) || list.GetCount() >= MaxStyles) {
+        if (AtIgnorableGroup() || list.GetCount() >= MaxStyles) {
           SkipGroup();
         } else {
           ++p_;
@@ -342,16 +342,12 @@ void TRtfReader::ReadStyleEntry() {
   };
   ScanGroup(
       [&] {
-        if (IsIgnorableGroup(p_, e_)) {
-          p_ += 3;
-          while (More() && (*p_ == ' ' || *p_ == '\r' || *p_ == '\n')) ++p_;
-          if (More() && *p_ == '\\' && e_ - p_ >= 2 && IsLetter(p_[1])) {
-            ++p_;
-            TRtfToken t = ScanWord();
-            if (ValueActionOf(t) == vaKeycode) {
-              st->HotKey = ReadKeycode();
-              return;
-            }
+        if (AtIgnorableGroup()) {
+          TRtfToken t;
+          bool ignorable;
+          if (EnterGroup(t, ignorable) && ValueActionOf(t) == vaKeycode) {
+            st->HotKey = ReadKeycode();
+            return;
           }
           SkipGroupBody();
         } else {
@@ -420,8 +416,13 @@ uint16_t TRtfReader::ReadKeycode() {
               }
             },
             [&](char c) {
+              // The key's code as written: "a" is NumPad 1, not A; a blank only delimits.
               const unsigned char u = static_cast<unsigned char>(c);
-              if (u > ' ') key = static_cast<uint16_t>(u >= 'a' && u <= 'z' ? u - 32 : u);
+              if (u > ' ') key = u;
+            },
+            [&] {
+              uint8_t byte;
+              if (ReadSymbolByte(byte) && byte != 0) key = byte;
             });
   return key ? static_cast<uint16_t>(key | mods) : 0;
 }
@@ -443,7 +444,9 @@ void TRtfReader::ReadInfo() {
           case daKeywords:
           case daCompany:
           case daDocComm:
-          case daCreatim: HandleDestination(action); break;
+          case daCreatim:
+          case daOrigName:
+          case daOrigFormat: HandleDestination(action); break;
           default: SkipGroupBody(); break;
         }
       },
