@@ -324,9 +324,9 @@ void DropTrailingEmptyParagraph(TDocLoadContext& ctx) {
       if (ctx.CurrentParagraph == last) ctx.CurrentParagraph = doc.GetParagraph(count - 2);
       doc.ParagraphList().FreeAndDelete<TParagraph>(count - 1);
     }
-  } else if (ctx.Options.CharCount == 0 && count == 1) {
-    const int n = doc.GetParagraph(0)->PlainText.GetLength();
-    ctx.Options.CharCount = n > 0 ? n - 1 : 0;
+  } else if (ctx.Options.CharCount == 0 && count == 1 && EndsWithParagraphEnd(*doc.GetParagraph(0))) {
+    // An unended paragraph is counted once, when the loader ends it.
+    ctx.Options.CharCount = doc.GetParagraph(0)->PlainText.GetLength() - 1;
   }
 }
 

@@ -122,5 +122,5 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options);
 
 // The readers' end rule of a document read whole: with at least two paragraphs, an empty last
 // paragraph (the one the final paragraph mark opened) is removed; with fewer, CharCount, while 0,
-// becomes the paragraph's plain length minus 1.
+// becomes the plain length of the paragraph, when it ends with its paragraph end, without that end.
 void DropTrailingEmptyParagraph(TDocLoadContext& context);

@@ -281,6 +281,10 @@ class TRtfWriter {
     const uint8_t key = static_cast<uint8_t>(hotKey & 0xFF);
     if (key >= 112 && key <= 135) {
       Word("fn", key - 111);
+    } else if (key == ' ') {
+      // A blank after the words would read as their delimiter: the space key goes as an escape.
+      Out.PutText("\\'20");
+      Pending = false;
     } else {
       Escaped(&key, &key + 1, NameText());
     }

@@ -656,6 +656,14 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"First|", "Second|"}));
     EXPECT_TRUE(prompt_.Asked.empty());
   }
+  // The characters of the text, counted once whether or not its last paragraph is ended.
+  for (const auto& [rtf, chars] : {std::pair{"{\\rtf1 abc}", 3}, {"{\\rtf1 abc\\par}", 3}, {"{\\rtf1 a\\par bc}", 3}}) {
+    SCOPED_TRACE(rtf);
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, true);
+    ASSERT_TRUE(Load(doc, File("n.rtf", rtf)));
+    EXPECT_EQ(opts_.CharCount, chars);
+  }
   {
     prompt_ = ScriptedPrompt{};
     TDocument doc(true);
@@ -663,6 +671,7 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     EXPECT_EQ(prompt_.Asked, std::vector<int>{440});
     ASSERT_FALSE(prompt_.Texts.empty());
     EXPECT_NE(prompt_.Texts[0].find("cut.rtf"), std::string::npos);
+    EXPECT_EQ(prompt_.Texts[0].find("||"), std::string::npos) << prompt_.Texts[0];
     EXPECT_TRUE(doc.HasState(dsDataLost));
     EXPECT_NE(doc.GetParagraph(0)->PlainText.View().find("cut short"), std::string::npos);
   }

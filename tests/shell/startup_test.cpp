@@ -78,7 +78,7 @@ TEST(Startup, OtherExceptionInTheRunShowsMessage430AndFails) {
   EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
   EXPECT_EQ(rec.Ran, (std::vector<std::string>{"options", "DoneConstants", "temp files"}));
   ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_NE(boxes.Texts[0].find("disk on fire"), std::string::npos);
+  EXPECT_EQ(boxes.Texts[0], "Exception:\r\ndisk on fire");
 }
 
 TEST(Startup, FatalTextNamesThePhase) {
