@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/enum_flags.h"
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
 
@@ -57,8 +58,14 @@ struct TSharedFont {
   int32_t UseCount = 0;
 };
 
-// The font chosen by the last SelectFont; layout and painting read it.
-extern TSharedFont* CurrentSharedFont;
+// How SelectFont treats the canvas it is given.
+enum class TSelectFontFlags : uint8_t {
+  None = 0,
+  IntoCanvas = 1,  // select the font into the canvas even when it comes from the cache
+  ForPrinter = 2,  // a font for paper: a substitution is not recorded for the screen
+};
+template <>
+inline constexpr bool IsFlagEnum<TSelectFontFlags> = true;
 
 class TFontManager {
  public:
@@ -90,10 +97,14 @@ class TFontManager {
   // unknown name; false when the user cancels or the name is blank.
   bool SetFontByName(int32_t& fontIndex, const std::string& name);
 
-  // Makes CurrentSharedFont the cached font of the format at Height (a logical-font height in
-  // device units, negative for a character height). The font is selected into Canvas when
-  // SelectIntoCanvas is set and a canvas is given. Only CurrentSharedFont stays valid across calls.
-  void SelectFont(const TFontFormat& format, int32_t height, ICanvas* canvas, bool selectIntoCanvas, bool forPrinter);
+  // The cached font of the format at Height (a logical-font height in device units, negative for a
+  // character height), made when it is not cached; it becomes the current shared font. With
+  // IntoCanvas and a canvas it is selected into the canvas (a new font always is). The font
+  // returned stays valid until a later call makes a new font (the cache may drop old ones) or the
+  // fonts are refreshed.
+  const TSharedFont& SelectFont(const TFontFormat& format, int32_t height, ICanvas* canvas, TSelectFontFlags flags);
+  // The font the last SelectFont chose; none before the first or after RefreshFonts.
+  const TSharedFont* GetCurrentSharedFont() const { return CurrentSharedFont_; }
   static int32_t ScriptSize(int32_t size);
   void SortSharedFonts();
   // The answer to a change of the installed fonts; AfterRefresh then re-lays out the documents.
@@ -133,6 +144,7 @@ class TFontManager {
   std::vector<std::unique_ptr<TSharedFont>> SharedFonts_;
   std::vector<std::pair<std::string, std::string>> Substitutions_;  // requested face, face used
   int32_t NextFontNumber_ = 0;
+  TSharedFont* CurrentSharedFont_ = nullptr;
 };
 
 extern TFontManager* FontManager;
