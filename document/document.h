@@ -36,7 +36,7 @@ struct TDocViewSettings {
   uint8_t ZoomKind = zkPercent;
 };
 
-// What a document needs from the program around it; the shell fills it in, tests replace it.
+// What a document needs from the program around it (see foundation/services.h).
 struct TDocumentEnvironment {
   // LOGPIXELSY of the screen: layout pixels are screen pixels at 100 %.
   std::function<int32_t()> ScreenDpi = [] { return 96; };

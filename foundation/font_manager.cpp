@@ -8,6 +8,11 @@
 
 TFontManager* FontManager = nullptr;
 
+TFontManagerServices& FontManagerServices() {
+  static TFontManagerServices services;
+  return services;
+}
+
 namespace {
 
 constexpr int32_t kValueNotSet = INT32_MIN;
@@ -254,11 +259,12 @@ int32_t TFontManager::GetFontWithCharset(int32_t fontNumber, int32_t charset) {
 bool TFontManager::SetFontByName(int32_t& fontIndex, const std::string& name) {
   const bool indexSet = fontIndex != kValueNotSet;
   if (indexSet && name.empty()) {
-    if (Warn) Warn(MessageBlankFontName, name);
+    if (const auto& warn = FontManagerServices().Warn) warn(MessageBlankFontName, name);
     return false;
   }
   if (!indexSet && name.empty()) return true;
-  if (FindFont(name) < 0 && Warn && !Warn(MessageFontAbsent, name)) return false;
+  const auto& warn = FontManagerServices().Warn;
+  if (FindFont(name) < 0 && warn && !warn(MessageFontAbsent, name)) return false;
   const int32_t charset = indexSet && fontIndex >= 0 && fontIndex < GetFontCount() ? Fonts_[size_t(fontIndex)].Charset : 0;
   fontIndex = RegisterFont(name, charset, fontbits::FF_SWISS, true);
   return true;
@@ -297,7 +303,7 @@ std::unique_ptr<TSharedFont> TFontManager::CreateSharedFont(const TFontFormat& k
   shared->Key = key;
   TFontDescription d = BuildLogFont(key);
   std::shared_ptr<IFont> font = Backend_.CreateFont(d);
-  if (FeedEntropy) FeedEntropy(font.get());
+  if (const auto& feed = FontManagerServices().FeedEntropy) feed(font.get());
   const bool defaultCharset = d.Charset == charsets::ANSI_CHARSET || d.Charset == charsets::DEFAULT_CHARSET;
   if (!SameName(font->FaceName(), d.Face) && !defaultCharset) {
     // The face may lack the charset; it is kept only when the retry really gives the face, since
@@ -377,5 +383,5 @@ void TFontManager::RefreshFonts() {
   CurrentSharedFont_ = nullptr;
   FontSelected = false;
   if (KerningPairsManager) KerningPairsManager->Clear();
-  if (AfterRefresh) AfterRefresh();
+  if (const auto& after = FontManagerServices().AfterRefresh) after();
 }

@@ -36,6 +36,17 @@ struct TFontFamily {
 
 class TFontManager;
 
+// What the font manager needs from the program around it; the shell fills it in.
+struct TFontManagerServices {
+  // Message 2540 or 2560 with the font name; true = Ignore/OK. None: nothing is asked.
+  std::function<bool(int32_t messageNumber, const std::string& fontName)> Warn;
+  // After a change of the installed fonts: the documents laid out again.
+  std::function<void()> AfterRefresh;
+  // Told of every font made for the cache (its address), for the encryption's entropy pool.
+  std::function<void(const void* font)> FeedEntropy;
+};
+TFontManagerServices& FontManagerServices();
+
 struct TRegisteredFont {
   bool HasFamily = false;
   int32_t FamilyIndex = -1;
@@ -93,7 +104,7 @@ class TFontManager {
 
   int32_t RegisterFont(const std::string& name, int32_t charset, int32_t pitchAndFamily, bool tryShorterNames);
   int32_t GetFontWithCharset(int32_t fontNumber, int32_t charset);
-  // Asks through Warn (message number, font name; true = Ignore/OK) before registering an
+  // Asks through the services' Warn (message number, font name; true = Ignore/OK) before registering an
   // unknown name; false when the user cancels or the name is blank.
   bool SetFontByName(int32_t& fontIndex, const std::string& name);
 
@@ -124,10 +135,6 @@ class TFontManager {
   bool FontSelected = false;
   int32_t Flags = 0;
 
-  std::function<bool(int32_t messageNumber, const std::string& fontName)> Warn;
-  std::function<void()> AfterRefresh;
-  // Told of every font made for the cache (its address), for the encryption's entropy pool.
-  std::function<void(const void* font)> FeedEntropy;
 
  private:
   void LoadFamilies();

@@ -210,10 +210,10 @@ TEST_F(FontManagerTest, LogFontTakesLowBytesAndDefaultsForBadSlots) {
 TEST_F(FontManagerTest, SetFontByNameAsksBeforeUnknownNames) {
   std::vector<int32_t> asked;
   bool answer = true;
-  Manager->Warn = [&](int32_t message, const std::string&) {
+  TScopedOverride warn(FontManagerServices().Warn, [&](int32_t message, const std::string&) {
     asked.push_back(message);
     return answer;
-  };
+  });
   int32_t index = TFontManager::ValueNotSet;
   EXPECT_TRUE(Manager->SetFontByName(index, ""));
   EXPECT_EQ(index, TFontManager::ValueNotSet);
@@ -244,7 +244,7 @@ TEST_F(FontManagerTest, RefreshEmptiesTheCachesAndKeepsTheTable) {
   Manager->SelectFont(f, -16, nullptr, TSelectFontFlags::None);
   kerning.SelectKerningPairs(f, -16, *Manager->GetCurrentSharedFont()->Font);
   int refreshed = 0;
-  Manager->AfterRefresh = [&] { ++refreshed; };
+  TScopedOverride after(FontManagerServices().AfterRefresh, [&] { ++refreshed; });
   const int32_t fonts = Manager->GetFontCount();
   Manager->RefreshFonts();
   EXPECT_EQ(Manager->GetSharedFontCount(), 0);

@@ -7,6 +7,7 @@
 
 #include "foundation/int_math.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 
 namespace {
 
@@ -136,12 +137,13 @@ TEST_F(MeasurementsManagerTest, FollowsTheChosenSystem) {
 TEST_F(MeasurementsManagerTest, WithoutASourceTheOptionsDecide) {
   TOptionsHolder holder;
   holder.Options.General.Measurements = msInches;
-  OptionsHolder = &holder;
-  EXPECT_EQ(Manager.TwipsToUnits(1440), 100);
-  EXPECT_EQ(Manager.GetUnitSuffix(), "''");
-  holder.Options.General.Measurements = msPoints;  // read on every call
-  EXPECT_EQ(Manager.UnitsToTwips(7200), 1440);
-  OptionsHolder = nullptr;
+  {
+    TScopedOverride installed(OptionsHolder, &holder);
+    EXPECT_EQ(Manager.TwipsToUnits(1440), 100);
+    EXPECT_EQ(Manager.GetUnitSuffix(), "''");
+    holder.Options.General.Measurements = msPoints;  // read on every call
+    EXPECT_EQ(Manager.UnitsToTwips(7200), 1440);
+  }
   EXPECT_EQ(Manager.TwipsToUnits(1440), 254);  // centimetres before the options exist
 }
 
