@@ -13,7 +13,7 @@ namespace {
 
 TEST(IntMath, RoundAndMulDivTreatTiesDifferently) {
   struct Case {
-    long double value;  // DelphiRound's argument, also a / c for MulDiv
+    long double value;  // RoundTiesToEven's argument, also a / c for MulDiv
     int32_t a, b, c;
     int64_t round;
     int32_t mulDiv;
@@ -24,7 +24,7 @@ TEST(IntMath, RoundAndMulDivTreatTiesDifferently) {
       {0.75L, 3, 1, 4, 1, 1},    {-7.5L, 5, 3, -2, -8, -8}, {2.0L / 3, 2, 1, 3, 1, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DelphiRound(c.value), c.round) << double(c.value);
+    EXPECT_EQ(RoundTiesToEven(c.value), c.round) << double(c.value);
     EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.mulDiv) << c.a << "*" << c.b << "/" << c.c;
   }
 }
