@@ -139,9 +139,9 @@ void TLineBreaker::ApplyOptionalHyphenRule() {
   if (l.CharCount > 0 && PlainAt(l.CharCount - 1) == scOptionalHyphen) l.ShiftCharX(l.CharCount, Font_->Widths[45]);
 }
 
-void TLineBreaker::ApplyBulletRule() {
+void TLineBreaker::ApplyBulletRuleAtStart() {
   TParLine& l = *Line_;
-  if (BulletDone_ || l.CharCount != 0 || l.PlainOffset != 0 || Slot(Par_.Format[paBullet]) == 0) return;
+  if (Slot(Par_.Format[paBullet]) == 0) return;
   BulletDone_ = true;
   int32_t indent = Doc_.TwipsToLayout(ToEighths(270));
   if (FontManager && FontManager->SymbolFont >= 0) {
@@ -203,7 +203,7 @@ void TLineBreaker::WrapBack() {
   ApplyOptionalHyphenRule();
 }
 
-bool TLineBreaker::AddChar(uint8_t c, int32_t width, int32_t chAscent, int32_t chTextAscent, int32_t chDescent,
+inline bool TLineBreaker::AddChar(uint8_t c, int32_t width, int32_t chAscent, int32_t chTextAscent, int32_t chDescent,
                            int32_t kern, int32_t bytes) {
   TParLine& l = *Line_;
   const int32_t x = EndX();
@@ -434,7 +434,6 @@ void TParLine::ShiftCharX(int32_t i, int32_t delta) { SetRawCharX(i, DecodeCharX
 void TParLine::SetCharFlag(int32_t i, bool flag) {
   CharX[i] = flag ? CharX[i] | 0x80000000u : CharX[i] & 0x7FFFFFFFu;
 }
-void TParLine::AppendCharX(int32_t x, bool flag) { CharX.push_back(EncodeCharX(x, flag)); }
 
 int32_t TParLine::GetIndent() const {
   const TParFormatAttrs& f = Paragraph->Format;

@@ -64,11 +64,15 @@ class TLineBreaker {
   void SaveState();
   void RestoreState();
   void ApplyOptionalHyphenRule();
-  void ApplyBulletRule();
+  // Checked before every character, so the test is inline and the rule itself is not.
+  void ApplyBulletRule() {
+    if (!BulletDone_ && Line_->CharCount == 0 && Line_->PlainOffset == 0) ApplyBulletRuleAtStart();
+  }
+  void ApplyBulletRuleAtStart();
   void FinishTab(TTabEnd end);
   int32_t DecimalTabAmount() const;
   // Returns false when the line ends before this character.
-  bool AddChar(uint8_t c, int32_t width, int32_t chAscent, int32_t chTextAscent, int32_t chDescent, int32_t kern,
+  [[gnu::always_inline]] inline bool AddChar(uint8_t c, int32_t width, int32_t chAscent, int32_t chTextAscent, int32_t chDescent, int32_t kern,
                int32_t bytes);
   void WrapBack();
   void TakeAttributeTag(uint8_t kind, int32_t value);

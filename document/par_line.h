@@ -82,6 +82,8 @@ inline int32_t DecodeCharX(uint32_t v) {
   return (v & 0x40000000u) ? -m : m;
 }
 
+inline void TParLine::AppendCharX(int32_t x, bool flag) { CharX.push_back(EncodeCharX(x, flag)); }
+
 // Device advances from boundaries without accumulating rounding: Factor is the zoom percent (800
 // makes one pixel of one eighth at 100 %) or a printer ratio. The sum never differs from the exact
 // total by a pixel or more.
