@@ -366,8 +366,9 @@ void TDocument::InitNewDocument() {
           TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
 }
 
-void TDocument::SelectFormatFont(const TCharFormatAttrs& f, uint8_t flags, ICanvas* canvas) {
-  if (!FontManager) return;
+TFormatFont TDocument::SelectFormatFont(const TCharFormatAttrs& f, TFormatFontFlags flags, ICanvas* canvas) const {
+  TFormatFont result;
+  if (!FontManager) return result;
   TFontFormat ff;
   ff.Font = f[caFont];
   ff.Size = f[caSize];
@@ -375,18 +376,20 @@ void TDocument::SelectFormatFont(const TCharFormatAttrs& f, uint8_t flags, ICanv
   ff.Italic = f[caItalic];
   ff.StrikeOut = f[caStrike];
   ff.Underline = f[caUnderline];
-  const bool selectInto = (flags & 8) != 0;
-  const bool forPrinter = HasState(dsPrinting);
-  auto heightOf = [&](int32_t size) { return (flags & 1) ? ScreenFontHeight(size) : LayoutFontHeight(size); };
-  FontManager->SelectFont(ff, heightOf(f[caSize]), canvas, selectInto, forPrinter);
-  if ((flags & 4) && f[caScript] > 0 && f[caScript] != ValueNotSet) {
+  TSelectFontFlags how = TSelectFontFlags::None;
+  if (HasFlag(flags, TFormatFontFlags::IntoCanvas)) how = how | TSelectFontFlags::IntoCanvas;
+  if (HasState(dsPrinting)) how = how | TSelectFontFlags::ForPrinter;
+  const bool screen = HasFlag(flags, TFormatFontFlags::ScreenHeight);
+  auto heightOf = [&](int32_t size) { return screen ? ScreenFontHeight(size) : LayoutFontHeight(size); };
+  const TSharedFont* font = &FontManager->SelectFont(ff, heightOf(f[caSize]), canvas, how);
+  if (HasFlag(flags, TFormatFontFlags::ScriptSize) && f[caScript] > 0 && f[caScript] != ValueNotSet) {
     ff.Size = TFontManager::ScriptSize(f[caSize]);
-    FontManager->SelectFont(ff, heightOf(ff.Size), canvas, selectInto, forPrinter);
+    font = &FontManager->SelectFont(ff, heightOf(ff.Size), canvas, how);
   }
-  if ((flags & 2) && KerningPairsManager && CurrentSharedFont && f[caKerning] > 0 && f[caSize] >= f[caKerning])
-    KerningPairsManager->SelectKerningPairs(ff, heightOf(ff.Size), *CurrentSharedFont->Font);
-  if (CurrentSharedFont) {
-    CurrentAscent = CurrentSharedFont->Ascent;
-    CurrentDescent = CurrentSharedFont->Descent;
-  }
+  if (HasFlag(flags, TFormatFontFlags::Kerning) && KerningPairsManager && f[caKerning] > 0 && f[caSize] >= f[caKerning])
+    result.Pairs = &KerningPairsManager->SelectKerningPairs(ff, heightOf(ff.Size), *font->Font);
+  result.Font = font;
+  result.Ascent = font->Ascent;
+  result.Descent = font->Descent;
+  return result;
 }

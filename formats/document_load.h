@@ -56,7 +56,8 @@ struct TFormatConfirmation {
 };
 using TConfirmFormatFunc = std::function<int(const TFormatConfirmation&)>;
 
-// What loading needs from the program around it. Every member may stay empty.
+// What loading needs from the program around it (see foundation/services.h). Every member may
+// stay empty.
 struct TDocLoadServices {
   ILoadPrompt* Prompt = nullptr;  // none: every question is answered Cancel (or No)
   const TCodingManager* Codings = nullptr;  // none: the program's CodingManager, else ANSI and DOS

@@ -8,6 +8,7 @@
 #include "document/paragraph.h"
 #include "document/unit_conversions.h"
 #include "formats/codings.h"  // the format codes only
+#include "foundation/services.h"
 #include "platform/view_host.h"
 #include "tests/support/test_env.h"
 
@@ -175,19 +176,18 @@ TEST(DocumentCore, PageParamsAreClamped) {
 }
 
 TEST(DocumentCore, DefaultNamesWrapAndSkipOpenDocuments) {
-  TDocumentEnvironment saved = DocumentEnvironment();
   int32_t counter = 99;
   std::set<std::string> open = {"/docs/Doc01.rtf"};
-  DocumentEnvironment().GetDocumentCounter = [&] { return counter; };
-  DocumentEnvironment().SetDocumentCounter = [&](int32_t v) { counter = v; };
-  DocumentEnvironment().DocumentsFolder = [] { return std::string("/docs"); };
-  DocumentEnvironment().IsNameTaken = [&](const std::string& n) { return open.count(n) > 0; };
+  TDocumentEnvironment& env = DocumentEnvironment();
+  TScopedOverride getCounter(env.GetDocumentCounter, [&] { return counter; });
+  TScopedOverride setCounter(env.SetDocumentCounter, [&](int32_t v) { counter = v; });
+  TScopedOverride folder(env.DocumentsFolder, [] { return std::string("/docs"); });
+  TScopedOverride taken(env.IsNameTaken, [&](const std::string& n) { return open.count(n) > 0; });
   TDocument doc(true);
   EXPECT_EQ(doc.MakeDefaultName("rtf"), "/docs/Doc99.rtf");
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(doc.MakeDefaultName("rtf"), "/docs/Doc02.rtf");
   EXPECT_EQ(counter, 3);
-  DocumentEnvironment() = saved;
 }
 
 TEST(DocumentCore, SuggestedFileNames) {
@@ -272,23 +272,24 @@ namespace {
 TEST(DocumentCore, SelectFormatFontUsesTheLayoutOrScreenHeight) {
   TFakeFontBackend backend;
   TFontManager manager(backend, charsets::ANSI_CHARSET);
-  TFontManager* saved = FontManager;
-  FontManager = &manager;
+  TScopedOverride fonts(FontManager, &manager);
   TDocument doc(true);
   doc.ApplyZoom(200);
   TCharFormatAttrs f = DefaultCharFormat;
   f[caFont] = manager.FindFont("Times New Roman");
   f[caSize] = 24;
-  doc.SelectFormatFont(f, 0);
-  ASSERT_NE(CurrentSharedFont, nullptr);
-  const int32_t layoutAscent = doc.CurrentAscent;
-  EXPECT_GT(layoutAscent, 0);
-  doc.SelectFormatFont(f, 1);  // screen height at 200 %: twice as high
-  EXPECT_NEAR(doc.CurrentAscent, 2 * layoutAscent, 1);
+  const TFormatFont layout = doc.SelectFormatFont(f, TFormatFontFlags::None);
+  ASSERT_NE(layout.Font, nullptr);
+  EXPECT_EQ(layout.Font, manager.GetCurrentSharedFont());
+  EXPECT_EQ(layout.Ascent, layout.Font->Ascent);
+  EXPECT_GT(layout.Ascent, 0);
+  // Screen height at 200 %: twice as high.
+  EXPECT_NEAR(doc.SelectFormatFont(f, TFormatFontFlags::ScreenHeight).Ascent, 2 * layout.Ascent, 1);
   f[caScript] = 1;
-  doc.SelectFormatFont(f, 4);  // superscript at the reduced size
-  EXPECT_LT(doc.CurrentAscent, layoutAscent);
-  FontManager = saved;
+  EXPECT_LT(doc.SelectFormatFont(f, TFormatFontFlags::ScriptSize).Ascent, layout.Ascent);  // at the reduced size
+  // Without a font manager nothing is selected.
+  TScopedOverride none(FontManager, nullptr);
+  EXPECT_EQ(doc.SelectFormatFont(f, TFormatFontFlags::None).Font, nullptr);
 }
 
 }  // namespace

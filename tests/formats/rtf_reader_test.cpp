@@ -18,6 +18,7 @@
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
+#include "foundation/services.h"
 #include "document/tags.h"
 #include "foundation/font_manager.h"
 #include "formats/document_loading.h"
@@ -37,11 +38,7 @@ class RtfReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDocumentDefaults(0x0409);
-    Manager = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    Saved = FontManager;
-    FontManager = Manager.get();
   }
-  void TearDown() override { FontManager = Saved; }
 
   // Reads from memory and checks that whatever came in left a valid document.
   std::unique_ptr<TDocument> Read(std::string_view rtf, bool* ok = nullptr, std::string* error = nullptr) {
@@ -55,8 +52,8 @@ class RtfReaderTest : public ::testing::Test {
   }
 
   TFakeFontBackend Backend;
-  std::unique_ptr<TFontManager> Manager;
-  TFontManager* Saved = nullptr;
+  std::unique_ptr<TFontManager> Manager = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
+  TScopedOverride<TFontManager*> FontsInstalled{FontManager, Manager.get()};
 };
 
 // Plain text of each paragraph with the special characters spelt out.

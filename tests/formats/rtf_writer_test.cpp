@@ -21,6 +21,7 @@
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/rtf_reader.h"
@@ -81,21 +82,10 @@ std::string Encode(std::string_view n) {
 class RtfWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    Options = std::make_unique<TOptionsHolder>();
-    OptionsHolder = Options.get();
     Codings.LoadBuiltInOnly();
-    CodingManager = &Codings;
     Doc = std::make_unique<TDocument>(true);
   }
-  void TearDown() override {
-    Doc.reset();
-    FontManager = nullptr;
-    OptionsHolder = nullptr;
-    CodingManager = nullptr;
-    WriterEnvironment() = TWriterEnvironment();
-  }
+  void TearDown() override { Doc.reset(); }
 
   // Replaces the document's paragraphs; each gets a paragraph end unless it has one.
   void SetParagraphs(const std::vector<std::string>& notations, bool endLast = true) {
@@ -143,9 +133,14 @@ class RtfWriterTest : public ::testing::Test {
   }
 
   TFakeFontBackend Backend;
-  std::unique_ptr<TFontManager> Fonts;
-  std::unique_ptr<TOptionsHolder> Options;
+  std::unique_ptr<TFontManager> Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
+  std::unique_ptr<TOptionsHolder> Options = std::make_unique<TOptionsHolder>();
   TCodingManager Codings;
+  // Each test starts from the default writer environment and may change it freely.
+  TScopedOverride<TWriterEnvironment> Environment{WriterEnvironment(), TWriterEnvironment()};
+  TScopedOverride<TFontManager*> FontsInstalled{FontManager, Fonts.get()};
+  TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, Options.get()};
+  TScopedOverride<TCodingManager*> CodingsInstalled{CodingManager, &Codings};
   std::unique_ptr<TDocument> Doc;
 };
 

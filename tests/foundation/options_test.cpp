@@ -13,6 +13,7 @@
 #include "foundation/settings_storage.h"
 #include "platform/fake/file_system_fake.h"
 #include "tests/support/test_env.h"
+#include "foundation/services.h"
 
 namespace {
 
@@ -623,7 +624,7 @@ TEST(OptionsHolder, ApplyViewFlagsSwitchesTheMouseToolOnlyOnAChange) {
 
 TEST(OptionsHolder, TheUsersColourSchemeReachesTheScreenPalette) {
   TColorManager colors([](int) { return std::string(); });
-  ColorManager = &colors;
+  TScopedOverride installed(ColorManager, &colors);
   TOptionsHolder h = ReadFromIni(IniWith({{"ColorScheme", {"Colors=Mine_000000FF"}}}));
   EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(255, 0, 0));
   EXPECT_EQ(colors.GetScreenPalette()[cePageMarginBorder], MakeRGB(0, 0, 255));  // a default slot
@@ -631,7 +632,6 @@ TEST(OptionsHolder, TheUsersColourSchemeReachesTheScreenPalette) {
   h.Options.ColorScheme = "0000FF00";
   h.ApplyOptions();
   EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(0, 255, 0));
-  ColorManager = nullptr;
 }
 
 TEST(OptionsHolder, ColourSchemeIsWrittenInItsOwnForm) {
