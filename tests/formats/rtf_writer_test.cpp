@@ -462,7 +462,7 @@ TEST_F(RtfWriterTest, FilesAreReplacedWholeAndEndAsTheirFormatWants) {
   EXPECT_EQ(WriteDocument(*Doc, o), 2);
 }
 
-TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
+TEST_F(RtfWriterTest, DocumentInformationAndLanguageCodingSurviveSavingAndLoading) {
   SetParagraphs({"text"});
   Doc->Title = "Report {draft}";
   Doc->Subject = "caf\xe9 \\ notes";
@@ -471,6 +471,7 @@ TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
   Doc->Comments = "first line";
   Doc->Company = "Velmora";
   Doc->Operator = "Somebody";
+  Doc->DefaultLanguageCoding = 0x0419;
   const std::string dir = qmtest::MakeTempSubdir("rtf_writer_info");
   ASSERT_EQ(ToFile(dir + "/info.rtf"), 0);
   std::string bytes;
@@ -501,6 +502,7 @@ TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
   EXPECT_EQ(back.Keywords, Doc->Keywords);
   EXPECT_EQ(back.Comments, Doc->Comments);
   EXPECT_EQ(back.Company, Doc->Company);
+  EXPECT_EQ(back.DefaultLanguageCoding, 0x0419);
   EXPECT_EQ(back.Operator, expectedOperator);
   EXPECT_EQ(Doc->Operator, expectedOperator);
 }
