@@ -577,8 +577,8 @@ std::string RunConverter(const std::string& command) {
 
 TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
   const bool haveUnrtf = ::access("/usr/bin/unrtf", X_OK) == 0;
-  const bool haveAbiword = ::access("/usr/bin/abiword", X_OK) == 0;
-  if (!haveUnrtf && !haveAbiword) GTEST_SKIP() << "neither unrtf nor abiword is installed";
+  const bool havePandoc = ::access("/usr/bin/pandoc", X_OK) == 0 && ::access("/usr/bin/iconv", X_OK) == 0;
+  if (!haveUnrtf && !havePandoc) GTEST_SKIP() << "neither unrtf nor pandoc is installed";
   const std::string dir = qmtest::MakeTempSubdir("rtf_writer_others");
   SetParagraphs({"Plain words {b1}and bold{b0} with {i1}italic {u1}under{u0}{i0} text",
                  "Second {f1}paragraph{f0} has a{T}tab, braces {(}x{)} and back\\slash",
@@ -598,12 +598,12 @@ TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
       ASSERT_NE(rule, std::string::npos) << text;
       EXPECT_EQ(Words(text.substr(rule)), expected) << "unrtf, raw " << raw << "\n" << text;
     }
-    if (haveAbiword) {
-      const std::string out = file + ".txt";
-      RunConverter("/usr/bin/abiword --to=txt -o '" + out + "' '" + file + "' 2>/dev/null");
-      std::string text;
-      ASSERT_TRUE(ReadFileBytes(out, text)) << "abiword wrote nothing";
-      EXPECT_EQ(Words(text), expected) << "abiword, raw " << raw << "\n" << text;
+    if (havePandoc) {
+      // pandoc prints UTF-8; the expected words are in the document's code page.
+      const std::string text =
+          RunConverter("/usr/bin/pandoc -f rtf -t plain '" + file + "' 2>/dev/null | /usr/bin/iconv -f UTF-8 -t CP1252");
+      ASSERT_FALSE(text.empty()) << "pandoc printed nothing";
+      EXPECT_EQ(Words(text), expected) << "pandoc, raw " << raw << "\n" << text;
     }
   }
 }
