@@ -220,10 +220,12 @@ bool GifDecodePixels(const uint8_t* data, size_t size, int width, int height, in
   if (width <= 0 || height <= 0) return true;
   if (size == 0) return false;
   bool ok = true;
+  // Eleven is the largest minimum that leaves room for codes of at most twelve bits; some
+  // encoders use it for 8-bit pixels.
   int minSize = data[0];
-  if (minSize < 2 || minSize > 9) {
+  if (minSize < 2 || minSize > 11) {
     ok = false;
-    minSize = std::clamp(minSize, 2, 9);
+    minSize = std::clamp(minSize, 2, 11);
   }
   // The data of the sub-blocks, joined; a sub-block that runs past the end is taken as far as it goes.
   std::vector<uint8_t> joined;

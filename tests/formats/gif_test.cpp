@@ -218,7 +218,8 @@ TEST(GifLzw, DamagedDataKeepWhatDecodedAndMarkTheFrame) {
          b.push_back(0);
          return b;
        }(), true, 3},
-      {"code size 12", [&] { Bytes b = good; b[0] = 12; return b; }(), true, 0},
+      {"minimum code size 12", [&] { Bytes b = good; b[0] = 12; return b; }(), true, 0},
+      {"minimum code size 1", [&] { Bytes b = good; b[0] = 1; return b; }(), true, 0},
       {"sub-block cut off", Bytes(good.begin(), good.end() - 3), true, 0},
   };
   for (const auto& c : cases) {
