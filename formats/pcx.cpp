@@ -11,6 +11,7 @@ int U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 class RunReader {
  public:
   RunReader(const uint8_t* p, size_t size) : p_(p), size_(size) {}
+  bool Exhausted() const { return pos_ >= size_ && left_ == 0; }
   // Fills the row; what the data do not reach stays 0.
   void Row(uint8_t* row, size_t length) {
     size_t at = 0;
@@ -84,7 +85,9 @@ void TPCXImage::LoadFromStream(TStream& stream) {
   RunReader runs(bytes.data() + HeaderSize, bytes.size() - HeaderSize);
   std::vector<uint8_t> line(lineBytes * size_t(planes));
   const unsigned fieldMask = (1u << bits) - 1;
-  for (int y = 0; y < height; ++y) {
+  // Rows past the end of the data stay black; stopping there keeps the work bounded by the data
+  // even for rows far wider than their pixels.
+  for (int y = 0; y < height && !runs.Exhausted(); ++y) {
     runs.Row(line.data(), line.size());
     uint8_t* dst = bmp.ScanLine(y);
     for (int x = 0; x < width; ++x) {

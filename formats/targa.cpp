@@ -16,6 +16,7 @@ class PixelReader {
  public:
   PixelReader(const uint8_t* p, size_t size, size_t valueBytes, bool runs)
       : p_(p), size_(size), n_(valueBytes), runs_(runs) {}
+  bool Exhausted() const { return pos_ >= size_ && (left_ == 0 || !repeat_); }
   void Next(uint8_t* value) {
     if (runs_ && left_ == 0) {
       if (pos_ >= size_) {
@@ -112,7 +113,8 @@ void TTargaImage::LoadFromStream(TStream& stream) {
   PixelReader reader(bytes.data() + at, bytes.size() - at, valueBytes, type >= 9);
   const bool topDown = (descriptor & 32) != 0, rightToLeft = (descriptor & 16) != 0;
   uint8_t v[4];
-  for (int r = 0; r < height; ++r) {
+  // Rows past the end of the data stay black.
+  for (int r = 0; r < height && !reader.Exhausted(); ++r) {
     uint8_t* row = bmp.ScanLine(topDown ? r : height - 1 - r);
     for (size_t i = 0; i < values; ++i) {
       reader.Next(v);

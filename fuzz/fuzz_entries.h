@@ -74,7 +74,9 @@ inline int GifReader(const uint8_t* data, size_t size) {
   out.SetPosition(0);
   TGIFImage back;
   back.LoadFromStream(out);
-  if (back.FrameCount() != gif.FrameCount() || back.Width() != gif.Width() || back.Height() != gif.Height())
+  if (back.FrameCount() != gif.FrameCount()) std::abort();
+  // A frame without pixels reads back with the screen's size, as every zero-sized frame does.
+  if (gif.Width() > 0 && gif.Height() > 0 && (back.Width() != gif.Width() || back.Height() != gif.Height()))
     std::abort();
   return 0;
 }

@@ -114,6 +114,9 @@ TEST(PcxRead, HeaderRulesPlanesAndRuns) {
        {{0, 0, RGBColor(194, 194, 194)}, {1, 1, RGBColor(194, 194, 194)}}},
       {"data ending early", Pcx(5, 8, 3, 2, 2, 2, {0xC3, 90}), true, TPixelFormat::pf24bit,
        {{0, 0, RGBColor(90, 90, 0)}, {1, 0, RGBColor(90, 0, 0)}, {1, 1, RGBColor(0, 0, 0)}}},
+      // Rows of 4 x 65535 bytes for one pixel each: the data end at once, and so does the work.
+      {"rows far wider than their pixels", Pcx(5, 8, 4, 1, 65535, 65535, {0xC1, 5}), true, TPixelFormat::pf24bit,
+       {{0, 0, RGBColor(5, 0, 0)}, {0, 65534, RGBColor(0, 0, 0)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
