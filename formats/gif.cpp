@@ -216,7 +216,15 @@ uint8_t TExtension::Label() const {
 // ---- LZW ----
 
 bool GifDecodePixels(const uint8_t* data, size_t size, int width, int height, int bits, bool interlaced,
-                     uint8_t* pixels, size_t stride) {
+                     uint8_t* pixels, size_t stride, int* rowsWritten) {
+  int sequence = 0;  // rows begun, in storage order
+  struct Report {
+    int* to;
+    int& n;
+    ~Report() {
+      if (to) *to = n;
+    }
+  } report{rowsWritten, sequence};
   if (width <= 0 || height <= 0) return true;
   if (size == 0) return false;
   bool ok = true;
@@ -257,6 +265,7 @@ bool GifDecodePixels(const uint8_t* data, size_t size, int width, int height, in
   // Writes the string on the stack (top last) to the next pixels; false when the rows are full.
   auto emit = [&](const uint8_t* top, const uint8_t* bottom) {
     while (top > bottom) {
+      if (x == 0) ++sequence;
       int run = std::min<int>(int(top - bottom), width - x);
       for (int i = 0; i < run; ++i) row[x++] = uint8_t(*--top & mask);
       if (x == width) {
@@ -508,8 +517,12 @@ TBitmap& TGIFFrame::Bitmap() {
                            size_t(bmp->RowBytes()));
     } else {
       std::vector<uint8_t> indices(size_t(width) * size_t(height));
-      ok = GifDecodePixels(data.data(), data.size(), width, height, bits, Interlaced, indices.data(), size_t(width));
-      for (int y = 0; y < height; ++y) {
+      int written = 0;
+      ok = GifDecodePixels(data.data(), data.size(), width, height, bits, Interlaced, indices.data(), size_t(width),
+                           &written);
+      // Only the rows that got pixels; the others are index 0 already.
+      for (RowOrder rows(height, Interlaced); !rows.Done() && written > 0; rows.Next(), --written) {
+        const int y = rows.Row();
         const uint8_t* src = indices.data() + size_t(y) * size_t(width);
         uint8_t* dst = bmp->ScanLine(y);
         if (pf == TPixelFormat::pf4bit) {
@@ -809,6 +822,9 @@ void TGIFImage::ReadFrame(const uint8_t* p, size_t size, size_t& at, TGIFFrame& 
     bytes.push_back(0);
     if (!terminated) frame.Corrupted = true;
   } else {
+    // No data at all: a code size and an empty terminator stand in, so that the frame is written
+    // back as read rather than encoded anew.
+    bytes = {uint8_t(std::max(2, item.BitsPerPixel)), 0};
     frame.Corrupted = true;
   }
 

@@ -161,9 +161,10 @@ class TGIFImage : public TGraphic {
 
 // The GIF LZW decoder over the image data of a frame: fills Width x Height palette indices, rows
 // top-down Stride bytes apart (in interlaced order when asked), each masked to Bits. Returns false when the data
-// were damaged or ended early; what could be decoded is kept.
+// were damaged or ended early; what could be decoded is kept. RowsWritten: how many rows, in
+// the order they are stored, got pixels.
 bool GifDecodePixels(const uint8_t* data, size_t size, int width, int height, int bits, bool interlaced,
-                     uint8_t* pixels, size_t stride);
+                     uint8_t* pixels, size_t stride, int* rowsWritten = nullptr);
 // The LZW image data (minimum code size byte, sub-blocks, terminator) of Width x Height indices
 // of Depth (1, 4 or 8) bits.
 std::vector<uint8_t> GifEncodePixels(const uint8_t* pixels, int width, int height, int depth);

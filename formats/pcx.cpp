@@ -66,8 +66,14 @@ void TPCXImage::LoadFromStream(TStream& stream) {
 
   const int depth = planes * bits;
   const TPixelFormat pf = depth <= 4 ? TPixelFormat::pf4bit : depth <= 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
-  TBitmap bmp(width, height, pf);
+  // Built in place: the header checks are behind us, and a picture near the cap is not copied.
+  TBitmap& bmp = *this;
+  bmp.SetSize(0, 0);
+  bmp.SetPixelFormat(pf);
+  bmp.SetSize(width, height);
+  bmp.Transparent = false;
   auto& palette = bmp.Palette();
+  palette.clear();
   if (pf == TPixelFormat::pf4bit) {
     palette.resize(16);
     for (int i = 0; i < 16; ++i) palette[size_t(i)] = {h[16 + 3 * i], h[17 + 3 * i], h[18 + 3 * i], 0};
@@ -107,7 +113,6 @@ void TPCXImage::LoadFromStream(TStream& stream) {
       }
     }
   }
-  Assign(bmp);
 }
 
 void TPCXImage::SaveToStream(TStream&) { Abort(); }

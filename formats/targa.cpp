@@ -105,8 +105,13 @@ void TTargaImage::LoadFromStream(TStream& stream) {
   } else {
     pf = TPixelFormat::pf24bit;
   }
-  TBitmap bmp(width, height, pf);
+  // Built in place: the header checks are behind us, and a picture near the cap is not copied.
+  TBitmap& bmp = *this;
+  bmp.SetSize(0, 0);
+  bmp.SetPixelFormat(pf);
+  bmp.SetSize(width, height);
   bmp.Palette() = palette;
+  bmp.Transparent = false;
 
   const size_t valueBytes = depth <= 8 ? 1 : size_t(depth) / 8;
   const size_t values = depth == 1 ? size_t(width + 7) / 8 : size_t(width);
@@ -153,7 +158,6 @@ void TTargaImage::LoadFromStream(TStream& stream) {
       }
     }
   }
-  Assign(bmp);
 }
 
 void TTargaImage::SaveToStream(TStream&) { Abort(); }
