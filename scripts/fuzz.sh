@@ -22,6 +22,9 @@ seeds_for() {
     png) echo "$corpus/pngsuite" ;;
     bmp) echo "$corpus/pillow" ;;
     jpeg) echo "$corpus/pillow" ;;
+    gif) echo "$corpus/gif-pygif-suite $corpus/gif-peterdn-suite $corpus/pillow/gif" ;;
+    pcx) echo "$corpus/generated-images/pcx $corpus/zigimg/pcx $corpus/pillow/pcx" ;;
+    targa) echo "$corpus/generated-images/tga $corpus/zigimg/tga $corpus/pillow/tga/common" ;;
     rtf_reader) echo "$corpus/rtfpipe $corpus/libreoffice" ;;
     *) echo "" ;;
   esac
