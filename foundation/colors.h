@@ -101,11 +101,11 @@ class TColorManager {
   int GetSchemeCount();
   const TColorScheme& GetScheme(int index);
 
-  TColorPalette& GetScreenPalette() { return ScreenPalette; }
+  TColorPalette& GetScreenPalette() { return ScreenPalette_; }
   TColorPalette& GetPreviewPalette();
-  TColorPalette& GetCurrentPalette() { return *CurrentPalette; }
-  void UsePreviewPalette() { CurrentPalette = &GetPreviewPalette(); }
-  void UseScreenPalette() { CurrentPalette = &ScreenPalette; }
+  TColorPalette& GetCurrentPalette() { return *CurrentPalette_; }
+  void UsePreviewPalette() { CurrentPalette_ = &GetPreviewPalette(); }
+  void UseScreenPalette() { CurrentPalette_ = &ScreenPalette_; }
   void UpdatePalette();
 
   static bool SameColors(const TColorScheme& a, const TColorScheme& b) { return a.Colors == b.Colors; }
@@ -115,12 +115,12 @@ class TColorManager {
  private:
   void MakePreviewPalette();
 
-  TColorMessageSource Messages;
-  bool SchemesLoaded = false;
-  std::vector<TColorScheme> Schemes;
-  TColorPalette ScreenPalette;
-  std::unique_ptr<TColorPalette> PreviewPalette;
-  TColorPalette* CurrentPalette;
+  TColorMessageSource Messages_;
+  bool SchemesLoaded_ = false;
+  std::vector<TColorScheme> Schemes_;
+  TColorPalette ScreenPalette_;
+  std::unique_ptr<TColorPalette> PreviewPalette_;
+  TColorPalette* CurrentPalette_;
 };
 
 extern TColorManager* ColorManager;
