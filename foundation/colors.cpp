@@ -32,16 +32,6 @@ int HexValue(char c) {
   return -1;
 }
 
-std::function<const TColorScheme&()>& OptionsScheme() {
-  static std::function<const TColorScheme&()> source;
-  return source;
-}
-
-std::function<void()>& PaletteChanged() {
-  static std::function<void()> handler;
-  return handler;
-}
-
 int32_t ParseCount(const std::string& s) {
   if (s.empty() || s.size() > 6) return 0;
   int32_t v = 0;
@@ -127,11 +117,10 @@ TColorManager::TColorManager(TColorMessageSource messages) : Messages_(std::move
   CurrentPalette_ = &ScreenPalette_;
 }
 
-void TColorManager::SetOptionsSchemeSource(std::function<const TColorScheme&()> source) {
-  OptionsScheme() = std::move(source);
+TColorManagerServices& ColorManagerServices() {
+  static TColorManagerServices services;
+  return services;
 }
-
-void TColorManager::SetPaletteChangedHandler(std::function<void()> handler) { PaletteChanged() = std::move(handler); }
 
 void TColorManager::LoadSchemes() {
   if (SchemesLoaded_) return;
@@ -177,7 +166,7 @@ TColorPalette& TColorManager::GetPreviewPalette() {
 }
 
 void TColorManager::UpdatePalette() {
-  const auto& source = OptionsScheme();
+  const auto& source = ColorManagerServices().OptionsScheme;
   if (source) {
     ScreenPalette_.LoadScheme(source());
   } else {
@@ -187,7 +176,7 @@ void TColorManager::UpdatePalette() {
     ScreenPalette_.LoadScheme(scheme);
   }
   if (PreviewPalette_) MakePreviewPalette();
-  if (const auto& handler = PaletteChanged()) handler();
+  if (const auto& handler = ColorManagerServices().PaletteChanged) handler();
 }
 
 void TColorManager::MapColorTable(std::vector<TDocColorInfo>& list) {

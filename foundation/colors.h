@@ -87,15 +87,17 @@ struct TDocColorInfo {
 
 using TColorMessageSource = std::function<std::string(int id)>;
 
+struct TColorManagerServices {
+  // Where UpdatePalette takes the user's scheme from; none: the options holder's scheme text.
+  std::function<const TColorScheme&()> OptionsScheme;
+  // Called after UpdatePalette so that every document window is laid out and painted again.
+  std::function<void()> PaletteChanged;
+};
+TColorManagerServices& ColorManagerServices();
+
 class TColorManager {
  public:
   explicit TColorManager(TColorMessageSource messages = {});
-
-  // Overrides where UpdatePalette takes the user's scheme from; without one, the options
-  // holder's scheme text.
-  static void SetOptionsSchemeSource(std::function<const TColorScheme&()> source);
-  // Called after UpdatePalette so that every document window is laid out and painted again.
-  static void SetPaletteChangedHandler(std::function<void()> handler);
 
   void LoadSchemes();
   int GetSchemeCount();

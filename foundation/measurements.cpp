@@ -21,10 +21,6 @@ int32_t RoundToInt32(long double v) {
   return static_cast<int32_t>(r);
 }
 
-std::function<int()>& SystemSource() {
-  static std::function<int()> source;
-  return source;
-}
 
 // A decimal number with an optional sign and surrounding blanks; Fallback for anything else.
 int32_t ParseInt(const std::string& s, int32_t fallback) {
@@ -76,12 +72,13 @@ int32_t FromEighths(int32_t value) {
   return static_cast<int32_t>((y & 4) ? -q : 1 - q);
 }
 
-void TMeasurementsManager::SetMeasurementSystemSource(std::function<int()> source) {
-  SystemSource() = std::move(source);
+TMeasurementsServices& MeasurementsServices() {
+  static TMeasurementsServices services;
+  return services;
 }
 
 int TMeasurementsManager::CurrentSystem() {
-  const auto& source = SystemSource();
+  const auto& source = MeasurementsServices().MeasurementSystem;
   if (source) return source();
   // The options' value, read on every call so that a change in the options dialog shows at once.
   return OptionsHolder ? OptionsHolder->Options.General.Measurements : msCentimeters;

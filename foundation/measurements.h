@@ -33,12 +33,16 @@ int32_t ToEighths(int32_t value);
 int32_t FromEighths(int32_t value);
 
 
+struct TMeasurementsServices {
+  // Where the measurement system comes from; none: the options holder's Measurements value, and
+  // centimetres before the holder exists.
+  std::function<int()> MeasurementSystem;
+};
+TMeasurementsServices& MeasurementsServices();
+
 // Applies the measurement system chosen in the options, read anew on every call.
 class TMeasurementsManager {
  public:
-  // Overrides where the system comes from; without one it is the options holder's Measurements
-  // value, and centimetres before the holder exists.
-  static void SetMeasurementSystemSource(std::function<int()> source);
   static int CurrentSystem();
 
   explicit TMeasurementsManager(TMessageSource messages = {});
