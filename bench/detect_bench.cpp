@@ -11,31 +11,17 @@
 #include "formats/document_loading.h"
 #include "formats/text_reader.h"
 #include "platform/codepage.h"
+#include "tests/support/samples.h"
 
 namespace {
 
-std::string ShippedCodings() {
-  std::string here = __FILE__;
-  std::string path = here.substr(0, here.rfind('/')) + "/../resources/data/Codings.qcc";
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // About 1 MB of Russian lines in KOI8-R.
-std::string MakeText() {
-  std::string line = codepage::FromUtf8(
-      "Широкая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства.\r\n",
-      codepage::CP_KOI8_R);
-  std::string text;
-  while (text.size() < (1u << 20)) text += line;
-  text.resize(1u << 20);
-  return text;
-}
+std::string MakeText() { return samples::RussianText(codepage::CP_KOI8_R, 1u << 20); }
 
 const TCodingManager& Codings() {
   static TCodingManager m = [] {
     TCodingManager c(1251, 866);
-    c.LoadCodingsFromText(ShippedCodings());
+    c.LoadCodingsFromText(samples::ShippedCodingsText());
     return c;
   }();
   return m;

@@ -14,20 +14,14 @@
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "platform/codepage.h"
+#include "tests/support/samples.h"
 
 namespace {
-
-std::string ShippedCodings() {
-  std::string here = __FILE__;
-  std::string path = here.substr(0, here.rfind('/')) + "/../resources/data/Codings.qcc";
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 const TCodingManager& Codings() {
   static TCodingManager m = [] {
     TCodingManager c(1251, 866);
-    c.LoadCodingsFromText(ShippedCodings());
+    c.LoadCodingsFromText(samples::ShippedCodingsText());
     return c;
   }();
   return m;
@@ -47,11 +41,7 @@ std::string MakeFile(const char* name, int page) {
     }
   } dir;
   // Page 0: the line as it is, in UTF-8.
-  const std::string utf8 = "Широкая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства.\r\n";
-  std::string line = page == 0 ? utf8 : codepage::FromUtf8(utf8, page);
-  std::string text;
-  while (text.size() < (1u << 20)) text += line;
-  text.resize(1u << 20);
+  const std::string text = samples::RussianText(page, 1u << 20);
   std::string path = dir.path + "/" + name;
   std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   return path;

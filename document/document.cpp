@@ -53,41 +53,41 @@ void ZeroFillFile(const std::string& name) {
 }  // namespace
 
 TDocument::TDocument(bool headless) {
-  TabManager = std::make_unique<TTabManager>(this);
-  StyleList = std::make_unique<TStyleList>(this, TabManager.get());
-  State.Include(dsCreating);
+  TabManager_ = std::make_unique<TTabManager>(this);
+  StyleList_ = std::make_unique<TStyleList>(this, TabManager_.get());
+  State_.Include(dsCreating);
   BaseCharFormat = DefaultCharFormat;
-  Paragraphs.Add(NewEmptyParagraph(this, WidowControl));
-  LayoutDpi = DocumentEnvironment().ScreenDpi();
-  ZoomedDpiX = ZoomedDpiY = units::MulDiv(LayoutDpi, ZoomPercent, 100);
+  Paragraphs_.Add(NewEmptyParagraph(this, WidowControl));
+  LayoutDpi_ = DocumentEnvironment().ScreenDpi();
+  ZoomedDpiX_ = ZoomedDpiY_ = units::MulDiv(LayoutDpi_, ZoomPercent_, 100);
   if (headless) {
-    State.Include(dsHeadless);
+    State_.Include(dsHeadless);
   } else {
     IncludeState(dsNoView);
     SetZoom(100);
     RestoreStates(1);
     ViewPageCount = 100;
-    State.Include(dsWholeDocument);
+    State_.Include(dsWholeDocument);
     SetModified(false);
   }
   UpdatePageMetrics();
   NextUndoNameCode = -1;
-  State.Exclude(dsCreating);
+  State_.Exclude(dsCreating);
 }
 
 TDocument::~TDocument() {
-  if (!SafeCopyFileName.empty() && State.Has(dsAutosaveExists)) {
+  if (!SafeCopyFileName.empty() && State_.Has(dsAutosaveExists)) {
     // No plain text of an encrypted document may stay behind in its safe copy.
-    if (Format == EncryptedFormat && !State.Has(dsAutosaveEncrypted)) ZeroFillFile(SafeCopyFileName);
+    if (Format == EncryptedFormat && !State_.Has(dsAutosaveEncrypted)) ZeroFillFile(SafeCopyFileName);
     sysfiles::FileSystem().Unlink(SafeCopyFileName);
   }
   FreeParagraphs();
-  StyleList.reset();
+  StyleList_.reset();
   FreePages(*this);
-  TabManager.reset();
+  TabManager_.reset();
 }
 
-void TDocument::FreeParagraphs() { Paragraphs.FreeItems<TParagraph>(); }
+void TDocument::FreeParagraphs() { Paragraphs_.FreeItems<TParagraph>(); }
 
 int64_t DefaultParagraphMemoryLimit() {
   const int64_t physical = sysfiles::PhysicalMemoryBytes();
@@ -104,8 +104,8 @@ TParagraph* TDocument::AddParagraph(TParagraph* last) {
   if (last && last->Format[paLineSpacingMultiple] == 1 && last->Format[paLineSpacing] <= 0)
     last->Format[paLineSpacing] = 240;
   auto* p = new TParagraph(this);
-  p->Index = Paragraphs.GetCount();
-  Paragraphs.Add(p);
+  p->Index = Paragraphs_.GetCount();
+  Paragraphs_.Add(p);
   return p;
 }
 
@@ -113,18 +113,18 @@ TParagraph* TDocument::AddParagraph(TParagraph* last) {
 
 void TDocument::PushState(int bit) {
   TListSlot entry = bit & 0x7F;
-  if (State.Has(bit)) entry |= 0x10000;
-  StateLog.AddValue(entry);
+  if (State_.Has(bit)) entry |= 0x10000;
+  StateLog_.AddValue(entry);
 }
 
 void TDocument::IncludeState(int bit) {
   PushState(bit);
-  State.Include(bit);
+  State_.Include(bit);
 }
 
 void TDocument::ExcludeState(int bit) {
   PushState(bit);
-  State.Exclude(bit);
+  State_.Exclude(bit);
 }
 
 void TDocument::IncludeStates(const TDocStates& set) {
@@ -138,12 +138,12 @@ void TDocument::ExcludeStates(const TDocStates& set) {
 }
 
 void TDocument::RestoreStates(int32_t count) {
-  count = std::min(count, StateLog.GetCount());
+  count = std::min(count, StateLog_.GetCount());
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t last = StateLog.GetCount() - 1;
-    const TListSlot entry = StateLog.GetValue(last);
-    State.Set(static_cast<int>(entry & 0x7F), (entry & 0x10000) != 0);
-    StateLog.Delete(last);
+    const int32_t last = StateLog_.GetCount() - 1;
+    const TListSlot entry = StateLog_.GetValue(last);
+    State_.Set(static_cast<int>(entry & 0x7F), (entry & 0x10000) != 0);
+    StateLog_.Delete(last);
   }
 }
 
@@ -151,23 +151,23 @@ void TDocument::BeginUpdate() { DocumentEnvironment().ChangeSensitiveCount(1); }
 void TDocument::EndUpdate() { DocumentEnvironment().ChangeSensitiveCount(-1); }
 
 void TDocument::SetModified(bool value) {
-  if ((value ? 1 : 0) != Modified || State.Has(dsCreating)) {
-    Modified = value ? 1 : 0;
-    if (!State.Has(dsHeadless)) DocumentEnvironment().ShowModified(*this, value);
+  if ((value ? 1 : 0) != Modified_ || State_.Has(dsCreating)) {
+    Modified_ = value ? 1 : 0;
+    if (!State_.Has(dsHeadless)) DocumentEnvironment().ShowModified(*this, value);
   }
 }
 
 // --- Zoom
 
 int32_t TDocument::ComputeZoom() const {
-  int32_t z = ZoomPercent;
-  const int32_t w = View ? View->ClientWidth() : 0;
-  const int32_t h = View ? View->ClientHeight() : 0;
-  const int32_t pw = std::max(1, PageParams.LayoutPaperWidth);
-  const int32_t ph = std::max(1, PageParams.LayoutPaperHeight);
-  const int32_t tw = std::max(1, pw - PageParams.LayoutMarginLeft - PageParams.LayoutMarginRight);
-  if (View) {
-    switch (ZoomKind) {
+  int32_t z = ZoomPercent_;
+  const int32_t w = View_ ? View_->ClientWidth() : 0;
+  const int32_t h = View_ ? View_->ClientHeight() : 0;
+  const int32_t pw = std::max(1, PageParams_.LayoutPaperWidth);
+  const int32_t ph = std::max(1, PageParams_.LayoutPaperHeight);
+  const int32_t tw = std::max(1, pw - PageParams_.LayoutMarginLeft - PageParams_.LayoutMarginRight);
+  if (View_) {
+    switch (ZoomKind_) {
       case zkPageWidth:
         z = units::MulDiv(w - 20, 100, pw);
         break;
@@ -191,35 +191,35 @@ int32_t TDocument::ComputeZoom() const {
 }
 
 void TDocument::SetZoomKind(TZoomKind kind) {
-  const bool changed = kind != ZoomKind;
-  ZoomKind = kind;
-  if (changed || ComputeZoom() != ZoomPercent) ApplyZoom(ZoomPercent);
+  const bool changed = kind != ZoomKind_;
+  ZoomKind_ = kind;
+  if (changed || ComputeZoom() != ZoomPercent_) ApplyZoom(ZoomPercent_);
 }
 
 void TDocument::ApplyZoom(int32_t percent) {
   // A printer's resolution can ask for far more than the screen's 500 % (625 at 600 dpi).
-  ZoomPercent = std::max(1, percent);
-  if (!State.Has(dsPrinting)) ZoomPercent = ComputeZoom();
-  MarginZoom = ZoomPercent;
-  LayoutDpi = DocumentEnvironment().ScreenDpi();
-  ZoomedDpiX = ZoomedDpiY = units::MulDiv(LayoutDpi, ZoomPercent, 100);
+  ZoomPercent_ = std::max(1, percent);
+  if (!State_.Has(dsPrinting)) ZoomPercent_ = ComputeZoom();
+  MarginZoom_ = ZoomPercent_;
+  LayoutDpi_ = DocumentEnvironment().ScreenDpi();
+  ZoomedDpiX_ = ZoomedDpiY_ = units::MulDiv(LayoutDpi_, ZoomPercent_, 100);
   UpdatePageMetrics();
-  if (State.Has(dsNoView) || !View) return;
-  if (!State.Has(dsNoZoomRepaint)) View->InvalidateAll();
+  if (State_.Has(dsNoView) || !View_) return;
+  if (!State_.Has(dsNoZoomRepaint)) View_->InvalidateAll();
 }
 
 void TDocument::SetPreviewMode(bool on, const TDocViewSettings& previewSettings) {
-  if ((on ? 1 : 0) == PreviewMode) return;
-  const TDocViewSettings* load = &NormalViewSettings;
+  if ((on ? 1 : 0) == PreviewMode_) return;
+  const TDocViewSettings* load = &NormalViewSettings_;
   if (on) {
-    NormalViewSettings.ShowSpecialSymbols = State.Has(dsShowSpecialSymbols) ? 1 : 0;
-    NormalViewSettings.ZoomPercent = ZoomPercent;
-    NormalViewSettings.ZoomKind = ZoomKind;
+    NormalViewSettings_.ShowSpecialSymbols = State_.Has(dsShowSpecialSymbols) ? 1 : 0;
+    NormalViewSettings_.ZoomPercent = ZoomPercent_;
+    NormalViewSettings_.ZoomKind = ZoomKind_;
     load = &previewSettings;
   }
-  PreviewMode = on ? 1 : 0;
-  State.Set(dsShowSpecialSymbols, load->ShowSpecialSymbols != 0);
-  ZoomKind = load->ZoomKind;
+  PreviewMode_ = on ? 1 : 0;
+  State_.Set(dsShowSpecialSymbols, load->ShowSpecialSymbols != 0);
+  ZoomKind_ = load->ZoomKind;
   ApplyZoom(load->ZoomPercent);
 }
 
@@ -242,21 +242,21 @@ void TDocument::SetPageParams(const TPageParams& params, bool relayout) {
   // Clamped here too: a zero paper size would make every zoom computation divide by zero.
   ClampPageParams(p);
   const int32_t newTextWidth = p.PaperWidth - p.MarginLeft - p.MarginRight;
-  if (relayout && newTextWidth != PageParams.TextWidth) {
-    for (int32_t i = 0; i < Paragraphs.GetCount(); ++i) GetParagraph(i)->Reformat(false);
+  if (relayout && newTextWidth != PageParams_.TextWidth) {
+    for (int32_t i = 0; i < Paragraphs_.GetCount(); ++i) GetParagraph(i)->Reformat(false);
   }
-  PageParams = p;
-  PageParams.PrintableHeight = TwipsToLayout(p.PaperHeight - p.MarginTop - p.MarginBottom);
-  PageParams.TextWidth = newTextWidth;
+  PageParams_ = p;
+  PageParams_.PrintableHeight = TwipsToLayout(p.PaperHeight - p.MarginTop - p.MarginBottom);
+  PageParams_.TextWidth = newTextWidth;
   UpdatePageMetrics();
-  TabManager->SetPageGeometry(PageParams.PaperWidth, PageParams.MarginLeft);
-  TabManager->ResetEffectiveStops();
+  TabManager_->SetPageGeometry(PageParams_.PaperWidth, PageParams_.MarginLeft);
+  TabManager_->ResetEffectiveStops();
   FreePages(*this);
-  State.Exclude(dsPaginationSuspended);
+  State_.Exclude(dsPaginationSuspended);
 }
 
 void TDocument::UpdatePageMetrics() {
-  TPageParams& p = PageParams;
+  TPageParams& p = PageParams_;
   p.LayoutPaperWidth = TwipsToLayout(p.PaperWidth);
   p.LayoutPaperHeight = TwipsToLayout(p.PaperHeight);
   p.LayoutMarginLeft = TwipsToLayout(p.MarginLeft);
@@ -276,25 +276,25 @@ void TDocument::UpdatePageMetrics() {
 
 // --- Conversions
 
-int32_t TDocument::TwipsToScreenX(int32_t t) const { return units::TwipsToPixels(t, ZoomedDpiX); }
-int32_t TDocument::TwipsToScreenY(int32_t t) const { return units::TwipsToPixels(t, ZoomedDpiY); }
-int32_t TDocument::TwipsToLayout(int32_t t) const { return units::TwipsToPixels(t, LayoutDpi); }
+int32_t TDocument::TwipsToScreenX(int32_t t) const { return units::TwipsToPixels(t, ZoomedDpiX_); }
+int32_t TDocument::TwipsToScreenY(int32_t t) const { return units::TwipsToPixels(t, ZoomedDpiY_); }
+int32_t TDocument::TwipsToLayout(int32_t t) const { return units::TwipsToPixels(t, LayoutDpi_); }
 int32_t TDocument::ScaledTwipsToScreenX(int32_t t, int32_t percent) const {
-  return units::ScaledTwipsToPixels(t, percent, ZoomedDpiX);
+  return units::ScaledTwipsToPixels(t, percent, ZoomedDpiX_);
 }
 int32_t TDocument::ScaledTwipsToScreenY(int32_t t, int32_t percent) const {
-  return units::ScaledTwipsToPixels(t, percent, ZoomedDpiY);
+  return units::ScaledTwipsToPixels(t, percent, ZoomedDpiY_);
 }
 int32_t TDocument::ScaledTwipsToLayout(int32_t t, int32_t percent) const {
-  return units::ScaledTwipsToPixels(t, percent, LayoutDpi);
+  return units::ScaledTwipsToPixels(t, percent, LayoutDpi_);
 }
-int32_t TDocument::LayoutToTwips(int32_t p) const { return units::MulDiv(p, 1440, LayoutDpi); }
-int32_t TDocument::ScreenToTwips(int32_t p) const { return units::MulDiv(p, 1440, ZoomedDpiY); }
-int32_t TDocument::ZoomX(int32_t v) const { return units::Zoom(v, MarginZoom); }
-int32_t TDocument::ZoomY(int32_t v) const { return units::Zoom(v, ZoomPercent); }
-int32_t TDocument::LayoutFontHeight(int32_t size) const { return units::FontHeight(size, LayoutDpi); }
+int32_t TDocument::LayoutToTwips(int32_t p) const { return units::MulDiv(p, 1440, LayoutDpi_); }
+int32_t TDocument::ScreenToTwips(int32_t p) const { return units::MulDiv(p, 1440, ZoomedDpiY_); }
+int32_t TDocument::ZoomX(int32_t v) const { return units::Zoom(v, MarginZoom_); }
+int32_t TDocument::ZoomY(int32_t v) const { return units::Zoom(v, ZoomPercent_); }
+int32_t TDocument::LayoutFontHeight(int32_t size) const { return units::FontHeight(size, LayoutDpi_); }
 int32_t TDocument::ScreenFontHeight(int32_t size) const {
-  return std::min(units::FontHeight(size, ZoomedDpiY), -3);
+  return std::min(units::FontHeight(size, ZoomedDpiY_), -3);
 }
 
 // --- Names
@@ -320,7 +320,7 @@ std::string TDocument::MakeDefaultName(const std::string& extension) const {
 
 std::string TDocument::SuggestFileName(const std::string& defaultName, bool full) const {
   static const std::string forbidden = "\"*/:<>?\\|\x84\x93\xAB\xBB";
-  for (int32_t i = 0; i < Paragraphs.GetCount(); ++i) {
+  for (int32_t i = 0; i < Paragraphs_.GetCount(); ++i) {
     const std::string_view text = GetParagraph(i)->PlainText.View();
     std::string out;
     bool collected = false;  // something other than blanks
@@ -354,7 +354,7 @@ std::string TDocument::SuggestFileName(const std::string& defaultName, bool full
 }
 
 bool TDocument::IsTemplate() const {
-  if (State.Has(dsNewDocument) || FileName.empty()) return false;
+  if (State_.Has(dsNewDocument) || FileName.empty()) return false;
   std::string folder = DocumentEnvironment().TemplatesFolder();
   if (folder.empty()) return false;
   if (folder.back() != '/') folder.push_back('/');
@@ -365,7 +365,7 @@ bool TDocument::IsTemplate() const {
 void TDocument::InitNewDocument() {
   Author = DocumentEnvironment().UserName();
   CreationTime = static_cast<int64_t>(::time(nullptr));
-  State = (State - TDocStates{dsCaretTracking, dsPaginationSuspended}) +
+  State_ = (State_ - TDocStates{dsCaretTracking, dsPaginationSuspended}) +
           TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
   TParagraph* first = GetParagraph(0);
   if (first->Text.GetLength() == 0) {
@@ -373,9 +373,9 @@ void TDocument::InitNewDocument() {
     AppendFormatTag(first->Text, tagSpecialChar, scParagraphEnd);
     first->UpdatePlainText();
   }
-  SetPageParams(PageParams, false);
-  StyleManager().AddNormalStyle(*StyleList);
-  State = (State + TDocStates{dsScrollBarsPending, dsCaretTracking, dsNewDocument, dsOfferProperties}) -
+  SetPageParams(PageParams_, false);
+  StyleManager().AddNormalStyle(*StyleList_);
+  State_ = (State_ + TDocStates{dsScrollBarsPending, dsCaretTracking, dsNewDocument, dsOfferProperties}) -
           TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
 }
 

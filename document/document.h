@@ -96,60 +96,60 @@ class TDocument {
   TDocument& operator=(const TDocument&) = delete;
 
   // Paragraphs (never empty) and pages.
-  int32_t GetParagraphCount() const { return Paragraphs.GetCount(); }
-  TParagraph* GetParagraph(int32_t i) const { return Paragraphs.Get<TParagraph>(i); }
-  int32_t GetPageCount() const { return Pages.GetCount(); }
+  int32_t GetParagraphCount() const { return Paragraphs_.GetCount(); }
+  TParagraph* GetParagraph(int32_t i) const { return Paragraphs_.Get<TParagraph>(i); }
+  int32_t GetPageCount() const { return Pages_.GetCount(); }
   // The readers' way to end a paragraph: appends and returns a new empty one.
   TParagraph* AddParagraph(TParagraph* last);
-  TQuickList& ParagraphList() { return Paragraphs; }
-  TQuickList& PageList() { return Pages; }
+  TQuickList& ParagraphList() { return Paragraphs_; }
+  TQuickList& PageList() { return Pages_; }
 
   // State bits. Temporary changes go through the log and are undone by RestoreStates with the
   // same count; bit numbers above 55 are logged but change nothing.
-  bool HasState(int bit) const { return State.Has(bit); }
-  const TDocStates& GetStates() const { return State; }
-  void SetState(int bit, bool on) { State.Set(bit, on); }  // the lasting flags
+  bool HasState(int bit) const { return State_.Has(bit); }
+  const TDocStates& GetStates() const { return State_; }
+  void SetState(int bit, bool on) { State_.Set(bit, on); }  // the lasting flags
   void PushState(int bit);
   void IncludeState(int bit);
   void ExcludeState(int bit);
   void IncludeStates(const TDocStates& set);
   void ExcludeStates(const TDocStates& set);
   void RestoreStates(int32_t count);
-  int32_t StateLogCount() const { return StateLog.GetCount(); }
+  int32_t StateLogCount() const { return StateLog_.GetCount(); }
 
   void BeginUpdate();
   void EndUpdate();
 
   void SetModified(bool value);
-  bool IsModified() const { return Modified != 0; }
+  bool IsModified() const { return Modified_ != 0; }
 
   // Zoom.
-  void AttachView(IViewHost* host) { View = host; }
-  IViewHost* GetView() const { return View; }
+  void AttachView(IViewHost* host) { View_ = host; }
+  IViewHost* GetView() const { return View_; }
   int32_t ComputeZoom() const;
   void SetZoom(int32_t percent) { ApplyZoom(percent); }
   void SetZoomKind(TZoomKind kind);
   void ApplyZoom(int32_t percent);
-  int32_t GetZoomPercent() const { return ZoomPercent; }
-  TZoomKind GetZoomKind() const { return static_cast<TZoomKind>(ZoomKind); }
-  int32_t GetLayoutDpi() const { return LayoutDpi; }
-  int32_t GetZoomedDpiX() const { return ZoomedDpiX; }
-  int32_t GetZoomedDpiY() const { return ZoomedDpiY; }
-  int32_t GetMarginZoom() const { return MarginZoom; }
+  int32_t GetZoomPercent() const { return ZoomPercent_; }
+  TZoomKind GetZoomKind() const { return static_cast<TZoomKind>(ZoomKind_); }
+  int32_t GetLayoutDpi() const { return LayoutDpi_; }
+  int32_t GetZoomedDpiX() const { return ZoomedDpiX_; }
+  int32_t GetZoomedDpiY() const { return ZoomedDpiY_; }
+  int32_t GetMarginZoom() const { return MarginZoom_; }
   // Printing measures at the printer's resolution.
   void SetPrinterResolution(int32_t dpiX, int32_t marginZoom) {
-    ZoomedDpiX = dpiX;
-    MarginZoom = marginZoom;
+    ZoomedDpiX_ = dpiX;
+    MarginZoom_ = marginZoom;
   }
 
   // Preview mode keeps the normal view's settings aside. PreviewSettings: the options' values.
   void SetPreviewMode(bool on, const TDocViewSettings& previewSettings);
-  bool InPreviewMode() const { return PreviewMode != 0; }
+  bool InPreviewMode() const { return PreviewMode_ != 0; }
 
   // Page setup.
   static void ClampPageParams(TPageParams& params);
   void SetPageParams(const TPageParams& params, bool relayout);
-  const TPageParams& GetPageParams() const { return PageParams; }
+  const TPageParams& GetPageParams() const { return PageParams_; }
   void UpdatePageMetrics();
 
   // Unit conversions.
@@ -176,8 +176,8 @@ class TDocument {
   bool IsTemplate() const;
   void InitNewDocument();
 
-  TStyleList& GetStyleList() { return *StyleList; }
-  TTabManager& GetTabManager() { return *TabManager; }
+  TStyleList& GetStyleList() { return *StyleList_; }
+  TTabManager& GetTabManager() { return *TabManager_; }
 
   // Fields that other parts of the engine read and write directly.
   std::string FileName;
@@ -207,47 +207,47 @@ class TDocument {
  private:
   void FreeParagraphs();
 
-  TQuickList Paragraphs;
-  TQuickList Pages;
-  int32_t ZoomPercent = 100;
-  uint8_t Modified = 0;
-  uint8_t PreviewMode = 0;
-  TDocViewSettings NormalViewSettings;
-  TQuickList StateLog;
-  int32_t MarginZoom = 100;
-  int32_t ZoomedDpiY = 96;
-  int32_t ZoomedDpiX = 96;
-  int32_t LayoutDpi = 96;
-  TPageParams PageParams;
-  uint8_t ZoomKind = zkPercent;
-  TDocStates State;
-  std::unique_ptr<TTabManager> TabManager;
-  std::unique_ptr<TStyleList> StyleList;
-  IViewHost* View = nullptr;
+  TQuickList Paragraphs_;
+  TQuickList Pages_;
+  int32_t ZoomPercent_ = 100;
+  uint8_t Modified_ = 0;
+  uint8_t PreviewMode_ = 0;
+  TDocViewSettings NormalViewSettings_;
+  TQuickList StateLog_;
+  int32_t MarginZoom_ = 100;
+  int32_t ZoomedDpiY_ = 96;
+  int32_t ZoomedDpiX_ = 96;
+  int32_t LayoutDpi_ = 96;
+  TPageParams PageParams_;
+  uint8_t ZoomKind_ = zkPercent;
+  TDocStates State_;
+  std::unique_ptr<TTabManager> TabManager_;
+  std::unique_ptr<TStyleList> StyleList_;
+  IViewHost* View_ = nullptr;
 };
 
 // Changes states through the log for one scope; restores them whatever way the scope is left.
 class TStateGuard {
  public:
-  explicit TStateGuard(TDocument& doc) : Doc(doc) {}
-  ~TStateGuard() { Doc.RestoreStates(Count); }
+  explicit TStateGuard(TDocument& doc) : Doc_(doc) {}
+  ~TStateGuard() { Doc_.RestoreStates(Count_); }
   TStateGuard& Include(int bit) {
-    Doc.IncludeState(bit);
-    ++Count;
+    Doc_.IncludeState(bit);
+    ++Count_;
     return *this;
   }
   TStateGuard& Exclude(int bit) {
-    Doc.ExcludeState(bit);
-    ++Count;
+    Doc_.ExcludeState(bit);
+    ++Count_;
     return *this;
   }
   TStateGuard& Push(int bit) {
-    Doc.PushState(bit);
-    ++Count;
+    Doc_.PushState(bit);
+    ++Count_;
     return *this;
   }
 
  private:
-  TDocument& Doc;
-  int32_t Count = 0;
+  TDocument& Doc_;
+  int32_t Count_ = 0;
 };

@@ -68,20 +68,20 @@ class TDocStates {
   TDocStates(std::initializer_list<int> bits) {
     for (int b : bits) Include(b);
   }
-  bool Has(int bit) const { return bit >= 0 && bit < DocStateBitCount && Bits.test(static_cast<size_t>(bit)); }
+  bool Has(int bit) const { return bit >= 0 && bit < DocStateBitCount && Bits_.test(static_cast<size_t>(bit)); }
   void Include(int bit) {
-    if (bit >= 0 && bit < DocStateBitCount) Bits.set(static_cast<size_t>(bit));
+    if (bit >= 0 && bit < DocStateBitCount) Bits_.set(static_cast<size_t>(bit));
   }
   void Exclude(int bit) {
-    if (bit >= 0 && bit < DocStateBitCount) Bits.reset(static_cast<size_t>(bit));
+    if (bit >= 0 && bit < DocStateBitCount) Bits_.reset(static_cast<size_t>(bit));
   }
   void Set(int bit, bool on) { on ? Include(bit) : Exclude(bit); }
-  TDocStates operator+(const TDocStates& o) const { return TDocStates(Bits | o.Bits); }
-  TDocStates operator-(const TDocStates& o) const { return TDocStates(Bits & ~o.Bits); }
+  TDocStates operator+(const TDocStates& o) const { return TDocStates(Bits_ | o.Bits_); }
+  TDocStates operator-(const TDocStates& o) const { return TDocStates(Bits_ & ~o.Bits_); }
   bool operator==(const TDocStates&) const = default;
-  bool Empty() const { return Bits.none(); }
+  bool Empty() const { return Bits_.none(); }
 
  private:
-  explicit TDocStates(std::bitset<DocStateBitCount> b) : Bits(b) {}
-  std::bitset<DocStateBitCount> Bits;
+  explicit TDocStates(std::bitset<DocStateBitCount> b) : Bits_(b) {}
+  std::bitset<DocStateBitCount> Bits_;
 };

@@ -5,18 +5,18 @@
 
 void TRunBufferWriter::AddParagraph(std::string_view encoded, const TParFormatAttrs& format) {
   AddUnfinished(encoded);
-  Buffer.AppendByte(RunParagraphEnd);
-  if (Recorded && format == LastRecorded) return;
+  Buffer_.AppendByte(RunParagraphEnd);
+  if (Recorded_ && format == LastRecorded_) return;
   uint8_t record[1 + ParFormatBytes];
   record[0] = RunParFormatMark;
   StoreParFormat(format, record + 1);
-  Buffer.AppendBytes(record, sizeof record);
-  LastRecorded = format;
-  Recorded = true;
+  Buffer_.AppendBytes(record, sizeof record);
+  LastRecorded_ = format;
+  Recorded_ = true;
 }
 
 void TRunBufferWriter::AddUnfinished(std::string_view encoded) {
-  if (!encoded.empty()) Buffer.AppendBytes(encoded.data(), static_cast<int32_t>(encoded.size()));
+  if (!encoded.empty()) Buffer_.AppendBytes(encoded.data(), static_cast<int32_t>(encoded.size()));
 }
 
 bool ScanRunBuffer(const uint8_t* data, int32_t length, std::vector<TRunParagraph>& paragraphs) {

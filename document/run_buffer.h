@@ -19,7 +19,7 @@ inline int32_t RunItemSize(uint8_t b) {
 
 class TRunBufferWriter {
  public:
-  explicit TRunBufferWriter(TFlexibleString& buffer) : Buffer(buffer) {}
+  explicit TRunBufferWriter(TFlexibleString& buffer) : Buffer_(buffer) {}
   // Appends a paragraph's encoded text and its 29; the format record follows when the format differs
   // from the one recorded last (always for the first paragraph).
   void AddParagraph(std::string_view encoded, const TParFormatAttrs& format);
@@ -27,9 +27,9 @@ class TRunBufferWriter {
   void AddUnfinished(std::string_view encoded);
 
  private:
-  TFlexibleString& Buffer;
-  TParFormatAttrs LastRecorded{};
-  bool Recorded = false;
+  TFlexibleString& Buffer_;
+  TParFormatAttrs LastRecorded_{};
+  bool Recorded_ = false;
 };
 
 struct TRunParagraph {

@@ -194,7 +194,7 @@ TStyleList::~TStyleList() = default;
 
 int32_t TStyleList::AddStyle(TStyle* style) {
   style->Owner = this;
-  Styles.emplace_back(style);
+  Styles_.emplace_back(style);
   const int32_t i = GetCount() - 1;
   style->ParFormat[paStyle] = i;
   return i;
@@ -202,15 +202,15 @@ int32_t TStyleList::AddStyle(TStyle* style) {
 
 void TStyleList::Assign(const TStyleList& source) {
   if (&source == this) return;
-  Styles.clear();
+  Styles_.clear();
   for (int32_t i = 0; i < source.GetCount(); ++i) {
     auto* s = new TStyle(this, *source.GetStyle(i));
-    Styles.emplace_back(s);
+    Styles_.emplace_back(s);
   }
 }
 
 void TStyleList::Renumber() {
-  for (int32_t i = 0; i < GetCount(); ++i) Styles[static_cast<size_t>(i)]->ParFormat[paStyle] = i;
+  for (int32_t i = 0; i < GetCount(); ++i) Styles_[static_cast<size_t>(i)]->ParFormat[paStyle] = i;
 }
 
 void TStyleList::DeleteStyle(int32_t i) {
@@ -226,7 +226,7 @@ void TStyleList::DeleteStyle(int32_t i) {
     }
     if (s->NextStyle > i) --s->NextStyle;
   }
-  Styles.erase(Styles.begin() + i);
+  Styles_.erase(Styles_.begin() + i);
   Renumber();
 }
 
@@ -323,7 +323,7 @@ bool TStyleList::RepairLinks() {
 
 bool TStyleList::ImportStyles(TImportStylesInfo& info, const std::function<TReplaceAnswer(const std::string&)>* ask) {
   const TStyleList& src = *info.SourceList;
-  TStyleList work(Document, TabManager);
+  TStyleList work(Document_, TabManager_);
   work.Assign(*this);
   const int32_t existing = work.GetCount();
   info.Added.clear();
@@ -337,9 +337,9 @@ bool TStyleList::ImportStyles(TImportStylesInfo& info, const std::function<TRepl
     const int32_t t = s->ParFormat[paTabTable];
     if (t == -1 || t == ValueNotSet) return;
     const TTabManager* from = src.GetTabManager();
-    if (!from || !TabManager || from == TabManager) return;
+    if (!from || !TabManager_ || from == TabManager_) return;
     // A source style may carry an index its tab manager no longer has: it then has no stops.
-    s->ParFormat[paTabTable] = t >= 0 && t < from->GetCount() ? TabManager->InternTable(from->GetTable(t)) : -1;
+    s->ParFormat[paTabTable] = t >= 0 && t < from->GetCount() ? TabManager_->InternTable(from->GetTable(t)) : -1;
   };
 
   std::function<int32_t(int32_t)> importStyle = [&](int32_t si) -> int32_t {
@@ -403,8 +403,8 @@ bool TStyleList::ImportStyles(TImportStylesInfo& info, const std::function<TRepl
 
 // --- TStyleManager
 
-TStyleManager::TStyleManager() : Standard(std::make_unique<TStyleList>(nullptr, nullptr)) {
-  auto* normal = new TStyle(Standard.get());
+TStyleManager::TStyleManager() : Standard_(std::make_unique<TStyleList>(nullptr, nullptr)) {
+  auto* normal = new TStyle(Standard_.get());
   normal->Standard = 1;
   normal->StandardIndex = 0;
   normal->Name = "Normal";
@@ -418,30 +418,30 @@ TStyleManager::TStyleManager() : Standard(std::make_unique<TStyleList>(nullptr, 
   normal->ParFormat[paLineSpacingMultiple] = 1;
   normal->ParFormat[paAlignment] = 0;
   normal->ParFormat[paWidowControl] = 1;
-  Standard->AddStyle(normal);
+  Standard_->AddStyle(normal);
   for (int n = 1; n <= 9; ++n) {
-    auto* h = new TStyle(Standard.get());
+    auto* h = new TStyle(Standard_.get());
     h->Standard = 1;
     h->StandardIndex = n;
     h->Name = "Heading " + std::to_string(n);
     h->DisplayName = FormatMsg(5020, {n});
     if (h->DisplayName.empty()) h->DisplayName = h->Name;
-    Standard->AddStyle(h);
+    Standard_->AddStyle(h);
   }
 }
 
-void TStyleManager::SetNormalFont(int32_t arialIndex) { Standard->GetStyle(0)->CharFormat[caFont] = arialIndex; }
+void TStyleManager::SetNormalFont(int32_t arialIndex) { Standard_->GetStyle(0)->CharFormat[caFont] = arialIndex; }
 
 void TStyleManager::MapStandardStyles(TStyleList& list) const {
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     TStyle* s = list.GetStyle(i);
-    int32_t k = Standard->FindByName(s->Name);
-    if (k < 0) k = Standard->FindByDisplayName(s->DisplayName);
+    int32_t k = Standard_->FindByName(s->Name);
+    if (k < 0) k = Standard_->FindByDisplayName(s->DisplayName);
     if (k >= 0) {
       s->Standard = 1;
       s->StandardIndex = k;
-      s->Name = Standard->GetStyle(k)->Name;
-      s->DisplayName = Standard->GetStyle(k)->DisplayName;
+      s->Name = Standard_->GetStyle(k)->Name;
+      s->DisplayName = Standard_->GetStyle(k)->DisplayName;
     } else {
       s->Standard = 0;
       s->StandardIndex = -1;
@@ -452,7 +452,7 @@ void TStyleManager::MapStandardStyles(TStyleList& list) const {
 
 void TStyleManager::AddNormalStyle(TStyleList& list) const {
   if (list.FindByName("Normal") >= 0) return;
-  TImportStylesInfo info(Standard.get());
+  TImportStylesInfo info(Standard_.get());
   info.Mode = 0;
   info.ToImport = {0};
   list.ImportStyles(info, nullptr);

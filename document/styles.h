@@ -60,13 +60,13 @@ enum class TReplaceAnswer { Yes, No, Cancel, NoToAll, YesToAll };
 
 class TStyleList {
  public:
-  TStyleList(TDocument* document, TTabManager* tabManager) : Document(document), TabManager(tabManager) {}
+  TStyleList(TDocument* document, TTabManager* tabManager) : Document_(document), TabManager_(tabManager) {}
   ~TStyleList();
   TStyleList(const TStyleList&) = delete;
   TStyleList& operator=(const TStyleList&) = delete;
 
-  int32_t GetCount() const { return static_cast<int32_t>(Styles.size()); }
-  TStyle* GetStyle(int32_t i) const { return Styles[static_cast<size_t>(i)].get(); }
+  int32_t GetCount() const { return static_cast<int32_t>(Styles_.size()); }
+  TStyle* GetStyle(int32_t i) const { return Styles_[static_cast<size_t>(i)].get(); }
   // Appends (taking ownership) and sets the style's paStyle to its index; returns the index.
   int32_t AddStyle(TStyle* style);
   void Assign(const TStyleList& source);
@@ -88,14 +88,14 @@ class TStyleList {
   // comes back to itself loses the link that closes the loop. Returns whether anything changed.
   bool RepairLinks();
 
-  TDocument* GetDocument() const { return Document; }
-  TTabManager* GetTabManager() const { return TabManager; }
+  TDocument* GetDocument() const { return Document_; }
+  TTabManager* GetTabManager() const { return TabManager_; }
 
  private:
   void Renumber();
-  std::vector<std::unique_ptr<TStyle>> Styles;
-  TDocument* Document;
-  TTabManager* TabManager;
+  std::vector<std::unique_ptr<TStyle>> Styles_;
+  TDocument* Document_;
+  TTabManager* TabManager_;
 };
 
 // The parameter of a style-list change (the format-steps issue applies it to a document).
@@ -118,7 +118,7 @@ class TStyleManager {
  public:
   TStyleManager();
   // The standard list: Normal at 0, Heading 1-9 at 1-9.
-  const TStyleList& GetStandardStyles() const { return *Standard; }
+  const TStyleList& GetStandardStyles() const { return *Standard_; }
   // Gives each style that has a standard name its standard index and names.
   void MapStandardStyles(TStyleList& list) const;
   // Imports Normal unless the list already has a style of that name.
@@ -132,7 +132,7 @@ class TStyleManager {
   void SetNormalFont(int32_t arialIndex);
 
  private:
-  std::unique_ptr<TStyleList> Standard;
+  std::unique_ptr<TStyleList> Standard_;
 };
 
 // The program-wide standard styles, made on first use.

@@ -21,12 +21,12 @@ void SplitTabStop(TTabStop stop, TTabStopInfo& info) {
 void TTabTable::AddStop(TTabStop stop) {
   if (GetCount() >= MaxTabStops) return;
   if (TabStopPosition(stop) < MinTabPosition) stop = (stop & 0xFF000000u) | MinTabPosition;
-  Stops.push_back(stop);
+  Stops_.push_back(stop);
 }
 
 int32_t TTabTable::FindPosition(int32_t position) const {
   for (int32_t i = GetCount() - 1; i >= 0; --i)
-    if (TabStopPosition(Stops[i]) == position) return i;
+    if (TabStopPosition(Stops_[i]) == position) return i;
   return -1;
 }
 
@@ -36,12 +36,12 @@ void TTabTable::DeleteAtPosition(int32_t position) {
 }
 
 void TTabTable::Sort() {
-  std::stable_sort(Stops.begin(), Stops.end(),
+  std::stable_sort(Stops_.begin(), Stops_.end(),
                    [](TTabStop a, TTabStop b) { return TabStopPosition(a) < TabStopPosition(b); });
 }
 
 TTabStop TTabTable::FindNextStop(int32_t x, bool inclusive) const {
-  for (TTabStop s : Stops) {
+  for (TTabStop s : Stops_) {
     if (TabStopKind(s) == tabBar) continue;
     int32_t p = TabStopPosition(s);
     if (p > x || (inclusive && p == x)) return s;
@@ -51,22 +51,22 @@ TTabStop TTabTable::FindNextStop(int32_t x, bool inclusive) const {
 
 int32_t TTabManager::InternTable(const TTabTable& table) {
   if (table.GetCount() == 0) return -1;
-  for (size_t i = 0; i < Tables.size(); ++i)
-    if (*Tables[i] == table) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < Tables_.size(); ++i)
+    if (*Tables_[i] == table) return static_cast<int32_t>(i);
   auto copy = std::make_unique<TTabTable>();
   copy->Assign(table);
-  Tables.push_back(std::move(copy));
+  Tables_.push_back(std::move(copy));
   return GetCount() - 1;
 }
 
 void TTabManager::SetDefaultTabInterval(int32_t twips) {
-  DefaultTabInterval = twips >= 1 ? twips : 720;
+  DefaultTabInterval_ = twips >= 1 ? twips : 720;
   ResetEffectiveStops();
 }
 
 void TTabManager::SetPageGeometry(int32_t paperWidth, int32_t marginLeft) {
-  PaperWidth = paperWidth;
-  MarginLeft = marginLeft;
+  PaperWidth_ = paperWidth;
+  MarginLeft_ = marginLeft;
   ResetEffectiveStops();
 }
 
@@ -76,34 +76,34 @@ const TTabTable& TTabManager::PrepareEffectiveStops(const TParagraph& paragraph)
 
 const TTabTable& TTabManager::PrepareEffectiveStops(const TParFormatAttrs& format) {
   const int32_t rightIndent = format[paRightIndent] == ValueNotSet ? 0 : format[paRightIndent];
-  const int64_t wideLimit = int64_t(PaperWidth) - MarginLeft - rightIndent;
+  const int64_t wideLimit = int64_t(PaperWidth_) - MarginLeft_ - rightIndent;
   const int32_t limit = static_cast<int32_t>(std::clamp<int64_t>(wideLimit, INT32_MIN + 1, INT32_MAX));
   int32_t tableIndex = format[paTabTable];
   // A stale or foreign index counts as no table rather than reading outside the list.
   if (tableIndex < 0 || tableIndex >= GetCount()) tableIndex = -1;
-  if (tableIndex == CachedTable && limit == CachedLimit) return EffectiveStops;
-  EffectiveStops.Clear();
-  CachedTable = tableIndex;
-  CachedLimit = limit;
+  if (tableIndex == CachedTable_ && limit == CachedLimit_) return EffectiveStops_;
+  EffectiveStops_.Clear();
+  CachedTable_ = tableIndex;
+  CachedLimit_ = limit;
 
   int64_t c = 0;
   if (tableIndex >= 0) {
-    const TTabTable& own = *Tables[tableIndex];
+    const TTabTable& own = *Tables_[tableIndex];
     for (int32_t i = 0; i < own.GetCount(); ++i) {
       TTabStop s = own.GetStop(i);
       if (TabStopKind(s) == tabBar) continue;
       c = TabStopPosition(s);
-      if (c >= limit && EffectiveStops.GetCount() > 0) break;
-      EffectiveStops.AddStop(s);
+      if (c >= limit && EffectiveStops_.GetCount() > 0) break;
+      EffectiveStops_.AddStop(s);
     }
   }
-  const int64_t interval = DefaultTabInterval;
-  while (EffectiveStops.GetCount() < MaxTabStops) {
+  const int64_t interval = DefaultTabInterval_;
+  while (EffectiveStops_.GetCount() < MaxTabStops) {
     int64_t next = interval * ((c + interval) / interval);
-    if (next > limit && EffectiveStops.GetCount() > 0) break;
+    if (next > limit && EffectiveStops_.GetCount() > 0) break;
     if (next > MaxTabPosition) break;
-    EffectiveStops.AddStop(MakeTabStop(static_cast<int32_t>(next), tabLeft, tldNone));
+    EffectiveStops_.AddStop(MakeTabStop(static_cast<int32_t>(next), tabLeft, tldNone));
     c = next;
   }
-  return EffectiveStops;
+  return EffectiveStops_;
 }

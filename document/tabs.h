@@ -38,18 +38,18 @@ inline uint8_t TabStopLeader(TTabStop stop) { return static_cast<uint8_t>(stop >
 // At most MaxTabStops stops; its users keep it sorted by position (Sort after adding).
 class TTabTable {
  public:
-  int32_t GetCount() const { return static_cast<int32_t>(Stops.size()); }
-  TTabStop GetStop(int32_t i) const { return Stops[i]; }
-  void SetStop(int32_t i, TTabStop stop) { Stops[i] = stop; }
+  int32_t GetCount() const { return static_cast<int32_t>(Stops_.size()); }
+  TTabStop GetStop(int32_t i) const { return Stops_[i]; }
+  void SetStop(int32_t i, TTabStop stop) { Stops_[i] = stop; }
   // Ignored when the table is full; a position below 15 is stored as 15.
   void AddStop(TTabStop stop);
-  void DeleteStop(int32_t i) { Stops.erase(Stops.begin() + i); }
-  void Clear() { Stops.clear(); }
+  void DeleteStop(int32_t i) { Stops_.erase(Stops_.begin() + i); }
+  void Clear() { Stops_.clear(); }
   // Index of the last stop at Position, or -1.
   int32_t FindPosition(int32_t position) const;
   bool HasPosition(int32_t position) const { return FindPosition(position) != -1; }
   void DeleteAtPosition(int32_t position);
-  void Assign(const TTabTable& source) { Stops = source.Stops; }
+  void Assign(const TTabTable& source) { Stops_ = source.Stops_; }
   void Sort();
   // The first stop in table order that is not a bar stop and lies right of X (or at X when
   // Inclusive); NoTabStop when there is none.
@@ -58,19 +58,19 @@ class TTabTable {
   friend bool operator==(const TTabTable&, const TTabTable&) = default;
 
  private:
-  std::vector<TTabStop> Stops;
+  std::vector<TTabStop> Stops_;
 };
 
 class TTabManager {
  public:
   explicit TTabManager(TDocument* document = nullptr) : Document(document) {}
 
-  int32_t GetCount() const { return static_cast<int32_t>(Tables.size()); }
-  const TTabTable& GetTable(int32_t i) const { return *Tables[i]; }
+  int32_t GetCount() const { return static_cast<int32_t>(Tables_.size()); }
+  const TTabTable& GetTable(int32_t i) const { return *Tables_[i]; }
   // Index of the equal table, a new copy's index when there is none, -1 for an empty table.
   int32_t InternTable(const TTabTable& table);
 
-  int32_t GetDefaultTabInterval() const { return DefaultTabInterval; }
+  int32_t GetDefaultTabInterval() const { return DefaultTabInterval_; }
   // Values below 1 (from a file) become 720: the default stops divide by the interval.
   void SetDefaultTabInterval(int32_t twips);
 
@@ -78,21 +78,21 @@ class TTabManager {
   // page setup.
   void SetPageGeometry(int32_t paperWidth, int32_t marginLeft);
   // Forgets the prepared stops (after the interval or the page setup changed).
-  void ResetEffectiveStops() { CachedTable = CachedLimit = ValueNotSet; }
+  void ResetEffectiveStops() { CachedTable_ = CachedLimit_ = ValueNotSet; }
 
   // Builds the stops a paragraph's tabs use: its own stops below the limit, then default stops.
   const TTabTable& PrepareEffectiveStops(const TParagraph& paragraph);
   const TTabTable& PrepareEffectiveStops(const TParFormatAttrs& format);
-  const TTabTable& GetEffectiveStops() const { return EffectiveStops; }
+  const TTabTable& GetEffectiveStops() const { return EffectiveStops_; }
 
   TDocument* Document;
 
  private:
-  std::vector<std::unique_ptr<TTabTable>> Tables;
-  int32_t DefaultTabInterval = 720;
-  int32_t PaperWidth = 12240;
-  int32_t MarginLeft = 1800;
-  TTabTable EffectiveStops;
-  int32_t CachedTable = ValueNotSet;
-  int32_t CachedLimit = ValueNotSet;
+  std::vector<std::unique_ptr<TTabTable>> Tables_;
+  int32_t DefaultTabInterval_ = 720;
+  int32_t PaperWidth_ = 12240;
+  int32_t MarginLeft_ = 1800;
+  TTabTable EffectiveStops_;
+  int32_t CachedTable_ = ValueNotSet;
+  int32_t CachedLimit_ = ValueNotSet;
 };

@@ -33,11 +33,11 @@ std::string Lower(std::string_view s) {
 // the code page the file was written for, so nothing may be decoded.
 class TTableFileReader {
  public:
-  explicit TTableFileReader(std::string_view text) : ini_(text) {}
+  explicit TTableFileReader(std::string_view text) : Ini_(text) {}
 
   std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const {
     std::string v;
-    return ini_.ReadValue(section, key, v) ? v : def;
+    return Ini_.ReadValue(section, key, v) ? v : def;
   }
 
   // Decimal (optionally signed); a missing or malformed value gives the default, the result is
@@ -58,7 +58,7 @@ class TTableFileReader {
   }
 
  private:
-  TIniDocument ini_;
+  TIniDocument Ini_;
 };
 
 // The byte of page To holding the character of byte B of page From; -1 when To lacks it.
@@ -145,18 +145,18 @@ void ApplyProbabilitySequence(std::array<uint8_t, 256>& weights, std::string_vie
 }
 
 TCodingManager::TCodingManager(int ansiCodePage, int oemCodePage)
-    : ansiCodePage_(ansiCodePage), oemCodePage_(oemCodePage) {
+    : AnsiCodePage_(ansiCodePage), OemCodePage_(oemCodePage) {
   LoadBuiltInOnly();
 }
 
 void TCodingManager::CreateBuiltInFormats() {
-  formats_.clear();
-  for (int i = 0; i < 5; ++i) formats_.push_back({i, BuiltInDescription(i), BuiltInNames[i], BuiltInExtensions[i]});
+  Formats_.clear();
+  for (int i = 0; i < 5; ++i) Formats_.push_back({i, BuiltInDescription(i), BuiltInNames[i], BuiltInExtensions[i]});
 }
 
 void TCodingManager::AddCoding(std::unique_ptr<TCoding> coding, const std::string& defaultExtension) {
-  formats_.push_back({FormatCount(), coding->Name, coding->Name, defaultExtension});
-  codings_.push_back(std::move(coding));
+  Formats_.push_back({FormatCount(), coding->Name, coding->Name, defaultExtension});
+  Codings_.push_back(std::move(coding));
 }
 
 void TCodingManager::AddOemCoding() {
@@ -164,12 +164,12 @@ void TCodingManager::AddOemCoding() {
   c->Name = LoadMsg(2840);
   c->FilterName = LoadMsg(2920);
   c->OpenSaveFilter = "*.txt";
-  c->CodePage = oemCodePage_;
-  c->SystemPage = codepage::IsSupported(oemCodePage_);
+  c->CodePage = OemCodePage_;
+  c->SystemPage = codepage::IsSupported(OemCodePage_);
   for (int b = 32; b < 256; ++b) {
-    int a = MapByte(static_cast<uint8_t>(b), oemCodePage_, ansiCodePage_);
+    int a = MapByte(static_cast<uint8_t>(b), OemCodePage_, AnsiCodePage_);
     c->ToAnsi[b] = a < 32 ? '?' : static_cast<uint8_t>(a);
-    int o = MapByte(static_cast<uint8_t>(b), ansiCodePage_, oemCodePage_);
+    int o = MapByte(static_cast<uint8_t>(b), AnsiCodePage_, OemCodePage_);
     c->FromAnsi[b] = o < 32 ? '?' : static_cast<uint8_t>(o);
   }
   AddCoding(std::move(c), "txt");
@@ -177,12 +177,12 @@ void TCodingManager::AddOemCoding() {
 
 void TCodingManager::LoadBuiltInOnly() {
   CreateBuiltInFormats();
-  codings_.clear();
+  Codings_.clear();
   auto ansi = std::make_unique<TCoding>();
   ansi->Name = LoadMsg(7400);
-  ansi->CodePage = ansiCodePage_;
-  codings_.push_back(std::move(ansi));
-  codingFileLoaded_ = false;
+  ansi->CodePage = AnsiCodePage_;
+  Codings_.push_back(std::move(ansi));
+  CodingFileLoaded_ = false;
   Finish();
 }
 
@@ -193,17 +193,17 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
     return;
   }
   CreateBuiltInFormats();
-  codings_.clear();
+  Codings_.clear();
   auto ansi = std::make_unique<TCoding>();
   ansi->Name = LoadMsg(7400);
-  ansi->CodePage = ansiCodePage_;
-  codings_.push_back(std::move(ansi));
-  codingFileLoaded_ = true;
+  ansi->CodePage = AnsiCodePage_;
+  Codings_.push_back(std::move(ansi));
+  CodingFileLoaded_ = true;
 
   TTableFileReader ini(fileBytes);
-  int fileAnsi = ini.ReadInteger("Header", "AnsiCodePage", ansiCodePage_, 0, 65535);
-  ApplyProbabilitySequence(codings_[0]->Weights, ini.ReadString("Header", "ANSI_ProbabilitySequence", ""));
-  RemapAnsiWeights(codings_[0]->Weights, fileAnsi, ansiCodePage_);
+  int fileAnsi = ini.ReadInteger("Header", "AnsiCodePage", AnsiCodePage_, 0, 65535);
+  ApplyProbabilitySequence(Codings_[0]->Weights, ini.ReadString("Header", "ANSI_ProbabilitySequence", ""));
+  RemapAnsiWeights(Codings_[0]->Weights, fileAnsi, AnsiCodePage_);
   int count = ini.ReadInteger("Header", "CodingCount", 0, 0, MaxCodingCount);
   for (int n = 1; n <= count; ++n) {
     std::string section = "Coding" + std::to_string(n);
@@ -230,10 +230,10 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
     }
     const int sectionAnsi = ini.ReadInteger(section, "AnsiCodePage", fileAnsi, 0, 65535);
     // Tables for a page we cannot convert are taken as tables for the ANSI page, as the remap does.
-    c->CodePage = codepage::IsSupported(sectionAnsi) ? sectionAnsi : ansiCodePage_;
+    c->CodePage = codepage::IsSupported(sectionAnsi) ? sectionAnsi : AnsiCodePage_;
     c->ToPage = c->ToAnsi;
     c->FromPage = c->FromAnsi;
-    RemapCodingAnsi(*c, sectionAnsi, ansiCodePage_);
+    RemapCodingAnsi(*c, sectionAnsi, AnsiCodePage_);
     ApplyProbabilitySequence(c->Weights, ini.ReadString(section, "ProbabilitySequence", ""));
     c->OpenSaveFilter = ini.ReadString(section, "OpenSaveFilter", "*.*");
     std::string ext = ini.ReadString(section, "DefaultExtension", "txt");
@@ -265,15 +265,15 @@ void TCodingManager::Finish() {
 
 void TCodingManager::BuildDialogFilters() {
   std::string codingEntries;
-  for (int i = 1; i < CodingCount(); ++i) codingEntries += "|" + codings_[i]->FilterName + "|" + codings_[i]->OpenSaveFilter;
-  openFilter_.clear();
-  saveFilter_.clear();
+  for (int i = 1; i < CodingCount(); ++i) codingEntries += "|" + Codings_[i]->FilterName + "|" + Codings_[i]->OpenSaveFilter;
+  OpenFilter_.clear();
+  SaveFilter_.clear();
   for (int f = 0; f < 5; ++f) {
-    openFilter_ += (f ? "|" : "") + BuiltInFilter(f);
-    if (IsSaveableFormat(f)) saveFilter_ += (saveFilter_.empty() ? "" : "|") + BuiltInFilter(f);
+    OpenFilter_ += (f ? "|" : "") + BuiltInFilter(f);
+    if (IsSaveableFormat(f)) SaveFilter_ += (SaveFilter_.empty() ? "" : "|") + BuiltInFilter(f);
   }
-  openFilter_ += codingEntries + "|" + LoadMsg(2860);
-  saveFilter_ += codingEntries;
+  OpenFilter_ += codingEntries + "|" + LoadMsg(2860);
+  SaveFilter_ += codingEntries;
 }
 
 int TCodingManager::FormatToFilterIndex(int format) const {
@@ -294,20 +294,20 @@ int TCodingManager::FilterIndexToFormat(int filterIndex) const {
 
 bool TCodingManager::IsFormatExtension(std::string_view ext) const {
   std::string e = Lower(ext);
-  for (const auto& f : formats_)
+  for (const auto& f : Formats_)
     if (Lower(f.DefaultExtension) == e) return true;
   return false;
 }
 
 uint8_t TCodingManager::ConvertChar(uint8_t ch, int fromCoding, int toCoding) const {
-  if (fromCoding > 0 && fromCoding < CodingCount()) ch = codings_[fromCoding]->ToAnsi[ch];
-  if (toCoding > 0 && toCoding < CodingCount()) ch = codings_[toCoding]->FromAnsi[ch];
+  if (fromCoding > 0 && fromCoding < CodingCount()) ch = Codings_[fromCoding]->ToAnsi[ch];
+  if (toCoding > 0 && toCoding < CodingCount()) ch = Codings_[toCoding]->FromAnsi[ch];
   return ch;
 }
 
 void TCodingManager::ConvertBuffer(uint8_t* buf, int64_t count, int toCoding, int fromCoding) const {
-  if (fromCoding > 0 && fromCoding < CodingCount()) TranslateBuffer(buf, codings_[fromCoding]->ToAnsi, count);
-  if (toCoding > 0 && toCoding < CodingCount()) TranslateBuffer(buf, codings_[toCoding]->FromAnsi, count);
+  if (fromCoding > 0 && fromCoding < CodingCount()) TranslateBuffer(buf, Codings_[fromCoding]->ToAnsi, count);
+  if (toCoding > 0 && toCoding < CodingCount()) TranslateBuffer(buf, Codings_[toCoding]->FromAnsi, count);
 }
 
 int TCodingManager::DetectCoding(const uint8_t* buf, int64_t count, int preferred) const {
@@ -317,7 +317,7 @@ int TCodingManager::DetectCoding(const uint8_t* buf, int64_t count, int preferre
   int best = 0;
   uint64_t bestScore = 0;
   for (int c = 0; c < CodingCount(); ++c) {
-    const auto& w = codings_[c]->Weights;
+    const auto& w = Codings_[c]->Weights;
     uint64_t score = 0;
     for (int b = 0; b < 256; ++b) score += counts[b] * w[b];
     if (c == 0 || score > bestScore || (score == bestScore && c == preferred)) {
@@ -335,7 +335,7 @@ std::string TCodingManager::ApplyDefaultExtension(const std::string& fileName, i
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return fileName;
   int format = FilterIndexToFormat(filterIndex);
   if (format < 0 || format >= FormatCount()) return fileName;
-  return fileName + "." + Lower(formats_[format].DefaultExtension);
+  return fileName + "." + Lower(Formats_[format].DefaultExtension);
 }
 
 std::string TCodingManager::GetTemplateName(int format, const std::array<std::string, 3>& defaultTemplates) {

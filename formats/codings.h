@@ -86,16 +86,16 @@ class TCodingManager {
   // Only the built-in formats, ANSI and DOS (as without a table file).
   void LoadBuiltInOnly();
 
-  int FormatCount() const { return static_cast<int>(formats_.size()); }
-  const TDocFormatDescription& GetFormat(int index) const { return formats_.at(index); }
-  int CodingCount() const { return static_cast<int>(codings_.size()); }
-  const TCoding& GetCoding(int index) const { return *codings_.at(index); }
-  bool CodingFileLoaded() const { return codingFileLoaded_; }
+  int FormatCount() const { return static_cast<int>(Formats_.size()); }
+  const TDocFormatDescription& GetFormat(int index) const { return Formats_.at(index); }
+  int CodingCount() const { return static_cast<int>(Codings_.size()); }
+  const TCoding& GetCoding(int index) const { return *Codings_.at(index); }
+  bool CodingFileLoaded() const { return CodingFileLoaded_; }
   int DocFormatLast() const { return FormatCount() - 1; }
   // One past the last code: asks for detection.
   int DocFormatAutodetect() const { return FormatCount(); }
-  int AnsiCodePage() const { return ansiCodePage_; }
-  int OemCodePage() const { return oemCodePage_; }
+  int AnsiCodePage() const { return AnsiCodePage_; }
+  int OemCodePage() const { return OemCodePage_; }
 
   static int FormatToCoding(int format) { return format - dfAnsiText; }
   static int CodingToFormat(int coding) { return coding + dfAnsiText; }
@@ -114,8 +114,8 @@ class TCodingManager {
 
   // File-dialog filters: open (built-in formats, codings, all files) and save (without the
   // import-only formats and the all-files entry), entries joined by '|'.
-  std::string OpenDialogFilter() const { return openFilter_; }
-  std::string SaveDialogFilter() const { return saveFilter_; }
+  std::string OpenDialogFilter() const { return OpenFilter_; }
+  std::string SaveDialogFilter() const { return SaveFilter_; }
 
   // A bare trailing dot is removed; a name with an extension is kept; otherwise "." and the
   // lower-case default extension of the filter's format are appended.
@@ -131,12 +131,12 @@ class TCodingManager {
   void BuildDialogFilters();
   void Finish();
 
-  int ansiCodePage_;
-  int oemCodePage_;
-  bool codingFileLoaded_ = false;
-  std::vector<TDocFormatDescription> formats_;
-  std::vector<std::unique_ptr<TCoding>> codings_;
-  std::string openFilter_, saveFilter_;
+  int AnsiCodePage_;
+  int OemCodePage_;
+  bool CodingFileLoaded_ = false;
+  std::vector<TDocFormatDescription> Formats_;
+  std::vector<std::unique_ptr<TCoding>> Codings_;
+  std::string OpenFilter_, SaveFilter_;
 };
 
 // Where the table file is looked for: the user's copy first ($XDG_DATA_HOME/Quillmar/), then the

@@ -19,33 +19,33 @@ constexpr int FibProbeSize = 426;
 // Just enough of a compound file to find one stream and read its start.
 class TCompoundProbe {
  public:
-  TCompoundProbe(const TReadAt& readAt, int64_t fileSize) : readAt_(readAt), fileSize_(fileSize) {}
+  TCompoundProbe(const TReadAt& readAt, int64_t fileSize) : ReadAt_(readAt), FileSize_(fileSize) {}
 
   bool Open() {
     static const uint8_t magic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (fileSize_ < 512 || !readAt_(0, header_, 512) || std::memcmp(header_, magic, 8) != 0) return false;
-    int shift = U16(header_ + 0x1E);
-    int miniShift = U16(header_ + 0x20);
+    if (FileSize_ < 512 || !ReadAt_(0, Header_, 512) || std::memcmp(Header_, magic, 8) != 0) return false;
+    int shift = U16(Header_ + 0x1E);
+    int miniShift = U16(Header_ + 0x20);
     if ((shift != 9 && shift != 12) || miniShift != 6) return false;
-    sectorSize_ = 1 << shift;
-    miniCutoff_ = U32(header_ + 0x38);
+    SectorSize_ = 1 << shift;
+    MiniCutoff_ = U32(Header_ + 0x38);
     // A chain can never be longer than the file has sectors; longer means a loop.
-    maxSteps_ = fileSize_ / sectorSize_ + 1;
+    MaxSteps_ = FileSize_ / SectorSize_ + 1;
     return true;
   }
 
   // Finds the stream's start sector and size; false when there is no such stream.
   bool FindStream(const char* name, uint32_t& start, uint64_t& size, uint32_t& rootStart, uint64_t& rootSize) {
-    uint32_t sector = U32(header_ + 0x30);
-    std::vector<uint8_t> buf(sectorSize_);
+    uint32_t sector = U32(Header_ + 0x30);
+    std::vector<uint8_t> buf(SectorSize_);
     bool haveRoot = false;
-    for (int64_t steps = 0; sector < 0xFFFFFFFA && steps < maxSteps_; ++steps) {
+    for (int64_t steps = 0; sector < 0xFFFFFFFA && steps < MaxSteps_; ++steps) {
       if (!ReadSector(sector, buf.data())) return false;
-      for (int e = 0; e < sectorSize_ / 128; ++e) {
+      for (int e = 0; e < SectorSize_ / 128; ++e) {
         const uint8_t* d = buf.data() + e * 128;
         int type = d[0x42];
         uint64_t sz = U32(d + 0x78);
-        if (sectorSize_ == 4096) sz |= static_cast<uint64_t>(U32(d + 0x7C)) << 32;
+        if (SectorSize_ == 4096) sz |= static_cast<uint64_t>(U32(d + 0x7C)) << 32;
         if (type == 5 && !haveRoot) {
           rootStart = U32(d + 0x74);
           rootSize = sz;
@@ -54,7 +54,7 @@ class TCompoundProbe {
         if (type == 2 && NameIs(d, name)) {
           start = U32(d + 0x74);
           size = sz;
-          return haveRoot || sz >= miniCutoff_;
+          return haveRoot || sz >= MiniCutoff_;
         }
       }
       if (!NextSector(sector, sector)) return false;
@@ -66,7 +66,7 @@ class TCompoundProbe {
   bool ReadStreamStart(uint32_t start, uint64_t size, uint32_t rootStart, uint64_t rootSize, uint8_t* dest,
                        int count) {
     if (size < static_cast<uint64_t>(count)) return false;
-    if (size >= miniCutoff_) return ReadChain(start, sectorSize_, dest, count, false, 0, 0);
+    if (size >= MiniCutoff_) return ReadChain(start, SectorSize_, dest, count, false, 0, 0);
     // A small stream lives in 64-byte sectors inside the root entry's stream.
     if (rootSize < static_cast<uint64_t>(count)) return false;
     return ReadChain(start, 64, dest, count, true, rootStart, rootSize);
@@ -86,22 +86,22 @@ class TCompoundProbe {
   }
 
   bool ReadSector(uint32_t sector, uint8_t* dest) {
-    int64_t off = (static_cast<int64_t>(sector) + 1) * sectorSize_;
-    if (off + sectorSize_ > fileSize_) return false;
-    return readAt_(off, dest, sectorSize_);
+    int64_t off = (static_cast<int64_t>(sector) + 1) * SectorSize_;
+    if (off + SectorSize_ > FileSize_) return false;
+    return ReadAt_(off, dest, SectorSize_);
   }
 
   // The FAT sector that holds entry N, found through the header's table or the DIFAT chain.
   bool FatSectorOf(uint32_t index, uint32_t& fatSector) {
     if (index < 109) {
-      fatSector = U32(header_ + 0x4C + 4 * index);
+      fatSector = U32(Header_ + 0x4C + 4 * index);
       return true;
     }
     index -= 109;
-    uint32_t per = sectorSize_ / 4 - 1;
-    uint32_t difat = U32(header_ + 0x44);
-    std::vector<uint8_t> buf(sectorSize_);
-    for (int64_t steps = 0; steps < maxSteps_; ++steps) {
+    uint32_t per = SectorSize_ / 4 - 1;
+    uint32_t difat = U32(Header_ + 0x44);
+    std::vector<uint8_t> buf(SectorSize_);
+    for (int64_t steps = 0; steps < MaxSteps_; ++steps) {
       if (difat >= 0xFFFFFFFA || !ReadSector(difat, buf.data())) return false;
       if (index < per) {
         fatSector = U32(buf.data() + 4 * index);
@@ -114,26 +114,26 @@ class TCompoundProbe {
   }
 
   bool NextSector(uint32_t sector, uint32_t& next) {
-    uint32_t per = sectorSize_ / 4;
+    uint32_t per = SectorSize_ / 4;
     uint32_t fatSector;
     if (!FatSectorOf(sector / per, fatSector) || fatSector >= 0xFFFFFFFA) return false;
-    int64_t off = (static_cast<int64_t>(fatSector) + 1) * sectorSize_ + 4 * (sector % per);
+    int64_t off = (static_cast<int64_t>(fatSector) + 1) * SectorSize_ + 4 * (sector % per);
     uint8_t b[4];
-    if (off + 4 > fileSize_ || !readAt_(off, b, 4)) return false;
+    if (off + 4 > FileSize_ || !ReadAt_(off, b, 4)) return false;
     next = U32(b);
     return true;
   }
 
   bool NextMiniSector(uint32_t sector, uint32_t& next) {
     // The mini FAT is a chain of ordinary sectors.
-    uint32_t per = sectorSize_ / 4;
-    uint32_t s = U32(header_ + 0x3C);
+    uint32_t per = SectorSize_ / 4;
+    uint32_t s = U32(Header_ + 0x3C);
     for (uint32_t i = 0; i < sector / per; ++i)
-      if (s >= 0xFFFFFFFA || !NextSector(s, s) || i > maxSteps_) return false;
+      if (s >= 0xFFFFFFFA || !NextSector(s, s) || i > MaxSteps_) return false;
     if (s >= 0xFFFFFFFA) return false;
-    int64_t off = (static_cast<int64_t>(s) + 1) * sectorSize_ + 4 * (sector % per);
+    int64_t off = (static_cast<int64_t>(s) + 1) * SectorSize_ + 4 * (sector % per);
     uint8_t b[4];
-    if (off + 4 > fileSize_ || !readAt_(off, b, 4)) return false;
+    if (off + 4 > FileSize_ || !ReadAt_(off, b, 4)) return false;
     next = U32(b);
     return true;
   }
@@ -143,11 +143,11 @@ class TCompoundProbe {
     uint64_t pos = static_cast<uint64_t>(mini) * 64;
     if (pos + 64 > rootSize) return false;
     uint32_t s = rootStart;
-    for (uint64_t i = 0; i < pos / sectorSize_; ++i)
-      if (s >= 0xFFFFFFFA || !NextSector(s, s) || static_cast<int64_t>(i) > maxSteps_) return false;
+    for (uint64_t i = 0; i < pos / SectorSize_; ++i)
+      if (s >= 0xFFFFFFFA || !NextSector(s, s) || static_cast<int64_t>(i) > MaxSteps_) return false;
     if (s >= 0xFFFFFFFA) return false;
-    off = (static_cast<int64_t>(s) + 1) * sectorSize_ + static_cast<int64_t>(pos % sectorSize_);
-    return off + 64 <= fileSize_;
+    off = (static_cast<int64_t>(s) + 1) * SectorSize_ + static_cast<int64_t>(pos % SectorSize_);
+    return off + 64 <= FileSize_;
   }
 
   bool ReadChain(uint32_t start, int unit, uint8_t* dest, int count, bool mini, uint32_t rootStart,
@@ -155,28 +155,28 @@ class TCompoundProbe {
     uint32_t s = start;
     int done = 0;
     for (int64_t steps = 0; done < count; ++steps) {
-      if (s >= 0xFFFFFFFA || s == EndOfChain || steps > maxSteps_ * (mini ? 64 : 1)) return false;
+      if (s >= 0xFFFFFFFA || s == EndOfChain || steps > MaxSteps_ * (mini ? 64 : 1)) return false;
       int take = count - done < unit ? count - done : unit;
       int64_t off;
       if (mini) {
         if (!MiniSectorOffset(s, rootStart, rootSize, off)) return false;
       } else {
-        off = (static_cast<int64_t>(s) + 1) * sectorSize_;
-        if (off + take > fileSize_) return false;
+        off = (static_cast<int64_t>(s) + 1) * SectorSize_;
+        if (off + take > FileSize_) return false;
       }
-      if (!readAt_(off, dest + done, take)) return false;
+      if (!ReadAt_(off, dest + done, take)) return false;
       done += take;
       if (done < count && !(mini ? NextMiniSector(s, s) : NextSector(s, s))) return false;
     }
     return true;
   }
 
-  const TReadAt& readAt_;
-  int64_t fileSize_;
-  uint8_t header_[512] = {};
-  int sectorSize_ = 512;
-  uint32_t miniCutoff_ = 4096;
-  int64_t maxSteps_ = 0;
+  const TReadAt& ReadAt_;
+  int64_t FileSize_;
+  uint8_t Header_[512] = {};
+  int SectorSize_ = 512;
+  uint32_t MiniCutoff_ = 4096;
+  int64_t MaxSteps_ = 0;
 };
 
 }  // namespace

@@ -27,12 +27,12 @@ class ILoadSource {
 // An open POSIX file descriptor (not owned).
 class TFileLoadSource : public ILoadSource {
  public:
-  explicit TFileLoadSource(int fd) : fd_(fd) {}
+  explicit TFileLoadSource(int fd) : Fd_(fd) {}
   int64_t Read(uint8_t* dest, int64_t max) override;
   bool Seek(int64_t offset) override;
 
  private:
-  int fd_;
+  int Fd_;
 };
 
 class TLoadBuffer {
@@ -55,12 +55,12 @@ class TLoadBuffer {
   // A load from memory reads the caller's block in place; there is nothing to refill.
   void AttachMemory(const uint8_t* data, int64_t size);
 
-  void SetReadErrorHandler(ReadErrorHandler h) { onReadError_ = std::move(h); }
-  void SetBlockHook(BlockHook h) { hook_ = std::move(h); }
-  void SetProgressHandler(ProgressHandler h) { onProgress_ = std::move(h); }
+  void SetReadErrorHandler(ReadErrorHandler h) { OnReadError_ = std::move(h); }
+  void SetBlockHook(BlockHook h) { Hook_ = std::move(h); }
+  void SetProgressHandler(ProgressHandler h) { OnProgress_ = std::move(h); }
   // Limits the document data, e.g. to leave out an encrypted file's trailer.
-  void SetDataSize(int64_t size) { dataSize_ = size; }
-  int64_t DataSize() const { return dataSize_; }
+  void SetDataSize(int64_t size) { DataSize_ = size; }
+  int64_t DataSize() const { return DataSize_; }
 
   // The first block of a file, without the hook (the format is not known yet). False when the
   // read failed and the user cancelled.
@@ -71,37 +71,37 @@ class TLoadBuffer {
   // Reads again from file offset 0 with the hook, after the format has been decided.
   bool Restart();
 
-  const uint8_t* Data() const { return data_; }
-  const char* Chars() const { return reinterpret_cast<const char*>(data_); }
+  const uint8_t* Data() const { return Data_; }
+  const char* Chars() const { return reinterpret_cast<const char*>(Data_); }
   // Writable view of the block, for readers that decode in place; null for memory loads, whose
   // bytes belong to the caller.
-  uint8_t* MutableData() { return fromMemory_ ? nullptr : block_; }
-  int Count() const { return count_; }
-  int Position() const { return pos_; }
-  int Left() const { return count_ - pos_; }
-  void Advance(int n) { pos_ = n > Left() ? count_ : pos_ + n; }
-  void SetPosition(int p) { pos_ = p < 0 ? 0 : p > count_ ? count_ : p; }
+  uint8_t* MutableData() { return FromMemory_ ? nullptr : Block_; }
+  int Count() const { return Count_; }
+  int Position() const { return Pos_; }
+  int Left() const { return Count_ - Pos_; }
+  void Advance(int n) { Pos_ = n > Left() ? Count_ : Pos_ + n; }
+  void SetPosition(int p) { Pos_ = p < 0 ? 0 : p > Count_ ? Count_ : p; }
   // File offset of the buffer's first byte, and of the read position.
-  int64_t FileOffset() const { return fileOffset_; }
-  int64_t ReadOffset() const { return fileOffset_ + pos_; }
+  int64_t FileOffset() const { return FileOffset_; }
+  int64_t ReadOffset() const { return FileOffset_ + Pos_; }
   // True when the read position is at the end of the whole data.
-  bool AtEnd() const { return pos_ >= count_ && fileOffset_ + count_ >= dataSize_; }
-  bool FromMemory() const { return fromMemory_; }
-  bool UsesSharedBlock() const { return shared_; }
+  bool AtEnd() const { return Pos_ >= Count_ && FileOffset_ + Count_ >= DataSize_; }
+  bool FromMemory() const { return FromMemory_; }
+  bool UsesSharedBlock() const { return Shared_; }
 
  private:
   bool ReadInto(uint8_t* dest, int64_t want, int64_t& got);
 
-  uint8_t* block_ = nullptr;
-  bool shared_ = false;
-  const uint8_t* data_ = nullptr;
-  ILoadSource* source_ = nullptr;
-  bool fromMemory_ = false;
-  int64_t dataSize_ = 0;
-  int64_t fileOffset_ = 0;
-  int count_ = 0;
-  int pos_ = 0;
-  ReadErrorHandler onReadError_;
-  BlockHook hook_;
-  ProgressHandler onProgress_;
+  uint8_t* Block_ = nullptr;
+  bool Shared_ = false;
+  const uint8_t* Data_ = nullptr;
+  ILoadSource* Source_ = nullptr;
+  bool FromMemory_ = false;
+  int64_t DataSize_ = 0;
+  int64_t FileOffset_ = 0;
+  int Count_ = 0;
+  int Pos_ = 0;
+  ReadErrorHandler OnReadError_;
+  BlockHook Hook_;
+  ProgressHandler OnProgress_;
 };

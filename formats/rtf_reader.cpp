@@ -118,46 +118,46 @@ bool IsWord(const TRtfToken& t, const char* word) {
 // ---- the reader ---------------------------------------------------------------------------------
 
 TRtfReader::TRtfReader(TDocument& doc, TRtfSource& source, TDocOpeningOptions& options)
-    : doc_(doc), src_(source), opt_(options), buf_(*source.Buffer), b_(doc) {
-  memory_ = buf_.FromMemory();
-  cur_ = DefaultCharFormat;
-  for (int s = 0; s < CharAttrCount; ++s) cur_[s] = ClampChar(s, cur_[s]);
-  ansiCp_ = source.AnsiCodePage;
+    : Doc_(doc), Src_(source), Opt_(options), Buf_(*source.Buffer), B_(doc) {
+  Memory_ = Buf_.FromMemory();
+  Cur_ = DefaultCharFormat;
+  for (int s = 0; s < CharAttrCount; ++s) Cur_[s] = ClampChar(s, Cur_[s]);
+  AnsiCp_ = source.AnsiCodePage;
   TFontEntry def;
   def.Number = INT32_MAX;
-  def.Registered = cur_[caFont];
+  def.Registered = Cur_[caFont];
   def.Name = "Times New Roman";
   def.Charset = charsets::ANSI_CHARSET;
-  fonts_.push_back(def);
-  frames_.reserve(32);
+  Fonts_.push_back(def);
+  Frames_.reserve(32);
 }
 
 // ---- input ----------------------------------------------------------------------------------------
 
 TRtfToken TRtfReader::ScanWord() {
-  // p_ is at the first letter. The word is copied out, so that a refill in the middle of it (a
+  // P_ is at the first letter. The word is copied out, so that a refill in the middle of it (a
   // word longer than the refill margin) cannot cut it.
   int n = 0, letters = 0;
-  while (More() && IsLetter(*p_)) {
-    if (letters < MaxWordLetters) word_[n++] = static_cast<char>(LowerLetterTable[static_cast<unsigned char>(*p_)]), ++letters;
-    ++p_;
+  while (More() && IsLetter(*P_)) {
+    if (letters < MaxWordLetters) Word_[n++] = static_cast<char>(LowerLetterTable[static_cast<unsigned char>(*P_)]), ++letters;
+    ++P_;
   }
   // The parameter is an optional '-' and then digits; a '-' after them is text (the fallback of
   // "\u8212-"). Leading zeros are dropped so that a long parameter keeps its value; more digits
   // than are kept make a value far past the int32 range, which saturates as the whole one would.
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (More() && *p_ == '-' && e_ - p_ >= 2 && isDigit(p_[1])) word_[n++] = *p_++;
+  if (More() && *P_ == '-' && E_ - P_ >= 2 && isDigit(P_[1])) Word_[n++] = *P_++;
   int digits = 0;
-  while (More() && isDigit(*p_)) {
-    if (!(digits == 0 && *p_ == '0' && e_ - p_ >= 2 && isDigit(p_[1])) && digits < MaxWordParam) word_[n++] = *p_, ++digits;
-    ++p_;
+  while (More() && isDigit(*P_)) {
+    if (!(digits == 0 && *P_ == '0' && E_ - P_ >= 2 && isDigit(P_[1])) && digits < MaxWordParam) Word_[n++] = *P_, ++digits;
+    ++P_;
   }
-  if (More() && *p_ == ' ') {
-    word_[n++] = ' ';
-    ++p_;
+  if (More() && *P_ == ' ') {
+    Word_[n++] = ' ';
+    ++P_;
   }
   TRtfToken t;
-  t.Text = word_;
+  t.Text = Word_;
   t.LetterCount = letters;
   t.EndIndex = n;
   return t;
@@ -169,49 +169,49 @@ void TRtfReader::SkipBytes(int64_t n) {
       NoteDamage("Binary data runs past the end of the file");
       return;
     }
-    const int64_t take = std::min<int64_t>(n, e_ - p_);
-    p_ += take;
+    const int64_t take = std::min<int64_t>(n, E_ - P_);
+    P_ += take;
     n -= take;
   }
 }
 
 void TRtfReader::SkipGroup() {
-  ++p_;
+  ++P_;
   SkipGroupBody();
 }
 
 void TRtfReader::SkipGroupBody() {
   int64_t depth = 1;
   while (More()) {
-    const char c = *p_;
+    const char c = *P_;
     if (c == '}') {
-      ++p_;
+      ++P_;
       if (--depth == 0) return;
     } else if (c == '{') {
-      ++p_;
+      ++P_;
       ++depth;
     } else if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
+      if (E_ - P_ >= 2 && IsLetter(P_[1])) {
+        ++P_;
         TRtfToken t = ScanWord();
         if (IsWord(t, "bin")) SkipBytes(ControlWordValue(t));
       } else {
         Step(2);
       }
     } else {
-      ++p_;
-      while (p_ < e_ && *p_ != '{' && *p_ != '}' && *p_ != '\\') ++p_;
+      ++P_;
+      while (P_ < E_ && *P_ != '{' && *P_ != '}' && *P_ != '\\') ++P_;
     }
   }
   NoteDamage("The file ends inside a group");
 }
 bool TRtfReader::ReadEscape(uint8_t& byte) {
-  // p_ at the backslash of "\'": consumes the escape; false (having consumed "\'") when the two
+  // P_ at the backslash of "\'": consumes the escape; false (having consumed "\'") when the two
   // characters after it are not hex digits.
-  if (e_ - p_ >= 4 && IsHex(p_[2]) && IsHex(p_[3])) {
-    byte = static_cast<uint8_t>(HexDigitValues[static_cast<unsigned char>(p_[2])] << 4 |
-                                HexDigitValues[static_cast<unsigned char>(p_[3])]);
-    p_ += 4;
+  if (E_ - P_ >= 4 && IsHex(P_[2]) && IsHex(P_[3])) {
+    byte = static_cast<uint8_t>(HexDigitValues[static_cast<unsigned char>(P_[2])] << 4 |
+                                HexDigitValues[static_cast<unsigned char>(P_[3])]);
+    P_ += 4;
     return true;
   }
   Step(2);
@@ -219,12 +219,12 @@ bool TRtfReader::ReadEscape(uint8_t& byte) {
 }
 
 bool TRtfReader::ReadSymbolByte(uint8_t& byte) {
-  // p_ at a backslash that starts no control word. Destination text keeps an escape's byte and an
+  // P_ at a backslash that starts no control word. Destination text keeps an escape's byte and an
   // escaped brace or backslash; every other control symbol is dropped.
-  if (e_ - p_ >= 2 && p_[1] == '\'') return ReadEscape(byte);
-  if (e_ - p_ >= 2 && (p_[1] == '\\' || p_[1] == '{' || p_[1] == '}')) {
-    byte = static_cast<uint8_t>(p_[1]);
-    p_ += 2;
+  if (E_ - P_ >= 2 && P_[1] == '\'') return ReadEscape(byte);
+  if (E_ - P_ >= 2 && (P_[1] == '\\' || P_[1] == '{' || P_[1] == '}')) {
+    byte = static_cast<uint8_t>(P_[1]);
+    P_ += 2;
     return true;
   }
   Step(2);
@@ -232,25 +232,25 @@ bool TRtfReader::ReadSymbolByte(uint8_t& byte) {
 }
 
 bool TRtfReader::AtIgnorableGroup() const {
-  const char* q = p_ + 1;
-  while (q < e_ && (*q == '\r' || *q == '\n')) ++q;
-  return e_ - q >= 2 && q[0] == '\\' && q[1] == '*';
+  const char* q = P_ + 1;
+  while (q < E_ && (*q == '\r' || *q == '\n')) ++q;
+  return E_ - q >= 2 && q[0] == '\\' && q[1] == '*';
 }
 
 bool TRtfReader::EnterGroup(TRtfToken& word, bool& ignorable) {
   // Pretty-printed files put line ends between a brace and its word; RTF ignores them.
-  ++p_;
+  ++P_;
   auto skip = [&](bool blanks) {
-    while (More() && (*p_ == '\r' || *p_ == '\n' || (blanks && *p_ == ' '))) ++p_;
+    while (More() && (*P_ == '\r' || *P_ == '\n' || (blanks && *P_ == ' '))) ++P_;
   };
   skip(false);
-  ignorable = More() && e_ - p_ >= 2 && p_[0] == '\\' && p_[1] == '*';
+  ignorable = More() && E_ - P_ >= 2 && P_[0] == '\\' && P_[1] == '*';
   if (ignorable) {
-    p_ += 2;
+    P_ += 2;
     skip(true);
   }
-  if (!(More() && *p_ == '\\' && e_ - p_ >= 2 && IsLetter(p_[1]))) return false;
-  ++p_;
+  if (!(More() && *P_ == '\\' && E_ - P_ >= 2 && IsLetter(P_[1]))) return false;
+  ++P_;
   word = ScanWord();
   return true;
 }
@@ -269,9 +269,9 @@ bool TRtfReader::FindNestedDestination(int& action) {
 // ---- text -----------------------------------------------------------------------------------------
 
 void TRtfReader::Run() {
-  buf_.SetPosition(src_.StartPosition);
+  Buf_.SetPosition(Src_.StartPosition);
   Load();
-  while (More() && *p_ != '{') ++p_;
+  while (More() && *P_ != '{') ++P_;
   if (!More()) {
     NoteDamage("No RTF group found");
     return;
@@ -281,36 +281,36 @@ void TRtfReader::Run() {
 }
 
 void TRtfReader::MainLoop() {
-  while (!frames_.empty()) {
+  while (!Frames_.empty()) {
     if (!More()) {
       NoteDamage("The file ends inside a group");
       // The open paragraph keeps the format its text was read with.
-      const TParFormatAttrs par = b_.ParFormat();
-      while (!frames_.empty()) PopFrame();
-      b_.ParFormat() = par;
+      const TParFormatAttrs par = B_.ParFormat();
+      while (!Frames_.empty()) PopFrame();
+      B_.ParFormat() = par;
       return;
     }
-    const unsigned char c = static_cast<unsigned char>(*p_);
+    const unsigned char c = static_cast<unsigned char>(*P_);
     switch (c) {
       case '\\': ReadBackslash(); break;
       case '{': OpenGroup(); break;
       case '}':
-        ++p_;
+        ++P_;
         PopFrame();
         break;
       case 150:
       case 151:
         // Our own raw-bytes output keeps the dashes as bytes: read them as the dash characters.
-        if (!IgnoringText()) b_.AppendSpecial(c == 150 ? scEnDash : scEmDash);
-        ++p_;
+        if (!IgnoringText()) B_.AppendSpecial(c == 150 ? scEnDash : scEmDash);
+        ++P_;
         break;
       default:
         if (c < 32) {
-          ++p_;
+          ++P_;
         } else {
-          const int n = CountPlainRun(p_, static_cast<int>(e_ - p_));
-          if (!IgnoringText()) b_.AppendPlain(p_, n);
-          p_ += n;
+          const int n = CountPlainRun(P_, static_cast<int>(E_ - P_));
+          if (!IgnoringText()) B_.AppendPlain(P_, n);
+          P_ += n;
         }
     }
   }
@@ -318,9 +318,9 @@ void TRtfReader::MainLoop() {
 
 void TRtfReader::OpenGroup() {
   Refill();
-  if (frames_.size() >= static_cast<size_t>(RtfMaxGroupDepth)) {
+  if (Frames_.size() >= static_cast<size_t>(RtfMaxGroupDepth)) {
     NoteDamage("Groups nested too deeply");
-    doc_.SetState(dsDataLost, true);
+    Doc_.SetState(dsDataLost, true);
     SkipGroup();
     return;
   }
@@ -342,13 +342,13 @@ void TRtfReader::OpenGroup() {
 
 void TRtfReader::ReadBackslash() {
   Refill();
-  if (e_ - p_ < 2) {
-    ++p_;
+  if (E_ - P_ < 2) {
+    ++P_;
     return;
   }
-  const char c = p_[1];
+  const char c = P_[1];
   if (IsLetter(c)) {
-    ++p_;
+    ++P_;
     TRtfToken t = ScanWord();
     ApplyWord(t, nullptr);
     return;
@@ -357,57 +357,57 @@ void TRtfReader::ReadBackslash() {
   switch (c) {
     case '\r':
     case '\n':
-      p_ += 2;
+      P_ += 2;
       ParagraphEnd();
       return;
     case '\'': {
       uint8_t byte;
-      if (ReadEscape(byte) && text) b_.AppendByte(byte);
+      if (ReadEscape(byte) && text) B_.AppendByte(byte);
       return;
     }
     case '-':
-      if (text) b_.AppendSpecial(scOptionalHyphen);
+      if (text) B_.AppendSpecial(scOptionalHyphen);
       break;
     case '_':
-      if (text) b_.AppendSpecial(scNoBreakHyphen);
+      if (text) B_.AppendSpecial(scNoBreakHyphen);
       break;
     case '~':
-      if (text) b_.AppendSpecial(scNoBreakSpace);
+      if (text) B_.AppendSpecial(scNoBreakSpace);
       break;
     case '\\':
     case '{':
     case '}':
-      if (text) b_.AppendPlain(p_ + 1, 1);
+      if (text) B_.AppendPlain(P_ + 1, 1);
       break;
     default: break;
   }
-  p_ += 2;
+  P_ += 2;
 }
 
 void TRtfReader::PushFrame(uint8_t ignoreText) {
-  b_.FlushPendingTabs(b_.ParFormat());
-  frames_.push_back(TFrame{cur_, b_.ParFormat(), uc_, charset_, ignoreText});
+  B_.FlushPendingTabs(B_.ParFormat());
+  Frames_.push_back(TFrame{Cur_, B_.ParFormat(), Uc_, Charset_, ignoreText});
 }
 
 void TRtfReader::PopFrame() {
-  if (frames_.empty()) return;
-  const TFrame f = frames_.back();
-  frames_.pop_back();
-  uc_ = f.Uc;
-  charset_ = f.Charset;
+  if (Frames_.empty()) return;
+  const TFrame f = Frames_.back();
+  Frames_.pop_back();
+  Uc_ = f.Uc;
+  Charset_ = f.Charset;
   // The bullet flag outlives the group that set it (the bullet group).
   // The outermost group's end leaves the last paragraph its format (RTF in memory has no final
   // paragraph end).
-  if (!frames_.empty()) {
-    TParFormatAttrs& par = b_.ParFormat();
+  if (!Frames_.empty()) {
+    TParFormatAttrs& par = B_.ParFormat();
     const int32_t bullet = par[paBullet];
     par = f.Par;
     par[paBullet] = bullet;
   }
   for (int s = 0; s < CharAttrCount; ++s) {
-    if (cur_[s] != f.Char[s]) {
-      cur_[s] = f.Char[s];
-      b_.AppendAttrTag(s, cur_[s]);
+    if (Cur_[s] != f.Char[s]) {
+      Cur_[s] = f.Char[s];
+      B_.AppendAttrTag(s, Cur_[s]);
     }
   }
 }
@@ -416,65 +416,65 @@ void TRtfReader::SetChar(int slot, int32_t value, TStyleTarget* style) {
   value = ClampChar(slot, value);
   if (style) {
     (*style->Char)[slot] = value;
-  } else if (cur_[slot] != value) {
-    cur_[slot] = value;
-    b_.AppendAttrTag(slot, value);
+  } else if (Cur_[slot] != value) {
+    Cur_[slot] = value;
+    B_.AppendAttrTag(slot, value);
   }
 }
 
 void TRtfReader::SetPar(int slot, int32_t value, TStyleTarget* style) {
   if (style)
-    (*style->Par)[slot] = b_.Par(slot, value);
+    (*style->Par)[slot] = B_.Par(slot, value);
   else
-    b_.SetPar(slot, value);
+    B_.SetPar(slot, value);
 }
 
 void TRtfReader::ParagraphEnd() {
-  if (styleSheet_) return;
-  charCount_ += b_.EndParagraph();
+  if (StyleSheet_) return;
+  CharCount_ += B_.EndParagraph();
   for (int s = CharAttrCount - 1; s >= 0; --s)
-    if (cur_[s] != DefaultCharFormat[s]) b_.AppendAttrTag(s, cur_[s]);
+    if (Cur_[s] != DefaultCharFormat[s]) B_.AppendAttrTag(s, Cur_[s]);
 }
 
 void TRtfReader::ResetCharFormat(TStyleTarget* style) {
   for (int s = 0; s < CharAttrCount; ++s) {
     int32_t v = DefaultCharFormat[s];
-    if (s == caLanguage && doc_.DefaultLanguage != 0) v = doc_.DefaultLanguage;
+    if (s == caLanguage && Doc_.DefaultLanguage != 0) v = Doc_.DefaultLanguage;
     SetChar(s, v, style);
   }
-  if (!style) charset_ = charsets::ANSI_CHARSET;
+  if (!style) Charset_ = charsets::ANSI_CHARSET;
 }
 
 void TRtfReader::SelectFont(int32_t number, TStyleTarget* style) {
-  auto it = std::lower_bound(fonts_.begin(), fonts_.end(), number,
+  auto it = std::lower_bound(Fonts_.begin(), Fonts_.end(), number,
                              [](const TFontEntry& e, int32_t n) { return e.Number < n; });
-  const TFontEntry& f = (it != fonts_.end() && it->Number == number) ? *it : fonts_.front();
+  const TFontEntry& f = (it != Fonts_.end() && it->Number == number) ? *it : Fonts_.front();
   SetChar(caFont, f.Registered, style);
-  if (!style) charset_ = f.Charset == ValueNotSet ? charsets::ANSI_CHARSET : f.Charset;
+  if (!style) Charset_ = f.Charset == ValueNotSet ? charsets::ANSI_CHARSET : f.Charset;
 }
 
 int32_t TRtfReader::MapColor(int32_t entry) const {
-  if (colors_.empty()) return 0;
-  if (entry < 0 || static_cast<size_t>(entry) >= colors_.size()) entry = 0;
-  return colors_[static_cast<size_t>(entry)];
+  if (Colors_.empty()) return 0;
+  if (entry < 0 || static_cast<size_t>(entry) >= Colors_.size()) entry = 0;
+  return Colors_[static_cast<size_t>(entry)];
 }
 
 int32_t TRtfReader::FindStyleByFileNumber(int32_t number) const {
-  auto it = styleByNumber_.find(number);
-  return it == styleByNumber_.end() ? 0 : it->second;
+  auto it = StyleByNumber_.find(number);
+  return it == StyleByNumber_.end() ? 0 : it->second;
 }
 
 void TRtfReader::IndexStyleNumbers() {
   // The last style with a number wins, as the loader's own lookup does.
-  styleByNumber_.clear();
-  const TStyleList& list = doc_.GetStyleList();
-  for (int32_t i = 0; i < list.GetCount(); ++i) styleByNumber_[list.GetStyle(i)->FileNumber] = i;
+  StyleByNumber_.clear();
+  const TStyleList& list = Doc_.GetStyleList();
+  for (int32_t i = 0; i < list.GetCount(); ++i) StyleByNumber_[list.GetStyle(i)->FileNumber] = i;
 }
 
 bool TRtfReader::UnicodeToByte(uint32_t code, uint8_t& out) {
-  int cp = ansiCp_;
-  if (charset_ != charsets::ANSI_CHARSET && charset_ != charsets::DEFAULT_CHARSET)
-    cp = charsets::CodePageOfCharset(charset_);
+  int cp = AnsiCp_;
+  if (Charset_ != charsets::ANSI_CHARSET && Charset_ != charsets::DEFAULT_CHARSET)
+    cp = charsets::CodePageOfCharset(Charset_);
   if (cp == charsets::CP_SYMBOL) {
     // Symbol faces are written as U+F020..U+F0FF (or as the byte itself).
     if (code >= 0xF020 && code <= 0xF0FF) code -= 0xF000;
@@ -489,7 +489,7 @@ bool TRtfReader::UnicodeToByte(uint32_t code, uint8_t& out) {
     return true;
   }
   if (!codepage::IsSupported(cp)) return false;
-  auto& map = reverse_[cp];
+  auto& map = Reverse_[cp];
   if (map.empty()) {
     for (int byte = 255; byte >= 128; --byte) map[static_cast<uint32_t>(codepage::ByteToUnicode(static_cast<unsigned char>(byte), cp))] = static_cast<uint8_t>(byte);
   }
@@ -505,33 +505,33 @@ uint8_t TRtfReader::ReadUnicodeChar(int32_t value) {
   uint8_t converted = 0;
   const bool ok = UnicodeToByte(code, converted);
   uint8_t fallback = '?';
-  for (int taken = 0; taken < uc_;) {
+  for (int taken = 0; taken < Uc_;) {
     if (!More()) break;
-    const char c = *p_;
+    const char c = *P_;
     if (c == '}') break;  // the group's end is never a fallback character
     if (c == '{') {
       SkipGroup();
       continue;
     }
     if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
+      if (E_ - P_ >= 2 && IsLetter(P_[1])) {
+        ++P_;
         TRtfToken t = ScanWord();
         if (IsWord(t, "bin")) SkipBytes(ControlWordValue(t));
         continue;
       }
-      if (e_ - p_ >= 2 && p_[1] == '\'') {
+      if (E_ - P_ >= 2 && P_[1] == '\'') {
         uint8_t byte;
         if (ReadEscape(byte)) fallback = byte;
         ++taken;
         continue;
       }
-      if (e_ - p_ >= 2 && (p_[1] == '\\' || p_[1] == '{' || p_[1] == '}')) fallback = static_cast<uint8_t>(p_[1]);
+      if (E_ - P_ >= 2 && (P_[1] == '\\' || P_[1] == '{' || P_[1] == '}')) fallback = static_cast<uint8_t>(P_[1]);
       Step(2);
       ++taken;
       continue;
     }
-    ++p_;
+    ++P_;
     if (static_cast<unsigned char>(c) < 32) continue;
     fallback = static_cast<uint8_t>(c);
     ++taken;
@@ -553,10 +553,10 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
   }
   const int32_t v = ControlWordValue(tok);
   const int32_t toggle = ControlWordToggle(tok);
-  const bool text = !style && !IgnoringText() && !styleSheet_;
-  TPageParams& page = b_.Page();
+  const bool text = !style && !IgnoringText() && !StyleSheet_;
+  TPageParams& page = B_.Page();
   switch (FormattingActionTable()[static_cast<size_t>(index)]) {
-    case waAnsiCpg: ansiCp_ = v < 0 ? src_.AnsiCodePage : v; break;
+    case waAnsiCpg: AnsiCp_ = v < 0 ? Src_.AnsiCodePage : v; break;
     case waBold: SetChar(caBold, toggle, style); break;
     case waItalic: SetChar(caItalic, toggle, style); break;
     case waStrike: SetChar(caStrike, toggle, style); break;
@@ -565,56 +565,56 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
     case waUnderlineNone: SetChar(caUnderline, 0, style); break;
     case waCell:
       if (text) {
-        ++cellNo_;
-        if (cellNo_ < cellDefs_) b_.AppendSpecial(scTab);
+        ++CellNo_;
+        if (CellNo_ < CellDefs_) B_.AppendSpecial(scTab);
       }
-      b_.ClearPendingTabs();
+      B_.ClearPendingTabs();
       break;
-    case waCellX: ++cellDefs_; break;
-    case waRowDefaults: cellDefs_ = 0; break;
+    case waCellX: ++CellDefs_; break;
+    case waRowDefaults: CellDefs_ = 0; break;
     case waRow:
       if (text) {
         ParagraphEnd();
-        doc_.SetState(dsDataLost, true);
+        Doc_.SetState(dsDataLost, true);
       }
-      cellNo_ = 0;
+      CellNo_ = 0;
       break;
     case waColor: SetChar(caColor, MapColor(v), style); break;
     case waHighlight: SetChar(caHighlight, MapColor(v), style); break;
     case waDefLang:
-      doc_.DefaultLanguage = v & 0xFFFF;
+      Doc_.DefaultLanguage = v & 0xFFFF;
       SetChar(caLanguage, v, style);
       break;
-    case waDefLangCoding: src_.Info.DefaultLanguageCoding = v; break;
-    case waDefTab: b_.SetDefaultTab(v <= 0 ? 720 : v); break;
+    case waDefLangCoding: Src_.Info.DefaultLanguageCoding = v; break;
+    case waDefTab: B_.SetDefaultTab(v <= 0 ? 720 : v); break;
     case waDown: SetChar(caOffset, -(v / 2), style); break;
     case waUp: SetChar(caOffset, v / 2, style); break;
     case waEmDash:
-      if (text) b_.AppendSpecial(scEmDash);
+      if (text) B_.AppendSpecial(scEmDash);
       break;
     case waEnDash:
-      if (text) b_.AppendSpecial(scEnDash);
+      if (text) B_.AppendSpecial(scEnDash);
       break;
     case waLine:
-      if (text) b_.AppendSpecial(scLineBreak);
+      if (text) B_.AppendSpecial(scLineBreak);
       break;
     case waPage:
-      if (text) b_.AppendSpecial(scPageBreak);
+      if (text) B_.AppendSpecial(scPageBreak);
       break;
     case waTab:
-      if (text) b_.AppendSpecial(scTab);
+      if (text) B_.AppendSpecial(scTab);
       break;
     case waLquote:
-      if (text) b_.AppendByte(145);
+      if (text) B_.AppendByte(145);
       break;
     case waRquote:
-      if (text) b_.AppendByte(146);
+      if (text) B_.AppendByte(146);
       break;
     case waLdblQuote:
-      if (text) b_.AppendByte(147);
+      if (text) B_.AppendByte(147);
       break;
     case waRdblQuote:
-      if (text) b_.AppendByte(148);
+      if (text) B_.AppendByte(148);
       break;
     case waExpnd: SetChar(caSpacing, std::clamp(v, -100000, 100000) * 5, style); break;
     case waExpndTw: SetChar(caSpacing, v, style); break;
@@ -645,12 +645,12 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
     case waNoWidowCtrl:
     case waWidowCtrl: {
       const uint8_t on = FormattingActionTable()[static_cast<size_t>(index)] == waWidowCtrl;
-      doc_.WidowControl = on;
-      doc_.GetParagraph(0)->Format[paWidowControl] = on;
-      if (doc_.GetParagraphCount() == 1) {
+      Doc_.WidowControl = on;
+      Doc_.GetParagraph(0)->Format[paWidowControl] = on;
+      if (Doc_.GetParagraphCount() == 1) {
         // The setting is the document's: no group's end takes it back from the first paragraph.
-        b_.ParFormat()[paWidowControl] = on;
-        for (TFrame& f : frames_) f.Par[paWidowControl] = on;
+        B_.ParFormat()[paWidowControl] = on;
+        for (TFrame& f : Frames_) f.Par[paWidowControl] = on;
       }
       break;
     }
@@ -663,17 +663,17 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
         ClearParFormatAttrs(*style->Par);
         (*style->Par)[paTabTable] = keep[paTabTable];
       } else {
-        TParFormatAttrs& par = b_.ParFormat();
+        TParFormatAttrs& par = B_.ParFormat();
         par = DefaultParFormat;
-        par[paWidowControl] = doc_.WidowControl ? 1 : 0;
-        b_.ClearPendingTabs();
+        par[paWidowControl] = Doc_.WidowControl ? 1 : 0;
+        B_.ClearPendingTabs();
       }
-      tabAlign_ = tabLeader_ = 0;
+      TabAlign_ = TabLeader_ = 0;
       break;
     case waPlain: ResetCharFormat(style); break;
     case waBulletLevel:
       SetPar(paBullet, 1, style);
-      if (text) b_.RemoveCharacters();
+      if (text) B_.RemoveCharacters();
       break;
     case waCentre: SetPar(paAlignment, 1, style); break;
     case waJustify: SetPar(paAlignment, 3, style); break;
@@ -682,44 +682,44 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
     case waStyle:
       if (style) {
         *style->FileNumber = v;
-      } else if (!styleSheet_) {
+      } else if (!StyleSheet_) {
         SetPar(paStyle, FindStyleByFileNumber(v), nullptr);
       }
       break;
     case waLineSpacing: SetPar(paLineSpacing, v == 1000 ? 240 : v, style); break;
     case waLineMult: SetPar(paLineSpacingMultiple, v, style); break;
-    case waBarTab: b_.AddTabStop(v, tabBar, tldNone); break;
-    case waLeaderDot: tabLeader_ = tldDot; break;
-    case waLeaderHyphen: tabLeader_ = tldHyphen; break;
-    case waLeaderLine: tabLeader_ = tldUnderline; break;
-    case waTabCentre: tabAlign_ = tabCenter; break;
-    case waTabDecimal: tabAlign_ = tabDecimal; break;
-    case waTabRight: tabAlign_ = tabRight; break;
+    case waBarTab: B_.AddTabStop(v, tabBar, tldNone); break;
+    case waLeaderDot: TabLeader_ = tldDot; break;
+    case waLeaderHyphen: TabLeader_ = tldHyphen; break;
+    case waLeaderLine: TabLeader_ = tldUnderline; break;
+    case waTabCentre: TabAlign_ = tabCenter; break;
+    case waTabDecimal: TabAlign_ = tabDecimal; break;
+    case waTabRight: TabAlign_ = tabRight; break;
     case waTabStop:
-      b_.AddTabStop(v, tabAlign_, tabLeader_);
-      tabAlign_ = tabLeader_ = 0;
+      B_.AddTabStop(v, TabAlign_, TabLeader_);
+      TabAlign_ = TabLeader_ = 0;
       break;
     case waUnicode: {
       const uint8_t byte = ReadUnicodeChar(v);
       // Unicode characters reach the text also inside a Unicode group whose plain text is ignored.
-      if (!style && !styleSheet_) b_.AppendUnicode(v, byte);
+      if (!style && !StyleSheet_) B_.AppendUnicode(v, byte);
       break;
     }
-    case waUnicodeCount: uc_ = std::clamp(v, 0, MaxUnicodeFallback); break;
-    case waViewScale: b_.SetZoom(v); break;
-    case waViewZoomKind: b_.SetZoomKind(v); break;
+    case waUnicodeCount: Uc_ = std::clamp(v, 0, MaxUnicodeFallback); break;
+    case waViewScale: B_.SetZoom(v); break;
+    case waViewZoomKind: B_.SetZoomKind(v); break;
     default: break;
   }
 }
 
 void TRtfReader::Finish() {
-  b_.Finish();
+  B_.Finish();
   // The empty paragraph opened by the final paragraph end is not part of the text.
-  const int32_t count = doc_.GetParagraphCount();
-  if (count >= 2 && doc_.GetParagraph(count - 1)->PlainText.GetLength() == 0)
-    doc_.ParagraphList().FreeAndDelete<TParagraph>(count - 1);
+  const int32_t count = Doc_.GetParagraphCount();
+  if (count >= 2 && Doc_.GetParagraph(count - 1)->PlainText.GetLength() == 0)
+    Doc_.ParagraphList().FreeAndDelete<TParagraph>(count - 1);
   // An unended last paragraph is counted by the loader when it ends it (a document read whole).
-  opt_.CharCount = static_cast<int>(std::min<int64_t>(charCount_, INT32_MAX));
+  Opt_.CharCount = static_cast<int>(std::min<int64_t>(CharCount_, INT32_MAX));
 }
 
 }  // namespace rtf_reading

@@ -29,35 +29,35 @@ void AppendTag(std::string& text, uint8_t kind, int32_t value) {
 // ---- Letters outside a font's page --------------------------------------------------------------
 
 int32_t TLetterPlacer::CodePageOfFont(int32_t font) const {
-  if (!FontManager || font < 0 || font >= FontManager->GetFontCount()) return ansi_;
+  if (!FontManager || font < 0 || font >= FontManager->GetFontCount()) return Ansi_;
   const int32_t charset = FontManager->GetFont(font).Charset;
-  return charset == charsets::DEFAULT_CHARSET ? ansi_ : charsets::CodePageOfCharset(charset);
+  return charset == charsets::DEFAULT_CHARSET ? Ansi_ : charsets::CodePageOfCharset(charset);
 }
 
 int32_t TLetterPlacer::VariantOf(int32_t font, int32_t charset) {
   if (!FontManager || font < 0 || font >= FontManager->GetFontCount()) return -1;
   const int64_t key = static_cast<int64_t>(font) << 16 | (charset & 0xFFFF);
-  auto it = variants_.find(key);
-  if (it != variants_.end()) return it->second;
+  auto it = Variants_.find(key);
+  if (it != Variants_.end()) return it->second;
   int32_t v = FontManager->GetFontWithCharset(FontManager->GetFont(font).FontNumber, charset);
   // A symbol family has no variants: the manager answers with its symbol entry.
   if (v >= 0 && FontManager->GetFont(v).Charset != charset) v = -1;
-  variants_.emplace(key, v);
+  Variants_.emplace(key, v);
   return v;
 }
 
 bool TLetterPlacer::Place(char32_t code, uint8_t fallback, uint8_t& byte) {
-  const int32_t shownPage = CodePageOfFont(shown_);
+  const int32_t shownPage = CodePageOfFont(Shown_);
   if (shownPage != charsets::CP_SYMBOL && codepage::CharToByte(code, shownPage, byte)) return false;
-  const int32_t basePage = shown_ == base_ ? shownPage : CodePageOfFont(base_);
+  const int32_t basePage = Shown_ == Base_ ? shownPage : CodePageOfFont(Base_);
   if (basePage != charsets::CP_SYMBOL) {
-    if (shown_ != base_ && codepage::CharToByte(code, basePage, byte)) return Restore();
+    if (Shown_ != Base_ && codepage::CharToByte(code, basePage, byte)) return Restore();
     for (int32_t page : charsets::LetterPages) {
       if (page == basePage || page == shownPage || !codepage::CharToByte(code, page, byte)) continue;
-      const int32_t v = VariantOf(base_, charsets::CharsetOfCodePage(page));
+      const int32_t v = VariantOf(Base_, charsets::CharsetOfCodePage(page));
       if (v < 0) break;
-      const bool changed = v != shown_;
-      shown_ = v;
+      const bool changed = v != Shown_;
+      Shown_ = v;
       return changed;
     }
   }
@@ -124,62 +124,62 @@ int32_t ClampParAttr(int slot, int32_t value, int32_t styleCount, int32_t tabTab
   }
 }
 
-TDocumentBuilder::TDocumentBuilder(TDocument& doc) : doc_(doc) {
-  current_ = doc.GetParagraph(doc.GetParagraphCount() - 1);
-  text_.assign(current_->Text.View());
-  plainLength_ = current_->PlainText.GetLength();
-  par_ = current_->Format;
-  page_ = doc.GetPageParams();
+TDocumentBuilder::TDocumentBuilder(TDocument& doc) : Doc_(doc) {
+  Current_ = doc.GetParagraph(doc.GetParagraphCount() - 1);
+  Text_.assign(Current_->Text.View());
+  PlainLength_ = Current_->PlainText.GetLength();
+  Par_ = Current_->Format;
+  Page_ = doc.GetPageParams();
   // The text continues in the font its last font tag set.
   int32_t font = DefaultCharFormat[caFont];
-  for (size_t i = 0; i + FormatTagSize <= text_.size();) {
-    if (text_[i] != 0) {
+  for (size_t i = 0; i + FormatTagSize <= Text_.size();) {
+    if (Text_[i] != 0) {
       ++i;
       continue;
     }
-    const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(text_.data() + i));
+    const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(Text_.data() + i));
     if (tag.Kind == caFont) font = tag.Value;
     i += FormatTagSize;
   }
-  letters_.SetBase(font);
+  Letters_.SetBase(font);
 }
 
 int32_t TDocumentBuilder::FontCount() const { return FontManager ? std::max(1, FontManager->GetFontCount()) : 1; }
 
 int32_t TDocumentBuilder::Par(int slot, int32_t value) const {
-  return ClampParAttr(slot, value, doc_.GetStyleList().GetCount(), doc_.GetTabManager().GetCount());
+  return ClampParAttr(slot, value, Doc_.GetStyleList().GetCount(), Doc_.GetTabManager().GetCount());
 }
 
 void TDocumentBuilder::PutByte(uint8_t b) {
   if (b >= 32 && b != 150 && b != 151) {
-    text_.push_back(static_cast<char>(b));
-    ++plainLength_;
+    Text_.push_back(static_cast<char>(b));
+    ++PlainLength_;
   } else if (uint8_t sc = chartables::CharToSpecialChar[b]) {
     AppendSpecial(sc);
   }
 }
 
 void TDocumentBuilder::AppendBytes(const uint8_t* p, int n) {
-  if (slow_) {
+  if (Slow_) {
     AppendConverted(p, n);
     return;
   }
   for (int i = 0; i < n; ++i) PutByte(p[i]);
 }
 
-void TDocumentBuilder::PutShownFont() { AppendTag(text_, caFont, letters_.Shown()); }
+void TDocumentBuilder::PutShownFont() { AppendTag(Text_, caFont, Letters_.Shown()); }
 
 void TDocumentBuilder::AppendConverted(const uint8_t* p, int n) {
   for (int i = 0; i < n; ++i) {
     const uint8_t b = p[i];
     if (b < 32 || b == 150 || b == 151) {
       PutByte(b);  // specials and dropped codes belong to no font
-    } else if (sourcePage_ != 0 && b >= 128) {
+    } else if (SourcePage_ != 0 && b >= 128) {
       uint8_t out;
-      if (letters_.Place(codepage::ByteToUnicode(b, sourcePage_), '?', out)) PutShownFont();
+      if (Letters_.Place(codepage::ByteToUnicode(b, SourcePage_), '?', out)) PutShownFont();
       PutByte(out);
     } else {
-      if (letters_.Restore()) PutShownFont();
+      if (Letters_.Restore()) PutShownFont();
       PutByte(b);
     }
   }
@@ -189,9 +189,9 @@ void TDocumentBuilder::AppendConverted(const uint8_t* p, int n) {
 void TDocumentBuilder::AppendUnicode(int32_t value, uint8_t readerByte) {
   const char32_t code = value < 0 ? static_cast<char32_t>(value + 65536) & 0xFFFF : static_cast<char32_t>(value);
   uint8_t out = readerByte;
-  if (letters_.CodePageOfFont(letters_.Base()) == charsets::CP_SYMBOL) {
-    if (letters_.Restore()) PutShownFont();
-  } else if (letters_.Place(code, readerByte, out)) {
+  if (Letters_.CodePageOfFont(Letters_.Base()) == charsets::CP_SYMBOL) {
+    if (Letters_.Restore()) PutShownFont();
+  } else if (Letters_.Place(code, readerByte, out)) {
     PutShownFont();
   }
   PutByte(out);
@@ -206,28 +206,28 @@ int32_t TDocumentBuilder::FileFontCharset(int32_t fileCharset, int32_t declaredC
 void TDocumentBuilder::NoteFileFont(int32_t registered, int32_t fileCharset, int32_t declaredCodePage) {
   if (fileCharset != ValueNotSet && fileCharset != charsets::DEFAULT_CHARSET) return;
   if (charsets::CharsetOfCodePage(declaredCodePage) >= 0 || !codepage::CanConvert(declaredCodePage)) return;
-  if (letters_.CodePageOfFont(registered) == charsets::CP_SYMBOL) return;
-  sourcePages_[registered] = declaredCodePage;
-  if (registered == letters_.Base()) SetFont(registered);
+  if (Letters_.CodePageOfFont(registered) == charsets::CP_SYMBOL) return;
+  SourcePages_[registered] = declaredCodePage;
+  if (registered == Letters_.Base()) SetFont(registered);
 }
 
 void TDocumentBuilder::SetFont(int32_t font) {
-  letters_.SetBase(font);
-  auto it = sourcePages_.find(font);
-  sourcePage_ = it == sourcePages_.end() ? 0 : it->second;
+  Letters_.SetBase(font);
+  auto it = SourcePages_.find(font);
+  SourcePage_ = it == SourcePages_.end() ? 0 : it->second;
   UpdateSlow();
 }
 
 void TDocumentBuilder::AppendSpecial(uint8_t code) {
   // Pictures and objects come only with their object; a paragraph end only through EndParagraph.
   if (code < scLineBreak || code > scOptionalHyphen || code == scPicture || code == scOleObject) return;
-  AppendTag(text_, tagSpecialChar, code);
-  ++plainLength_;
+  AppendTag(Text_, tagSpecialChar, code);
+  ++PlainLength_;
 }
 
 void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
   if (slot < 0 || slot >= CharAttrCount) return;
-  AppendTag(text_, static_cast<uint8_t>(slot), value);
+  AppendTag(Text_, static_cast<uint8_t>(slot), value);
   if (slot == caFont) SetFont(value);
 }
 
@@ -238,9 +238,9 @@ void TDocumentBuilder::RemoveCharacters() {
   last.fill(ValueNotSet);
   std::array<int, CharAttrCount> order{};
   int slots = 0;
-  for (size_t i = 0; i < text_.size();) {
-    if (text_[i] == 0 && i + FormatTagSize <= text_.size()) {
-      const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(text_.data() + i));
+  for (size_t i = 0; i < Text_.size();) {
+    if (Text_[i] == 0 && i + FormatTagSize <= Text_.size()) {
+      const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(Text_.data() + i));
       if (IsAttributeTagKind(tag.Kind)) {
         if (last[tag.Kind] == ValueNotSet) order[slots++] = tag.Kind;
         last[tag.Kind] = tag.Value;
@@ -250,56 +250,56 @@ void TDocumentBuilder::RemoveCharacters() {
       ++i;
     }
   }
-  text_.clear();
-  for (int k = 0; k < slots; ++k) AppendTag(text_, static_cast<uint8_t>(order[k]), last[order[k]]);
-  plainLength_ = 0;
+  Text_.clear();
+  for (int k = 0; k < slots; ++k) AppendTag(Text_, static_cast<uint8_t>(order[k]), last[order[k]]);
+  PlainLength_ = 0;
 }
 
 void TDocumentBuilder::AddTabStop(int32_t position, int kind, int leader) {
-  pendingTabs_.AddStop(MakeTabStop(position, kind & 0xF, leader & 0xF));
+  PendingTabs_.AddStop(MakeTabStop(position, kind & 0xF, leader & 0xF));
 }
 
 void TDocumentBuilder::FlushPendingTabs(TParFormatAttrs& format) {
-  if (pendingTabs_.GetCount() == 0) return;
-  pendingTabs_.Sort();
-  format[paTabTable] = doc_.GetTabManager().InternTable(pendingTabs_);
-  pendingTabs_.Clear();
+  if (PendingTabs_.GetCount() == 0) return;
+  PendingTabs_.Sort();
+  format[paTabTable] = Doc_.GetTabManager().InternTable(PendingTabs_);
+  PendingTabs_.Clear();
 }
 
 void TDocumentBuilder::Store() {
   // Indexes may have been checked against lists that changed since (a style sheet read late).
-  for (int s = 0; s < ParAttrCount; ++s) par_[s] = Par(s, par_[s]);
-  current_->Format = par_;
-  current_->SetEncodedText(text_);
+  for (int s = 0; s < ParAttrCount; ++s) Par_[s] = Par(s, Par_[s]);
+  Current_->Format = Par_;
+  Current_->SetEncodedText(Text_);
 }
 
 int32_t TDocumentBuilder::EndParagraph() {
-  const int32_t length = plainLength_;
-  AppendTag(text_, tagSpecialChar, scParagraphEnd);
-  FlushPendingTabs(par_);
+  const int32_t length = PlainLength_;
+  AppendTag(Text_, tagSpecialChar, scParagraphEnd);
+  FlushPendingTabs(Par_);
   Store();
-  current_ = doc_.AddParagraph(current_);
-  par_[paWidowControl] = doc_.WidowControl ? 1 : 0;
-  text_.clear();
-  plainLength_ = 0;
+  Current_ = Doc_.AddParagraph(Current_);
+  Par_[paWidowControl] = Doc_.WidowControl ? 1 : 0;
+  Text_.clear();
+  PlainLength_ = 0;
   SetFont(DefaultCharFormat[caFont]);  // a paragraph starts in the default format
   return length;
 }
 
 void TDocumentBuilder::Finish() {
-  FlushPendingTabs(par_);
+  FlushPendingTabs(Par_);
   Store();
   // A style sheet read after some paragraphs may have replaced the list their styles index.
-  for (int32_t i = 0; i < doc_.GetParagraphCount(); ++i) {
-    TParFormatAttrs& f = doc_.GetParagraph(i)->Format;
+  for (int32_t i = 0; i < Doc_.GetParagraphCount(); ++i) {
+    TParFormatAttrs& f = Doc_.GetParagraph(i)->Format;
     for (int s = 0; s < ParAttrCount; ++s) f[s] = Par(s, f[s]);
   }
-  if (defaultTab_ != INT32_MIN) doc_.GetTabManager().SetDefaultTabInterval(std::min(defaultTab_, MaxTwips));
-  TPageParams p = page_;
+  if (DefaultTab_ != INT32_MIN) Doc_.GetTabManager().SetDefaultTabInterval(std::min(DefaultTab_, MaxTwips));
+  TPageParams p = Page_;
   TDocument::ClampPageParams(p);
-  doc_.SetPageParams(p, false);
-  if (zoomKind_ != INT32_MIN) doc_.SetZoomKind(static_cast<TZoomKind>(zoomKind_ >= 0 && zoomKind_ <= 3 ? zoomKind_ : 0));
-  if (zoomPercent_ != INT32_MIN) doc_.SetZoom(std::clamp(zoomPercent_, 10, 500));
+  Doc_.SetPageParams(p, false);
+  if (ZoomKind_ != INT32_MIN) Doc_.SetZoomKind(static_cast<TZoomKind>(ZoomKind_ >= 0 && ZoomKind_ <= 3 ? ZoomKind_ : 0));
+  if (ZoomPercent_ != INT32_MIN) Doc_.SetZoom(std::clamp(ZoomPercent_, 10, 500));
 }
 
 // ---- Validation --------------------------------------------------------------------------------

@@ -28,16 +28,16 @@ int32_t ClampParAttr(int slot, int32_t value, int32_t styleCount, int32_t tabTab
 class TLetterPlacer {
  public:
   // AnsiCodePage: the page of every font while no font manager runs.
-  explicit TLetterPlacer(int32_t ansiCodePage = 1252) : ansi_(ansiCodePage) {}
+  explicit TLetterPlacer(int32_t ansiCodePage = 1252) : Ansi_(ansiCodePage) {}
 
-  void SetBase(int32_t font) { base_ = shown_ = font; }
-  int32_t Base() const { return base_; }
-  int32_t Shown() const { return shown_; }
-  bool Switched() const { return shown_ != base_; }
+  void SetBase(int32_t font) { Base_ = Shown_ = font; }
+  int32_t Base() const { return Base_; }
+  int32_t Shown() const { return Shown_; }
+  bool Switched() const { return Shown_ != Base_; }
   // Back to the base font for a byte of its own; true when that takes a font tag.
   bool Restore() {
-    if (shown_ == base_) return false;
-    shown_ = base_;
+    if (Shown_ == Base_) return false;
+    Shown_ = Base_;
     return true;
   }
   // The byte for Code: in the shown font's page, else the base font's, else another page's under
@@ -51,10 +51,10 @@ class TLetterPlacer {
   int32_t VariantOf(int32_t font, int32_t charset);
 
  private:
-  int32_t ansi_;
-  int32_t base_ = 0;
-  int32_t shown_ = 0;
-  std::unordered_map<int64_t, int32_t> variants_;
+  int32_t Ansi_;
+  int32_t Base_ = 0;
+  int32_t Shown_ = 0;
+  std::unordered_map<int64_t, int32_t> Variants_;
 };
 
 // The charset page nearest to a page no charset stands for (the one holding most of its upper
@@ -67,7 +67,7 @@ class TDocumentBuilder {
   // Continues the document's last paragraph (its text is kept).
   explicit TDocumentBuilder(TDocument& doc);
 
-  TDocument& Document() { return doc_; }
+  TDocument& Document() { return Doc_; }
   // Registered fonts the caFont slot may index (at least 1).
   int32_t FontCount() const;
 
@@ -75,17 +75,17 @@ class TDocumentBuilder {
   int32_t Par(int slot, int32_t value) const;
 
   // The current paragraph's format; formatting words write into it through SetPar.
-  TParFormatAttrs& ParFormat() { return par_; }
-  void SetPar(int slot, int32_t value) { par_[slot] = Par(slot, value); }
+  TParFormatAttrs& ParFormat() { return Par_; }
+  void SetPar(int slot, int32_t value) { Par_[slot] = Par(slot, value); }
 
   // Text that the lexer took as plain characters (32-255 but 150 and 151, already filtered).
   void AppendPlain(const char* p, int n) {
-    if (slow_) {
+    if (Slow_) {
       AppendConverted(reinterpret_cast<const uint8_t*>(p), n);
       return;
     }
-    text_.append(p, static_cast<size_t>(n));
-    plainLength_ += n;
+    Text_.append(p, static_cast<size_t>(n));
+    PlainLength_ += n;
   }
   // Bytes of any value (escapes, converted Unicode characters): control codes that stand for a
   // special character become it, 150 and 151 the dashes, every other code below 32 is dropped.
@@ -111,12 +111,12 @@ class TDocumentBuilder {
 
   // The pending tab table collects tx/tb stops until it becomes a paragraph's table.
   void AddTabStop(int32_t position, int kind, int leader);
-  void ClearPendingTabs() { pendingTabs_.Clear(); }
+  void ClearPendingTabs() { PendingTabs_.Clear(); }
   // A non-empty pending table becomes the table of Format (interned, sorted) and is cleared.
   void FlushPendingTabs(TParFormatAttrs& format);
-  bool HasPendingTabs() const { return pendingTabs_.GetCount() > 0; }
+  bool HasPendingTabs() const { return PendingTabs_.GetCount() > 0; }
 
-  int32_t CurrentPlainLength() const { return plainLength_; }
+  int32_t CurrentPlainLength() const { return PlainLength_; }
   // Appends the paragraph end, stores the paragraph and opens the next one with a copy of the
   // paragraph format (widow control from the document). Returns the plain length it had.
   int32_t EndParagraph();
@@ -124,10 +124,10 @@ class TDocumentBuilder {
   void Finish();
 
   // Page setup collected while reading; applied by Finish after clamping.
-  TPageParams& Page() { return page_; }
-  void SetZoom(int32_t percent) { zoomPercent_ = percent; }
-  void SetZoomKind(int32_t kind) { zoomKind_ = kind; }
-  void SetDefaultTab(int32_t twips) { defaultTab_ = twips; }
+  TPageParams& Page() { return Page_; }
+  void SetZoom(int32_t percent) { ZoomPercent_ = percent; }
+  void SetZoomKind(int32_t kind) { ZoomKind_ = kind; }
+  void SetDefaultTab(int32_t twips) { DefaultTab_ = twips; }
 
  private:
   void Store();
@@ -137,22 +137,22 @@ class TDocumentBuilder {
   void AppendConverted(const uint8_t* p, int n);
   void PutShownFont();
   void SetFont(int32_t font);
-  void UpdateSlow() { slow_ = letters_.Switched() || sourcePage_ != 0; }
+  void UpdateSlow() { Slow_ = Letters_.Switched() || SourcePage_ != 0; }
 
-  TDocument& doc_;
-  TParagraph* current_;
-  std::string text_;
-  int32_t plainLength_ = 0;
-  TParFormatAttrs par_;
-  TTabTable pendingTabs_;
-  TPageParams page_;
-  int32_t zoomPercent_ = INT32_MIN;
-  int32_t zoomKind_ = INT32_MIN;
-  int32_t defaultTab_ = INT32_MIN;
-  TLetterPlacer letters_;
-  std::unordered_map<int32_t, int32_t> sourcePages_;  // font -> page its bytes come in
-  int32_t sourcePage_ = 0;                            // of the current font; 0: its own
-  bool slow_ = false;
+  TDocument& Doc_;
+  TParagraph* Current_;
+  std::string Text_;
+  int32_t PlainLength_ = 0;
+  TParFormatAttrs Par_;
+  TTabTable PendingTabs_;
+  TPageParams Page_;
+  int32_t ZoomPercent_ = INT32_MIN;
+  int32_t ZoomKind_ = INT32_MIN;
+  int32_t DefaultTab_ = INT32_MIN;
+  TLetterPlacer Letters_;
+  std::unordered_map<int32_t, int32_t> SourcePages_;  // font -> page its bytes come in
+  int32_t SourcePage_ = 0;                            // of the current font; 0: its own
+  bool Slow_ = false;
 };
 
 // Checks the invariants every reader must keep: well-formed tags with values in range, no raw

@@ -92,7 +92,7 @@ class TRtfReader {
 
   void Run();
   void Finish();
-  const std::string& Damage() const { return damage_; }
+  const std::string& Damage() const { return Damage_; }
 
  private:
   struct TFrame {
@@ -111,22 +111,22 @@ class TRtfReader {
 
   // ---- input ----
   void Load() {
-    p_ = buf_.Chars() + buf_.Position();
-    e_ = buf_.Chars() + buf_.Count();
+    P_ = Buf_.Chars() + Buf_.Position();
+    E_ = Buf_.Chars() + Buf_.Count();
   }
   void Refill() {
-    if (memory_ || e_ - p_ >= LoadRefillThreshold) return;
-    buf_.SetPosition(static_cast<int>(p_ - buf_.Chars()));
-    if (!buf_.FillInputBuffer()) throw EAbort();
+    if (Memory_ || E_ - P_ >= LoadRefillThreshold) return;
+    Buf_.SetPosition(static_cast<int>(P_ - Buf_.Chars()));
+    if (!Buf_.FillInputBuffer()) throw EAbort();
     Load();
   }
   bool More() {
     Refill();
-    return p_ < e_;
+    return P_ < E_;
   }
-  void Step(int n) { p_ = e_ - p_ > n ? p_ + n : e_; }
+  void Step(int n) { P_ = E_ - P_ > n ? P_ + n : E_; }
   void NoteDamage(const char* reason) {
-    if (damage_.empty()) damage_ = reason;
+    if (Damage_.empty()) Damage_ = reason;
   }
   TRtfToken ScanWord();
   void SkipBytes(int64_t n);
@@ -155,11 +155,11 @@ class TRtfReader {
   void ReadBackslash();
   void PushFrame(uint8_t ignoreText);
   void PopFrame();
-  bool IgnoringText() const { return !frames_.empty() && frames_.back().IgnoreText; }
+  bool IgnoringText() const { return !Frames_.empty() && Frames_.back().IgnoreText; }
   void ApplyWord(const TRtfToken& tok, TStyleTarget* style);
   void SetChar(int slot, int32_t value, TStyleTarget* style);
   void SetPar(int slot, int32_t value, TStyleTarget* style);
-  int32_t ClampChar(int slot, int32_t v) const { return b_.Char(slot, v); }
+  int32_t ClampChar(int slot, int32_t v) const { return B_.Char(slot, v); }
   void ParagraphEnd();
   void ResetCharFormat(TStyleTarget* style);
   void SelectFont(int32_t number, TStyleTarget* style);
@@ -183,31 +183,31 @@ class TRtfReader {
   void ReadObject();
   bool ReadResult();
 
-  TDocument& doc_;
-  TRtfSource& src_;
-  TDocOpeningOptions& opt_;
-  TLoadBuffer& buf_;
-  TDocumentBuilder b_;
-  bool memory_ = false;
-  const char* p_ = nullptr;
-  const char* e_ = nullptr;
-  char word_[MaxWordLetters + MaxWordParam + 2];
+  TDocument& Doc_;
+  TRtfSource& Src_;
+  TDocOpeningOptions& Opt_;
+  TLoadBuffer& Buf_;
+  TDocumentBuilder B_;
+  bool Memory_ = false;
+  const char* P_ = nullptr;
+  const char* E_ = nullptr;
+  char Word_[MaxWordLetters + MaxWordParam + 2];
 
-  TCharFormatAttrs cur_;
-  int32_t uc_ = 1;
-  int32_t charset_ = charsets::ANSI_CHARSET;  // of the current font, for Unicode characters
-  int32_t ansiCp_ = 1252;
-  std::vector<TFrame> frames_;
-  std::vector<TFontEntry> fonts_;  // sorted by number
-  std::vector<int32_t> colors_;    // mapped colour indexes
-  int32_t tabAlign_ = 0, tabLeader_ = 0;
-  int32_t cellDefs_ = 0, cellNo_ = 0;
-  bool styleSheet_ = false;
-  int64_t charCount_ = 0;
-  std::string damage_;
-  std::unordered_map<int, std::unordered_map<uint32_t, uint8_t>> reverse_;
-  std::unordered_map<int32_t, int32_t> styleByNumber_;
-  size_t fontsRegistered_ = 0;
+  TCharFormatAttrs Cur_;
+  int32_t Uc_ = 1;
+  int32_t Charset_ = charsets::ANSI_CHARSET;  // of the current font, for Unicode characters
+  int32_t AnsiCp_ = 1252;
+  std::vector<TFrame> Frames_;
+  std::vector<TFontEntry> Fonts_;  // sorted by number
+  std::vector<int32_t> Colors_;    // mapped colour indexes
+  int32_t TabAlign_ = 0, TabLeader_ = 0;
+  int32_t CellDefs_ = 0, CellNo_ = 0;
+  bool StyleSheet_ = false;
+  int64_t CharCount_ = 0;
+  std::string Damage_;
+  std::unordered_map<int, std::unordered_map<uint32_t, uint8_t>> Reverse_;
+  std::unordered_map<int32_t, int32_t> StyleByNumber_;
+  size_t FontsRegistered_ = 0;
 };
 
 // Walks a destination's group to after its '}' (or to the end of the input); true when its '}'
@@ -220,9 +220,9 @@ template <class OnGroup, class OnWord, class OnText, class OnSymbol>
 bool TRtfReader::ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText, OnSymbol onSymbol) {
   int64_t depth = 0;  // nested groups walked as part of this one
   while (More()) {
-    const char c = *p_;
+    const char c = *P_;
     if (c == '}') {
-      ++p_;
+      ++P_;
       if (depth-- == 0) return true;
       continue;
     }
@@ -238,15 +238,15 @@ bool TRtfReader::ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText, OnSymb
       continue;
     }
     if (c == '\\') {
-      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
-        ++p_;
+      if (E_ - P_ >= 2 && IsLetter(P_[1])) {
+        ++P_;
         onWord(ScanWord());
       } else {
         onSymbol();
       }
       continue;
     }
-    ++p_;
+    ++P_;
     onText(c);
   }
   return false;

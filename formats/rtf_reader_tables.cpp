@@ -15,13 +15,13 @@ namespace rtf_reading {
 
 void TRtfReader::HandleDestination(int action) {
   std::string ignored;
-  TRtfDocumentInfo& info = src_.Info;
+  TRtfDocumentInfo& info = Src_.Info;
   switch (action) {
     case daTitle: ReadGroupText(&info.Title); break;
     case daSubject: ReadGroupText(&info.Subject); break;
     case daAuthor:
       ReadGroupText(&info.Author);
-      doc_.Author = info.Author;
+      Doc_.Author = info.Author;
       break;
     case daOperator: ReadGroupText(&info.Operator); break;
     case daKeywords: ReadGroupText(&info.Keywords); break;
@@ -33,7 +33,7 @@ void TRtfReader::HandleDestination(int action) {
       std::string name;
       ReadGroupText(&name);
       const bool clean = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
-      if (src_.SafeCopy && clean) {
+      if (Src_.SafeCopy && clean) {
         info.HasOriginalFileName = true;
         info.OriginalFileName = name;
       }
@@ -42,11 +42,11 @@ void TRtfReader::HandleDestination(int action) {
     case daOrigFormat: {
       std::string name;
       ReadGroupText(&name);
-      if (src_.SafeCopy && src_.Codings) {
-        for (int f = 0; f < src_.Codings->FormatCount(); ++f) {
-          if (SameStyleName(src_.Codings->GetFormat(f).Name, name)) {
+      if (Src_.SafeCopy && Src_.Codings) {
+        for (int f = 0; f < Src_.Codings->FormatCount(); ++f) {
+          if (SameStyleName(Src_.Codings->GetFormat(f).Name, name)) {
             info.OriginalFormat = f;
-            doc_.Format = f;
+            Doc_.Format = f;
             break;
           }
         }
@@ -63,7 +63,7 @@ void TRtfReader::HandleDestination(int action) {
     case daListText:
     case daPn: PushFrame(IgnoringText()); break;
     case daPnText:
-      if (b_.ParFormat()[paBullet] != 0)
+      if (B_.ParFormat()[paBullet] != 0)
         SkipGroupBody();
       else
         PushFrame(IgnoringText());
@@ -72,7 +72,7 @@ void TRtfReader::HandleDestination(int action) {
     case daFooter:
     case daFootnote:
       SkipGroupBody();
-      doc_.SetState(dsDataLost, true);
+      Doc_.SetState(dsDataLost, true);
       break;
     case daPict:
       ReadPicture();
@@ -82,8 +82,8 @@ void TRtfReader::HandleDestination(int action) {
     case daUpr:
       // The first group is the plain-text alternative; what follows (the Unicode group) is read
       // in a group of its own whose plain characters are ignored.
-      while (More() && static_cast<unsigned char>(*p_) <= ' ') ++p_;
-      if (More() && *p_ == '{') SkipGroup();
+      while (More() && static_cast<unsigned char>(*P_) <= ' ') ++P_;
+      if (More() && *P_ == '{') SkipGroup();
       PushFrame(1);
       break;
     default: SkipGroupBody(); break;
@@ -93,7 +93,7 @@ void TRtfReader::HandleDestination(int action) {
 void TRtfReader::ReadGroupText(std::string* out) {
   // Only the words that change which bytes the text holds matter here; the format in effect is
   // put back afterwards, so a destination never changes the text around it.
-  const int32_t savedUc = uc_, savedCharset = charset_;
+  const int32_t savedUc = Uc_, savedCharset = Charset_;
   auto put = [&](const char* s, size_t n) {
     if (out->size() < MaxInfoText) out->append(s, std::min(n, MaxInfoText - out->size()));
   };
@@ -107,7 +107,7 @@ void TRtfReader::ReadGroupText(std::string* out) {
           SkipGroup();
           return false;
         }
-        ++p_;
+        ++P_;
         return true;
       },
       [&](const TRtfToken& t) {
@@ -116,10 +116,10 @@ void TRtfReader::ReadGroupText(std::string* out) {
         const int32_t v = ControlWordValue(t);
         switch (act) {
           case waUnicode: putByte(ReadUnicodeChar(v)); break;
-          case waUnicodeCount: uc_ = std::clamp(v, 0, MaxUnicodeFallback); break;
+          case waUnicodeCount: Uc_ = std::clamp(v, 0, MaxUnicodeFallback); break;
           case waFont: {
-            auto it = std::lower_bound(fonts_.begin(), fonts_.end(), v, [](const TFontEntry& e, int32_t n) { return e.Number < n; });
-            if (it != fonts_.end() && it->Number == v) charset_ = it->Charset == ValueNotSet ? 0 : it->Charset;
+            auto it = std::lower_bound(Fonts_.begin(), Fonts_.end(), v, [](const TFontEntry& e, int32_t n) { return e.Number < n; });
+            if (it != Fonts_.end() && it->Number == v) Charset_ = it->Charset == ValueNotSet ? 0 : it->Charset;
             break;
           }
           case waLquote: putByte(145); break;
@@ -136,16 +136,16 @@ void TRtfReader::ReadGroupText(std::string* out) {
       },
       [&](char c) {
         if (static_cast<unsigned char>(c) < 32) return;
-        const char* start = p_ - 1;
-        while (p_ < e_ && static_cast<unsigned char>(*p_) >= 32 && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
-        put(start, static_cast<size_t>(p_ - start));
+        const char* start = P_ - 1;
+        while (P_ < E_ && static_cast<unsigned char>(*P_) >= 32 && *P_ != '\\' && *P_ != '{' && *P_ != '}') ++P_;
+        put(start, static_cast<size_t>(P_ - start));
       },
       [&] {
         uint8_t byte;
         if (ReadSymbolByte(byte)) putByte(byte);
       });
-  uc_ = savedUc;
-  charset_ = savedCharset;
+  Uc_ = savedUc;
+  Charset_ = savedCharset;
 }
 
 void TRtfReader::ReadFontTable() {
@@ -199,9 +199,9 @@ void TRtfReader::ReadFontTable() {
       return;
     }
     if (static_cast<unsigned char>(c) < 32) return;
-    const char* start = p_ - 1;
-    while (p_ < e_ && static_cast<unsigned char>(*p_) >= 32 && *p_ != ';' && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
-    addName(start, static_cast<size_t>(p_ - start));
+    const char* start = P_ - 1;
+    while (P_ < E_ && static_cast<unsigned char>(*P_) >= 32 && *P_ != ';' && *P_ != '\\' && *P_ != '{' && *P_ != '}') ++P_;
+    addName(start, static_cast<size_t>(P_ - start));
   };
   const bool closed = ScanGroup(
       [&] {
@@ -211,7 +211,7 @@ void TRtfReader::ReadFontTable() {
         }
         // An entry in a group of its own; a group inside it holds (part of) the name.
         finish();
-        ++p_;
+        ++P_;
         open = true;
         const bool entryClosed = ScanGroup(
             [&] {
@@ -219,7 +219,7 @@ void TRtfReader::ReadFontTable() {
                 SkipGroup();
                 return;
               }
-              ++p_;
+              ++P_;
               std::string s;
               ReadGroupText(&s);
               addName(s.data(), s.size());
@@ -231,19 +231,19 @@ void TRtfReader::ReadFontTable() {
   if (closed) finish();
 
   std::stable_sort(entries.begin(), entries.end(), [](const TFontEntry& a, const TFontEntry& b) { return a.Number < b.Number; });
-  TFontEntry def = fonts_.back().Number == INT32_MAX ? fonts_.back() : TFontEntry();
+  TFontEntry def = Fonts_.back().Number == INT32_MAX ? Fonts_.back() : TFontEntry();
   for (TFontEntry& e : entries) {
-    const int32_t charset = TDocumentBuilder::FileFontCharset(e.Charset, ansiCp_);
+    const int32_t charset = TDocumentBuilder::FileFontCharset(e.Charset, AnsiCp_);
     // Every table registers its fonts again; a file with endless tables stops adding at a bound.
-    e.Registered = FontManager && fontsRegistered_ < MaxFontEntries * 2
+    e.Registered = FontManager && FontsRegistered_ < MaxFontEntries * 2
                        ? FontManager->RegisterFont(e.Name, charset, e.Family | e.Pitch, true)
                        : def.Registered;
-    ++fontsRegistered_;
+    ++FontsRegistered_;
     e.Registered = ClampChar(caFont, e.Registered);
-    b_.NoteFileFont(e.Registered, e.Charset, ansiCp_);
+    B_.NoteFileFont(e.Registered, e.Charset, AnsiCp_);
   }
   entries.push_back(def);
-  fonts_.swap(entries);
+  Fonts_.swap(entries);
 }
 
 void TRtfReader::ReadColorTable() {
@@ -271,13 +271,13 @@ void TRtfReader::ReadColorTable() {
               }
             });
   TColorManager::MapColorTable(table);
-  colors_.clear();
-  for (const TDocColorInfo& e : table) colors_.push_back(e.MappedIndex);
+  Colors_.clear();
+  for (const TDocColorInfo& e : table) Colors_.push_back(e.MappedIndex);
 }
 
 void TRtfReader::ReadStyleSheet() {
-  styleSheet_ = true;
-  TStyleList& list = doc_.GetStyleList();
+  StyleSheet_ = true;
+  TStyleList& list = Doc_.GetStyleList();
   while (list.GetCount() > 0) list.DeleteStyle(list.GetCount() - 1);
   auto* normal = new TStyle(&list, *StyleManager().GetStandardStyles().GetStyle(0));
   normal->FileNumber = 0;
@@ -289,7 +289,7 @@ void TRtfReader::ReadStyleSheet() {
         if (AtIgnorableGroup() || list.GetCount() >= MaxStyles) {
           SkipGroup();
         } else {
-          ++p_;
+          ++P_;
           ReadStyleEntry();
         }
       },
@@ -324,11 +324,11 @@ void TRtfReader::ReadStyleSheet() {
     }
   }
   list.RepairLinks();
-  styleSheet_ = false;
+  StyleSheet_ = false;
 }
 
 void TRtfReader::ReadStyleEntry() {
-  TStyleList& list = doc_.GetStyleList();
+  TStyleList& list = Doc_.GetStyleList();
   auto st = std::make_unique<TStyle>(&list);
   ClearCharFormatAttrs(st->CharFormat);
   ClearParFormatAttrs(st->ParFormat);
@@ -336,8 +336,8 @@ void TRtfReader::ReadStyleEntry() {
   bool drop = false;
   std::string name;
   TStyleTarget target{&st->CharFormat, &st->ParFormat, &fileNumber};
-  b_.ClearPendingTabs();
-  tabAlign_ = tabLeader_ = 0;
+  B_.ClearPendingTabs();
+  TabAlign_ = TabLeader_ = 0;
   auto addName = [&](const char* s, size_t n) {
     if (name.size() < 512) name.append(s, std::min<size_t>(n, 512));
   };
@@ -353,7 +353,7 @@ void TRtfReader::ReadStyleEntry() {
           SkipGroupBody();
         } else {
           // A plain group inside the entry holds (part of) the name.
-          ++p_;
+          ++P_;
           std::string s;
           ReadGroupText(&s);
           addName(s.data(), s.size());
@@ -369,9 +369,9 @@ void TRtfReader::ReadStyleEntry() {
       },
       [&](char c) {
         if (static_cast<unsigned char>(c) < 32) return;
-        const char* start = p_ - 1;
-        while (p_ < e_ && static_cast<unsigned char>(*p_) >= 32 && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
-        addName(start, static_cast<size_t>(p_ - start));
+        const char* start = P_ - 1;
+        while (P_ < E_ && static_cast<unsigned char>(*P_) >= 32 && *P_ != '\\' && *P_ != '{' && *P_ != '}') ++P_;
+        addName(start, static_cast<size_t>(P_ - start));
       },
       [&] {
         uint8_t byte;
@@ -384,7 +384,7 @@ void TRtfReader::ReadStyleEntry() {
   while (lead < name.size() && name[lead] == ' ') ++lead;
   name.erase(0, lead);
   if (name.size() > 255) name.resize(255);
-  b_.FlushPendingTabs(st->ParFormat);
+  B_.FlushPendingTabs(st->ParFormat);
   if (drop) return;
   // Normal is often written without its number 0; any other entry needs one.
   if (fileNumber == ValueNotSet && name != "Normal") return;
@@ -429,7 +429,7 @@ uint16_t TRtfReader::ReadKeycode() {
 }
 
 void TRtfReader::ReadInfo() {
-  TRtfDocumentInfo& info = src_.Info;
+  TRtfDocumentInfo& info = Src_.Info;
   ScanGroup(
       [&] {
         int action;
@@ -458,7 +458,7 @@ void TRtfReader::ReadInfo() {
           case vaDskCharNr: info.CaretChar = std::max(0, v); break;
           case vaDskLeftTopX: info.ScrollLeft = std::max(0, v); break;
           case vaDskLeftTopY: info.ScrollTop = std::max(0, v); break;
-          case vaPreview: opt_.OpenInPreview = true; break;
+          case vaPreview: Opt_.OpenInPreview = true; break;
           default:
             if (IsWord(t, "bin")) SkipBytes(v);
             break;
@@ -501,9 +501,9 @@ void TRtfReader::ReadCreatim() {
     const std::time_t t = std::mktime(&tm);
     if (t != static_cast<std::time_t>(-1)) when = static_cast<int64_t>(t);
   }
-  src_.Info.HasCreationTime = true;
-  src_.Info.CreationTime = when;
-  doc_.CreationTime = when;
+  Src_.Info.HasCreationTime = true;
+  Src_.Info.CreationTime = when;
+  Doc_.CreationTime = when;
 }
 
 // Reads a picture group for its kind and data. The picture layer is not part of the program yet,
@@ -530,13 +530,13 @@ bool TRtfReader::ReadPicture() {
             [&](char c) {
               if (!IsHex(c)) return;
               data = true;
-              while (p_ < e_ && (IsHex(*p_) || *p_ == '\r' || *p_ == '\n' || *p_ == ' ')) ++p_;
+              while (P_ < E_ && (IsHex(*P_) || *P_ == '\r' || *P_ == '\n' || *P_ == ' ')) ++P_;
             });
   if (!kind || !data) {
-    if (memory_) throw ERtfError("A picture without a known kind or without data");
+    if (Memory_) throw ERtfError("A picture without a known kind or without data");
     return false;
   }
-  doc_.SetState(dsDataLost, true);
+  Doc_.SetState(dsDataLost, true);
   return true;
 }
 
@@ -586,8 +586,8 @@ void TRtfReader::ReadObject() {
         if (IsWord(t, "bin")) SkipBytes(ControlWordValue(t));
       },
       [](char) {});
-  if (!picture && memory_) throw ERtfError("An embedded object without a picture");
-  doc_.SetState(dsDataLost, true);
+  if (!picture && Memory_) throw ERtfError("An embedded object without a picture");
+  Doc_.SetState(dsDataLost, true);
 }
 
 }  // namespace rtf_reading

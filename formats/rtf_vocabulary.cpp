@@ -70,28 +70,28 @@ int CompareTail(const char* tail, const char* text, int len) {
 
 }  // namespace
 
-TControlWords::TControlWords(const char* const* words, int highIndex) : words_(words), highIndex_(highIndex) {
-  single_.fill(-1);
-  entries_.resize(static_cast<size_t>(highIndex < 0 ? 0 : highIndex + 1));
+TControlWords::TControlWords(const char* const* words, int highIndex) : Words_(words), HighIndex_(highIndex) {
+  Single_.fill(-1);
+  Entries_.resize(static_cast<size_t>(highIndex < 0 ? 0 : highIndex + 1));
   for (int i = 0; i <= highIndex; ++i) {
     const char* w = words[i];
     int len = static_cast<int>(std::strlen(w));
     uint8_t a = LowerLetterTable[static_cast<unsigned char>(w[0])];
     if (len == 0 || a == 0) continue;
     if (len == 1) {
-      single_[a - 'a'] = i;
+      Single_[a - 'a'] = i;
       continue;
     }
     uint8_t b = LowerLetterTable[static_cast<unsigned char>(w[1])];
     if (b == 0) continue;
-    Cell& cell = cells_[CellIndex(a, b)];
+    Cell& cell = Cells_[CellIndex(a, b)];
     if (len == 2) {
       cell.Exact = i;
       continue;
     }
     cell.Last = i;
     if (cell.First < 0) cell.First = i;
-    entries_[i] = {w + 2, len};
+    Entries_[i] = {w + 2, len};
   }
 }
 
@@ -99,16 +99,16 @@ int TControlWords::Lookup(const char* text, int len) const {
   if (len <= 0 || text == nullptr) return -1;
   uint8_t a = LowerLetterTable[static_cast<unsigned char>(text[0])];
   if (a == 0) return -1;
-  if (len == 1) return single_[a - 'a'];
+  if (len == 1) return Single_[a - 'a'];
   uint8_t b = LowerLetterTable[static_cast<unsigned char>(text[1])];
   if (b == 0) return -1;
-  const Cell& cell = cells_[CellIndex(a, b)];
+  const Cell& cell = Cells_[CellIndex(a, b)];
   if (len == 2) return cell.Exact;
   int low = cell.First, high = cell.Last;
   if (low < 0) return -1;
   while (low <= high) {
     int mid = (low + high) / 2;
-    int c = CompareTail(entries_[mid].Tail, text + 2, len - 2);
+    int c = CompareTail(Entries_[mid].Tail, text + 2, len - 2);
     if (c == 0) return mid;
     if (c < 0)
       low = mid + 1;

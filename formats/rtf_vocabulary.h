@@ -48,8 +48,8 @@ class TControlWords {
   int Lookup(const TRtfToken& token) const;
   // The same for a word given as text (any case), for callers that hold a name.
   int Lookup(const char* word, int length) const;
-  int HighIndex() const { return highIndex_; }
-  const char* Word(int index) const { return words_[index]; }
+  int HighIndex() const { return HighIndex_; }
+  const char* Word(int index) const { return Words_[index]; }
 
  private:
   struct Cell {
@@ -59,11 +59,11 @@ class TControlWords {
     const char* Tail = nullptr;  // the word from its third letter
     int32_t Length = 0;
   };
-  const char* const* words_;
-  int highIndex_;
-  std::array<int32_t, 26> single_;
-  std::array<Cell, 26 * 26> cells_;
-  std::vector<Entry> entries_;
+  const char* const* Words_;
+  int HighIndex_;
+  std::array<int32_t, 26> Single_;
+  std::array<Cell, 26 * 26> Cells_;
+  std::vector<Entry> Entries_;
 };
 
 inline constexpr int RtfValueWordCount = 54;

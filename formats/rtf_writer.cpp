@@ -88,33 +88,33 @@ class TRtfWriter {
  public:
   TRtfWriter(TWriteOutput& out, TDocument& doc, const TDocSavingOptions& options, const TSaveRange& range,
              bool wasPreview)
-      : Out(out), Doc(doc), Options(options), Range(range), WasPreview(wasPreview) {
-    RawBytes = options.Format == dfEncrypted || LoadSaveOptions().SuperCmpctSave;
-    Text = RawBytes ? &RawText() : &EscapedText();
+      : Out_(out), Doc_(doc), Options_(options), Range_(range), WasPreview_(wasPreview) {
+    RawBytes_ = options.Format == dfEncrypted || LoadSaveOptions().SuperCmpctSave;
+    Text_ = RawBytes_ ? &RawText() : &EscapedText();
   }
 
   void Write() {
-    if (Options.Format == dfEncrypted) {
+    if (Options_.Format == dfEncrypted) {
       const std::string header = WriterEnvironment().WriteEncryptedHeader();
       if (header.size() != EncryptedHeaderSize) throw EQuillmarError("bad encrypted header");
-      Out.PutText(header);
+      Out_.PutText(header);
     }
     ScanUsedFonts();
     Open();
-    Out.PutText("\\rtf1\\ansi");
-    Word("deflang", Doc.DefaultLanguage);
-    if (Doc.DefaultLanguageCoding != 0) Word("deflangcoding", Doc.DefaultLanguageCoding);
+    Out_.PutText("\\rtf1\\ansi");
+    Word("deflang", Doc_.DefaultLanguage);
+    if (Doc_.DefaultLanguageCoding != 0) Word("deflangcoding", Doc_.DefaultLanguageCoding);
     WriteFontTable();
-    if (!NoColorTable) WriteColorTable();
+    if (!NoColorTable_) WriteColorTable();
     WriteStyleSheet();
     WriteInfo();
     WriteDocumentSettings();
     WriteBody();
     Close();
-    Out.PutText("\r\n");
-    if (Options.Format == dfEncrypted) {
+    Out_.PutText("\r\n");
+    if (Options_.Format == dfEncrypted) {
       const std::array<uint8_t, 16> digest = WriterEnvironment().ComputeDigest();
-      Out.Put(digest.data(), digest.size());
+      Out_.Put(digest.data(), digest.size());
     }
   }
 
@@ -125,54 +125,54 @@ class TRtfWriter {
     char buf[32];
     buf[0] = '\\';
     std::memcpy(buf + 1, w.data(), w.size());
-    Out.Put(buf, w.size() + 1);
-    Pending = true;
+    Out_.Put(buf, w.size() + 1);
+    Pending_ = true;
   }
   void Word(std::string_view w, int64_t value) {
     char buf[48];
     buf[0] = '\\';
     std::memcpy(buf + 1, w.data(), w.size());
     char* end = std::to_chars(buf + 1 + w.size(), buf + sizeof buf, Clamp32(value)).ptr;
-    Out.Put(buf, static_cast<size_t>(end - buf));
-    Pending = true;
+    Out_.Put(buf, static_cast<size_t>(end - buf));
+    Pending_ = true;
   }
   void Symbol(char c) {
     const char buf[2] = {'\\', c};
-    Out.Put(buf, 2);
-    Pending = false;
+    Out_.Put(buf, 2);
+    Pending_ = false;
   }
   void Open() {
-    Out.PutByte('{');
-    Pending = false;
+    Out_.PutByte('{');
+    Pending_ = false;
   }
   void Close() {
-    Out.PutByte('}');
-    Pending = false;
+    Out_.PutByte('}');
+    Pending_ = false;
   }
   void Blank() {
-    Out.PutByte(' ');
-    Pending = false;
+    Out_.PutByte(' ');
+    Pending_ = false;
   }
   void Escaped(const uint8_t* p, const uint8_t* e, const TEscapeTable& table) {
     while (p < e) {
       const uint8_t* s = p;
       while (p < e && table[*p] == 0) ++p;
       if (p > s) {
-        if (Pending) Out.PutByte(' ');
-        Out.Put(s, static_cast<size_t>(p - s));
-        Pending = false;
+        if (Pending_) Out_.PutByte(' ');
+        Out_.Put(s, static_cast<size_t>(p - s));
+        Pending_ = false;
       }
       // Escapes come in runs too (text in another script): write them in one go.
       while (p < e && table[*p] != 0) {
         const uint8_t c = *p++;
         if (table[c] == 1) {
           const char b[2] = {'\\', static_cast<char>(c)};
-          Out.Put(b, 2);
+          Out_.Put(b, 2);
         } else {
           const char b[4] = {'\\', '\'', Hex(c >> 4), Hex(c)};
-          Out.Put(b, 4);
+          Out_.Put(b, 4);
         }
-        Pending = false;
+        Pending_ = false;
       }
     }
   }
@@ -183,7 +183,7 @@ class TRtfWriter {
   // A destination group with a text: {\word text}.
   void TextGroup(std::string_view word, std::string_view text, bool ignorable) {
     Open();
-    if (ignorable) Out.PutText("\\*");
+    if (ignorable) Out_.PutText("\\*");
     Word(word);
     Blank();
     Escaped(text, NameText());
@@ -194,18 +194,18 @@ class TRtfWriter {
 
   void ScanUsedFonts() {
     const int32_t fontCount = FontManager ? FontManager->GetFontCount() : 0;
-    UsedFonts.assign(static_cast<size_t>(fontCount), true);
-    NoColorTable = false;
+    UsedFonts_.assign(static_cast<size_t>(fontCount), true);
+    NoColorTable_ = false;
     if (!LoadSaveOptions().CmpctFntClr) return;
-    std::fill(UsedFonts.begin(), UsedFonts.end(), false);
+    std::fill(UsedFonts_.begin(), UsedFonts_.end(), false);
     auto use = [&](int32_t f) {
-      if (f >= 0 && f < fontCount) UsedFonts[static_cast<size_t>(f)] = true;
+      if (f >= 0 && f < fontCount) UsedFonts_[static_cast<size_t>(f)] = true;
     };
     use(DefaultCharFormat[caFont]);
-    use(Doc.BaseCharFormat[caFont]);
+    use(Doc_.BaseCharFormat[caFont]);
     bool colour = false;
-    for (int32_t pi = Range.StartPos.Par; pi <= Range.EndPos.Par; ++pi) {
-      const TParagraph& par = *Doc.GetParagraph(pi);
+    for (int32_t pi = Range_.StartPos.Par; pi <= Range_.EndPos.Par; ++pi) {
+      const TParagraph& par = *Doc_.GetParagraph(pi);
       if (par.Format[paBullet] != 0 && par.Format[paBullet] != ValueNotSet && FontManager) use(FontManager->SymbolFont);
       const uint8_t* p = par.Text.Bytes();
       const uint8_t* e = p + par.Text.GetLength();
@@ -218,21 +218,21 @@ class TRtfWriter {
         p += FormatTagSize;
       }
     }
-    TStyleList& styles = Doc.GetStyleList();
+    TStyleList& styles = Doc_.GetStyleList();
     for (int32_t i = 0; i < styles.GetCount(); ++i) {
       const TStyle& s = *styles.GetStyle(i);
       if (s.CharFormat[caFont] != ValueNotSet) use(s.CharFormat[caFont]);
       for (int slot : {caColor, caHighlight})
         if (s.CharFormat[slot] != ValueNotSet && s.CharFormat[slot] != 0) colour = true;
     }
-    NoColorTable = !colour;
+    NoColorTable_ = !colour;
   }
 
   void WriteFontTable() {
     Open();
     Word("fonttbl");
-    for (size_t i = 0; i < UsedFonts.size(); ++i) {
-      if (!UsedFonts[i]) continue;
+    for (size_t i = 0; i < UsedFonts_.size(); ++i) {
+      if (!UsedFonts_[i]) continue;
       const TRegisteredFont& font = FontManager->GetFont(static_cast<int32_t>(i));
       Open();
       Word("f", static_cast<int64_t>(i));
@@ -248,8 +248,8 @@ class TRtfWriter {
       Word("fprq", font.PitchAndFamily & 3);
       Blank();
       Escaped(font.Name, NameText());
-      Out.PutText(";}");
-      Pending = false;
+      Out_.PutText(";}");
+      Pending_ = false;
     }
     Close();
   }
@@ -257,35 +257,35 @@ class TRtfWriter {
   void WriteColorTable() {
     Open();
     Word("colortbl");
-    Out.PutByte(';');
-    Pending = false;
+    Out_.PutByte(';');
+    Pending_ = false;
     for (int i = 1; i < StandardTextColorCount; ++i) {
       const TColor c = StandardTextColors[i].Color;
       Word("red", GetRValue(c));
       Word("green", GetGValue(c));
       Word("blue", GetBValue(c));
-      Out.PutByte(';');
-      Pending = false;
+      Out_.PutByte(';');
+      Pending_ = false;
     }
     Close();
   }
 
   void WriteHotKey(uint16_t hotKey) {
     Open();
-    Out.PutText("\\*");
+    Out_.PutText("\\*");
     Word("keycode");
     Blank();
     if (hotKey & 0x2000) Word("shift");
     if (hotKey & 0x4000) Word("ctrl");
     if (hotKey & 0x8000) Word("alt");
-    if (Pending) Blank();
+    if (Pending_) Blank();
     const uint8_t key = static_cast<uint8_t>(hotKey & 0xFF);
     if (key >= 112 && key <= 135) {
       Word("fn", key - 111);
     } else if (key == ' ') {
       // A blank after the words would read as their delimiter: the space key goes as an escape.
-      Out.PutText("\\'20");
-      Pending = false;
+      Out_.PutText("\\'20");
+      Pending_ = false;
     } else {
       Escaped(&key, &key + 1, NameText());
     }
@@ -293,7 +293,7 @@ class TRtfWriter {
   }
 
   void WriteStyleSheet() {
-    TStyleList& styles = Doc.GetStyleList();
+    TStyleList& styles = Doc_.GetStyleList();
     Open();
     Word("stylesheet");
     TParFormatAttrs unset;
@@ -310,8 +310,8 @@ class TRtfWriter {
       WriteParFormat(s.ParFormat, unset, false);
       Blank();
       Escaped(s.Name, NameText());
-      Out.PutText(";}");
-      Pending = false;
+      Out_.PutText(";}");
+      Pending_ = false;
     }
     Close();
   }
@@ -319,21 +319,21 @@ class TRtfWriter {
   void WriteInfo() {
     Open();
     Word("info");
-    if (Doc.HasState(dsAutosaving)) {
-      TextGroup("autosavedorigname", Options.OriginalFileName, true);
+    if (Doc_.HasState(dsAutosaving)) {
+      TextGroup("autosavedorigname", Options_.OriginalFileName, true);
       std::string formatName;
-      if (CodingManager && Options.Format < CodingManager->FormatCount())
-        formatName = CodingManager->GetFormat(Options.Format).Name;
+      if (CodingManager && Options_.Format < CodingManager->FormatCount())
+        formatName = CodingManager->GetFormat(Options_.Format).Name;
       TextGroup("autosavedorigfmt", formatName, true);
     }
     // Whoever saves the file becomes its operator; without a user name the old one stays.
     std::string op = GetWindowsUserName();
-    if (op.empty()) op = Doc.Operator;
-    if (!Options.ToMemory) Doc.Operator = op;
-    if (!op.empty() && op != Doc.Author) TextGroup("operator", op, false);
-    if (!Doc.Company.empty()) TextGroup("company", Doc.Company, true);
-    if (Doc.CreationTime != 0) {
-      const std::time_t t = static_cast<std::time_t>(Doc.CreationTime);
+    if (op.empty()) op = Doc_.Operator;
+    if (!Options_.ToMemory) Doc_.Operator = op;
+    if (!op.empty() && op != Doc_.Author) TextGroup("operator", op, false);
+    if (!Doc_.Company.empty()) TextGroup("company", Doc_.Company, true);
+    if (Doc_.CreationTime != 0) {
+      const std::time_t t = static_cast<std::time_t>(Doc_.CreationTime);
       std::tm tm{};
       if (::localtime_r(&t, &tm)) {
         Open();
@@ -347,16 +347,16 @@ class TRtfWriter {
         Close();
       }
     }
-    for (auto [word, text] : {std::pair{"title", &Doc.Title}, {"subject", &Doc.Subject}, {"author", &Doc.Author},
-                              {"keywords", &Doc.Keywords}, {"doccomm", &Doc.Comments}})
+    for (auto [word, text] : {std::pair{"title", &Doc_.Title}, {"subject", &Doc_.Subject}, {"author", &Doc_.Author},
+                              {"keywords", &Doc_.Keywords}, {"doccomm", &Doc_.Comments}})
       if (!text->empty()) TextGroup(word, *text, false);
-    if (WasPreview) Word("preview");
+    if (WasPreview_) Word("preview");
     Close();
   }
 
   void WriteDocumentSettings() {
-    if (Doc.GetZoomPercent() != 100) Word("viewscale", Doc.GetZoomPercent());
-    switch (Doc.GetZoomKind()) {
+    if (Doc_.GetZoomPercent() != 100) Word("viewscale", Doc_.GetZoomPercent());
+    switch (Doc_.GetZoomKind()) {
       case zkPageWidth: Word("viewzk", 2); break;
       case zkTextWidth: Word("viewzk", 3); break;
       case zkWholePage:
@@ -364,9 +364,9 @@ class TRtfWriter {
       case zkTwoPages: Word("viewzk", 1); break;
       default: break;
     }
-    const int32_t deftab = Doc.GetTabManager().GetDefaultTabInterval();
+    const int32_t deftab = Doc_.GetTabManager().GetDefaultTabInterval();
     if (deftab != 720) Word("deftab", deftab);
-    const TPageParams& pp = Doc.GetPageParams();
+    const TPageParams& pp = Doc_.GetPageParams();
     if (pp.PaperWidth != 12240) Word("paperw", pp.PaperWidth);
     if (pp.PaperHeight != 15840) Word("paperh", pp.PaperHeight);
     if (pp.MarginLeft != 1800) Word("margl", pp.MarginLeft);
@@ -375,7 +375,7 @@ class TRtfWriter {
     if (pp.MarginBottom != 1440) Word("margb", pp.MarginBottom);
     if (pp.Orientation != 0) Word("lndscpsxn");
     // Written either way: a reader's default when the word is absent is not ours to know.
-    Word(Doc.WidowControl ? "widowctrl" : "nowidowctrl");
+    Word(Doc_.WidowControl ? "widowctrl" : "nowidowctrl");
   }
 
   // ---- Formats
@@ -431,7 +431,7 @@ class TRtfWriter {
   }
 
   void WriteTabTable(int32_t index) {
-    const TTabManager& tabs = Doc.GetTabManager();
+    const TTabManager& tabs = Doc_.GetTabManager();
     if (index < 0 || index >= tabs.GetCount()) return;
     const TTabTable& table = tabs.GetTable(index);
     for (int32_t i = 0; i < table.GetCount(); ++i) {
@@ -462,28 +462,28 @@ class TRtfWriter {
   // document's widow control.
   TParFormatAttrs PardFormat() const {
     TParFormatAttrs f = DefaultParFormat;
-    f[paWidowControl] = Doc.WidowControl ? 1 : 0;
+    f[paWidowControl] = Doc_.WidowControl ? 1 : 0;
     return f;
   }
 
   void WriteParagraphFormat(const TParFormatAttrs& f) {
-    if (!(f == LastPar)) {
+    if (!(f == LastPar_)) {
       int fromLast = 0, fromDefault = 0;
       const TParFormatAttrs pard = PardFormat();
       for (int i = 0; i < ParAttrCount; ++i) {
-        fromLast += f[i] != LastPar[i];
+        fromLast += f[i] != LastPar_[i];
         fromDefault += f[i] != pard[i];
       }
-      bool reset = fromDefault < fromLast || f[paTabTable] != LastPar[paTabTable];
+      bool reset = fromDefault < fromLast || f[paTabTable] != LastPar_[paTabTable];
       for (int slot : {paBullet, paKeepWithNext, paKeepIntact, paPageBreakBefore})
-        if (IsOn(LastPar[slot]) && !IsOn(f[slot])) reset = true;
+        if (IsOn(LastPar_[slot]) && !IsOn(f[slot])) reset = true;
       if (reset) {
         Word("pard");
         WriteParFormat(f, PardFormat(), true);
       } else {
-        WriteParFormat(f, LastPar, true);
+        WriteParFormat(f, LastPar_, true);
       }
-      LastPar = f;
+      LastPar_ = f;
     }
     if (IsOn(f[paBullet])) {
       const int32_t symbol = FontManager && FontManager->SymbolFont >= 0 ? FontManager->SymbolFont : 0;
@@ -492,18 +492,18 @@ class TRtfWriter {
       Word("pntext");
       Word("f", symbol);
       Blank();
-      Escaped(&dot, &dot + 1, *Text);
+      Escaped(&dot, &dot + 1, *Text_);
       Word("tab");
       Close();
       Open();
-      Out.PutText("\\*");
+      Out_.PutText("\\*");
       Word("pn");
       Word("pnlvlblt");
       Word("pnf", symbol);
       Open();
       Word("pntxtb");
       Blank();
-      Escaped(&dot, &dot + 1, *Text);
+      Escaped(&dot, &dot + 1, *Text_);
       Close();
       Close();
     }
@@ -513,40 +513,40 @@ class TRtfWriter {
 
   void WriteBody() {
     Word("plain");
-    Word("f", Doc.BaseCharFormat[caFont]);
-    Word("fs", Doc.BaseCharFormat[caSize]);
+    Word("f", Doc_.BaseCharFormat[caFont]);
+    Word("fs", Doc_.BaseCharFormat[caSize]);
     Word("pard");
-    Written = Doc.BaseCharFormat;
-    LastPar = PardFormat();
-    const int32_t last = Range.EndPos.Par;
-    for (int32_t pi = Range.StartPos.Par; pi <= last; ++pi) {
-      const TParagraph& par = *Doc.GetParagraph(pi);
-      const int32_t first = pi == Range.StartPos.Par ? Range.StartPos.Pos : 0;
-      const int32_t end = pi == last ? Range.EndPos.Pos : INT32_MAX;
+    Written_ = Doc_.BaseCharFormat;
+    LastPar_ = PardFormat();
+    const int32_t last = Range_.EndPos.Par;
+    for (int32_t pi = Range_.StartPos.Par; pi <= last; ++pi) {
+      const TParagraph& par = *Doc_.GetParagraph(pi);
+      const int32_t first = pi == Range_.StartPos.Par ? Range_.StartPos.Pos : 0;
+      const int32_t end = pi == last ? Range_.EndPos.Pos : INT32_MAX;
       WriteParagraph(par, first, end);
       // Paragraphs in the middle stay apart even when their text lost its end.
       if (pi < last && !EndsWithParagraphEnd(par)) {
         WriteParagraphEnd();
-        if (!RawBytes) LineEnd();
+        if (!RawBytes_) LineEnd();
       }
     }
-    if (!Options.ToMemory) {
-      const TParagraph& par = *Doc.GetParagraph(last);
-      if (Range.EndPos.Pos < CharCount(par) || !EndsWithParagraphEnd(par)) WriteParagraphEnd();
+    if (!Options_.ToMemory) {
+      const TParagraph& par = *Doc_.GetParagraph(last);
+      if (Range_.EndPos.Pos < CharCount(par) || !EndsWithParagraphEnd(par)) WriteParagraphEnd();
     }
   }
 
   void LineEnd() {
-    Out.PutText("\r\n");
-    Pending = false;
+    Out_.PutText("\r\n");
+    Pending_ = false;
   }
 
   void WriteParagraphEnd() {
-    LastPar[paWidowControl] = Doc.WidowControl ? 1 : 0;
-    if (RawBytes) {
+    LastPar_[paWidowControl] = Doc_.WidowControl ? 1 : 0;
+    if (RawBytes_) {
       // A backslash before a line end; CR LF rather than CR alone, which other readers miss.
-      Out.PutText("\\\r\n");
-      Pending = false;
+      Out_.PutText("\\\r\n");
+      Pending_ = false;
     } else {
       Word("par");
     }
@@ -643,9 +643,9 @@ class TRtfWriter {
       ch += n;
     }
     for (int s = 0; s < CharAttrCount; ++s)
-      if (start[s] != Written[s]) {
+      if (start[s] != Written_[s]) {
         WriteCharAttr(s, start[s]);
-        Written[s] = start[s];
+        Written_[s] = start[s];
       }
 
     bool group = false;
@@ -655,27 +655,27 @@ class TRtfWriter {
       if (*p == 0) {
         if (e - p < FormatTagSize) break;
         if (IsAttributeTagKind(p[1])) {
-          TCharFormatAttrs after = Written;
+          TCharFormatAttrs after = Written_;
           ApplyRun(p, e, after);
           if (group) {
             // This is the run that was found to restore the group's formats.
             Close();
-            Written = saved;
+            Written_ = saved;
             group = false;
             continue;
           }
           uint32_t changed = 0;
           for (int s = 0; s < CharAttrCount; ++s)
-            if (after[s] != Written[s]) changed |= 1u << s;
+            if (after[s] != Written_[s]) changed |= 1u << s;
           if (!changed) continue;
-          if (NextRunRestores(p, e, Written, after, changed)) {
+          if (NextRunRestores(p, e, Written_, after, changed)) {
             Open();
-            saved = Written;
+            saved = Written_;
             group = true;
           }
           for (int s = 0; s < CharAttrCount; ++s)
             if ((changed >> s) & 1) WriteCharAttr(s, after[s]);
-          Written = after;
+          Written_ = after;
           continue;
         }
         const TFormatTag tag = TFormatTag::Read(p);
@@ -690,48 +690,48 @@ class TRtfWriter {
       const int64_t room = end - ch;
       while (p < e && *p != 0 && p - s < room) ++p;
       ch += static_cast<int32_t>(p - s);
-      Escaped(s, p, *Text);
+      Escaped(s, p, *Text_);
     }
     if (group) {
       Close();
-      Written = saved;
+      Written_ = saved;
     }
-    if (ended && !RawBytes) LineEnd();
+    if (ended && !RawBytes_) LineEnd();
   }
 
-  TWriteOutput& Out;
-  TDocument& Doc;
-  const TDocSavingOptions& Options;
-  TSaveRange Range;
-  bool WasPreview;
-  bool RawBytes = false;
-  bool Pending = false;  // a control word was written last: plain text needs a blank first
-  bool NoColorTable = false;
-  const TEscapeTable* Text = nullptr;
-  std::vector<bool> UsedFonts;
-  TCharFormatAttrs Written{};  // the character format as written
-  TParFormatAttrs LastPar{};   // the last paragraph format written
+  TWriteOutput& Out_;
+  TDocument& Doc_;
+  const TDocSavingOptions& Options_;
+  TSaveRange Range_;
+  bool WasPreview_;
+  bool RawBytes_ = false;
+  bool Pending_ = false;  // a control word was written last: plain text needs a blank first
+  bool NoColorTable_ = false;
+  const TEscapeTable* Text_ = nullptr;
+  std::vector<bool> UsedFonts_;
+  TCharFormatAttrs Written_{};  // the character format as written
+  TParFormatAttrs LastPar_{};   // the last paragraph format written
 };
 
 // Leaves print preview for the duration of a write and enters it again with the same view.
 class TPreviewSuspension {
  public:
-  explicit TPreviewSuspension(TDocument& doc) : Doc(doc), Active(doc.InPreviewMode()) {
-    if (!Active) return;
-    Preview.ShowSpecialSymbols = doc.HasState(dsShowSpecialSymbols) ? 1 : 0;
-    Preview.ZoomPercent = doc.GetZoomPercent();
-    Preview.ZoomKind = doc.GetZoomKind();
-    doc.SetPreviewMode(false, Preview);
+  explicit TPreviewSuspension(TDocument& doc) : Doc_(doc), Active_(doc.InPreviewMode()) {
+    if (!Active_) return;
+    Preview_.ShowSpecialSymbols = doc.HasState(dsShowSpecialSymbols) ? 1 : 0;
+    Preview_.ZoomPercent = doc.GetZoomPercent();
+    Preview_.ZoomKind = doc.GetZoomKind();
+    doc.SetPreviewMode(false, Preview_);
   }
   ~TPreviewSuspension() {
-    if (Active) Doc.SetPreviewMode(true, Preview);
+    if (Active_) Doc_.SetPreviewMode(true, Preview_);
   }
-  bool WasActive() const { return Active; }
+  bool WasActive() const { return Active_; }
 
  private:
-  TDocument& Doc;
-  bool Active;
-  TDocViewSettings Preview;
+  TDocument& Doc_;
+  bool Active_;
+  TDocViewSettings Preview_;
 };
 
 }  // namespace

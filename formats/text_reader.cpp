@@ -39,95 +39,95 @@ std::string WithFont(std::string_view tags, int32_t font) {
 class TTextLetters {
  public:
   TTextLetters(const TCodingManager& codings, int format, int encoding, TTextStartFormat& start)
-      : placer_(codings.AnsiCodePage()), encoding_(encoding) {
+      : Placer_(codings.AnsiCodePage()), Encoding_(encoding) {
     const int coding = TCodingManager::FormatToCoding(format);
-    if (coding > 0 && coding < codings.CodingCount()) coding_ = &codings.GetCoding(coding);
+    if (coding > 0 && coding < codings.CodingCount()) Coding_ = &codings.GetCoding(coding);
     TCharFormatAttrs f = DefaultCharFormat;
     for (size_t i = 0; i + FormatTagSize <= start.Tags.size(); i += FormatTagSize) {
       const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(start.Tags.data() + i));
       if (tag.Kind == caFont) f[caFont] = tag.Value;
     }
-    base_ = f[caFont];
-    if (coding_) {
+    Base_ = f[caFont];
+    if (Coding_) {
       // The text keeps the page of its coding: the start font goes into that page's charset.
-      const int32_t page = coding_->SystemPage ? NearestLetterPage(coding_->CodePage) : coding_->CodePage;
-      if (placer_.CodePageOfFont(base_) != page && charsets::CharsetOfCodePage(page) >= 0) {
-        const int32_t v = placer_.VariantOf(base_, charsets::CharsetOfCodePage(page));
+      const int32_t page = Coding_->SystemPage ? NearestLetterPage(Coding_->CodePage) : Coding_->CodePage;
+      if (Placer_.CodePageOfFont(Base_) != page && charsets::CharsetOfCodePage(page) >= 0) {
+        const int32_t v = Placer_.VariantOf(Base_, charsets::CharsetOfCodePage(page));
         if (v >= 0) {
-          base_ = v;
+          Base_ = v;
           start.Tags = WithFont(start.Tags, v);
         }
       }
-      raw_ = !coding_->SystemPage && placer_.CodePageOfFont(base_) == coding_->CodePage;
+      Raw_ = !Coding_->SystemPage && Placer_.CodePageOfFont(Base_) == Coding_->CodePage;
     } else {
-      raw_ = encoding_ == teCoding;
+      Raw_ = Encoding_ == teCoding;
     }
   }
 
   void AppendLine(std::string& text, std::string& plain, std::string_view line) {
-    if (coding_ && !coding_->SystemPage) {
-      scratch_.assign(line);
-      TranslateBuffer(reinterpret_cast<uint8_t*>(scratch_.data()), coding_->ToPage, static_cast<int64_t>(scratch_.size()));
-      line = scratch_;
+    if (Coding_ && !Coding_->SystemPage) {
+      Scratch_.assign(line);
+      TranslateBuffer(reinterpret_cast<uint8_t*>(Scratch_.data()), Coding_->ToPage, static_cast<int64_t>(Scratch_.size()));
+      line = Scratch_;
     }
-    if (raw_) {
+    if (Raw_) {
       AppendPlainText(text, plain, line);
       return;
     }
-    if (encoding_ != teCoding)
-      chars_ = codepage::DecodeUtf8(line);
+    if (Encoding_ != teCoding)
+      Chars_ = codepage::DecodeUtf8(line);
     else
-      chars_ = codepage::ToUnicode(line, coding_ ? coding_->CodePage : placer_.CodePageOfFont(base_));
-    placer_.SetBase(base_);
-    run_.clear();
-    for (char32_t c : chars_) {
+      Chars_ = codepage::ToUnicode(line, Coding_ ? Coding_->CodePage : Placer_.CodePageOfFont(Base_));
+    Placer_.SetBase(Base_);
+    Run_.clear();
+    for (char32_t c : Chars_) {
       uint8_t b;
       if (c < 128) {
-        run_.push_back(static_cast<char>(c));
+        Run_.push_back(static_cast<char>(c));
         continue;
       }
-      if (placer_.Place(c, '?', b)) {
-        AppendPlainText(text, plain, run_);
-        run_.clear();
-        AppendTag(text, caFont, placer_.Shown());
+      if (Placer_.Place(c, '?', b)) {
+        AppendPlainText(text, plain, Run_);
+        Run_.clear();
+        AppendTag(text, caFont, Placer_.Shown());
       }
-      run_.push_back(static_cast<char>(b));
+      Run_.push_back(static_cast<char>(b));
     }
-    AppendPlainText(text, plain, run_);
+    AppendPlainText(text, plain, Run_);
   }
 
  private:
-  TLetterPlacer placer_;
-  int encoding_;
-  const TCoding* coding_ = nullptr;
-  int32_t base_ = 0;
-  bool raw_ = true;
-  std::string scratch_, run_;
-  std::u32string chars_;
+  TLetterPlacer Placer_;
+  int Encoding_;
+  const TCoding* Coding_ = nullptr;
+  int32_t Base_ = 0;
+  bool Raw_ = true;
+  std::string Scratch_, Run_;
+  std::u32string Chars_;
 };
 
 // The first line end of a text, found as its bytes go by.
 class TLineEndProbe {
  public:
   void Feed(const char* p, size_t n) {
-    for (size_t i = 0; i < n && !known_; ++i) {
-      if (pendingCr_) {
-        end_ = p[i] == '\n' ? tleCrLf : tleCr;
-        known_ = true;
+    for (size_t i = 0; i < n && !Known_; ++i) {
+      if (PendingCr_) {
+        End_ = p[i] == '\n' ? tleCrLf : tleCr;
+        Known_ = true;
       } else if (p[i] == '\n') {
-        end_ = tleLf;
-        known_ = true;
+        End_ = tleLf;
+        Known_ = true;
       } else if (p[i] == '\r') {
-        pendingCr_ = true;
+        PendingCr_ = true;
       }
     }
   }
-  uint8_t LineEnd() const { return known_ ? end_ : pendingCr_ ? tleCr : tleCrLf; }
+  uint8_t LineEnd() const { return Known_ ? End_ : PendingCr_ ? tleCr : tleCrLf; }
 
  private:
-  bool known_ = false;
-  bool pendingCr_ = false;
-  uint8_t end_ = tleCrLf;
+  bool Known_ = false;
+  bool PendingCr_ = false;
+  uint8_t End_ = tleCrLf;
 };
 
 }  // namespace
@@ -142,23 +142,23 @@ void TUtf16Decoder::Put(char32_t c, std::string& utf8) {
 
 void TUtf16Decoder::Feed(const uint8_t* p, size_t count, std::string& utf8) {
   for (size_t i = 0; i < count; ++i) {
-    if (pendingByte_ < 0) {
-      pendingByte_ = p[i];
+    if (PendingByte_ < 0) {
+      PendingByte_ = p[i];
       continue;
     }
-    const char16_t u = bigEndian_ ? static_cast<char16_t>(pendingByte_ << 8 | p[i]) : static_cast<char16_t>(p[i] << 8 | pendingByte_);
-    pendingByte_ = -1;
-    if (high_) {
+    const char16_t u = BigEndian_ ? static_cast<char16_t>(PendingByte_ << 8 | p[i]) : static_cast<char16_t>(p[i] << 8 | PendingByte_);
+    PendingByte_ = -1;
+    if (High_) {
       if (u >= 0xDC00 && u <= 0xDFFF) {
-        Put(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00), utf8);
-        high_ = 0;
+        Put(0x10000 + ((static_cast<char32_t>(High_) - 0xD800) << 10) + (u - 0xDC00), utf8);
+        High_ = 0;
         continue;
       }
       Put(0xFFFD, utf8);
-      high_ = 0;
+      High_ = 0;
     }
     if (u >= 0xD800 && u <= 0xDBFF)
-      high_ = u;
+      High_ = u;
     else if (u >= 0xDC00 && u <= 0xDFFF)
       Put(0xFFFD, utf8);
     else
@@ -167,16 +167,16 @@ void TUtf16Decoder::Feed(const uint8_t* p, size_t count, std::string& utf8) {
 }
 
 void TUtf16Decoder::Finish(std::string& utf8) {
-  if (high_ || pendingByte_ >= 0) Put(0xFFFD, utf8);
-  high_ = 0;
-  pendingByte_ = -1;
+  if (High_ || PendingByte_ >= 0) Put(0xFFFD, utf8);
+  High_ = 0;
+  PendingByte_ = -1;
 }
 
 void TTextLineSplitter::Feed(const char* p, size_t count) {
   size_t i = 0;
-  if (pendingPartner_ && count > 0) {
-    if (p[0] == pendingPartner_) i = 1;
-    pendingPartner_ = 0;
+  if (PendingPartner_ && count > 0) {
+    if (p[0] == PendingPartner_) i = 1;
+    PendingPartner_ = 0;
   }
   size_t runStart = i;
   while (i < count) {
@@ -185,20 +185,20 @@ void TTextLineSplitter::Feed(const char* p, size_t count) {
       ++i;
       continue;
     }
-    current_.append(p + runStart, i - runStart);
-    ++ends_;
-    if (onParagraph_) onParagraph_(current_);
-    current_.clear();
+    Current_.append(p + runStart, i - runStart);
+    ++Ends_;
+    if (OnParagraph_) OnParagraph_(Current_);
+    Current_.clear();
     char partner = c == '\r' ? '\n' : '\r';
     ++i;
     if (i < count) {
       if (p[i] == partner) ++i;
     } else {
-      pendingPartner_ = partner;
+      PendingPartner_ = partner;
     }
     runStart = i;
   }
-  current_.append(p + runStart, count - runStart);
+  Current_.append(p + runStart, count - runStart);
 }
 
 std::vector<std::string> SplitTextIntoParagraphs(std::string_view text) {

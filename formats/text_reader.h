@@ -18,19 +18,19 @@ class TTextLineSplitter {
  public:
   // Called with the bytes of each finished paragraph (without its line end).
   using ParagraphHandler = std::function<void(std::string_view paragraph)>;
-  explicit TTextLineSplitter(ParagraphHandler onParagraph) : onParagraph_(std::move(onParagraph)) {}
+  explicit TTextLineSplitter(ParagraphHandler onParagraph) : OnParagraph_(std::move(onParagraph)) {}
 
   // Takes the next bytes; a line end split between two blocks counts once.
   void Feed(const char* p, size_t count);
   // The bytes after the last line end: the open last paragraph, left without a paragraph end.
-  const std::string& OpenParagraph() const { return current_; }
-  size_t ParagraphEnds() const { return ends_; }
+  const std::string& OpenParagraph() const { return Current_; }
+  size_t ParagraphEnds() const { return Ends_; }
 
  private:
-  ParagraphHandler onParagraph_;
-  std::string current_;
-  char pendingPartner_ = 0;  // the other line-end byte that may still follow the last one
-  size_t ends_ = 0;
+  ParagraphHandler OnParagraph_;
+  std::string Current_;
+  char PendingPartner_ = 0;  // the other line-end byte that may still follow the last one
+  size_t Ends_ = 0;
 };
 
 // Every paragraph of a text; the last element is the open last paragraph (empty when the text
@@ -46,16 +46,16 @@ bool ReadTextFromBuffer(TLoadBuffer& buffer, TTextLineSplitter& splitter);
 // next block; an unpaired surrogate becomes U+FFFD.
 class TUtf16Decoder {
  public:
-  explicit TUtf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+  explicit TUtf16Decoder(bool bigEndian) : BigEndian_(bigEndian) {}
   void Feed(const uint8_t* p, size_t count, std::string& utf8);
   // The end of the text: what still waits is an incomplete character.
   void Finish(std::string& utf8);
 
  private:
   void Put(char32_t c, std::string& utf8);
-  bool bigEndian_;
-  int pendingByte_ = -1;
-  char16_t high_ = 0;
+  bool BigEndian_;
+  int PendingByte_ = -1;
+  char16_t High_ = 0;
 };
 
 // The format every paragraph of a text file starts with: the character slots that differ from the

@@ -25,29 +25,29 @@ char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
 class TTextEncoder {
  public:
   TTextEncoder(TWriteOutput& out, const TDocument& doc, int32_t format, bool toFile)
-      : out_(out), placer_(CodingManager ? CodingManager->AnsiCodePage() : 1252) {
-    ansi_ = CodingManager ? CodingManager->AnsiCodePage() : 1252;
+      : Out_(out), Placer_(CodingManager ? CodingManager->AnsiCodePage() : 1252) {
+    Ansi_ = CodingManager ? CodingManager->AnsiCodePage() : 1252;
     const int coding = TCodingManager::FormatToCoding(format);
     if (format > dfAnsiText && CodingManager && coding < CodingManager->CodingCount())
-      coding_ = &CodingManager->GetCoding(coding);
-    if (format == dfAnsiText && toFile && doc.Format == dfAnsiText) encoding_ = doc.TextEncoding;
-    if (encoding_ == teUtf8Bom) out_.PutText("\xEF\xBB\xBF");
-    if (encoding_ == teUtf16LE) out_.PutText("\xFF\xFE");
-    if (encoding_ == teUtf16BE) out_.PutText("\xFE\xFF");
+      Coding_ = &CodingManager->GetCoding(coding);
+    if (format == dfAnsiText && toFile && doc.Format == dfAnsiText) Encoding_ = doc.TextEncoding;
+    if (Encoding_ == teUtf8Bom) Out_.PutText("\xEF\xBB\xBF");
+    if (Encoding_ == teUtf16LE) Out_.PutText("\xFF\xFE");
+    if (Encoding_ == teUtf16BE) Out_.PutText("\xFE\xFF");
   }
 
-  void SetFont(int32_t font) { page_ = placer_.CodePageOfFont(font); }
-  void PutRun(const uint8_t* p, size_t n) { Put(p, n, page_); }
+  void SetFont(int32_t font) { Page_ = Placer_.CodePageOfFont(font); }
+  void PutRun(const uint8_t* p, size_t n) { Put(p, n, Page_); }
   // Line ends, tabs and the other specials: bytes of the ANSI page.
-  void PutSpecial(const char* s) { Put(reinterpret_cast<const uint8_t*>(s), std::strlen(s), ansi_); }
+  void PutSpecial(const char* s) { Put(reinterpret_cast<const uint8_t*>(s), std::strlen(s), Ansi_); }
 
  private:
   void Put(const uint8_t* p, size_t n, int32_t page) {
     if (n == 0) return;
     const std::string_view bytes(reinterpret_cast<const char*>(p), n);
-    if (encoding_ == teUtf8 || encoding_ == teUtf8Bom) {
-      out_.PutText(codepage::ToUtf8(bytes, page));
-    } else if (encoding_ == teUtf16LE || encoding_ == teUtf16BE) {
+    if (Encoding_ == teUtf8 || Encoding_ == teUtf8Bom) {
+      Out_.PutText(codepage::ToUtf8(bytes, page));
+    } else if (Encoding_ == teUtf16LE || Encoding_ == teUtf16BE) {
       for (char32_t c : codepage::ToUnicode(bytes, page)) {
         if (c >= 0x10000) {
           PutUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -55,88 +55,88 @@ class TTextEncoder {
         }
         PutUnit(static_cast<char16_t>(c));
       }
-    } else if (!coding_) {
-      if (page == ansi_)
-        out_.Put(p, n);
+    } else if (!Coding_) {
+      if (page == Ansi_)
+        Out_.Put(p, n);
       else
-        out_.PutText(codepage::FromUnicode(codepage::ToUnicode(bytes, page), ansi_));
+        Out_.PutText(codepage::FromUnicode(codepage::ToUnicode(bytes, page), Ansi_));
     } else {
-      std::string s = coding_->SystemPage || page != coding_->CodePage
-                          ? codepage::FromUnicode(codepage::ToUnicode(bytes, page), coding_->CodePage)
+      std::string s = Coding_->SystemPage || page != Coding_->CodePage
+                          ? codepage::FromUnicode(codepage::ToUnicode(bytes, page), Coding_->CodePage)
                           : std::string(bytes);
-      if (!coding_->SystemPage) TranslateBuffer(reinterpret_cast<uint8_t*>(s.data()), coding_->FromPage, static_cast<int64_t>(s.size()));
-      out_.PutText(s);
+      if (!Coding_->SystemPage) TranslateBuffer(reinterpret_cast<uint8_t*>(s.data()), Coding_->FromPage, static_cast<int64_t>(s.size()));
+      Out_.PutText(s);
     }
   }
   void PutUnit(char16_t u) {
     const uint8_t hi = static_cast<uint8_t>(u >> 8), lo = static_cast<uint8_t>(u);
-    out_.PutByte(encoding_ == teUtf16BE ? hi : lo);
-    out_.PutByte(encoding_ == teUtf16BE ? lo : hi);
+    Out_.PutByte(Encoding_ == teUtf16BE ? hi : lo);
+    Out_.PutByte(Encoding_ == teUtf16BE ? lo : hi);
   }
 
-  TWriteOutput& out_;
-  TLetterPlacer placer_;
-  int32_t ansi_ = 1252;
-  int32_t page_ = 1252;
-  int encoding_ = teCoding;
-  const TCoding* coding_ = nullptr;
+  TWriteOutput& Out_;
+  TLetterPlacer Placer_;
+  int32_t Ansi_ = 1252;
+  int32_t Page_ = 1252;
+  int Encoding_ = teCoding;
+  const TCoding* Coding_ = nullptr;
 };
 
 }  // namespace
 
-TWriteOutput::TWriteOutput(int32_t format, int32_t minSize) : Format(format) {
+TWriteOutput::TWriteOutput(int32_t format, int32_t minSize) : Format_(format) {
   TFlexibleString& buffer = ProgramOutputBuffer();
   if (buffer.GetLength() < minSize) buffer.SetLength(minSize);
-  Block = buffer.Bytes();
-  Capacity = static_cast<size_t>(buffer.GetLength());
+  Block_ = buffer.Bytes();
+  Capacity_ = static_cast<size_t>(buffer.GetLength());
 }
 
 void TWriteOutput::MakeRoom(size_t count) {
   Flush();
-  if (count <= Capacity) return;
+  if (count <= Capacity_) return;
   if (count > static_cast<size_t>(INT32_MAX - 1)) throw EOutOfMemory();
   TFlexibleString& buffer = ProgramOutputBuffer();
   buffer.SetLength(static_cast<int32_t>((count + 1) & ~size_t(1)));
-  Block = buffer.Bytes();
-  Capacity = static_cast<size_t>(buffer.GetLength());
+  Block_ = buffer.Bytes();
+  Capacity_ = static_cast<size_t>(buffer.GetLength());
 }
 
 void TWriteOutput::PutHex(const uint8_t* src, size_t count) {
   while (count > 0) {
-    size_t room = (Capacity - Used) / 2;
+    size_t room = (Capacity_ - Used_) / 2;
     if (room == 0) {
       Flush();
-      room = Capacity / 2;
+      room = Capacity_ / 2;
     }
     const size_t n = std::min(room, count);
-    char* d = reinterpret_cast<char*>(Block + Used);
+    char* d = reinterpret_cast<char*>(Block_ + Used_);
     for (size_t i = 0; i < n; ++i) {
       d[2 * i] = HexDigit(src[i] >> 4);
       d[2 * i + 1] = HexDigit(src[i]);
     }
-    Used += 2 * n;
+    Used_ += 2 * n;
     src += n;
     count -= n;
   }
 }
 
 void TWriteOutput::Flush() {
-  if (Used == 0) return;
-  if (Format > dfAnsiText) {
+  if (Used_ == 0) return;
+  if (Format_ > dfAnsiText) {
     // The text writer puts out bytes of the coding already (each run from its font's page).
-    const int coding = TCodingManager::FormatToCoding(Format);
+    const int coding = TCodingManager::FormatToCoding(Format_);
     if (!CodingManager || coding >= CodingManager->CodingCount()) throw EQuillmarError("unknown coding");
-  } else if (Format == dfEncrypted) {
-    const int64_t skip = std::max<int64_t>(0, EncryptedHeaderSize - Flushed);
-    if (static_cast<int64_t>(Used) > skip) {
+  } else if (Format_ == dfEncrypted) {
+    const int64_t skip = std::max<int64_t>(0, EncryptedHeaderSize - Flushed_);
+    if (static_cast<int64_t>(Used_) > skip) {
       auto& encrypt = WriterEnvironment().EncryptBuffer;
       if (!encrypt) throw EQuillmarError("no encryption");
-      encrypt(Block + skip, static_cast<int64_t>(Used) - skip);
+      encrypt(Block_ + skip, static_cast<int64_t>(Used_) - skip);
     }
   }
-  File.append(reinterpret_cast<const char*>(Block), Used);
-  Flushed += static_cast<int64_t>(Used);
-  Used = 0;
+  File_.append(reinterpret_cast<const char*>(Block_), Used_);
+  Flushed_ += static_cast<int64_t>(Used_);
+  Used_ = 0;
 }
 
 bool EndsWithParagraphEnd(const TParagraph& par) {

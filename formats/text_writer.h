@@ -21,41 +21,41 @@ class TWriteOutput {
   TWriteOutput& operator=(const TWriteOutput&) = delete;
 
   void Put(const void* src, size_t count) {
-    if (count > Capacity - Used) MakeRoom(count);
-    std::memcpy(Block + Used, src, count);
-    Used += count;
+    if (count > Capacity_ - Used_) MakeRoom(count);
+    std::memcpy(Block_ + Used_, src, count);
+    Used_ += count;
   }
   void PutByte(uint8_t b) {
-    if (Used == Capacity) MakeRoom(1);
-    Block[Used++] = b;
+    if (Used_ == Capacity_) MakeRoom(1);
+    Block_[Used_++] = b;
   }
   void PutText(std::string_view s) { Put(s.data(), s.size()); }
   // Room for Count bytes at the returned address; Commit tells how many were used.
   uint8_t* Reserve(size_t count) {
-    if (count > Capacity - Used) MakeRoom(count);
-    return Block + Used;
+    if (count > Capacity_ - Used_) MakeRoom(count);
+    return Block_ + Used_;
   }
-  void Commit(size_t count) { Used += count; }
+  void Commit(size_t count) { Used_ += count; }
   // Hex digits of Count bytes in pieces that fit the buffer.
   void PutHex(const uint8_t* src, size_t count);
 
   void Flush();
   // The converted bytes, complete after the last Flush.
-  std::string& Collected() { return File; }
+  std::string& Collected() { return File_; }
   // Room for the expected size of the whole output, so that collecting it copies no block twice.
-  void ExpectSize(size_t bytes) { File.reserve(bytes); }
-  int64_t Written() const { return Flushed + static_cast<int64_t>(Used); }
-  int32_t OutputFormat() const { return Format; }
+  void ExpectSize(size_t bytes) { File_.reserve(bytes); }
+  int64_t Written() const { return Flushed_ + static_cast<int64_t>(Used_); }
+  int32_t OutputFormat() const { return Format_; }
 
  private:
   void MakeRoom(size_t count);
 
-  int32_t Format;
-  uint8_t* Block = nullptr;
-  size_t Capacity = 0;
-  size_t Used = 0;
-  int64_t Flushed = 0;
-  std::string File;
+  int32_t Format_;
+  uint8_t* Block_ = nullptr;
+  size_t Capacity_ = 0;
+  size_t Used_ = 0;
+  int64_t Flushed_ = 0;
+  std::string File_;
 };
 
 class TParagraph;

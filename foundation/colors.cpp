@@ -32,16 +32,6 @@ int HexValue(char c) {
   return -1;
 }
 
-std::function<const TColorScheme&()>& OptionsScheme() {
-  static std::function<const TColorScheme&()> source;
-  return source;
-}
-
-std::function<void()>& PaletteChanged() {
-  static std::function<void()> handler;
-  return handler;
-}
-
 int32_t ParseCount(const std::string& s) {
   if (s.empty() || s.size() > 6) return 0;
   int32_t v = 0;
@@ -121,27 +111,26 @@ void TColorPalette::LoadScheme(const TColorScheme& scheme) {
   for (int i = 0; i < ColorElementCount; ++i) Colors[size_t(i)].SetColor(scheme.GetColor(TColorElement(i)));
 }
 
-TColorManager::TColorManager(TColorMessageSource messages) : Messages(std::move(messages)) {
-  if (!Messages) Messages = [](int id) { return LoadMsg(id); };
-  ScreenPalette.LoadScheme(TColorScheme());
-  CurrentPalette = &ScreenPalette;
+TColorManager::TColorManager(TColorMessageSource messages) : Messages_(std::move(messages)) {
+  if (!Messages_) Messages_ = [](int id) { return LoadMsg(id); };
+  ScreenPalette_.LoadScheme(TColorScheme());
+  CurrentPalette_ = &ScreenPalette_;
 }
 
-void TColorManager::SetOptionsSchemeSource(std::function<const TColorScheme&()> source) {
-  OptionsScheme() = std::move(source);
+TColorManagerServices& ColorManagerServices() {
+  static TColorManagerServices services;
+  return services;
 }
-
-void TColorManager::SetPaletteChangedHandler(std::function<void()> handler) { PaletteChanged() = std::move(handler); }
 
 void TColorManager::LoadSchemes() {
-  if (SchemesLoaded) return;
-  SchemesLoaded = true;
-  const int32_t count = ParseCount(Messages(MsgColorSchemeCount));
+  if (SchemesLoaded_) return;
+  SchemesLoaded_ = true;
+  const int32_t count = ParseCount(Messages_(MsgColorSchemeCount));
   if (count > 0) {
     for (int32_t n = 0; n < count; ++n) {
       TColorScheme scheme;
-      scheme.LoadFromText(Messages(MsgColorSchemeBase + n));
-      Schemes.push_back(std::move(scheme));
+      scheme.LoadFromText(Messages_(MsgColorSchemeBase + n));
+      Schemes_.push_back(std::move(scheme));
     }
     return;
   }
@@ -149,45 +138,45 @@ void TColorManager::LoadSchemes() {
   for (const char* text : BuiltInColorSchemeTexts) {
     TColorScheme scheme;
     scheme.LoadFromText(text);
-    Schemes.push_back(std::move(scheme));
+    Schemes_.push_back(std::move(scheme));
   }
 }
 
 int TColorManager::GetSchemeCount() {
   LoadSchemes();
-  return static_cast<int>(Schemes.size());
+  return static_cast<int>(Schemes_.size());
 }
 
 const TColorScheme& TColorManager::GetScheme(int index) {
   LoadSchemes();
-  return Schemes.at(static_cast<size_t>(index));
+  return Schemes_.at(static_cast<size_t>(index));
 }
 
 void TColorManager::MakePreviewPalette() {
   // Print preview and printing show automatic text black on the default page, whatever the scheme.
   TColorScheme scheme;
   scheme.Colors[ceAutoText] = MakeRGB(0, 0, 0);
-  if (!PreviewPalette) PreviewPalette = std::make_unique<TColorPalette>();
-  PreviewPalette->LoadScheme(scheme);
+  if (!PreviewPalette_) PreviewPalette_ = std::make_unique<TColorPalette>();
+  PreviewPalette_->LoadScheme(scheme);
 }
 
 TColorPalette& TColorManager::GetPreviewPalette() {
-  if (!PreviewPalette) MakePreviewPalette();
-  return *PreviewPalette;
+  if (!PreviewPalette_) MakePreviewPalette();
+  return *PreviewPalette_;
 }
 
 void TColorManager::UpdatePalette() {
-  const auto& source = OptionsScheme();
+  const auto& source = ColorManagerServices().OptionsScheme;
   if (source) {
-    ScreenPalette.LoadScheme(source());
+    ScreenPalette_.LoadScheme(source());
   } else {
     // Without an installed reader the options holder's scheme text is the user's scheme.
     TColorScheme scheme;
     if (OptionsHolder) scheme.LoadFromText(OptionsHolder->Options.ColorScheme);
-    ScreenPalette.LoadScheme(scheme);
+    ScreenPalette_.LoadScheme(scheme);
   }
-  if (PreviewPalette) MakePreviewPalette();
-  if (const auto& handler = PaletteChanged()) handler();
+  if (PreviewPalette_) MakePreviewPalette();
+  if (const auto& handler = ColorManagerServices().PaletteChanged) handler();
 }
 
 void TColorManager::MapColorTable(std::vector<TDocColorInfo>& list) {

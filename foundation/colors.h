@@ -87,25 +87,27 @@ struct TDocColorInfo {
 
 using TColorMessageSource = std::function<std::string(int id)>;
 
+struct TColorManagerServices {
+  // Where UpdatePalette takes the user's scheme from; none: the options holder's scheme text.
+  std::function<const TColorScheme&()> OptionsScheme;
+  // Called after UpdatePalette so that every document window is laid out and painted again.
+  std::function<void()> PaletteChanged;
+};
+TColorManagerServices& ColorManagerServices();
+
 class TColorManager {
  public:
   explicit TColorManager(TColorMessageSource messages = {});
-
-  // Overrides where UpdatePalette takes the user's scheme from; without one, the options
-  // holder's scheme text.
-  static void SetOptionsSchemeSource(std::function<const TColorScheme&()> source);
-  // Called after UpdatePalette so that every document window is laid out and painted again.
-  static void SetPaletteChangedHandler(std::function<void()> handler);
 
   void LoadSchemes();
   int GetSchemeCount();
   const TColorScheme& GetScheme(int index);
 
-  TColorPalette& GetScreenPalette() { return ScreenPalette; }
+  TColorPalette& GetScreenPalette() { return ScreenPalette_; }
   TColorPalette& GetPreviewPalette();
-  TColorPalette& GetCurrentPalette() { return *CurrentPalette; }
-  void UsePreviewPalette() { CurrentPalette = &GetPreviewPalette(); }
-  void UseScreenPalette() { CurrentPalette = &ScreenPalette; }
+  TColorPalette& GetCurrentPalette() { return *CurrentPalette_; }
+  void UsePreviewPalette() { CurrentPalette_ = &GetPreviewPalette(); }
+  void UseScreenPalette() { CurrentPalette_ = &ScreenPalette_; }
   void UpdatePalette();
 
   static bool SameColors(const TColorScheme& a, const TColorScheme& b) { return a.Colors == b.Colors; }
@@ -115,12 +117,12 @@ class TColorManager {
  private:
   void MakePreviewPalette();
 
-  TColorMessageSource Messages;
-  bool SchemesLoaded = false;
-  std::vector<TColorScheme> Schemes;
-  TColorPalette ScreenPalette;
-  std::unique_ptr<TColorPalette> PreviewPalette;
-  TColorPalette* CurrentPalette;
+  TColorMessageSource Messages_;
+  bool SchemesLoaded_ = false;
+  std::vector<TColorScheme> Schemes_;
+  TColorPalette ScreenPalette_;
+  std::unique_ptr<TColorPalette> PreviewPalette_;
+  TColorPalette* CurrentPalette_;
 };
 
 extern TColorManager* ColorManager;

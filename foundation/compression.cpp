@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-EZLibError::EZLibError(int code) : EQuillmarError("ZLib Error " + std::to_string(code)), code_(code) {}
+EZLibError::EZLibError(int code) : EQuillmarError("ZLib Error " + std::to_string(code)), Code_(code) {}
 
 int CheckZLibResult(int code) {
   if (code < 0) throw EZLibError(code);
@@ -99,55 +99,55 @@ std::vector<uint8_t> ZDecompressBuffer(const void* inBuf, size_t inBytes, size_t
   return out;
 }
 
-TCustomZStream::TCustomZStream(TStream& stream) : Stream(stream), StreamPos(stream.Position()), Buffer(BufferSize) {}
+TCustomZStream::TCustomZStream(TStream& stream) : Stream_(stream), StreamPos_(stream.Position()), Buffer_(BufferSize) {}
 
 void TCustomZStream::DoProgress() {
   if (OnProgress) OnProgress(*this);
 }
 
 void TCustomZStream::RestorePosition() {
-  if (Stream.Position() != StreamPos) Stream.SetPosition(StreamPos);
+  if (Stream_.Position() != StreamPos_) Stream_.SetPosition(StreamPos_);
 }
 
 TZCompressionStream::TZCompressionStream(TStream& dest, TZCompressionLevel level) : TCustomZStream(dest) {
-  CheckZLibResult(deflateInit(&ZRec, ZLibLevel(level)));
-  ZRec.next_out = Buffer.data();
-  ZRec.avail_out = BufferSize;
+  CheckZLibResult(deflateInit(&ZRec_, ZLibLevel(level)));
+  ZRec_.next_out = Buffer_.data();
+  ZRec_.avail_out = BufferSize;
 }
 
 TZCompressionStream::~TZCompressionStream() {
-  if (!finished_) {
+  if (!Finished_) {
     try {
       Finish();
     } catch (...) {
       // A destructor must not throw; callers that need to know call Finish themselves.
     }
   }
-  deflateEnd(&ZRec);
+  deflateEnd(&ZRec_);
 }
 
 void TZCompressionStream::FlushBuffer() {
-  size_t pending = BufferSize - ZRec.avail_out;
-  if (pending) Stream.WriteBuffer(Buffer.data(), static_cast<int64_t>(pending));
-  StreamPos = Stream.Position();
-  ZRec.next_out = Buffer.data();
-  ZRec.avail_out = BufferSize;
+  size_t pending = BufferSize - ZRec_.avail_out;
+  if (pending) Stream_.WriteBuffer(Buffer_.data(), static_cast<int64_t>(pending));
+  StreamPos_ = Stream_.Position();
+  ZRec_.next_out = Buffer_.data();
+  ZRec_.avail_out = BufferSize;
   DoProgress();
 }
 
 int64_t TZCompressionStream::Write(const void* buffer, int64_t count) {
-  if (finished_) throw EZLibError(Z_STREAM_ERROR);
+  if (Finished_) throw EZLibError(Z_STREAM_ERROR);
   if (count <= 0) return 0;
   RestorePosition();
   const auto* p = static_cast<const Bytef*>(buffer);
   int64_t left = count;
   while (left > 0) {
     uInt slice = static_cast<uInt>(std::min<int64_t>(left, 1 << 30));
-    ZRec.next_in = const_cast<Bytef*>(p);
-    ZRec.avail_in = slice;
-    while (ZRec.avail_in > 0) {
-      CheckZLibResult(deflate(&ZRec, Z_NO_FLUSH));
-      if (ZRec.avail_out == 0) FlushBuffer();
+    ZRec_.next_in = const_cast<Bytef*>(p);
+    ZRec_.avail_in = slice;
+    while (ZRec_.avail_in > 0) {
+      CheckZLibResult(deflate(&ZRec_, Z_NO_FLUSH));
+      if (ZRec_.avail_out == 0) FlushBuffer();
     }
     p += slice;
     left -= slice;
@@ -155,84 +155,84 @@ int64_t TZCompressionStream::Write(const void* buffer, int64_t count) {
   return count;
 }
 
-int64_t TZCompressionStream::Seek(int64_t, TSeekOrigin) { return static_cast<int64_t>(ZRec.total_in); }
+int64_t TZCompressionStream::Seek(int64_t, TSeekOrigin) { return static_cast<int64_t>(ZRec_.total_in); }
 
 void TZCompressionStream::Finish() {
-  if (finished_) return;
-  finished_ = true;
+  if (Finished_) return;
+  Finished_ = true;
   RestorePosition();
-  ZRec.next_in = nullptr;
-  ZRec.avail_in = 0;
+  ZRec_.next_in = nullptr;
+  ZRec_.avail_in = 0;
   for (;;) {
-    int rc = deflate(&ZRec, Z_FINISH);
+    int rc = deflate(&ZRec_, Z_FINISH);
     if (rc != Z_BUF_ERROR) CheckZLibResult(rc);
     if (rc == Z_STREAM_END) break;
-    if (ZRec.avail_out == 0) FlushBuffer();
+    if (ZRec_.avail_out == 0) FlushBuffer();
   }
   FlushBuffer();
 }
 
-TZDecompressionStream::TZDecompressionStream(TStream& source) : TCustomZStream(source), startPos_(StreamPos) {
-  CheckZLibResult(inflateInit(&ZRec));
+TZDecompressionStream::TZDecompressionStream(TStream& source) : TCustomZStream(source), StartPos_(StreamPos_) {
+  CheckZLibResult(inflateInit(&ZRec_));
 }
 
-TZDecompressionStream::~TZDecompressionStream() { inflateEnd(&ZRec); }
+TZDecompressionStream::~TZDecompressionStream() { inflateEnd(&ZRec_); }
 
 int64_t TZDecompressionStream::Read(void* buffer, int64_t count) {
-  if (count <= 0 || ended_) return 0;
+  if (count <= 0 || Ended_) return 0;
   RestorePosition();
   auto* out = static_cast<Bytef*>(buffer);
   int64_t produced = 0;
   while (produced < count) {
     // With the source dry inflate still runs: it may hold bits that give more output.
     bool dry = false;
-    if (ZRec.avail_in == 0) {
+    if (ZRec_.avail_in == 0) {
       int64_t want = std::min<int64_t>(BufferSize, InputLimit - InputRead);
-      int64_t got = want > 0 ? Stream.Read(Buffer.data(), want) : 0;
+      int64_t got = want > 0 ? Stream_.Read(Buffer_.data(), want) : 0;
       if (got <= 0) {
         dry = true;
       } else {
         InputRead += got;
-        StreamPos = Stream.Position();
-        ZRec.next_in = Buffer.data();
-        ZRec.avail_in = static_cast<uInt>(got);
+        StreamPos_ = Stream_.Position();
+        ZRec_.next_in = Buffer_.data();
+        ZRec_.avail_in = static_cast<uInt>(got);
         DoProgress();
       }
     }
     uInt room = static_cast<uInt>(std::min<int64_t>(count - produced, 1 << 30));
-    ZRec.next_out = out + produced;
-    ZRec.avail_out = room;
-    uInt inBefore = ZRec.avail_in;
-    int rc = inflate(&ZRec, Z_NO_FLUSH);
-    produced += room - ZRec.avail_out;
+    ZRec_.next_out = out + produced;
+    ZRec_.avail_out = room;
+    uInt inBefore = ZRec_.avail_in;
+    int rc = inflate(&ZRec_, Z_NO_FLUSH);
+    produced += room - ZRec_.avail_out;
     if (rc == Z_STREAM_END) {
-      ended_ = true;
+      Ended_ = true;
       break;
     }
     if (rc == Z_NEED_DICT) throw EZLibError(Z_DATA_ERROR);
     if (rc == Z_BUF_ERROR) {
       // Without progress and with input at hand the data cannot go on.
-      if (ZRec.avail_in != 0 && ZRec.avail_in == inBefore && ZRec.avail_out == room) throw EZLibError(Z_DATA_ERROR);
+      if (ZRec_.avail_in != 0 && ZRec_.avail_in == inBefore && ZRec_.avail_out == room) throw EZLibError(Z_DATA_ERROR);
       if (dry) break;
       continue;
     }
     CheckZLibResult(rc);
-    if (dry && ZRec.avail_out == room) break;
+    if (dry && ZRec_.avail_out == room) break;
   }
   return produced;
 }
 
 int64_t TZDecompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int64_t delivered = static_cast<int64_t>(ZRec.total_out);
+  int64_t delivered = static_cast<int64_t>(ZRec_.total_out);
   if (offset == 0 && origin == TSeekOrigin::soBeginning) {
-    CheckZLibResult(inflateReset(&ZRec));
-    ZRec.next_in = nullptr;
-    ZRec.avail_in = 0;
+    CheckZLibResult(inflateReset(&ZRec_));
+    ZRec_.next_in = nullptr;
+    ZRec_.avail_in = 0;
     // Back to where the payload starts, which need not be the start of the source.
-    StreamPos = startPos_;
-    Stream.SetPosition(startPos_);
+    StreamPos_ = StartPos_;
+    Stream_.SetPosition(StartPos_);
     InputRead = 0;
-    ended_ = false;
+    Ended_ = false;
     return 0;
   }
   int64_t distance = -1;
@@ -246,7 +246,7 @@ int64_t TZDecompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
       distance -= n;
     }
   }
-  return static_cast<int64_t>(ZRec.total_out);
+  return static_cast<int64_t>(ZRec_.total_out);
 }
 
 const std::array<uint32_t, 256>& Crc32Table() {

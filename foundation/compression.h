@@ -17,10 +17,10 @@ enum class TZCompressionLevel { zclNone = 0, zclFastest = 1, zclDefault = 2, zcl
 class EZLibError : public EQuillmarError {
  public:
   explicit EZLibError(int code);
-  int Code() const { return code_; }
+  int Code() const { return Code_; }
 
  private:
-  int code_;
+  int Code_;
 };
 
 // What an inflate may produce at most unless the caller says otherwise (1 GiB).
@@ -53,10 +53,10 @@ class TCustomZStream : public TStream {
   void DoProgress();
   void RestorePosition();
 
-  TStream& Stream;
-  int64_t StreamPos;
-  z_stream ZRec{};
-  std::vector<uint8_t> Buffer;
+  TStream& Stream_;
+  int64_t StreamPos_;
+  z_stream ZRec_{};
+  std::vector<uint8_t> Buffer_;
 };
 
 class TZCompressionStream : public TCustomZStream {
@@ -69,13 +69,13 @@ class TZCompressionStream : public TCustomZStream {
   int64_t Write(const void* buffer, int64_t count) override;
   // Ignores its arguments; returns the uncompressed bytes written so far.
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(ZRec.total_in); }
+  int64_t Size() override { return static_cast<int64_t>(ZRec_.total_in); }
   // Writes all pending output and the stream end. Writing after it raises EZLibError(Z_STREAM_ERROR).
   void Finish();
 
  private:
   void FlushBuffer();
-  bool finished_ = false;
+  bool Finished_ = false;
 };
 
 class TZDecompressionStream : public TCustomZStream {
@@ -92,14 +92,14 @@ class TZDecompressionStream : public TCustomZStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return -1; }
 
-  bool AtStreamEnd() const { return ended_; }
+  bool AtStreamEnd() const { return Ended_; }
   // The most compressed bytes this stream may take from its source, and how many it took.
   int64_t InputLimit = 2147483647;
   int64_t InputRead = 0;
 
  private:
-  int64_t startPos_;
-  bool ended_ = false;
+  int64_t StartPos_;
+  bool Ended_ = false;
 };
 
 // The standard (ISO-HDLC, reflected EDB88320) CRC-32 table, built on first use.

@@ -7,21 +7,21 @@
 #include "foundation/errors.h"
 
 TFlexibleString::TFlexibleString(TFlexibleString&& other) noexcept
-    : Capacity(std::exchange(other.Capacity, 0)),
-      Data(std::exchange(other.Data, nullptr)),
-      Length(std::exchange(other.Length, 0)) {}
+    : Capacity_(std::exchange(other.Capacity_, 0)),
+      Data_(std::exchange(other.Data_, nullptr)),
+      Length_(std::exchange(other.Length_, 0)) {}
 
 TFlexibleString& TFlexibleString::operator=(TFlexibleString&& other) noexcept {
   if (this != &other) {
-    std::free(Data);
-    Capacity = std::exchange(other.Capacity, 0);
-    Data = std::exchange(other.Data, nullptr);
-    Length = std::exchange(other.Length, 0);
+    std::free(Data_);
+    Capacity_ = std::exchange(other.Capacity_, 0);
+    Data_ = std::exchange(other.Data_, nullptr);
+    Length_ = std::exchange(other.Length_, 0);
   }
   return *this;
 }
 
-TFlexibleString::~TFlexibleString() { std::free(Data); }
+TFlexibleString::~TFlexibleString() { std::free(Data_); }
 
 uint32_t TFlexibleString::CapacityFor(int32_t n) {
   if (n <= 0) return 0;
@@ -34,26 +34,26 @@ uint32_t TFlexibleString::CapacityFor(int32_t n) {
 }
 
 TFlexibleString& TFlexibleString::SetLength(int32_t newLength) {
-  Length = newLength;
-  if (static_cast<uint32_t>(newLength) == Capacity) return *this;  // exact fit
+  Length_ = newLength;
+  if (static_cast<uint32_t>(newLength) == Capacity_) return *this;  // exact fit
   if (newLength == 0) {
-    std::free(Data);
-    Data = nullptr;
-    Capacity = 0;
+    std::free(Data_);
+    Data_ = nullptr;
+    Capacity_ = 0;
     return *this;
   }
   const uint32_t wanted = CapacityFor(newLength);
-  if (wanted == Capacity) return *this;
-  void* block = std::realloc(Data, wanted);
+  if (wanted == Capacity_) return *this;
+  void* block = std::realloc(Data_, wanted);
   if (!block) OutOfMemoryError();
-  Data = static_cast<uint8_t*>(block);
-  Capacity = wanted;
+  Data_ = static_cast<uint8_t*>(block);
+  Capacity_ = wanted;
   return *this;
 }
 
 void TFlexibleString::AppendByte(uint8_t b) {
-  SetLength(Length + 1);
-  Data[Length - 1] = b;
+  SetLength(Length_ + 1);
+  Data_[Length_ - 1] = b;
 }
 
 void TFlexibleString::AppendWord(uint16_t w) {
@@ -69,72 +69,72 @@ void TFlexibleString::AppendDWord(uint32_t d) {
 
 void TFlexibleString::AppendBytes(const void* src, int32_t count) {
   if (count <= 0) return;
-  const int32_t old = Length;
+  const int32_t old = Length_;
   // The source may live inside this buffer, which the reallocation can move.
-  if (Data && src >= Data && src < Data + Length) {
-    const int32_t offset = static_cast<int32_t>(static_cast<const uint8_t*>(src) - Data);
+  if (Data_ && src >= Data_ && src < Data_ + Length_) {
+    const int32_t offset = static_cast<int32_t>(static_cast<const uint8_t*>(src) - Data_);
     SetLength(old + count);
-    std::memmove(Data + old, Data + offset, static_cast<size_t>(count));
+    std::memmove(Data_ + old, Data_ + offset, static_cast<size_t>(count));
     return;
   }
   SetLength(old + count);
-  std::memcpy(Data + old, src, static_cast<size_t>(count));
+  std::memcpy(Data_ + old, src, static_cast<size_t>(count));
 }
 
 void TFlexibleString::InsertBytes(const void* src, int32_t pos, int32_t count) {
   if (count <= 0) return;
   std::string keep;
-  if (Data && src >= Data && src < Data + Length) {
+  if (Data_ && src >= Data_ && src < Data_ + Length_) {
     keep.assign(static_cast<const char*>(src), static_cast<size_t>(count));
     src = keep.data();
   }
-  const int32_t old = Length;
+  const int32_t old = Length_;
   SetLength(old + count);
-  std::memmove(Data + pos + count, Data + pos, static_cast<size_t>(old - pos));
-  std::memcpy(Data + pos, src, static_cast<size_t>(count));
+  std::memmove(Data_ + pos + count, Data_ + pos, static_cast<size_t>(old - pos));
+  std::memcpy(Data_ + pos, src, static_cast<size_t>(count));
 }
 
 void TFlexibleString::DeleteBytes(int32_t pos, int32_t count) {
   if (count <= 0) return;
-  std::memmove(Data + pos, Data + pos + count, static_cast<size_t>(Length - pos - count));
-  SetLength(Length - count);
+  std::memmove(Data_ + pos, Data_ + pos + count, static_cast<size_t>(Length_ - pos - count));
+  SetLength(Length_ - count);
 }
 
 void TFlexibleString::SetBytes(const void* src, int32_t count) {
-  if (count > 0 && Data && src >= Data && src < Data + Length) {
+  if (count > 0 && Data_ && src >= Data_ && src < Data_ + Length_) {
     // Taking a part of itself: move it to the front first.
-    std::memmove(Data, src, static_cast<size_t>(count));
+    std::memmove(Data_, src, static_cast<size_t>(count));
     SetLength(count);
     return;
   }
   SetLength(count);
-  if (count > 0) std::memcpy(Data, src, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(Data_, src, static_cast<size_t>(count));
 }
 
 void TFlexibleString::GetBytes(void* dest, int32_t pos, int32_t count) const {
-  if (count > 0) std::memcpy(dest, Data + pos, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(dest, Data_ + pos, static_cast<size_t>(count));
 }
 
 void TFlexibleString::ResizeExternal(uint8_t*& block, uint32_t& size, int32_t newLength) {
-  const uint32_t savedCapacity = Capacity;
-  uint8_t* const savedData = Data;
-  const int32_t savedLength = Length;
-  Capacity = size;
-  Data = block;
-  Length = static_cast<int32_t>(size);
+  const uint32_t savedCapacity = Capacity_;
+  uint8_t* const savedData = Data_;
+  const int32_t savedLength = Length_;
+  Capacity_ = size;
+  Data_ = block;
+  Length_ = static_cast<int32_t>(size);
   try {
     SetLength(newLength);
   } catch (...) {
-    Capacity = savedCapacity;
-    Data = savedData;
-    Length = savedLength;
+    Capacity_ = savedCapacity;
+    Data_ = savedData;
+    Length_ = savedLength;
     throw;
   }
-  block = Data;
-  size = Capacity;
-  Capacity = savedCapacity;
-  Data = savedData;
-  Length = savedLength;
+  block = Data_;
+  size = Capacity_;
+  Capacity_ = savedCapacity;
+  Data_ = savedData;
+  Length_ = savedLength;
 }
 
 void AppendFormatTag(TFlexibleString& text, uint8_t kind, uint32_t value) {

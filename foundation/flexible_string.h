@@ -19,14 +19,14 @@ class TFlexibleString {
   // Capacity rule: see CapacityFor. New bytes are not cleared.
   TFlexibleString& SetLength(int32_t newLength);
 
-  void Append(const TFlexibleString& source) { AppendBytes(source.Data, source.Length); }
+  void Append(const TFlexibleString& source) { AppendBytes(source.Data_, source.Length_); }
   void AppendByte(uint8_t b);
   void AppendWord(uint16_t w);
   void AppendDWord(uint32_t d);
   void AppendBytes(const void* src, int32_t count);
   void InsertBytes(const void* src, int32_t pos, int32_t count);
   void DeleteBytes(int32_t pos, int32_t count);
-  void Assign(const TFlexibleString& source) { SetBytes(source.Data, source.Length); }
+  void Assign(const TFlexibleString& source) { SetBytes(source.Data_, source.Length_); }
   void SetBytes(const void* src, int32_t count);
   void GetBytes(void* dest, int32_t pos, int32_t count) const;
 
@@ -38,24 +38,24 @@ class TFlexibleString {
   // The capacity the rule gives for a length (0 for 0).
   static uint32_t CapacityFor(int32_t length);
 
-  uint32_t GetCapacity() const { return Capacity; }
-  int32_t GetLength() const { return Length; }
-  bool IsEmpty() const { return Length == 0; }
-  uint8_t* Bytes() { return Data; }
-  const uint8_t* Bytes() const { return Data; }
-  uint8_t& operator[](int32_t i) { return Data[i]; }
-  uint8_t operator[](int32_t i) const { return Data[i]; }
+  uint32_t GetCapacity() const { return Capacity_; }
+  int32_t GetLength() const { return Length_; }
+  bool IsEmpty() const { return Length_ == 0; }
+  uint8_t* Bytes() { return Data_; }
+  const uint8_t* Bytes() const { return Data_; }
+  uint8_t& operator[](int32_t i) { return Data_[i]; }
+  uint8_t operator[](int32_t i) const { return Data_[i]; }
   std::string_view View() const {
-    return Length ? std::string_view(reinterpret_cast<const char*>(Data), static_cast<size_t>(Length))
+    return Length_ ? std::string_view(reinterpret_cast<const char*>(Data_), static_cast<size_t>(Length_))
                   : std::string_view();
   }
   std::string ToString() const { return std::string(View()); }
   void SetText(std::string_view s) { SetBytes(s.data(), static_cast<int32_t>(s.size())); }
 
  private:
-  uint32_t Capacity = 0;
-  uint8_t* Data = nullptr;
-  int32_t Length = 0;
+  uint32_t Capacity_ = 0;
+  uint8_t* Data_ = nullptr;
+  int32_t Length_ = 0;
 };
 
 // Writes an 8-byte format tag at the end: byte 0, Kind as 16 bits little-endian (so the auxiliary

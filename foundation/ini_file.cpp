@@ -42,9 +42,9 @@ bool KeyAndValue(std::string_view line, std::string_view& key, std::string_view&
 }  // namespace
 
 void TIniDocument::Parse(std::string_view bytes) {
-  Sections.clear();
-  SectionIndex.clear();
-  Sections.emplace_back();
+  Sections_.clear();
+  SectionIndex_.clear();
+  Sections_.emplace_back();
   size_t pos = 0;
   bool first = true;
   while (pos < bytes.size()) {
@@ -66,25 +66,25 @@ void TIniDocument::Parse(std::string_view bytes) {
     if (first && text.substr(0, 3) == Bom) text.remove_prefix(3);
     std::string_view name;
     if (SectionName(text, name)) {
-      Sections.emplace_back();
-      Sections.back().HasHeader = true;
+      Sections_.emplace_back();
+      Sections_.back().HasHeader = true;
     }
-    Sections.back().Lines.push_back(std::move(line));
+    Sections_.back().Lines.push_back(std::move(line));
     first = false;
     pos = end + eolLen;
   }
-  for (size_t i = 0; i < Sections.size(); ++i) IndexSection(i);
+  for (size_t i = 0; i < Sections_.size(); ++i) IndexSection(i);
 }
 
 void TIniDocument::IndexSection(size_t index) {
-  TSection& sec = Sections[index];
+  TSection& sec = Sections_[index];
   sec.Keys.clear();
   if (!sec.HasHeader) return;
   std::string_view header = sec.Lines[0].Text;
-  if (index == 1 && Sections[0].Lines.empty() && header.substr(0, 3) == Bom) header.remove_prefix(3);
+  if (index == 1 && Sections_[0].Lines.empty() && header.substr(0, 3) == Bom) header.remove_prefix(3);
   std::string_view name;
   SectionName(header, name);
-  SectionIndex.emplace(LowerName(Trim(name)), index);
+  SectionIndex_.emplace(LowerName(Trim(name)), index);
   for (size_t i = 1; i < sec.Lines.size(); ++i) {
     std::string_view k, v;
     if (KeyAndValue(sec.Lines[i].Text, k, v)) sec.Keys.emplace(LowerName(k), i);
@@ -93,11 +93,11 @@ void TIniDocument::IndexSection(size_t index) {
 
 std::string TIniDocument::Text() const {
   size_t size = 0;
-  for (const auto& sec : Sections)
+  for (const auto& sec : Sections_)
     for (const auto& l : sec.Lines) size += l.Text.size() + l.Eol.size();
   std::string out;
   out.reserve(size);
-  for (const auto& sec : Sections)
+  for (const auto& sec : Sections_)
     for (const auto& l : sec.Lines) {
       out += l.Text;
       out += l.Eol;
@@ -106,8 +106,8 @@ std::string TIniDocument::Text() const {
 }
 
 const TIniDocument::TSection* TIniDocument::FindSection(std::string_view section) const {
-  auto it = SectionIndex.find(LowerName(Trim(section)));
-  return it == SectionIndex.end() ? nullptr : &Sections[it->second];
+  auto it = SectionIndex_.find(LowerName(Trim(section)));
+  return it == SectionIndex_.end() ? nullptr : &Sections_[it->second];
 }
 
 TIniDocument::TSection* TIniDocument::FindSection(std::string_view section) {
@@ -145,7 +145,7 @@ std::string TIniDocument::QuoteIfNeeded(std::string_view value) {
 }
 
 std::string TIniDocument::NewLineEnd() const {
-  for (const auto& sec : Sections)
+  for (const auto& sec : Sections_)
     for (const auto& l : sec.Lines)
       if (!l.Eol.empty()) return l.Eol;
   return "\n";
@@ -155,9 +155,9 @@ void TIniDocument::EnsureSection(std::string_view section) {
   if (FindSection(section)) return;
   const std::string eol = NewLineEnd();
   TSection* last = nullptr;
-  for (size_t i = Sections.size(); i-- > 0;)
-    if (!Sections[i].Lines.empty()) {
-      last = &Sections[i];
+  for (size_t i = Sections_.size(); i-- > 0;)
+    if (!Sections_[i].Lines.empty()) {
+      last = &Sections_[i];
       break;
     }
   if (last) {
@@ -167,8 +167,8 @@ void TIniDocument::EnsureSection(std::string_view section) {
   TSection sec;
   sec.HasHeader = true;
   sec.Lines.push_back({"[" + std::string(section) + "]", eol});
-  Sections.push_back(std::move(sec));
-  SectionIndex.emplace(LowerName(Trim(section)), Sections.size() - 1);
+  Sections_.push_back(std::move(sec));
+  SectionIndex_.emplace(LowerName(Trim(section)), Sections_.size() - 1);
 }
 
 void TIniDocument::WriteRaw(std::string_view section, std::string_view key, std::string_view valueText) {

@@ -49,6 +49,6 @@ class TIniDocument {
   void IndexSection(size_t index);
   std::string NewLineEnd() const;
 
-  std::vector<TSection> Sections;
-  std::unordered_map<std::string, size_t> SectionIndex;  // lower-case name -> first such section
+  std::vector<TSection> Sections_;
+  std::unordered_map<std::string, size_t> SectionIndex_;  // lower-case name -> first such section
 };

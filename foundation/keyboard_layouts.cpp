@@ -67,14 +67,14 @@ TLayout::TLayout(const TKeyboardLayoutName& name, const std::vector<TKeyCharacte
   CodePage = codepage::IsSupported(cp) ? cp : 1252;
 
   KeyScan.fill(-1);
-  for (auto& k : KeyChars) k.fill(-1);
+  for (auto& k : KeyChars_) k.fill(-1);
   for (const TKeyCharacter& key : keys) {
     if (key.VirtualKey < 0 || key.VirtualKey > 255 || key.Level < 0 || key.Level > 1) continue;
     bool lossless = false;
     const std::string bytes = codepage::FromUnicode(std::u32string(1, key.Char), CodePage, '?', &lossless);
     if (!lossless || bytes.size() != 1) continue;
     const uint8_t b = static_cast<uint8_t>(bytes[0]);
-    auto& slot = KeyChars[size_t(key.VirtualKey)][size_t(key.Level)];
+    auto& slot = KeyChars_[size_t(key.VirtualKey)][size_t(key.Level)];
     if (slot < 0) slot = b;
     // Tabs and line ends have keys too, but a converted text keeps them as they are.
     if (b >= 32 && KeyScan[b] < 0) KeyScan[b] = int16_t(key.VirtualKey | (key.Level ? KeyScanShift : 0));
@@ -83,15 +83,15 @@ TLayout::TLayout(const TKeyboardLayoutName& name, const std::vector<TKeyCharacte
 
 int TLayout::KeyChar(int virtualKey, int level) const {
   if (virtualKey < 0 || virtualKey > 255 || level < 0 || level > 1) return -1;
-  return KeyChars[size_t(virtualKey)][size_t(level)];
+  return KeyChars_[size_t(virtualKey)][size_t(level)];
 }
 
 void TLayoutManager::LoadLayouts() {
-  Layouts.clear();
+  Layouts_.clear();
   IKeyboardLayouts* backend = GetKeyboardLayouts();
   if (!backend) return;
   for (const auto& name : backend->InstalledLayouts())
-    Layouts.push_back(std::make_unique<TLayout>(name, backend->KeyCharacters(name)));
+    Layouts_.push_back(std::make_unique<TLayout>(name, backend->KeyCharacters(name)));
 }
 
 THKL TLayoutManager::GetActiveLayout() const {
@@ -107,8 +107,8 @@ void TLayoutManager::Refresh() {
   const THKL active = GetActiveLayout();
   LoadLayouts();
   for (int i = GetCount() - 1; i >= 0; --i) {
-    if (Layouts[size_t(i)]->Handle == active) {
-      CurrentIndex = i;
+    if (Layouts_[size_t(i)]->Handle == active) {
+      CurrentIndex_ = i;
       return;
     }
   }
@@ -116,8 +116,8 @@ void TLayoutManager::Refresh() {
 
 int TLayoutManager::FindByLanguage(TLangId langId) const {
   for (int i = GetCount() - 1; i >= 0; --i)
-    if (Layouts[size_t(i)]->LangId() == langId) return i;
-  return CurrentIndex;
+    if (Layouts_[size_t(i)]->LangId() == langId) return i;
+  return CurrentIndex_;
 }
 
 uint8_t TLayoutManager::TranslateChar(uint8_t ch, const TLayout& source, const TLayout& target) {

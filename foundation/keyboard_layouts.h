@@ -35,7 +35,7 @@ class TLayout {
   int KeyChar(int virtualKey, int level) const;
 
  private:
-  std::array<std::array<int16_t, 2>, 256> KeyChars;
+  std::array<std::array<int16_t, 2>, 256> KeyChars_;
 };
 
 class TLayoutManager {
@@ -44,9 +44,9 @@ class TLayoutManager {
 
   void LoadLayouts();
   void Refresh();
-  int GetCount() const { return static_cast<int>(Layouts.size()); }
-  TLayout& GetLayout(int index) { return *Layouts.at(static_cast<size_t>(index)); }
-  int GetCurrentIndex() const { return CurrentIndex; }
+  int GetCount() const { return static_cast<int>(Layouts_.size()); }
+  TLayout& GetLayout(int index) { return *Layouts_.at(static_cast<size_t>(index)); }
+  int GetCurrentIndex() const { return CurrentIndex_; }
   int FindByLanguage(TLangId langId) const;
   // The byte that the key typing Ch on Source gives on Target.
   static uint8_t TranslateChar(uint8_t ch, const TLayout& source, const TLayout& target);
@@ -54,8 +54,8 @@ class TLayoutManager {
   THKL GetActiveLayout() const;
 
  private:
-  std::vector<std::unique_ptr<TLayout>> Layouts;
-  int CurrentIndex = 0;
+  std::vector<std::unique_ptr<TLayout>> Layouts_;
+  int CurrentIndex_ = 0;
 };
 
 extern TLayoutManager* LayoutManager;

@@ -323,11 +323,11 @@ TLanguageManager::TLanguageManager() {
     for (int sub = 1; sub < 64; ++sub) {
       const TLanguageInfo* info = FindLanguage(MakeLangId(primary, sub));
       if (!info) break;
-      Languages.push_back({info->Name, info->LangId});
+      Languages_.push_back({info->Name, info->LangId});
     }
   }
   // A sorted list compares without regard to case: "isiXhosa" comes before "Vietnamese".
-  std::stable_sort(Languages.begin(), Languages.end(), [](const TEntry& a, const TEntry& b) {
+  std::stable_sort(Languages_.begin(), Languages_.end(), [](const TEntry& a, const TEntry& b) {
     return std::lexicographical_compare(a.Name.begin(), a.Name.end(), b.Name.begin(), b.Name.end(),
                                         [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
   });

@@ -96,12 +96,12 @@ class TLanguageManager {
     TLangId LangId;
   };
   TLanguageManager();
-  const std::vector<TEntry>& GetLanguages() const { return Languages; }
-  int GetCount() const { return static_cast<int>(Languages.size()); }
-  const TEntry& GetItem(int index) const { return Languages.at(static_cast<size_t>(index)); }
+  const std::vector<TEntry>& GetLanguages() const { return Languages_; }
+  int GetCount() const { return static_cast<int>(Languages_.size()); }
+  const TEntry& GetItem(int index) const { return Languages_.at(static_cast<size_t>(index)); }
 
  private:
-  std::vector<TEntry> Languages;
+  std::vector<TEntry> Languages_;
 };
 
 TLanguageManager* GetLanguageManager();

@@ -21,10 +21,6 @@ int32_t RoundToInt32(long double v) {
   return static_cast<int32_t>(r);
 }
 
-std::function<int()>& SystemSource() {
-  static std::function<int()> source;
-  return source;
-}
 
 // A decimal number with an optional sign and surrounding blanks; Fallback for anything else.
 int32_t ParseInt(const std::string& s, int32_t fallback) {
@@ -76,24 +72,25 @@ int32_t FromEighths(int32_t value) {
   return static_cast<int32_t>((y & 4) ? -q : 1 - q);
 }
 
-void TMeasurementsManager::SetMeasurementSystemSource(std::function<int()> source) {
-  SystemSource() = std::move(source);
+TMeasurementsServices& MeasurementsServices() {
+  static TMeasurementsServices services;
+  return services;
 }
 
 int TMeasurementsManager::CurrentSystem() {
-  const auto& source = SystemSource();
+  const auto& source = MeasurementsServices().MeasurementSystem;
   if (source) return source();
   // The options' value, read on every call so that a change in the options dialog shows at once.
   return OptionsHolder ? OptionsHolder->Options.General.Measurements : msCentimeters;
 }
 
-TMeasurementsManager::TMeasurementsManager(TMessageSource messages) : Messages(std::move(messages)) {
-  if (!Messages) Messages = [](int id) { return LoadMsg(id); };
+TMeasurementsManager::TMeasurementsManager(TMessageSource messages) : Messages_(std::move(messages)) {
+  if (!Messages_) Messages_ = [](int id) { return LoadMsg(id); };
 }
 
 void TMeasurementsManager::GetUnitSuffix(std::string& s) const {
   const int system = CurrentSystem();
-  s = (system >= msCentimeters && system <= msPicas) ? Messages(MsgUnitSuffixBase + 20 * system) : std::string();
+  s = (system >= msCentimeters && system <= msPicas) ? Messages_(MsgUnitSuffixBase + 20 * system) : std::string();
 }
 
 std::string TMeasurementsManager::GetUnitSuffix() const {
@@ -163,13 +160,13 @@ TPredefinedPageInfos::TPredefinedPageInfos(const TMessageSource& messages) {
     info.Height = ParseInt(fields[1], 0);
     info.PaperCode = ParseInt(fields[2], 0);
     info.Name = pos < text.size() ? text.substr(pos) : std::string();
-    Items.push_back(std::move(info));
+    Items_.push_back(std::move(info));
   }
 }
 
 int TPredefinedPageInfos::FindBySize(int32_t width, int32_t height) const {
-  for (size_t i = 0; i < Items.size(); ++i) {
-    if (std::llabs(int64_t(Items[i].Width) - width) <= 20 && std::llabs(int64_t(Items[i].Height) - height) <= 20)
+  for (size_t i = 0; i < Items_.size(); ++i) {
+    if (std::llabs(int64_t(Items_[i].Width) - width) <= 20 && std::llabs(int64_t(Items_[i].Height) - height) <= 20)
       return static_cast<int>(i);
   }
   return GetCount() - 1;
@@ -177,7 +174,7 @@ int TPredefinedPageInfos::FindBySize(int32_t width, int32_t height) const {
 
 int32_t TPredefinedPageInfos::GetPaperCode(int32_t width, int32_t height) const {
   const int i = FindBySize(width, height);
-  return i < 0 ? 0 : Items[static_cast<size_t>(i)].PaperCode;
+  return i < 0 ? 0 : Items_[static_cast<size_t>(i)].PaperCode;
 }
 
 TPredefinedPageInfos* GetPredefinedPageInfos() {

@@ -33,12 +33,16 @@ int32_t ToEighths(int32_t value);
 int32_t FromEighths(int32_t value);
 
 
+struct TMeasurementsServices {
+  // Where the measurement system comes from; none: the options holder's Measurements value, and
+  // centimetres before the holder exists.
+  std::function<int()> MeasurementSystem;
+};
+TMeasurementsServices& MeasurementsServices();
+
 // Applies the measurement system chosen in the options, read anew on every call.
 class TMeasurementsManager {
  public:
-  // Overrides where the system comes from; without one it is the options holder's Measurements
-  // value, and centimetres before the holder exists.
-  static void SetMeasurementSystemSource(std::function<int()> source);
   static int CurrentSystem();
 
   explicit TMeasurementsManager(TMessageSource messages = {});
@@ -53,7 +57,7 @@ class TMeasurementsManager {
   std::string FormatTwips(int32_t twips, char decimalSeparator) const;
 
  private:
-  TMessageSource Messages;
+  TMessageSource Messages_;
 };
 
 extern TMeasurementsManager* MeasurementsManager;
@@ -70,14 +74,14 @@ class TPredefinedPageInfos {
  public:
   explicit TPredefinedPageInfos(const TMessageSource& messages = {});
 
-  int GetCount() const { return static_cast<int>(Items.size()); }
-  const TPredefinedPageInfo& GetItem(int index) const { return Items.at(static_cast<size_t>(index)); }
+  int GetCount() const { return static_cast<int>(Items_.size()); }
+  const TPredefinedPageInfo& GetItem(int index) const { return Items_.at(static_cast<size_t>(index)); }
   // The first entry within 20 twips in both directions, else the last index (-1 for an empty table).
   int FindBySize(int32_t width, int32_t height) const;
   int32_t GetPaperCode(int32_t width, int32_t height) const;
 
  private:
-  std::vector<TPredefinedPageInfo> Items;
+  std::vector<TPredefinedPageInfo> Items_;
 };
 
 // Made on first use; FreePredefinedPageInfos is for the shut-down.

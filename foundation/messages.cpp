@@ -356,13 +356,13 @@ void TAnsiStrResManager::AddTable(TResourceData table) {
     const void* zero = std::memchr(p + pos + 2, 0, size - pos - 2);
     if (!zero) break;  // a record without its terminator ends the table
     const size_t end = static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
-    Items.push_back({id, std::string(reinterpret_cast<const char*>(p + pos + 2), end - pos - 2)});
+    Items_.push_back({id, std::string(reinterpret_cast<const char*>(p + pos + 2), end - pos - 2)});
     pos = end + 1;
   }
 }
 
 void TAnsiStrResManager::SortItems() {
-  std::stable_sort(Items.begin(), Items.end(), [](const TResString& a, const TResString& b) { return a.Id < b.Id; });
+  std::stable_sort(Items_.begin(), Items_.end(), [](const TResString& a, const TResString& b) { return a.Id < b.Id; });
 }
 
 int TAnsiStrResManager::IndexOfId(int32_t id) const {
@@ -370,7 +370,7 @@ int TAnsiStrResManager::IndexOfId(int32_t id) const {
   int hi = Count() - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
-    const int32_t v = Items[static_cast<size_t>(mid)].Id;
+    const int32_t v = Items_[static_cast<size_t>(mid)].Id;
     if (v == id) return mid;
     if (v < id)
       lo = mid + 1;
@@ -382,7 +382,7 @@ int TAnsiStrResManager::IndexOfId(int32_t id) const {
 
 std::string TAnsiStrResManager::GetString(int32_t id) const {
   const int i = IndexOfId(id);
-  return i < 0 ? std::string() : Items[static_cast<size_t>(i)].Text;
+  return i < 0 ? std::string() : Items_[static_cast<size_t>(i)].Text;
 }
 
 namespace {

@@ -71,13 +71,13 @@ class TAnsiStrResManager {
 
   int IndexOfId(int32_t id) const;     // -1 when absent
   std::string GetString(int32_t id) const;  // empty when absent
-  int Count() const { return static_cast<int>(Items.size()); }
+  int Count() const { return static_cast<int>(Items_.size()); }
 
  private:
   void AddTable(TResourceData table);
   void SortItems();
 
-  std::vector<TResString> Items;
+  std::vector<TResString> Items_;
 };
 
 // The program's message table, made at start-up over "StrMsg" and freed at exit. While it is not

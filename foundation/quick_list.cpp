@@ -6,76 +6,76 @@
 #include "foundation/errors.h"
 
 TQuickList::TQuickList(TQuickList&& other) noexcept
-    : Count(std::exchange(other.Count, 0)),
-      Capacity(std::exchange(other.Capacity, 0)),
-      Heap(std::exchange(other.Heap, nullptr)) {
-  InlineItems[0] = other.InlineItems[0];
-  InlineItems[1] = other.InlineItems[1];
+    : Count_(std::exchange(other.Count_, 0)),
+      Capacity_(std::exchange(other.Capacity_, 0)),
+      Heap_(std::exchange(other.Heap_, nullptr)) {
+  InlineItems_[0] = other.InlineItems_[0];
+  InlineItems_[1] = other.InlineItems_[1];
 }
 
 TQuickList& TQuickList::operator=(TQuickList&& other) noexcept {
   if (this != &other) {
-    std::free(Heap);
-    Count = std::exchange(other.Count, 0);
-    Capacity = std::exchange(other.Capacity, 0);
-    Heap = std::exchange(other.Heap, nullptr);
-    InlineItems[0] = other.InlineItems[0];
-    InlineItems[1] = other.InlineItems[1];
+    std::free(Heap_);
+    Count_ = std::exchange(other.Count_, 0);
+    Capacity_ = std::exchange(other.Capacity_, 0);
+    Heap_ = std::exchange(other.Heap_, nullptr);
+    InlineItems_[0] = other.InlineItems_[0];
+    InlineItems_[1] = other.InlineItems_[1];
   }
   return *this;
 }
 
-TQuickList::~TQuickList() { std::free(Heap); }
+TQuickList::~TQuickList() { std::free(Heap_); }
 
 void TQuickList::Grow(int32_t requested) {
   if (requested <= 0) {
-    std::free(Heap);
-    Heap = nullptr;
-    Capacity = 0;
+    std::free(Heap_);
+    Heap_ = nullptr;
+    Capacity_ = 0;
     return;
   }
-  if (requested <= 2 && Capacity <= 2) {
-    Capacity = requested;
+  if (requested <= 2 && Capacity_ <= 2) {
+    Capacity_ = requested;
     return;
   }
-  if (Capacity <= 2) {
+  if (Capacity_ <= 2) {
     auto* block = static_cast<TListSlot*>(std::malloc(sizeof(TListSlot) * static_cast<size_t>(requested)));
     if (!block) OutOfMemoryError();
-    std::memcpy(block, InlineItems, sizeof(TListSlot) * static_cast<size_t>(Capacity));
-    Heap = block;
-    Capacity = requested;
+    std::memcpy(block, InlineItems_, sizeof(TListSlot) * static_cast<size_t>(Capacity_));
+    Heap_ = block;
+    Capacity_ = requested;
     return;
   }
-  const int32_t delta = Capacity < 8 ? 4 : Capacity < 64 ? 16 : Capacity / 4;
-  const int32_t newCapacity = requested > Capacity + delta ? requested : Capacity + delta;
-  auto* block = static_cast<TListSlot*>(std::realloc(Heap, sizeof(TListSlot) * static_cast<size_t>(newCapacity)));
+  const int32_t delta = Capacity_ < 8 ? 4 : Capacity_ < 64 ? 16 : Capacity_ / 4;
+  const int32_t newCapacity = requested > Capacity_ + delta ? requested : Capacity_ + delta;
+  auto* block = static_cast<TListSlot*>(std::realloc(Heap_, sizeof(TListSlot) * static_cast<size_t>(newCapacity)));
   if (!block) OutOfMemoryError();
-  Heap = block;
-  Capacity = newCapacity;
+  Heap_ = block;
+  Capacity_ = newCapacity;
 }
 
 TQuickList& TQuickList::SetCount(int32_t newCount) {
-  if (newCount > Capacity) Grow(newCount);
-  Count = newCount;
+  if (newCount > Capacity_) Grow(newCount);
+  Count_ = newCount;
   return *this;
 }
 
 void TQuickList::AddValue(TListSlot value) {
-  SetCount(Count + 1);
-  Slots()[Count - 1] = value;
+  SetCount(Count_ + 1);
+  Slots()[Count_ - 1] = value;
 }
 
 void TQuickList::InsertValue(int32_t index, TListSlot value) {
-  SetCount(Count + 1);
+  SetCount(Count_ + 1);
   TListSlot* s = Slots();
-  std::memmove(s + index + 1, s + index, sizeof(TListSlot) * static_cast<size_t>(Count - 1 - index));
+  std::memmove(s + index + 1, s + index, sizeof(TListSlot) * static_cast<size_t>(Count_ - 1 - index));
   s[index] = value;
 }
 
 void TQuickList::Delete(int32_t index) {
   TListSlot* s = Slots();
-  std::memmove(s + index, s + index + 1, sizeof(TListSlot) * static_cast<size_t>(Count - 1 - index));
-  SetCount(Count - 1);
+  std::memmove(s + index, s + index + 1, sizeof(TListSlot) * static_cast<size_t>(Count_ - 1 - index));
+  SetCount(Count_ - 1);
 }
 
 void TQuickList::Remove(void* item) {
@@ -96,14 +96,14 @@ void TQuickList::Move(int32_t curIndex, int32_t newIndex) {
 
 int32_t TQuickList::IndexOfValue(TListSlot value) const {
   const TListSlot* s = Slots();
-  for (int32_t i = Count - 1; i >= 0; --i)
+  for (int32_t i = Count_ - 1; i >= 0; --i)
     if (s[i] == value) return i;
   return -1;
 }
 
 int32_t TQuickList::IndexOfSorted(TListSlot value) const {
   const TListSlot* s = Slots();
-  int32_t lo = 0, hi = Count - 1;
+  int32_t lo = 0, hi = Count_ - 1;
   while (lo <= hi) {
     const int32_t mid = (lo + hi) / 2;
     if (s[mid] > value)
@@ -118,8 +118,8 @@ int32_t TQuickList::IndexOfSorted(TListSlot value) const {
 
 void TQuickList::Assign(const TQuickList& source) {
   if (&source == this) return;
-  SetCount(source.Count);
-  if (Count) std::memcpy(Slots(), source.Slots(), sizeof(TListSlot) * static_cast<size_t>(Count));
+  SetCount(source.Count_);
+  if (Count_) std::memcpy(Slots(), source.Slots(), sizeof(TListSlot) * static_cast<size_t>(Count_));
 }
 
 void TQuickList::AssignFromBuffer(const void* src, int32_t byteCount) {
@@ -136,8 +136,8 @@ void TQuickList::AssignFromBuffer(const void* src, int32_t byteCount) {
 
 void TQuickList::InsertSpace(int32_t index, int32_t n) {
   if (n <= 0) return;
-  const int32_t old = Count;
-  SetCount(Count + n);
+  const int32_t old = Count_;
+  SetCount(Count_ + n);
   TListSlot* s = Slots();
   std::memmove(s + index + n, s + index, sizeof(TListSlot) * static_cast<size_t>(old - index));
 }
@@ -145,8 +145,8 @@ void TQuickList::InsertSpace(int32_t index, int32_t n) {
 void TQuickList::DeleteRange(int32_t index, int32_t n) {
   if (n <= 0) return;
   TListSlot* s = Slots();
-  std::memmove(s + index, s + index + n, sizeof(TListSlot) * static_cast<size_t>(Count - index - n));
-  SetCount(Count - n);
+  std::memmove(s + index, s + index + n, sizeof(TListSlot) * static_cast<size_t>(Count_ - index - n));
+  SetCount(Count_ - n);
 }
 
 void TQuickList::Sort(TIndexCompareEvent compare, void* context) {
@@ -161,13 +161,13 @@ void TQuickList::SortByValue() {
 }
 
 void TQuickList::Clear() {
-  Count = 0;
+  Count_ = 0;
   Grow(0);
 }
 
 void TQuickList::FreeMemItems() {
-  for (int32_t i = Count - 1; i >= 0; --i) std::free(GetItem(i));
-  Count = 0;
+  for (int32_t i = Count_ - 1; i >= 0; --i) std::free(GetItem(i));
+  Count_ = 0;
 }
 
 void TQuickList::FreeMemItemsAndSelf(TQuickList*& list) {

@@ -18,8 +18,8 @@ class TQuickList {
   TQuickList& operator=(TQuickList&& other) noexcept;
   ~TQuickList();
 
-  int32_t GetCount() const { return Count; }
-  int32_t GetCapacity() const { return Capacity; }
+  int32_t GetCount() const { return Count_; }
+  int32_t GetCapacity() const { return Capacity_; }
 
   // Grows the storage only beyond Capacity, never shrinks; new slots keep stale values.
   TQuickList& SetCount(int32_t newCount);
@@ -71,8 +71,8 @@ class TQuickList {
   }
   template <class T>
   void FreeItems() {
-    for (int32_t i = Count - 1; i >= 0; --i) delete Get<T>(i);
-    Count = 0;
+    for (int32_t i = Count_ - 1; i >= 0; --i) delete Get<T>(i);
+    Count_ = 0;
   }
   // For lists whose items all have one class T.
   template <class T>
@@ -101,14 +101,14 @@ class TQuickList {
   static void FreeMemItemsAndSelf(TQuickList*& list);
 
  private:
-  TListSlot* Slots() { return Capacity <= 2 ? InlineItems : Heap; }
-  const TListSlot* Slots() const { return Capacity <= 2 ? InlineItems : Heap; }
+  TListSlot* Slots() { return Capacity_ <= 2 ? InlineItems_ : Heap_; }
+  const TListSlot* Slots() const { return Capacity_ <= 2 ? InlineItems_ : Heap_; }
   void Grow(int32_t requested);
 
-  int32_t Count = 0;
-  int32_t Capacity = 0;
-  TListSlot InlineItems[2] = {0, 0};
-  TListSlot* Heap = nullptr;  // used while Capacity >= 3
+  int32_t Count_ = 0;
+  int32_t Capacity_ = 0;
+  TListSlot InlineItems_[2] = {0, 0};
+  TListSlot* Heap_ = nullptr;  // used while Capacity >= 3
 };
 
 // Sorts the items Lo..Hi of any indexable collection, touching it only through Compare(i, j) and
@@ -151,8 +151,8 @@ void QuickSortIndexed(int32_t lo, int32_t hi, Cmp&& compare, Swp&& swap) {
 
 template <class Cmp>
 void TQuickList::SortWith(Cmp&& compare) {
-  if (Count < 2) return;
+  if (Count_ < 2) return;
   QuickSortIndexed(
-      0, Count - 1, [&](int32_t a, int32_t b) { return compare(*this, a, b); },
+      0, Count_ - 1, [&](int32_t a, int32_t b) { return compare(*this, a, b); },
       [&](int32_t a, int32_t b) { Exchange(a, b); });
 }

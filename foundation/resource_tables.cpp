@@ -137,24 +137,24 @@ std::string TipsResourceText() {
 TAdviseManager::TAdviseManager() : TAdviseManager(TipsResourceText()) {}
 
 TAdviseManager::TAdviseManager(std::string text, TRandom random)
-    : Text(std::move(text)), Random(random ? std::move(random) : SystemRandom()) {
+    : Text_(std::move(text)), Random_(random ? std::move(random) : SystemRandom()) {
   size_t pos = 0;
-  while (pos < Text.size()) {
-    Starts.push_back(pos);
-    const size_t cr = Text.find('\r', pos);
+  while (pos < Text_.size()) {
+    Starts_.push_back(pos);
+    const size_t cr = Text_.find('\r', pos);
     if (cr == std::string::npos) break;
     pos = cr + 2;
   }
-  Shown.assign(Starts.size(), false);
+  Shown_.assign(Starts_.size(), false);
 }
 
 TAdvice TAdviseManager::GetAdvice(int index) const {
   TAdvice advice;
   if (index < 0 || index >= GetCount()) return advice;
-  const size_t start = Starts[static_cast<size_t>(index)];
-  size_t end = Text.find('\r', start);
-  if (end == std::string::npos) end = Text.size();
-  std::string_view tip(Text.data() + start, end - start);
+  const size_t start = Starts_[static_cast<size_t>(index)];
+  size_t end = Text_.find('\r', start);
+  if (end == std::string::npos) end = Text_.size();
+  std::string_view tip(Text_.data() + start, end - start);
   size_t digits = tip.size();
   while (digits > 0 && tip[digits - 1] >= '0' && tip[digits - 1] <= '9') --digits;
   // "...#123": a run of digits that does not fill the tip, after a "#", is the help context.
@@ -167,42 +167,42 @@ TAdvice TAdviseManager::GetAdvice(int index) const {
 }
 
 TAdvice TAdviseManager::GetPrevAdvice() {
-  if (Position < 0 || Position >= static_cast<int>(History.size())) return {};
-  const int tip = History[static_cast<size_t>(Position)];
-  --Position;
+  if (Position_ < 0 || Position_ >= static_cast<int>(History_.size())) return {};
+  const int tip = History_[static_cast<size_t>(Position_)];
+  --Position_;
   return GetAdvice(tip);
 }
 
 int TAdviseManager::NewTip(int runCount) {
   const int count = GetCount();
-  if (ShownCount == 0 && runCount >= 0 && runCount <= 9 && runCount < count) return runCount;
-  if (ShownCount >= count) {
-    Shown.assign(Shown.size(), false);
-    ShownCount = 0;
+  if (ShownCount_ == 0 && runCount >= 0 && runCount <= 9 && runCount < count) return runCount;
+  if (ShownCount_ >= count) {
+    Shown_.assign(Shown_.size(), false);
+    ShownCount_ = 0;
   }
   for (int tries = 0; tries < 10000; ++tries) {
-    const int n = static_cast<int>(Random(static_cast<uint32_t>(count)) % static_cast<uint32_t>(count));
-    if (!Shown[static_cast<size_t>(n)]) return n;
+    const int n = static_cast<int>(Random_(static_cast<uint32_t>(count)) % static_cast<uint32_t>(count));
+    if (!Shown_[static_cast<size_t>(n)]) return n;
   }
   // A generator that keeps hitting shown tips must not hang us: take the first one not shown.
   for (int n = 0; n < count; ++n)
-    if (!Shown[static_cast<size_t>(n)]) return n;
+    if (!Shown_[static_cast<size_t>(n)]) return n;
   return 0;
 }
 
 TAdvice TAdviseManager::GetNextAdvice(int runCount) {
-  if (Position < static_cast<int>(History.size()) - 2) {
-    ++Position;
-    return GetAdvice(History[static_cast<size_t>(Position) + 1]);
+  if (Position_ < static_cast<int>(History_.size()) - 2) {
+    ++Position_;
+    return GetAdvice(History_[static_cast<size_t>(Position_) + 1]);
   }
   if (GetCount() == 0) return {};
   const int tip = NewTip(runCount);
-  if (!Shown[static_cast<size_t>(tip)]) {
-    Shown[static_cast<size_t>(tip)] = true;
-    ++ShownCount;
+  if (!Shown_[static_cast<size_t>(tip)]) {
+    Shown_[static_cast<size_t>(tip)] = true;
+    ++ShownCount_;
   }
-  if (History.size() >= MaxHistory) History.erase(History.begin());
-  History.push_back(tip);
-  Position = static_cast<int>(History.size()) - 2;
+  if (History_.size() >= MaxHistory) History_.erase(History_.begin());
+  History_.push_back(tip);
+  Position_ = static_cast<int>(History_.size()) - 2;
   return GetAdvice(tip);
 }

@@ -59,25 +59,25 @@ class TAdviseManager {
   // Over the given tips text (tips ended by CR LF); Random may be given for repeatable runs.
   explicit TAdviseManager(std::string text, TRandom random = {});
 
-  int GetCount() const { return static_cast<int>(Starts.size()); }
+  int GetCount() const { return static_cast<int>(Starts_.size()); }
   TAdvice GetAdvice(int index) const;
-  bool CanGoBack() const { return Position >= 0; }
+  bool CanGoBack() const { return Position_ >= 0; }
   TAdvice GetPrevAdvice();
   // RunCount: the number of runs of the program so far (the options' RunCount).
   TAdvice GetNextAdvice(int runCount);
 
   static constexpr size_t MaxHistory = 1000;
-  const std::vector<int>& GetHistory() const { return History; }
-  int GetPosition() const { return Position; }
+  const std::vector<int>& GetHistory() const { return History_; }
+  int GetPosition() const { return Position_; }
 
  private:
   int NewTip(int runCount);
 
-  std::string Text;
-  std::vector<size_t> Starts;
-  std::vector<int> History;
-  int Position = -1;  // history index of the tip before the current one
-  std::vector<bool> Shown;
-  int ShownCount = 0;
-  TRandom Random;
+  std::string Text_;
+  std::vector<size_t> Starts_;
+  std::vector<int> History_;
+  int Position_ = -1;  // history index of the tip before the current one
+  std::vector<bool> Shown_;
+  int ShownCount_ = 0;
+  TRandom Random_;
 };

@@ -108,47 +108,47 @@ TStoreReadResult ReadSettingsFile(const std::string& fileName, TIniDocument& doc
 }  // namespace
 
 TFileStoreBase::TFileStoreBase(std::string fileName, unsigned newFileMode)
-    : FFileName(std::move(fileName)), FNewFileMode(newFileMode) {
+    : FileName_(std::move(fileName)), NewFileMode_(newFileMode) {
   // A store that exists but could not be read holds settings we do not know: writing it would
   // replace them with defaults, so it is never written.
-  ReadFailed = ReadSettingsFile(FFileName, Doc, ReadFailure) == TStoreReadResult::Failed;
+  ReadFailed_ = ReadSettingsFile(FileName_, Doc_, ReadFailure_) == TStoreReadResult::Failed;
 }
 
 
 void TFileStoreBase::RecordSection(const std::string& section) {
-  Doc.EnsureSection(section);
-  Changes.push_back({section, std::string(), std::string(), true});
+  Doc_.EnsureSection(section);
+  Changes_.push_back({section, std::string(), std::string(), true});
 }
 
 void TFileStoreBase::RecordValue(const std::string& section, const std::string& name, const std::string& valueText) {
-  Doc.WriteRaw(section, name, valueText);
-  Changes.push_back({section, name, valueText, false});
+  Doc_.WriteRaw(section, name, valueText);
+  Changes_.push_back({section, name, valueText, false});
 }
 
 bool TFileStoreBase::Commit() {
-  if (Changes.empty()) return true;
+  if (Changes_.empty()) return true;
   if (!PrepareFolder()) {
-    Changes.clear();
+    Changes_.clear();
     return false;
   }
   // Replay over the file as it is now, so values another store wrote meanwhile are kept.
   TIniDocument current;
-  std::string why = ReadFailure;
-  if (ReadFailed || ReadSettingsFile(FFileName, current, why) == TStoreReadResult::Failed) {
-    Changes.clear();
-    FLastError = why;
+  std::string why = ReadFailure_;
+  if (ReadFailed_ || ReadSettingsFile(FileName_, current, why) == TStoreReadResult::Failed) {
+    Changes_.clear();
+    LastError_ = why;
     return false;
   }
-  for (const auto& c : Changes) {
+  for (const auto& c : Changes_) {
     if (c.SectionOnly) current.EnsureSection(c.Section);
     else current.WriteRaw(c.Section, c.Name, c.ValueText);
   }
-  Changes.clear();
-  if (!WriteFileAtomically(FFileName, current.Text(), &why, FNewFileMode)) {
-    FLastError = why;
+  Changes_.clear();
+  if (!WriteFileAtomically(FileName_, current.Text(), &why, NewFileMode_)) {
+    LastError_ = why;
     return false;
   }
-  Doc = std::move(current);
+  Doc_ = std::move(current);
   return true;
 }
 
@@ -174,7 +174,7 @@ bool TCarefullRegistry::PrepareFolder() {
   if (std::filesystem::is_directory(dir, ec)) return true;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    FLastError = dir.string() + ": " + ec.message();
+    LastError_ = dir.string() + ": " + ec.message();
     return false;
   }
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
@@ -182,14 +182,14 @@ bool TCarefullRegistry::PrepareFolder() {
 }
 
 bool TCarefullRegistry::OpenKey(const std::string& path) {
-  Section = NormalKeyPath(path);
+  Section_ = NormalKeyPath(path);
   return true;
 }
 
 int32_t TCarefullRegistry::ReadInteger(const std::string& name, int32_t min, int32_t max, int32_t defaultValue) {
   std::string raw;
   uint32_t v;
-  if (!Doc.ReadRaw(Section, name, raw) || !StartsWithNoCase(raw, "dword:") || !ParseHex32(raw, 6, v))
+  if (!Doc_.ReadRaw(Section_, name, raw) || !StartsWithNoCase(raw, "dword:") || !ParseHex32(raw, 6, v))
     return defaultValue;
   return Clamp(static_cast<int32_t>(v), min, max);
 }
@@ -197,14 +197,14 @@ int32_t TCarefullRegistry::ReadInteger(const std::string& name, int32_t min, int
 bool TCarefullRegistry::ReadBool(const std::string& name, bool defaultValue) {
   std::string raw;
   uint32_t v;
-  if (!Doc.ReadRaw(Section, name, raw) || !StartsWithNoCase(raw, "dword:") || !ParseHex32(raw, 6, v))
+  if (!Doc_.ReadRaw(Section_, name, raw) || !StartsWithNoCase(raw, "dword:") || !ParseHex32(raw, 6, v))
     return defaultValue;
   return v != 0;
 }
 
 std::string TCarefullRegistry::ReadString(const std::string& name, const std::string& defaultValue) {
   std::string raw;
-  if (!Doc.ReadRaw(Section, name, raw) || raw.size() < 2 || raw.front() != '"' || raw.back() != '"')
+  if (!Doc_.ReadRaw(Section_, name, raw) || raw.size() < 2 || raw.front() != '"' || raw.back() != '"')
     return defaultValue;
   return raw.substr(1, raw.size() - 2);
 }
@@ -214,26 +214,26 @@ void TCarefullRegistry::WriteBool(const std::string& name, bool value) { WriteIn
 void TCarefullRegistry::WriteInteger(const std::string& name, int32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "dword:%08x", static_cast<uint32_t>(value));
-  RecordValue(Section, name, text);
+  RecordValue(Section_, name, text);
 }
 
 void TCarefullRegistry::WriteString(const std::string& name, const std::string& value) {
   if (!IsStorableText(value)) return;
-  RecordValue(Section, name, "\"" + value + "\"");
+  RecordValue(Section_, name, "\"" + value + "\"");
 }
 
 // ---- INI file ----
 
 TCarefullIniFile::TCarefullIniFile(const std::string& fileName, bool writeMode)
-    : TFileStoreBase(fileName, 0644), WriteMode(writeMode) {}
+    : TFileStoreBase(fileName, 0644), WriteMode_(writeMode) {}
 
 TCarefullIniFile::~TCarefullIniFile() {
   if (HasChanges()) Commit();
 }
 
 bool TCarefullIniFile::OpenKey(const std::string& path) {
-  Section = path;
-  if (WriteMode) RecordSection(path);
+  Section_ = path;
+  if (WriteMode_) RecordSection(path);
   return true;
 }
 
@@ -244,22 +244,22 @@ bool TCarefullIniFile::ReadBool(const std::string& name, bool defaultValue) {
 int32_t TCarefullIniFile::ReadInteger(const std::string& name, int32_t min, int32_t max, int32_t defaultValue) {
   std::string text;
   int32_t v = defaultValue;
-  if (Doc.ReadValue(Section, name, text) && !ParseIniInteger(text, v)) v = defaultValue;
+  if (Doc_.ReadValue(Section_, name, text) && !ParseIniInteger(text, v)) v = defaultValue;
   return Clamp(v, min, max);
 }
 
 std::string TCarefullIniFile::ReadString(const std::string& name, const std::string& defaultValue) {
   std::string text;
-  return Doc.ReadValue(Section, name, text) ? text : defaultValue;
+  return Doc_.ReadValue(Section_, name, text) ? text : defaultValue;
 }
 
-void TCarefullIniFile::WriteBool(const std::string& name, bool value) { RecordValue(Section, name, value ? "1" : "0"); }
+void TCarefullIniFile::WriteBool(const std::string& name, bool value) { RecordValue(Section_, name, value ? "1" : "0"); }
 
 void TCarefullIniFile::WriteInteger(const std::string& name, int32_t value) {
-  RecordValue(Section, name, std::to_string(value));
+  RecordValue(Section_, name, std::to_string(value));
 }
 
 void TCarefullIniFile::WriteString(const std::string& name, const std::string& value) {
   if (!IsStorableText(value)) return;
-  RecordValue(Section, name, TIniDocument::QuoteIfNeeded(value));
+  RecordValue(Section_, name, TIniDocument::QuoteIfNeeded(value));
 }

@@ -23,12 +23,12 @@ class TSettingsStorage {
   // replaced, in which case the old file is left as it was. A file that existed but could not be
   // read (or was too large) is never replaced.
   virtual bool Commit() { return true; }
-  const std::string& LastError() const { return FLastError; }
+  const std::string& LastError() const { return LastError_; }
 
   static bool IsStorableText(const std::string& value);
 
  protected:
-  std::string FLastError;
+  std::string LastError_;
 };
 
 // Reads give their defaults; writes do nothing.
@@ -48,9 +48,9 @@ class TEmptyStorage final : public TSettingsStorage {
 // keep each other's values) and replaces it.
 class TFileStoreBase : public TSettingsStorage {
  public:
-  const std::string& FileName() const { return FFileName; }
+  const std::string& FileName() const { return FileName_; }
   bool Commit() override;
-  bool HasChanges() const { return !Changes.empty(); }
+  bool HasChanges() const { return !Changes_.empty(); }
 
  protected:
   TFileStoreBase(std::string fileName, unsigned newFileMode);
@@ -59,19 +59,19 @@ class TFileStoreBase : public TSettingsStorage {
   // Hook for making the store's folder before the first write.
   virtual bool PrepareFolder() { return true; }
 
-  TIniDocument Doc;
-  std::string Section;
+  TIniDocument Doc_;
+  std::string Section_;
 
  private:
   struct TChange {
     std::string Section, Name, ValueText;
     bool SectionOnly;
   };
-  std::string FFileName;
-  unsigned FNewFileMode;
-  std::vector<TChange> Changes;
-  bool ReadFailed = false;   // the file exists but could not be read (or is too large)
-  std::string ReadFailure;   // why, for LastError when a commit is refused
+  std::string FileName_;
+  unsigned NewFileMode_;
+  std::vector<TChange> Changes_;
+  bool ReadFailed_ = false;   // the file exists but could not be read (or is too large)
+  std::string ReadFailure_;   // why, for LastError when a commit is refused
 };
 
 // The per-user stand-in for the registry under the current user: a file with one section per key
@@ -117,7 +117,7 @@ class TCarefullIniFile final : public TFileStoreBase {
   void WriteString(const std::string& name, const std::string& value) override;
 
  private:
-  bool WriteMode;
+  bool WriteMode_;
 };
 
 // Integer text as the INI reader accepts it: optional blanks, sign, decimal digits or "$"/"0x"

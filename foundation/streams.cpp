@@ -53,53 +53,53 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   int64_t size = Size();
-  if (count <= 0 || pos_ >= size) return 0;
-  int64_t n = std::min(count, size - pos_);
-  std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
-  pos_ += n;
+  if (count <= 0 || Pos_ >= size) return 0;
+  int64_t n = std::min(count, size - Pos_);
+  std::memcpy(buffer, Data_.data() + Pos_, static_cast<size_t>(n));
+  Pos_ += n;
   return n;
 }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  if (pos_ + count > Size()) data_.resize(static_cast<size_t>(pos_ + count));
-  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
-  pos_ += count;
+  if (Pos_ + count > Size()) Data_.resize(static_cast<size_t>(Pos_ + count));
+  std::memcpy(Data_.data() + Pos_, buffer, static_cast<size_t>(count));
+  Pos_ += count;
   return count;
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? pos_ : Size();
+  int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? Pos_ : Size();
   int64_t target = base + offset;
   if (target < 0) target = 0;
-  pos_ = target;
-  return pos_;
+  Pos_ = target;
+  return Pos_;
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-  data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
-  if (pos_ > Size()) pos_ = Size();
+  Data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  if (Pos_ > Size()) Pos_ = Size();
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
-  data_.shrink_to_fit();
-  pos_ = 0;
+  Data_.clear();
+  Data_.shrink_to_fit();
+  Pos_ = 0;
 }
 
 int64_t TBytesViewStream::Read(void* buffer, int64_t count) {
   int64_t size = Size();
-  if (count <= 0 || pos_ >= size) return 0;
-  int64_t n = std::min(count, size - pos_);
-  std::memcpy(buffer, data_ + pos_, static_cast<size_t>(n));
-  pos_ += n;
+  if (count <= 0 || Pos_ >= size) return 0;
+  int64_t n = std::min(count, size - Pos_);
+  std::memcpy(buffer, Data_ + Pos_, static_cast<size_t>(n));
+  Pos_ += n;
   return n;
 }
 
 int64_t TBytesViewStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? pos_ : Size();
+  int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? Pos_ : Size();
   int64_t target = base + offset;
   if (target < 0) target = 0;
-  pos_ = target;
-  return pos_;
+  Pos_ = target;
+  return Pos_;
 }

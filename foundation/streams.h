@@ -41,36 +41,36 @@ class TStream {
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
-  explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+  explicit TMemoryStream(std::vector<uint8_t> data) : Data_(std::move(data)) {}
 
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  int64_t Size() override { return static_cast<int64_t>(Data_.size()); }
 
   void SetSize(int64_t size);
   void Clear();
-  uint8_t* Memory() { return data_.data(); }
-  const uint8_t* Memory() const { return data_.data(); }
-  const std::vector<uint8_t>& Bytes() const { return data_; }
-  std::vector<uint8_t>& Bytes() { return data_; }
+  uint8_t* Memory() { return Data_.data(); }
+  const uint8_t* Memory() const { return Data_.data(); }
+  const std::vector<uint8_t>& Bytes() const { return Data_; }
+  std::vector<uint8_t>& Bytes() { return Data_; }
 
  private:
-  std::vector<uint8_t> data_;
-  int64_t pos_ = 0;
+  std::vector<uint8_t> Data_;
+  int64_t Pos_ = 0;
 };
 
 // A read-only stream over bytes owned by the caller, who keeps them alive while it is used.
 class TBytesViewStream : public TStream {
  public:
-  TBytesViewStream(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+  TBytesViewStream(const void* data, size_t size) : Data_(static_cast<const uint8_t*>(data)), Size_(size) {}
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void*, int64_t) override { return 0; }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(size_); }
+  int64_t Size() override { return static_cast<int64_t>(Size_); }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
-  int64_t pos_ = 0;
+  const uint8_t* Data_;
+  size_t Size_;
+  int64_t Pos_ = 0;
 };

@@ -182,8 +182,8 @@ IFileSystem& FileSystem() {
   return fs ? *fs : RealFileSystem();
 }
 
-TScopedFileSystem::TScopedFileSystem(IFileSystem& fs) : Previous(Current.exchange(&fs)) {}
-TScopedFileSystem::~TScopedFileSystem() { Current.store(Previous); }
+TScopedFileSystem::TScopedFileSystem(IFileSystem& fs) : Previous_(Current.exchange(&fs)) {}
+TScopedFileSystem::~TScopedFileSystem() { Current.store(Previous_); }
 
 bool WriteAll(IFileSystem& fs, int fd, std::string_view bytes) {
   size_t done = 0;

@@ -72,7 +72,7 @@ class TScopedFileSystem {
   TScopedFileSystem& operator=(const TScopedFileSystem&) = delete;
 
  private:
-  IFileSystem* Previous;
+  IFileSystem* Previous_;
 };
 
 // Writes every byte, going on after short writes and interruptions; false with errno set.

@@ -56,8 +56,8 @@ TOpenByNameResult TPlainMainWindow::OpenByName(const std::string& fileName) {
   if (Files_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
   for (const auto& f : Files_)
     if (*f == fileName) return {TOpenByNameStatus::AlreadyOpen, f.get()};
-  if (OpenDocumentHook) {
-    const TOpenByNameResult r = OpenDocumentHook(fileName, false);
+  if (const auto& open = ShellServices().OpenDocument) {
+    const TOpenByNameResult r = open(fileName, false);
     if (!r.Succeeded()) return r;
   }
   Files_.push_back(std::make_unique<std::string>(fileName));
@@ -66,7 +66,7 @@ TOpenByNameResult TPlainMainWindow::OpenByName(const std::string& fileName) {
 }
 
 void TPlainMainWindow::PrintDocument(void* document) {
-  if (OpenDocumentHook) OpenDocumentHook(*static_cast<std::string*>(document), true);
+  if (const auto& open = ShellServices().OpenDocument) open(*static_cast<std::string*>(document), true);
 }
 
 void TPlainMainWindow::CloseDocument(void* document) {

@@ -11,9 +11,12 @@
 #include "shell/message_box.h"
 #include "shell/version_info.h"
 
-TShellStartupHooks ShellStartupHooks;
 bool InTray = false;
-std::function<TOpenByNameResult(const std::string&, bool)> OpenDocumentHook;
+
+TShellServices& ShellServices() {
+  static TShellServices services;
+  return services;
+}
 
 namespace {
 IInstanceChannel* g_channelOverride = nullptr;
@@ -82,10 +85,11 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
 
   registry.Add(P::Run, o::RegistrationRuns, "RegistrationRuns", [] {
     const bool associate = HasSwitch(swAssociate), install = HasSwitch(swInstallSpellChecker);
-    if (associate && ShellStartupHooks.RegisterFileAssociations)
-      ShellStartupHooks.RegisterFileAssociations(GetSwitchValue(swAssociate, ""));
-    if (install && ShellStartupHooks.InstallSpellCheckSystem)
-      ShellStartupHooks.InstallSpellCheckSystem(GetSwitchValue(swInstallSpellChecker, ""));
+    const TShellServices& services = ShellServices();
+    if (associate && services.RegisterFileAssociations)
+      services.RegisterFileAssociations(GetSwitchValue(swAssociate, ""));
+    if (install && services.InstallSpellCheckSystem)
+      services.InstallSpellCheckSystem(GetSwitchValue(swInstallSpellChecker, ""));
     if (associate || install) Abort();
   });
   registry.Add(P::Run, o::TrayCheck, "TrayCheck", [] {

@@ -8,19 +8,18 @@
 #include "shell/single_instance.h"
 #include "shell/startup.h"
 
-// Jobs of the runs that only register something; filled by the parts that do the registering.
-struct TShellStartupHooks {
+struct TShellServices {
+  // Jobs of the runs that only register something; filled by the parts that do the registering.
   std::function<void(const std::string& extensions)> RegisterFileAssociations;
   std::function<void(const std::string& fileName)> InstallSpellCheckSystem;
+  // Until the document dispatcher exists, where opening and printing by name go: start-up files
+  // and files handed over by other instances.
+  std::function<TOpenByNameResult(const std::string& fileName, bool print)> OpenDocument;
 };
-extern TShellStartupHooks ShellStartupHooks;
+TShellServices& ShellServices();
 
 // Started into the system tray (switch SystemTray).
 extern bool InTray;
-
-// Until the document dispatcher exists, where opening and printing by name go: start-up files and
-// files handed over by other instances. The main window fills it.
-extern std::function<TOpenByNameResult(const std::string& fileName, bool print)> OpenDocumentHook;
 
 // The run's channel to other instances; null when no private folder is available (the run is
 // then simply a further instance).

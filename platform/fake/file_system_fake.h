@@ -34,7 +34,7 @@ class TFakeFileSystem final : public IFileSystem {
   int64_t BytesWritten = 0;
   std::vector<std::string> Created;  // names passed to CreateExclusive, in order
   int Renames = 0;
-  int OpenCount() const { return static_cast<int>(Open.size()); }  // descriptors not closed yet
+  int OpenCount() const { return static_cast<int>(Open_.size()); }  // descriptors not closed yet
 
   int OpenRegular(const std::string& path, bool forWriting) override;
   int CreateExclusive(const std::string& path, unsigned mode) override;
@@ -56,18 +56,18 @@ class TFakeFileSystem final : public IFileSystem {
   uint32_t CurrentUser() override;
 
  private:
-  IFileSystem& Real = RealFileSystem();
-  std::map<int, bool> Open;  // descriptor -> opened for writing
+  IFileSystem& Real_ = RealFileSystem();
+  std::map<int, bool> Open_;  // descriptor -> opened for writing
 };
 
 // Installs a fake file system for the lifetime of the object.
 class TScopedFakeFileSystem {
  public:
-  TScopedFakeFileSystem() : Scope(Fs) {}
+  TScopedFakeFileSystem() : Scope_(Fs) {}
   TFakeFileSystem Fs;
 
  private:
-  TScopedFileSystem Scope;
+  TScopedFileSystem Scope_;
 };
 
 }  // namespace sysfiles

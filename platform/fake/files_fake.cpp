@@ -7,7 +7,7 @@ bool TFakeUrlOpener::OpenUrl(const std::string& url) {
   return Succeed;
 }
 
-TScopedFakeUrlOpener::TScopedFakeUrlOpener() : Previous(GetUrlOpener()) { SetUrlOpener(&Opener); }
-TScopedFakeUrlOpener::~TScopedFakeUrlOpener() { SetUrlOpener(Previous); }
+TScopedFakeUrlOpener::TScopedFakeUrlOpener() : Previous_(GetUrlOpener()) { SetUrlOpener(&Opener); }
+TScopedFakeUrlOpener::~TScopedFakeUrlOpener() { SetUrlOpener(Previous_); }
 
 }  // namespace sysfiles

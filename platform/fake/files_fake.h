@@ -25,7 +25,7 @@ class TScopedFakeUrlOpener {
   TFakeUrlOpener Opener;
 
  private:
-  IUrlOpener* Previous;
+  IUrlOpener* Previous_;
 };
 
 }  // namespace sysfiles

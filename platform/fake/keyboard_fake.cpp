@@ -21,16 +21,16 @@ static_assert(RuPlain.size() == KeyCount && RuShift.size() == KeyCount);
 }  // namespace
 
 void TFakeKeyboardLayouts::SetKeys(const TKeyboardLayoutName& layout, std::vector<TKeyCharacter> keys) {
-  for (auto& entry : Custom)
+  for (auto& entry : Custom_)
     if (entry.first == layout) {
       entry.second = std::move(keys);
       return;
     }
-  Custom.emplace_back(layout, std::move(keys));
+  Custom_.emplace_back(layout, std::move(keys));
 }
 
 std::vector<TKeyCharacter> TFakeKeyboardLayouts::KeyCharacters(const TKeyboardLayoutName& layout) {
-  for (const auto& entry : Custom)
+  for (const auto& entry : Custom_)
     if (entry.first == layout) return entry.second;
   std::u32string_view plain, shift;
   if (layout.Layout == "us") {

@@ -8,19 +8,19 @@
 class TFakeKeyboardLayouts : public IKeyboardLayouts {
  public:
   explicit TFakeKeyboardLayouts(std::vector<TKeyboardLayoutName> installed = {{"us", ""}, {"ru", ""}}, int active = 0)
-      : Installed(std::move(installed)), Active(active) {}
+      : Installed_(std::move(installed)), Active_(active) {}
 
-  std::vector<TKeyboardLayoutName> InstalledLayouts() override { return Installed; }
-  int ActiveLayout() override { return Active; }
+  std::vector<TKeyboardLayoutName> InstalledLayouts() override { return Installed_; }
+  int ActiveLayout() override { return Active_; }
   std::vector<TKeyCharacter> KeyCharacters(const TKeyboardLayoutName& layout) override;
 
-  void SetInstalled(std::vector<TKeyboardLayoutName> installed) { Installed = std::move(installed); }
-  void SetActive(int active) { Active = active; }
+  void SetInstalled(std::vector<TKeyboardLayoutName> installed) { Installed_ = std::move(installed); }
+  void SetActive(int active) { Active_ = active; }
   // Gives a layout name a table of its own (it wins over the fixed ones).
   void SetKeys(const TKeyboardLayoutName& layout, std::vector<TKeyCharacter> keys);
 
  private:
-  std::vector<TKeyboardLayoutName> Installed;
-  int Active;
-  std::vector<std::pair<TKeyboardLayoutName, std::vector<TKeyCharacter>>> Custom;
+  std::vector<TKeyboardLayoutName> Installed_;
+  int Active_;
+  std::vector<std::pair<TKeyboardLayoutName, std::vector<TKeyCharacter>>> Custom_;
 };

@@ -12,5 +12,5 @@ class TFakeSystemColors : public ISystemColors {
   void Set(int index, uint32_t color);
 
  private:
-  std::array<uint32_t, SysColorCount> Colors;
+  std::array<uint32_t, SysColorCount> Colors_;
 };

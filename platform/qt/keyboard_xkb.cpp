@@ -34,32 +34,32 @@ struct TXkbKeyboardLayouts::TContext {
 };
 
 TXkbKeyboardLayouts::TXkbKeyboardLayouts(std::string keyboardFile)
-    : KeyboardFile(std::move(keyboardFile)), Context(std::make_unique<TContext>()) {
+    : KeyboardFile_(std::move(keyboardFile)), Context_(std::make_unique<TContext>()) {
   // Names come from us, never from the XKB_DEFAULT_* variables behind our back.
-  Context->Ctx = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+  Context_->Ctx = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
   // An unknown layout name is an empty table here, not a message on the terminal.
-  if (Context->Ctx) xkb_context_set_log_level(Context->Ctx, XKB_LOG_LEVEL_CRITICAL);
+  if (Context_->Ctx) xkb_context_set_log_level(Context_->Ctx, XKB_LOG_LEVEL_CRITICAL);
 }
 
 TXkbKeyboardLayouts::~TXkbKeyboardLayouts() = default;
 
 std::vector<TKeyboardLayoutName> TXkbKeyboardLayouts::InstalledLayouts() {
-  return ConfiguredKeyboardLayouts(KeyboardFile);
+  return ConfiguredKeyboardLayouts(KeyboardFile_);
 }
 
 std::vector<TKeyCharacter> TXkbKeyboardLayouts::KeyCharacters(const TKeyboardLayoutName& layout) {
   const auto key = std::make_pair(layout.Layout, layout.Variant);
-  if (auto it = Cache.find(key); it != Cache.end()) return it->second;
+  if (auto it = Cache_.find(key); it != Cache_.end()) return it->second;
 
   std::vector<TKeyCharacter> keys;
-  if (Context->Ctx) {
+  if (Context_->Ctx) {
     xkb_rule_names names{};
     names.rules = "evdev";
     names.model = "pc105";
     names.layout = layout.Layout.c_str();
     names.variant = layout.Variant.c_str();
     names.options = "";
-    if (xkb_keymap* keymap = xkb_keymap_new_from_names(Context->Ctx, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+    if (xkb_keymap* keymap = xkb_keymap_new_from_names(Context_->Ctx, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
       xkb_state* plain = xkb_state_new(keymap);
       xkb_state* shifted = xkb_state_new(keymap);
       const xkb_mod_index_t shift = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
@@ -78,6 +78,6 @@ std::vector<TKeyCharacter> TXkbKeyboardLayouts::KeyCharacters(const TKeyboardLay
       xkb_keymap_unref(keymap);
     }
   }
-  Cache.emplace(key, keys);
+  Cache_.emplace(key, keys);
   return keys;
 }

@@ -19,7 +19,7 @@ class TXkbKeyboardLayouts : public IKeyboardLayouts {
 
  private:
   struct TContext;
-  std::string KeyboardFile;
-  std::unique_ptr<TContext> Context;
-  std::map<std::pair<std::string, std::string>, std::vector<TKeyCharacter>> Cache;
+  std::string KeyboardFile_;
+  std::unique_ptr<TContext> Context_;
+  std::map<std::pair<std::string, std::string>, std::vector<TKeyCharacter>> Cache_;
 };

@@ -91,7 +91,7 @@ bool TQtShellServices::KeyDown(int virtualKey) {
       break;
     default: break;
   }
-  return Down.count(virtualKey) != 0;
+  return Down_.count(virtualKey) != 0;
 }
 
 bool TQtShellServices::eventFilter(QObject* watched, QEvent* event) {
@@ -100,21 +100,21 @@ bool TQtShellServices::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       const auto* k = static_cast<QKeyEvent*>(event);
       if (const int vk = VirtualKeyOfQtKey(k->key())) {
-        if (event->type() == QEvent::KeyPress) Down.insert(vk);
-        else if (!k->isAutoRepeat()) Down.erase(vk);
+        if (event->type() == QEvent::KeyPress) Down_.insert(vk);
+        else if (!k->isAutoRepeat()) Down_.erase(vk);
       }
       break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
       if (const int vk = VirtualKeyOfButton(static_cast<QMouseEvent*>(event)->button())) {
-        if (event->type() == QEvent::MouseButtonPress) Down.insert(vk);
-        else Down.erase(vk);
+        if (event->type() == QEvent::MouseButtonPress) Down_.insert(vk);
+        else Down_.erase(vk);
       }
       break;
     case QEvent::ApplicationDeactivate:
       // Keys released while another program has the focus never reach us.
-      Down.clear();
+      Down_.clear();
       break;
     default: break;
   }

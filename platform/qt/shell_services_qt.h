@@ -19,7 +19,7 @@ class TQtShellServices : public QObject, public IShellServices {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::set<int> Down;
+  std::set<int> Down_;
 };
 
 // The virtual-key code of a Qt key, 0 for a key without one here.

@@ -12,11 +12,12 @@
 
 #include "formats/format_detection.h"
 #include "platform/codepage.h"
+#include "tests/support/samples.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::string ShippedFile() { return qmtest::SourceDir() + "/resources/data/Codings.qcc"; }
+std::string ShippedFile() { return samples::ShippedCodingsPath(); }
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -287,30 +288,23 @@ TEST(Codings, TheShippedFileDetectsLabelledCorpusSamples) {
   std::map<std::string, std::pair<int, int>> rate;  // group -> (matched, total)
   std::string misses;
   namespace fs = std::filesystem;
-  for (const char* folder : {"text-cyrillic-derived", "text-uchardet"}) {
-    fs::path root = fs::path(qmtest::CorpusDir()) / folder;
-    if (!fs::exists(root)) continue;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-      if (!e.is_regular_file() || e.path().extension() != ".txt") continue;
-      std::string label = e.path().stem().string();
-      if (label.rfind("short-", 0) == 0) label = label.substr(6);
-      auto it = labels.find(label);
-      if (it == labels.end()) continue;
-      std::string data = ReadWhole(e.path().string());
-      TFormatProbe probe;
-      probe.Head = reinterpret_cast<const uint8_t*>(data.data());
-      probe.HeadCount = static_cast<int>(data.size());
-      probe.DataSize = static_cast<int64_t>(data.size());
-      int coding = TCodingManager::FormatToCoding(DetectFormatBySignature(probe, m));
-      std::string got = coding >= 0 ? m.GetCoding(coding).Name : "?";
-      auto& r = rate[group(it->second)];
-      ++r.second;
-      if (got == it->second)
-        ++r.first;
-      else
-        misses += "\n  " + fs::relative(e.path(), qmtest::CorpusDir()).string() + " -> " + got;
-    }
-  }
+  samples::ForEachLabelledText(
+      qmtest::CorpusDir(), {"text-cyrillic-derived", "text-uchardet"}, labels,
+      [&](const fs::path& path, const std::string&, const std::string& coding) {
+        std::string data = ReadWhole(path.string());
+        TFormatProbe probe;
+        probe.Head = reinterpret_cast<const uint8_t*>(data.data());
+        probe.HeadCount = static_cast<int>(data.size());
+        probe.DataSize = static_cast<int64_t>(data.size());
+        int detected = TCodingManager::FormatToCoding(DetectFormatBySignature(probe, m));
+        std::string got = detected >= 0 ? m.GetCoding(detected).Name : "?";
+        auto& r = rate[group(coding)];
+        ++r.second;
+        if (got == coding)
+          ++r.first;
+        else
+          misses += "\n  " + fs::relative(path, qmtest::CorpusDir()).string() + " -> " + got;
+      });
   for (const auto& [g, r] : rate) std::cout << g << ": " << r.first << " of " << r.second << " detected\n";
   std::cout << "misses:" << misses << "\n";
   // The misses allowed are texts whose bytes are the same in two pages (KOI8-R and KOI8-U for a

@@ -29,7 +29,8 @@
 #include "platform/codepage.h"
 #include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
-#include "tests/formats/sample_files.h"
+#include "tests/support/sample_files.h"
+#include "tests/support/samples.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -544,7 +545,7 @@ std::string LettersOf(const TParagraph& p, int ansi) {
 // letters go into their page's charset.
 TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
   QM_REQUIRE_CORPUS();
-  const std::string table = qmtest::SourceDir() + "/resources/data/Codings.qcc";
+  const std::string table = samples::ShippedCodingsPath();
   struct Group {
     const char* name;
     int ansi;
@@ -587,58 +588,50 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
     services_.Codings = &m;
     int total = 0, matched = 0, textMatched = 0;
     std::string misses;
-    for (const std::string& folder : g.folders) {
-      fs::path root = fs::path(qmtest::CorpusDir()) / folder;
-      if (!fs::exists(root)) continue;
-      for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file() || e.path().extension() != ".txt") continue;
-        std::string label = e.path().stem().string();
-        if (label.rfind("short-", 0) == 0) label = label.substr(6);
-        auto it = g.labels.find(label);
-        if (it == g.labels.end()) continue;
-        TDocument doc(true);
-        doc.SetState(dsWholeDocument, true);
-        ASSERT_TRUE(Load(doc, e.path().string())) << e.path();
-        ++total;
-        const int coding = TCodingManager::FormatToCoding(doc.Format);
-        const std::string got = coding >= 0 ? m.GetCoding(coding).Name : "?";
-        if (got != it->second) {
-          misses += "\n  " + fs::relative(e.path(), qmtest::CorpusDir()).string() + " -> " + got;
-          continue;
-        }
-        ++matched;
-        // The document's text is the sample's text in the ANSI page: compare with the sample
-        // itself, converted by the system's tables.
-        const std::string source = ReadWhole(e.path().string());
-        std::string docText;
-        for (int i = 0; i < doc.GetParagraphCount(); ++i) {
-          docText += LettersOf(*doc.GetParagraph(i), ansi);
-          if (i + 1 < doc.GetParagraphCount()) docText += "\n";
-        }
-        int page = label.find("koi8-r") != std::string::npos   ? codepage::CP_KOI8_R
-                   : label.find("koi8-u") != std::string::npos ? codepage::CP_KOI8_U
-                   : label.find("866") != std::string::npos    ? 866
-                   : label.find("855") != std::string::npos    ? 855
-                   : label.find("mac") != std::string::npos    ? 10007
-                   : label.find("8859-5") != std::string::npos ? 28595
-                   : label.find("8859-2") != std::string::npos ? 28592
-                   : label.find("852") != std::string::npos    ? 852
-                   : label.find("1251") != std::string::npos   ? 1251
-                   : label.find("1250") != std::string::npos   ? 1250
-                                                               : 0;
-        if (page == 0 || !codepage::CanConvert(page)) {
-          ++textMatched;  // no system table for this page here; the coding test covers it
-          continue;
-        }
-        std::string want;
-        for (const std::string& p : SplitTextIntoParagraphs(codepage::ToUtf8(source, page))) want += p + "\n";
-        want.pop_back();
-        if (docText == want)
-          ++textMatched;
-        else
-          misses += "\n  text differs: " + e.path().string();
+    samples::ForEachLabelledText(qmtest::CorpusDir(), g.folders, g.labels,
+                                 [&](const fs::path& path, const std::string& label, const std::string& labelled) {
+      TDocument doc(true);
+      doc.SetState(dsWholeDocument, true);
+      ASSERT_TRUE(Load(doc, path.string())) << path;
+      ++total;
+      const int coding = TCodingManager::FormatToCoding(doc.Format);
+      const std::string got = coding >= 0 ? m.GetCoding(coding).Name : "?";
+      if (got != labelled) {
+        misses += "\n  " + fs::relative(path, qmtest::CorpusDir()).string() + " -> " + got;
+        return;
       }
-    }
+      ++matched;
+      // The document's text is the sample's text in the ANSI page: compare with the sample
+      // itself, converted by the system's tables.
+      const std::string source = ReadWhole(path.string());
+      std::string docText;
+      for (int i = 0; i < doc.GetParagraphCount(); ++i) {
+        docText += LettersOf(*doc.GetParagraph(i), ansi);
+        if (i + 1 < doc.GetParagraphCount()) docText += "\n";
+      }
+      int page = label.find("koi8-r") != std::string::npos   ? codepage::CP_KOI8_R
+                 : label.find("koi8-u") != std::string::npos ? codepage::CP_KOI8_U
+                 : label.find("866") != std::string::npos    ? 866
+                 : label.find("855") != std::string::npos    ? 855
+                 : label.find("mac") != std::string::npos    ? 10007
+                 : label.find("8859-5") != std::string::npos ? 28595
+                 : label.find("8859-2") != std::string::npos ? 28592
+                 : label.find("852") != std::string::npos    ? 852
+                 : label.find("1251") != std::string::npos   ? 1251
+                 : label.find("1250") != std::string::npos   ? 1250
+                                                             : 0;
+      if (page == 0 || !codepage::CanConvert(page)) {
+        ++textMatched;  // no system table for this page here; the coding test covers it
+        return;
+      }
+      std::string want;
+      for (const std::string& p : SplitTextIntoParagraphs(codepage::ToUtf8(source, page))) want += p + "\n";
+      want.pop_back();
+      if (docText == want)
+        ++textMatched;
+      else
+        misses += "\n  text differs: " + path.string();
+    });
     FontManager = savedFonts;
     std::cout << g.name << " on page " << ansi << ": " << matched << " of " << total << " loaded with the labelled coding; " << textMatched
               << " with the expected text" << misses << "\n";

@@ -15,7 +15,7 @@
 
 #include "formats/codings.h"
 #include "formats/document_loading.h"
-#include "tests/formats/sample_files.h"
+#include "tests/support/sample_files.h"
 #include "tests/support/test_env.h"
 
 namespace {

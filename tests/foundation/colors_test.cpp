@@ -22,8 +22,6 @@ class ColorsTest : public ::testing::Test {
   }
   void TearDown() override {
     SetSystemColors(nullptr);
-    TColorManager::SetOptionsSchemeSource({});
-    TColorManager::SetPaletteChangedHandler({});
   }
   TFakeSystemColors System;
 };
@@ -144,9 +142,10 @@ TEST_F(ColorsTest, NearestStandardColor) {
 TEST_F(ColorsTest, PalettesFollowTheSchemeAndThePreviewPrintsBlackText) {
   TColorScheme user;
   user.LoadFromText("Mine_0000FF00FFFFFFFF00FF0000");
-  TColorManager::SetOptionsSchemeSource([&]() -> const TColorScheme& { return user; });
+  TScopedOverride scheme(ColorManagerServices().OptionsScheme,
+                         [&]() -> const TColorScheme& { return user; });
   int repaints = 0;
-  TColorManager::SetPaletteChangedHandler([&] { ++repaints; });
+  TScopedOverride repaint(ColorManagerServices().PaletteChanged, [&] { ++repaints; });
 
   TColorManager manager([](int) { return std::string(); });
   EXPECT_EQ(&manager.GetCurrentPalette(), &manager.GetScreenPalette());

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "foundation/int_math.h"
 #include "foundation/options.h"
@@ -106,10 +108,8 @@ std::string FromTable(int id) {
 
 class MeasurementsManagerTest : public ::testing::Test {
  protected:
-  void TearDown() override { TMeasurementsManager::SetMeasurementSystemSource({}); }
-  void Use(int system) {
-    TMeasurementsManager::SetMeasurementSystemSource([system] { return system; });
-  }
+  void Use(int system) { Source.emplace(MeasurementsServices().MeasurementSystem, [system] { return system; }); }
+  std::optional<TScopedOverride<std::function<int()>>> Source;
   TMeasurementsManager Manager{FromTable};
 };
 

@@ -15,6 +15,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
+#include "foundation/services.h"
 #include "tests/support/test_env.h"
 #include "shell/command_line.h"
 #include "shell/shell_steps.h"
@@ -163,7 +164,8 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
     channel.Tray = c.TrayInstance;
     SetInstanceChannel(&channel);
     std::string associated;
-    ShellStartupHooks.RegisterFileAssociations = [&associated](const std::string& v) { associated = v; };
+    TScopedOverride associate(ShellServices().RegisterFileAssociations,
+                              [&associated](const std::string& v) { associated = v; });
     TStartupRegistry r;
     RegisterShellStartupSteps(r, c.Params, "/w");
     bool reached = false;
@@ -180,7 +182,6 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
       EXPECT_EQ(associated, "rtf");
     }
     SetInstanceChannel(nullptr);
-    ShellStartupHooks = {};
   }
   InTray = false;
 }
