@@ -98,7 +98,7 @@ TParagraph* TDocument::AddParagraph(TParagraph* last) {
   // An empty paragraph's object, its two smallest text buffers and its list slot, with the
   // allocator's overhead; checked every 1024 paragraphs so adding stays cheap.
   constexpr int64_t BytesPerEmptyParagraph = sizeof(TParagraph) + 2 * 48 + sizeof(void*);
-  const int64_t count = Paragraphs.GetCount();
+  const int64_t count = Paragraphs_.GetCount();
   if ((count & 1023) == 0 && count * BytesPerEmptyParagraph > DocumentEnvironment().ParagraphMemoryLimit())
     OutOfMemoryError();
   if (last && last->Format[paLineSpacingMultiple] == 1 && last->Format[paLineSpacing] <= 0)
