@@ -735,9 +735,9 @@ void TPage::Paint(ICanvas& dc, int32_t x, int32_t fromParIndex, int32_t y) const
     const TDotPattern vertical{5, 1, top - origin.Y + scroll.Y};
     dc.DottedLine({gl, top}, {gl, bottom - 1}, vertical, guide);
     dc.DottedLine({gr, top}, {gr, bottom - 1}, vertical, guide);
-    const int32_t bottomGuide = y + ph - pp.ZoomedMarginBottom;
-    if (bottomGuide >= top && bottomGuide < bottom)
-      dc.DottedLine({gl, bottomGuide}, {gr, bottomGuide}, {5, 1, gl - origin.X + scroll.X}, guide);
+    for (const int32_t across : {y + pp.ZoomedMarginTop - 1, y + ph - pp.ZoomedMarginBottom})
+      if (across >= top && across < bottom)
+        dc.DottedLine({gl, across}, {gr, across}, {5, 1, gl - origin.X + scroll.X}, guide);
   };
   const int32_t topBand = y + pp.ZoomedMarginTop;
   band(y, topBand);
