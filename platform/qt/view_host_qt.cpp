@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
@@ -106,12 +108,22 @@ void TQtViewHost::InvalidateAll() {
 void TQtViewHost::ScrollContent(int32_t dx, int32_t dy) {
   EnsureCanvas();
   QImage& image = Canvas_->Image();
-  const QImage old = image.copy();
-  {
-    QPainter p(&image);
-    p.drawImage(dx, dy, old);
-  }
   const QRect all = image.rect();
+  // In place, row by row: a scroll by a few lines must not copy the whole image.
+  const int w = image.width(), h = image.height();
+  if (std::abs(dx) < w && std::abs(dy) < h) {
+    const int rows = h - std::abs(dy), cols = w - std::abs(dx);
+    const size_t bytes = size_t(cols) * 4;
+    auto moveRow = [&](int to, int from) {
+      uchar* d = image.scanLine(to) + (dx > 0 ? dx * 4 : 0);
+      const uchar* s = image.constScanLine(from) + (dx < 0 ? -dx * 4 : 0);
+      std::memmove(d, s, bytes);
+    };
+    if (dy <= 0)
+      for (int y = 0; y < rows; ++y) moveRow(y, y - dy);
+    else
+      for (int y = rows - 1; y >= 0; --y) moveRow(y + dy, y);
+  }
   const QRect kept = all.translated(dx, dy) & all;
   EngineDirty_ = EngineDirty_.translated(dx, dy) & all;
   EngineDirty_ += QRegion(all) - QRegion(kept);
