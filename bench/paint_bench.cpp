@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -101,7 +102,10 @@ struct TBenchView {
     Host->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Host->setFrameShape(QFrame::NoFrame);
+    Host->setAttribute(Qt::WA_DontShowOnScreen);
+    Host->show();
     Host->resize(1920, 1080);
+    QApplication::processEvents();
     Host->PaintHandler = [this](ICanvas& c, const TRegion& r) {
       View->UpdateRegion = r;
       View->PaintView(c);
@@ -134,11 +138,17 @@ void BM_PaintFullView(benchmark::State& state) {
   b.Show(zoom);
   ICanvas& window = *b.Host->WindowCanvas();
   for (auto _ : state) b.PaintAll(window);
+  if (const char* shot = std::getenv("QM_BENCH_SNAPSHOT"))
+    static_cast<TQtImageCanvas&>(window).Image().save(QString::fromStdString(shot + std::to_string(zoom) + ".png"));
   // Operations of one view on the recording canvas, the service bitmap's included.
   TRecordingCanvasFactory recordingBitmaps;
   TServiceBitmap recordingBitmap(recordingBitmaps);
   recordingBitmap.MaxWidth = 4000;
   recordingBitmap.MaxHeight = 2000;
+  // Sized once up front: a bitmap that grows is a new one, and its ops would start again.
+  recordingBitmap.Width = 4000;
+  recordingBitmap.Height = 2000;
+  recordingBitmap.UpdateBitmap();
   TRecordingCanvas recording(1920, 1080, 96, TCanvasKind::Screen);
   ServiceBitmap = &recordingBitmap;
   b.PaintAll(recording);
@@ -148,11 +158,16 @@ void BM_PaintFullView(benchmark::State& state) {
   state.counters["ops_lines"] = lines ? double(lines->Ops().size()) : 0;
   state.counters["text_runs"] = lines ? double(lines->Count(TCanvasOpKind::TextRun)) : 0;
   state.counters["page"] = double(b.View->GetFirstVisiblePage());
+  state.counters["width"] = b.Host->ClientWidth();
+  state.counters["height"] = b.Host->ClientHeight();
 }
 BENCHMARK(BM_PaintFullView)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// Arg 1: the window is shown (the offscreen platform's backing store moves and flushes its own
+// pixels too); 0: hidden, the engine's part only (the canvas moved and the strip painted).
 void BM_ScrollThreeLines(benchmark::State& state) {
   TBenchView& b = Shared();
+  b.Host->setVisible(state.range(0) != 0);
   b.Show(100);
   const int32_t step = 3 * 16;  // three lines of 12-point text
   bool down = true;
@@ -163,7 +178,8 @@ void BM_ScrollThreeLines(benchmark::State& state) {
     b.View->ScrollTo(p);
   }
   state.counters["pixels"] = step;
+  b.Host->setVisible(true);
 }
-BENCHMARK(BM_ScrollThreeLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollThreeLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -326,6 +326,20 @@ void TDocumentView::ScrollCaretIntoView(int mode) {
 
 void TDocumentView::ApplyZoom(int32_t percent) {
   Doc.ApplyZoom(percent);
+  ViewSettingsChanged();
+}
+
+void TDocumentView::SetZoomKind(TZoomKind kind) {
+  Doc.SetZoomKind(kind);
+  ViewSettingsChanged();
+}
+
+void TDocumentView::SetPreviewMode(bool on, const TDocViewSettings& previewSettings) {
+  Doc.SetPreviewMode(on, previewSettings);
+  ViewSettingsChanged();
+}
+
+void TDocumentView::ViewSettingsChanged() {
   UpdateViewExtent();
   UpdateCaretShape();
   UpdateCaretCoordinates();

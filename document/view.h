@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/document.h"
 #include "document/formats.h"
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
@@ -76,8 +77,10 @@ class TDocumentView {
   void ScrollTo(TPoint p);
   TPoint GetScrollOriginForRect(const TRect& r, int mode) const;
   void ScrollCaretIntoView(int mode);
-  // Zoom through the view, so that the grid and the caret follow.
+  // Zoom and preview through the view, so that the grid, the caret and the window follow.
   void ApplyZoom(int32_t percent);
+  void SetZoomKind(TZoomKind kind);
+  void SetPreviewMode(bool on, const TDocViewSettings& previewSettings);
 
   // Painting.
   void PaintView(ICanvas& dc);
@@ -135,6 +138,7 @@ class TDocumentView {
 
  private:
   void ScrollBy(TScrollAxis axis, int32_t delta);
+  void ViewSettingsChanged();
   void SetScrollBars();
   void RefreshCaretAfterScroll();
   TRect PageRectOf(int32_t index) const;

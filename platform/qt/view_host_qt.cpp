@@ -102,7 +102,7 @@ void TQtViewHost::resizeEvent(QResizeEvent* event) {
 void TQtViewHost::InvalidateAll() {
   EnsureCanvas();
   EngineDirty_ = QRegion(0, 0, Canvas_->Width(), Canvas_->Height());
-  viewport()->update();
+  Show(EngineDirty_);
 }
 
 void TQtViewHost::ScrollContent(int32_t dx, int32_t dy) {
@@ -126,13 +126,28 @@ void TQtViewHost::ScrollContent(int32_t dx, int32_t dy) {
   }
   const QRect kept = all.translated(dx, dy) & all;
   EngineDirty_ = EngineDirty_.translated(dx, dy) & all;
-  EngineDirty_ += QRegion(all) - QRegion(kept);
-  viewport()->update();
+  const QRegion uncovered = QRegion(all) - QRegion(kept);
+  EngineDirty_ += uncovered;
+  // The window's own pixels move too; only the strip uncovered is shown again (and the overlay,
+  // which stays where it is).
+  viewport()->scroll(dx, dy);
+  ScreenDirty_ = ScreenDirty_.translated(dx, dy) & all;
+  QRegion again = uncovered;
+  for (const QRect& r : Overlay_) again += r.translated(dx, dy) | r;
+  Show(again);
 }
 
 void TQtViewHost::UpdateNow() {
   PaintPending();
-  viewport()->repaint();
+  if (ScreenDirty_.isEmpty()) return;
+  const QRegion r = ScreenDirty_;
+  ScreenDirty_ = QRegion();
+  viewport()->repaint(r);
+}
+
+void TQtViewHost::Show(const QRegion& r) {
+  ScreenDirty_ += r;
+  viewport()->update(r);
 }
 
 void TQtViewHost::RepaintNow(const TRect& r) { viewport()->repaint(ToQRect(r)); }
@@ -159,13 +174,16 @@ void TQtViewHost::DrawOnTop(QImage& image, const QRect& area) const {
 
 void TQtViewHost::paintEvent(QPaintEvent* event) {
   PaintPending();
-  const QRect area = event->rect() & Canvas_->Image().rect();
-  if (area.isEmpty()) return;
-  // Caret and overlay are inverted in a copy: the canvas keeps the plain content.
-  QImage part = Canvas_->Image().copy(area);
-  DrawOnTop(part, area);
+  ScreenDirty_ -= event->region();
   QPainter p(viewport());
-  p.drawImage(area.topLeft(), part);
+  for (const QRect& r : event->region()) {
+    const QRect area = r & Canvas_->Image().rect();
+    if (area.isEmpty()) continue;
+    // Caret and overlay are inverted in a copy: the canvas keeps the plain content.
+    QImage part = Canvas_->Image().copy(area);
+    DrawOnTop(part, area);
+    p.drawImage(area.topLeft(), part);
+  }
 }
 
 QImage TQtViewHost::Shown() const {
@@ -190,7 +208,7 @@ void TQtViewHost::CreateBitmapCaret(const TImageData& bitmap) {
 void TQtViewHost::SetCaretPosition(int32_t x, int32_t y) {
   const QRect old = Caret_;
   Caret_.moveTo(x, y);
-  if (CaretDrawn()) viewport()->update(old | Caret_);
+  if (CaretDrawn()) Show(QRegion(old) + Caret_);
 }
 
 void TQtViewHost::ShowCaret(bool visible) {
@@ -201,18 +219,18 @@ void TQtViewHost::ShowCaret(bool visible) {
     Blink_.start();
   else
     Blink_.stop();
-  viewport()->update(Caret_);
+  Show(Caret_);
 }
 
 void TQtViewHost::DestroyCaret() {
-  if (CaretDrawn()) viewport()->update(Caret_);
+  if (CaretDrawn()) Show(Caret_);
   CaretExists_ = CaretVisible_ = false;
   Blink_.stop();
 }
 
 void TQtViewHost::BlinkStep() {
   CaretOn_ = !CaretOn_;
-  viewport()->update(Caret_);
+  Show(Caret_);
 }
 
 void TQtViewHost::ToggleOverlay(const TRect& r) {
@@ -222,7 +240,7 @@ void TQtViewHost::ToggleOverlay(const TRect& r) {
     Overlay_.erase(it);
   else
     Overlay_.push_back(q);
-  viewport()->update(q);
+  Show(q);
 }
 
 void TQtViewHost::focusInEvent(QFocusEvent* event) {

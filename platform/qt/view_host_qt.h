@@ -63,6 +63,8 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
 
  private:
   void EnsureCanvas();
+  // The window shows this part of the canvas again (at the next paint, or at UpdateNow).
+  void Show(const QRegion& r);
   void PaintPending();
   void DrawOnTop(QImage& image, const QRect& area) const;
   QRect CaretRect() const;
@@ -70,6 +72,7 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
 
   std::unique_ptr<TQtImageCanvas> Canvas_;
   QRegion EngineDirty_;  // waits for the engine to paint it into the canvas
+  QRegion ScreenDirty_;  // waits to be shown
   int32_t LargeChange_[2] = {0, 0};
   bool SettingBars_ = false;
   // Our caret: a solid block or the inverted white of a bitmap, blinking.

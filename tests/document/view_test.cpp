@@ -96,6 +96,26 @@ TEST(ViewGrid, ZoomKindsFixThePagesPerRow) {
   }
 }
 
+TEST(ViewGrid, ZoomAndPreviewPlaceThePagesAgain) {
+  ViewFixture f(2000, 600);
+  f.FillPages(3);
+  PaginateAll(*f.Doc);
+  const int32_t pw = f.PW();
+  f.View.ApplyZoom(200);
+  EXPECT_EQ(f.PW(), 2 * pw);
+  const TPage& last = *GetPage(*f.Doc, 2);
+  EXPECT_EQ(last.ViewRect.Right - last.ViewRect.Left, 2 * pw);
+  EXPECT_EQ(last.ViewRect.Left, f.View.GetPageRect(2).Left);
+  EXPECT_EQ(f.Host.Bars[0].Maximum, f.View.ViewExtent.X);
+  // The preview's settings: one page, with marks; leaving it gives the view back.
+  f.View.SetPreviewMode(true, {1, 50, zkOnePage});
+  EXPECT_EQ(f.View.PagesPerRow, 1);
+  EXPECT_TRUE(f.Doc->HasState(dsShowSpecialSymbols));
+  f.View.SetPreviewMode(false, {});
+  EXPECT_EQ(f.PW(), 2 * pw);
+  EXPECT_EQ(f.View.PagesPerRow, std::min(3, (2000 - 10) / (2 * pw + 10)));
+}
+
 TEST(ViewGrid, VisiblePagesFollowTheScrollPosition) {
   ViewFixture f(250, 300);
   f.Doc->ViewPageCount = 20;
