@@ -30,24 +30,22 @@ void RunFirstRequest(benchmark::State& state, IFontBackend& backend) {
   int32_t height = 1;
   for (auto _ : state) {
     // Heights never repeat within the cache's reach, so every request makes a font.
-    manager.SelectFont(FormatOf(font), -(8 * 8 + height % 4000), nullptr, false, false);
+    const TSharedFont& f = manager.SelectFont(FormatOf(font), -(8 * 8 + height % 4000), nullptr, TSelectFontFlags::None);
     ++height;
-    benchmark::DoNotOptimize(CurrentSharedFont);
+    benchmark::DoNotOptimize(&f);
   }
-  CurrentSharedFont = nullptr;
 }
 
 void RunCachedRequest(benchmark::State& state, IFontBackend& backend) {
   TFontManager manager(backend, 0);
   const int32_t font = manager.DefaultSerifFont;
-  for (int i = 0; i < 20; ++i) manager.SelectFont(FormatOf(font), -(96 + i), nullptr, false, false);
+  for (int i = 0; i < 20; ++i) manager.SelectFont(FormatOf(font), -(96 + i), nullptr, TSelectFontFlags::None);
   int i = 0;
   for (auto _ : state) {
     // Alternating between two cached formats: a list hit each time.
-    manager.SelectFont(FormatOf(font), -(96 + (i++ & 1) * 19), nullptr, false, false);
-    benchmark::DoNotOptimize(CurrentSharedFont->Widths);
+    const TSharedFont& f = manager.SelectFont(FormatOf(font), -(96 + (i++ & 1) * 19), nullptr, TSelectFontFlags::None);
+    benchmark::DoNotOptimize(f.Widths);
   }
-  CurrentSharedFont = nullptr;
 }
 
 void RunWidthTable(benchmark::State& state, IFontBackend& backend) {
@@ -77,12 +75,11 @@ BENCHMARK(BM_CachedRequest_Fake);
 void BM_CurrentFontRequest(benchmark::State& state) {
   TFakeFontBackend backend;
   TFontManager manager(backend, 0);
-  manager.SelectFont(FormatOf(manager.DefaultSerifFont), -128, nullptr, false, false);
+  manager.SelectFont(FormatOf(manager.DefaultSerifFont), -128, nullptr, TSelectFontFlags::None);
   for (auto _ : state) {
-    manager.SelectFont(FormatOf(manager.DefaultSerifFont), -128, nullptr, false, false);
-    benchmark::DoNotOptimize(CurrentSharedFont);
+    const TSharedFont& f = manager.SelectFont(FormatOf(manager.DefaultSerifFont), -128, nullptr, TSelectFontFlags::None);
+    benchmark::DoNotOptimize(&f);
   }
-  CurrentSharedFont = nullptr;
 }
 BENCHMARK(BM_CurrentFontRequest);
 
@@ -99,15 +96,14 @@ void BM_KernLookup(benchmark::State& state) {
   d.Height = -128;
   const auto font = backend.CreateFont(d);
   TKerningPairsManager manager;
-  manager.SelectKerningPairs(FormatOf(0), -128, *font);
+  const TSharedKerningPairs* pairs = &manager.SelectKerningPairs(FormatOf(0), -128, *font);
   const std::string text = "AVATAR Town: WAVE To AV. The quick brown fox jumps over the lazy dog.";
   for (auto _ : state) {
     int32_t sum = 0;
-    for (size_t i = 1; i < text.size(); ++i) sum += GetKernAmount(CurrentKerningPairs, uint8_t(text[i - 1]), uint8_t(text[i]));
+    for (size_t i = 1; i < text.size(); ++i) sum += GetKernAmount(pairs, uint8_t(text[i - 1]), uint8_t(text[i]));
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * int64_t(text.size() - 1));
-  CurrentKerningPairs = nullptr;
 }
 BENCHMARK(BM_KernLookup);
 

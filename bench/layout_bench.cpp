@@ -17,6 +17,7 @@
 #include "document/tags.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
 #ifdef QM_LAYOUT_BENCH_QT
@@ -49,19 +50,17 @@ struct TBenchDocument {
   QGuiApplication& App = BenchQtApp();
 #endif
   TBenchFontBackend Backend;
-  std::unique_ptr<TFontManager> Fonts;
+  std::unique_ptr<TFontManager> Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
   TKerningPairsManager Kerning;
+  TScopedOverride<TFontManager*> FontsInstalled{FontManager, Fonts.get()};
+  TScopedOverride<TKerningPairsManager*> KerningInstalled{KerningPairsManager, &Kerning};
   std::unique_ptr<TDocument> Doc;
   int32_t BigParagraph = 0;
   int64_t Chars = 0;
 
   TBenchDocument() {
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    KerningPairsManager = &Kerning;
     InitDocumentDefaults(0x0409);
     SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    InstallLineBreaking();
     Doc = std::make_unique<TDocument>(true);
     Doc->SetPageParams(Doc->GetPageParams(), false);
     std::mt19937 rng(1);
@@ -96,10 +95,6 @@ struct TBenchDocument {
   ~TBenchDocument() {
     FreePages(*Doc);
     Doc.reset();
-    CurrentSharedFont = nullptr;
-    CurrentKerningPairs = nullptr;
-    FontManager = nullptr;
-    KerningPairsManager = nullptr;
   }
 
   // Bytes held for the text and its layout, per character.

@@ -46,8 +46,9 @@ std::string MakeFile(const char* name, int page) {
       if (path != "/tmp") std::filesystem::remove_all(path);
     }
   } dir;
-  std::string line = codepage::FromUtf8(
-      "Широкая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства.\r\n", page);
+  // Page 0: the line as it is, in UTF-8.
+  const std::string utf8 = "Широкая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства.\r\n";
+  std::string line = page == 0 ? utf8 : codepage::FromUtf8(utf8, page);
   std::string text;
   while (text.size() < (1u << 20)) text += line;
   text.resize(1u << 20);
@@ -83,5 +84,12 @@ void BM_LoadAnsiText(benchmark::State& state) {
   Load(state, path);
 }
 BENCHMARK(BM_LoadAnsiText)->Unit(benchmark::kMillisecond);
+
+// Decoded and placed character by character (the letters stay in the 1251 page here).
+void BM_LoadUtf8Text(benchmark::State& state) {
+  static std::string path = MakeFile("utf8.txt", 0);
+  Load(state, path);
+}
+BENCHMARK(BM_LoadUtf8Text)->Unit(benchmark::kMillisecond);
 
 }  // namespace

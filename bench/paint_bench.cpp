@@ -61,7 +61,6 @@ struct TBenchView {
     KerningPairsManager = &Kerning;
     InitDocumentDefaults(0x0409);
     SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    InstallLineBreaking();
     SetScreenDevice(&Backend, &Factory);
     Bitmap = std::make_unique<TServiceBitmap>(Factory);
     Bitmap->MaxWidth = 4000;

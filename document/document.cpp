@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "document/pagination.h"
 #include "document/paragraph.h"
@@ -13,6 +11,7 @@
 #include "document/unit_conversions.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
+#include "platform/file_system.h"
 #include "platform/view_host.h"
 
 TDocumentEnvironment& DocumentEnvironment() {
@@ -28,22 +27,26 @@ TParagraph* NewEmptyParagraph(TDocument* doc, uint8_t widowControl) {
   return p;
 }
 
+// The format code of an encrypted file (dfEncrypted of the format list, which lives above this layer).
+constexpr int32_t EncryptedFormat = 3;
+
 // Overwrites a file with zero bytes over its whole length before it is deleted.
 void ZeroFillFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int fd = fs.OpenRegular(name, true);
   if (fd < 0) return;
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  ::lseek(fd, 0, SEEK_SET);
+  const int64_t size = fs.Seek(fd, 0, SEEK_END);
+  fs.Seek(fd, 0, SEEK_SET);
   static const char zeros[16384] = {};
-  off_t done = 0;
+  int64_t done = 0;
   while (done < size) {
-    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof zeros, size - done));
-    const ssize_t w = ::write(fd, zeros, n);
+    const size_t n = static_cast<size_t>(std::min<int64_t>(sizeof zeros, size - done));
+    const ssize_t w = fs.Write(fd, zeros, n);
     if (w <= 0) break;
     done += w;
   }
-  ::fsync(fd);
-  ::close(fd);
+  fs.Sync(fd);
+  fs.Close(fd);
 }
 }  // namespace
 
@@ -73,8 +76,8 @@ TDocument::TDocument(bool headless) {
 TDocument::~TDocument() {
   if (!SafeCopyFileName.empty() && State.Has(dsAutosaveExists)) {
     // No plain text of an encrypted document may stay behind in its safe copy.
-    if (IsEncryptedFormat() && !IsSafeCopyEncrypted()) ZeroFillFile(SafeCopyFileName);
-    ::unlink(SafeCopyFileName.c_str());
+    if (Format == EncryptedFormat && !State.Has(dsAutosaveEncrypted)) ZeroFillFile(SafeCopyFileName);
+    sysfiles::FileSystem().Unlink(SafeCopyFileName);
   }
   FreeParagraphs();
   StyleList.reset();
@@ -181,7 +184,8 @@ void TDocument::SetZoomKind(TZoomKind kind) {
 }
 
 void TDocument::ApplyZoom(int32_t percent) {
-  ZoomPercent = std::clamp(percent, 10, 500);
+  // A printer's resolution can ask for far more than the screen's 500 % (625 at 600 dpi).
+  ZoomPercent = std::max(1, percent);
   if (!State.Has(dsPrinting)) ZoomPercent = ComputeZoom();
   MarginZoom = ZoomPercent;
   LayoutDpi = DocumentEnvironment().ScreenDpi();
@@ -362,8 +366,9 @@ void TDocument::InitNewDocument() {
           TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
 }
 
-void TDocument::SelectFormatFont(const TCharFormatAttrs& f, uint8_t flags, ICanvas* canvas) {
-  if (!FontManager) return;
+TFormatFont TDocument::SelectFormatFont(const TCharFormatAttrs& f, TFormatFontFlags flags, ICanvas* canvas) const {
+  TFormatFont result;
+  if (!FontManager) return result;
   TFontFormat ff;
   ff.Font = f[caFont];
   ff.Size = f[caSize];
@@ -371,18 +376,20 @@ void TDocument::SelectFormatFont(const TCharFormatAttrs& f, uint8_t flags, ICanv
   ff.Italic = f[caItalic];
   ff.StrikeOut = f[caStrike];
   ff.Underline = f[caUnderline];
-  const bool selectInto = (flags & 8) != 0;
-  const bool forPrinter = HasState(dsPrinting);
-  auto heightOf = [&](int32_t size) { return (flags & 1) ? ScreenFontHeight(size) : LayoutFontHeight(size); };
-  FontManager->SelectFont(ff, heightOf(f[caSize]), canvas, selectInto, forPrinter);
-  if ((flags & 4) && f[caScript] > 0 && f[caScript] != ValueNotSet) {
+  TSelectFontFlags how = TSelectFontFlags::None;
+  if (HasFlag(flags, TFormatFontFlags::IntoCanvas)) how = how | TSelectFontFlags::IntoCanvas;
+  if (HasState(dsPrinting)) how = how | TSelectFontFlags::ForPrinter;
+  const bool screen = HasFlag(flags, TFormatFontFlags::ScreenHeight);
+  auto heightOf = [&](int32_t size) { return screen ? ScreenFontHeight(size) : LayoutFontHeight(size); };
+  const TSharedFont* font = &FontManager->SelectFont(ff, heightOf(f[caSize]), canvas, how);
+  if (HasFlag(flags, TFormatFontFlags::ScriptSize) && f[caScript] > 0 && f[caScript] != ValueNotSet) {
     ff.Size = TFontManager::ScriptSize(f[caSize]);
-    FontManager->SelectFont(ff, heightOf(ff.Size), canvas, selectInto, forPrinter);
+    font = &FontManager->SelectFont(ff, heightOf(ff.Size), canvas, how);
   }
-  if ((flags & 2) && KerningPairsManager && CurrentSharedFont && f[caKerning] > 0 && f[caSize] >= f[caKerning])
-    KerningPairsManager->SelectKerningPairs(ff, heightOf(ff.Size), *CurrentSharedFont->Font);
-  if (CurrentSharedFont) {
-    CurrentAscent = CurrentSharedFont->Ascent;
-    CurrentDescent = CurrentSharedFont->Descent;
-  }
+  if (HasFlag(flags, TFormatFontFlags::Kerning) && KerningPairsManager && f[caKerning] > 0 && f[caSize] >= f[caKerning])
+    result.Pairs = &KerningPairsManager->SelectKerningPairs(ff, heightOf(ff.Size), *font->Font);
+  result.Font = font;
+  result.Ascent = font->Ascent;
+  result.Descent = font->Descent;
+  return result;
 }

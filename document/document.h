@@ -9,6 +9,7 @@
 #include "document/document_state.h"
 #include "document/formats.h"
 #include "document/page_params.h"
+#include "foundation/enum_flags.h"
 #include "foundation/quick_list.h"
 
 class ICanvas;
@@ -16,6 +17,9 @@ class IViewHost;
 class TParagraph;
 class TStyleList;
 class TTabManager;
+struct TLayoutObjectSize;
+struct TSharedFont;
+struct TSharedKerningPairs;
 
 enum TZoomKind : uint8_t {
   zkPercent = 0,
@@ -32,7 +36,7 @@ struct TDocViewSettings {
   uint8_t ZoomKind = zkPercent;
 };
 
-// What a document needs from the program around it; the shell fills it in, tests replace it.
+// What a document needs from the program around it (see foundation/services.h).
 struct TDocumentEnvironment {
   // LOGPIXELSY of the screen: layout pixels are screen pixels at 100 %.
   std::function<int32_t()> ScreenDpi = [] { return 96; };
@@ -50,8 +54,31 @@ struct TDocumentEnvironment {
   // The user's name and the program's templates folder.
   std::function<std::string()> UserName = [] { return std::string(); };
   std::function<std::string()> TemplatesFolder = [] { return std::string(); };
+  // The size of a picture or object tag's object, from the object manager; none: objects measure 0.
+  std::function<bool(TDocument& doc, int32_t objectId, TLayoutObjectSize& size)> LayoutObjectSize;
+  // The system's decimal separator, for decimal tab stops.
+  char DecimalSeparator = '.';
 };
 TDocumentEnvironment& DocumentEnvironment();
+
+// What SelectFormatFont selects.
+enum class TFormatFontFlags : uint8_t {
+  None = 0,
+  ScreenHeight = 1,  // the screen height instead of the layout height
+  Kerning = 2,       // the kerning pairs too, when the format kerns at its size
+  ScriptSize = 4,    // the reduced size of raised and lowered text
+  IntoCanvas = 8,    // selected into the canvas given
+};
+template <>
+inline constexpr bool IsFlagEnum<TFormatFontFlags> = true;
+
+// A format's font as SelectFormatFont chose it; Font is none without a font manager.
+struct TFormatFont {
+  const TSharedFont* Font = nullptr;
+  const TSharedKerningPairs* Pairs = nullptr;  // with Kerning, when the format kerns at its size
+  int32_t Ascent = 0;
+  int32_t Descent = 0;
+};
 
 class TDocument {
  public:
@@ -135,12 +162,9 @@ class TDocument {
   int32_t LayoutFontHeight(int32_t size) const;
   int32_t ScreenFontHeight(int32_t size) const;
 
-  // Makes the font of a format current (and selects it into Canvas with flag 8). Flags: 1 screen
-  // height instead of layout height, 2 kerning pairs too, 4 reduced size for super/subscript.
-  // The font's ascent and descent become CurrentAscent / CurrentDescent.
-  void SelectFormatFont(const TCharFormatAttrs& format, uint8_t flags, ICanvas* canvas = nullptr);
-  int32_t CurrentAscent = 0;
-  int32_t CurrentDescent = 0;
+  // The font of a format through the font manager, at the layout height (in eighths of a pixel)
+  // or the screen height, with its ascent, descent and, when asked for, its kerning pairs.
+  TFormatFont SelectFormatFont(const TCharFormatAttrs& format, TFormatFontFlags flags, ICanvas* canvas = nullptr) const;
 
   // Names. Extension: the default extension of the document's format, without the dot.
   std::string MakeDefaultName(const std::string& extension) const;
@@ -163,9 +187,18 @@ class TDocument {
   int32_t NextUndoNameCode = -1;
   std::string Author;
   int64_t CreationTime = 0;
-  // True for a document encrypted on disk (its safe copy may be plain and is then wiped).
-  std::function<bool()> IsEncryptedFormat = [] { return false; };
-  std::function<bool()> IsSafeCopyEncrypted = [] { return false; };
+
+  // The rest of the document's information, kept from its file and written back with it.
+  std::string Operator;  // who last saved the document
+  std::string Company;
+  std::string Title, Subject, Keywords, Comments;
+
+  // The language all typed text takes (0: the keyboard layout's), and how the text file the
+  // document came from stores its characters and line ends (formats/codings.h), so that saving
+  // it back as text writes it as it was.
+  int32_t DefaultLanguageCoding = 0;
+  uint8_t TextEncoding = 0;
+  uint8_t TextLineEnd = 0;
 
  private:
   void FreeParagraphs();

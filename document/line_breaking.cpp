@@ -19,43 +19,12 @@
 using layout::FromEighths;
 using layout::ToEighths;
 
-std::function<bool(TDocument&, int32_t, TLayoutObjectSize&)> LayoutObjectSizeHook;
-char LayoutDecimalSeparator = '.';
-
 namespace {
 
-// One layout runs at a time on the interface thread; this is its context.
-struct TLayoutContext {
-  TDocument* Doc = nullptr;
-  TCharFormatAttrs Format{};  // caSize in eighths of a half-point
-  bool FontDirty = true;
-  const TSharedFont* Font = nullptr;
-  int32_t Spacing = 0;
-  const TSharedKerningPairs* Pairs = nullptr;
-  const TTabTable* Stops = nullptr;
-};
-TLayoutContext Ctx;
 TSharedFont FallbackFont;  // zero widths: only without a font manager
 const TTabTable NoStops;
 
 inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
-
-void SelectLayoutFont() {
-  Ctx.Doc->SelectFormatFont(Ctx.Format, 2 | 4);
-  Ctx.Font = CurrentSharedFont ? CurrentSharedFont : &FallbackFont;
-  const int32_t sp = Slot(Ctx.Format[caSpacing]);
-  Ctx.Spacing = sp != 0 ? Ctx.Doc->TwipsToLayout(ToEighths(sp)) : 0;
-  const int32_t k = Slot(Ctx.Format[caKerning]);
-  Ctx.Pairs = (k >= 1 && FromEighths(Ctx.Format[caSize]) >= k) ? CurrentKerningPairs : nullptr;
-  Ctx.FontDirty = false;
-}
-
-void SetUpContext(TDocument* doc, const TParagraph& par, const TCharFormatAttrs& format) {
-  Ctx.Doc = doc;
-  Ctx.Format = format;
-  Ctx.Stops = &doc->GetTabManager().PrepareEffectiveStops(par);
-  SelectLayoutFont();
-}
 
 int32_t LineWidthOf(const TDocument& doc, const TParagraph& par) {
   // From the page setup itself: the derived text width is only filled in by SetPageParams.
@@ -66,7 +35,7 @@ int32_t LineWidthOf(const TDocument& doc, const TParagraph& par) {
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-bool IsDecimalSeparatorChar(uint8_t c) {
+bool IsDecimalSeparatorChar(uint8_t c, char decimalSeparator) {
   if (c >= 2 && c <= 11) return true;
   switch (c) {
     case ' ': case '!': case '"': case '#': case '$': case '%': case '&': case '(': case ')': case '*':
@@ -75,19 +44,11 @@ bool IsDecimalSeparatorChar(uint8_t c) {
     case '}': case '~': case 132: case 133: case 145: case 146: case 147: case 148: case 171: case 187:
       return true;
     default:
-      return c == uint8_t(LayoutDecimalSeparator);
+      return c == uint8_t(decimalSeparator);
   }
 }
 
-struct TSavedState {
-  TCharFormatAttrs Format;
-  int32_t Ascent, Descent, TextAscent;
-  int16_t ScriptAbove, ScriptBelow;
-};
-
-void BreakIntoLinesEntry(TParagraph& paragraph) { BreakParagraphIntoLines(paragraph); }
-
-TParLine* NewLine(TParagraph& par) {
+TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
   auto line = std::make_unique<TParLine>(&par);
   if (!par.Lines.empty()) {
     const TParLine& last = *par.Lines.back();
@@ -95,7 +56,7 @@ TParLine* NewLine(TParagraph& par) {
     line->PlainOffset = last.PlainOffset + last.CharCount;
     line->CharX.reserve(size_t(last.CharCount) + 16);
   }
-  line->StartFormatOffset = par.AddLineStartFormat(Ctx.Format);
+  line->StartFormatOffset = par.AddLineStartFormat(format);
   par.Lines.push_back(std::move(line));
   return par.Lines.back().get();
 }
@@ -106,14 +67,6 @@ bool IsLineBreakAfterChar(uint8_t c) {
   return c == ' ' || c == '-' || c == scTab || c == scEmDash || c == scEnDash || c == scOptionalHyphen;
 }
 
-void InstallLineBreaking() { BreakIntoLinesHook = &BreakIntoLinesEntry; }
-
-namespace {
-// Every program with paragraphs links this file (their lines are destroyed here), so line
-// breaking is in place before the first layout.
-const bool LineBreakingInstalled = (InstallLineBreaking(), true);
-}  // namespace
-
 void BreakParagraphIntoLines(TParagraph& par) {
   TDocument* doc = par.Document;
   par.Lines.clear();
@@ -121,18 +74,349 @@ void BreakParagraphIntoLines(TParagraph& par) {
   par.LineWidth = LineWidthOf(*doc, par);
   TCharFormatAttrs f = DefaultCharFormat;
   f[caSize] = ToEighths(f[caSize]);
-  SetUpContext(doc, par, f);
+  TLineBreaker breaker(par, f);
   const int32_t len = par.Text.GetLength();
   if (len == 0) return;
   par.Lines.reserve(size_t(len / 64 + 1));
   TLineCursor cursor{par.Text.Bytes(), len};
-  NewLine(par)->CharX.reserve(size_t(std::min(len, 128)) + 1);
+  NewLine(par, breaker.GetFormat())->CharX.reserve(size_t(std::min(len, 128)) + 1);
   for (;;) {
-    par.Lines.back()->BreakLine(cursor);
+    par.Lines.back()->BreakLine(breaker, cursor);
     if (cursor.Remaining <= 0) break;
-    NewLine(par);
+    NewLine(par, breaker.GetFormat());
   }
   for (auto it = par.Lines.rbegin(); it != par.Lines.rend(); ++it) (*it)->FinishLayout();
+}
+
+// ---- the line breaker ----
+
+TLineBreaker::TLineBreaker(TParagraph& paragraph, const TCharFormatAttrs& startFormat)
+    : Doc_(*paragraph.Document), Par_(paragraph), Format_(startFormat) {
+  Stops_ = &Doc_.GetTabManager().PrepareEffectiveStops(paragraph);
+  SelectLayoutFont();
+}
+
+void TLineBreaker::SelectLayoutFont() {
+  const TFormatFont selected = Doc_.SelectFormatFont(Format_, TFormatFontFlags::Kerning | TFormatFontFlags::ScriptSize);
+  Font_ = selected.Font ? selected.Font : &FallbackFont;
+  const int32_t sp = Slot(Format_[caSpacing]);
+  Spacing_ = sp != 0 ? Doc_.TwipsToLayout(ToEighths(sp)) : 0;
+  const int32_t k = Slot(Format_[caKerning]);
+  Pairs_ = (k >= 1 && FromEighths(Format_[caSize]) >= k) ? selected.Pairs : nullptr;
+  FontDirty_ = false;
+}
+
+uint8_t TLineBreaker::PlainAt(int32_t k) const {
+  const int32_t idx = Line_->PlainOffset + k;
+  return idx >= 0 && idx < PlainLength_ ? Plain_[idx] : 0;
+}
+
+void TLineBreaker::Advance(int32_t n) {
+  Cursor_->Text += n;
+  Cursor_->Remaining -= n;
+}
+
+void TLineBreaker::SaveState() {
+  if (Saved_ || Line_->CharCount == 0) return;
+  const TParLine& l = *Line_;
+  State_ = {Format_, l.Ascent, l.Descent, l.TextAscent, l.ScriptAbove, l.ScriptBelow};
+  Saved_ = true;
+}
+
+void TLineBreaker::RestoreState() {
+  TParLine& l = *Line_;
+  Format_ = State_.Format;
+  l.Ascent = State_.Ascent;
+  l.Descent = State_.Descent;
+  l.TextAscent = State_.TextAscent;
+  l.ScriptAbove = State_.ScriptAbove;
+  l.ScriptBelow = State_.ScriptBelow;
+  SelectLayoutFont();
+}
+
+void TLineBreaker::ApplyOptionalHyphenRule() {
+  TParLine& l = *Line_;
+  if (l.CharCount > 0 && PlainAt(l.CharCount - 1) == scOptionalHyphen) l.ShiftCharX(l.CharCount, Font_->Widths[45]);
+}
+
+void TLineBreaker::ApplyBulletRuleAtStart() {
+  TParLine& l = *Line_;
+  if (Slot(Par_.Format[paBullet]) == 0) return;
+  BulletDone_ = true;
+  int32_t indent = Doc_.TwipsToLayout(ToEighths(270));
+  if (FontManager && FontManager->SymbolFont >= 0) {
+    TCharFormatAttrs sym = Format_;
+    sym[caFont] = FontManager->SymbolFont;
+    const TFormatFont symbol = Doc_.SelectFormatFont(sym, TFormatFontFlags::None);
+    if (symbol.Font) indent = std::max(indent, symbol.Font->Widths[183]);
+  }
+  const int32_t first = Slot(Par_.Format[paFirstIndent]);
+  if (first < 0) indent = std::max(indent, Doc_.TwipsToLayout(ToEighths(-first)));
+  l.ShiftCharX(0, indent);
+  SelectLayoutFont();
+}
+
+int32_t TLineBreaker::DecimalTabAmount() const {
+  const TParLine& l = *Line_;
+  const char separator = DocumentEnvironment().DecimalSeparator;
+  for (int32_t k = Tab_.Index + 1; k < l.CharCount; ++k) {
+    const uint8_t c = PlainAt(k);
+    const bool digitBefore = k - 1 > Tab_.Index && IsDigit(PlainAt(k - 1));
+    const bool digitAfter = k + 1 < l.CharCount && IsDigit(PlainAt(k + 1));
+    const bool mark = c == '.' || c == ',' || c == uint8_t(separator);
+    if ((mark && (digitBefore || digitAfter)) || (IsDecimalSeparatorChar(c, separator) && digitBefore))
+      return Tab_.Distance - (l.GetRawCharX(k) - Tab_.X0);
+  }
+  const int32_t w = EndX() - Tab_.X0;
+  return w < Tab_.Distance ? Tab_.Distance - w : 0;
+}
+
+// A tab that a wrapped line ends on moves nothing; before a paragraph end or a break nothing
+// follows it (W = 0), so it reaches its stop and its leader runs up to it.
+void TLineBreaker::FinishTab(TTabEnd end) {
+  if (!Tab_.Active) return;
+  Tab_.Active = false;
+  TParLine& l = *Line_;
+  if (end == TTabEnd::LineGoesOn && Tab_.Index >= l.CharCount - 1) return;
+  const int32_t w = EndX() - Tab_.X0;
+  const int32_t d = Tab_.Distance;
+  int32_t a = 0;
+  switch (Tab_.Kind) {
+    case tabCenter: a = w < 2 * d ? (2 * d - w) / 2 : 0; break;
+    case tabRight: a = w < d ? d - w : 0; break;
+    case tabDecimal: a = DecimalTabAmount(); break;
+    default: break;  // no stop: the text goes on where the tab stands
+  }
+  if (a > 0)
+    for (int32_t k = Tab_.Index + 1; k <= l.CharCount; ++k) l.ShiftCharX(k, a);
+}
+
+// Back to the last break opportunity: what follows it goes to the next line.
+void TLineBreaker::WrapBack() {
+  TParLine& l = *Line_;
+  l.CharCount = BreakAt_;
+  l.CharX.resize(size_t(BreakAt_) + 1);
+  l.TextLength = BreakTextLength_;
+  Advance(BreakTextLength_);
+  if (Saved_) RestoreState();
+  if (Tab_.Active && Tab_.Index >= l.CharCount) Tab_.Active = false;  // the tab went to the next line
+  ApplyOptionalHyphenRule();
+}
+
+inline bool TLineBreaker::AddChar(uint8_t c, int32_t width, int32_t chAscent, int32_t chTextAscent, int32_t chDescent,
+                           int32_t kern, int32_t bytes) {
+  TParLine& l = *Line_;
+  const int32_t x = EndX();
+  if (int64_t(LineWidth_) < int64_t(width) + x + kern) {
+    const bool space = c == ' ', tab = c == scTab;
+    if ((space && Overflow_ < 2) || (tab && Overflow_ == 0)) {
+      ++Overflow_;
+    } else if (space || tab || Overflow_ > 0 || Forced_ || (l.CharCount > 0 && BreakAt_ < 0)) {
+      l.TextLength = I_;
+      Advance(I_);
+      return false;
+    } else if (BreakAt_ >= 0) {
+      WrapBack();
+      return false;
+    } else {
+      Forced_ = true;
+    }
+  }
+  if (kern != 0) l.ShiftCharX(l.CharCount, kern);
+  const int32_t w = (width < 0 || c == scOptionalHyphen) ? 0 : width;
+  l.AppendCharX(EndX() + w, Font_->Metrics.Italic);
+  if (l.CharCount == 0) {
+    l.Ascent = chAscent;
+    l.TextAscent = chTextAscent;
+    l.Descent = chDescent;
+  } else {
+    l.Ascent = std::max(l.Ascent, chAscent);
+    l.TextAscent = std::max(l.TextAscent, chTextAscent);
+    l.Descent = std::max(l.Descent, chDescent);
+  }
+  ++l.CharCount;
+  I_ += bytes;
+  if (IsLineBreakAfterChar(c)) {
+    BreakAt_ = l.CharCount;
+    Saved_ = false;
+    BreakTextLength_ = I_;
+  }
+  return true;
+}
+
+void TLineBreaker::TakeAttributeTag(uint8_t kind, int32_t value) {
+  SaveState();
+  TParLine& l = *Line_;
+  switch (kind) {
+    case tagSize: Format_[caSize] = ToEighths(value); FontDirty_ = true; break;
+    case tagColor: Format_[caColor] = value; break;
+    case tagOffset:
+      Format_[caOffset] = value;
+      if (value > l.ScriptAbove) l.ScriptAbove = int16_t(std::clamp(value, -32768, 32767));
+      else if (-int64_t(value) > l.ScriptBelow) l.ScriptBelow = int16_t(std::clamp(-int64_t(value), int64_t(0), int64_t(32767)));
+      break;
+    case tagLanguage: break;
+    default: Format_[kind] = value; FontDirty_ = true; break;
+  }
+  I_ += FormatTagSize;
+}
+
+// The paragraph end and the two breaks: appended without a width test.
+void TLineBreaker::TakeMark(uint8_t s) {
+  TParLine& l = *Line_;
+  FinishTab(TTabEnd::AtMark);
+  SelectIfDirty();
+  const TSharedFont& f = *Font_;
+  if (s == scParagraphEnd) {
+    l.AppendCharX(EndX() + f.Widths[182], f.Metrics.Italic);
+  } else {
+    ApplyOptionalHyphenRule();
+    int32_t w = s == scLineBreak ? 88 : 120;
+    const int32_t align = Slot(Par_.Format[paAlignment]);
+    if (s == scPageBreak && (align == 0 || align == 3)) w = std::max(120, LineWidth_ - EndX());
+    l.AppendCharX(EndX() + w, f.Metrics.Italic);
+  }
+  if (l.CharCount == 0) {
+    l.Ascent = l.TextAscent = f.Ascent;
+    l.Descent = f.Descent;
+  }
+  ++l.CharCount;
+  I_ += FormatTagSize;
+  if (s != scParagraphEnd) {
+    l.TextLength = I_;
+    Advance(I_);
+  }
+}
+
+bool TLineBreaker::TakeTab() {
+  TParLine& l = *Line_;
+  FinishTab(TTabEnd::LineGoesOn);
+  SelectIfDirty();
+  const TSharedFont& f = *Font_;
+  const int32_t x = EndX();
+  const int32_t twips = FromEighths(Doc_.LayoutToTwips(x + 1));
+  const bool inclusive = l.CharCount > 0 && PlainAt(l.CharCount - 1) != scTab;
+  const TTabStop stop = (Stops_ ? Stops_ : &NoStops)->FindNextStop(twips, inclusive);
+  const uint8_t kind = TabStopKind(stop), leader = TabStopLeader(stop);
+  // Written for painting; a tab that goes to the next line keeps what that line wrote.
+  uint8_t& aux = Bytes_[I_ + 2];
+  const uint8_t oldAux = aux;
+  aux = uint8_t(kind + 16 * leader);
+  const int32_t d = Doc_.TwipsToLayout(ToEighths(TabStopPosition(stop))) - x;
+  int32_t width = 0;
+  if (kind == tabLeft)
+    width = d;
+  else
+    Tab_ = {true, kind, l.CharCount, x, d};
+  const int32_t at = I_;
+  if (AddChar(scTab, width, f.Ascent, f.Ascent, f.Descent, 0, FormatTagSize)) return true;
+  if (l.TextLength <= at) aux = oldAux;
+  return false;
+}
+
+bool TLineBreaker::TakeSpecialChar(uint8_t s) {
+  SelectIfDirty();
+  const TSharedFont& f = *Font_;
+  int32_t w = 0;
+  switch (s) {
+    case scNoBreakSpace: w = f.Widths[32] + Spacing_; break;
+    case scNoBreakHyphen: w = f.Widths[45] + Spacing_; break;
+    case scEmDash: w = f.Widths[151] + Spacing_; break;
+    case scEnDash: w = f.Widths[150] + Spacing_; break;
+    default: break;
+  }
+  return AddChar(s, w, f.Ascent, f.Ascent, f.Descent, 0, FormatTagSize);
+}
+
+bool TLineBreaker::TakeObject(int32_t objectId) {
+  SelectIfDirty();
+  SaveState();
+  ApplyBulletRule();
+  const TSharedFont& f = *Font_;
+  TLayoutObjectSize size;
+  int32_t w = 0, h = 0;
+  const auto& objectSize = DocumentEnvironment().LayoutObjectSize;
+  if (objectSize && objectSize(Doc_, objectId, size)) {
+    w = Doc_.ScaledTwipsToLayout(ToEighths(size.Width), size.ScaleX);
+    h = Doc_.ScaledTwipsToLayout(ToEighths(size.Height), size.ScaleY);
+  }
+  return AddChar(scOleObject, w, h, f.Ascent, f.Descent, 0, FormatTagSize);
+}
+
+void TLineBreaker::StartLine(TParLine& line, TLineCursor& cursor) {
+  Line_ = &line;
+  Cursor_ = &cursor;
+  Bytes_ = cursor.Text;
+  Remaining_ = cursor.Remaining;
+  LineWidth_ = Par_.LineWidth;
+  Plain_ = Par_.PlainText.Bytes();
+  PlainLength_ = Par_.PlainText.GetLength();
+  I_ = 0;
+  BreakAt_ = -1;
+  BreakTextLength_ = 0;
+  Overflow_ = 0;
+  Forced_ = false;
+  Saved_ = false;
+  BulletDone_ = false;
+  Tab_ = {};
+  SelectIfDirty();
+  line.CharCount = 0;
+  line.TextLength = 0;
+  line.CharX.clear();
+  line.AppendCharX(line.GetIndent(), Font_->Metrics.Italic);
+  line.Ascent = line.TextAscent = Font_->Ascent;
+  line.Descent = Font_->Descent;
+  const int32_t offset = Slot(Format_[caOffset]);
+  line.ScriptAbove = int16_t(offset >= 0 ? offset : 0);
+  line.ScriptBelow = int16_t(offset >= 0 ? 0 : -offset);
+}
+
+void TLineBreaker::BreakLine(TParLine& line, TLineCursor& cursor) {
+  StartLine(line, cursor);
+  const uint8_t* p = Bytes_;
+  // A character that does not fit ends the line; a tab still pending then moves nothing when
+  // the line ends on it.
+  while (I_ < Remaining_) {
+    const uint8_t c = p[I_];
+    if (c != 0) {
+      ApplyBulletRule();
+      SelectIfDirty();
+      const int32_t k = (line.CharCount >= 1 && Pairs_) ? GetKernAmount(Pairs_, PlainAt(line.CharCount - 1), c) : 0;
+      const TSharedFont& f = *Font_;
+      if (!AddChar(c, f.Widths[c] + Spacing_, f.Ascent, f.Ascent, f.Descent, k, 1)) return FinishTab(TTabEnd::LineGoesOn);
+      continue;
+    }
+    if (I_ + FormatTagSize > Remaining_) break;  // a tag cut short ends the text
+    const TFormatTag tag = TFormatTag::Read(p + I_);
+    if (tag.Kind <= tagLanguage) {
+      TakeAttributeTag(tag.Kind, tag.Value);
+      continue;
+    }
+    if (tag.Kind == tagSpecialChar) {
+      const uint8_t s = uint8_t(tag.Value & 0xFF);
+      ApplyBulletRule();
+      switch (s) {
+        case scParagraphEnd: TakeMark(s); continue;
+        case scLineBreak:
+        case scPageBreak: TakeMark(s); return;
+        case scTab:
+          if (!TakeTab()) return FinishTab(TTabEnd::LineGoesOn);
+          continue;
+        default:
+          if (!TakeSpecialChar(s)) return FinishTab(TTabEnd::LineGoesOn);
+          continue;
+      }
+    }
+    if (tag.Kind == tagPicture || tag.Kind == tagOleObject) {
+      if (!TakeObject(tag.Value)) return FinishTab(TTabEnd::LineGoesOn);
+      continue;
+    }
+    I_ += FormatTagSize;  // a kind that does not occur
+  }
+  FinishTab(TTabEnd::LineGoesOn);
+  ApplyOptionalHyphenRule();
+  line.TextLength = Remaining_;
+  Advance(Remaining_);
 }
 
 TParLine::~TParLine() {
@@ -141,6 +425,8 @@ TParLine::~TParLine() {
     if (l == this) l = nullptr;
 }
 
+void TParLine::BreakLine(TLineBreaker& breaker, TLineCursor& cursor) { breaker.BreakLine(*this, cursor); }
+
 int32_t TParLine::GetCharX(int32_t i) const { return FromEighths(DecodeCharX(CharX[i])); }
 int32_t TParLine::GetRawCharX(int32_t i) const { return DecodeCharX(CharX[i]); }
 void TParLine::SetRawCharX(int32_t i, int32_t x) { CharX[i] = EncodeCharX(x, GetCharFlag(i)); }
@@ -148,7 +434,6 @@ void TParLine::ShiftCharX(int32_t i, int32_t delta) { SetRawCharX(i, DecodeCharX
 void TParLine::SetCharFlag(int32_t i, bool flag) {
   CharX[i] = flag ? CharX[i] | 0x80000000u : CharX[i] & 0x7FFFFFFFu;
 }
-void TParLine::AppendCharX(int32_t x, bool flag) { CharX.push_back(EncodeCharX(x, flag)); }
 
 int32_t TParLine::GetIndent() const {
   const TParFormatAttrs& f = Paragraph->Format;
@@ -157,287 +442,6 @@ int32_t TParLine::GetIndent() const {
   if (PlainOffset == 0 || (PlainOffset == 1 && Paragraph->PlainText.GetLength() > 0 && plain[0] == scPageBreak))
     i += Slot(f[paFirstIndent]);
   return Paragraph->Document->TwipsToLayout(ToEighths(i));
-}
-
-void TParLine::BreakLine(TLineCursor& cursor) {
-  TParagraph& par = *Paragraph;
-  TDocument& doc = *Ctx.Doc;
-  const uint8_t* plain = par.PlainText.Bytes();
-  const int32_t plainLength = par.PlainText.GetLength();
-  uint8_t* p = cursor.Text;
-  const int32_t remaining = cursor.Remaining;
-  const int32_t lineWidth = par.LineWidth;
-  if (Ctx.FontDirty) SelectLayoutFont();
-
-  CharCount = 0;
-  TextLength = 0;
-  int32_t bo = -1, boTextLength = 0;
-  int overflow = 0;
-  bool forced = false;
-  CharX.clear();
-  AppendCharX(GetIndent(), Ctx.Font->Metrics.Italic);
-  Ascent = TextAscent = Ctx.Font->Ascent;
-  Descent = Ctx.Font->Descent;
-  const int32_t offset = Slot(Ctx.Format[caOffset]);
-  ScriptAbove = int16_t(offset >= 0 ? offset : 0);
-  ScriptBelow = int16_t(offset >= 0 ? 0 : -offset);
-  bool saved = false;
-  TSavedState state{};
-  bool pending = false;
-  int32_t tabKind = 0, tabIndex = 0, tabX0 = 0, tabD = 0;
-  bool bulletDone = false;
-  int32_t i = 0;
-
-  auto endX = [&] { return DecodeCharX(CharX[CharCount]); };
-  auto plainAt = [&](int32_t k) -> uint8_t {
-    const int32_t idx = PlainOffset + k;
-    return idx >= 0 && idx < plainLength ? plain[idx] : 0;
-  };
-  auto advance = [&](int32_t n) {
-    cursor.Text += n;
-    cursor.Remaining -= n;
-  };
-  auto saveState = [&] {
-    if (saved || CharCount == 0) return;
-    state = {Ctx.Format, Ascent, Descent, TextAscent, ScriptAbove, ScriptBelow};
-    saved = true;
-  };
-  auto optionalHyphenRule = [&] {
-    if (CharCount > 0 && plainAt(CharCount - 1) == scOptionalHyphen) ShiftCharX(CharCount, Ctx.Font->Widths[45]);
-  };
-  auto finishTab = [&] {
-    if (!pending) return;
-    pending = false;
-    if (tabIndex >= CharCount - 1) return;  // nothing follows the tab on this line
-    const int32_t w = endX() - tabX0;
-    int32_t a = 0;
-    switch (tabKind) {
-      case tabCenter: a = w < 2 * tabD ? (2 * tabD - w) / 2 : 0; break;
-      case tabRight: a = w < tabD ? tabD - w : 0; break;
-      case tabDecimal: {
-        int32_t at = -1;
-        for (int32_t k = tabIndex + 1; k < CharCount && at < 0; ++k) {
-          const uint8_t c = plainAt(k);
-          const bool digitBefore = k - 1 > tabIndex && IsDigit(plainAt(k - 1));
-          const bool digitAfter = k + 1 < CharCount && IsDigit(plainAt(k + 1));
-          const bool mark = c == '.' || c == ',' || c == uint8_t(LayoutDecimalSeparator);
-          if ((mark && (digitBefore || digitAfter)) || (IsDecimalSeparatorChar(c) && digitBefore)) at = k;
-        }
-        if (at >= 0)
-          a = tabD - (GetRawCharX(at) - tabX0);
-        else
-          a = w < tabD ? tabD - w : 0;
-        break;
-      }
-      default: break;  // no stop: the text goes on where the tab stands
-    }
-    if (a > 0)
-      for (int32_t k = tabIndex + 1; k <= CharCount; ++k) ShiftCharX(k, a);
-  };
-  auto bulletRule = [&] {
-    if (bulletDone || CharCount != 0 || PlainOffset != 0 || Slot(par.Format[paBullet]) == 0) return;
-    bulletDone = true;
-    int32_t indent = doc.TwipsToLayout(ToEighths(270));
-    if (FontManager && FontManager->SymbolFont >= 0) {
-      TCharFormatAttrs sym = Ctx.Format;
-      sym[caFont] = FontManager->SymbolFont;
-      doc.SelectFormatFont(sym, 0);
-      if (CurrentSharedFont) indent = std::max(indent, CurrentSharedFont->Widths[183]);
-    }
-    const int32_t first = Slot(par.Format[paFirstIndent]);
-    if (first < 0) indent = std::max(indent, doc.TwipsToLayout(ToEighths(-first)));
-    ShiftCharX(0, indent);
-    SelectLayoutFont();
-  };
-  // Returns false when the line ends before this character.
-  auto addChar = [&](uint8_t c, int32_t width, int32_t chAscent, int32_t chTextAscent, int32_t chDescent, int32_t k,
-                     int32_t bytes) -> bool {
-    const int32_t x = endX();
-    if (int64_t(lineWidth) < int64_t(width) + x + k) {
-      const bool space = c == ' ', tab = c == scTab;
-      if ((space && overflow < 2) || (tab && overflow == 0)) {
-        ++overflow;
-      } else if (space || tab || overflow > 0 || forced || (CharCount > 0 && bo < 0)) {
-        TextLength = i;
-        advance(i);
-        return false;
-      } else if (bo >= 0) {
-        CharCount = bo;
-        CharX.resize(size_t(bo) + 1);
-        TextLength = boTextLength;
-        advance(boTextLength);
-        if (saved) {
-          Ctx.Format = state.Format;
-          Ascent = state.Ascent;
-          Descent = state.Descent;
-          TextAscent = state.TextAscent;
-          ScriptAbove = state.ScriptAbove;
-          ScriptBelow = state.ScriptBelow;
-          SelectLayoutFont();
-        }
-        if (pending && tabIndex >= CharCount) pending = false;  // the tab went to the next line
-        optionalHyphenRule();
-        return false;
-      } else {
-        forced = true;
-      }
-    }
-    if (k != 0) ShiftCharX(CharCount, k);
-    const int32_t w = (width < 0 || c == scOptionalHyphen) ? 0 : width;
-    AppendCharX(endX() + w, Ctx.Font->Metrics.Italic);
-    if (CharCount == 0) {
-      Ascent = chAscent;
-      TextAscent = chTextAscent;
-      Descent = chDescent;
-    } else {
-      Ascent = std::max(Ascent, chAscent);
-      TextAscent = std::max(TextAscent, chTextAscent);
-      Descent = std::max(Descent, chDescent);
-    }
-    ++CharCount;
-    i += bytes;
-    if (IsLineBreakAfterChar(c)) {
-      bo = CharCount;
-      saved = false;
-      boTextLength = i;
-    }
-    return true;
-  };
-  auto stopLine = [&] {
-    if (pending && tabIndex < CharCount - 1) finishTab();
-    pending = false;
-  };
-
-  while (i < remaining) {
-    const uint8_t c = p[i];
-    if (c != 0) {
-      bulletRule();
-      if (Ctx.FontDirty) SelectLayoutFont();
-      const int32_t k = (CharCount >= 1 && Ctx.Pairs) ? GetKernAmount(Ctx.Pairs, plainAt(CharCount - 1), c) : 0;
-      const TSharedFont& f = *Ctx.Font;
-      if (!addChar(c, f.Widths[c] + Ctx.Spacing, f.Ascent, f.Ascent, f.Descent, k, 1)) return stopLine();
-      continue;
-    }
-    if (i + FormatTagSize > remaining) break;  // a tag cut short ends the text
-    const TFormatTag tag = TFormatTag::Read(p + i);
-    if (tag.Kind <= tagLanguage) {
-      saveState();
-      switch (tag.Kind) {
-        case tagSize: Ctx.Format[caSize] = ToEighths(tag.Value); Ctx.FontDirty = true; break;
-        case tagColor: Ctx.Format[caColor] = tag.Value; break;
-        case tagOffset:
-          Ctx.Format[caOffset] = tag.Value;
-          if (tag.Value > ScriptAbove) ScriptAbove = int16_t(std::clamp(tag.Value, -32768, 32767));
-          else if (-int64_t(tag.Value) > ScriptBelow) ScriptBelow = int16_t(std::clamp(-int64_t(tag.Value), int64_t(0), int64_t(32767)));
-          break;
-        case tagLanguage: break;
-        default: Ctx.Format[tag.Kind] = tag.Value; Ctx.FontDirty = true; break;
-      }
-      i += FormatTagSize;
-      continue;
-    }
-    if (tag.Kind == tagSpecialChar) {
-      const uint8_t s = uint8_t(tag.Value & 0xFF);
-      bulletRule();
-      const TSharedFont* f = Ctx.Font;
-      switch (s) {
-        case scParagraphEnd: {
-          finishTab();
-          if (Ctx.FontDirty) SelectLayoutFont();
-          f = Ctx.Font;
-          AppendCharX(endX() + f->Widths[182], f->Metrics.Italic);
-          if (CharCount == 0) {
-            Ascent = TextAscent = f->Ascent;
-            Descent = f->Descent;
-          }
-          ++CharCount;
-          i += FormatTagSize;
-          continue;
-        }
-        case scLineBreak:
-        case scPageBreak: {
-          finishTab();
-          if (Ctx.FontDirty) SelectLayoutFont();
-          f = Ctx.Font;
-          optionalHyphenRule();
-          int32_t w = s == scLineBreak ? 88 : 120;
-          const int32_t align = Slot(par.Format[paAlignment]);
-          if (s == scPageBreak && (align == 0 || align == 3)) w = std::max(120, lineWidth - endX());
-          AppendCharX(endX() + w, f->Metrics.Italic);
-          if (CharCount == 0) {
-            Ascent = TextAscent = f->Ascent;
-            Descent = f->Descent;
-          }
-          ++CharCount;
-          TextLength = i + FormatTagSize;
-          advance(TextLength);
-          return;
-        }
-        case scTab: {
-          finishTab();
-          if (Ctx.FontDirty) SelectLayoutFont();
-          f = Ctx.Font;
-          const int32_t x = endX();
-          const int32_t twips = FromEighths(doc.LayoutToTwips(x + 1));
-          const bool inclusive = CharCount > 0 && plainAt(CharCount - 1) != scTab;
-          const TTabStop stop = (Ctx.Stops ? Ctx.Stops : &NoStops)->FindNextStop(twips, inclusive);
-          const uint8_t kind = TabStopKind(stop), leader = TabStopLeader(stop);
-          // Written for painting; a tab that goes to the next line keeps what that line wrote.
-          const uint8_t oldAux = p[i + 2];
-          p[i + 2] = uint8_t(kind + 16 * leader);
-          const int32_t d = doc.TwipsToLayout(ToEighths(TabStopPosition(stop))) - x;
-          int32_t width = 0;
-          if (kind == tabLeft) {
-            width = d;
-          } else {
-            pending = true;
-            tabKind = kind;
-            tabIndex = CharCount;
-            tabX0 = x;
-            tabD = d;
-          }
-          if (!addChar(scTab, width, f->Ascent, f->Ascent, f->Descent, 0, FormatTagSize)) {
-            if (TextLength <= i) p[i + 2] = oldAux;
-            return stopLine();
-          }
-          continue;
-        }
-        default: {
-          if (Ctx.FontDirty) SelectLayoutFont();
-          f = Ctx.Font;
-          int32_t w = 0;
-          switch (s) {
-            case scNoBreakSpace: w = f->Widths[32] + Ctx.Spacing; break;
-            case scNoBreakHyphen: w = f->Widths[45] + Ctx.Spacing; break;
-            case scEmDash: w = f->Widths[151] + Ctx.Spacing; break;
-            case scEnDash: w = f->Widths[150] + Ctx.Spacing; break;
-            default: break;
-          }
-          if (!addChar(s, w, f->Ascent, f->Ascent, f->Descent, 0, FormatTagSize)) return stopLine();
-          continue;
-        }
-      }
-    }
-    if (tag.Kind == tagPicture || tag.Kind == tagOleObject) {
-      if (Ctx.FontDirty) SelectLayoutFont();
-      saveState();
-      bulletRule();
-      const TSharedFont* f = Ctx.Font;
-      TLayoutObjectSize size;
-      int32_t w = 0, h = 0;
-      if (LayoutObjectSizeHook && LayoutObjectSizeHook(doc, tag.Value, size)) {
-        w = doc.ScaledTwipsToLayout(ToEighths(size.Width), size.ScaleX);
-        h = doc.ScaledTwipsToLayout(ToEighths(size.Height), size.ScaleY);
-      }
-      if (!addChar(scOleObject, w, h, f->Ascent, f->Descent, 0, FormatTagSize)) return stopLine();
-      continue;
-    }
-    i += FormatTagSize;  // a kind that does not occur
-  }
-  finishTab();
-  optionalHyphenRule();
-  TextLength = remaining;
-  advance(remaining);
 }
 
 bool TParLine::IsLastLine() const {
@@ -526,16 +530,16 @@ bool TParLine::RebreakInPlace() {
   if (index > 0) {
     const TParLine& prev = *par.GetLine(index - 1);
     if (!prev.EndsWithBreak()) {
-      SetUpContext(doc, par, startFormat(prev));
+      TLineBreaker above(par, startFormat(prev));
       TParLine scratch(&par);
       scratch.TextOffset = prev.TextOffset;
       scratch.PlainOffset = prev.PlainOffset;
       TLineCursor c{par.Text.Bytes() + prev.TextOffset, std::min(prev.TextLength + TextLength, len - prev.TextOffset)};
-      scratch.BreakLine(c);
+      scratch.BreakLine(above, c);
       if (scratch.TextLength != prev.TextLength) return false;
     }
   }
-  SetUpContext(doc, par, startFormat(*this));
+  TLineBreaker breaker(par, startFormat(*this));
   struct {
     std::vector<uint32_t> CharX;
     int32_t TextAscent, Ascent, Descent, TextLength, Height, CharCount;
@@ -543,7 +547,7 @@ bool TParLine::RebreakInPlace() {
   } old{CharX, TextAscent, Ascent, Descent, TextLength, Height, CharCount, ScriptAbove, ScriptBelow};
   // Breaking with the next line's bytes in reach shows whether text would now join from below.
   TLineCursor c{par.Text.Bytes() + TextOffset, TextLength + nextLength};
-  BreakLine(c);
+  BreakLine(breaker, c);
   if (CharCount > 0 && TextLength == old.TextLength && (next != nullptr || c.Remaining == 0)) {
     FinishLayout();
     return true;

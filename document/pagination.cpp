@@ -51,7 +51,6 @@ struct TChain {
 }  // namespace
 
 void Paginate(TDocument& doc, int32_t fromPage, int32_t toPage, int32_t firstNewPage) {
-  if (!BreakIntoLinesHook) InstallLineBreaking();
   doc.BeginUpdate();
   struct TEnd {
     TDocument& Doc;

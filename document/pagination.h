@@ -7,7 +7,7 @@
 class TDocument;
 class TPage;
 
-// What pagination tells the program around the document; the shell fills it in.
+// What pagination tells the program around the document (see foundation/services.h).
 struct TPaginationHooks {
   // "Creating pages: %d" (message 1060) in the status bar's message mode.
   std::function<void(TDocument&, int32_t pageCount)> ShowProgress;

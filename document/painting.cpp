@@ -84,20 +84,9 @@ TColorRef TextColorOf(int32_t index) {
 
 // The font a format paints in, at the screen height (the printer's for printing) with the reduced
 // size of raised and lowered text, selected into the canvas.
-struct TPaintFont {
-  const TSharedFont* Font = nullptr;
-  int32_t Ascent = 0;
-  int32_t Descent = 0;
-};
-TPaintFont SelectPaintFont(TDocument& doc, const TCharFormatAttrs& f, ICanvas& dc) {
-  doc.SelectFormatFont(f, 1 | 4 | 8, &dc);
-  TPaintFont r;
-  r.Font = CurrentSharedFont;
-  if (r.Font) {
-    r.Ascent = r.Font->Ascent;
-    r.Descent = r.Font->Descent;
-  }
-  return r;
+TFormatFont SelectPaintFont(const TDocument& doc, const TCharFormatAttrs& f, ICanvas& dc) {
+  return doc.SelectFormatFont(
+      f, TFormatFontFlags::ScreenHeight | TFormatFontFlags::ScriptSize | TFormatFontFlags::IntoCanvas, &dc);
 }
 
 // The glyphs of the paragraph-property marks, 12 pixels wide: keep with next (a down arrow with a
@@ -163,7 +152,7 @@ class TLinePainter {
 
   int32_t XOf(int32_t k) const { return Scratch.Xs[size_t(k)]; }
   void SelectFormat(const TCharFormatAttrs& f);
-  int32_t RunY(const TCharFormatAttrs& f, const TPaintFont& font) const;
+  int32_t RunY(const TCharFormatAttrs& f, const TFormatFont& font) const;
   void Flush();
   void DrawBullet();
   void Highlights();
@@ -193,7 +182,7 @@ class TLinePainter {
   TRect Visible;  // the part of the line drawn, in line coordinates
 
   TCharFormatAttrs Format{};
-  TPaintFont Font;
+  TFormatFont Font;
   int32_t RunStart = -1;  // first character of the pending run
   bool AnyRun = false;
   bool BulletPending = false;
@@ -206,7 +195,7 @@ void TLinePainter::TextOf(int32_t x, int32_t y, std::string_view bytes, std::spa
 
 void TLinePainter::SelectFormat(const TCharFormatAttrs& f) { Font = SelectPaintFont(D, f, *T); }
 
-int32_t TLinePainter::RunY(const TCharFormatAttrs& f, const TPaintFont& font) const {
+int32_t TLinePainter::RunY(const TCharFormatAttrs& f, const TFormatFont& font) const {
   int32_t y = Baseline - font.Ascent;
   const int32_t script = Slot(f[caScript]);
   if (script == 1) y = Baseline - font.Ascent * 100 / 65;
@@ -233,7 +222,7 @@ void TLinePainter::DrawBullet() {
   TCharFormatAttrs bf = CharFormatAtChar(P, count > 0 ? count - 1 : 0);
   const int32_t color = Slot(bf[caColor]);
   bf[caFont] = FontManager->SymbolFont;
-  const TPaintFont font = SelectPaintFont(D, bf, *T);
+  const TFormatFont font = SelectPaintFont(D, bf, *T);
   if (font.Font) {
     const int32_t w = font.Font->Widths[183];
     int32_t b = std::max(D.TwipsToScreenY(270), w);
@@ -366,7 +355,7 @@ void TLinePainter::SpecialChar(uint8_t code, int32_t k, uint8_t aux) {
       if (Marks_) {
         TCharFormatAttrs mf = MarkCharFormat;
         mf[caSize] = 16;
-        const TPaintFont font = SelectPaintFont(D, mf, *T);
+        const TFormatFont font = SelectPaintFont(D, mf, *T);
         if (font.Font) {
           const std::string text = LoadMsg(1080);
           std::vector<int32_t> a(text.size());
@@ -433,7 +422,8 @@ void TLinePainter::SpecialChar(uint8_t code, int32_t k, uint8_t aux) {
 
 void TLinePainter::Object(const TFormatTag& tag, int32_t k) {
   TLayoutObjectSize size;
-  if (!LayoutObjectSizeHook || !LayoutObjectSizeHook(D, tag.Value, size)) return;
+  const auto& objectSize = DocumentEnvironment().LayoutObjectSize;
+  if (!objectSize || !objectSize(D, tag.Value, size)) return;
   const int32_t w = D.ScaledTwipsToScreenX(size.Width, size.ScaleX);
   const int32_t h = D.ScaledTwipsToScreenY(size.Height, size.ScaleY);
   const int32_t layoutH = D.ScaledTwipsToLayout(size.Height, size.ScaleY);
@@ -675,7 +665,7 @@ void TPage::PaintPageNumber(ICanvas& dc, int32_t x, int32_t y) const {
   TDocument& doc = *Document;
   const std::string text = FormatPageNumber(int32_t(number), pn.PageNumFmt);
   if (text.empty()) return;
-  const TPaintFont font = SelectPaintFont(doc, PageNumberCharFormat, dc);
+  const TFormatFont font = SelectPaintFont(doc, PageNumberCharFormat, dc);
   if (!font.Font) return;
   std::vector<int32_t> adv(text.size());
   int32_t w = 0;

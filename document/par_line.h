@@ -5,6 +5,7 @@
 #include <vector>
 
 class ICanvas;
+class TLineBreaker;
 class TParagraph;
 class TPage;
 
@@ -37,8 +38,9 @@ class TParLine {
   int16_t ScriptAbove = 0, ScriptBelow = 0;
   TPage* Page = nullptr;  // nil while not placed
 
-  // Layout, in the program-wide layout context that BreakIntoLines or RebreakInPlace sets up.
-  void BreakLine(TLineCursor& cursor);
+  // Layout in the breaker's context (its format, font and stops), as BreakIntoLines and
+  // RebreakInPlace set it up.
+  void BreakLine(TLineBreaker& breaker, TLineCursor& cursor);
   void FinishLayout();
   void Align();
   // The typing fast path: breaks the line's own bytes again; false (and the line as it was) when
@@ -83,6 +85,8 @@ inline int32_t DecodeCharX(uint32_t v) {
   const int32_t m = int32_t(v & 0x3FFFFFFFu);
   return (v & 0x40000000u) ? -m : m;
 }
+
+inline void TParLine::AppendCharX(int32_t x, bool flag) { CharX.push_back(EncodeCharX(x, flag)); }
 
 // Device advances from boundaries without accumulating rounding: Factor is the zoom percent (800
 // makes one pixel of one eighth at 100 %) or a printer ratio. The sum never differs from the exact

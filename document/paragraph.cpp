@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-TBreakIntoLinesFunc BreakIntoLinesHook = nullptr;
+#include "document/line_breaking.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ void TParagraph::Reformat(bool layout) {
 }
 
 void TParagraph::BreakIntoLines() {
-  if (BreakIntoLinesHook) BreakIntoLinesHook(*this);
+  BreakParagraphIntoLines(*this);
 }
 
 int32_t TParagraph::FindLine(int32_t charIndex, int32_t lineHint, uint32_t flags) const {

@@ -76,11 +76,6 @@ class TParagraph {
   void UpdatePlainText();
 };
 
-// Line breaking belongs to the line module, which installs itself here at start-up. Until it does,
-// a paragraph lays out to no lines.
-using TBreakIntoLinesFunc = void (*)(TParagraph& paragraph);
-extern TBreakIntoLinesFunc BreakIntoLinesHook;
-
 // The plain text of encoded text: characters as themselves, character tags as their codes,
 // attribute tags as nothing. A tag cut short at the end gives nothing.
 void DerivePlainText(const uint8_t* text, int32_t length, TFlexibleString& plain);

@@ -336,8 +336,10 @@ bool TStyleList::ImportStyles(TImportStylesInfo& info, const std::function<TRepl
   auto reintern = [&](TStyle* s) {
     const int32_t t = s->ParFormat[paTabTable];
     if (t == -1 || t == ValueNotSet) return;
-    if (src.GetTabManager() && TabManager && src.GetTabManager() != TabManager)
-      s->ParFormat[paTabTable] = TabManager->InternTable(src.GetTabManager()->GetTable(t));
+    const TTabManager* from = src.GetTabManager();
+    if (!from || !TabManager || from == TabManager) return;
+    // A source style may carry an index its tab manager no longer has: it then has no stops.
+    s->ParFormat[paTabTable] = t >= 0 && t < from->GetCount() ? TabManager->InternTable(from->GetTable(t)) : -1;
   };
 
   std::function<int32_t(int32_t)> importStyle = [&](int32_t si) -> int32_t {

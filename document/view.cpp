@@ -545,11 +545,12 @@ void TDocumentView::UpdateCaretShape() {
     CaretFormat = CurrentCharFormat;
   CaretAscent = CaretDescent = 0;
   CaretMetrics = {};
-  Doc.SelectFormatFont(CaretFormat, 1 | 4);
-  if (FontManager && CurrentSharedFont) {
-    CaretMetrics = CurrentSharedFont->Metrics;
-    CaretAscent = CurrentSharedFont->Ascent;
-    CaretDescent = CurrentSharedFont->Descent;
+  const TFormatFont font =
+      Doc.SelectFormatFont(CaretFormat, TFormatFontFlags::ScreenHeight | TFormatFontFlags::ScriptSize);
+  if (font.Font) {
+    CaretMetrics = font.Font->Metrics;
+    CaretAscent = font.Ascent;
+    CaretDescent = font.Descent;
   }
   CaretHeight = std::max(1, CaretAscent + CaretDescent);
   const bool bold = CaretMetrics.Weight >= 700;

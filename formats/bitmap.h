@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "foundation/streams.h"
+#include "platform/color_ref.h"
 
-// A colour as the program stores it: 0x00BBGGRR.
-using TColor = uint32_t;
-constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
+// A colour as the program stores it: 0x00BBGGRR (RGBColor makes one).
+using TColor = TColorRef;
 constexpr uint8_t GetRValue(TColor c) { return c & 0xFF; }
 constexpr uint8_t GetGValue(TColor c) { return (c >> 8) & 0xFF; }
 constexpr uint8_t GetBValue(TColor c) { return (c >> 16) & 0xFF; }

@@ -1,8 +1,9 @@
 #include "formats/codings.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 
+#include "foundation/file_utils.h"
 #include "foundation/ini_file.h"
 #include "foundation/messages.h"
 #include "platform/codepage.h"
@@ -114,7 +115,7 @@ std::vector<std::string> CodingsFileCandidates(const std::string& programDataFol
 bool IsSaveableFormat(int format) { return format != dfWord && format != dfWrite; }
 
 TCoding::TCoding() {
-  for (int i = 0; i < 256; ++i) ToAnsi[i] = FromAnsi[i] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 256; ++i) ToAnsi[i] = FromAnsi[i] = ToPage[i] = FromPage[i] = static_cast<uint8_t>(i);
   Weights.fill(0);
 }
 
@@ -163,6 +164,8 @@ void TCodingManager::AddOemCoding() {
   c->Name = LoadMsg(2840);
   c->FilterName = LoadMsg(2920);
   c->OpenSaveFilter = "*.txt";
+  c->CodePage = oemCodePage_;
+  c->SystemPage = codepage::IsSupported(oemCodePage_);
   for (int b = 32; b < 256; ++b) {
     int a = MapByte(static_cast<uint8_t>(b), oemCodePage_, ansiCodePage_);
     c->ToAnsi[b] = a < 32 ? '?' : static_cast<uint8_t>(a);
@@ -177,6 +180,7 @@ void TCodingManager::LoadBuiltInOnly() {
   codings_.clear();
   auto ansi = std::make_unique<TCoding>();
   ansi->Name = LoadMsg(7400);
+  ansi->CodePage = ansiCodePage_;
   codings_.push_back(std::move(ansi));
   codingFileLoaded_ = false;
   Finish();
@@ -192,6 +196,7 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
   codings_.clear();
   auto ansi = std::make_unique<TCoding>();
   ansi->Name = LoadMsg(7400);
+  ansi->CodePage = ansiCodePage_;
   codings_.push_back(std::move(ansi));
   codingFileLoaded_ = true;
 
@@ -223,7 +228,12 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
         }
       }
     }
-    RemapCodingAnsi(*c, ini.ReadInteger(section, "AnsiCodePage", fileAnsi, 0, 65535), ansiCodePage_);
+    const int sectionAnsi = ini.ReadInteger(section, "AnsiCodePage", fileAnsi, 0, 65535);
+    // Tables for a page we cannot convert are taken as tables for the ANSI page, as the remap does.
+    c->CodePage = codepage::IsSupported(sectionAnsi) ? sectionAnsi : ansiCodePage_;
+    c->ToPage = c->ToAnsi;
+    c->FromPage = c->FromAnsi;
+    RemapCodingAnsi(*c, sectionAnsi, ansiCodePage_);
     ApplyProbabilitySequence(c->Weights, ini.ReadString(section, "ProbabilitySequence", ""));
     c->OpenSaveFilter = ini.ReadString(section, "OpenSaveFilter", "*.*");
     std::string ext = ini.ReadString(section, "DefaultExtension", "txt");
@@ -234,13 +244,14 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
 
 void TCodingManager::LoadCodings(const std::vector<std::string>& candidateFiles) {
   for (const std::string& path : candidateFiles) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    // Read no more than one byte past the largest table file we accept.
-    std::string bytes(MaxTableFileSize + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) continue;
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    std::string bytes;
+    int err = 0;
+    if (!ReadFileBytes(path, bytes, MaxTableFileSize, &err)) {
+      if (err != EFBIG) continue;
+      // A table file too large to be ours: the built-in codings only.
+      LoadBuiltInOnly();
+      return;
+    }
     LoadCodingsFromText(bytes);
     return;
   }

@@ -36,7 +36,27 @@ struct TCoding {
   std::array<uint8_t, 256> FromAnsi;  // ANSI code -> code in this coding
   std::array<uint8_t, 256> Weights;   // detection weight of each code
   std::string OpenSaveFilter;
+  // The page the table file's tables translate to, with those tables as written: text read in
+  // this coding keeps its letters in that page (under a font of its charset) instead of losing
+  // those the ANSI page lacks. For a coding that is itself a page the system converts (the
+  // built-in DOS coding) SystemPage is set and the tables are not used.
+  int CodePage = 1252;
+  bool SystemPage = false;
+  std::array<uint8_t, 256> ToPage;    // code in this coding -> code of CodePage
+  std::array<uint8_t, 256> FromPage;  // code of CodePage -> code in this coding
 };
+
+// How a text file's characters are stored, beyond its coding: a Unicode encoding recognised by
+// its byte-order mark or by valid UTF-8, kept by the document so that saving writes it back.
+enum TTextEncoding : uint8_t {
+  teCoding = 0,  // bytes of the format's coding
+  teUtf8 = 1,
+  teUtf8Bom = 2,
+  teUtf16LE = 3,  // with its byte-order mark
+  teUtf16BE = 4,
+};
+// The line end a text file uses, kept the same way; CR LF for a document that came from no file.
+enum TTextLineEnd : uint8_t { tleCrLf = 0, tleLf = 1, tleCr = 2 };
 
 // Translates Count bytes in place through a 256-entry table.
 void TranslateBuffer(uint8_t* buf, const std::array<uint8_t, 256>& table, int64_t count);

@@ -1,9 +1,5 @@
 #include "formats/document_load.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -21,9 +17,10 @@
 #include "formats/codings.h"
 #include "formats/rtf_reader.h"
 #include "formats/text_reader.h"
+#include "platform/file_system.h"
 
 void TDocumentFile::Close() {
-  if (Fd >= 0) ::close(Fd);  // the lock goes with the descriptor
+  if (Fd >= 0) sysfiles::FileSystem().Close(Fd);  // the lock goes with the descriptor
   Fd = -1;
   Writable = false;
 }
@@ -77,41 +74,31 @@ bool OptionSaveCaretPos(const TDocLoadServices& s) {
 
 // A copy in the private temporary folder, made exclusively; empty on failure.
 std::string CopyToTempFile(const std::string& fileName) {
-  const int in = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int in = fs.OpenRegular(fileName, false);
   if (in < 0) return {};
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return {};
-  }
   std::string name;
   const int out = CreateTempFileOfKind(tfkTmp, name);
   if (out < 0) {
-    ::close(in);
+    fs.Close(in);
     return {};
   }
   bool ok = true;
   std::vector<char> block(LoadBlockSize);
   for (;;) {
-    ssize_t n = ::read(in, block.data(), block.size());
+    ssize_t n = fs.Read(in, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      done += w;
+    if (!sysfiles::WriteAll(fs, out, std::string_view(block.data(), static_cast<size_t>(n)))) {
+      ok = false;
+      break;
     }
-    if (!ok) break;
   }
-  ::close(in);
-  if (::close(out) != 0) ok = false;
+  fs.Close(in);
+  if (fs.Close(out) != 0) ok = false;
   if (!ok) {
-    ::unlink(name.c_str());
+    fs.Unlink(name);
     return {};
   }
   return name;
@@ -122,27 +109,17 @@ enum class TOpenError { None, Locked, Failed };
 // Opens a regular file for reading and writing with a write lock, or for reading only with a read
 // lock when it is write-protected.
 TOpenError OpenLocked(const std::string& name, int& fd, bool& readOnly) {
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
   fd = -1;
   readOnly = false;
-  // Non-blocking, so that a FIFO or device cannot hang the open; the mode is reset below.
-  const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int f = ::open(name.c_str(), O_RDWR | flags);
+  int f = fs.OpenRegular(name, true);
   if (f < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
-    f = ::open(name.c_str(), O_RDONLY | flags);
+    f = fs.OpenRegular(name, false);
     readOnly = f >= 0;
   }
   if (f < 0) return TOpenError::Failed;
-  struct stat st {};
-  if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(f);
-    return TOpenError::Failed;
-  }
-  ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK);
-  struct flock lock {};
-  lock.l_type = readOnly ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(f, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
-    ::close(f);
+  if (fs.Lock(f, !readOnly) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    fs.Close(f);
     return TOpenError::Locked;
   }
   // Any other lock failure (a file system without locks) leaves the file open unlocked.
@@ -159,9 +136,9 @@ struct TOpenedFile {
   std::string TempCopy;
 
   void Discard() {
-    if (Fd >= 0) ::close(Fd);
+    if (Fd >= 0) sysfiles::FileSystem().Close(Fd);
     Fd = -1;
-    if (!TempCopy.empty()) ::unlink(TempCopy.c_str());
+    if (!TempCopy.empty()) sysfiles::FileSystem().Unlink(TempCopy);
     TempCopy.clear();
   }
 };
@@ -190,7 +167,7 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
         doc.SetState(dsOpenedAsCopy, true);
         return true;
       }
-      ::unlink(file.TempCopy.c_str());
+      sysfiles::FileSystem().Unlink(file.TempCopy);
       file.TempCopy.clear();
     }
     if (!AskRetry(s, 210, fileName)) return false;
@@ -303,6 +280,14 @@ void TDocLoadContext::Refill() {
 }
 
 namespace {
+// The information texts the file gives; a text it leaves out keeps the document's.
+void KeepDocumentInfo(TDocument& doc, const TRtfDocumentInfo& info) {
+  for (auto [from, to] : {std::pair{&info.Operator, &doc.Operator}, {&info.Company, &doc.Company},
+                          {&info.Title, &doc.Title}, {&info.Subject, &doc.Subject}, {&info.Author, &doc.Author},
+                          {&info.Keywords, &doc.Keywords}, {&info.Comments, &doc.Comments}})
+    if (!from->empty()) *to = *from;
+}
+
 // The RTF reader over the loading context: its damage report is message 440 already made.
 bool ReadRtfDocument(TDocLoadContext& ctx) {
   TRtfSource source;
@@ -316,6 +301,7 @@ bool ReadRtfDocument(TDocLoadContext& ctx) {
   ctx.CaretChar = source.Info.CaretChar;
   ctx.ScrollLeft = source.Info.ScrollLeft;
   ctx.ScrollTop = source.Info.ScrollTop;
+  KeepDocumentInfo(ctx.Doc, source.Info);
   if (ok) DropTrailingEmptyParagraph(ctx);
   return ok;
 }
@@ -338,9 +324,9 @@ void DropTrailingEmptyParagraph(TDocLoadContext& ctx) {
       if (ctx.CurrentParagraph == last) ctx.CurrentParagraph = doc.GetParagraph(count - 2);
       doc.ParagraphList().FreeAndDelete<TParagraph>(count - 1);
     }
-  } else if (ctx.Options.CharCount == 0 && count == 1) {
-    const int n = doc.GetParagraph(0)->PlainText.GetLength();
-    ctx.Options.CharCount = n > 0 ? n - 1 : 0;
+  } else if (ctx.Options.CharCount == 0 && count == 1 && EndsWithParagraphEnd(*doc.GetParagraph(0))) {
+    // An unended paragraph is counted once, when the loader ends it.
+    ctx.Options.CharCount = doc.GetParagraph(0)->PlainText.GetLength() - 1;
   }
 }
 
@@ -364,14 +350,13 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
 
   int64_t fileSize = 0;
   std::unique_ptr<TFileLoadSource> source;
-  std::vector<uint8_t> converted;  // a memory load in another coding, converted to ANSI
   int format = options.Format;
   const bool detect = format < 0 || format >= codings.FormatCount();
 
   if (fromFile) {
     if (!OpenDocumentFile(doc, options.FileName, s, file)) return fail();
-    struct stat st {};
-    if (::fstat(file.Fd, &st) == 0) fileSize = st.st_size;
+    sysfiles::TFileInfo info;
+    if (sysfiles::FileSystem().Info(file.Fd, info) == 0) fileSize = info.Size;
     if (s.ProgressStart) {
       s.ProgressStart(FormatMsg(480, {options.FileName}), fileSize);
       progressStarted = true;
@@ -402,16 +387,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       options.Format = -1;
       return fail();
     }
-    // The first block came without conversion; a text in another coding is read again from the
-    // start so that all of it arrives as ANSI, whether the coding was detected or asked for.
-    if (format > dfAnsiText) {
-      buffer.SetBlockHook(MakeCodingHook(codings, format));
-      try {
-        if (!buffer.Restart()) return fail();
-      } catch (...) {
-        return fail();
-      }
-    }
+    // A text in another coding arrives as it is; the text reader translates it line by line.
   } else {
     const auto* data = static_cast<const uint8_t*>(options.Data);
     const int64_t size = data && options.DataSize > 0 ? options.DataSize : 0;
@@ -420,16 +396,11 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       TFormatProbe probe = MakeFormatProbe(buffer, {});
       format = DetectFormatBySignature(probe, codings);
     }
-    // The caller's bytes are not ours to convert in place.
-    if (format > dfAnsiText && buffer.DataSize() > 0) {
-      converted.assign(buffer.Data(), buffer.Data() + buffer.DataSize());
-      codings.ConvertBuffer(converted.data(), static_cast<int64_t>(converted.size()), 0,
-                            TCodingManager::FormatToCoding(format));
-      buffer.AttachMemory(converted.data(), static_cast<int64_t>(converted.size()));
-    }
   }
   doc.Format = format;
   options.Format = format;
+  doc.TextEncoding = teCoding;  // the text reader says otherwise
+  doc.TextLineEnd = tleCrLf;
 
   TDocLoadContext ctx{doc, options, buffer, s, codings};
   ctx.ReadAt = fromFile ? MakeFileReadAt(file.Fd) : MakeMemoryReadAt(buffer.Data(), buffer.DataSize());

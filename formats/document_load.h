@@ -56,7 +56,8 @@ struct TFormatConfirmation {
 };
 using TConfirmFormatFunc = std::function<int(const TFormatConfirmation&)>;
 
-// What loading needs from the program around it. Every member may stay empty.
+// What loading needs from the program around it (see foundation/services.h). Every member may
+// stay empty.
 struct TDocLoadServices {
   ILoadPrompt* Prompt = nullptr;  // none: every question is answered Cancel (or No)
   const TCodingManager* Codings = nullptr;  // none: the program's CodingManager, else ANSI and DOS
@@ -122,5 +123,5 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options);
 
 // The readers' end rule of a document read whole: with at least two paragraphs, an empty last
 // paragraph (the one the final paragraph mark opened) is removed; with fewer, CharCount, while 0,
-// becomes the paragraph's plain length minus 1.
+// becomes the plain length of the paragraph, when it ends with its paragraph end, without that end.
 void DropTrailingEmptyParagraph(TDocLoadContext& context);

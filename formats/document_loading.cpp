@@ -5,13 +5,14 @@
 #include <cerrno>
 
 #include "formats/codings.h"
+#include "platform/file_system.h"
 
 TReadAt MakeFileReadAt(int fd) {
   return [fd](int64_t offset, void* dest, int count) {
     if (offset < 0 || count < 0) return false;
     int done = 0;
     while (done < count) {
-      ssize_t n = ::pread(fd, static_cast<char*>(dest) + done, static_cast<size_t>(count - done), offset + done);
+      ssize_t n = sysfiles::FileSystem().ReadAt(fd, static_cast<char*>(dest) + done, static_cast<size_t>(count - done), offset + done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       done += static_cast<int>(n);

@@ -225,9 +225,56 @@ bool CheckFormatSignature(int format, TFormatProbe& probe) {
   }
 }
 
+int DetectTextEncoding(const uint8_t* h, int n, bool complete) {
+  if (n >= 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF) return teUtf8Bom;
+  if (n >= 2 && h[0] == 0xFF && h[1] == 0xFE) return teUtf16LE;
+  if (n >= 2 && h[0] == 0xFE && h[1] == 0xFF) return teUtf16BE;
+  bool beyondAscii = false;
+  for (int i = 0; i < n;) {
+    const uint8_t c = h[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len = 0;
+    uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte, which rules out overlong forms,
+    if (c >= 0xC2 && c <= 0xDF) {  // surrogates and values past U+10FFFF
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return teCoding;
+    }
+    for (int k = 1; k < len; ++k) {
+      if (i + k >= n) return complete ? teCoding : teUtf8;  // cut off by the end of the block
+      const uint8_t cc = h[i + k];
+      if (k == 1 ? (cc < lo || cc > hi) : (cc & 0xC0) != 0x80) return teCoding;
+    }
+    beyondAscii = true;
+    i += len;
+  }
+  return beyondAscii ? teUtf8 : teCoding;
+}
+
+int ByteOrderMarkLength(int encoding) {
+  switch (encoding) {
+    case teUtf8Bom: return 3;
+    case teUtf16LE:
+    case teUtf16BE: return 2;
+    default: return 0;
+  }
+}
+
 int DetectFormatBySignature(TFormatProbe& probe, const TCodingManager& codings) {
   for (int f : {dfRTF, dfEncrypted, dfWrite, dfWord})
     if (CheckFormatSignature(f, probe)) return f;
+  if (DetectTextEncoding(probe.Head, probe.HeadCount, probe.HeadCount >= probe.DataSize) != teCoding) return dfAnsiText;
   int coding = codings.DetectCoding(probe.Head, probe.HeadCount, 0);
   return TCodingManager::CodingToFormat(coding);
 }

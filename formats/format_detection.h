@@ -34,6 +34,13 @@ bool ProbeWordStorage(const TReadAt& readAt, int64_t fileSize);
 // The signature check of one format; every text format passes.
 bool CheckFormatSignature(int format, TFormatProbe& probe);
 
-// RTF, then encrypted, then Write, then Word; otherwise the text format of the coding that
-// scores best over the buffered bytes (preferred coding 0).
+// A Unicode text: a UTF-8 or UTF-16 byte-order mark, or UTF-8 without one: only valid sequences,
+// at least one of them beyond ASCII. Complete: the bytes are the whole text; otherwise a sequence
+// cut off at their end still counts as valid. teCoding (0) for anything else.
+int DetectTextEncoding(const uint8_t* head, int count, bool complete);
+// The length of the byte-order mark an encoding's text starts with (0, 2 or 3).
+int ByteOrderMarkLength(int encoding);
+
+// RTF, then encrypted, then Write, then Word; then ANSI text for a Unicode text; otherwise the
+// text format of the coding that scores best over the buffered bytes (preferred coding 0).
 int DetectFormatBySignature(TFormatProbe& probe, const TCodingManager& codings);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file_system.h"
+
 namespace {
 uint8_t* SharedBlock = nullptr;
 bool SharedBlockInUse = false;
@@ -14,7 +16,7 @@ bool SharedBlockInUse = false;
 int64_t TFileLoadSource::Read(uint8_t* dest, int64_t max) {
   int64_t total = 0;
   while (total < max) {
-    ssize_t n = ::read(fd_, dest + total, static_cast<size_t>(max - total));
+    ssize_t n = sysfiles::FileSystem().Read(fd_, dest + total, static_cast<size_t>(max - total));
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -25,7 +27,7 @@ int64_t TFileLoadSource::Read(uint8_t* dest, int64_t max) {
   return total;
 }
 
-bool TFileLoadSource::Seek(int64_t offset) { return ::lseek(fd_, offset, SEEK_SET) == offset; }
+bool TFileLoadSource::Seek(int64_t offset) { return sysfiles::FileSystem().Seek(fd_, offset, SEEK_SET) == offset; }
 
 TLoadBuffer::TLoadBuffer() {
   if (!SharedBlockInUse) {

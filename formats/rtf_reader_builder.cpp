@@ -9,6 +9,8 @@
 #include "document/tags.h"
 #include "foundation/font_manager.h"
 #include "foundation/char_tables.h"
+#include "platform/charsets.h"
+#include "platform/codepage.h"
 
 namespace {
 // 22 inches: the largest paper, and so the largest length a format may carry.
@@ -23,6 +25,64 @@ void AppendTag(std::string& text, uint8_t kind, int32_t value) {
   text.append(bytes, FormatTagSize);
 }
 }  // namespace
+
+// ---- Letters outside a font's page --------------------------------------------------------------
+
+int32_t TLetterPlacer::CodePageOfFont(int32_t font) const {
+  if (!FontManager || font < 0 || font >= FontManager->GetFontCount()) return ansi_;
+  const int32_t charset = FontManager->GetFont(font).Charset;
+  return charset == charsets::DEFAULT_CHARSET ? ansi_ : charsets::CodePageOfCharset(charset);
+}
+
+int32_t TLetterPlacer::VariantOf(int32_t font, int32_t charset) {
+  if (!FontManager || font < 0 || font >= FontManager->GetFontCount()) return -1;
+  const int64_t key = static_cast<int64_t>(font) << 16 | (charset & 0xFFFF);
+  auto it = variants_.find(key);
+  if (it != variants_.end()) return it->second;
+  int32_t v = FontManager->GetFontWithCharset(FontManager->GetFont(font).FontNumber, charset);
+  // A symbol family has no variants: the manager answers with its symbol entry.
+  if (v >= 0 && FontManager->GetFont(v).Charset != charset) v = -1;
+  variants_.emplace(key, v);
+  return v;
+}
+
+bool TLetterPlacer::Place(char32_t code, uint8_t fallback, uint8_t& byte) {
+  const int32_t shownPage = CodePageOfFont(shown_);
+  if (shownPage != charsets::CP_SYMBOL && codepage::CharToByte(code, shownPage, byte)) return false;
+  const int32_t basePage = shown_ == base_ ? shownPage : CodePageOfFont(base_);
+  if (basePage != charsets::CP_SYMBOL) {
+    if (shown_ != base_ && codepage::CharToByte(code, basePage, byte)) return Restore();
+    for (int32_t page : charsets::LetterPages) {
+      if (page == basePage || page == shownPage || !codepage::CharToByte(code, page, byte)) continue;
+      const int32_t v = VariantOf(base_, charsets::CharsetOfCodePage(page));
+      if (v < 0) break;
+      const bool changed = v != shown_;
+      shown_ = v;
+      return changed;
+    }
+  }
+  byte = fallback;
+  return Restore();
+}
+
+int32_t NearestLetterPage(int32_t codePage) {
+  if (charsets::CharsetOfCodePage(codePage) >= 0) return codePage;
+  if (!codepage::CanConvert(codePage)) return 1252;
+  int32_t best = 1252, bestCount = -1;
+  for (int32_t page : charsets::LetterPages) {
+    int32_t count = 0;
+    uint8_t b;
+    for (int c = 128; c < 256; ++c)
+      if (codepage::CharToByte(codepage::ByteToUnicode(static_cast<unsigned char>(c), codePage), page, b)) ++count;
+    if (count > bestCount) {
+      best = page;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+// ---- Clamping ------------------------------------------------------------------------------------
 
 int32_t ClampCharAttr(int slot, int32_t value, int32_t fontCount) {
   switch (slot) {
@@ -70,6 +130,18 @@ TDocumentBuilder::TDocumentBuilder(TDocument& doc) : doc_(doc) {
   plainLength_ = current_->PlainText.GetLength();
   par_ = current_->Format;
   page_ = doc.GetPageParams();
+  // The text continues in the font its last font tag set.
+  int32_t font = DefaultCharFormat[caFont];
+  for (size_t i = 0; i + FormatTagSize <= text_.size();) {
+    if (text_[i] != 0) {
+      ++i;
+      continue;
+    }
+    const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(text_.data() + i));
+    if (tag.Kind == caFont) font = tag.Value;
+    i += FormatTagSize;
+  }
+  letters_.SetBase(font);
 }
 
 int32_t TDocumentBuilder::FontCount() const { return FontManager ? std::max(1, FontManager->GetFontCount()) : 1; }
@@ -78,16 +150,72 @@ int32_t TDocumentBuilder::Par(int slot, int32_t value) const {
   return ClampParAttr(slot, value, doc_.GetStyleList().GetCount(), doc_.GetTabManager().GetCount());
 }
 
+void TDocumentBuilder::PutByte(uint8_t b) {
+  if (b >= 32 && b != 150 && b != 151) {
+    text_.push_back(static_cast<char>(b));
+    ++plainLength_;
+  } else if (uint8_t sc = chartables::CharToSpecialChar[b]) {
+    AppendSpecial(sc);
+  }
+}
+
 void TDocumentBuilder::AppendBytes(const uint8_t* p, int n) {
+  if (slow_) {
+    AppendConverted(p, n);
+    return;
+  }
+  for (int i = 0; i < n; ++i) PutByte(p[i]);
+}
+
+void TDocumentBuilder::PutShownFont() { AppendTag(text_, caFont, letters_.Shown()); }
+
+void TDocumentBuilder::AppendConverted(const uint8_t* p, int n) {
   for (int i = 0; i < n; ++i) {
     const uint8_t b = p[i];
-    if (b >= 32 && b != 150 && b != 151) {
-      text_.push_back(static_cast<char>(b));
-      ++plainLength_;
-    } else if (uint8_t sc = chartables::CharToSpecialChar[b]) {
-      AppendSpecial(sc);
+    if (b < 32 || b == 150 || b == 151) {
+      PutByte(b);  // specials and dropped codes belong to no font
+    } else if (sourcePage_ != 0 && b >= 128) {
+      uint8_t out;
+      if (letters_.Place(codepage::ByteToUnicode(b, sourcePage_), '?', out)) PutShownFont();
+      PutByte(out);
+    } else {
+      if (letters_.Restore()) PutShownFont();
+      PutByte(b);
     }
   }
+  UpdateSlow();
+}
+
+void TDocumentBuilder::AppendUnicode(int32_t value, uint8_t readerByte) {
+  const char32_t code = value < 0 ? static_cast<char32_t>(value + 65536) & 0xFFFF : static_cast<char32_t>(value);
+  uint8_t out = readerByte;
+  if (letters_.CodePageOfFont(letters_.Base()) == charsets::CP_SYMBOL) {
+    if (letters_.Restore()) PutShownFont();
+  } else if (letters_.Place(code, readerByte, out)) {
+    PutShownFont();
+  }
+  PutByte(out);
+  UpdateSlow();
+}
+
+int32_t TDocumentBuilder::FileFontCharset(int32_t fileCharset, int32_t declaredCodePage) {
+  if (fileCharset != ValueNotSet && fileCharset != charsets::DEFAULT_CHARSET) return fileCharset;
+  return charsets::CharsetOfCodePage(NearestLetterPage(declaredCodePage));
+}
+
+void TDocumentBuilder::NoteFileFont(int32_t registered, int32_t fileCharset, int32_t declaredCodePage) {
+  if (fileCharset != ValueNotSet && fileCharset != charsets::DEFAULT_CHARSET) return;
+  if (charsets::CharsetOfCodePage(declaredCodePage) >= 0 || !codepage::CanConvert(declaredCodePage)) return;
+  if (letters_.CodePageOfFont(registered) == charsets::CP_SYMBOL) return;
+  sourcePages_[registered] = declaredCodePage;
+  if (registered == letters_.Base()) SetFont(registered);
+}
+
+void TDocumentBuilder::SetFont(int32_t font) {
+  letters_.SetBase(font);
+  auto it = sourcePages_.find(font);
+  sourcePage_ = it == sourcePages_.end() ? 0 : it->second;
+  UpdateSlow();
 }
 
 void TDocumentBuilder::AppendSpecial(uint8_t code) {
@@ -100,6 +228,7 @@ void TDocumentBuilder::AppendSpecial(uint8_t code) {
 void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
   if (slot < 0 || slot >= CharAttrCount) return;
   AppendTag(text_, static_cast<uint8_t>(slot), value);
+  if (slot == caFont) SetFont(value);
 }
 
 void TDocumentBuilder::RemoveCharacters() {
@@ -153,6 +282,7 @@ int32_t TDocumentBuilder::EndParagraph() {
   par_[paWidowControl] = doc_.WidowControl ? 1 : 0;
   text_.clear();
   plainLength_ = 0;
+  SetFont(DefaultCharFormat[caFont]);  // a paragraph starts in the default format
   return length;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "document/formats.h"
 #include "document/page_params.h"
@@ -17,6 +19,48 @@ class TParagraph;
 // The range every character and paragraph slot is held to.
 int32_t ClampCharAttr(int slot, int32_t value, int32_t fontCount);
 int32_t ClampParAttr(int slot, int32_t value, int32_t styleCount, int32_t tabTableCount);
+
+// Keeps letters that the page of their font lacks: such a character goes into the same family
+// under the charset of a page that holds it (the font manager keeps one family under several
+// charsets), and only a character no page holds is lost. Tracks the font the text is in (Base)
+// and the font the last character went into (Shown); whoever appends the bytes writes a font tag
+// whenever Shown changes.
+class TLetterPlacer {
+ public:
+  // AnsiCodePage: the page of every font while no font manager runs.
+  explicit TLetterPlacer(int32_t ansiCodePage = 1252) : ansi_(ansiCodePage) {}
+
+  void SetBase(int32_t font) { base_ = shown_ = font; }
+  int32_t Base() const { return base_; }
+  int32_t Shown() const { return shown_; }
+  bool Switched() const { return shown_ != base_; }
+  // Back to the base font for a byte of its own; true when that takes a font tag.
+  bool Restore() {
+    if (shown_ == base_) return false;
+    shown_ = base_;
+    return true;
+  }
+  // The byte for Code: in the shown font's page, else the base font's, else another page's under
+  // a variant of the base font; Fallback in the base font when no page holds it. True when Shown
+  // changed.
+  bool Place(char32_t code, uint8_t fallback, uint8_t& byte);
+
+  // The page a font's bytes are in (the system's ANSI page for the default charset).
+  int32_t CodePageOfFont(int32_t font) const;
+  // The base family under another charset; -1 when there is none to be had.
+  int32_t VariantOf(int32_t font, int32_t charset);
+
+ private:
+  int32_t ansi_;
+  int32_t base_ = 0;
+  int32_t shown_ = 0;
+  std::unordered_map<int64_t, int32_t> variants_;
+};
+
+// The charset page nearest to a page no charset stands for (the one holding most of its upper
+// half): Mac Cyrillic goes to 1251, Mac Roman and the Western DOS pages to 1252. A charset page is
+// its own nearest; a page that cannot be converted gives 1252.
+int32_t NearestLetterPage(int32_t codePage);
 
 class TDocumentBuilder {
  public:
@@ -36,6 +80,10 @@ class TDocumentBuilder {
 
   // Text that the lexer took as plain characters (32-255 but 150 and 151, already filtered).
   void AppendPlain(const char* p, int n) {
+    if (slow_) {
+      AppendConverted(reinterpret_cast<const uint8_t*>(p), n);
+      return;
+    }
     text_.append(p, static_cast<size_t>(n));
     plainLength_ += n;
   }
@@ -43,6 +91,17 @@ class TDocumentBuilder {
   // special character become it, 150 and 151 the dashes, every other code below 32 is dropped.
   void AppendBytes(const uint8_t* p, int n);
   void AppendByte(uint8_t b) { AppendBytes(&b, 1); }
+  // A Unicode character (\u, a signed 16-bit value): its byte in the current font's page, or in
+  // another page under a variant of the font; ReaderByte (the reader's own conversion or the
+  // file's fallback) when no page holds it, and always for a symbol font.
+  void AppendUnicode(int32_t value, uint8_t readerByte);
+  // The charset a font-table entry is registered under: its own, or for an entry that names none
+  // (or the default one) the charset of the page the file declares (its nearest charset page for
+  // a page without one).
+  static int32_t FileFontCharset(int32_t fileCharset, int32_t declaredCodePage);
+  // After registering such an entry: when the declared page has no charset of its own, the bytes
+  // of that font are in it and are carried over to the registered font's page as they come.
+  void NoteFileFont(int32_t registered, int32_t fileCharset, int32_t declaredCodePage);
   // A special-character tag (line break, tab ...); the paragraph end goes through EndParagraph.
   void AppendSpecial(uint8_t code);
   // An attribute tag; Value must be clamped already.
@@ -72,6 +131,13 @@ class TDocumentBuilder {
 
  private:
   void Store();
+  // One byte of text as AppendBytes takes it, in the font already in effect.
+  void PutByte(uint8_t b);
+  // Text bytes while a font variant is shown or the font's bytes are in another page.
+  void AppendConverted(const uint8_t* p, int n);
+  void PutShownFont();
+  void SetFont(int32_t font);
+  void UpdateSlow() { slow_ = letters_.Switched() || sourcePage_ != 0; }
 
   TDocument& doc_;
   TParagraph* current_;
@@ -83,6 +149,10 @@ class TDocumentBuilder {
   int32_t zoomPercent_ = INT32_MIN;
   int32_t zoomKind_ = INT32_MIN;
   int32_t defaultTab_ = INT32_MIN;
+  TLetterPlacer letters_;
+  std::unordered_map<int32_t, int32_t> sourcePages_;  // font -> page its bytes come in
+  int32_t sourcePage_ = 0;                            // of the current font; 0: its own
+  bool slow_ = false;
 };
 
 // Checks the invariants every reader must keep: well-formed tags with values in range, no raw

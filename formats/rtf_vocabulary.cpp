@@ -5,7 +5,6 @@
 
 using chartables::HexDigitValues;
 using chartables::LowerLetterTable;
-using chartables::NumberChars;
 using chartables::RtfEscapeChars;
 
 const char* const RtfFormattingWordTable[RtfFormattingWordCount] = {
@@ -127,7 +126,9 @@ TRtfToken ScanControlWord(const char* text, const char* end) {
   const char* p = text;
   while (p < end && LowerLetterTable[static_cast<unsigned char>(*p)]) ++p;
   t.LetterCount = static_cast<int>(p - text);
-  while (p < end && NumberChars[static_cast<unsigned char>(*p)]) ++p;
+  // The parameter: an optional '-', then digits. A '-' after the digits is not part of it.
+  if (end - p >= 2 && *p == '-' && p[1] >= '0' && p[1] <= '9') ++p;
+  while (p < end && *p >= '0' && *p <= '9') ++p;
   if (p < end && *p == ' ') ++p;
   t.EndIndex = static_cast<int>(p - text);
   return t;

@@ -19,6 +19,7 @@
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "formats/document_load.h"
 #include "formats/rtf_vocabulary.h"
 #include "formats/text_writer.h"
 
@@ -280,6 +281,10 @@ class TRtfWriter {
     const uint8_t key = static_cast<uint8_t>(hotKey & 0xFF);
     if (key >= 112 && key <= 135) {
       Word("fn", key - 111);
+    } else if (key == ' ') {
+      // A blank after the words would read as their delimiter: the space key goes as an escape.
+      Out.PutText("\\'20");
+      Pending = false;
     } else {
       Escaped(&key, &key + 1, NameText());
     }
@@ -320,8 +325,12 @@ class TRtfWriter {
         formatName = CodingManager->GetFormat(Options.Format).Name;
       TextGroup("autosavedorigfmt", formatName, true);
     }
-    const std::string user = GetWindowsUserName();
-    if (!user.empty() && user != Doc.Author) TextGroup("operator", user, false);
+    // Whoever saves the file becomes its operator; without a user name the old one stays.
+    std::string op = GetWindowsUserName();
+    if (op.empty()) op = Doc.Operator;
+    if (!Options.ToMemory) Doc.Operator = op;
+    if (!op.empty() && op != Doc.Author) TextGroup("operator", op, false);
+    if (!Doc.Company.empty()) TextGroup("company", Doc.Company, true);
     if (Doc.CreationTime != 0) {
       const std::time_t t = static_cast<std::time_t>(Doc.CreationTime);
       std::tm tm{};
@@ -337,7 +346,9 @@ class TRtfWriter {
         Close();
       }
     }
-    if (!Doc.Author.empty()) TextGroup("author", Doc.Author, false);
+    for (auto [word, text] : {std::pair{"title", &Doc.Title}, {"subject", &Doc.Subject}, {"author", &Doc.Author},
+                              {"keywords", &Doc.Keywords}, {"doccomm", &Doc.Comments}})
+      if (!text->empty()) TextGroup(word, *text, false);
     if (WasPreview) Word("preview");
     Close();
   }
@@ -768,12 +779,22 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
       options.Target->AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
       return 0;
     }
-    while (!WriteFileAtomically(doc.FileName, bytes)) {
+    // A document that holds its file keeps holding it: the lock moves to the new file.
+    const bool keepsFile = doc.FileHandle && doc.FileHandle->IsOpen() && !(options.Flags & dsoKeepModified);
+    int newFd = -1;
+    while (!WriteFileAtomically(doc.FileName, bytes, nullptr, 0666, keepsFile ? &newFd : nullptr)) {
       if (!env.AskRetry(MessageWriteError, doc.FileName)) return 2;
+    }
+    if (keepsFile) {
+      doc.FileHandle->Close();
+      doc.FileHandle->Fd = newFd;
+      doc.FileHandle->Writable = true;
+      doc.FileHandle->Size = static_cast<int64_t>(bytes.size());
     }
     if (!(options.Flags & dsoKeepModified)) {
       doc.SetState(dsNewDocument, false);
       doc.SetState(dsRestoredFromSafeCopy, false);
+      if (format != doc.Format) doc.TextEncoding = teCoding;  // another format has no Unicode encoding to keep
       doc.Format = format;
       doc.SetModified(false);
       env.AfterSave(doc, UndoAfterSaveOption());

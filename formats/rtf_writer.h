@@ -40,7 +40,7 @@ struct TDocSavingOptions {
   int32_t Flags = 0;
 };
 
-// What writing needs from the parts around it; the shell fills it in, tests replace it.
+// What writing needs from the parts around it (see foundation/services.h).
 struct TWriterEnvironment {
   // A write error (message 250 with the file name): true asks for another try, false cancels.
   std::function<bool(int message, const std::string& fileName)> AskRetry = [](int, const std::string&) {

@@ -1,12 +1,19 @@
 #include "formats/text_reader.h"
 
+#include <algorithm>
+
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/run_buffer.h"
 #include "document/tags.h"
 #include "foundation/font_manager.h"
+#include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/format_detection.h"
 #include "formats/load_buffer.h"
+#include "formats/rtf_reader_builder.h"
+#include "platform/charsets.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -19,7 +26,151 @@ void AppendTag(std::string& text, uint8_t kind, int32_t value) {
 // Characters that a text paragraph takes as they are.
 bool IsPlainTextByte(uint8_t c) { return c >= 32 && !CharToSpecialChar(c); }
 
+// The start tags with their font replaced.
+std::string WithFont(std::string_view tags, int32_t font) {
+  std::string out;
+  for (size_t i = 0; i + FormatTagSize <= tags.size(); i += FormatTagSize)
+    if (static_cast<uint8_t>(tags[i + 1]) != caFont) out.append(tags.substr(i, FormatTagSize));
+  if (font != DefaultCharFormat[caFont]) AppendTag(out, caFont, font);
+  return out;
+}
+
+// Turns the bytes of a text file's lines into document text in the pages of fonts.
+class TTextLetters {
+ public:
+  TTextLetters(const TCodingManager& codings, int format, int encoding, TTextStartFormat& start)
+      : placer_(codings.AnsiCodePage()), encoding_(encoding) {
+    const int coding = TCodingManager::FormatToCoding(format);
+    if (coding > 0 && coding < codings.CodingCount()) coding_ = &codings.GetCoding(coding);
+    TCharFormatAttrs f = DefaultCharFormat;
+    for (size_t i = 0; i + FormatTagSize <= start.Tags.size(); i += FormatTagSize) {
+      const TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(start.Tags.data() + i));
+      if (tag.Kind == caFont) f[caFont] = tag.Value;
+    }
+    base_ = f[caFont];
+    if (coding_) {
+      // The text keeps the page of its coding: the start font goes into that page's charset.
+      const int32_t page = coding_->SystemPage ? NearestLetterPage(coding_->CodePage) : coding_->CodePage;
+      if (placer_.CodePageOfFont(base_) != page && charsets::CharsetOfCodePage(page) >= 0) {
+        const int32_t v = placer_.VariantOf(base_, charsets::CharsetOfCodePage(page));
+        if (v >= 0) {
+          base_ = v;
+          start.Tags = WithFont(start.Tags, v);
+        }
+      }
+      raw_ = !coding_->SystemPage && placer_.CodePageOfFont(base_) == coding_->CodePage;
+    } else {
+      raw_ = encoding_ == teCoding;
+    }
+  }
+
+  void AppendLine(std::string& text, std::string& plain, std::string_view line) {
+    if (coding_ && !coding_->SystemPage) {
+      scratch_.assign(line);
+      TranslateBuffer(reinterpret_cast<uint8_t*>(scratch_.data()), coding_->ToPage, static_cast<int64_t>(scratch_.size()));
+      line = scratch_;
+    }
+    if (raw_) {
+      AppendPlainText(text, plain, line);
+      return;
+    }
+    if (encoding_ != teCoding)
+      chars_ = codepage::DecodeUtf8(line);
+    else
+      chars_ = codepage::ToUnicode(line, coding_ ? coding_->CodePage : placer_.CodePageOfFont(base_));
+    placer_.SetBase(base_);
+    run_.clear();
+    for (char32_t c : chars_) {
+      uint8_t b;
+      if (c < 128) {
+        run_.push_back(static_cast<char>(c));
+        continue;
+      }
+      if (placer_.Place(c, '?', b)) {
+        AppendPlainText(text, plain, run_);
+        run_.clear();
+        AppendTag(text, caFont, placer_.Shown());
+      }
+      run_.push_back(static_cast<char>(b));
+    }
+    AppendPlainText(text, plain, run_);
+  }
+
+ private:
+  TLetterPlacer placer_;
+  int encoding_;
+  const TCoding* coding_ = nullptr;
+  int32_t base_ = 0;
+  bool raw_ = true;
+  std::string scratch_, run_;
+  std::u32string chars_;
+};
+
+// The first line end of a text, found as its bytes go by.
+class TLineEndProbe {
+ public:
+  void Feed(const char* p, size_t n) {
+    for (size_t i = 0; i < n && !known_; ++i) {
+      if (pendingCr_) {
+        end_ = p[i] == '\n' ? tleCrLf : tleCr;
+        known_ = true;
+      } else if (p[i] == '\n') {
+        end_ = tleLf;
+        known_ = true;
+      } else if (p[i] == '\r') {
+        pendingCr_ = true;
+      }
+    }
+  }
+  uint8_t LineEnd() const { return known_ ? end_ : pendingCr_ ? tleCr : tleCrLf; }
+
+ private:
+  bool known_ = false;
+  bool pendingCr_ = false;
+  uint8_t end_ = tleCrLf;
+};
+
 }  // namespace
+
+void TUtf16Decoder::Put(char32_t c, std::string& utf8) {
+  if (c < 0x80) {
+    utf8.push_back(static_cast<char>(c));
+    return;
+  }
+  utf8 += codepage::EncodeUtf8(std::u32string_view(&c, 1));
+}
+
+void TUtf16Decoder::Feed(const uint8_t* p, size_t count, std::string& utf8) {
+  for (size_t i = 0; i < count; ++i) {
+    if (pendingByte_ < 0) {
+      pendingByte_ = p[i];
+      continue;
+    }
+    const char16_t u = bigEndian_ ? static_cast<char16_t>(pendingByte_ << 8 | p[i]) : static_cast<char16_t>(p[i] << 8 | pendingByte_);
+    pendingByte_ = -1;
+    if (high_) {
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        Put(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (u - 0xDC00), utf8);
+        high_ = 0;
+        continue;
+      }
+      Put(0xFFFD, utf8);
+      high_ = 0;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF)
+      high_ = u;
+    else if (u >= 0xDC00 && u <= 0xDFFF)
+      Put(0xFFFD, utf8);
+    else
+      Put(u, utf8);
+  }
+}
+
+void TUtf16Decoder::Finish(std::string& utf8) {
+  if (high_ || pendingByte_ >= 0) Put(0xFFFD, utf8);
+  high_ = 0;
+  pendingByte_ = -1;
+}
 
 void TTextLineSplitter::Feed(const char* p, size_t count) {
   size_t i = 0;
@@ -74,12 +225,16 @@ TTextStartFormat MakeTextStartFormat(const TDocument* templ, TDocument& doc) {
   const TParagraph* first = templ->GetParagraph(0);
   TCharFormatAttrs format;
   first->GetStartFormat(format);
-  if (FontManager && format[caFont] != ValueNotSet)
-    format[caFont] = FontManager->GetFontWithCharset(format[caFont], FontManager->SystemCharset);
-  const bool hasLanguage = templ->DefaultLanguage != 0;
+  // The manager looks the font up by its number, which the charset variants of a family share.
+  if (FontManager && format[caFont] >= 0 && format[caFont] < FontManager->GetFontCount()) {
+    const int32_t font = FontManager->GetFontWithCharset(FontManager->GetFont(format[caFont]).FontNumber,
+                                                         FontManager->SystemCharset);
+    if (font >= 0) format[caFont] = font;
+  }
+  const bool hasLanguage = templ->DefaultLanguageCoding != 0;
   if (hasLanguage) {
-    format[caLanguage] = templ->DefaultLanguage;
-    doc.DefaultLanguage = templ->DefaultLanguage;
+    format[caLanguage] = templ->DefaultLanguageCoding & 0xFFFF;
+    doc.DefaultLanguageCoding = templ->DefaultLanguageCoding;
   }
   for (int slot = 0; slot < CharAttrCount; ++slot) {
     if (slot == caLanguage && !hasLanguage) continue;
@@ -114,7 +269,14 @@ int AppendPlainText(std::string& text, std::string& plain, std::string_view byte
 
 bool ReadText(TDocLoadContext& context) {
   TDocument& doc = context.Doc;
-  const TTextStartFormat start = MakeTextStartFormat(context.Template, doc);
+  TLoadBuffer& buffer = context.Buffer;
+  const int format = context.Options.Format;
+  // Only the start of a file can tell a Unicode text; text in memory is the program's own bytes.
+  int encoding = teCoding;
+  if (format == dfAnsiText && !buffer.FromMemory() && buffer.FileOffset() == 0 && buffer.Position() == 0)
+    encoding = DetectTextEncoding(buffer.Data(), buffer.Count(), buffer.Count() >= buffer.DataSize());
+  TTextStartFormat start = MakeTextStartFormat(context.Template, doc);
+  TTextLetters letters(context.Codings, format, encoding, start);
   TParagraph* current = context.CurrentParagraph ? context.CurrentParagraph : doc.GetParagraph(0);
   // Built in plain strings and set once per paragraph: appending to a paragraph's own text piece by
   // piece would reallocate on every step.
@@ -129,7 +291,7 @@ bool ReadText(TDocLoadContext& context) {
     par->PlainText.SetBytes(plain.data(), static_cast<int32_t>(plain.size()));
   };
   TTextLineSplitter splitter([&](std::string_view line) {
-    AppendPlainText(text, plain, line);
+    letters.AppendLine(text, plain, line);
     context.Options.CharCount += static_cast<int>(plain.size());
     finish(current, true);
     current = doc.AddParagraph(current);
@@ -139,9 +301,42 @@ bool ReadText(TDocLoadContext& context) {
     if (context.Services.ProgressStep && !context.Buffer.FromMemory())
       context.Services.ProgressStep(context.Buffer.ReadOffset());
   });
-  const bool ok = ReadTextFromBuffer(context.Buffer, splitter);
-  AppendPlainText(text, plain, splitter.OpenParagraph());
+  TLineEndProbe lineEnd;
+  TUtf16Decoder utf16(encoding == teUtf16BE);
+  std::string decoded;
+  int bomLeft = ByteOrderMarkLength(encoding);
+  const auto feed = [&](const char* p, size_t n) {
+    if (encoding == teUtf16LE || encoding == teUtf16BE) {
+      decoded.clear();
+      utf16.Feed(reinterpret_cast<const uint8_t*>(p), n, decoded);
+      p = decoded.data();
+      n = decoded.size();
+    }
+    lineEnd.Feed(p, n);
+    splitter.Feed(p, n);
+  };
+  bool ok = true;
+  for (;;) {
+    if (!buffer.FillInputBuffer()) {
+      ok = false;
+      break;
+    }
+    int left = buffer.Left();
+    if (left <= 0) break;
+    const int skip = std::min(bomLeft, left);
+    bomLeft -= skip;
+    feed(buffer.Chars() + buffer.Position() + skip, static_cast<size_t>(left - skip));
+    buffer.Advance(left);
+  }
+  if (encoding == teUtf16LE || encoding == teUtf16BE) {
+    decoded.clear();
+    utf16.Finish(decoded);
+    splitter.Feed(decoded.data(), decoded.size());
+  }
+  letters.AppendLine(text, plain, splitter.OpenParagraph());
   finish(current, false);
   context.CurrentParagraph = current;
+  doc.TextEncoding = static_cast<uint8_t>(encoding);
+  doc.TextLineEnd = lineEnd.LineEnd();
   return ok;
 }

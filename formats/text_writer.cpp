@@ -7,6 +7,8 @@
 #include "document/tags.h"
 #include "foundation/errors.h"
 #include "foundation/flexible_string.h"
+#include "formats/rtf_reader_builder.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -17,6 +19,68 @@ TFlexibleString& ProgramOutputBuffer() {
 }
 
 char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
+
+// Puts runs of document bytes, each in the page of its font, out in the file's coding: the
+// format's coding, or the Unicode encoding of the text file the document was read from.
+class TTextEncoder {
+ public:
+  TTextEncoder(TWriteOutput& out, const TDocument& doc, int32_t format, bool toFile)
+      : out_(out), placer_(CodingManager ? CodingManager->AnsiCodePage() : 1252) {
+    ansi_ = CodingManager ? CodingManager->AnsiCodePage() : 1252;
+    const int coding = TCodingManager::FormatToCoding(format);
+    if (format > dfAnsiText && CodingManager && coding < CodingManager->CodingCount())
+      coding_ = &CodingManager->GetCoding(coding);
+    if (format == dfAnsiText && toFile && doc.Format == dfAnsiText) encoding_ = doc.TextEncoding;
+    if (encoding_ == teUtf8Bom) out_.PutText("\xEF\xBB\xBF");
+    if (encoding_ == teUtf16LE) out_.PutText("\xFF\xFE");
+    if (encoding_ == teUtf16BE) out_.PutText("\xFE\xFF");
+  }
+
+  void SetFont(int32_t font) { page_ = placer_.CodePageOfFont(font); }
+  void PutRun(const uint8_t* p, size_t n) { Put(p, n, page_); }
+  // Line ends, tabs and the other specials: bytes of the ANSI page.
+  void PutSpecial(const char* s) { Put(reinterpret_cast<const uint8_t*>(s), std::strlen(s), ansi_); }
+
+ private:
+  void Put(const uint8_t* p, size_t n, int32_t page) {
+    if (n == 0) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(p), n);
+    if (encoding_ == teUtf8 || encoding_ == teUtf8Bom) {
+      out_.PutText(codepage::ToUtf8(bytes, page));
+    } else if (encoding_ == teUtf16LE || encoding_ == teUtf16BE) {
+      for (char32_t c : codepage::ToUnicode(bytes, page)) {
+        if (c >= 0x10000) {
+          PutUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+          c = 0xDC00 + ((c - 0x10000) & 0x3FF);
+        }
+        PutUnit(static_cast<char16_t>(c));
+      }
+    } else if (!coding_) {
+      if (page == ansi_)
+        out_.Put(p, n);
+      else
+        out_.PutText(codepage::FromUnicode(codepage::ToUnicode(bytes, page), ansi_));
+    } else {
+      std::string s = coding_->SystemPage || page != coding_->CodePage
+                          ? codepage::FromUnicode(codepage::ToUnicode(bytes, page), coding_->CodePage)
+                          : std::string(bytes);
+      if (!coding_->SystemPage) TranslateBuffer(reinterpret_cast<uint8_t*>(s.data()), coding_->FromPage, static_cast<int64_t>(s.size()));
+      out_.PutText(s);
+    }
+  }
+  void PutUnit(char16_t u) {
+    const uint8_t hi = static_cast<uint8_t>(u >> 8), lo = static_cast<uint8_t>(u);
+    out_.PutByte(encoding_ == teUtf16BE ? hi : lo);
+    out_.PutByte(encoding_ == teUtf16BE ? lo : hi);
+  }
+
+  TWriteOutput& out_;
+  TLetterPlacer placer_;
+  int32_t ansi_ = 1252;
+  int32_t page_ = 1252;
+  int encoding_ = teCoding;
+  const TCoding* coding_ = nullptr;
+};
 
 }  // namespace
 
@@ -59,9 +123,9 @@ void TWriteOutput::PutHex(const uint8_t* src, size_t count) {
 void TWriteOutput::Flush() {
   if (Used == 0) return;
   if (Format > dfAnsiText) {
+    // The text writer puts out bytes of the coding already (each run from its font's page).
     const int coding = TCodingManager::FormatToCoding(Format);
     if (!CodingManager || coding >= CodingManager->CodingCount()) throw EQuillmarError("unknown coding");
-    CodingManager->ConvertBuffer(Block, static_cast<int64_t>(Used), coding, 0);
   } else if (Format == dfEncrypted) {
     const int64_t skip = std::max<int64_t>(0, EncryptedHeaderSize - Flushed);
     if (static_cast<int64_t>(Used) > skip) {
@@ -85,11 +149,14 @@ bool EndsWithParagraphEnd(const TParagraph& par) {
 }
 
 void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range, bool toFile, int32_t flags) {
+  TTextEncoder encoder(out, doc, out.OutputFormat(), toFile);
   const bool flatten = (flags & dsoFlattenBreaks) != 0;
+  // A file keeps the line end it was read with.
+  const char* lineEnd = !toFile || doc.TextLineEnd == tleCrLf ? "\r\n" : doc.TextLineEnd == tleLf ? "\n" : "\r";
   // What each special character becomes; 0 writes nothing.
   const char* specials[16] = {};
-  specials[scParagraphEnd] = flatten ? " " : "\r\n";
-  specials[scLineBreak] = flatten ? " " : "\r\n";
+  specials[scParagraphEnd] = flatten ? " " : lineEnd;
+  specials[scLineBreak] = flatten ? " " : lineEnd;
   specials[scPageBreak] = flatten ? " " : "\f";
   specials[scTab] = flatten ? " " : "\t";
   specials[scPicture] = " ";
@@ -108,17 +175,19 @@ void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range,
     const uint8_t* p = par.Text.Bytes();
     const uint8_t* end = p + par.Text.GetLength();
     int32_t ch = 0;
+    encoder.SetFont(DefaultCharFormat[caFont]);
     while (p < end && ch < last) {
       if (*p == 0) {
         if (end - p < FormatTagSize) break;
         const TFormatTag tag = TFormatTag::Read(p);
         p += FormatTagSize;
+        if (tag.Kind == caFont) encoder.SetFont(tag.Value);
         if (!IsCharacterTagKind(tag.Kind)) continue;
         if (ch++ < first) continue;
         const uint8_t code = PlainCodeOfTag(tag.Kind, tag.Value);
         // No line break at the end of a file.
         if (code == scParagraphEnd && toFile && pi == lastPar) continue;
-        if (code < 16 && specials[code]) out.PutText(specials[code]);
+        if (code < 16 && specials[code]) encoder.PutSpecial(specials[code]);
         continue;
       }
       // A run of characters; control codes other than the specials are skipped.
@@ -131,12 +200,12 @@ void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range,
       while (from < p) {
         const uint8_t* clean = from;
         while (clean < p && *clean >= 32) ++clean;
-        out.Put(from, static_cast<size_t>(clean - from));
+        encoder.PutRun(from, static_cast<size_t>(clean - from));
         from = clean;
         while (from < p && *from < 32) ++from;
       }
     }
     // A paragraph in the middle of the range always ends its line, even one whose text lost its end.
-    if (pi < lastPar && !EndsWithParagraphEnd(par)) out.PutText(specials[scParagraphEnd]);
+    if (pi < lastPar && !EndsWithParagraphEnd(par)) encoder.PutSpecial(specials[scParagraphEnd]);
   }
 }

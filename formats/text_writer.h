@@ -45,6 +45,7 @@ class TWriteOutput {
   // Room for the expected size of the whole output, so that collecting it copies no block twice.
   void ExpectSize(size_t bytes) { File.reserve(bytes); }
   int64_t Written() const { return Flushed + static_cast<int64_t>(Used); }
+  int32_t OutputFormat() const { return Format; }
 
  private:
   void MakeRoom(size_t count);
@@ -61,6 +62,9 @@ class TParagraph;
 // The paragraph's text ends with its paragraph end, as every paragraph's should.
 bool EndsWithParagraphEnd(const TParagraph& par);
 
-// Writes the characters of Range as text (ANSI; the flush converts to the format's coding). For a
-// file whose range takes in the last paragraph's end, that end is left out. Flags: dsoFlattenBreaks.
+// Writes the characters of Range as text in the output's format: each run's bytes, in the page of
+// its font, carried over to the format's coding ('?' for what it cannot hold). A file in ANSI text
+// of a document read from a Unicode text file is written in that encoding, with its byte-order
+// mark; a file keeps the document's line end. For a file whose range takes in the last
+// paragraph's end, that end is left out. Flags: dsoFlattenBreaks.
 void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range, bool toFile, int32_t flags);

@@ -6,6 +6,7 @@
 
 #include "foundation/file_utils.h"
 #include "foundation/settings_storage.h"
+#include "platform/file_system.h"
 
 std::string TFileList::ValueName(int index) { return std::string(1, static_cast<char>(65 + index)); }
 
@@ -45,8 +46,8 @@ void TFileList::RemoveUnavailable() {
     if (IsFolderList) {
       keep = IsRemovableOrCdDrive(item) || CanEnterFolder(item);
     } else {
-      struct stat st {};
-      keep = ::stat(item.c_str(), &st) == 0;
+      sysfiles::TFileInfo info;
+      keep = sysfiles::FileSystem().Info(item, info, true) == 0 && info.Kind != sysfiles::TFileKind::Missing;
     }
     if (!keep) Items.erase(Items.begin() + static_cast<long>(i));
   }

@@ -3,15 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -40,19 +39,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
     if (AsciiLower(s[i]) != AsciiLower(prefix[i])) return false;
-  return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
   return true;
 }
 
@@ -101,12 +87,12 @@ std::string RemoveFileExt(const std::string& fileName) {
 std::string ExpandLongPathName(const std::string& path) { return path.empty() ? path : NormalPath(path); }
 
 int64_t GetFileSizeByName(const std::string& fileName) {
-  // Non-blocking, so that a named pipe in place of the file does not wait for a writer.
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int fd = fs.OpenRegular(fileName, false);
   if (fd < 0) return -1;
-  struct stat st {};
-  int64_t size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? static_cast<int64_t>(st.st_size) : -1;
-  ::close(fd);
+  sysfiles::TFileInfo info;
+  const int64_t size = fs.Info(fd, info) == 0 ? info.Size : -1;
+  fs.Close(fd);
   return size;
 }
 
@@ -145,55 +131,43 @@ std::string FitPathToWidth(const std::string& fileName, bool fullPaths, int maxW
   return dropped ? join(true) : full;
 }
 
-bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error, unsigned mode) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  // Write through a symbolic link to the file it names, so the link itself survives.
-  std::string target = fileName;
-  char resolved[PATH_MAX];
-  struct stat lst {};
-  if (::lstat(fileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(fileName.c_str(), resolved))
-    target = resolved;
-  struct stat old {};
-  const bool hadOld = ::stat(target.c_str(), &old) == 0;
-  if (hadOld && !S_ISREG(old.st_mode)) return fail(target + ": not a regular file");
-  const std::string temp = target + ".tmp~";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                  hadOld ? (old.st_mode & 07777) : mode);
-  if (fd < 0) return fail(temp + ": " + std::strerror(errno));
-  // Keep the old file's permissions even when the umask would narrow them (best effort).
-  if (hadOld && ::fchmod(fd, old.st_mode & 07777) != 0) errno = 0;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-    if (ok) savedErrno = errno;
-    ::unlink(temp.c_str());
-    return fail(target + ": " + std::strerror(savedErrno));
-  }
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error, unsigned mode,
+                         int* keepOpen) {
+  return sysfiles::ReplaceFile(fileName, bytes, mode, error, keepOpen);
 }
 
-bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
+bool ReadFileBytes(const std::string& fileName, std::string& bytes, int64_t maxSize, int* error) {
   bytes.clear();
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = s.str();
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  auto fail = [&](int err) {
+    if (error) *error = err;
+    bytes.clear();
+    return false;
+  };
+  const int fd = fs.OpenRegular(fileName, false);
+  if (fd < 0) return fail(errno);
+  sysfiles::TFileInfo info;
+  if (fs.Info(fd, info) != 0 || info.Size > maxSize) {
+    const int err = info.Size > maxSize ? EFBIG : errno;
+    fs.Close(fd);
+    return fail(err);
+  }
+  // The size is a hint: a file that grows meanwhile is read to its end, up to the cap.
+  bytes.reserve(static_cast<size_t>(info.Size));
+  char block[65536];
+  for (;;) {
+    const ssize_t n = fs.Read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || static_cast<int64_t>(bytes.size()) + n > maxSize) {
+      const int err = n < 0 ? errno : EFBIG;
+      fs.Close(fd);
+      return fail(err);
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  fs.Close(fd);
+  if (error) *error = 0;
   return true;
 }
 
@@ -202,7 +176,7 @@ void SaveTextToFile(const std::string& fileName, std::string_view text) {
   if (!WriteFileAtomically(fileName, text, &why)) throw EFileWriteError(why);
 }
 
-bool RewindFile(int handle) { return ::lseek(handle, 0, SEEK_SET) == 0; }
+bool RewindFile(int handle) { return sysfiles::FileSystem().Seek(handle, 0, SEEK_SET) == 0; }
 
 std::string GetTempDir() { return sysfiles::PrivateTempFolder(); }
 
@@ -249,8 +223,8 @@ std::string MakeTempFileName(const std::string& suffix) {
   if (dir.empty()) return {};
   for (int n = 0; n < MaxTempNumber; ++n) {
     std::string name = dir + "Quillm" + std::to_string(n) + suffix;
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+    sysfiles::TFileInfo info;
+    if (sysfiles::FileSystem().Info(name, info, false) == 0 && info.Kind == sysfiles::TFileKind::Missing) return name;
   }
   return {};
 }
@@ -263,7 +237,7 @@ int CreateTempFile(const std::string& suffix, std::string& name) {
   if (dir.empty()) return -1;
   for (int n = 0; n < MaxTempNumber; ++n) {
     const std::string candidate = dir + "Quillm" + std::to_string(n) + suffix;
-    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = sysfiles::FileSystem().CreateExclusive(candidate, 0600);
     if (fd >= 0) {
       name = candidate;
       return fd;
@@ -278,15 +252,17 @@ int CreateTempFileOfKind(int kind, std::string& name) { return CreateTempFile(Te
 void DeleteOwnTempFiles() {
   const std::string dir = GetTempDir();
   if (dir.empty()) return;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  while (struct dirent* e = ::readdir(d)) {
-    if (std::strncmp(e->d_name, "Quillm", 6) != 0) continue;
-    const std::string path = dir + e->d_name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(path.c_str());
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  std::vector<std::string> names;
+  if (!fs.ListFolder(dir, names)) return;
+  for (const std::string& name : names) {
+    if (name.compare(0, 6, "Quillm") != 0) continue;
+    const std::string path = dir + name;
+    sysfiles::TFileInfo info;
+    if (fs.Info(path, info, false) == 0 &&
+        (info.Kind == sysfiles::TFileKind::Regular || info.Kind == sysfiles::TFileKind::Link))
+      fs.Unlink(path);
   }
-  ::closedir(d);
 }
 
 bool IsShortcutFile(const std::string& fileName) {
@@ -294,10 +270,11 @@ bool IsShortcutFile(const std::string& fileName) {
 }
 
 std::string ResolveShortcut(const std::string& fileName) {
-  struct stat st {};
-  if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fileName;
-  char resolved[PATH_MAX];
-  return ::realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  sysfiles::TFileInfo info;
+  std::string resolved;
+  if (fs.Info(fileName, info, false) != 0 || info.Kind != sysfiles::TFileKind::Link) return fileName;
+  return fs.ResolvePath(fileName, resolved) ? resolved : fileName;
 }
 
 std::string GetInternetShortcutUrl(const std::string& fileName, const std::string* text) {

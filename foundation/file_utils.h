@@ -40,11 +40,14 @@ std::string FitPathToWidth(const std::string& fileName, bool fullPaths, int maxW
                            const std::function<int(const std::string&)>& textWidth);
 
 // Writes Bytes to a temporary file in the target's folder, flushes it and renames it over the
-// target, so a failure leaves the old file whole. Error (when given) receives the reason.
+// target, so a failure leaves the old file whole (see sysfiles::ReplaceFile). Error (when given)
+// receives the reason; KeepOpen (when given) the new file's locked descriptor.
 bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error = nullptr,
-                         unsigned mode = 0666);
-// The whole file, or false when it cannot be read.
-bool ReadFileBytes(const std::string& fileName, std::string& bytes);
+                         unsigned mode = 0666, int* keepOpen = nullptr);
+// The whole of a regular file, or false when it cannot be read; Error (when given) receives the
+// errno: ENOENT when it does not exist, EFBIG when it is larger than MaxSize.
+bool ReadFileBytes(const std::string& fileName, std::string& bytes, int64_t maxSize = INT64_MAX,
+                   int* error = nullptr);
 // Writes Text to the file, replacing it; raises EFileWriteError on failure.
 void SaveTextToFile(const std::string& fileName, std::string_view text);
 // Sets the file offset of an open descriptor to 0.

@@ -7,7 +7,11 @@
 #include "platform/charsets.h"
 
 TFontManager* FontManager = nullptr;
-TSharedFont* CurrentSharedFont = nullptr;
+
+TFontManagerServices& FontManagerServices() {
+  static TFontManagerServices services;
+  return services;
+}
 
 namespace {
 
@@ -59,10 +63,7 @@ TFontManager::TFontManager(IFontBackend& backend, int32_t systemCharset)
   SymbolFont = RegisterFont("Symbol", charsets::DEFAULT_CHARSET, 0, false);
 }
 
-TFontManager::~TFontManager() {
-  for (const auto& f : SharedFonts_)
-    if (f.get() == CurrentSharedFont) CurrentSharedFont = nullptr;
-}
+TFontManager::~TFontManager() = default;
 
 // ---- families and the font table ----
 
@@ -258,11 +259,12 @@ int32_t TFontManager::GetFontWithCharset(int32_t fontNumber, int32_t charset) {
 bool TFontManager::SetFontByName(int32_t& fontIndex, const std::string& name) {
   const bool indexSet = fontIndex != kValueNotSet;
   if (indexSet && name.empty()) {
-    if (Warn) Warn(MessageBlankFontName, name);
+    if (const auto& warn = FontManagerServices().Warn) warn(MessageBlankFontName, name);
     return false;
   }
   if (!indexSet && name.empty()) return true;
-  if (FindFont(name) < 0 && Warn && !Warn(MessageFontAbsent, name)) return false;
+  const auto& warn = FontManagerServices().Warn;
+  if (FindFont(name) < 0 && warn && !warn(MessageFontAbsent, name)) return false;
   const int32_t charset = indexSet && fontIndex >= 0 && fontIndex < GetFontCount() ? Fonts_[size_t(fontIndex)].Charset : 0;
   fontIndex = RegisterFont(name, charset, fontbits::FF_SWISS, true);
   return true;
@@ -301,7 +303,7 @@ std::unique_ptr<TSharedFont> TFontManager::CreateSharedFont(const TFontFormat& k
   shared->Key = key;
   TFontDescription d = BuildLogFont(key);
   std::shared_ptr<IFont> font = Backend_.CreateFont(d);
-  if (FeedEntropy) FeedEntropy(font.get());
+  if (const auto& feed = FontManagerServices().FeedEntropy) feed(font.get());
   const bool defaultCharset = d.Charset == charsets::ANSI_CHARSET || d.Charset == charsets::DEFAULT_CHARSET;
   if (!SameName(font->FaceName(), d.Face) && !defaultCharset) {
     // The face may lack the charset; it is kept only when the retry really gives the face, since
@@ -320,33 +322,30 @@ std::unique_ptr<TSharedFont> TFontManager::CreateSharedFont(const TFontFormat& k
   return shared;
 }
 
-void TFontManager::SelectFont(const TFontFormat& format, int32_t height, ICanvas* canvas, bool selectIntoCanvas,
-                              bool forPrinter) {
+const TSharedFont& TFontManager::SelectFont(const TFontFormat& format, int32_t height, ICanvas* canvas,
+                                            TSelectFontFlags flags) {
   TFontFormat key = format;
   key.Size = height;
+  const bool intoCanvas = HasFlag(flags, TSelectFontFlags::IntoCanvas) && canvas != nullptr;
   auto selectInto = [&](TSharedFont* f) {
     if (canvas && canvas->SelectedFont() != f->Font.get()) canvas->SelectFont(f->Font);
   };
-  if (CurrentSharedFont && SameFontKey(CurrentSharedFont->Key, key)) {
-    if (selectIntoCanvas && canvas && (!FontSelected || canvas->SelectedFont() != CurrentSharedFont->Font.get())) {
-      selectInto(CurrentSharedFont);
+  if (CurrentSharedFont_ && SameFontKey(CurrentSharedFont_->Key, key)) {
+    if (intoCanvas && (!FontSelected || canvas->SelectedFont() != CurrentSharedFont_->Font.get())) {
+      selectInto(CurrentSharedFont_);
       FontSelected = true;
     }
-    return;
+    return *CurrentSharedFont_;
   }
   for (auto& f : SharedFonts_) {
-    if (f.get() == CurrentSharedFont || !SameFontKey(f->Key, key)) continue;
-    CurrentSharedFont = f.get();
-    if (selectIntoCanvas && canvas) {
-      selectInto(f.get());
-      FontSelected = true;
-    } else {
-      FontSelected = false;
-    }
+    if (f.get() == CurrentSharedFont_ || !SameFontKey(f->Key, key)) continue;
+    CurrentSharedFont_ = f.get();
+    if (intoCanvas) selectInto(f.get());
+    FontSelected = intoCanvas;
     ++f->UseCount;
-    return;
+    return *f;
   }
-  if (forPrinter) Flags |= FlagForPrinter;
+  if (HasFlag(flags, TSelectFontFlags::ForPrinter)) Flags |= FlagForPrinter;
   std::unique_ptr<TSharedFont> created;
   try {
     created = CreateSharedFont(key);
@@ -358,10 +357,11 @@ void TFontManager::SelectFont(const TFontFormat& format, int32_t height, ICanvas
   if (SharedFonts_.size() >= MaxSharedFonts)
     SharedFonts_.erase(SharedFonts_.begin() + 29, SharedFonts_.begin() + 39);  // the last one stays
   created->UseCount = 1;
-  CurrentSharedFont = created.get();
+  CurrentSharedFont_ = created.get();
   SharedFonts_.insert(SharedFonts_.begin(), std::move(created));
-  selectInto(CurrentSharedFont);  // a new font is always selected into the canvas it was made for
+  selectInto(CurrentSharedFont_);  // a new font is always selected into the canvas it was made for
   FontSelected = canvas != nullptr;
+  return *CurrentSharedFont_;
 }
 
 int32_t TFontManager::ScriptSize(int32_t size) {
@@ -380,9 +380,8 @@ void TFontManager::RefreshFonts() {
   MatchFontsToFamilies();
   SharedFonts_.clear();
   Substitutions_.clear();
-  CurrentSharedFont = nullptr;
+  CurrentSharedFont_ = nullptr;
   FontSelected = false;
   if (KerningPairsManager) KerningPairsManager->Clear();
-  CurrentKerningPairs = nullptr;
-  if (AfterRefresh) AfterRefresh();
+  if (const auto& after = FontManagerServices().AfterRefresh) after();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/enum_flags.h"
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
 
@@ -35,6 +36,17 @@ struct TFontFamily {
 
 class TFontManager;
 
+// What the font manager needs from the program around it; the shell fills it in.
+struct TFontManagerServices {
+  // Message 2540 or 2560 with the font name; true = Ignore/OK. None: nothing is asked.
+  std::function<bool(int32_t messageNumber, const std::string& fontName)> Warn;
+  // After a change of the installed fonts: the documents laid out again.
+  std::function<void()> AfterRefresh;
+  // Told of every font made for the cache (its address), for the encryption's entropy pool.
+  std::function<void(const void* font)> FeedEntropy;
+};
+TFontManagerServices& FontManagerServices();
+
 struct TRegisteredFont {
   bool HasFamily = false;
   int32_t FamilyIndex = -1;
@@ -57,8 +69,14 @@ struct TSharedFont {
   int32_t UseCount = 0;
 };
 
-// The font chosen by the last SelectFont; layout and painting read it.
-extern TSharedFont* CurrentSharedFont;
+// How SelectFont treats the canvas it is given.
+enum class TSelectFontFlags : uint8_t {
+  None = 0,
+  IntoCanvas = 1,  // select the font into the canvas even when it comes from the cache
+  ForPrinter = 2,  // a font for paper: a substitution is not recorded for the screen
+};
+template <>
+inline constexpr bool IsFlagEnum<TSelectFontFlags> = true;
 
 class TFontManager {
  public:
@@ -86,14 +104,18 @@ class TFontManager {
 
   int32_t RegisterFont(const std::string& name, int32_t charset, int32_t pitchAndFamily, bool tryShorterNames);
   int32_t GetFontWithCharset(int32_t fontNumber, int32_t charset);
-  // Asks through Warn (message number, font name; true = Ignore/OK) before registering an
+  // Asks through the services' Warn (message number, font name; true = Ignore/OK) before registering an
   // unknown name; false when the user cancels or the name is blank.
   bool SetFontByName(int32_t& fontIndex, const std::string& name);
 
-  // Makes CurrentSharedFont the cached font of the format at Height (a logical-font height in
-  // device units, negative for a character height). The font is selected into Canvas when
-  // SelectIntoCanvas is set and a canvas is given. Only CurrentSharedFont stays valid across calls.
-  void SelectFont(const TFontFormat& format, int32_t height, ICanvas* canvas, bool selectIntoCanvas, bool forPrinter);
+  // The cached font of the format at Height (a logical-font height in device units, negative for a
+  // character height), made when it is not cached; it becomes the current shared font. With
+  // IntoCanvas and a canvas it is selected into the canvas (a new font always is). The font
+  // returned stays valid until a later call makes a new font (the cache may drop old ones) or the
+  // fonts are refreshed.
+  const TSharedFont& SelectFont(const TFontFormat& format, int32_t height, ICanvas* canvas, TSelectFontFlags flags);
+  // The font the last SelectFont chose; none before the first or after RefreshFonts.
+  const TSharedFont* GetCurrentSharedFont() const { return CurrentSharedFont_; }
   static int32_t ScriptSize(int32_t size);
   void SortSharedFonts();
   // The answer to a change of the installed fonts; AfterRefresh then re-lays out the documents.
@@ -113,10 +135,6 @@ class TFontManager {
   bool FontSelected = false;
   int32_t Flags = 0;
 
-  std::function<bool(int32_t messageNumber, const std::string& fontName)> Warn;
-  std::function<void()> AfterRefresh;
-  // Told of every font made for the cache (its address), for the encryption's entropy pool.
-  std::function<void(const void* font)> FeedEntropy;
 
  private:
   void LoadFamilies();
@@ -133,6 +151,7 @@ class TFontManager {
   std::vector<std::unique_ptr<TSharedFont>> SharedFonts_;
   std::vector<std::pair<std::string, std::string>> Substitutions_;  // requested face, face used
   int32_t NextFontNumber_ = 0;
+  TSharedFont* CurrentSharedFont_ = nullptr;
 };
 
 extern TFontManager* FontManager;

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TIniDocument {
@@ -34,13 +35,20 @@ class TIniDocument {
     std::string Text;  // without the line end
     std::string Eol;   // "", "\n", "\r\n", "\r" or "\n\r" exactly as read
   };
-  // Index of the header line of the first section named Section, -1 if none.
-  long FindSection(std::string_view section) const;
-  // Index of Key's line inside the section starting after header line Header, -1 if none.
-  long FindKey(long header, std::string_view key) const;
-  // One past the last line of the section after Header.
-  size_t SectionEnd(long header) const;
+  // A header line and the lines up to the next header; the first section holds the lines before
+  // any header and has none. Keys index the first line of each key (lower-case name), so reads
+  // and writes do not scan the file and a save of many keys stays linear.
+  struct TSection {
+    bool HasHeader = false;
+    std::vector<TLine> Lines;
+    std::unordered_map<std::string, size_t> Keys;
+  };
+  // The first section named Section, null if none.
+  TSection* FindSection(std::string_view section);
+  const TSection* FindSection(std::string_view section) const;
+  void IndexSection(size_t index);
   std::string NewLineEnd() const;
 
-  std::vector<TLine> Lines;
+  std::vector<TSection> Sections;
+  std::unordered_map<std::string, size_t> SectionIndex;  // lower-case name -> first such section
 };

@@ -1,6 +1,6 @@
-// Integer rounding rules that callers must not mix up: Delphi-style Round (ties to even) and
-// MulDiv (64-bit product, ties away from zero). The document engine's half-up conversions are
-// a third rule and live with the engine.
+// Integer rounding rules that callers must not mix up: RoundTiesToEven (an exact half goes to the
+// even neighbour) and MulDiv (64-bit product, an exact half goes away from zero). The document
+// engine's half-up conversions are a third rule and live with the engine.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 // The nearest integer, an exact half going to the even neighbour (1.5 -> 2, 2.5 -> 2, -2.5 -> -2).
 // Long double keeps the 64-bit mantissa that the stored values were computed with.
-inline int64_t DelphiRound(long double x) {
+inline int64_t RoundTiesToEven(long double x) {
   const long double f = std::floor(x);
   const long double diff = x - f;
   long double r;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 TKerningPairsManager* KerningPairsManager = nullptr;
-TSharedKerningPairs* CurrentKerningPairs = nullptr;
 
 void TSharedKerningPairs::Load(const IFont& font) {
   Pairs = font.KerningPairs();
@@ -38,29 +37,31 @@ int32_t GetKernAmount(const TSharedKerningPairs* set, uint8_t first, uint8_t sec
 
 TKerningPairsManager::~TKerningPairsManager() { Clear(); }
 
-void TKerningPairsManager::SelectKerningPairs(const TFontFormat& format, int32_t height, const IFont& font) {
+const TSharedKerningPairs& TKerningPairsManager::SelectKerningPairs(const TFontFormat& format, int32_t height,
+                                                                    const IFont& font) {
   TFontFormat key = format;
   key.Size = height;
-  if (CurrentKerningPairs && SameFontKey(CurrentKerningPairs->Key, key)) return;
+  if (CurrentKerningPairs_ && SameFontKey(CurrentKerningPairs_->Key, key)) return *CurrentKerningPairs_;
   for (auto& set : Sets_) {
     if (SameFontKey(set->Key, key)) {
-      CurrentKerningPairs = set.get();
+      CurrentKerningPairs_ = set.get();
       ++set->UseCount;
-      return;
+      return *set;
     }
   }
   if (Sets_.size() >= MaxSets) {
     auto lowest = std::min_element(Sets_.begin(), Sets_.end(),
                                    [](const auto& a, const auto& b) { return a->UseCount < b->UseCount; });
-    if (lowest->get() == CurrentKerningPairs) CurrentKerningPairs = nullptr;
+    if (lowest->get() == CurrentKerningPairs_) CurrentKerningPairs_ = nullptr;
     Sets_.erase(lowest);
   }
   auto set = std::make_unique<TSharedKerningPairs>();
   set->Key = key;
   set->Load(font);
   set->UseCount = 1;
-  CurrentKerningPairs = set.get();
+  CurrentKerningPairs_ = set.get();
   Sets_.push_back(std::move(set));
+  return *CurrentKerningPairs_;
 }
 
 void TKerningPairsManager::SortByUsage() {
@@ -69,5 +70,5 @@ void TKerningPairsManager::SortByUsage() {
 
 void TKerningPairsManager::Clear() {
   Sets_.clear();
-  CurrentKerningPairs = nullptr;
+  CurrentKerningPairs_ = nullptr;
 }

@@ -32,11 +32,14 @@ class TKerningPairsManager {
  public:
   static constexpr size_t MaxSets = 40;
 
-  // Makes CurrentKerningPairs the set of the format at Height; Font is the font made for that
-  // format and height (the one SelectFont chose), read only when the set is new.
-  void SelectKerningPairs(const TFontFormat& format, int32_t height, const IFont& font);
+  // The set of the format at Height, read from Font (the one SelectFont chose for that format and
+  // height) when it is new; it becomes the current set. It stays valid until a later call makes a
+  // new set (the cache may drop old ones) or Clear.
+  const TSharedKerningPairs& SelectKerningPairs(const TFontFormat& format, int32_t height, const IFont& font);
+  // The set the last SelectKerningPairs chose; none before the first or after Clear.
+  const TSharedKerningPairs* GetCurrentKerningPairs() const { return CurrentKerningPairs_; }
   void SortByUsage();
-  // Every set destroyed and CurrentKerningPairs cleared (a change of the installed fonts).
+  // Every set destroyed (a change of the installed fonts).
   void Clear();
 
   int32_t GetSetCount() const { return int32_t(Sets_.size()); }
@@ -47,8 +50,7 @@ class TKerningPairsManager {
 
  private:
   std::vector<std::unique_ptr<TSharedKerningPairs>> Sets_;
+  TSharedKerningPairs* CurrentKerningPairs_ = nullptr;
 };
 
 extern TKerningPairsManager* KerningPairsManager;
-// The set chosen by the last SelectKerningPairs.
-extern TSharedKerningPairs* CurrentKerningPairs;

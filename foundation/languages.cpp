@@ -326,8 +326,11 @@ TLanguageManager::TLanguageManager() {
       Languages.push_back({info->Name, info->LangId});
     }
   }
-  std::stable_sort(Languages.begin(), Languages.end(),
-                   [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
+  // A sorted list compares without regard to case: "isiXhosa" comes before "Vietnamese".
+  std::stable_sort(Languages.begin(), Languages.end(), [](const TEntry& a, const TEntry& b) {
+    return std::lexicographical_compare(a.Name.begin(), a.Name.end(), b.Name.begin(), b.Name.end(),
+                                        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
+  });
 }
 
 TLanguageManager* GetLanguageManager() {

@@ -15,7 +15,7 @@ namespace {
 
 // Conversions are computed in extended precision in the order written, so that exact ties stay ties.
 int32_t RoundToInt32(long double v) {
-  const int64_t r = DelphiRound(v);
+  const int64_t r = RoundTiesToEven(v);
   if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(r);

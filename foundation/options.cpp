@@ -14,6 +14,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
 #include "foundation/settings_storage.h"
+#include "platform/file_system.h"
 
 TOptionsHolder* OptionsHolder = nullptr;
 
@@ -98,6 +99,12 @@ void ShowSchemeOnScreen(const std::string& schemeText) {
   TColorScheme scheme;
   scheme.LoadFromText(schemeText);
   ColorManager->GetScreenPalette().LoadScheme(scheme);
+}
+
+std::string SchemeTextToWrite(const std::string& schemeText) {
+  TColorScheme scheme;
+  scheme.LoadFromText(schemeText);
+  return scheme.SaveToText();
 }
 
 // ";"-separated, empty entries and later duplicates dropped.
@@ -248,7 +255,10 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
       OI("PageNum", "StartFrom", PageNum.StartFrom, 1, 1, AnyMax, srfPageNum),
       OI("PageNum", "HideNums", PageNum.HideNums, 0, 0, AnyMax, srfPageNum),
 
-      OS("ColorScheme", "Colors", ColorScheme, "", 0),
+      // Written in the scheme's own form: no name, unreadable groups as defaults, trailing defaults left out.
+      TSettingRow{"ColorScheme", "Colors", 'S', 0, 0, 0, "", 0, nullptr, nullptr,
+                  [](const TOptionsHolder&, const TOptions& o) { return SchemeTextToWrite(o.ColorScheme); },
+                  [](TOptionsHolder&, TOptions& o, const std::string& v) { o.ColorScheme = v; }},
 
       OI("SpellCheck", "Flags", SpellCheck.Flags, 446, 0, 65535, 0),
       OI("SpellCheck", "SuggestQuality", SpellCheck.SuggestQuality, 1, 0, 2, 0),
@@ -486,8 +496,8 @@ bool TOptionsHolder::ProgramOnRemovableDrive() const {
 
 std::unique_ptr<TSettingsStorage> TOptionsHolder::LoadStore(const TSettingsSwitches& switches) {
   const std::string ini = IniFileName(switches);
-  struct stat st {};
-  const bool iniExists = ::stat(ini.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  sysfiles::TFileInfo info;
+  const bool iniExists = sysfiles::FileSystem().Info(ini, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular;
   if (switches.DontLoadSettings) return std::make_unique<TEmptyStorage>();
   if (switches.LoadSettingsFromIni) {
     if (iniExists) return std::make_unique<TCarefullIniFile>(ini, false);

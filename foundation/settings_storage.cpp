@@ -1,6 +1,8 @@
 #include "foundation/settings_storage.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/file_utils.h"
@@ -88,21 +90,28 @@ namespace {
 // A settings file is a few kilobytes; anything far larger is not ours to parse or to replace.
 constexpr int64_t MaxSettingsFileSize = 16 << 20;
 
-bool ReadSettingsFile(const std::string& fileName, TIniDocument& doc, bool& tooLarge) {
-  // Only a regular file is read: anything else (a pipe, a device) could block or never end.
-  const int64_t size = GetFileSizeByName(fileName);
-  tooLarge = size > MaxSettingsFileSize;
+enum class TStoreReadResult { Read, Missing, Failed };
+
+// Only a regular file is read: anything else (a pipe, a device) could block or never end.
+TStoreReadResult ReadSettingsFile(const std::string& fileName, TIniDocument& doc, std::string& why) {
   std::string bytes;
-  if (size < 0 || tooLarge || !ReadFileBytes(fileName, bytes)) return false;
-  doc.Parse(bytes);
-  return true;
+  int err = 0;
+  if (ReadFileBytes(fileName, bytes, MaxSettingsFileSize, &err)) {
+    doc.Parse(bytes);
+    return TStoreReadResult::Read;
+  }
+  if (err == ENOENT || err == ENOTDIR) return TStoreReadResult::Missing;
+  why = fileName + (err == EFBIG ? std::string(": too large for a settings file")
+                                 : ": cannot be read (" + std::string(std::strerror(err)) + "), so it is left as it is");
+  return TStoreReadResult::Failed;
 }
 }  // namespace
 
 TFileStoreBase::TFileStoreBase(std::string fileName, unsigned newFileMode)
     : FFileName(std::move(fileName)), FNewFileMode(newFileMode) {
-  bool tooLarge = false;
-  ReadSettingsFile(FFileName, Doc, tooLarge);
+  // A store that exists but could not be read holds settings we do not know: writing it would
+  // replace them with defaults, so it is never written.
+  ReadFailed = ReadSettingsFile(FFileName, Doc, ReadFailure) == TStoreReadResult::Failed;
 }
 
 
@@ -124,11 +133,10 @@ bool TFileStoreBase::Commit() {
   }
   // Replay over the file as it is now, so values another store wrote meanwhile are kept.
   TIniDocument current;
-  bool tooLarge = false;
-  ReadSettingsFile(FFileName, current, tooLarge);
-  if (tooLarge) {
+  std::string why = ReadFailure;
+  if (ReadFailed || ReadSettingsFile(FFileName, current, why) == TStoreReadResult::Failed) {
     Changes.clear();
-    FLastError = FFileName + ": too large for a settings file";
+    FLastError = why;
     return false;
   }
   for (const auto& c : Changes) {
@@ -136,7 +144,6 @@ bool TFileStoreBase::Commit() {
     else current.WriteRaw(c.Section, c.Name, c.ValueText);
   }
   Changes.clear();
-  std::string why;
   if (!WriteFileAtomically(FFileName, current.Text(), &why, FNewFileMode)) {
     FLastError = why;
     return false;

@@ -20,7 +20,8 @@ class TSettingsStorage {
   // A value holding CR, LF or NUL is refused (not written): it could not be read back as written.
   virtual void WriteString(const std::string& name, const std::string& value) = 0;
   // Stores what was written; false (with the reason in LastError) when the file could not be
-  // replaced, in which case the old file is left as it was.
+  // replaced, in which case the old file is left as it was. A file that existed but could not be
+  // read (or was too large) is never replaced.
   virtual bool Commit() { return true; }
   const std::string& LastError() const { return FLastError; }
 
@@ -69,6 +70,8 @@ class TFileStoreBase : public TSettingsStorage {
   std::string FFileName;
   unsigned FNewFileMode;
   std::vector<TChange> Changes;
+  bool ReadFailed = false;   // the file exists but could not be read (or is too large)
+  std::string ReadFailure;   // why, for LastError when a commit is refused
 };
 
 // The per-user stand-in for the registry under the current user: a file with one section per key

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/color_ref.h"
+
 class IFont;
 
 struct TPoint {
@@ -30,14 +32,6 @@ struct TRect {
 
 TRect IntersectRects(const TRect& a, const TRect& b);
 
-// A colour in the stored layout 0x00BBGGRR.
-using TColorRef = uint32_t;
-constexpr TColorRef RGBColor(uint8_t r, uint8_t g, uint8_t b) {
-  return TColorRef(r) | (TColorRef(g) << 8) | (TColorRef(b) << 16);
-}
-constexpr uint8_t RedOf(TColorRef c) { return uint8_t(c); }
-constexpr uint8_t GreenOf(TColorRef c) { return uint8_t(c >> 8); }
-constexpr uint8_t BlueOf(TColorRef c) { return uint8_t(c >> 16); }
 
 // An area made of rectangles (their union).
 class TRegion {

@@ -49,4 +49,26 @@ constexpr int32_t CodePageOfCharset(int32_t charset) {
   }
 }
 
+// The charset whose bytes are in a code page; -1 for a page no charset stands for.
+constexpr int32_t CharsetOfCodePage(int32_t codePage) {
+  switch (codePage) {
+    case 1252: return ANSI_CHARSET;
+    case 1250: return EASTEUROPE_CHARSET;
+    case 1251: return RUSSIAN_CHARSET;
+    case 1253: return GREEK_CHARSET;
+    case 1254: return TURKISH_CHARSET;
+    case 1255: return HEBREW_CHARSET;
+    case 1256: return ARABIC_CHARSET;
+    case 1257: return BALTIC_CHARSET;
+    case 1258: return VIETNAMESE_CHARSET;
+    case 874: return THAI_CHARSET;
+    default: return -1;
+  }
+}
+
+// The pages a letter outside its font's page is looked for in, in this order: the Western page
+// first, then the Latin pages before the other scripts, so a letter two pages hold goes to the
+// page of the language that uses it most.
+inline constexpr int32_t LetterPages[] = {1252, 1250, 1251, 1253, 1254, 1257, 1255, 1256, 874, 1258};
+
 }  // namespace charsets

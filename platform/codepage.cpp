@@ -31,6 +31,43 @@ const char* IconvName(int cp) {
   }
 }
 
+// Pages that files declare and iconv knows but that the program does not list: read as what they
+// are, never as 1252.
+const char* OtherIconvName(int cp) {
+  switch (cp) {
+    case 737: return "CP737";
+    case 775: return "CP775";
+    case 852: return "CP852";
+    case 855: return "CP855";
+    case 857: return "CP857";
+    case 860: return "CP860";
+    case 861: return "CP861";
+    case 862: return "CP862";
+    case 863: return "CP863";
+    case 864: return "CP864";
+    case 865: return "CP865";
+    case 869: return "CP869";
+    case 10000: return "MACINTOSH";
+    case 10007: return "MAC-CYRILLIC";
+    case 10017: return "MACUKRAINIAN";
+    case 10029: return "MAC-CENTRALEUROPE";
+    case 10079: return "MAC-IS";
+    case 28591: return "ISO-8859-1";
+    case 28592: return "ISO-8859-2";
+    case 28594: return "ISO-8859-4";
+    case 28595: return "ISO-8859-5";
+    case 28597: return "ISO-8859-7";
+    case 28599: return "ISO-8859-9";
+    case 28605: return "ISO-8859-15";
+    default: return nullptr;
+  }
+}
+
+const char* AnyIconvName(int cp) {
+  const char* name = IconvName(cp);
+  return name ? name : OtherIconvName(cp);
+}
+
 struct Table {
   std::array<char32_t, 256> toUni{};
   std::unordered_map<char32_t, unsigned char> fromUni;
@@ -40,12 +77,12 @@ struct Table {
 const Table& GetTable(int cp) {
   static std::mutex mu;
   static std::map<int, Table> tables;
-  if (!IsSupported(cp)) cp = CP_WINDOWS_1252;
+  if (!CanConvert(cp)) cp = CP_WINDOWS_1252;
   std::lock_guard<std::mutex> lock(mu);
   auto it = tables.find(cp);
   if (it != tables.end()) return it->second;
   Table t;
-  iconv_t cd = iconv_open("UTF-32LE", IconvName(cp));
+  iconv_t cd = iconv_open("UTF-32LE", AnyIconvName(cp));
   std::array<bool, 256> defined{};
   for (int b = 0; b < 256; ++b) {
     char32_t u = static_cast<char32_t>(b);
@@ -87,6 +124,16 @@ const Table& GetTable(int cp) {
 }  // namespace
 
 bool IsSupported(int cp) { return IconvName(cp) != nullptr; }
+
+bool CanConvert(int cp) { return AnyIconvName(cp) != nullptr; }
+
+bool CharToByte(char32_t c, int codePage, uint8_t& byte) {
+  const Table& t = GetTable(codePage);
+  auto it = t.fromUni.find(c);
+  if (it == t.fromUni.end()) return false;
+  byte = it->second;
+  return true;
+}
 
 char32_t ByteToUnicode(unsigned char b, int codePage) { return GetTable(codePage).toUni[b]; }
 

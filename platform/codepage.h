@@ -1,6 +1,7 @@
 // Conversion between the 8-bit code pages of document and resource text and UTF-8.
 // Used only where 8-bit text meets the toolkit or the file system.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,12 @@ constexpr int CP_KOI8_U = 21866;
 
 // True for the single-byte pages we convert: 1250-1258, 874, 437, 850, 866, KOI8-R and KOI8-U.
 bool IsSupported(int codePage);
+// True also for the other single-byte pages a file may declare (the other DOS pages, the Mac
+// pages, ISO 8859): they convert like the supported ones, though no coding or charset names them.
+bool CanConvert(int codePage);
 
 // Every byte maps to one character; bytes a page leaves undefined map to U+0080..U+00FF as the
-// system does, so any byte string survives a round trip. An unsupported page is treated as 1252.
+// system does, so any byte string survives a round trip. A page that cannot be converted is treated as 1252.
 std::u32string ToUnicode(std::string_view bytes, int codePage);
 std::string ToUtf8(std::string_view bytes, int codePage);
 
@@ -24,6 +28,8 @@ std::string FromUtf8(std::string_view utf8, int codePage, char replacement = '?'
 
 // The character of one byte.
 char32_t ByteToUnicode(unsigned char b, int codePage);
+// The byte of the page holding the character; false when the page has none.
+bool CharToByte(char32_t c, int codePage, uint8_t& byte);
 
 // Plain UTF-8 coding helpers (invalid sequences decode as U+FFFD, one byte at a time).
 std::u32string DecodeUtf8(std::string_view utf8);

@@ -50,7 +50,4 @@ class IUrlOpener {
 IUrlOpener* GetUrlOpener();
 void SetUrlOpener(IUrlOpener* opener);
 
-// The desktop opener of the Qt backend (defined in platform/qt; only the program entry calls it).
-IUrlOpener& QtUrlOpener();
-
 }  // namespace sysfiles

@@ -1,6 +1,9 @@
 #include "platform/resources.h"
 
+#include "platform/file_system.h"
+
 #include <cstdio>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -23,8 +26,6 @@ TResourceData LoadNamedResource(std::string_view name, std::string_view resType)
 bool SaveResourceToFile(std::string_view name, std::string_view resType, const std::string& fileName) {
   const TResourceData res = LoadNamedResource(name, resType);
   if (!res.Data) return false;
-  FILE* f = std::fopen(fileName.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(res.Data, 1, res.Size, f) == res.Size;
-  return (std::fclose(f) == 0) && ok;
+  return sysfiles::ReplaceFile(fileName, std::string_view(reinterpret_cast<const char*>(res.Data), res.Size), 0644,
+                               nullptr);
 }

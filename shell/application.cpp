@@ -33,7 +33,7 @@ void TQuillmarApplication::HandleException(std::exception_ptr e) {
     std::rethrow_exception(e);
   } catch (const EAbort&) {
   } catch (...) {
-    MessageBoxService().Show(FormatMsg(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error,
+    MessageBoxService().Show(FormatMsgLines(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error,
                              TMsgButtons::Ok);
   }
 }

@@ -19,8 +19,10 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/qt/canvas_qt.h"
+#include "platform/qt/files_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/keyboard_xkb.h"
+#include "platform/qt/shell_services_qt.h"
 #include "platform/qt/system_colors_qt.h"
 #include "platform/system_colors.h"
 #include "shell/message_box.h"
@@ -34,6 +36,7 @@ struct TSystemHandlers {
   TQtCanvasFactory Bitmaps;
   TQtSystemColors Colors;
   TXkbKeyboardLayouts Keyboards;
+  TQtShellServices Shell;
 };
 std::unique_ptr<TSystemHandlers> Handlers;
 
@@ -87,6 +90,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     Handlers = std::make_unique<TSystemHandlers>();
     SetSystemColors(&Handlers->Colors);
     SetKeyboardLayouts(&Handlers->Keyboards);
+    SetShellServices(&Handlers->Shell);
     sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
     SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
     DocumentEnvironment().ScreenDpi = ScreenDpiY;
@@ -132,6 +136,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     FontManager = nullptr;
     SetScreenDevice(nullptr, nullptr);
     SetKeyboardLayouts(nullptr);
+    SetShellServices(nullptr);
     SetSystemColors(nullptr);
     sysfiles::SetUrlOpener(nullptr);
     Handlers.reset();

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "foundation/errors.h"
+#include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "shell/command_line.h"
 #include "shell/instance_socket.h"
+#include "shell/message_box.h"
 #include "shell/version_info.h"
 
 TShellStartupHooks ShellStartupHooks;
@@ -18,6 +20,13 @@ IInstanceChannel* g_channelOverride = nullptr;
 std::unique_ptr<TSocketInstanceChannel> g_socketChannel;
 std::string g_ownEndpoint;
 }  // namespace
+
+void ShowOptionsError(int message, const std::string& argument) {
+  // 210 names the file in its text; 820 has no place for the reason, so it goes on a line of its own.
+  std::string text = FormatMsg(message, {argument});
+  if (message != 210 && !argument.empty()) text += "||" + argument;
+  MessageBoxService().Show(text, TMsgKind::Error, TMsgButtons::Ok);
+}
 
 IInstanceChannel* InstanceChannel() {
   if (g_channelOverride) return g_channelOverride;
@@ -100,6 +109,7 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
   registry.Add(P::Run, o::OptionsHolder, "OptionsHolder", [] {
     delete OptionsHolder;
     OptionsHolder = new TOptionsHolder();
+    OptionsHolder->ShowError = ShowOptionsError;
   });
   registry.Add(P::Run, o::LoadSettings, "LoadSettings",
                [] { OptionsHolder->LoadSettings(SettingsSwitchesFromCommandLine()); });
@@ -116,4 +126,9 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
   });
 
   registry.Add(P::FinalFreeing, o::DoneConstants, "DoneConstants", [] { DoneConstants(); });
+
+  // Another running instance may still use its own temporary files in the shared folder.
+  registry.Add(P::Cleanup, o::DeleteOwnTempFiles, "DeleteOwnTempFiles", [] {
+    if (!IsAnotherInstanceRunning()) DeleteOwnTempFiles();
+  });
 }

@@ -33,6 +33,10 @@ bool IsAnotherInstanceRunning();
 // Replaces the channel (tests); null restores the socket channel.
 void SetInstanceChannel(IInstanceChannel* channel);
 
+// How the options holder reports a settings store it could not read (210) or save (820): an error
+// box, with the reason on a line of its own.
+void ShowOptionsError(int message, const std::string& argument);
+
 // The application's title: message 100, with a session name "<title> - <name>" (message 125).
 std::string ApplicationTitle(const std::string& sessionName);
 

@@ -76,7 +76,7 @@ int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes)
   } catch (const EAbort&) {
     // The normal early end of a run: files handed over, tray instance present, registration run.
   } catch (...) {
-    boxes.Show(FormatMsg(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error, TMsgButtons::Ok);
+    boxes.Show(FormatMsgLines(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error, TMsgButtons::Ok);
     exitCode = 1;
   }
 

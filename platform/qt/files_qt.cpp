@@ -2,7 +2,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "platform/files.h"
+#include "platform/qt/files_qt.h"
 
 namespace sysfiles {
 

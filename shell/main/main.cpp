@@ -15,8 +15,9 @@
 
 namespace {
 
-// For the tests of the hand-over between two processes: with QUILLMAR_TEST_ECHO_FILES=N set, this
-// run prints each file it is asked to open or print, and ends after N of them.
+#ifdef QM_HANDOVER_ECHO
+// Only in quillmar_echo, the test build of this entry for the tests of the hand-over between two
+// processes: with QUILLMAR_TEST_ECHO_FILES=N set, this run prints each file it is asked to open or print, and ends after N of them.
 void InstallTestEcho() {
   const char* count = std::getenv("QUILLMAR_TEST_ECHO_FILES");
   if (!count || !*count) return;
@@ -28,6 +29,9 @@ void InstallTestEcho() {
     return TOpenByNameResult{TOpenByNameStatus::Opened, nullptr};
   };
 }
+#else
+void InstallTestEcho() {}
+#endif
 
 }  // namespace
 

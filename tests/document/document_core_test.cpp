@@ -7,6 +7,8 @@
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/unit_conversions.h"
+#include "formats/codings.h"  // the format codes only
+#include "foundation/services.h"
 #include "platform/view_host.h"
 #include "tests/support/test_env.h"
 
@@ -125,6 +127,29 @@ TEST(DocumentCore, ZoomStaysInRangeForEveryKindAndWindow) {
   EXPECT_EQ(doc.GetZoomPercent(), 100);
 }
 
+TEST(DocumentCore, PrintingKeepsTheZoomItIsGiven) {
+  struct Case {
+    const char* name;
+    bool printing;
+    int32_t asked, kept;
+  };
+  const Case cases[] = {
+      {"screen above the range", false, 625, 500},
+      {"screen below the range", false, 3, 10},
+      {"a 600-dpi printer", true, 625, 625},
+      {"a 72-dpi printer", true, 75, 75},
+  };
+  for (const Case& c : cases) {
+    TDocument doc(true);
+    TStateGuard g(doc);
+    if (c.printing) g.Include(dsPrinting);
+    doc.ApplyZoom(c.asked);
+    EXPECT_EQ(doc.GetZoomPercent(), c.kept) << c.name;
+    EXPECT_EQ(doc.GetMarginZoom(), c.kept) << c.name;
+    EXPECT_EQ(doc.GetZoomedDpiY(), units::MulDiv(96, c.kept, 100)) << c.name;
+  }
+}
+
 TEST(DocumentCore, PageParamsAreClamped) {
   TPageParams p;
   p.PaperWidth = 1000;
@@ -151,19 +176,18 @@ TEST(DocumentCore, PageParamsAreClamped) {
 }
 
 TEST(DocumentCore, DefaultNamesWrapAndSkipOpenDocuments) {
-  TDocumentEnvironment saved = DocumentEnvironment();
   int32_t counter = 99;
   std::set<std::string> open = {"/docs/Doc01.rtf"};
-  DocumentEnvironment().GetDocumentCounter = [&] { return counter; };
-  DocumentEnvironment().SetDocumentCounter = [&](int32_t v) { counter = v; };
-  DocumentEnvironment().DocumentsFolder = [] { return std::string("/docs"); };
-  DocumentEnvironment().IsNameTaken = [&](const std::string& n) { return open.count(n) > 0; };
+  TDocumentEnvironment& env = DocumentEnvironment();
+  TScopedOverride getCounter(env.GetDocumentCounter, [&] { return counter; });
+  TScopedOverride setCounter(env.SetDocumentCounter, [&](int32_t v) { counter = v; });
+  TScopedOverride folder(env.DocumentsFolder, [] { return std::string("/docs"); });
+  TScopedOverride taken(env.IsNameTaken, [&](const std::string& n) { return open.count(n) > 0; });
   TDocument doc(true);
   EXPECT_EQ(doc.MakeDefaultName("rtf"), "/docs/Doc99.rtf");
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(doc.MakeDefaultName("rtf"), "/docs/Doc02.rtf");
   EXPECT_EQ(counter, 3);
-  DocumentEnvironment() = saved;
 }
 
 TEST(DocumentCore, SuggestedFileNames) {
@@ -202,26 +226,39 @@ TEST(DocumentCore, NewDocumentStartsWithOneParagraphAndNormal) {
   EXPECT_GT(doc.GetParagraph(0)->Text.GetLength(), 0);
 }
 
-TEST(DocumentCore, PlainSafeCopyOfEncryptedDocumentIsWipedBeforeDeletion) {
+TEST(DocumentCore, ClosingWipesOnlyThePlainSafeCopyOfAnEncryptedDocument) {
+  struct Case {
+    const char* name;
+    int32_t format;
+    bool copyEncrypted;
+    bool wiped;
+  };
+  const Case cases[] = {
+      {"encrypted document, plain copy", dfEncrypted, false, true},
+      {"encrypted document, encrypted copy", dfEncrypted, true, false},
+      {"RTF document", dfRTF, false, false},
+  };
   const std::string dir = qmtest::MakeTempSubdir("safecopy");
-  const std::string name = dir + "/copy.qad";
-  {
-    std::ofstream(name) << std::string(40000, 'S');
+  for (const Case& c : cases) {
+    const std::string name = dir + "/copy.qad";
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << std::string(40000, 'S');
+    // A second link keeps the content readable after the unlink.
+    const std::string keep = dir + "/keep";
+    std::filesystem::remove(keep);
+    std::filesystem::create_hard_link(name, keep);
+    {
+      TDocument doc(true);
+      doc.SafeCopyFileName = name;
+      doc.Format = c.format;
+      doc.SetState(dsAutosaveExists, true);
+      doc.SetState(dsAutosaveEncrypted, c.copyEncrypted);
+    }
+    EXPECT_FALSE(std::filesystem::exists(name)) << c.name;
+    std::ifstream in(keep, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content.size(), 40000u) << c.name;
+    EXPECT_EQ(content.find_first_not_of('\0') == std::string::npos, c.wiped) << c.name;
   }
-  // Keep a second link so the wiped content can be inspected after the unlink.
-  const std::string keep = dir + "/keep";
-  std::filesystem::create_hard_link(name, keep);
-  {
-    TDocument doc(true);
-    doc.SafeCopyFileName = name;
-    doc.SetState(dsAutosaveExists, true);
-    doc.IsEncryptedFormat = [] { return true; };
-  }
-  EXPECT_FALSE(std::filesystem::exists(name));
-  std::ifstream in(keep, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(content.size(), 40000u);
-  EXPECT_EQ(content.find_first_not_of('\0'), std::string::npos);
 }
 
 }  // namespace
@@ -235,23 +272,24 @@ namespace {
 TEST(DocumentCore, SelectFormatFontUsesTheLayoutOrScreenHeight) {
   TFakeFontBackend backend;
   TFontManager manager(backend, charsets::ANSI_CHARSET);
-  TFontManager* saved = FontManager;
-  FontManager = &manager;
+  TScopedOverride fonts(FontManager, &manager);
   TDocument doc(true);
   doc.ApplyZoom(200);
   TCharFormatAttrs f = DefaultCharFormat;
   f[caFont] = manager.FindFont("Times New Roman");
   f[caSize] = 24;
-  doc.SelectFormatFont(f, 0);
-  ASSERT_NE(CurrentSharedFont, nullptr);
-  const int32_t layoutAscent = doc.CurrentAscent;
-  EXPECT_GT(layoutAscent, 0);
-  doc.SelectFormatFont(f, 1);  // screen height at 200 %: twice as high
-  EXPECT_NEAR(doc.CurrentAscent, 2 * layoutAscent, 1);
+  const TFormatFont layout = doc.SelectFormatFont(f, TFormatFontFlags::None);
+  ASSERT_NE(layout.Font, nullptr);
+  EXPECT_EQ(layout.Font, manager.GetCurrentSharedFont());
+  EXPECT_EQ(layout.Ascent, layout.Font->Ascent);
+  EXPECT_GT(layout.Ascent, 0);
+  // Screen height at 200 %: twice as high.
+  EXPECT_NEAR(doc.SelectFormatFont(f, TFormatFontFlags::ScreenHeight).Ascent, 2 * layout.Ascent, 1);
   f[caScript] = 1;
-  doc.SelectFormatFont(f, 4);  // superscript at the reduced size
-  EXPECT_LT(doc.CurrentAscent, layoutAscent);
-  FontManager = saved;
+  EXPECT_LT(doc.SelectFormatFont(f, TFormatFontFlags::ScriptSize).Ascent, layout.Ascent);  // at the reduced size
+  // Without a font manager nothing is selected.
+  TScopedOverride none(FontManager, nullptr);
+  EXPECT_EQ(doc.SelectFormatFont(f, TFormatFontFlags::None).Font, nullptr);
 }
 
 }  // namespace

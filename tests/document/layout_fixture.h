@@ -14,6 +14,7 @@
 #include "document/tabs.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
 #include "tests/document/encoded_text.h"
@@ -21,22 +22,9 @@
 class LayoutFixture {
  public:
   explicit LayoutFixture(int32_t textWidthTwips = 1440, int32_t printableTwips = 0) {
-    TFakeFace face = MakeFace("Fixed");
-    face.Widths.fill(500);
-    face.Widths[0] = 0;
-    face.Ascent = 800;
-    face.Descent = 200;
-    face.Kerning = {{'A', 'V', -250}};
-    Backend.AddFace(face);
-    SavedFonts = FontManager;
-    SavedKerning = KerningPairsManager;
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    KerningPairsManager = &Kerning;
     InitDocumentDefaults(0x0409);
     FixedFont = Fonts->RegisterFont("Fixed", 0, 0, false);
     SetDefaultFormatFonts(FixedFont, FixedFont);
-    InstallLineBreaking();
     Doc = std::make_unique<TDocument>(true);
     TPageParams pp = Doc->GetPageParams();
     pp.MarginLeft = pp.MarginRight = 1800;
@@ -51,10 +39,6 @@ class LayoutFixture {
   ~LayoutFixture() {
     FreePages(*Doc);
     Doc.reset();
-    CurrentSharedFont = nullptr;
-    CurrentKerningPairs = nullptr;
-    FontManager = SavedFonts;
-    KerningPairsManager = SavedKerning;
   }
 
   TParagraph& Par(int32_t i = 0) { return *Doc->GetParagraph(i); }
@@ -92,13 +76,26 @@ class LayoutFixture {
     return s;
   }
 
+  static TFakeFontBackend& AddFixedFace(TFakeFontBackend& backend) {
+    TFakeFace face = MakeFace("Fixed");
+    face.Widths.fill(500);
+    face.Widths[0] = 0;
+    face.Ascent = 800;
+    face.Descent = 200;
+    face.Kerning = {{'A', 'V', -250}};
+    backend.AddFace(face);
+    return backend;
+  }
+
   TFakeFontBackend Backend;
-  std::unique_ptr<TFontManager> Fonts;
+  std::unique_ptr<TFontManager> Fonts = std::make_unique<TFontManager>(AddFixedFace(Backend), charsets::ANSI_CHARSET);
   TKerningPairsManager Kerning;
-  std::unique_ptr<TDocument> Doc;
-  int32_t FixedFont = 0;
 
  private:
-  TFontManager* SavedFonts = nullptr;
-  TKerningPairsManager* SavedKerning = nullptr;
+  TScopedOverride<TFontManager*> FontsInstalled_{FontManager, Fonts.get()};
+  TScopedOverride<TKerningPairsManager*> KerningInstalled_{KerningPairsManager, &Kerning};
+
+ public:
+  std::unique_ptr<TDocument> Doc;
+  int32_t FixedFont = 0;
 };

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "document/layout_units.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {
@@ -109,6 +110,133 @@ TEST(LineBreaking, TabsOfEachKind) {
   TParagraph& p = f.Layout("aaaaaaa{T}b{P}");
   EXPECT_EQ(RawX(*p.GetLine(0)), (std::vector<int32_t>{0, 64, 128, 192, 256, 320, 384, 448, 448, 512, 576}));
   EXPECT_EQ(p.Text[7 + 2], 127);
+}
+
+// A centre, right or decimal tab with nothing after it before a paragraph end or a break still
+// reaches its stop, so a fill-in line shows its leader up to the stop; one that a wrapped line
+// ends on moves nothing.
+TEST(LineBreaking, APendingTabBeforeTheEndReachesItsStop) {
+  LayoutFixture f;
+  struct Case {
+    const char* name;
+    TTabStop stop;
+    const char* text;
+    int32_t at;        // the tab's right boundary
+    int32_t expected;  // its eighths
+  } cases[] = {
+      {"right before the paragraph end", MakeTabStop(1200, tabRight, tldDot), "Name:{T}{P}", 6, 640},
+      {"right before a line break", MakeTabStop(1200, tabRight, tldDot), "Name:{T}{L}x{P}", 6, 640},
+      {"right before a page break", MakeTabStop(1200, tabRight, tldUnderline), "Name:{T}{G}x{P}", 6, 640},
+      {"centre before the paragraph end", MakeTabStop(720, tabCenter, tldNone), "ab{T}{P}", 3, 384},
+      {"decimal before the paragraph end", MakeTabStop(960, tabDecimal, tldHyphen), "ab{T}{P}", 3, 512},
+      {"right on a wrapped line's end", MakeTabStop(1200, tabRight, tldDot), "aaaa{T}bbbbbbbbbbbbbb{P}", 5, 256},
+  };
+  for (const Case& c : cases) {
+    TTabTable t;
+    t.AddStop(c.stop);
+    f.Par().Format[paTabTable] = f.Doc->GetTabManager().InternTable(t);
+    TParagraph& p = f.Layout(c.text);
+    EXPECT_EQ(p.GetLine(0)->GetRawCharX(c.at), c.expected) << c.name;
+  }
+}
+
+// Breaks a paragraph one line per call with a breaker of its own, as BreakParagraphIntoLines does.
+class StepwiseLayout {
+ public:
+  explicit StepwiseLayout(TParagraph& par)
+      : Par_(par), Breaker_(par, StartFormat()), Cursor_{par.Text.Bytes(), par.Text.GetLength()} {}
+  bool Step() {
+    if (Cursor_.Remaining <= 0) return false;
+    auto line = std::make_unique<TParLine>(&Par_);
+    if (!Lines.empty()) {
+      line->TextOffset = Lines.back()->TextOffset + Lines.back()->TextLength;
+      line->PlainOffset = Lines.back()->PlainOffset + Lines.back()->CharCount;
+    }
+    line->BreakLine(Breaker_, Cursor_);
+    Lines.push_back(std::move(line));
+    if (Cursor_.Remaining <= 0)
+      for (auto& l : Lines) l->FinishLayout();
+    return true;
+  }
+  std::vector<std::unique_ptr<TParLine>> Lines;
+
+ private:
+  static TCharFormatAttrs StartFormat() {
+    TCharFormatAttrs f = DefaultCharFormat;
+    f[caSize] = layout::ToEighths(f[caSize]);  // layout holds the size in eighths
+    return f;
+  }
+  TParagraph& Par_;
+  TLineBreaker Breaker_;
+  TLineCursor Cursor_;
+};
+
+std::string Describe(const TParagraph& p, const TParLine& l) {
+  std::string s = LayoutFixture::Shown(p, l) + " @" + std::to_string(l.TextOffset) + "+" + std::to_string(l.TextLength) +
+                  " h" + std::to_string(l.Height) + " a" + std::to_string(l.Ascent) + " d" + std::to_string(l.Descent) + " x";
+  for (int32_t x : RawX(l)) s += " " + std::to_string(x);
+  return s;
+}
+
+// Two documents with their own fonts, sizes, kerning, tab stops, bullets and page widths, laid out
+// line by line in turn, give the lines each gives laid out alone.
+TEST(LineBreaking, TwoDocumentsLaidOutInterleavedGiveTheLinesOfEachAlone) {
+  LayoutFixture f;
+  auto other = std::make_unique<TDocument>(true);
+  TPageParams pp = other->GetPageParams();
+  pp.MarginLeft = pp.MarginRight = 1440;
+  pp.PaperWidth = 2160 + 2880;
+  other->SetPageParams(pp, false);
+  TParagraph& b = *other->GetParagraph(0);
+
+  std::mt19937 rng(5);
+  auto randomText = [&](int32_t font, bool kerning) {
+    std::string t;
+    for (int w = 0; w < 60; ++w) {
+      switch (rng() % 9) {
+        case 0: t += Tag(tagSize, int32_t(16 + rng() % 20)); break;
+        case 1: t += Tag(tagBold, int32_t(rng() % 2)); break;
+        case 2: t += Tag(tagFont, font); break;
+        case 3: t += Encode("{T}"); break;
+        case 4: if (kerning) t += Tag(tagKerning, int32_t(1 + rng() % 30)); break;
+        default: break;
+      }
+      for (unsigned n = 1 + rng() % 8; n > 0; --n) t += "AVTaoe"[rng() % 6];
+      t += rng() % 5 == 0 ? "-" : " ";
+    }
+    return t + Encode("{P}");
+  };
+  const std::string textA = randomText(f.FixedFont, true);
+  const std::string textB = randomText(f.Fonts->DefaultSansFont, false);
+  TTabTable stopsA, stopsB;
+  stopsA.AddStop(MakeTabStop(600, tabRight, tldDot));
+  stopsA.AddStop(MakeTabStop(1100, tabDecimal, tldNone));
+  stopsB.AddStop(MakeTabStop(900, tabCenter, tldHyphen));
+  f.Par().Format[paTabTable] = f.Doc->GetTabManager().InternTable(stopsA);
+  f.Par().Format[paAlignment] = 3;
+  b.Format[paTabTable] = other->GetTabManager().InternTable(stopsB);
+  b.Format[paBullet] = 1;
+  b.Format[paAlignment] = 1;
+
+  auto describeAll = [](const TParagraph& p, const std::vector<std::unique_ptr<TParLine>>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) out.push_back(Describe(p, *l));
+    return out;
+  };
+  TParagraph& a = f.LayoutEncoded(textA);
+  const std::vector<std::string> aloneA = describeAll(a, a.Lines);
+  b.SetEncodedText(textB);
+  b.Reformat(true);
+  const std::vector<std::string> aloneB = describeAll(b, b.Lines);
+  ASSERT_GT(aloneA.size(), 3u);
+  ASSERT_GT(aloneB.size(), 3u);
+
+  StepwiseLayout stepA(a), stepB(b);
+  while (stepA.Step() | stepB.Step()) {
+  }
+  EXPECT_EQ(describeAll(a, stepA.Lines), aloneA);
+  EXPECT_EQ(describeAll(b, stepB.Lines), aloneB);
+  FreePages(*other);
 }
 
 TEST(LineBreaking, AlignmentAndJustification) {

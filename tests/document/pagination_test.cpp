@@ -5,6 +5,7 @@
 #include <random>
 
 #include "document/pages.h"
+#include "foundation/services.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST(Pagination, AParagraphWithoutLinesIsPlacedWhole) {
 
 TEST(Pagination, SuspendedAfterTheEndAndProgressOnlyForFourPages) {
   int shown = 0;
-  PaginationHooks().ShowProgress = [&](TDocument&, int32_t) { ++shown; };
+  TScopedOverride progress(PaginationHooks().ShowProgress, [&](TDocument&, int32_t) { ++shown; });
   {
     LayoutFixture f(1440, TenLines);
     Fill(f, {{95}});
@@ -171,7 +172,6 @@ TEST(Pagination, SuspendedAfterTheEndAndProgressOnlyForFourPages) {
     PaginateAll(*f.Doc);
     EXPECT_EQ(shown, 0);
   }
-  PaginationHooks().ShowProgress = nullptr;
 }
 
 std::vector<TParSpec> RandomSpecs(std::mt19937& rng) {

@@ -17,6 +17,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "foundation/service_bitmap.h"
+#include "foundation/services.h"
 #include "platform/charsets.h"
 #include "platform/fake/view_host_fake.h"
 #include "platform/qt/canvas_qt.h"
@@ -31,30 +32,10 @@ namespace {
 class GoldenPage {
  public:
   explicit GoldenPage(int32_t zoom) {
-    qmtest::EnsureQtApp();
-    SavedFonts = FontManager;
-    SavedKerning = KerningPairsManager;
-    SavedBitmap = ServiceBitmap;
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    KerningPairsManager = &Kerning;
     InitDocumentDefaults(0x0409);
     SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    InstallLineBreaking();
     FreeParFormatAttrsDC();
-    SetScreenDevice(&Backend, &Factory);
-    Bitmap = std::make_unique<TServiceBitmap>(Factory);
     Bitmap->MaxWidth = Bitmap->MaxHeight = 4000;
-    ServiceBitmap = Bitmap.get();
-    SavedHooks = PaginationHooks();
-    PaginationHooks().PlacePageInView = PlacePageInView;
-    PaginationHooks().AfterPagination = SizeViewAfterPagination;
-    SavedOptions = PaintEnvironment().Options;
-    PaintEnvironment().Options = [] {
-      TPaintOptions o;
-      o.PageNum = {true, 1, 1, 0, 1, 0};
-      return o;
-    };
 
     Doc = std::make_unique<TDocument>(true);
     TPageParams pp = Doc->GetPageParams();
@@ -97,15 +78,6 @@ class GoldenPage {
     FreePages(*Doc);
     Doc.reset();
     FreeParFormatAttrsDC();
-    SetScreenDevice(nullptr, nullptr);
-    ServiceBitmap = SavedBitmap;
-    Bitmap.reset();
-    CurrentSharedFont = nullptr;
-    CurrentKerningPairs = nullptr;
-    FontManager = SavedFonts;
-    KerningPairsManager = SavedKerning;
-    PaginationHooks() = SavedHooks;
-    PaintEnvironment().Options = SavedOptions;
   }
 
   QImage Render() {
@@ -115,21 +87,36 @@ class GoldenPage {
     return canvas.Image().convertToFormat(QImage::Format_RGB32);
   }
 
+ private:
+  QApplication& App_ = qmtest::EnsureQtApp();
+
+ public:
   TQtFontBackend Backend;
   TQtCanvasFactory Factory;
-  std::unique_ptr<TFontManager> Fonts;
+  std::unique_ptr<TFontManager> Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
   TKerningPairsManager Kerning;
-  std::unique_ptr<TServiceBitmap> Bitmap;
+  std::unique_ptr<TServiceBitmap> Bitmap = std::make_unique<TServiceBitmap>(Factory);
+
+ private:
+  TScopedOverride<TFontManager*> FontsInstalled_{FontManager, Fonts.get()};
+  TScopedOverride<TKerningPairsManager*> KerningInstalled_{KerningPairsManager, &Kerning};
+  TScopedOverride<TServiceBitmap*> BitmapInstalled_{ServiceBitmap, Bitmap.get()};
+  TScopedOverride<std::function<void(TDocument&, TPage&)>> Place_{PaginationHooks().PlacePageInView, PlacePageInView};
+  TScopedOverride<std::function<void(TDocument&)>> Size_{PaginationHooks().AfterPagination, SizeViewAfterPagination};
+  TScopedOverride<std::function<TPaintOptions()>> Options_{PaintEnvironment().Options, [] {
+                                                            TPaintOptions o;
+                                                            o.PageNum = {true, 1, 1, 0, 1, 0};
+                                                            return o;
+                                                          }};
+  struct TScreen {
+    TScreen(IFontBackend& f, ICanvasFactory& b) { SetScreenDevice(&f, &b); }
+    ~TScreen() { SetScreenDevice(nullptr, nullptr); }
+  } Screen_{Backend, Factory};
+
+ public:
   std::unique_ptr<TDocument> Doc;
   std::unique_ptr<TFakeViewHost> Host;
   std::unique_ptr<TDocumentView> View;
-
- private:
-  TFontManager* SavedFonts = nullptr;
-  TKerningPairsManager* SavedKerning = nullptr;
-  TServiceBitmap* SavedBitmap = nullptr;
-  TPaginationHooks SavedHooks;
-  std::function<TPaintOptions()> SavedOptions;
 };
 
 // Pixels whose channels differ by more than a little; anti-aliasing may shift between builds of

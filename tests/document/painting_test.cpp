@@ -11,6 +11,7 @@
 #include "foundation/char_tables.h"
 #include "foundation/colors.h"
 #include "foundation/service_bitmap.h"
+#include "foundation/services.h"
 #include "platform/fake/canvas_fake.h"
 #include "platform/fake/view_host_fake.h"
 #include "tests/document/layout_fixture.h"
@@ -23,11 +24,7 @@ using test_text::Tag;
 // Paints through the recording canvas; by default as for the printer (straight onto the canvas).
 class PaintFixture : public LayoutFixture {
  public:
-  explicit PaintFixture(int32_t textWidthTwips = 1440) : LayoutFixture(textWidthTwips) {
-    SavedOptions = PaintEnvironment().Options;
-    PaintEnvironment().Options = [this] { return Options; };
-  }
-  ~PaintFixture() { PaintEnvironment().Options = SavedOptions; }
+  explicit PaintFixture(int32_t textWidthTwips = 1440) : LayoutFixture(textWidthTwips) {}
 
   void Printing() { Doc->SetState(dsPrinting, true); }
   void ScreenWithMarks(bool marks) {
@@ -50,7 +47,7 @@ class PaintFixture : public LayoutFixture {
   TRecordingCanvas Canvas{2000, 2000};
 
  private:
-  std::function<TPaintOptions()> SavedOptions;
+  TScopedOverride<std::function<TPaintOptions()>> Options_{PaintEnvironment().Options, [this] { return Options; }};
 };
 
 TEST(LinePainting, AdvancesSumToTheScaledWidthAndRunsAbutAtEveryZoom) {
@@ -137,13 +134,12 @@ TEST(LinePainting, HighlightsCoverExactlyTheTaggedCharacters) {
     SCOPED_TRACE(c.text);
     PaintFixture f;
     f.Printing();
-    LayoutObjectSizeHook = [&](TDocument&, int32_t, TLayoutObjectSize& s) {
+    TScopedOverride sizes(DocumentEnvironment().LayoutObjectSize, [&](TDocument&, int32_t, TLayoutObjectSize& s) {
       s = {240, 240, 100, 100};
       objectWidth = 16;
       return true;
-    };
+    });
     TParagraph& p = f.Layout(c.text);
-    LayoutObjectSizeHook = nullptr;
     const TParLine& l = *p.GetLine(0);
     f.Canvas.Clear();
     l.Paint(f.Canvas, 0, 0);
@@ -297,13 +293,13 @@ TEST(LinePainting, ScreenLinesGoThroughTheServiceBitmap) {
   TServiceBitmap bitmap(factory);
   bitmap.MaxWidth = 4000;
   bitmap.MaxHeight = 400;
-  TServiceBitmap* saved = ServiceBitmap;
-  ServiceBitmap = &bitmap;
   TParagraph& p = f.Layout("abc{P}");
   f.Canvas.Clear();
-  p.GetLine(0)->Paint(f.Canvas, 30, 40);
-  p.GetLine(0)->Paint(f.Canvas, 30, 60);
-  ServiceBitmap = saved;
+  {
+    TScopedOverride installed(ServiceBitmap, &bitmap);
+    p.GetLine(0)->Paint(f.Canvas, 30, 40);
+    p.GetLine(0)->Paint(f.Canvas, 30, 60);
+  }
   // Besides the initial 1 x 1 bitmap one, grown once and reused; the window only gets the copies.
   EXPECT_EQ(factory.Created, 2);
   EXPECT_EQ(f.Canvas.Count(TCanvasOpKind::TextRun), 0);

@@ -153,6 +153,41 @@ TEST(Styles, CancelledImportLeavesTheListAlone) {
   EXPECT_EQ(target.GetStyle(0)->CharFormat[caBold], ValueNotSet);
 }
 
+TEST(Styles, ImportReinternsTabTablesAndDropsStaleIndices) {
+  TTabManager sourceTabs, targetTabs;
+  TTabTable stops;
+  stops.AddStop(MakeTabStop(1440, 0, 0));
+  const int32_t real = sourceTabs.InternTable(stops);
+  struct Case {
+    const char* name;
+    int32_t sourceIndex;
+    bool keepsStops;
+  };
+  const Case cases[] = {
+      {"a table the source has", real, true},
+      {"an index past the source's tables", real + 7, false},
+      {"a negative index other than none", -5, false},
+  };
+  for (const Case& c : cases) {
+    TStyleList source(nullptr, &sourceTabs);
+    Fill(source, {{"Normal", -1, 0}, {"Tabbed", -1, -1}});
+    source.GetStyle(1)->ParFormat[paTabTable] = c.sourceIndex;
+    TStyleList target(nullptr, &targetTabs);
+    Fill(target, {{"Normal", -1, 0}});
+    TImportStylesInfo info(&source);
+    info.Mode = 0;
+    info.ToImport = {1};
+    ASSERT_TRUE(target.ImportStyles(info, nullptr)) << c.name;
+    const int32_t t = target.GetStyle(target.FindByName("Tabbed"))->ParFormat[paTabTable];
+    if (c.keepsStops) {
+      ASSERT_GE(t, 0) << c.name;
+      EXPECT_EQ(targetTabs.GetTable(t), stops) << c.name;
+    } else {
+      EXPECT_EQ(t, -1) << c.name;
+    }
+  }
+}
+
 TEST(Styles, StandardStylesAndNormalInNewDocuments) {
   const TStyleList& std = StyleManager().GetStandardStyles();
   ASSERT_EQ(std.GetCount(), 10);

@@ -6,6 +6,7 @@
 #include "document/painting.h"
 #include "document/view.h"
 #include "foundation/colors.h"
+#include "foundation/services.h"
 #include "platform/fake/view_host_fake.h"
 #include "tests/document/layout_fixture.h"
 
@@ -15,19 +16,10 @@ namespace {
 class ViewFixture : public LayoutFixture {
  public:
   explicit ViewFixture(int32_t w = 800, int32_t h = 600) : LayoutFixture(1440, 1440), Host(w, h), View(*Doc, &Host) {
-    SavedHooks = PaginationHooks();
-    PaginationHooks().PlacePageInView = PlacePageInView;
-    PaginationHooks().AfterPagination = SizeViewAfterPagination;
-    SavedOptions = PaintEnvironment().Options;
-    PaintEnvironment().Options = [this] { return Options; };
     Host.OnPaint = [this] {
       View.SetUpdateRegion(View.TextArea());
       View.PaintView(Host.Canvas);
     };
-  }
-  ~ViewFixture() {
-    PaginationHooks() = SavedHooks;
-    PaintEnvironment().Options = SavedOptions;
   }
   int32_t PW() const { return Doc->GetPageParams().ZoomedPaperWidth; }
   int32_t PH() const { return Doc->GetPageParams().ZoomedPaperHeight; }
@@ -42,8 +34,9 @@ class ViewFixture : public LayoutFixture {
   TPaintOptions Options;
 
  private:
-  TPaginationHooks SavedHooks;
-  std::function<TPaintOptions()> SavedOptions;
+  TScopedOverride<std::function<void(TDocument&, TPage&)>> Place_{PaginationHooks().PlacePageInView, PlacePageInView};
+  TScopedOverride<std::function<void(TDocument&)>> Size_{PaginationHooks().AfterPagination, SizeViewAfterPagination};
+  TScopedOverride<std::function<TPaintOptions()>> Options_{PaintEnvironment().Options, [this] { return Options; }};
 };
 
 TEST(ViewGrid, NarrowWindowShowsOnePagePerRowAndScrollsAcrossThePageWidth) {

@@ -18,9 +18,15 @@
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
+#include "foundation/font_manager.h"
 #include "formats/codings.h"
+#include "formats/rtf_writer.h"
+#include "formats/rtf_reader_builder.h"
 #include "formats/text_reader.h"
+#include "platform/charsets.h"
 #include "platform/codepage.h"
+#include "platform/fake/file_system_fake.h"
+#include "platform/fake/font_backend_fake.h"
 #include "tests/formats/sample_files.h"
 #include "tests/support/test_env.h"
 
@@ -404,10 +410,31 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   EXPECT_TRUE(third.FileHandle->IsOpen());
 }
 
+TEST_F(DocumentLoad, SavingMovesTheLockToTheNewFile) {
+  const std::string path = File("saved.txt", "old words\n");
+  TDocument doc(true);
+  ASSERT_TRUE(Load(doc, path));
+  ASSERT_TRUE(doc.FileHandle->IsOpen());
+  TDocSavingOptions o;
+  o.Format = dfAnsiText;
+  o.Range = WholeDocumentRange(doc);
+  ASSERT_EQ(WriteDocument(doc, o), 0);
+  ASSERT_TRUE(doc.FileHandle->IsOpen());
+  struct stat held {}, now {};
+  ASSERT_EQ(::fstat(doc.FileHandle->Fd, &held), 0);
+  ASSERT_EQ(::stat(path.c_str(), &now), 0);
+  EXPECT_EQ(held.st_ino, now.st_ino);
+  EXPECT_EQ(doc.FileHandle->Size, now.st_size);
+  // So another document still cannot take the file.
+  TDocument second(true);
+  EXPECT_FALSE(Load(second, path));
+  EXPECT_EQ(prompt_.Asked, std::vector<int>{220});
+}
+
 TEST_F(DocumentLoad, AWriteProtectedFileOpensReadOnlyAndIsClosedAtOnce) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const std::string path = File("ro.txt", "read me");
-  ::chmod(path.c_str(), 0444);
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.ReadOnlyPaths.insert(path);
   TDocument doc(true);
   ASSERT_TRUE(Load(doc, path));
   EXPECT_TRUE(doc.HasState(dsReadOnly));
@@ -461,7 +488,8 @@ TEST_F(DocumentLoad, ADamagedOrMissingCodingsFileLeavesAnsiAndOem) {
 
 TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
   auto templ = std::make_shared<TDocument>(true);
-  templ->DefaultLanguage = 0x0419;
+  templ->DefaultLanguageCoding = 0x0419;
+  templ->DefaultLanguage = 0x0407;  // the RTF default language is not what typed text takes
   TParagraph* p = templ->GetParagraph(0);
   AppendFormatTag(p->Text, tagBold, 1);
   AppendFormatTag(p->Text, tagSpecialChar, scParagraphEnd);
@@ -475,7 +503,8 @@ TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
   TDocument doc(true);
   ASSERT_TRUE(Load(doc, File("t.txt", "a\nb")));
   EXPECT_EQ(asked, dfAnsiText);
-  EXPECT_EQ(doc.DefaultLanguage, 0x0419);
+  EXPECT_EQ(doc.DefaultLanguageCoding, 0x0419);
+  EXPECT_EQ(doc.DefaultLanguage, 0);
   for (int i = 0; i < 2; ++i) {
     TParagraph* par = doc.GetParagraph(i);
     EXPECT_EQ(par->Format[paAlignment], 2);
@@ -486,7 +515,31 @@ TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
   }
 }
 
-// The labelled samples load with the coding detected, and their letters arrive in the ANSI page.
+// A paragraph's characters in UTF-8 (without its end), each run read in its font's page; dashes
+// and tabs as the bytes a text file has for them.
+std::string LettersOf(const TParagraph& p, int ansi) {
+  TLetterPlacer pages(ansi);
+  int32_t page = pages.CodePageOfFont(DefaultCharFormat[caFont]);
+  std::string s;
+  const uint8_t* t = p.Text.Bytes();
+  const int32_t n = p.Text.GetLength();
+  for (int32_t k = 0; k < n;) {
+    if (t[k] == 0 && k + FormatTagSize <= n) {
+      const TFormatTag tag = TFormatTag::Read(t + k);
+      if (tag.Kind == caFont) page = pages.CodePageOfFont(tag.Value);
+      if (tag.Kind == tagSpecialChar)
+        s += tag.Value == scTab ? "\t" : tag.Value == scEnDash ? "\u2013" : tag.Value == scEmDash ? "\u2014" : "";
+      k += FormatTagSize;
+      continue;
+    }
+    s += codepage::ToUtf8(std::string(1, static_cast<char>(t[k++])), page);
+  }
+  return s;
+}
+
+// The labelled samples load with the coding detected, and keep their letters: on their own
+// system page without a font manager, as before, and on the Western page with one, where the
+// letters go into their page's charset.
 TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
   QM_REQUIRE_CORPUS();
   const std::string table = qmtest::SourceDir() + "/resources/data/Codings.qcc";
@@ -507,7 +560,11 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
         {"ibm866", "DOS Cyrillic (866)"},
         {"cp866", "DOS Cyrillic (866)"},
         {"cp866-crlf", "DOS Cyrillic (866)"},
-        {"iso-8859-5", "ISO-8859-5 Cyrillic"}}},
+        {"iso-8859-5", "ISO-8859-5 Cyrillic"},
+        {"mac-cyrillic", "Mac Cyrillic"},
+        {"maccyrillic", "Mac Cyrillic"},
+        {"ibm855", "DOS Cyrillic (855)"},
+        {"cp855", "DOS Cyrillic (855)"}}},
       {"Central European",
        1250,
        {"text-uchardet/cs", "text-uchardet/hu", "text-uchardet/pl", "text-uchardet/sk", "text-uchardet/sl",
@@ -516,8 +573,13 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
         {"iso-8859-2", "ISO-8859-2 Central European"},
         {"ibm852", "DOS Central European (852)"}}},
   };
-  for (const auto& g : groups) {
-    TCodingManager m(g.ansi, 437);
+  TFakeFontBackend backend;
+  for (const auto& g : groups) for (const int ansi : {g.ansi, 1252}) {
+    std::unique_ptr<TFontManager> fonts;
+    if (ansi == 1252) fonts = std::make_unique<TFontManager>(backend, charsets::ANSI_CHARSET);
+    TFontManager* const savedFonts = FontManager;
+    FontManager = fonts.get();
+    TCodingManager m(ansi, 437);
     m.LoadCodings({table});
     ASSERT_TRUE(m.CodingFileLoaded());
     services_.Codings = &m;
@@ -548,38 +610,35 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
         const std::string source = ReadWhole(e.path().string());
         std::string docText;
         for (int i = 0; i < doc.GetParagraphCount(); ++i) {
-          std::string plain(doc.GetParagraph(i)->PlainText.View());
-          plain.pop_back();
-          // Dashes and tabs are special characters in a document; give back their bytes.
-          for (char& c : plain)
-            c = c == scEnDash ? '\x96' : c == scEmDash ? '\x97' : c == scTab ? '\t' : c;
-          docText += codepage::ToUtf8(plain, g.ansi);
+          docText += LettersOf(*doc.GetParagraph(i), ansi);
           if (i + 1 < doc.GetParagraphCount()) docText += "\n";
         }
         int page = label.find("koi8-r") != std::string::npos   ? codepage::CP_KOI8_R
                    : label.find("koi8-u") != std::string::npos ? codepage::CP_KOI8_U
                    : label.find("866") != std::string::npos    ? 866
+                   : label.find("855") != std::string::npos    ? 855
+                   : label.find("mac") != std::string::npos    ? 10007
+                   : label.find("8859-5") != std::string::npos ? 28595
+                   : label.find("8859-2") != std::string::npos ? 28592
                    : label.find("852") != std::string::npos    ? 852
                    : label.find("1251") != std::string::npos   ? 1251
                    : label.find("1250") != std::string::npos   ? 1250
                                                                : 0;
-        if (page == 0 || !codepage::IsSupported(page)) {
+        if (page == 0 || !codepage::CanConvert(page)) {
           ++textMatched;  // no system table for this page here; the coding test covers it
           continue;
         }
         std::string want;
         for (const std::string& p : SplitTextIntoParagraphs(codepage::ToUtf8(source, page))) want += p + "\n";
         want.pop_back();
-        // Letters the ANSI page lacks arrive as '?', so compare only where the ANSI page holds the text.
-        bool holds = false;
-        codepage::FromUtf8(want, g.ansi, '?', &holds);
-        if (!holds || docText == want)
+        if (docText == want)
           ++textMatched;
         else
           misses += "\n  text differs: " + e.path().string();
       }
     }
-    std::cout << g.name << ": " << matched << " of " << total << " loaded with the labelled coding; " << textMatched
+    FontManager = savedFonts;
+    std::cout << g.name << " on page " << ansi << ": " << matched << " of " << total << " loaded with the labelled coding; " << textMatched
               << " with the expected text" << misses << "\n";
     ASSERT_GT(total, 10);
     EXPECT_GE(matched, total - 3) << misses;
@@ -597,6 +656,14 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"First|", "Second|"}));
     EXPECT_TRUE(prompt_.Asked.empty());
   }
+  // The characters of the text, counted once whether or not its last paragraph is ended.
+  for (const auto& [rtf, chars] : {std::pair{"{\\rtf1 abc}", 3}, {"{\\rtf1 abc\\par}", 3}, {"{\\rtf1 a\\par bc}", 3}}) {
+    SCOPED_TRACE(rtf);
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, true);
+    ASSERT_TRUE(Load(doc, File("n.rtf", rtf)));
+    EXPECT_EQ(opts_.CharCount, chars);
+  }
   {
     prompt_ = ScriptedPrompt{};
     TDocument doc(true);
@@ -604,6 +671,7 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     EXPECT_EQ(prompt_.Asked, std::vector<int>{440});
     ASSERT_FALSE(prompt_.Texts.empty());
     EXPECT_NE(prompt_.Texts[0].find("cut.rtf"), std::string::npos);
+    EXPECT_EQ(prompt_.Texts[0].find("||"), std::string::npos) << prompt_.Texts[0];
     EXPECT_TRUE(doc.HasState(dsDataLost));
     EXPECT_NE(doc.GetParagraph(0)->PlainText.View().find("cut short"), std::string::npos);
   }

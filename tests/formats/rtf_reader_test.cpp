@@ -18,11 +18,14 @@
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
+#include "foundation/services.h"
 #include "document/tags.h"
 #include "foundation/font_manager.h"
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
+#include "formats/rtf_writer.h"
+#include "formats/codings.h"
 #include "formats/rtf_reader_fuzz.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
@@ -35,11 +38,7 @@ class RtfReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDocumentDefaults(0x0409);
-    Manager = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    Saved = FontManager;
-    FontManager = Manager.get();
   }
-  void TearDown() override { FontManager = Saved; }
 
   // Reads from memory and checks that whatever came in left a valid document.
   std::unique_ptr<TDocument> Read(std::string_view rtf, bool* ok = nullptr, std::string* error = nullptr) {
@@ -53,8 +52,8 @@ class RtfReaderTest : public ::testing::Test {
   }
 
   TFakeFontBackend Backend;
-  std::unique_ptr<TFontManager> Manager;
-  TFontManager* Saved = nullptr;
+  std::unique_ptr<TFontManager> Manager = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
+  TScopedOverride<TFontManager*> FontsInstalled{FontManager, Manager.get()};
 };
 
 // Plain text of each paragraph with the special characters spelt out.
@@ -119,9 +118,9 @@ TEST_F(RtfReaderTest, TextEscapesAndSpecialCharacters) {
       {"last paragraph without par is kept", "{\\rtf1 one\\par two}", {"one", "two"}},
       {"euro under 1252", "{\\rtf1\\ansi\\ansicpg1252 \\u8364?}", {"\x80"}},
       {"u65 with fallback A", "{\\rtf1 \\u65A}", {"A"}},
-      {"character the page lacks gives the fallback", "{\\rtf1 \\u1488 x}", {"x"}},
+      {"character no page holds gives the fallback", "{\\rtf1 \\u19968 x}", {"x"}},
       {"uc0 has no fallback", "{\\rtf1 \\uc0\\u233 e}", {"\xE9""e"}},
-      {"uc2 skips two, escapes count one", "{\\rtf1 \\uc2\\u1488\\'41\\'42C}", {"BC"}},
+      {"uc2 skips two, escapes count one", "{\\rtf1 \\uc2\\u19968\\'41\\'42C}", {"BC"}},
       {"negative u is the character it means", "{\\rtf1 \\u-3?}", {"?"}},
       {"a fallback never eats the group's end", "{\\rtf1 a{\\b\\u8364}b}", {"a\x80""b"}},
       {"low escapes forge nothing", "{\\rtf1 \\'00\\'09\\'41\\'01\\'1f}", {"<tab>A<opt>"}},
@@ -275,7 +274,7 @@ TEST_F(RtfReaderTest, StyleSheet) {
   auto doc = Read(
       "{\\rtf1{\\stylesheet{\\fs20\\qj Normal;}{\\*\\cs10 \\additive Default Paragraph Font;}"
       "{\\s1\\sbasedon2\\snext0\\b\\tx720 Alpha;}{\\s2\\sbasedon1 Beta;}{\\i No number;}"
-      "{\\s3\\ds Section style;}{\\s4{\\*\\keycode \\shift\\ctrl k}Keyed;}{\\s5\\sbasedon222 \\qc Top;}}"
+      "{\\s3\\ds Section style;}{\\s4{\\*\\keycode \\shift\\ctrl K}Keyed;}{\\s5\\sbasedon222 \\qc Top;}}"
       "\\s1 text\\par\\s9 other\\par}");
   const TStyleList& list = doc->GetStyleList();
   ASSERT_EQ(list.GetCount(), 5);  // Normal, Alpha, Beta, Keyed, Top
@@ -354,6 +353,118 @@ TEST_F(RtfReaderTest, PicturesAndObjectsWithoutKindOrPictureAbortAMemoryRead) {
   auto doc = Read("{\\rtf1 a{\\object\\objemb{\\*\\objdata 01}{\\result{\\pict\\wmetafile8 0102}}}b}", &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(Texts(*doc), (Paragraphs{"ab"}));
+}
+
+TEST_F(RtfReaderTest, UnicodeEscapesTakeTheirFallbacksAfterTheParameter) {
+  const TextCase cases[] = {
+      {"fallback hyphen is not the parameter", "{\\rtf1 a \\u8212- while}", {"a <em> while"}},
+      {"fallback question mark", "{\\rtf1 a\\u8212?b}", {"a<em>b"}},
+      {"no fallback with uc0", "{\\rtf1 \\uc0\\u8212 x}", {"<em>x"}},
+      {"uc2 skips two fallback bytes", "{\\rtf1 \\uc2\\u8212\\'97\\'2dx}", {"<em>x"}},
+      {"uc2 skips two plain fallbacks", "{\\rtf1 \\uc2\\u8211--x}", {"<en>x"}},
+      {"negative value in a symbol font", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0\\u-3999-b}", {"ab"}},
+      {"negative value outside the page gives its fallback", "{\\rtf1 \\u-8-x}", {"-x"}},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Texts(*Read(c.Rtf)), c.Expected);
+  }
+}
+
+TEST_F(RtfReaderTest, LongParametersAreReadWholeAndClamped) {
+  auto doc = Read("{\\rtf1\\fs00000000000040 a\\fs99999999999999999 b\\li-00000000000720 c}");
+  const TParagraph& p = *doc->GetParagraph(0);
+  EXPECT_EQ(FormatAt(p, 0)[caSize], 40);
+  EXPECT_EQ(FormatAt(p, 1)[caSize], ClampCharAttr(caSize, INT32_MAX, 1));
+  EXPECT_EQ(p.Format[paLeftIndent], -720);
+}
+
+TEST_F(RtfReaderTest, LineEndsBetweenABraceAndItsWordKeepTheDestination) {
+  auto doc = Read("{\\rtf1\r\n{\r\n\\fonttbl\r\n{\r\n\\f0\\fcharset204{\r\n\\*\\panose 020b}Arial;}}\r\n"
+                  "{\r\n\\colortbl;\\red255\\green0\\blue0;}\r\n{\r\n\\*\r\n\\generator Writer 1.0;}\r\n"
+                  "{\r\n\\stylesheet{\r\n\\s1{\r\n\\*\\keycode \\ctrl K}Head;}}\r\n"
+                  "{\r\n\\info{\r\n\\title T}}\r\n\\s1\\f0\\cf1 text}");
+  EXPECT_EQ(Texts(*doc), (Paragraphs{"text"}));
+  const TCharFormatAttrs f = FormatAt(*doc->GetParagraph(0), 0);
+  EXPECT_EQ(FontManager->GetFont(f[caFont]).Name, "Arial");
+  EXPECT_EQ(FontManager->GetFont(f[caFont]).Charset, charsets::RUSSIAN_CHARSET);
+  EXPECT_EQ(f[caColor], 6);
+  const int head = doc->GetStyleList().FindByName("Head");
+  ASSERT_GT(head, 0);
+  EXPECT_EQ(doc->GetStyleList().GetStyle(head)->HotKey, 0x4000 | 'K');
+}
+
+TEST_F(RtfReaderTest, TheLastParagraphKeepsItsFormatAtTheEnd) {
+  const struct {
+    const char* Name;
+    const char* Rtf;
+  } cases[] = {
+      {"outermost group closes", "{\\rtf1\\qc\\li720 x}"},
+      {"data ends", "{\\rtf1\\qc\\li720 x"},
+      {"data ends inside a nested group", "{\\rtf1 {\\qc\\li720 x"},
+      {"after a paragraph end", "{\\rtf1 a\\par\\qc\\li720 x}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto doc = Read(c.Rtf);
+    const TParagraph& last = *doc->GetParagraph(doc->GetParagraphCount() - 1);
+    EXPECT_EQ(last.Format[paAlignment], 1);
+    EXPECT_EQ(last.Format[paLeftIndent], 720);
+  }
+}
+
+TEST_F(RtfReaderTest, StyleHotKeysReadBackAsWritten) {
+  const uint16_t keys[] = {
+      0x4061,          // Ctrl+NumPad1: the letter a
+      0x40BA,          // Ctrl+OEM 1: an escape
+      0x2020,          // Shift+Space
+      0x400D,          // Ctrl+Enter: a control code
+      0x403B,          // the name separator
+      0x405C,          // a backslash
+      0x6000 | 'N',    // Ctrl+Shift+N
+      0x8000 | 116,    // Alt+F5
+  };
+  for (uint16_t key : keys) {
+    SCOPED_TRACE(key);
+    TDocument doc(true);
+    TStyleList& styles = doc.GetStyleList();
+    auto* keyed = new TStyle(&styles);
+    keyed->Name = "Keyed";
+    keyed->HotKey = key;
+    styles.AddStyle(keyed);
+    TFlexibleString target;
+    TDocSavingOptions o;
+    o.ToMemory = true;
+    o.Target = &target;
+    o.Range = WholeDocumentRange(doc);
+    ASSERT_EQ(WriteDocument(doc, o), 0);
+    auto back = Read(target.ToString());
+    const int i = back->GetStyleList().FindByName("Keyed");
+    ASSERT_GE(i, 0) << target.ToString();
+    EXPECT_EQ(back->GetStyleList().GetStyle(i)->HotKey, key) << target.ToString();
+  }
+}
+
+TEST_F(RtfReaderTest, SafeCopyWordsInsideTheInfoGroupReadBack) {
+  TCodingManager codings;
+  codings.LoadBuiltInOnly();
+  const std::string rtf = "{\\rtf1{\\info{\\*\\autosavedorigname /home/u/orig.txt}{\\*\\autosavedorigfmt " +
+                          codings.GetFormat(dfAnsiText).Name + "}{\\title T}}text}";
+  TLoadBuffer buffer;
+  buffer.AttachMemory(reinterpret_cast<const uint8_t*>(rtf.data()), static_cast<int64_t>(rtf.size()));
+  TRtfSource src;
+  src.Buffer = &buffer;
+  src.SafeCopy = true;
+  src.Codings = &codings;
+  TDocOpeningOptions opt;
+  opt.FromMemory = true;
+  TDocument doc(true);
+  std::string error;
+  ASSERT_TRUE(ReadRtf(doc, src, opt, error));
+  EXPECT_TRUE(src.Info.HasOriginalFileName);
+  EXPECT_EQ(src.Info.OriginalFileName, "/home/u/orig.txt");
+  EXPECT_EQ(src.Info.OriginalFormat, dfAnsiText);
+  EXPECT_EQ(src.Info.Title, "T");
 }
 
 // ---- line ends ------------------------------------------------------------------------------------
@@ -462,6 +573,7 @@ TEST_F(RtfReaderTest, DamagedInputEndsCleanlyWithMessage440AndTheReason) {
     FileRead f = ReadFile(dir + "/bad.rtf", c.Bytes);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_NE(f.Error.find("raised while opening document"), std::string::npos) << f.Error;
+    EXPECT_EQ(f.Error.rfind("Exception with message\r\n\"", 0), 0u) << f.Error;  // lines, not "||"
     EXPECT_NE(f.Error.find(c.Reason), std::string::npos) << f.Error;
     EXPECT_NE(f.Error.find("bad.rtf"), std::string::npos);
     EXPECT_TRUE(f.Doc->HasState(dsDataLost));

@@ -87,7 +87,12 @@ TEST(RtfControlWords, ParametersAreReadUpToTheirLimits) {
       {"fs999999999999999999999999", 2, 26, 24, max, max},
       {"fs-000000000000000000000007", 2, 27, 25, -7, -7},
       {"fs00000000000000000000000000042", 2, 31, 29, 42, 42},
-      {"tx-", 2, 3, 1, 0, 0},
+      // A '-' belongs to the parameter only before its digits: after them, or alone, it is text.
+      {"tx-", 2, 2, 0, 0, 1},
+      {"u8212-", 1, 5, 4, 8212, 8212},
+      {"u8212- while", 1, 5, 4, 8212, 8212},
+      {"u-4064-", 1, 6, 5, -4064, -4064},
+      {"li720-5", 2, 5, 3, 720, 720},
   };
   for (const auto& c : cases) {
     std::string s = c.text;

@@ -21,10 +21,14 @@
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "formats/codings.h"
+#include "formats/document_load.h"
 #include "formats/rtf_reader.h"
 #include "platform/charsets.h"
+#include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -78,21 +82,10 @@ std::string Encode(std::string_view n) {
 class RtfWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    Options = std::make_unique<TOptionsHolder>();
-    OptionsHolder = Options.get();
     Codings.LoadBuiltInOnly();
-    CodingManager = &Codings;
     Doc = std::make_unique<TDocument>(true);
   }
-  void TearDown() override {
-    Doc.reset();
-    FontManager = nullptr;
-    OptionsHolder = nullptr;
-    CodingManager = nullptr;
-    WriterEnvironment() = TWriterEnvironment();
-  }
+  void TearDown() override { Doc.reset(); }
 
   // Replaces the document's paragraphs; each gets a paragraph end unless it has one.
   void SetParagraphs(const std::vector<std::string>& notations, bool endLast = true) {
@@ -140,9 +133,14 @@ class RtfWriterTest : public ::testing::Test {
   }
 
   TFakeFontBackend Backend;
-  std::unique_ptr<TFontManager> Fonts;
-  std::unique_ptr<TOptionsHolder> Options;
+  std::unique_ptr<TFontManager> Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
+  std::unique_ptr<TOptionsHolder> Options = std::make_unique<TOptionsHolder>();
   TCodingManager Codings;
+  // Each test starts from the default writer environment and may change it freely.
+  TScopedOverride<TWriterEnvironment> Environment{WriterEnvironment(), TWriterEnvironment()};
+  TScopedOverride<TFontManager*> FontsInstalled{FontManager, Fonts.get()};
+  TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, Options.get()};
+  TScopedOverride<TCodingManager*> CodingsInstalled{CodingManager, &Codings};
   std::unique_ptr<TDocument> Doc;
 };
 
@@ -434,20 +432,23 @@ TEST_F(RtfWriterTest, FilesAreReplacedWholeAndEndAsTheirFormatWants) {
   EXPECT_EQ(Doc->Format, dfAnsiText);
 
   // A failed write asks, and cancelling leaves the old file untouched.
-  ::chmod(dir.c_str(), 0500);
-  std::vector<int> asked;
-  WriterEnvironment().AskRetry = [&](int message, const std::string&) {
-    asked.push_back(message);
-    return asked.size() < 2;
-  };
-  const bool canWrite = ::access(dir.c_str(), W_OK) == 0;  // root ignores the mode
-  const uint8_t result = ToFile(dir + "/a.txt", dfAnsiText);
-  ::chmod(dir.c_str(), 0700);
-  if (!canWrite) {
-    EXPECT_EQ(result, 2);
-    EXPECT_EQ(asked, (std::vector<int>{250, 250}));
-    ASSERT_TRUE(ReadFileBytes(dir + "/a.txt", bytes));
-    EXPECT_EQ(bytes, "one\r\ntwo");
+  for (const auto& fault : qmtest::WriteFaults()) {
+    for (const int32_t format : {dfRTF, dfAnsiText}) {
+      SCOPED_TRACE(std::string(fault.Name) + (format == dfRTF ? " (RTF)" : " (text)"));
+      sysfiles::TScopedFakeFileSystem fake;
+      fault.Arm(fake.Fs);
+      std::vector<int> asked;
+      WriterEnvironment().AskRetry = [&](int message, const std::string&) {
+        asked.push_back(message);
+        return asked.size() < 2;
+      };
+      Doc->SetModified(true);
+      EXPECT_EQ(ToFile(dir + "/a.txt", format), 2);
+      EXPECT_EQ(asked, (std::vector<int>{250, 250}));
+      EXPECT_TRUE(Doc->IsModified());
+      ASSERT_TRUE(ReadFileBytes(dir + "/a.txt", bytes));
+      EXPECT_EQ(bytes, "one\r\ntwo");
+    }
   }
   // No target, no file name, import-only formats: refused.
   Doc->FileName.clear();
@@ -459,6 +460,49 @@ TEST_F(RtfWriterTest, FilesAreReplacedWholeAndEndAsTheirFormatWants) {
   o.Target = &target;
   o.Format = dfWord;
   EXPECT_EQ(WriteDocument(*Doc, o), 2);
+}
+
+TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
+  SetParagraphs({"text"});
+  Doc->Title = "Report {draft}";
+  Doc->Subject = "caf\xe9 \\ notes";
+  Doc->Author = "An author nobody logs in as";
+  Doc->Keywords = "one;two";
+  Doc->Comments = "first line";
+  Doc->Company = "Velmora";
+  Doc->Operator = "Somebody";
+  const std::string dir = qmtest::MakeTempSubdir("rtf_writer_info");
+  ASSERT_EQ(ToFile(dir + "/info.rtf"), 0);
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(dir + "/info.rtf", bytes));
+  const size_t info = bytes.find("{\\info");
+  ASSERT_NE(info, std::string::npos) << bytes;
+  const std::string group = bytes.substr(info, bytes.find("\\pard") - info);
+  for (const char* part : {"{\\*\\company Velmora}", "{\\title Report \\{draft\\}}",
+                           "{\\subject caf\\'e9 \\\\ notes}", "{\\keywords one\\'3btwo}", "{\\doccomm first line}"})
+    EXPECT_NE(group.find(part), std::string::npos) << part << " in " << group;
+  EXPECT_LT(group.find("\\company"), group.find("\\title"));
+  EXPECT_LT(group.find("\\author"), group.find("\\keywords"));
+
+  // Whoever saves becomes the operator; without a user name the old one stays.
+  const std::string user = GetWindowsUserName();
+  const std::string expectedOperator = user.empty() ? "Somebody" : user;
+  TDocument back(true);
+  TDocOpeningOptions o;
+  o.FileName = dir + "/info.rtf";
+  o.Format = dfRTF;
+  TDocLoadServices services;
+  services.Codings = &Codings;
+  services.IsRemovable = [](const std::string&) { return false; };
+  ASSERT_TRUE(LoadDocument(back, o, services));
+  EXPECT_EQ(back.Title, Doc->Title);
+  EXPECT_EQ(back.Subject, Doc->Subject);
+  EXPECT_EQ(back.Author, Doc->Author);
+  EXPECT_EQ(back.Keywords, Doc->Keywords);
+  EXPECT_EQ(back.Comments, Doc->Comments);
+  EXPECT_EQ(back.Company, Doc->Company);
+  EXPECT_EQ(back.Operator, expectedOperator);
+  EXPECT_EQ(Doc->Operator, expectedOperator);
 }
 
 TEST_F(RtfWriterTest, EncryptedFormatNeedsItsPiecesAndEncryptsAllButTheHeader) {

@@ -125,3 +125,26 @@ TEST(TextReader, AFileInAnotherCodingIsDetectedAndArrivesAsAnsi) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character's bytes may be cut anywhere by a block's end; every cut gives the same text.
+TEST(TextReader, Utf16DecodingIsTheSameWhereverABlockEnds) {
+  const std::string le = std::string("\x1F\x04\x40\x04\x0A\x00\x3D\xD8\x22\xDC\x00\xD8x\x00", 14);
+  const std::string want = "Пр\n\xF0\x9F\x90\xA2\xEF\xBF\xBDx";  // the lone high surrogate is replaced
+  for (size_t cut = 0; cut <= le.size(); ++cut) {
+    TUtf16Decoder d(false);
+    std::string out;
+    d.Feed(reinterpret_cast<const uint8_t*>(le.data()), cut, out);
+    d.Feed(reinterpret_cast<const uint8_t*>(le.data()) + cut, le.size() - cut, out);
+    d.Finish(out);
+    EXPECT_EQ(out, want) << cut;
+  }
+  TUtf16Decoder be(true);
+  std::string out;
+  be.Feed(reinterpret_cast<const uint8_t*>("\x04\x1F\x00"), 3, out);
+  be.Finish(out);
+  EXPECT_EQ(out, "П\xEF\xBF\xBD");
+}
+
+}  // namespace

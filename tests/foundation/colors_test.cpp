@@ -7,6 +7,7 @@
 #include "foundation/color_schemes.h"
 #include "foundation/options.h"
 #include "platform/fake/system_colors_fake.h"
+#include "foundation/services.h"
 
 namespace {
 
@@ -171,13 +172,12 @@ TEST_F(ColorsTest, WithoutASourceAnUpdateKeepsTheOptionsScheme) {
   // A change of the desktop's colours must not throw the user's own scheme away.
   TOptionsHolder holder;
   holder.Options.ColorScheme = "Mine_000000FF";
-  OptionsHolder = &holder;
+  TScopedOverride installed(OptionsHolder, &holder);
   TColorManager manager([](int) { return std::string(); });
   System.Set(8, MakeRGB(7, 7, 7));
   manager.UpdatePalette();
   EXPECT_EQ(manager.GetScreenPalette()[ceAutoText], MakeRGB(255, 0, 0));
   EXPECT_EQ(manager.GetScreenPalette()[ceSpecialSymbol], MakeRGB(7, 7, 7));
-  OptionsHolder = nullptr;
 }
 
 }  // namespace

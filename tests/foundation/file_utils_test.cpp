@@ -11,6 +11,7 @@
 
 #include "foundation/file_utils.h"
 #include "platform/fake/files_fake.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -250,10 +251,36 @@ TEST(Files, SaveTextKeepsLinksAndReportsFailures) {
   EXPECT_EQ(bytes, "new");
   EXPECT_TRUE(fs::is_symlink(dir + "/link"));
   EXPECT_THROW(SaveTextToFile(dir + "/no/such/folder/f", "x"), EFileWriteError);
-  fs::create_directory(dir + "/real.tmp~");
-  EXPECT_THROW(SaveTextToFile(dir + "/real", "newer"), EFileWriteError);
-  ASSERT_TRUE(ReadFileBytes(dir + "/real", bytes));
-  EXPECT_EQ(bytes, "new");
+  for (const auto& fault : qmtest::WriteFaults()) {
+    SCOPED_TRACE(fault.Name);
+    sysfiles::TScopedFakeFileSystem fake;
+    fault.Arm(fake.Fs);
+    EXPECT_THROW(SaveTextToFile(dir + "/real", "newer"), EFileWriteError);
+    ASSERT_TRUE(ReadFileBytes(dir + "/real", bytes));
+    EXPECT_EQ(bytes, "new");
+  }
+}
+
+TEST(Files, ReadFileBytesTellsMissingFromUnreadableAndTooLarge) {
+  const std::string dir = qmtest::MakeTempSubdir("readbytes");
+  std::ofstream(dir + "/five") << "12345";
+  fs::create_directory(dir + "/folder");
+  std::string bytes;
+  int err = 0;
+  EXPECT_TRUE(ReadFileBytes(dir + "/five", bytes, 5, &err));
+  EXPECT_EQ(bytes, "12345");
+  EXPECT_FALSE(ReadFileBytes(dir + "/five", bytes, 4, &err));
+  EXPECT_EQ(err, EFBIG);
+  EXPECT_FALSE(ReadFileBytes(dir + "/none", bytes, 10, &err));
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_FALSE(ReadFileBytes(dir + "/folder", bytes, 10, &err));
+  EXPECT_EQ(err, EISDIR);
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.ReadError = EIO;
+  EXPECT_FALSE(ReadFileBytes(dir + "/five", bytes, 10, &err));
+  EXPECT_EQ(err, EIO);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(fake.Fs.OpenCount(), 0);
 }
 
 TEST(Files, InternetShortcutUrl) {

@@ -9,6 +9,7 @@
 
 #include "foundation/kerning.h"
 #include "foundation/service_bitmap.h"
+#include "foundation/services.h"
 #include "platform/charsets.h"
 #include "platform/fake/canvas_fake.h"
 #include "platform/fake/font_backend_fake.h"
@@ -18,7 +19,6 @@ namespace {
 class FontManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { Make(); }
-  void TearDown() override { CurrentSharedFont = nullptr; }
   void Make() {
     Manager.reset();
     Manager = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
@@ -102,24 +102,24 @@ TEST_F(FontManagerTest, SymbolFamilyWithoutCharsetTwoEntryGetsOneInsteadOfRecurs
 TEST_F(FontManagerTest, SecondRequestForTheSameFormatReturnsTheCachedFont) {
   TRecordingCanvas canvas;
   const TFontFormat f = Format(SansFamilyEntry());
-  Manager->SelectFont(f, -16, &canvas, true, false);
-  TSharedFont* first = CurrentSharedFont;
+  Manager->SelectFont(f, -16, &canvas, TSelectFontFlags::IntoCanvas);
+  const TSharedFont* first = Manager->GetCurrentSharedFont();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Key.Size, -16);
   EXPECT_EQ(canvas.SelectedFont(), first->Font.get());
   const int created = Backend.CreateCount();
 
-  Manager->SelectFont(f, -16, &canvas, true, false);  // the current one: nothing new, not counted
-  EXPECT_EQ(CurrentSharedFont, first);
+  Manager->SelectFont(f, -16, &canvas, TSelectFontFlags::IntoCanvas);  // the current one: nothing new, not counted
+  EXPECT_EQ(Manager->GetCurrentSharedFont(), first);
   EXPECT_EQ(first->UseCount, 1);
   EXPECT_EQ(canvas.Count(TCanvasOpKind::SelectFont), 1);
 
-  Manager->SelectFont(Format(f.Font, 1), -16, &canvas, true, false);
-  Manager->SelectFont(f, -16, &canvas, false, false);  // found in the list: counted
-  EXPECT_EQ(CurrentSharedFont, first);
+  Manager->SelectFont(Format(f.Font, 1), -16, &canvas, TSelectFontFlags::IntoCanvas);
+  Manager->SelectFont(f, -16, &canvas, TSelectFontFlags::None);  // found in the list: counted
+  EXPECT_EQ(Manager->GetCurrentSharedFont(), first);
   EXPECT_EQ(first->UseCount, 2);
   EXPECT_FALSE(Manager->FontSelected);
-  Manager->SelectFont(f, -16, &canvas, true, false);
+  Manager->SelectFont(f, -16, &canvas, TSelectFontFlags::IntoCanvas);
   EXPECT_TRUE(Manager->FontSelected);
   EXPECT_EQ(canvas.SelectedFont(), first->Font.get());
   EXPECT_EQ(Backend.CreateCount(), created + 1);
@@ -127,31 +127,31 @@ TEST_F(FontManagerTest, SecondRequestForTheSameFormatReturnsTheCachedFont) {
 
 TEST_F(FontManagerTest, TheFortyFirstFontDropsTenAndKeepsTheLast) {
   const int32_t font = SansFamilyEntry();
-  for (int i = 1; i <= 40; ++i) Manager->SelectFont(Format(font), -i, nullptr, false, false);
+  for (int i = 1; i <= 40; ++i) Manager->SelectFont(Format(font), -i, nullptr, TSelectFontFlags::None);
   ASSERT_EQ(Manager->GetSharedFontCount(), 40);
   EXPECT_EQ(Manager->GetSharedFont(39).Key.Size, -1);  // the first made is last
-  Manager->SelectFont(Format(font), -41, nullptr, false, false);
+  Manager->SelectFont(Format(font), -41, nullptr, TSelectFontFlags::None);
   ASSERT_EQ(Manager->GetSharedFontCount(), 31);
   EXPECT_EQ(Manager->GetSharedFont(0).Key.Size, -41);
-  EXPECT_EQ(CurrentSharedFont, &Manager->GetSharedFont(0));
+  EXPECT_EQ(Manager->GetCurrentSharedFont(), &Manager->GetSharedFont(0));
   EXPECT_EQ(Manager->GetSharedFont(29).Key.Size, -12);  // positions 0..28 stayed: heights 40..12
   EXPECT_EQ(Manager->GetSharedFont(30).Key.Size, -1);
   // The dropped ones are made again when asked for.
   const int created = Backend.CreateCount();
-  Manager->SelectFont(Format(font), -5, nullptr, false, false);
+  Manager->SelectFont(Format(font), -5, nullptr, TSelectFontFlags::None);
   EXPECT_EQ(Backend.CreateCount(), created + 1);
 }
 
 TEST_F(FontManagerTest, SubstitutionIsRecordedAndTheOriginalNameKept) {
   const int32_t serif = Manager->DefaultSerifFont;
-  Manager->SelectFont(Format(serif), -16, nullptr, false, false);
-  EXPECT_EQ(CurrentSharedFont->Font->FaceName(), "Liberation Serif");
+  Manager->SelectFont(Format(serif), -16, nullptr, TSelectFontFlags::None);
+  EXPECT_EQ(Manager->GetCurrentSharedFont()->Font->FaceName(), "Liberation Serif");
   ASSERT_EQ(Manager->Substitutions().size(), 1u);
   EXPECT_EQ(Manager->Substitutions()[0], (std::pair<std::string, std::string>{"Times New Roman", "Liberation Serif"}));
   EXPECT_EQ(Manager->GetSubstituteFace("times new roman"), "Liberation Serif");
   EXPECT_EQ(Manager->GetSubstituteFace("Unknown Face"), "Unknown Face");
   // Later fonts of that name ask for the face used, so nothing more is recorded.
-  Manager->SelectFont(Format(serif), -20, nullptr, false, false);
+  Manager->SelectFont(Format(serif), -20, nullptr, TSelectFontFlags::None);
   EXPECT_EQ(Manager->BuildLogFont(Format(serif)).Face, "Liberation Serif");
   EXPECT_EQ(Manager->Substitutions().size(), 1u);
   EXPECT_EQ(Manager->GetFont(serif).Name, "Times New Roman");
@@ -159,18 +159,18 @@ TEST_F(FontManagerTest, SubstitutionIsRecordedAndTheOriginalNameKept) {
   // A font for paper records nothing; the first recorded face keeps answering.
   Backend.AddSubstitution("Odd Face", "Liberation Mono");
   const int32_t odd = Manager->RegisterFont("Odd Face", 0, 0, false);
-  Manager->SelectFont(Format(odd), -16, nullptr, false, true);
+  Manager->SelectFont(Format(odd), -16, nullptr, TSelectFontFlags::ForPrinter);
   EXPECT_EQ(Manager->Substitutions().size(), 1u);
-  Manager->SelectFont(Format(odd), -17, nullptr, false, false);
+  Manager->SelectFont(Format(odd), -17, nullptr, TSelectFontFlags::None);
   EXPECT_EQ(Manager->GetSubstituteFace("Odd Face"), "Liberation Mono");
 }
 
 TEST_F(FontManagerTest, WidthTablesAreTakenAtTheRequestedEightfoldHeight) {
   const TFontFormat f = Format(SansFamilyEntry());
-  Manager->SelectFont(f, -16, nullptr, false, false);
-  const TSharedFont small = *CurrentSharedFont;
-  Manager->SelectFont(f, -16 * 8, nullptr, false, false);
-  const TSharedFont& big = *CurrentSharedFont;
+  Manager->SelectFont(f, -16, nullptr, TSelectFontFlags::None);
+  const TSharedFont small = *Manager->GetCurrentSharedFont();
+  Manager->SelectFont(f, -16 * 8, nullptr, TSelectFontFlags::None);
+  const TSharedFont& big = *Manager->GetCurrentSharedFont();
   const auto units = TFakeFontBackend::ProportionalWidths();
   bool finer = false;
   for (int c = 0; c < 256; ++c) {
@@ -210,10 +210,10 @@ TEST_F(FontManagerTest, LogFontTakesLowBytesAndDefaultsForBadSlots) {
 TEST_F(FontManagerTest, SetFontByNameAsksBeforeUnknownNames) {
   std::vector<int32_t> asked;
   bool answer = true;
-  Manager->Warn = [&](int32_t message, const std::string&) {
+  TScopedOverride warn(FontManagerServices().Warn, [&](int32_t message, const std::string&) {
     asked.push_back(message);
     return answer;
-  };
+  });
   int32_t index = TFontManager::ValueNotSet;
   EXPECT_TRUE(Manager->SetFontByName(index, ""));
   EXPECT_EQ(index, TFontManager::ValueNotSet);
@@ -239,22 +239,21 @@ TEST_F(FontManagerTest, SetFontByNameAsksBeforeUnknownNames) {
 
 TEST_F(FontManagerTest, RefreshEmptiesTheCachesAndKeepsTheTable) {
   TKerningPairsManager kerning;
-  KerningPairsManager = &kerning;
+  TScopedOverride installed(KerningPairsManager, &kerning);
   const TFontFormat f = Format(Manager->DefaultSansFont);
-  Manager->SelectFont(f, -16, nullptr, false, false);
-  kerning.SelectKerningPairs(f, -16, *CurrentSharedFont->Font);
+  Manager->SelectFont(f, -16, nullptr, TSelectFontFlags::None);
+  kerning.SelectKerningPairs(f, -16, *Manager->GetCurrentSharedFont()->Font);
   int refreshed = 0;
-  Manager->AfterRefresh = [&] { ++refreshed; };
+  TScopedOverride after(FontManagerServices().AfterRefresh, [&] { ++refreshed; });
   const int32_t fonts = Manager->GetFontCount();
   Manager->RefreshFonts();
   EXPECT_EQ(Manager->GetSharedFontCount(), 0);
   EXPECT_TRUE(Manager->Substitutions().empty());
-  EXPECT_EQ(CurrentSharedFont, nullptr);
+  EXPECT_EQ(Manager->GetCurrentSharedFont(), nullptr);
   EXPECT_EQ(kerning.GetSetCount(), 0);
-  EXPECT_EQ(CurrentKerningPairs, nullptr);
+  EXPECT_EQ(kerning.GetCurrentKerningPairs(), nullptr);
   EXPECT_EQ(Manager->GetFontCount(), fonts);
   EXPECT_EQ(refreshed, 1);
-  KerningPairsManager = nullptr;
 }
 
 TEST(ServiceBitmapTest, ResizeClampsToTheMaximaAndZeroReleases) {

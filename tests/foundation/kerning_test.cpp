@@ -31,14 +31,13 @@ TFontFormat FormatOf(int32_t font) {
 
 class KerningTest : public ::testing::Test {
  protected:
-  void TearDown() override { CurrentKerningPairs = nullptr; }
   TKerningPairsManager Manager;
 };
 
 TEST_F(KerningTest, LookupFindsPresentPairsAndGivesZeroOtherwise) {
   TPairsFont font({{'A', 'T', -3}, {'A', 'V', -5}, {'A', 'W', -4}, {'T', 'o', -6}, {'V', 'A', -5}});
   Manager.SelectKerningPairs(FormatOf(0), -16, font);
-  const TSharedKerningPairs* set = CurrentKerningPairs;
+  const TSharedKerningPairs* set = Manager.GetCurrentKerningPairs();
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->Count, 5);
   struct Case { char first, second; int32_t amount; } cases[] = {
@@ -52,9 +51,9 @@ TEST_F(KerningTest, LookupFindsPresentPairsAndGivesZeroOtherwise) {
 TEST_F(KerningTest, AFontWithoutPairsGivesAnEmptySet) {
   TPairsFont font({});
   Manager.SelectKerningPairs(FormatOf(0), -16, font);
-  EXPECT_EQ(CurrentKerningPairs->Count, 0);
+  EXPECT_EQ(Manager.GetCurrentKerningPairs()->Count, 0);
   for (int a = 0; a < 256; a += 15)
-    for (int b = 0; b < 256; b += 15) EXPECT_EQ(GetKernAmount(CurrentKerningPairs, uint8_t(a), uint8_t(b)), 0);
+    for (int b = 0; b < 256; b += 15) EXPECT_EQ(GetKernAmount(Manager.GetCurrentKerningPairs(), uint8_t(a), uint8_t(b)), 0);
 }
 
 TEST_F(KerningTest, CharactersAboveTheByteRangeNeverAnswerForTheirLowByte) {
@@ -62,7 +61,7 @@ TEST_F(KerningTest, CharactersAboveTheByteRangeNeverAnswerForTheirLowByte) {
   // not lie together and the wide ones would answer for 'A' and 'V'.
   TPairsFont font({{0x141, 'V', -9}, {'A', 'V', -5}, {'A', 0x156, -7}, {'V', 'A', -2}, {'A', 'T', -3}});
   Manager.SelectKerningPairs(FormatOf(0), -16, font);
-  const TSharedKerningPairs* set = CurrentKerningPairs;
+  const TSharedKerningPairs* set = Manager.GetCurrentKerningPairs();
   EXPECT_EQ(set->Count, 5);
   EXPECT_EQ(set->Index['A'].Count, 3);
   EXPECT_EQ(GetKernAmount(set, 'A', 'V'), -5);
@@ -78,20 +77,20 @@ TEST_F(KerningTest, PairsFromTheFakeBackendScaleWithTheHeight) {
   d.Height = -128;
   const auto font = backend.CreateFont(d);
   Manager.SelectKerningPairs(FormatOf(1), -128, *font);
-  EXPECT_EQ(GetKernAmount(CurrentKerningPairs, 'A', 'V'), FakeScale(-70, 128));
-  EXPECT_EQ(GetKernAmount(CurrentKerningPairs, 'T', 'o'), FakeScale(-80, 128));
+  EXPECT_EQ(GetKernAmount(Manager.GetCurrentKerningPairs(), 'A', 'V'), FakeScale(-70, 128));
+  EXPECT_EQ(GetKernAmount(Manager.GetCurrentKerningPairs(), 'T', 'o'), FakeScale(-80, 128));
 }
 
 TEST_F(KerningTest, ReselectingTheCurrentSetIsNotCountedFindingItIs) {
   TPairsFont font({{'A', 'V', -5}});
   Manager.SelectKerningPairs(FormatOf(0), -16, font);
-  TSharedKerningPairs* first = CurrentKerningPairs;
+  const TSharedKerningPairs* first = Manager.GetCurrentKerningPairs();
   Manager.SelectKerningPairs(FormatOf(0), -16, font);
   EXPECT_EQ(first->UseCount, 1);
   Manager.SelectKerningPairs(FormatOf(0), -17, font);
-  EXPECT_NE(CurrentKerningPairs, first);
+  EXPECT_NE(Manager.GetCurrentKerningPairs(), first);
   Manager.SelectKerningPairs(FormatOf(0), -16, font);
-  EXPECT_EQ(CurrentKerningPairs, first);
+  EXPECT_EQ(Manager.GetCurrentKerningPairs(), first);
   EXPECT_EQ(first->UseCount, 2);
   EXPECT_EQ(Manager.GetSetCount(), 2);
   Manager.SortByUsage();
@@ -108,8 +107,8 @@ TEST_F(KerningTest, AFullCacheDropsTheEarliestLeastUsedSet) {
   EXPECT_EQ(Manager.GetSet(0).Key.Size, -1);
   EXPECT_EQ(Manager.GetSet(1).Key.Size, -3);  // the set at position 1 (height 2) went
   EXPECT_EQ(Manager.GetSet(39).Key.Size, -100);
-  EXPECT_EQ(CurrentKerningPairs, &Manager.GetSet(39));
-  EXPECT_EQ(CurrentKerningPairs->UseCount, 1);
+  EXPECT_EQ(Manager.GetCurrentKerningPairs(), &Manager.GetSet(39));
+  EXPECT_EQ(Manager.GetCurrentKerningPairs()->UseCount, 1);
 }
 
 }  // namespace

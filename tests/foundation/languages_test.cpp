@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -117,7 +118,16 @@ TEST_F(LanguagesTest, LanguageListIsSortedAndSkipsPrimaryOne) {
   const TLanguageManager manager;
   const auto& list = manager.GetLanguages();
   ASSERT_GT(list.size(), 100u);
-  EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; }));
+  auto lower = [](std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                             [&](const auto& a, const auto& b) { return lower(a.Name) < lower(b.Name); }));
+  auto at = [&](const char* name) {
+    return std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.Name == name; }) - list.begin();
+  };
+  EXPECT_LT(at("isiXhosa"), at("Vietnamese"));  // letter case does not order the list
   bool russian = false, puertoRico = false;
   for (const auto& e : list) {
     EXPECT_NE(PrimaryLangId(e.LangId), 1) << e.Name;  // no Arabic

@@ -7,12 +7,13 @@
 
 #include "foundation/int_math.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 
 namespace {
 
 TEST(IntMath, RoundAndMulDivTreatTiesDifferently) {
   struct Case {
-    long double value;  // DelphiRound's argument, also a / c for MulDiv
+    long double value;  // RoundTiesToEven's argument, also a / c for MulDiv
     int32_t a, b, c;
     int64_t round;
     int32_t mulDiv;
@@ -23,7 +24,7 @@ TEST(IntMath, RoundAndMulDivTreatTiesDifferently) {
       {0.75L, 3, 1, 4, 1, 1},    {-7.5L, 5, 3, -2, -8, -8}, {2.0L / 3, 2, 1, 3, 1, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DelphiRound(c.value), c.round) << double(c.value);
+    EXPECT_EQ(RoundTiesToEven(c.value), c.round) << double(c.value);
     EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.mulDiv) << c.a << "*" << c.b << "/" << c.c;
   }
 }
@@ -136,12 +137,13 @@ TEST_F(MeasurementsManagerTest, FollowsTheChosenSystem) {
 TEST_F(MeasurementsManagerTest, WithoutASourceTheOptionsDecide) {
   TOptionsHolder holder;
   holder.Options.General.Measurements = msInches;
-  OptionsHolder = &holder;
-  EXPECT_EQ(Manager.TwipsToUnits(1440), 100);
-  EXPECT_EQ(Manager.GetUnitSuffix(), "''");
-  holder.Options.General.Measurements = msPoints;  // read on every call
-  EXPECT_EQ(Manager.UnitsToTwips(7200), 1440);
-  OptionsHolder = nullptr;
+  {
+    TScopedOverride installed(OptionsHolder, &holder);
+    EXPECT_EQ(Manager.TwipsToUnits(1440), 100);
+    EXPECT_EQ(Manager.GetUnitSuffix(), "''");
+    holder.Options.General.Measurements = msPoints;  // read on every call
+    EXPECT_EQ(Manager.UnitsToTwips(7200), 1440);
+  }
   EXPECT_EQ(Manager.TwipsToUnits(1440), 254);  // centimetres before the options exist
 }
 

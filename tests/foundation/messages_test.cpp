@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
+#include "foundation/services.h"
 
 namespace {
 
@@ -86,11 +87,12 @@ TEST(MessageTable, GlobalManagerIsUsedWhenSet) {
   const auto bytes = MsgTable({{7, "first||second %d"}});
   const TResourceData tables[] = {View(bytes)};
   TAnsiStrResManager m(tables);
-  AnsiStrResManager = &m;
-  EXPECT_EQ(LoadMsg(7), "first||second %d");
-  EXPECT_EQ(FormatMsgLines(7, {3}), "first\r\nsecond 3");
-  EXPECT_EQ(LoadMsg(200), "");
-  AnsiStrResManager = nullptr;
+  {
+    TScopedOverride installed(AnsiStrResManager, &m);
+    EXPECT_EQ(LoadMsg(7), "first||second %d");
+    EXPECT_EQ(FormatMsgLines(7, {3}), "first\r\nsecond 3");
+    EXPECT_EQ(LoadMsg(200), "");
+  }
   EXPECT_EQ(LoadMsg(200), "Out Of Memory");
 }
 

@@ -11,7 +11,9 @@
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "foundation/settings_storage.h"
+#include "platform/fake/file_system_fake.h"
 #include "tests/support/test_env.h"
+#include "foundation/services.h"
 
 namespace {
 
@@ -295,6 +297,7 @@ void FillWithOtherValues(TOptionsHolder& h) {
   o.LoadSave.DocFolder = "/docs/folder/";
   o.Internal.InitDir = "/docs/folder/";
   o.SpellCheck.Systems = "a.qsc;b c.qsc";
+  o.ColorScheme = "000000FF0000FF00";  // a scheme as it is written: digits only
   o.PageNumChanged = true;
   h.MainWnd = {0, 100, 50, 800, 600};
   h.InsertSymbolWindowExists = true;
@@ -553,13 +556,41 @@ TEST(OptionsHolder, FailedSaveReportsAndKeepsTheOldFile) {
   THolderFixture f;
   const std::string file = qmtest::MakeTempSubdir("savefail") + "/Quillmar.ini";
   std::ofstream(file) << "[old]\nkeep=1\n";
-  std::filesystem::create_directory(file + ".tmp~");
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.NoSpaceAfter = 10;
   EXPECT_FALSE(f.Holder.SaveToIniFile(f.Holder.Options, file));
   ASSERT_EQ(f.Errors.size(), 1u);
   EXPECT_EQ(f.Errors[0].first, 820);
   std::string bytes;
   ReadFileBytes(file, bytes);
   EXPECT_EQ(bytes, "[old]\nkeep=1\n");
+}
+
+TEST(OptionsHolder, ARunOverAnUnreadableStoreLeavesItAsItWasAndSaysSoOnce) {
+  for (const bool registry : {false, true}) {
+    SCOPED_TRACE(registry ? "registry" : "INI file");
+    THolderFixture f;
+    TSettingsSwitches sw;
+    sw.LoadSettingsFromReg = sw.SaveSettingsToReg = registry;
+    sw.LoadSettingsFromIni = sw.SaveSettingsToIni = !registry;
+    const std::string file = registry ? TCarefullRegistry::DefaultFileName() : f.Holder.IniFileName(sw);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const std::string old = IniWith({{"General", {"DocsToKeep=3"}}});
+    std::ofstream(file, std::ios::binary) << old;
+    {
+      sysfiles::TScopedFakeFileSystem fake;
+      fake.Fs.DeniedPaths.insert(file);
+      f.Holder.LoadSettings(sw);
+      EXPECT_FALSE(f.Holder.SaveSettings(sw));
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_EQ(bytes, old);
+    ASSERT_EQ(f.Errors.size(), 1u);
+    EXPECT_EQ(f.Errors[0].first, 820);
+    EXPECT_NE(f.Errors[0].second.find(file), std::string::npos);
+    if (registry) std::filesystem::remove(file);
+  }
 }
 
 TEST(OptionsHolder, DamagedSettingsFileGivesDefaults) {
@@ -593,7 +624,7 @@ TEST(OptionsHolder, ApplyViewFlagsSwitchesTheMouseToolOnlyOnAChange) {
 
 TEST(OptionsHolder, TheUsersColourSchemeReachesTheScreenPalette) {
   TColorManager colors([](int) { return std::string(); });
-  ColorManager = &colors;
+  TScopedOverride installed(ColorManager, &colors);
   TOptionsHolder h = ReadFromIni(IniWith({{"ColorScheme", {"Colors=Mine_000000FF"}}}));
   EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(255, 0, 0));
   EXPECT_EQ(colors.GetScreenPalette()[cePageMarginBorder], MakeRGB(0, 0, 255));  // a default slot
@@ -601,7 +632,30 @@ TEST(OptionsHolder, TheUsersColourSchemeReachesTheScreenPalette) {
   h.Options.ColorScheme = "0000FF00";
   h.ApplyOptions();
   EXPECT_EQ(colors.GetScreenPalette()[ceAutoText], MakeRGB(0, 255, 0));
-  ColorManager = nullptr;
+}
+
+TEST(OptionsHolder, ColourSchemeIsWrittenInItsOwnForm) {
+  struct Case {
+    const char* name;
+    const char* loaded;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"the name is dropped", "Mine_000000FF", "000000FF"},
+      {"trailing defaults are left out", "000000FFFFFFFFFFFFFFFFFF", "000000FF"},
+      {"an unreadable group becomes the default", "0000zz00000000FF", "FFFFFFFF000000FF"},
+      {"lower-case digits come back upper-case", "00ab00ff", "00AB00FF"},
+      {"all defaults give an empty text", "Standard_", ""},
+  };
+  for (const Case& c : cases) {
+    THolderFixture f;
+    f.Holder.Options.ColorScheme = c.loaded;
+    const std::string file = qmtest::MakeTempSubdir("scheme") + "/f.ini";
+    ASSERT_TRUE(f.Holder.SaveToIniFile(f.Holder.Options, file)) << c.name;
+    TCarefullIniFile r(file, false);
+    r.OpenKey(std::string(TOptionsHolder::RootKey) + "ColorScheme");
+    EXPECT_EQ(r.ReadString("Colors", "?"), c.written) << c.name;
+  }
 }
 
 TEST(OptionsHolder, ApplyOptionsCutsTheListsToDocsToKeep) {

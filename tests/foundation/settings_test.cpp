@@ -5,6 +5,7 @@
 #include <fstream>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -14,6 +15,7 @@
 
 #include "foundation/file_utils.h"
 #include "foundation/settings_storage.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -185,21 +187,61 @@ TEST(SettingsStorage, ValuesWithLineBreaksAreRefused) {
 }
 
 TEST(SettingsStorage, FailedWriteLeavesTheOldFileWhole) {
-  // Root may write anywhere, so the temporary file's name is taken by a folder instead.
   const std::string dir = qmtest::MakeTempSubdir("failed");
-  for (const std::string kind : {"registry", "ini"}) {
-    const std::string file = dir + "/" + kind + ".ini";
-    const std::string old = "[\\K]\nS=\"old\"\nX=dword:00000001\n";
+  for (const auto& fault : qmtest::WriteFaults()) {
+    for (const std::string kind : {"registry", "ini"}) {
+      SCOPED_TRACE(kind + ": " + fault.Name);
+      const std::string file = dir + "/" + kind + ".ini";
+      const std::string old = "[\\K]\nS=\"old\"\nX=dword:00000001\n";
+      WriteAll(file, old);
+      sysfiles::TScopedFakeFileSystem fake;
+      fault.Arm(fake.Fs);
+      std::unique_ptr<TSettingsStorage> w;
+      if (kind == "registry") w = std::make_unique<TCarefullRegistry>(file);
+      else w = std::make_unique<TCarefullIniFile>(file, true);
+      w->OpenKey("\\K");
+      w->WriteString("S", "new");
+      EXPECT_FALSE(w->Commit());
+      EXPECT_NE(w->LastError().find(file), std::string::npos) << w->LastError();
+      EXPECT_EQ(ReadAll(file), old);
+    }
+  }
+}
+
+TEST(SettingsStorage, AStoreThatCouldNotBeReadIsNeverWritten) {
+  const std::string old = "[\\K]\nX=dword:00000001\n";
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string& file, sysfiles::TFakeFileSystem&)> Arm;
+  };
+  const TCase cases[] = {
+      {"permission denied", [](const std::string& file, sysfiles::TFakeFileSystem& f) { f.DeniedPaths.insert(file); }},
+      {"read error", [](const std::string&, sysfiles::TFakeFileSystem& f) { f.ReadError = EIO; }},
+      {"a folder at its path",
+       [](const std::string& file, sysfiles::TFakeFileSystem&) {
+         std::filesystem::remove(file);
+         std::filesystem::create_directory(file);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = qmtest::MakeTempSubdir("unreadable") + "/registry.ini";
     WriteAll(file, old);
-    std::filesystem::create_directory(file + ".tmp~");
-    std::unique_ptr<TSettingsStorage> w;
-    if (kind == "registry") w = std::make_unique<TCarefullRegistry>(file);
-    else w = std::make_unique<TCarefullIniFile>(file, true);
-    w->OpenKey("\\K");
-    w->WriteString("S", "new");
-    EXPECT_FALSE(w->Commit()) << kind;
-    EXPECT_FALSE(w->LastError().empty());
-    EXPECT_EQ(ReadAll(file), old) << kind;
+    {
+      sysfiles::TScopedFakeFileSystem fake;
+      c.Arm(file, fake.Fs);
+      TCarefullRegistry reg(file);
+      reg.OpenKey("\\K");
+      EXPECT_EQ(reg.ReadInteger("X", 0, 9, 5), 5);
+      reg.WriteInteger("X", 2);
+      // Even once the file can be read again, what this store holds are defaults.
+      fake.Fs.DeniedPaths.clear();
+      fake.Fs.ReadError = 0;
+      EXPECT_FALSE(reg.Commit());
+      EXPECT_NE(reg.LastError().find(file), std::string::npos) << reg.LastError();
+    }
+    if (std::filesystem::is_directory(file)) continue;
+    EXPECT_EQ(ReadAll(file), old);
   }
 }
 

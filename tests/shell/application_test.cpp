@@ -14,7 +14,7 @@ TEST(Application, EscapedExceptionShowsMessage430ExceptTheSilentAbort) {
   EXPECT_TRUE(boxes.Texts.empty());
   TQuillmarApplication::HandleException(std::make_exception_ptr(EQuillmarError("bad thing")));
   ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_NE(boxes.Texts[0].find("bad thing"), std::string::npos);
+  EXPECT_EQ(boxes.Texts[0], "Exception:\r\nbad thing");
   SetMessageBoxService(nullptr);
 }
 

@@ -34,8 +34,8 @@ std::string QuillmarProgram() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
-  // The test programs sit in tests/ of the build folder, the program in shell/.
-  return (fs::path(std::string(buf, size_t(n))).parent_path().parent_path() / "shell" / "quillmar").string();
+  // The test programs sit in tests/ of the build folder, the program's echoing test build in shell/.
+  return (fs::path(std::string(buf, size_t(n))).parent_path().parent_path() / "shell" / "quillmar_echo").string();
 }
 
 // A child process that this test started; killed by its id when it outlives its time.

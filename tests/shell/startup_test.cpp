@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "tests/support/test_env.h"
 #include "shell/command_line.h"
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
@@ -70,7 +78,7 @@ TEST(Startup, OtherExceptionInTheRunShowsMessage430AndFails) {
   EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
   EXPECT_EQ(rec.Ran, (std::vector<std::string>{"options", "DoneConstants", "temp files"}));
   ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_NE(boxes.Texts[0].find("disk on fire"), std::string::npos);
+  EXPECT_EQ(boxes.Texts[0], "Exception:\r\ndisk on fire");
 }
 
 TEST(Startup, FatalTextNamesThePhase) {
@@ -177,6 +185,44 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
   InTray = false;
 }
 
+// The channel of a run that sees other instances, or none.
+class TListChannel : public IInstanceChannel {
+ public:
+  std::vector<TInstanceId> Others;
+  std::vector<TInstanceId> ListInstances() override { return Others; }
+  std::optional<uint8_t> Query(const TInstanceId&, uint8_t, const std::string&) override { return std::nullopt; }
+};
+
+TEST(Startup, ANormalExitDeletesTheProgramsTemporaryFilesUnlessAnotherInstanceRuns) {
+  for (const bool another : {false, true}) {
+    const std::string base = qmtest::MakeTempSubdir(another ? "exit-shared" : "exit-alone");
+    const char* old = std::getenv("TMPDIR");
+    const std::string keep = old ? old : "";
+    setenv("TMPDIR", base.c_str(), 1);
+    const std::string dir = GetTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::string name;
+    const int fd = CreateTempFileOfKind(tfkSafeCopy, name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::ofstream(dir + "Other.tmp") << "x";
+
+    TListChannel channel;
+    if (another) channel.Others = {"B"};
+    SetInstanceChannel(&channel);
+    TStartupRegistry r;
+    RegisterShellStartupSteps(r, {"-assoc", "rtf"}, "/w");  // a run that ends early still cleans up
+    TScriptedBoxes boxes;
+    EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+    SetInstanceChannel(nullptr);
+    if (old) setenv("TMPDIR", keep.c_str(), 1);
+    else unsetenv("TMPDIR");
+
+    EXPECT_EQ(std::filesystem::exists(name), another) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir + "Other.tmp"));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -206,6 +252,20 @@ namespace {
 TEST(Startup, ApplicationTitleCarriesTheSessionName) {
   EXPECT_EQ(ApplicationTitle(""), "Quillmar 1.0");
   EXPECT_EQ(ApplicationTitle("Work"), "Quillmar 1.0 - <Work>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, SettingsErrorsReachAnErrorBoxWithTheirReason) {
+  TScriptedBoxes boxes;
+  SetMessageBoxService(&boxes);
+  ShowOptionsError(210, "/p/Quillmar.ini");
+  ShowOptionsError(820, "/c/registry.ini: No space left on device");
+  SetMessageBoxService(nullptr);
+  EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Cannot open file \"/p/Quillmar.ini\"",
+                                                   "Error saving options||/c/registry.ini: No space left on device"}));
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+// The RTF reader's inner parts, shared by its main loop (rtf_reader.cpp) and its readers of
+// destinations and tables (rtf_reader_tables.cpp). Nothing outside the reader includes this.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "document/document.h"
+#include "document/formats.h"
+#include "foundation/char_tables.h"
+#include "foundation/errors.h"
+#include "formats/document_loading.h"
+#include "formats/load_buffer.h"
+#include "formats/rtf_reader.h"
+#include "formats/rtf_reader_builder.h"
+#include "formats/rtf_vocabulary.h"
+#include "platform/charsets.h"
+
+namespace rtf_reading {
+
+// ---- What each known word does, by name (so the tables' order is never assumed here) -----------
+
+enum TWordAction : uint8_t {
+  waNone,
+  // formatting words
+  waAnsiCpg, waBold, waCell, waCellX, waColor, waDefLang, waDefLangCoding, waDefTab, waDeleted, waDown,
+  waEmDash, waEnDash, waExpnd, waExpndTw, waFont, waFirstIndent, waSize, waHighlight, waItalic, waKeep,
+  waKeepNext, waKerning, waLang, waLdblQuote, waLeftIndent, waLine, waLandscape, waLquote, waMargB, waMargL,
+  waMargR, waMargT, waNoSuperSub, waNoWidCtlPar, waNoWidowCtrl, waPage, waPageBB, waPaperH, waPaperW, waPar,
+  waPard, waPlain, waBulletLevel, waCentre, waJustify, waLeft, waRight, waRdblQuote, waRightIndent, waRow,
+  waRquote, waStyle, waSpaceAfter, waSpaceBefore, waLineSpacing, waLineMult, waStrike, waSub, waSuper, waTab,
+  waBarTab, waLeaderDot, waLeaderHyphen, waLeaderLine, waTabCentre, waTabDecimal, waTabRight, waRowDefaults,
+  waTabStop, waUnicode, waUnicodeCount, waUnderline, waUnderlineNone, waUp, waViewScale, waViewZoomKind,
+  waWidCtlPar, waWidowCtrl,
+};
+
+enum TValueAction : uint8_t {
+  vaNone, vaAlt, vaBlue, vaCtrl, vaDs, vaDskCharNr, vaDskLeftTopX, vaDskLeftTopY, vaDskParNr, vaDay, vaEmf,
+  vaFontNumber, vaCharset, vaFamDecor, vaFamModern, vaFn, vaFamNil, vaPitch, vaFamRoman, vaFamScript,
+  vaFamSwiss, vaGreen, vaHour, vaJpeg, vaKeycode, vaMinute, vaMonth, vaPng, vaPreview, vaRed, vaBasedOn,
+  vaSecond, vaShift, vaNext, vaWmf, vaYear,
+};
+
+enum TDestAction : uint8_t {
+  daSkip, daAuthor, daOrigFormat, daOrigName, daColorTable, daCompany, daCreatim, daDocComm, daField, daFldRslt,
+  daFontTable, daFooter, daFootnote, daHeader, daInfo, daKeywords, daListText, daObjClass, daObjData, daObject,
+  daObjName, daOperator, daPict, daPn, daPnText, daResult, daStyleSheet, daSubject, daTitle, daUd, daUpr,
+};
+
+// The action of each word by its index in its table.
+const std::array<uint8_t, RtfFormattingWordCount>& FormattingActionTable();
+const std::array<uint8_t, RtfDestinationWordCount>& DestinationActionTable();
+// What a value word means to the destination readers; vaNone for a word not in the table.
+uint8_t ValueActionOf(const TRtfToken& t);
+
+bool IsWord(const TRtfToken& t, const char* word);
+inline bool IsLetter(char c) { return chartables::LowerLetterTable[static_cast<unsigned char>(c)] != 0; }
+inline bool IsHex(char c) { return chartables::HexDigitValues[static_cast<unsigned char>(c)] <= 15; }
+
+// Longest letters and parameter kept of one control word; longer ones are consumed and cut, which
+// changes nothing, as no known word comes near these lengths and values saturate anyway.
+constexpr int MaxWordLetters = 40;
+constexpr int MaxWordParam = 12;
+// Bounds on what one file can make the reader keep.
+constexpr size_t MaxInfoText = 32768;
+constexpr size_t MaxFontEntries = 4096;
+constexpr size_t MaxColorEntries = 4096;
+constexpr int MaxStyles = 4096;
+constexpr int MaxUnicodeFallback = 64;
+
+struct TFontEntry {
+  int32_t Number = ValueNotSet;
+  int32_t Registered = 0;
+  int32_t Pitch = 0;
+  int32_t Family = 0;
+  std::string Name;
+  int32_t Charset = ValueNotSet;
+};
+
+// Raised for what ends the read early: a failed picture or object in memory data.
+class ERtfError : public EQuillmarError {
+ public:
+  using EQuillmarError::EQuillmarError;
+};
+
+class TRtfReader {
+ public:
+  TRtfReader(TDocument& doc, TRtfSource& source, TDocOpeningOptions& options);
+
+  void Run();
+  void Finish();
+  const std::string& Damage() const { return damage_; }
+
+ private:
+  struct TFrame {
+    TCharFormatAttrs Char;
+    TParFormatAttrs Par;
+    int32_t Uc;
+    int32_t Charset;
+    uint8_t IgnoreText;
+  };
+  // Where formatting words go: the text being read, or a style-sheet entry.
+  struct TStyleTarget {
+    TCharFormatAttrs* Char = nullptr;
+    TParFormatAttrs* Par = nullptr;
+    int32_t* FileNumber = nullptr;
+  };
+
+  // ---- input ----
+  void Load() {
+    p_ = buf_.Chars() + buf_.Position();
+    e_ = buf_.Chars() + buf_.Count();
+  }
+  void Refill() {
+    if (memory_ || e_ - p_ >= LoadRefillThreshold) return;
+    buf_.SetPosition(static_cast<int>(p_ - buf_.Chars()));
+    if (!buf_.FillInputBuffer()) throw EAbort();
+    Load();
+  }
+  bool More() {
+    Refill();
+    return p_ < e_;
+  }
+  void Step(int n) { p_ = e_ - p_ > n ? p_ + n : e_; }
+  void NoteDamage(const char* reason) {
+    if (damage_.empty()) damage_ = reason;
+  }
+  TRtfToken ScanWord();
+  void SkipBytes(int64_t n);
+  void SkipGroup();      // at '{'
+  void SkipGroupBody();  // inside a group: to after its '}'
+  bool ReadEscape(uint8_t& byte);
+  bool ReadSymbolByte(uint8_t& byte);
+  // At a '{': whether "\*" follows it (after any CR and LF).
+  bool AtIgnorableGroup() const;
+  // At a '{': consumes it, the CR and LF after it, a "\*" (Ignorable says so) with the CR, LF and
+  // blanks after that, and the group's first control word when one follows (then true).
+  bool EnterGroup(TRtfToken& word, bool& ignorable);
+  // At a '{' inside a destination: consumes the brace and the group's first word; true when the
+  // word names a destination (Action gets it).
+  bool FindNestedDestination(int& action);
+  template <class OnGroup, class OnWord, class OnText, class OnSymbol>
+  bool ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText, OnSymbol onSymbol);
+  template <class OnGroup, class OnWord, class OnText>
+  bool ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText) {
+    return ScanGroup(onGroup, onWord, onText, [this] { Step(2); });
+  }
+
+  // ---- text ----
+  void MainLoop();
+  void OpenGroup();
+  void ReadBackslash();
+  void PushFrame(uint8_t ignoreText);
+  void PopFrame();
+  bool IgnoringText() const { return !frames_.empty() && frames_.back().IgnoreText; }
+  void ApplyWord(const TRtfToken& tok, TStyleTarget* style);
+  void SetChar(int slot, int32_t value, TStyleTarget* style);
+  void SetPar(int slot, int32_t value, TStyleTarget* style);
+  int32_t ClampChar(int slot, int32_t v) const { return b_.Char(slot, v); }
+  void ParagraphEnd();
+  void ResetCharFormat(TStyleTarget* style);
+  void SelectFont(int32_t number, TStyleTarget* style);
+  int32_t MapColor(int32_t entry) const;
+  uint8_t ReadUnicodeChar(int32_t value);
+  bool UnicodeToByte(uint32_t code, uint8_t& out);
+  int32_t FindStyleByFileNumber(int32_t number) const;
+  void IndexStyleNumbers();
+
+  // ---- destinations (rtf_reader_tables.cpp) ----
+  void HandleDestination(int action);
+  void ReadGroupText(std::string* out);
+  void ReadFontTable();
+  void ReadColorTable();
+  void ReadStyleSheet();
+  void ReadStyleEntry();
+  uint16_t ReadKeycode();
+  void ReadInfo();
+  void ReadCreatim();
+  bool ReadPicture();
+  void ReadObject();
+  bool ReadResult();
+
+  TDocument& doc_;
+  TRtfSource& src_;
+  TDocOpeningOptions& opt_;
+  TLoadBuffer& buf_;
+  TDocumentBuilder b_;
+  bool memory_ = false;
+  const char* p_ = nullptr;
+  const char* e_ = nullptr;
+  char word_[MaxWordLetters + MaxWordParam + 2];
+
+  TCharFormatAttrs cur_;
+  int32_t uc_ = 1;
+  int32_t charset_ = charsets::ANSI_CHARSET;  // of the current font, for Unicode characters
+  int32_t ansiCp_ = 1252;
+  std::vector<TFrame> frames_;
+  std::vector<TFontEntry> fonts_;  // sorted by number
+  std::vector<int32_t> colors_;    // mapped colour indexes
+  int32_t tabAlign_ = 0, tabLeader_ = 0;
+  int32_t cellDefs_ = 0, cellNo_ = 0;
+  bool styleSheet_ = false;
+  int64_t charCount_ = 0;
+  std::string damage_;
+  std::unordered_map<int, std::unordered_map<uint32_t, uint8_t>> reverse_;
+  std::unordered_map<int32_t, int32_t> styleByNumber_;
+  size_t fontsRegistered_ = 0;
+};
+
+// Walks a destination's group to after its '}' (or to the end of the input); true when its '}'
+// ended it. OnGroup gets each nested group at its '{' and consumes it whole, or, when it returns
+// true, consumes only the brace (and what it looked at after it) to have the nested group's
+// content walked as part of this one. OnWord gets each control word; OnSymbol gets every other
+// backslash and consumes it with what follows; OnText gets every other byte once it is consumed,
+// and may consume more.
+template <class OnGroup, class OnWord, class OnText, class OnSymbol>
+bool TRtfReader::ScanGroup(OnGroup onGroup, OnWord onWord, OnText onText, OnSymbol onSymbol) {
+  int64_t depth = 0;  // nested groups walked as part of this one
+  while (More()) {
+    const char c = *p_;
+    if (c == '}') {
+      ++p_;
+      if (depth-- == 0) return true;
+      continue;
+    }
+    if (c == '{') {
+      if constexpr (std::is_void_v<std::invoke_result_t<OnGroup&>>) {
+        onGroup();
+      } else if (onGroup()) {
+        if (depth < RtfMaxGroupDepth)
+          ++depth;
+        else
+          SkipGroupBody();
+      }
+      continue;
+    }
+    if (c == '\\') {
+      if (e_ - p_ >= 2 && IsLetter(p_[1])) {
+        ++p_;
+        onWord(ScanWord());
+      } else {
+        onSymbol();
+      }
+      continue;
+    }
+    ++p_;
+    onText(c);
+  }
+  return false;
+}
+
+}  // namespace rtf_reading

@@ -1,0 +1,273 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+namespace sysfiles {
+namespace {
+
+TFileInfo InfoFromStat(const struct stat& st) {
+  TFileInfo i;
+  if (S_ISREG(st.st_mode)) i.Kind = TFileKind::Regular;
+  else if (S_ISDIR(st.st_mode)) i.Kind = TFileKind::Folder;
+  else if (S_ISLNK(st.st_mode)) i.Kind = TFileKind::Link;
+  else i.Kind = TFileKind::Other;
+  i.Mode = st.st_mode & 07777;
+  i.Owner = st.st_uid;
+  i.Group = st.st_gid;
+  i.Size = st.st_size;
+  i.ModifiedSeconds = st.st_mtim.tv_sec;
+  return i;
+}
+
+class TRealFileSystem final : public IFileSystem {
+ public:
+  int OpenRegular(const std::string& path, bool forWriting) override {
+    // Non-blocking, so that a FIFO or device cannot hang the open; blocking again once checked.
+    const int fd = ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      ::close(fd);
+      errno = why;
+      return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  int CreateExclusive(const std::string& path, unsigned mode) override {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  }
+  ssize_t Read(int fd, void* dest, size_t count) override { return ::read(fd, dest, count); }
+  ssize_t ReadAt(int fd, void* dest, size_t count, int64_t offset) override {
+    return ::pread(fd, dest, count, static_cast<off_t>(offset));
+  }
+  ssize_t Write(int fd, const void* src, size_t count) override { return ::write(fd, src, count); }
+  int64_t Seek(int fd, int64_t offset, int whence) override { return ::lseek(fd, static_cast<off_t>(offset), whence); }
+  int Sync(int fd) override { return ::fsync(fd); }
+  int Close(int fd) override { return ::close(fd); }
+  int Info(int fd, TFileInfo& info) override {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    info = InfoFromStat(st);
+    return 0;
+  }
+  int Info(const std::string& path, TFileInfo& info, bool followLinks) override {
+    struct stat st {};
+    const int r = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (r != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return -1;
+      info = TFileInfo{};
+      return 0;
+    }
+    info = InfoFromStat(st);
+    return 0;
+  }
+  int SetMode(int fd, unsigned mode) override { return ::fchmod(fd, mode); }
+  int Lock(int fd, bool exclusive) override {
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+  }
+  int Rename(const std::string& from, const std::string& to) override { return ::rename(from.c_str(), to.c_str()); }
+  int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+  bool ResolvePath(const std::string& path, std::string& resolved) override {
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf)) return false;
+    resolved = buf;
+    return true;
+  }
+  bool ListFolder(const std::string& dir, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    while (struct dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return true;
+  }
+  int SyncFolder(const std::string& dir) override {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int r = ::fsync(fd);
+    ::close(fd);
+    return r;
+  }
+  uint32_t CurrentUser() override { return ::geteuid(); }
+};
+
+std::atomic<IFileSystem*> Current{nullptr};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The umask, read without changing it (changing it would race with other threads creating files).
+unsigned CurrentUmask() {
+  static const unsigned mask = [] {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.compare(0, 6, "Umask:") == 0) return static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 022u;
+  }();
+  return mask;
+}
+
+std::string RandomPart() {
+  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned char raw[10];
+  if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
+    // Without the kernel's generator the name is still unique enough; O_EXCL keeps it safe.
+    static std::atomic<unsigned> counter{0};
+    const unsigned long v = static_cast<unsigned long>(::getpid()) * 2654435761u ^
+                            static_cast<unsigned long>(std::time(nullptr)) ^ counter++;
+    std::memcpy(raw, &v, sizeof v < sizeof raw ? sizeof v : sizeof raw);
+  }
+  std::string s;
+  for (unsigned char c : raw) s += digits[c % 36];
+  return s;
+}
+
+// A temporary file whose save was killed is ours, old enough that its creator is not between
+// creating and locking it, and no longer locked by a live save.
+constexpr int64_t StaleAfterSeconds = 10;
+
+void RemoveStaleTempFiles(IFileSystem& fs, const std::string& target) {
+  const std::string dir = FolderOf(target);
+  const std::string prefix = TempNamePrefix(target).substr(dir == "." ? 0 : dir.size() + (dir == "/" ? 0 : 1));
+  std::vector<std::string> names;
+  if (!fs.ListFolder(dir, names)) return;
+  const int64_t now = std::time(nullptr);
+  for (const std::string& name : names) {
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.back() != '~') continue;
+    const std::string path = (dir == "/" ? "/" : dir + "/") + name;
+    TFileInfo info;
+    if (fs.Info(path, info, false) != 0 || info.Kind != TFileKind::Regular || info.Owner != fs.CurrentUser() ||
+        now - info.ModifiedSeconds < StaleAfterSeconds)
+      continue;
+    const int fd = fs.OpenRegular(path, true);
+    if (fd < 0) continue;
+    if (fs.Lock(fd, true) == 0) fs.Unlink(path);
+    fs.Close(fd);
+  }
+}
+
+}  // namespace
+
+IFileSystem& RealFileSystem() {
+  static TRealFileSystem real;
+  return real;
+}
+
+IFileSystem& FileSystem() {
+  IFileSystem* fs = Current.load();
+  return fs ? *fs : RealFileSystem();
+}
+
+TScopedFileSystem::TScopedFileSystem(IFileSystem& fs) : Previous(Current.exchange(&fs)) {}
+TScopedFileSystem::~TScopedFileSystem() { Current.store(Previous); }
+
+bool WriteAll(IFileSystem& fs, int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = fs.Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string TempNamePrefix(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string head = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  // Long names are cut so that prefix, random part and "~" stay within a name's 255 bytes.
+  const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+  return head + "." + base + ".qmsave-";
+}
+
+bool ReplaceFile(const std::string& fileName, std::string_view bytes, unsigned newFileMode, std::string* error,
+                 int* keepOpen) {
+  IFileSystem& fs = FileSystem();
+  if (keepOpen) *keepOpen = -1;
+  auto fail = [&](const std::string& what, int err) {
+    if (error) *error = what + ": " + std::strerror(err);
+    return false;
+  };
+  if (fileName.empty() || fileName.back() == '/') return fail(fileName, EISDIR);
+
+  // A link is followed only when the user or the owner of its folder made it: a link planted by
+  // someone else in a shared folder must not redirect the save to a file of their choosing.
+  std::string target = fileName;
+  TFileInfo at;
+  if (fs.Info(fileName, at, false) != 0) return fail(fileName, errno);
+  if (at.Kind == TFileKind::Link) {
+    TFileInfo folder;
+    const bool trusted = at.Owner == fs.CurrentUser() ||
+                         (fs.Info(FolderOf(fileName), folder, true) == 0 && at.Owner == folder.Owner);
+    std::string resolved;
+    if (trusted && fs.ResolvePath(fileName, resolved)) target = resolved;
+  }
+  TFileInfo old;
+  if (fs.Info(target, old, target == fileName ? false : true) != 0) return fail(target, errno);
+  const bool hadOld = old.Kind != TFileKind::Missing;
+  if (hadOld && old.Kind != TFileKind::Regular && old.Kind != TFileKind::Link) return fail(target, EISDIR);
+
+  RemoveStaleTempFiles(fs, target);
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = TempNamePrefix(target) + RandomPart() + "~";
+    fd = fs.CreateExclusive(temp, 0600);
+    if (fd < 0 && errno != EEXIST) return fail(target, errno);
+  }
+  if (fd < 0) return fail(target, EEXIST);
+  // Locked at once, so that a concurrent cleanup can tell a live save from a killed one.
+  fs.Lock(fd, true);
+
+  const unsigned finalMode = (hadOld && old.Kind == TFileKind::Regular) ? old.Mode : (newFileMode & ~CurrentUmask() & 07777);
+  int err = 0;
+  if (!WriteAll(fs, fd, bytes) || fs.Sync(fd) != 0) err = errno;
+  // Best effort: the mode is the old file's, whatever the umask says.
+  if (err == 0 && fs.SetMode(fd, finalMode) != 0) errno = 0;
+  if (err == 0 && !keepOpen) {
+    if (fs.Close(fd) != 0) err = errno;
+    fd = -1;
+  }
+  if (err == 0 && fs.Rename(temp, target) != 0) err = errno;
+  if (err != 0) {
+    if (fd >= 0) fs.Close(fd);
+    fs.Unlink(temp);
+    return fail(target, err);
+  }
+  fs.SyncFolder(FolderOf(target));
+  if (keepOpen) *keepOpen = fd;
+  return true;
+}
+
+}  // namespace sysfiles

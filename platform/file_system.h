@@ -1,0 +1,97 @@
+// File access of the engine, readers and writers. Every open, read, write, flush, rename and
+// delete below the shell goes through the IFileSystem that FileSystem() returns, so tests can
+// make any step fail on purpose. The rule for overriding it: the program uses the real file
+// system; a test installs its own for the lifetime of a TScopedFileSystem, which restores the
+// previous one. Nothing else swaps it.
+//
+// Calls keep the POSIX convention: a descriptor or 0 on success, -1 with errno set on failure.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sysfiles {
+
+enum class TFileKind { Missing, Regular, Folder, Link, Other };
+
+struct TFileInfo {
+  TFileKind Kind = TFileKind::Missing;
+  unsigned Mode = 0;  // permission bits (07777)
+  uint32_t Owner = 0;
+  uint32_t Group = 0;
+  int64_t Size = 0;
+  int64_t ModifiedSeconds = 0;  // since the epoch
+};
+
+class IFileSystem {
+ public:
+  virtual ~IFileSystem() = default;
+  // Opens an existing regular file (never blocking on a FIFO or device, which are refused with
+  // EINVAL, a folder with EISDIR), for reading, or for reading and writing.
+  virtual int OpenRegular(const std::string& path, bool forWriting) = 0;
+  // Creates a new file for reading and writing with the given mode; fails with EEXIST when any
+  // entry, a symbolic link included, already has the name.
+  virtual int CreateExclusive(const std::string& path, unsigned mode) = 0;
+  virtual ssize_t Read(int fd, void* dest, size_t count) = 0;
+  virtual ssize_t ReadAt(int fd, void* dest, size_t count, int64_t offset) = 0;
+  virtual ssize_t Write(int fd, const void* src, size_t count) = 0;
+  virtual int64_t Seek(int fd, int64_t offset, int whence) = 0;
+  virtual int Sync(int fd) = 0;
+  virtual int Close(int fd) = 0;
+  virtual int Info(int fd, TFileInfo& info) = 0;
+  // FollowLinks false describes a link itself. A missing path gives 0 with Kind Missing.
+  virtual int Info(const std::string& path, TFileInfo& info, bool followLinks) = 0;
+  virtual int SetMode(int fd, unsigned mode) = 0;
+  // An advisory lock over the whole file, bound to the open file rather than to the process;
+  // never waits: EAGAIN or EACCES when another holds a conflicting one.
+  virtual int Lock(int fd, bool exclusive) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  // The absolute path with every link resolved; false when it cannot be resolved.
+  virtual bool ResolvePath(const std::string& path, std::string& resolved) = 0;
+  // Entry names of a folder, without "." and "..".
+  virtual bool ListFolder(const std::string& dir, std::vector<std::string>& names) = 0;
+  // Flushes a folder's entries (after a rename in it).
+  virtual int SyncFolder(const std::string& dir) = 0;
+  // The user id that owns what this process creates.
+  virtual uint32_t CurrentUser() = 0;
+};
+
+IFileSystem& RealFileSystem();
+// The file system in force: the real one unless a test installed another.
+IFileSystem& FileSystem();
+
+class TScopedFileSystem {
+ public:
+  explicit TScopedFileSystem(IFileSystem& fs);
+  ~TScopedFileSystem();
+  TScopedFileSystem(const TScopedFileSystem&) = delete;
+  TScopedFileSystem& operator=(const TScopedFileSystem&) = delete;
+
+ private:
+  IFileSystem* Previous;
+};
+
+// Writes every byte, going on after short writes and interruptions; false with errno set.
+bool WriteAll(IFileSystem& fs, int fd, std::string_view bytes);
+
+// Replaces FileName with Bytes so that a reader sees either the old file or the whole new one.
+// The bytes go to a temporary file made exclusively under a random name in the target's folder
+// (mode 0600 until it is complete), flushed to disk, given the old file's mode (NewFileMode less
+// the umask for a new file) and renamed over the target. A symbolic link at FileName is followed
+// only when the user or the folder's owner owns it; otherwise the link itself is replaced.
+// Temporary files left by a save of ours that was killed are removed on the way.
+// KeepOpen (when given) receives the new file's descriptor, open for reading and writing and
+// holding an exclusive lock; otherwise it is closed. Error receives the reason on failure, when
+// the old file is as it was.
+bool ReplaceFile(const std::string& fileName, std::string_view bytes, unsigned newFileMode, std::string* error,
+                 int* keepOpen = nullptr);
+
+// The name ReplaceFile writes to first: a hidden name in the target's folder beginning with this
+// prefix for the target, a random part, and "~". Exposed for tests and for stale-file cleanup.
+std::string TempNamePrefix(const std::string& target);
+
+}  // namespace sysfiles

@@ -1,0 +1,26 @@
+// Shell services through Qt: the desktop's folder dialog, and key and mouse-button states from the
+// application's input events (Qt offers no query for a single key).
+#pragma once
+#include <QObject>
+#include <set>
+
+#include "platform/shell_utils.h"
+
+class TQtShellServices : public QObject, public IShellServices {
+ public:
+  // Watches the application's input from now on; needs the application object.
+  TQtShellServices();
+  ~TQtShellServices() override;
+
+  std::optional<std::string> ChooseFolder(const std::string& title, const std::string& startFolder) override;
+  bool KeyDown(int virtualKey) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::set<int> Down;
+};
+
+// The virtual-key code of a Qt key, 0 for a key without one here.
+int VirtualKeyOfQtKey(int qtKey);

@@ -1,0 +1,55 @@
+// Shell utilities: the folder chooser, desktop shortcuts, the state of keys and mouse buttons and
+// the program's data folder. The desktop parts go through IShellServices, which the program entry
+// sets to the Qt backend and tests to a fake.
+//
+// Window animation is not here: the desktop's window manager animates minimising and restoring,
+// and no program switches that for the whole desktop, so the main window moves its windows without
+// suspending anything.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Virtual-key codes that the shell utilities name.
+constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+              VK_MENU = 0x12;
+
+class IShellServices {
+ public:
+  virtual ~IShellServices() = default;
+  // The desktop's folder chooser over the active window, showing folders only and starting at
+  // StartFolder; the chosen folder, or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& startFolder) = 0;
+  // Whether the key or mouse button (a virtual-key code) is down now.
+  virtual bool KeyDown(int virtualKey) = 0;
+};
+
+// The program-wide services, not owned; without any, no folder is chosen and no key is down.
+void SetShellServices(IShellServices* services);
+IShellServices* GetShellServices();
+
+// The folder chooser starting at the folder part of Folder (Folder itself when it is a folder);
+// true and Folder := the chosen folder, ending in "/", when the user chose one. Title is a text of
+// the program (Windows-1252).
+bool BrowseForFolder(const std::string& title, std::string& folder);
+
+bool IsKeyDown(int virtualKey);
+
+// Bits of GetAsyncShiftState.
+enum TShiftStateBits : uint8_t { ssShift = 1, ssCtrl = 4, ssLeft = 8, ssRight = 16 };
+// Shift, Ctrl and the left and right mouse buttons as they are now; Alt is not reported.
+uint8_t GetAsyncShiftState();
+
+// The program's read-only data folder (what the program keeps beside itself), ending in "/";
+// empty when the program's folder is unknown.
+std::string GetWindowsDir();
+
+// Writes a launcher for TargetPath as a desktop entry at LinkFile (a ".lnk" name becomes
+// ".desktop"), in the user's own folders only. Arguments is a command-line tail in which double
+// quotes group blanks. False when the entry cannot be written or a text holds a line break.
+bool CreateShortcut(const std::string& linkFile, const std::string& targetPath, const std::string& arguments,
+                    const std::string& workingDir);
+
+// The desktop entry text CreateShortcut writes; nothing when a text holds a line break.
+std::optional<std::string> DesktopEntryText(const std::string& name, const std::string& targetPath,
+                                            const std::string& arguments, const std::string& workingDir);

@@ -1,0 +1,245 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "platform/fake/file_system_fake.h"
+#include "platform/resources.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  sysfiles::RealFileSystem().ListFolder(dir, names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Age(const std::string& path, int seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = time(nullptr) - seconds;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+}  // namespace
+
+TEST(ReplaceFile, EveryWriteFailureKeepsTheOldFileAndLeavesNothingBehind) {
+  for (const auto& fault : qmtest::WriteFaults()) {
+    SCOPED_TRACE(fault.Name);
+    const std::string dir = qmtest::MakeTempSubdir("replace_faults");
+    const std::string target = dir + "/doc.rtf";
+    Put(target, "old contents\n");
+    sysfiles::TScopedFakeFileSystem fake;
+    fault.Arm(fake.Fs);
+    std::string error;
+    EXPECT_FALSE(sysfiles::ReplaceFile(target, "new contents that are longer", 0644, &error));
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    EXPECT_EQ(Slurp(target), "old contents\n");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"doc.rtf"});
+    EXPECT_EQ(fake.Fs.OpenCount(), 0);
+  }
+}
+
+TEST(ReplaceFile, ShortWritesStillWriteEverything) {
+  const std::string dir = qmtest::MakeTempSubdir("replace_short");
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.ShortWrites = 3;
+  const std::string bytes(1000, 'x');
+  ASSERT_TRUE(sysfiles::ReplaceFile(dir + "/f", bytes, 0644, nullptr));
+  EXPECT_EQ(Slurp(dir + "/f"), bytes);
+}
+
+TEST(ReplaceFile, KeepsTheOldModeAndGivesANewFileItsOwn) {
+  const std::string dir = qmtest::MakeTempSubdir("replace_mode");
+  Put(dir + "/old", "x");
+  ::chmod((dir + "/old").c_str(), 0640);
+  sysfiles::TScopedFakeFileSystem fake;
+  ASSERT_TRUE(sysfiles::ReplaceFile(dir + "/old", "y", 0666, nullptr));
+  ASSERT_TRUE(sysfiles::ReplaceFile(dir + "/new", "y", 0600, nullptr));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/old").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat((dir + "/new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // The temporary name is hidden, in the target's folder, and new each time.
+  ASSERT_EQ(fake.Fs.Created.size(), 2u);
+  EXPECT_EQ(fake.Fs.Created[0].rfind(sysfiles::TempNamePrefix(dir + "/old"), 0), 0u);
+  EXPECT_EQ(fake.Fs.Created[0].back(), '~');
+}
+
+TEST(ReplaceFile, AFileOrLinkPlantedAtTheTemporaryNameIsNeitherUsedNorFollowed) {
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "regular file");
+    const std::string dir = qmtest::MakeTempSubdir("replace_planted");
+    const std::string victim = dir + "/victim";
+    Put(victim, "precious");
+    Put(dir + "/doc", "old");
+    sysfiles::TScopedFakeFileSystem fake;
+    std::vector<std::string> planted;
+    // Someone who guessed the name gets there first, every time for the first two names.
+    fake.Fs.BeforeCreate = [&](const std::string& path) {
+      if (planted.size() >= 2) return;
+      planted.push_back(path);
+      if (link) ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+      else Put(path, "planted");
+    };
+    ASSERT_TRUE(sysfiles::ReplaceFile(dir + "/doc", "new", 0644, nullptr));
+    EXPECT_EQ(Slurp(dir + "/doc"), "new");
+    EXPECT_EQ(Slurp(victim), "precious");
+    ASSERT_EQ(planted.size(), 2u);
+    for (const auto& p : planted) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), link);
+      if (!link) EXPECT_EQ(Slurp(p), "planted");
+    }
+    EXPECT_EQ(fake.Fs.Created.size(), 3u);
+  }
+}
+
+TEST(ReplaceFile, ALinkAtTheTargetIsFollowedOnlyWhenTheUserOrTheFolderOwnerMadeIt) {
+  const uint32_t me = ::geteuid();
+  const uint32_t other = me + 4242;
+  struct TCase {
+    const char* Name;
+    uint32_t LinkOwner, FolderOwner;
+    bool Followed;
+  };
+  const TCase cases[] = {
+      {"the user's own link", me, me, true},
+      {"a link of the folder's owner", other, other, true},
+      {"another user's link in the user's folder", other, me, false},
+      {"another user's link in a third user's folder", other, other + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string dir = qmtest::MakeTempSubdir("replace_link");
+    const std::string dest = dir + "/dest";
+    const std::string link = dir + "/doc";
+    Put(dest, "destination");
+    ASSERT_EQ(::symlink(dest.c_str(), link.c_str()), 0);
+    sysfiles::TScopedFakeFileSystem fake;
+    fake.Fs.Owners[link] = c.LinkOwner;
+    fake.Fs.Owners[dir] = c.FolderOwner;
+    ASSERT_TRUE(sysfiles::ReplaceFile(link, "saved", 0644, nullptr));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.Followed);
+    EXPECT_EQ(Slurp(dest), c.Followed ? "saved" : "destination");
+    EXPECT_EQ(Slurp(link), "saved");
+  }
+}
+
+TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
+  const std::string dir = qmtest::MakeTempSubdir("replace_stale");
+  const std::string target = dir + "/doc";
+  const std::string prefix = sysfiles::TempNamePrefix(target);
+  Put(prefix + "killed~", "half");
+  Age(prefix + "killed~", 3600);
+  Put(prefix + "fresh~", "a save just begun");
+  Put(prefix + "locked~", "a slow save still running");
+  Age(prefix + "locked~", 3600);
+  const int running = ::open((prefix + "locked~").c_str(), O_RDWR);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(sysfiles::RealFileSystem().Lock(running, true), 0);
+  Put(prefix + "foreign~", "another user's");
+  Age(prefix + "foreign~", 3600);
+  Put(sysfiles::TempNamePrefix(dir + "/other") + "killed~", "another document's");
+  Age(sysfiles::TempNamePrefix(dir + "/other") + "killed~", 3600);
+
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.Owners[prefix + "foreign~"] = ::geteuid() + 1;
+  ASSERT_TRUE(sysfiles::ReplaceFile(target, "new", 0644, nullptr));
+  ::close(running);
+  const std::string base = prefix.substr(dir.size() + 1);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{base + "foreign~", base + "fresh~", base + "locked~",
+                                                  ".other.qmsave-killed~", "doc"}));
+}
+
+TEST(ReplaceFile, KeptOpenTheNewFileHoldsTheLock) {
+  const std::string dir = qmtest::MakeTempSubdir("replace_keep");
+  Put(dir + "/doc", "old");
+  int fd = -1;
+  ASSERT_TRUE(sysfiles::ReplaceFile(dir + "/doc", "new", 0644, nullptr, &fd));
+  ASSERT_GE(fd, 0);
+  struct stat a {}, b {};
+  ASSERT_EQ(::fstat(fd, &a), 0);
+  ASSERT_EQ(::stat((dir + "/doc").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  const int other = ::open((dir + "/doc").c_str(), O_RDONLY);
+  EXPECT_NE(sysfiles::RealFileSystem().Lock(other, false), 0);
+  ::close(other);
+  ::close(fd);
+}
+
+TEST(ReplaceFile, TwoProcessesSavingOneFileAlwaysLeaveAWholeFile) {
+  const std::string dir = qmtest::MakeTempSubdir("replace_race");
+  const std::string target = dir + "/registry.ini";
+  const std::string a(40000, 'a'), b(30000, 'b');
+  Put(target, a);
+  std::vector<pid_t> children;
+  for (const std::string* bytes : {&a, &b}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) sysfiles::ReplaceFile(target, *bytes, 0600, nullptr);
+    }
+    children.push_back(pid);
+  }
+  int reads = 0, bad = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::string seen = Slurp(target);
+    ++reads;
+    if (seen != a && seen != b) ++bad;
+  }
+  // A save killed at any point leaves the old file or the new one, never a part.
+  for (pid_t pid : children) ::kill(pid, SIGKILL);
+  for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+  const std::string last = Slurp(target);
+  EXPECT_TRUE(last == a || last == b);
+  // What the killed saves left behind is removed by the next save, once it is stale.
+  for (const std::string& name : Names(dir))
+    if (name != "registry.ini") Age(dir + "/" + name, 3600);
+  ASSERT_TRUE(sysfiles::ReplaceFile(target, "x", 0600, nullptr));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"registry.ini"});
+}
+
+TEST(ReplaceFile, SavedResourcesGoTheSameWay) {
+  for (const auto& fault : qmtest::WriteFaults()) {
+    SCOPED_TRACE(fault.Name);
+    const std::string dir = qmtest::MakeTempSubdir("resource_faults");
+    Put(dir + "/table", "old");
+    sysfiles::TScopedFakeFileSystem fake;
+    fault.Arm(fake.Fs);
+    EXPECT_FALSE(SaveResourceToFile("StrMsg", "ANSISTRINGTABLE", dir + "/table"));
+    EXPECT_EQ(Slurp(dir + "/table"), "old");
+  }
+  const std::string dir = qmtest::MakeTempSubdir("resource_saved");
+  ASSERT_TRUE(SaveResourceToFile("StrMsg", "ANSISTRINGTABLE", dir + "/table"));
+  const TResourceData r = LoadNamedResource("StrMsg", "ANSISTRINGTABLE");
+  EXPECT_EQ(Slurp(dir + "/table"), std::string(reinterpret_cast<const char*>(r.Data), r.Size));
+}
