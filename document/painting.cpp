@@ -137,14 +137,13 @@ void FreeParFormatAttrsDC() { ParFormatAttrsCanvas.reset(); }
 
 namespace {
 
-class TLinePainter {
- public:
+// The state of painting one line; its steps are the methods below.
+struct TLinePainter {
   TLinePainter(const TParLine& line, ICanvas& dc, int32_t x, int32_t y)
       : L(line), P(*line.Paragraph), D(*line.Paragraph->Document), Dc(dc), X(x), Y(y) {}
 
   void Paint();
 
- private:
   // Line coordinates (x from the page's left edge, y from the line's top) to the target's.
   int32_t Tx(int32_t x) const { return x + Ox; }
   int32_t Ty(int32_t y) const { return y + Oy; }
@@ -176,7 +175,7 @@ class TLinePainter {
   int32_t PageWidth = 0;
   int32_t Baseline = 0;
   bool Screen = true;
-  bool Marks_ = false;
+  bool ShowMarks = false;
   TPaintOptions Options;
   TDocumentView* View = nullptr;
   TRect Visible;  // the part of the line drawn, in line coordinates
@@ -283,7 +282,7 @@ void TLinePainter::Walk() {
     const uint8_t c = p[i];
     if (c != 0) {
       if (RunStart < 0) RunStart = k;
-      Scratch.Run.push_back(char(Marks_ && SpecialCharGlyphs[c] ? SpecialCharGlyphs[c] : c));
+      Scratch.Run.push_back(char(ShowMarks && SpecialCharGlyphs[c] ? SpecialCharGlyphs[c] : c));
       ++k;
       ++i;
       continue;
@@ -339,10 +338,10 @@ void TLinePainter::SpecialChar(uint8_t code, int32_t k, uint8_t aux) {
   const int32_t textMid = textTop + (Font.Ascent + Font.Descent) / 2;
   switch (code) {
     case scParagraphEnd:
-      if (Marks_) one(SpecialCharGlyphs[scParagraphEnd] ? SpecialCharGlyphs[scParagraphEnd] : 182);
+      if (ShowMarks) one(SpecialCharGlyphs[scParagraphEnd] ? SpecialCharGlyphs[scParagraphEnd] : 182);
       break;
     case scLineBreak:
-      if (Marks_) {
+      if (ShowMarks) {
         const int32_t box = D.ZoomX(11);
         const int32_t ax = x0 + (box - LineBreakMarkWidth) / 2, ay = textMid - LineBreakMarkHeight / 2;
         T->Line({Tx(ax + 10), Ty(ay)}, {Tx(ax + 10), Ty(ay + 3)}, mark);
@@ -352,7 +351,7 @@ void TLinePainter::SpecialChar(uint8_t code, int32_t k, uint8_t aux) {
       }
       break;
     case scPageBreak:
-      if (Marks_) {
+      if (ShowMarks) {
         TCharFormatAttrs mf = MarkCharFormat;
         mf[caSize] = 16;
         const TFormatFont font = SelectPaintFont(D, mf, *T);
@@ -389,7 +388,7 @@ void TLinePainter::SpecialChar(uint8_t code, int32_t k, uint8_t aux) {
           TextOf(start, RunY(Format, Font), Scratch.Glyphs, a);
         }
       }
-      if (Marks_) {
+      if (ShowMarks) {
         const int32_t ax = x0 + (w - TabMarkWidth) / 2, ay = textMid - TabMarkHeight / 2;
         T->Line({Tx(ax), Ty(ay + 2)}, {Tx(ax + 10), Ty(ay + 2)}, mark);
         T->Line({Tx(ax + 6), Ty(ay)}, {Tx(ax + 9), Ty(ay + 3)}, mark);
@@ -399,13 +398,13 @@ void TLinePainter::SpecialChar(uint8_t code, int32_t k, uint8_t aux) {
     }
     case scNoBreakSpace: case scNoBreakHyphen: case scEmDash: case scEnDash: {
       static constexpr uint8_t plainGlyph[] = {' ', '-', 151, 150};
-      const uint8_t g = Marks_ && SpecialCharGlyphs[code] ? SpecialCharGlyphs[code] : plainGlyph[code - scNoBreakSpace];
+      const uint8_t g = ShowMarks && SpecialCharGlyphs[code] ? SpecialCharGlyphs[code] : plainGlyph[code - scNoBreakSpace];
       one(g);
       break;
     }
     case scOptionalHyphen: {
       const bool atEnd = k == L.CharCount - 1 || w > 0;
-      if (Marks_) {
+      if (ShowMarks) {
         // A hook: a short bar with a tick down at its right end.
         const int32_t hw = std::max(3, D.ZoomX(4));
         const int32_t hx = w > 0 ? x0 + (w - hw) / 2 : x0 - hw / 2;
@@ -554,7 +553,7 @@ void TLinePainter::Guides() {
 void TLinePainter::Paint() {
   if (L.CharCount <= 0 || L.CharX.size() < size_t(L.CharCount) + 1) return;
   Screen = !D.HasState(dsPrinting) && !D.HasState(dsSampleDrawing);
-  Marks_ = Screen && D.HasState(dsShowSpecialSymbols);
+  ShowMarks = Screen && D.HasState(dsShowSpecialSymbols);
   Options = CurrentPaintOptions();
   View = ViewOf(D);
   const TPageParams& pp = D.GetPageParams();
@@ -590,7 +589,7 @@ void TLinePainter::Paint() {
   }
 
   // Step 2: paragraph-property marks.
-  if (Marks_ && L.PlainOffset == 0) Marks();
+  if (ShowMarks && L.PlainOffset == 0) Marks();
 
   // Step 3: advances, and each boundary's x from boundary 0 plus the advances before it, so that
   // the runs abut exactly.

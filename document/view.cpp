@@ -98,23 +98,23 @@ TCharFormatAttrs CharFormatAtChar(const TParagraph& par, int32_t index) {
   return f;
 }
 
-TDocumentView::TDocumentView(TDocument& doc, IViewHost* host) : Doc(doc), View(host) {
-  Doc.DocView = this;
-  if (host) Doc.AttachView(host);
+TDocumentView::TDocumentView(TDocument& doc, IViewHost* host) : Doc_(doc), View_(host) {
+  Doc_.DocView = this;
+  if (host) Doc_.AttachView(host);
   CurrentCharFormat = DefaultCharFormat;
   CaretFormat = DefaultCharFormat;
 }
 
 TDocumentView::~TDocumentView() {
-  if (Doc.DocView == this) Doc.DocView = nullptr;
-  if (View && Doc.GetView() == View) Doc.AttachView(nullptr);
+  if (Doc_.DocView == this) Doc_.DocView = nullptr;
+  if (View_ && Doc_.GetView() == View_) Doc_.AttachView(nullptr);
 }
 
-int32_t TDocumentView::ClientWidth() const { return View ? std::max(0, View->ClientWidth()) : 0; }
-int32_t TDocumentView::ClientHeight() const { return View ? std::max(0, View->ClientHeight()) : 0; }
+int32_t TDocumentView::ClientWidth() const { return View_ ? std::max(0, View_->ClientWidth()) : 0; }
+int32_t TDocumentView::ClientHeight() const { return View_ ? std::max(0, View_->ClientHeight()) : 0; }
 TPoint TDocumentView::TextAreaOrigin() const {
-  if (!View) return {};
-  const TViewPoint o = View->TextAreaOrigin();
+  if (!View_) return {};
+  const TViewPoint o = View_->TextAreaOrigin();
   return {o.X, o.Y};
 }
 TRect TDocumentView::TextArea() const {
@@ -125,43 +125,43 @@ TRect TDocumentView::TextArea() const {
 // --- The grid
 
 void TDocumentView::UpdateViewExtent() {
-  const TPageParams& pp = Doc.GetPageParams();
+  const TPageParams& pp = Doc_.GetPageParams();
   const int32_t w = ClientWidth(), h = ClientHeight();
   const int32_t pw = pp.ZoomedPaperWidth, ph = pp.ZoomedPaperHeight;
-  switch (Doc.GetZoomKind()) {
+  switch (Doc_.GetZoomKind()) {
     case zkTextWidth: case zkOnePage: PagesPerRow = 1; break;
     case zkTwoPages: PagesPerRow = 2; break;
     default: PagesPerRow = (w - 10) / (pw + 10); break;
   }
-  PagesPerRow = std::min(PagesPerRow, Doc.ViewPageCount);
+  PagesPerRow = std::min(PagesPerRow, Doc_.ViewPageCount);
   if (PagesPerRow <= 0) {
     ViewExtent.X = pw + 20;
     PagesPerRow = 1;
   } else {
     ViewExtent.X = int32_t(std::max<int64_t>(w, int64_t(PagesPerRow) * (pw + 10) + 10));
   }
-  RowCount = (std::max(0, Doc.ViewPageCount) + PagesPerRow - 1) / PagesPerRow;
+  RowCount = (std::max(0, Doc_.ViewPageCount) + PagesPerRow - 1) / PagesPerRow;
   ViewExtent.Y = int32_t(std::clamp<int64_t>(int64_t(ph + 10) * RowCount + 10, h, INT32_MAX / 2));
   ViewExtent.X = std::max(ViewExtent.X, w);
-  for (int32_t i = 0; i < Doc.GetPageCount(); ++i) PlacePageInView(Doc, *GetPage(Doc, i));
+  for (int32_t i = 0; i < Doc_.GetPageCount(); ++i) PlacePageInView(Doc_, *GetPage(Doc_, i));
   TPoint p = ScrollPos;
   ClampScrollPos(p);
   if (!(p == ScrollPos)) ScrollTo(p);
   SetScrollBars();
-  if (Doc.HasState(dsCaretTracking)) {
+  if (Doc_.HasState(dsCaretTracking)) {
     UpdateCaretCoordinates();
-    if (View && View->HasFocus()) SetSystemCaretPos();
+    if (View_ && View_->HasFocus()) SetSystemCaretPos();
   }
 }
 
 void TDocumentView::SetScrollBars() {
-  if (!View) return;
-  View->SetScrollBar(TScrollAxis::Horizontal, ScrollPos.X, ViewExtent.X, RoundTenths(ClientWidth(), 9));
-  View->SetScrollBar(TScrollAxis::Vertical, ScrollPos.Y, ViewExtent.Y, RoundTenths(ClientHeight(), 9));
+  if (!View_) return;
+  View_->SetScrollBar(TScrollAxis::Horizontal, ScrollPos.X, ViewExtent.X, RoundTenths(ClientWidth(), 9));
+  View_->SetScrollBar(TScrollAxis::Vertical, ScrollPos.Y, ViewExtent.Y, RoundTenths(ClientHeight(), 9));
 }
 
 TRect TDocumentView::GetPageRect(int32_t index) const {
-  const TPageParams& pp = Doc.GetPageParams();
+  const TPageParams& pp = Doc_.GetPageParams();
   const int32_t pw = pp.ZoomedPaperWidth, ph = pp.ZoomedPaperHeight;
   const int32_t perRow = std::max(1, PagesPerRow);
   const int32_t column = index % perRow, row = index / perRow;
@@ -173,11 +173,11 @@ TRect TDocumentView::GetPageRect(int32_t index) const {
 }
 
 TRect TDocumentView::PageRectOf(int32_t index) const {
-  if (const TPage* page = GetPage(Doc, index)) return FromPageRect(page->ViewRect);
+  if (const TPage* page = GetPage(Doc_, index)) return FromPageRect(page->ViewRect);
   return GetPageRect(index);
 }
 
-int32_t TDocumentView::PagePitchY() const { return std::max(1, Doc.GetPageParams().ZoomedPaperHeight + 10); }
+int32_t TDocumentView::PagePitchY() const { return std::max(1, Doc_.GetPageParams().ZoomedPaperHeight + 10); }
 
 int32_t TDocumentView::GetFirstVisiblePage() const {
   int32_t r = ScrollPos.Y / PagePitchY();
@@ -203,7 +203,7 @@ TRect TDocumentView::PageRectInWindow(const TPage& page) const {
 }
 
 void TDocumentView::SetViewPageCount(int32_t count) {
-  if (count == Doc.ViewPageCount) return;
+  if (count == Doc_.ViewPageCount) return;
   struct TSeen {
     int32_t First, Last;
     std::vector<TRect> Rects;
@@ -212,21 +212,21 @@ void TDocumentView::SetViewPageCount(int32_t count) {
   };
   auto seen = [&] {
     TSeen s{GetFirstVisiblePage(), GetLastVisiblePage(), {}, ScrollPos};
-    for (int32_t i = s.First; i <= s.Last && i < Doc.ViewPageCount; ++i) s.Rects.push_back(GetPageRect(i));
+    for (int32_t i = s.First; i <= s.Last && i < Doc_.ViewPageCount; ++i) s.Rects.push_back(GetPageRect(i));
     return s;
   };
   const TSeen before = seen();
-  Doc.ViewPageCount = count;
+  Doc_.ViewPageCount = count;
   {
-    TStateGuard guard(Doc);
+    TStateGuard guard(Doc_);
     guard.Include(dsFreezeScroll);
     UpdateViewExtent();
   }
-  if (Doc.HasState(dsDeferViewRepaint) || seen() == before) return;
-  if (Doc.HasState(dsPainting)) {
+  if (Doc_.HasState(dsDeferViewRepaint) || seen() == before) return;
+  if (Doc_.HasState(dsPainting)) {
     // The paint under way stops; the window paints again once it is done.
-    Doc.SetState(dsRepaintAgain, true);
-    if (View) View->InvalidateAll();
+    Doc_.SetState(dsRepaintAgain, true);
+    if (View_) View_->InvalidateAll();
   } else {
     RepaintView();
   }
@@ -241,23 +241,23 @@ void TDocumentView::ClampScrollPos(TPoint& p) const {
 
 void TDocumentView::ScrollBy(TScrollAxis axis, int32_t delta) {
   const bool vertical = axis == TScrollAxis::Vertical;
-  if (View) View->ShowCaret(false);
+  if (View_) View_->ShowCaret(false);
   const int32_t client = vertical ? ClientHeight() : ClientWidth();
-  if (std::abs(int64_t(delta)) * 100 >= int64_t(client) * 85 || !View) {
+  if (std::abs(int64_t(delta)) * 100 >= int64_t(client) * 85 || !View_) {
     (vertical ? ScrollPos.Y : ScrollPos.X) += delta;
     RepaintView();
   } else {
-    View->ScrollContent(vertical ? 0 : -delta, vertical ? -delta : 0);
+    View_->ScrollContent(vertical ? 0 : -delta, vertical ? -delta : 0);
     (vertical ? ScrollPos.Y : ScrollPos.X) += delta;
-    View->UpdateNow();
+    View_->UpdateNow();
   }
-  if (!vertical && PaintEnvironment().RedrawRulerGuide) PaintEnvironment().RedrawRulerGuide(Doc);
+  if (!vertical && PaintEnvironment().RedrawRulerGuide) PaintEnvironment().RedrawRulerGuide(Doc_);
 }
 
 void TDocumentView::ScrollTo(TPoint p) {
   ClampScrollPos(p);
   if (p == ScrollPos) return;
-  if (Doc.HasState(dsFreezeScroll)) {
+  if (Doc_.HasState(dsFreezeScroll)) {
     ScrollPos = p;
     return;
   }
@@ -270,21 +270,21 @@ void TDocumentView::ScrollTo(TPoint p) {
     RepaintView();
   }
   SetScrollBars();
-  if (View) View->UpdateNow();
-  if (Doc.HasState(dsCaretTracking)) RefreshCaretAfterScroll();
-  if (View) View->InterfaceChanged();
+  if (View_) View_->UpdateNow();
+  if (Doc_.HasState(dsCaretTracking)) RefreshCaretAfterScroll();
+  if (View_) View_->InterfaceChanged();
 }
 
 void TDocumentView::RefreshCaretAfterScroll() {
-  if (!View || !View->HasFocus()) return;
+  if (!View_ || !View_->HasFocus()) return;
   SetSystemCaretPos();
-  View->ShowCaret(true);
+  View_->ShowCaret(true);
 }
 
-TPoint TDocumentView::GetScrollOriginForRect(const TRect& r, int mode) const {
+TPoint TDocumentView::GetScrollOriginForRect(const TRect& r, TScrollMode mode) const {
   const int32_t w = ClientWidth(), h = ClientHeight();
   const TRect v{ScrollPos.X, ScrollPos.Y, ScrollPos.X + w, ScrollPos.Y + h};
-  const bool lead = mode == soTyping && Doc.GetZoomKind() != zkTextWidth;
+  const bool lead = mode == TScrollMode::Typing && Doc_.GetZoomKind() != zkTextWidth;
   TPoint o = ScrollPos;
   if (r.Left < v.Left) {
     o.X = r.Left - (lead ? w / 5 : 0);
@@ -296,7 +296,7 @@ TPoint TDocumentView::GetScrollOriginForRect(const TRect& r, int mode) const {
   }
   if (r.Top < v.Top) {
     o.Y = r.Top;
-  } else if (mode == soCentre && r.Bottom > v.Top + h / 2) {
+  } else if (mode == TScrollMode::Centre && r.Bottom > v.Top + h / 2) {
     o.Y = std::max(v.Top, o.Y + r.Bottom - (v.Top + h / 2));
   } else if (r.Bottom > v.Bottom) {
     if (r.Height() < h)
@@ -316,26 +316,26 @@ TPoint TDocumentView::GetScrollOriginForRect(const TRect& r, int mode) const {
   return o;
 }
 
-void TDocumentView::ScrollCaretIntoView(int mode) {
-  if (Doc.HasState(dsNoScrollToCaret)) return;
+void TDocumentView::ScrollCaretIntoView(TScrollMode mode) {
+  if (Doc_.HasState(dsNoScrollToCaret)) return;
   const TRect c = GetCaretRect();
   const TRect v{ScrollPos.X, ScrollPos.Y, ScrollPos.X + ClientWidth(), ScrollPos.Y + ClientHeight()};
   const bool whole = IntersectRects(c, v) == c;
-  if (mode == soCentre || !whole) ScrollTo(GetScrollOriginForRect(c, mode));
+  if (mode == TScrollMode::Centre || !whole) ScrollTo(GetScrollOriginForRect(c, mode));
 }
 
 void TDocumentView::ApplyZoom(int32_t percent) {
-  Doc.ApplyZoom(percent);
+  Doc_.ApplyZoom(percent);
   ViewSettingsChanged();
 }
 
 void TDocumentView::SetZoomKind(TZoomKind kind) {
-  Doc.SetZoomKind(kind);
+  Doc_.SetZoomKind(kind);
   ViewSettingsChanged();
 }
 
 void TDocumentView::SetPreviewMode(bool on, const TDocViewSettings& previewSettings) {
-  Doc.SetPreviewMode(on, previewSettings);
+  Doc_.SetPreviewMode(on, previewSettings);
   ViewSettingsChanged();
 }
 
@@ -343,7 +343,7 @@ void TDocumentView::ViewSettingsChanged() {
   UpdateViewExtent();
   UpdateCaretShape();
   UpdateCaretCoordinates();
-  if (View) View->InvalidateAll();
+  if (View_) View_->InvalidateAll();
 }
 
 // --- Painting
@@ -351,41 +351,41 @@ void TDocumentView::ViewSettingsChanged() {
 void TDocumentView::PaintView(ICanvas& dc) {
   ++PaintCount;
   TPaintEnvironment& env = PaintEnvironment();
-  if (env.SelectDocumentView) env.SelectDocumentView(&Doc);
-  const bool focus = View && View->HasFocus();
-  if (focus) View->ShowCaret(false);
-  const bool tracking = Doc.HasState(dsCaretTracking);
-  const int32_t pagesBefore = Doc.GetPageCount();
+  if (env.SelectDocumentView) env.SelectDocumentView(&Doc_);
+  const bool focus = View_ && View_->HasFocus();
+  if (focus) View_->ShowCaret(false);
+  const bool tracking = Doc_.HasState(dsCaretTracking);
+  const int32_t pagesBefore = Doc_.GetPageCount();
   bool finished = false;
   auto finish = [&] {
     if (finished) return;
     finished = true;
-    Doc.RestoreStates(1);
+    Doc_.RestoreStates(1);
     if (env.SelectDocumentView) env.SelectDocumentView(nullptr);
-    if (tracking && focus) View->ShowCaret(true);
+    if (tracking && focus) View_->ShowCaret(true);
   };
   struct TFinally {
     decltype(finish)& F;
     ~TFinally() { F(); }
   } finally{finish};
-  Doc.ExcludeState(dsCaretTracking);
+  Doc_.ExcludeState(dsCaretTracking);
   std::vector<TRect> background{TextArea()};
   const int32_t first = GetFirstVisiblePage(), last = GetLastVisiblePage();
   const TColorRef frame = ElementColor(cePageBorderAndShadow);
   for (int32_t i = std::max(0, first); i <= last; ++i) {
-    if (!GetPage(Doc, i) && !Doc.HasState(dsPaginationSuspended)) {
+    if (!GetPage(Doc_, i) && !Doc_.HasState(dsPaginationSuspended)) {
       bool again = false;
       {
-        TStateGuard paging(Doc);
+        TStateGuard paging(Doc_);
         paging.Include(dsPainting).Exclude(dsRepaintAgain);
         if (env.KeepStatusBar) env.KeepStatusBar(true);
-        Paginate(Doc, Doc.GetPageCount(), last, Doc.GetPageCount());
+        Paginate(Doc_, Doc_.GetPageCount(), last, Doc_.GetPageCount());
         if (env.KeepStatusBar) env.KeepStatusBar(false);
-        again = Doc.HasState(dsRepaintAgain);
+        again = Doc_.HasState(dsRepaintAgain);
       }
       if (again) return;  // a repaint follows
     }
-    const TPage* page = GetPage(Doc, i);
+    const TPage* page = GetPage(Doc_, i);
     if (!page) break;
     const TRect r = PageRectInWindow(*page);
     const TRect grown{r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
@@ -407,37 +407,37 @@ void TDocumentView::PaintView(ICanvas& dc) {
   const TColorRef space = ElementColor(ceInterpageSpace);
   for (const TRect& b : background) FillInRegion(dc, b, space, UpdateRegion);
   finish();
-  if (View && Doc.GetPageCount() != pagesBefore) View->InterfaceChanged();
+  if (View_ && Doc_.GetPageCount() != pagesBefore) View_->InterfaceChanged();
 }
 
 void TDocumentView::RepaintView() {
-  if (!View) return;
+  if (!View_) return;
   UpdateRegion = TRegion(TextArea());
-  if (PaintEnvironment().DropQueuedObjectPaints) PaintEnvironment().DropQueuedObjectPaints(Doc);
-  if (ICanvas* dc = View->WindowCanvas()) {
+  if (PaintEnvironment().DropQueuedObjectPaints) PaintEnvironment().DropQueuedObjectPaints(Doc_);
+  if (ICanvas* dc = View_->WindowCanvas()) {
     PaintView(*dc);
-    View->RepaintNow(TextArea());
+    View_->RepaintNow(TextArea());
   } else {
-    View->InvalidateAll();
+    View_->InvalidateAll();
   }
-  if (!Doc.HasState(dsFreezeScroll) && PaintEnvironment().RedrawRulerGuide) PaintEnvironment().RedrawRulerGuide(Doc);
+  if (!Doc_.HasState(dsFreezeScroll) && PaintEnvironment().RedrawRulerGuide) PaintEnvironment().RedrawRulerGuide(Doc_);
 }
 
 void TDocumentView::RepaintLine(const TTextPosition& pos) {
-  if (!View || pos.Par < 0 || pos.Par >= Doc.GetParagraphCount()) return;
-  const TParagraph& par = *Doc.GetParagraph(pos.Par);
+  if (!View_ || pos.Par < 0 || pos.Par >= Doc_.GetParagraphCount()) return;
+  const TParagraph& par = *Doc_.GetParagraph(pos.Par);
   if (pos.Line < 0 || pos.Line >= par.GetLineCount()) return;
   const TParLine& line = *par.GetLine(pos.Line);
   if (!line.Page) return;
   const TRect visible{ScrollPos.X, ScrollPos.Y, ScrollPos.X + ClientWidth(), ScrollPos.Y + ClientHeight()};
   if (!IsPageVisible(line.Page->Index, visible)) return;
-  ICanvas* dc = View->WindowCanvas();
+  ICanvas* dc = View_->WindowCanvas();
   if (!dc) {
-    View->InvalidateAll();
+    View_->InvalidateAll();
     return;
   }
   const TRect page = PageRectInWindow(*line.Page);
-  const int32_t top = page.Top + Doc.ZoomY(line.Top);
+  const int32_t top = page.Top + Doc_.ZoomY(line.Top);
   const TRect r = IntersectRects({page.Left, top, page.Right, top + line.GetPaintHeight() + 1}, TextArea());
   if (r.IsEmpty()) return;
   UpdateRegion = TRegion(r);
@@ -445,16 +445,16 @@ void TDocumentView::RepaintLine(const TTextPosition& pos) {
   dc->SetClip(&clip);
   line.Paint(*dc, page.Left, top);
   dc->SetClip(nullptr);
-  View->RepaintNow(r);
+  View_->RepaintNow(r);
 }
 
 // --- Positions
 
 void TDocumentView::LocatePosition(TTextPosition& pos, bool preferPrevLine) {
-  TStateGuard guard(Doc);
+  TStateGuard guard(Doc_);
   guard.Exclude(dsCaretTracking);
-  if (pos.Par < 0 || pos.Par >= Doc.GetParagraphCount()) return;
-  TParagraph& par = *Doc.GetParagraph(pos.Par);
+  if (pos.Par < 0 || pos.Par >= Doc_.GetParagraphCount()) return;
+  TParagraph& par = *Doc_.GetParagraph(pos.Par);
   if (!par.IsLaidOut()) par.Reformat(true);
   pos.Line = par.FindLine(pos.Pos, pos.LineHint, preferPrevLine ? 1 : 0);
   if (pos.Line < 0) {
@@ -473,19 +473,19 @@ int32_t TDocumentView::FindPageOfLine(int32_t parIndex, int32_t lineIndex) {
     const int32_t s = page.FindSlice(parIndex);
     return s >= 0 && page.GetSlice(s).FirstLine <= lineIndex && lineIndex <= page.GetSlice(s).LastLine;
   };
-  for (int32_t i = Doc.GetPageCount() - 1; i >= 0; --i)
-    if (holds(*GetPage(Doc, i))) return i;
+  for (int32_t i = Doc_.GetPageCount() - 1; i >= 0; --i)
+    if (holds(*GetPage(Doc_, i))) return i;
   TPaintEnvironment& env = PaintEnvironment();
   for (;;) {
-    if (Doc.HasState(dsPaginationSuspended)) return -1;
-    const int32_t n = Doc.GetPageCount();
+    if (Doc_.HasState(dsPaginationSuspended)) return -1;
+    const int32_t n = Doc_.GetPageCount();
     if (env.KeepStatusBar) env.KeepStatusBar(true);
-    Paginate(Doc, n, n, n);
+    Paginate(Doc_, n, n, n);
     if (env.KeepStatusBar) env.KeepStatusBar(false);
     // The last page is made again with the new one: look at both.
-    for (int32_t i = Doc.GetPageCount() - 1; i >= std::max(0, n - 1); --i)
-      if (holds(*GetPage(Doc, i))) return i;
-    if (Doc.GetPageCount() <= n && !Doc.HasState(dsPaginationSuspended)) return -1;
+    for (int32_t i = Doc_.GetPageCount() - 1; i >= std::max(0, n - 1); --i)
+      if (holds(*GetPage(Doc_, i))) return i;
+    if (Doc_.GetPageCount() <= n && !Doc_.HasState(dsPaginationSuspended)) return -1;
   }
 }
 
@@ -502,18 +502,18 @@ bool TDocumentView::PrevPosition(TTextPosition& pos) const {
   }
   if (pos.Par <= 0) return false;
   --pos.Par;
-  pos.Pos = std::max(0, Doc.GetParagraph(pos.Par)->PlainText.GetLength() - 1);
+  pos.Pos = std::max(0, Doc_.GetParagraph(pos.Par)->PlainText.GetLength() - 1);
   return true;
 }
 
 bool TDocumentView::NextPosition(TTextPosition& pos) const {
-  if (pos.Par < 0 || pos.Par >= Doc.GetParagraphCount()) return false;
-  const int32_t len = Doc.GetParagraph(pos.Par)->PlainText.GetLength();
+  if (pos.Par < 0 || pos.Par >= Doc_.GetParagraphCount()) return false;
+  const int32_t len = Doc_.GetParagraph(pos.Par)->PlainText.GetLength();
   if (pos.Pos < len - 1) {
     ++pos.Pos;
     return true;
   }
-  if (pos.Par + 1 >= Doc.GetParagraphCount()) return false;
+  if (pos.Par + 1 >= Doc_.GetParagraphCount()) return false;
   ++pos.Par;
   pos.Pos = 0;
   return true;
@@ -522,31 +522,31 @@ bool TDocumentView::NextPosition(TTextPosition& pos) const {
 // --- The caret
 
 void TDocumentView::UpdateCaretCoordinates() {
-  if (Caret.Par < 0 || Caret.Par >= Doc.GetParagraphCount()) return;
-  const TParagraph& par = *Doc.GetParagraph(Caret.Par);
-  const TPage* page = GetPage(Doc, Caret.Page);
+  if (Caret.Par < 0 || Caret.Par >= Doc_.GetParagraphCount()) return;
+  const TParagraph& par = *Doc_.GetParagraph(Caret.Par);
+  const TPage* page = GetPage(Doc_, Caret.Page);
   if (!page || Caret.Line < 0 || Caret.Line >= par.GetLineCount()) return;
   const TParLine& l = *par.GetLine(Caret.Line);
-  const TPageParams& pp = Doc.GetPageParams();
-  CaretX = layout::FromEighths(Doc.ZoomY(Caret.X)) + page->ViewRect.Left + pp.ZoomedMarginLeft - CaretOverhang;
-  const int32_t baseline = page->ViewRect.Top + Doc.ZoomY(l.GetSpaceBefore() + l.Top + l.Ascent);
+  const TPageParams& pp = Doc_.GetPageParams();
+  CaretX = layout::FromEighths(Doc_.ZoomY(Caret.X)) + page->ViewRect.Left + pp.ZoomedMarginLeft - CaretOverhang;
+  const int32_t baseline = page->ViewRect.Top + Doc_.ZoomY(l.GetSpaceBefore() + l.Top + l.Ascent);
   int32_t y = baseline - CaretAscent;
   const int32_t script = Slot(CaretFormat[caScript]);
   if (script == 1) y = baseline - CaretAscent * 100 / 65;
   else if (script == 2) y = baseline + CaretDescent * 100 / 65 - CaretAscent - CaretDescent;
   const int64_t points = int64_t(l.ScriptAbove) - Slot(CaretFormat[caOffset]);
-  CaretY = y + Doc.TwipsToScreenY(PointsToTwips(int32_t(std::clamp<int64_t>(100 * points, -(1 << 24), 1 << 24))));
+  CaretY = y + Doc_.TwipsToScreenY(PointsToTwips(int32_t(std::clamp<int64_t>(100 * points, -(1 << 24), 1 << 24))));
 }
 
 void TDocumentView::UpdateCaretShape() {
-  if (HasSelection() && Caret.Par >= 0 && Caret.Par < Doc.GetParagraphCount())
-    CaretFormat = CharFormatAtChar(*Doc.GetParagraph(Caret.Par), std::max(0, Caret.Pos - 1));
+  if (HasSelection() && Caret.Par >= 0 && Caret.Par < Doc_.GetParagraphCount())
+    CaretFormat = CharFormatAtChar(*Doc_.GetParagraph(Caret.Par), std::max(0, Caret.Pos - 1));
   else
     CaretFormat = CurrentCharFormat;
   CaretAscent = CaretDescent = 0;
   CaretMetrics = {};
   const TFormatFont font =
-      Doc.SelectFormatFont(CaretFormat, TFormatFontFlags::ScreenHeight | TFormatFontFlags::ScriptSize);
+      Doc_.SelectFormatFont(CaretFormat, TFormatFontFlags::ScreenHeight | TFormatFontFlags::ScriptSize);
   if (font.Font) {
     CaretMetrics = font.Font->Metrics;
     CaretAscent = font.Ascent;
@@ -611,30 +611,31 @@ void TDocumentView::InvertCaret(ICanvas& dc) {
 }
 
 void TDocumentView::CreateSystemCaret() {
-  if (!View) return;
+  if (!View_) return;
   if (!CaretBitmap.Pixels.empty())
-    View->CreateBitmapCaret(CaretBitmap);
+    View_->CreateBitmapCaret(CaretBitmap);
   else
-    View->CreateCaret(CaretWidth, CaretHeight);
+    View_->CreateCaret(CaretWidth, CaretHeight);
 }
 
 void TDocumentView::SetSystemCaretPos() {
-  if (!View) return;
+  if (!View_) return;
   const TPoint o = TextAreaOrigin();
-  View->SetCaretPosition(CaretX - ScrollPos.X + o.X, CaretY - ScrollPos.Y + o.Y);
+  View_->SetCaretPosition(CaretX - ScrollPos.X + o.X, CaretY - ScrollPos.Y + o.Y);
 }
 
-void TDocumentView::MoveCaretTo(const TTextPosition& pos, uint32_t flags) {
+void TDocumentView::MoveCaretTo(const TTextPosition& pos, TCaretMoveFlags flags) {
   const TTextPosition old = Caret;
   Caret = pos;
-  if (!HasSelection()) flags &= ~mcClearSelection;
-  if (flags & mcClearSelection) {
+  if (!HasSelection()) flags = TCaretMoveFlags(uint8_t(flags) & ~uint8_t(TCaretMoveFlags::ClearSelection));
+  const bool clear = HasFlag(flags, TCaretMoveFlags::ClearSelection);
+  if (clear) {
     Selection = {Caret, Caret};
-    if (View) View->InvalidateAll();
+    if (View_) View_->InvalidateAll();
   }
-  if (!(flags & mcNoSnap) && (!HasSelection() || CaretMaySnap) && Caret.Par >= 0 &&
-      Caret.Par < Doc.GetParagraphCount()) {
-    const TParagraph& par = *Doc.GetParagraph(Caret.Par);
+  if (!HasFlag(flags, TCaretMoveFlags::NoSnap) && (!HasSelection() || CaretMaySnap) && Caret.Par >= 0 &&
+      Caret.Par < Doc_.GetParagraphCount()) {
+    const TParagraph& par = *Doc_.GetParagraph(Caret.Par);
     if (Caret.Line >= 0 && Caret.Line < par.GetLineCount()) {
       const TParLine& line = *par.GetLine(Caret.Line);
       int32_t p = Caret.Pos;
@@ -650,34 +651,34 @@ void TDocumentView::MoveCaretTo(const TTextPosition& pos, uint32_t flags) {
       }
     }
   }
-  if ((flags & mcSamePlaceRefresh) && old.Par == Caret.Par && old.Line == Caret.Line && !(flags & mcClearSelection) &&
-      !Doc.HasState(dsTypingFormatPending) && old.Pos == Caret.Pos) {
+  if (HasFlag(flags, TCaretMoveFlags::SamePlaceRefresh) && old.Par == Caret.Par && old.Line == Caret.Line && !clear &&
+      !Doc_.HasState(dsTypingFormatPending) && old.Pos == Caret.Pos) {
     UpdateCaretCoordinates();
     if (IsCaretVisible()) return;
   }
-  if (!HasSelection() && !Doc.HasState(dsKeepCaretFormat) && Caret.Par >= 0 && Caret.Par < Doc.GetParagraphCount()) {
-    const TParagraph& par = *Doc.GetParagraph(Caret.Par);
+  if (!HasSelection() && !Doc_.HasState(dsKeepCaretFormat) && Caret.Par >= 0 && Caret.Par < Doc_.GetParagraphCount()) {
+    const TParagraph& par = *Doc_.GetParagraph(Caret.Par);
     CurrentParFormat = par.Format;
     CurrentCharFormat = CharFormatAtChar(par, std::max(0, Caret.Pos - 1));
-    Doc.SetState(dsTypingFormatPending, false);
+    Doc_.SetState(dsTypingFormatPending, false);
   }
-  const bool focus = View && View->HasFocus();
+  const bool focus = View_ && View_->HasFocus();
   if (focus) {
-    View->ShowCaret(false);
-    View->DestroyCaret();
+    View_->ShowCaret(false);
+    View_->DestroyCaret();
   }
-  if (!Doc.HasState(dsKeepCaretShape)) UpdateCaretShape();
+  if (!Doc_.HasState(dsKeepCaretShape)) UpdateCaretShape();
   if (focus) CreateSystemCaret();
   UpdateCaretCoordinates();
-  ScrollCaretIntoView(Doc.HasState(dsTypingScroll) ? soTyping : soMinimal);
+  ScrollCaretIntoView(Doc_.HasState(dsTypingScroll) ? TScrollMode::Typing : TScrollMode::Minimal);
   if (focus) {
     SetSystemCaretPos();
-    View->ShowCaret(true);
+    View_->ShowCaret(true);
   }
-  if (View) View->InterfaceChanged();
+  if (View_) View_->InterfaceChanged();
 }
 
-void TDocumentView::SetCaret(int32_t par, int32_t pos, int32_t lineHint, uint32_t flags) {
+void TDocumentView::SetCaret(int32_t par, int32_t pos, int32_t lineHint, TCaretMoveFlags flags) {
   TTextPosition p;
   p.Par = par;
   p.Pos = pos;

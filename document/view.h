@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "document/formats.h"
+#include "foundation/enum_flags.h"
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
 #include "platform/view_host.h"
@@ -35,15 +36,22 @@ struct TTextRange {
   bool IsEmpty() const { return Start.Par == End.Par && Start.Pos == End.Pos; }
 };
 
-// Flags of MoveCaretTo.
-inline constexpr uint32_t mcSamePlaceRefresh = 1;  // only the coordinates when nothing else changed
-inline constexpr uint32_t mcNoSnap = 2;            // stay after breaks at a line's end
-inline constexpr uint32_t mcClearSelection = 4;
+// What MoveCaretTo may do.
+enum class TCaretMoveFlags : uint8_t {
+  None = 0,
+  SamePlaceRefresh = 1,  // only the coordinates when nothing else changed
+  NoSnap = 2,            // stay after breaks at a line's end
+  ClearSelection = 4,
+};
+template <>
+inline constexpr bool IsFlagEnum<TCaretMoveFlags> = true;
 
-// Modes of GetScrollOriginForRect and ScrollCaretIntoView.
-inline constexpr int soMinimal = 0;
-inline constexpr int soCentre = 1;  // the rectangle's bottom goes to the window's middle
-inline constexpr int soTyping = 2;  // with a lead of a fifth of the window
+// How GetScrollOriginForRect and ScrollCaretIntoView bring a rectangle into the window.
+enum class TScrollMode : uint8_t {
+  Minimal,  // as little as needed
+  Centre,   // the rectangle's bottom goes to the window's middle
+  Typing,   // with a lead of a fifth of the window
+};
 
 class TDocumentView {
  public:
@@ -54,8 +62,8 @@ class TDocumentView {
   TDocumentView(const TDocumentView&) = delete;
   TDocumentView& operator=(const TDocumentView&) = delete;
 
-  TDocument& Document() { return Doc; }
-  IViewHost* Host() const { return View; }
+  TDocument& Document() { return Doc_; }
+  IViewHost* Host() const { return View_; }
   int32_t ClientWidth() const;
   int32_t ClientHeight() const;
   TPoint TextAreaOrigin() const;
@@ -75,8 +83,8 @@ class TDocumentView {
   // Scrolling.
   void ClampScrollPos(TPoint& p) const;
   void ScrollTo(TPoint p);
-  TPoint GetScrollOriginForRect(const TRect& r, int mode) const;
-  void ScrollCaretIntoView(int mode);
+  TPoint GetScrollOriginForRect(const TRect& r, TScrollMode mode) const;
+  void ScrollCaretIntoView(TScrollMode mode);
   // Zoom and preview through the view, so that the grid, the caret and the window follow.
   void ApplyZoom(int32_t percent);
   void SetZoomKind(TZoomKind kind);
@@ -103,8 +111,8 @@ class TDocumentView {
   void InvertCaret(ICanvas& dc);
   void CreateSystemCaret();
   void SetSystemCaretPos();
-  void MoveCaretTo(const TTextPosition& pos, uint32_t flags);
-  void SetCaret(int32_t par, int32_t pos, int32_t lineHint, uint32_t flags);
+  void MoveCaretTo(const TTextPosition& pos, TCaretMoveFlags flags);
+  void SetCaret(int32_t par, int32_t pos, int32_t lineHint, TCaretMoveFlags flags);
   bool HasSelection() const { return !Selection.IsEmpty(); }
 
   // The view's fields; the window and the painters read them.
@@ -143,8 +151,8 @@ class TDocumentView {
   void RefreshCaretAfterScroll();
   TRect PageRectOf(int32_t index) const;
   int32_t PagePitchY() const;
-  TDocument& Doc;
-  IViewHost* View;
+  TDocument& Doc_;
+  IViewHost* View_;
 };
 
 // The view of a document, when it has one.

@@ -163,27 +163,27 @@ TEST(ViewScrolling, ScrollOriginForARectangleInEachMode) {
   struct Case {
     const char* what;
     TRect r;
-    int mode;
+    TScrollMode mode;
     bool discrete;
     TPoint want;
   };
   // Window 200 x 100 at (100, 1000) of an extent of 1000 x 5000.
   const Case cases[] = {
-      {"inside: unchanged", {150, 1020, 160, 1040}, soMinimal, false, {100, 1000}},
-      {"left of the view", {50, 1020, 60, 1040}, soMinimal, false, {50, 1000}},
-      {"left, typing lead", {50, 1020, 60, 1040}, soTyping, false, {10, 1000}},
-      {"right overshoot", {290, 1020, 310, 1040}, soMinimal, false, {110, 1000}},
-      {"right, typing lead", {290, 1020, 310, 1040}, soTyping, false, {150, 1000}},
-      {"wider than the window", {400, 1020, 700, 1040}, soMinimal, false, {400, 1000}},
-      {"above", {150, 900, 160, 920}, soMinimal, false, {100, 900}},
-      {"below", {150, 1090, 160, 1110}, soMinimal, false, {100, 1010}},
-      {"taller than the window", {150, 1200, 160, 1400}, soMinimal, false, {100, 1200}},
-      {"centre mode", {150, 1060, 160, 1070}, soCentre, false, {100, 1020}},
-      {"centre mode, above the middle", {150, 1010, 160, 1020}, soCentre, false, {100, 1000}},
-      {"discrete, up", {150, 900, 160, 910}, soMinimal, true, {100, 870}},
-      {"discrete, down", {150, 1090, 160, 1110}, soMinimal, true, {100, 1036}},
-      {"clamped at the top", {150, 5, 160, 10}, soMinimal, true, {100, 0}},
-      {"clamped at the right", {990, 1020, 999, 1040}, soTyping, false, {800, 1000}},
+      {"inside: unchanged", {150, 1020, 160, 1040}, TScrollMode::Minimal, false, {100, 1000}},
+      {"left of the view", {50, 1020, 60, 1040}, TScrollMode::Minimal, false, {50, 1000}},
+      {"left, typing lead", {50, 1020, 60, 1040}, TScrollMode::Typing, false, {10, 1000}},
+      {"right overshoot", {290, 1020, 310, 1040}, TScrollMode::Minimal, false, {110, 1000}},
+      {"right, typing lead", {290, 1020, 310, 1040}, TScrollMode::Typing, false, {150, 1000}},
+      {"wider than the window", {400, 1020, 700, 1040}, TScrollMode::Minimal, false, {400, 1000}},
+      {"above", {150, 900, 160, 920}, TScrollMode::Minimal, false, {100, 900}},
+      {"below", {150, 1090, 160, 1110}, TScrollMode::Minimal, false, {100, 1010}},
+      {"taller than the window", {150, 1200, 160, 1400}, TScrollMode::Minimal, false, {100, 1200}},
+      {"centre mode", {150, 1060, 160, 1070}, TScrollMode::Centre, false, {100, 1020}},
+      {"centre mode, above the middle", {150, 1010, 160, 1020}, TScrollMode::Centre, false, {100, 1000}},
+      {"discrete, up", {150, 900, 160, 910}, TScrollMode::Minimal, true, {100, 870}},
+      {"discrete, down", {150, 1090, 160, 1110}, TScrollMode::Minimal, true, {100, 1036}},
+      {"clamped at the top", {150, 5, 160, 10}, TScrollMode::Minimal, true, {100, 0}},
+      {"clamped at the right", {990, 1020, 999, 1040}, TScrollMode::Typing, false, {800, 1000}},
   };
   for (const Case& c : cases) {
     ViewFixture f(200, 100);
@@ -277,11 +277,11 @@ TEST(ViewCaret, SuperscriptCaretStandsHigherBySomeOfTheScaledAscent) {
   ViewFixture f;
   f.Layout("ab{o0}c{P}");
   PaginateAll(*f.Doc);
-  f.View.SetCaret(0, 1, 0, 0);
+  f.View.SetCaret(0, 1, 0, TCaretMoveFlags::None);
   const int32_t normalY = f.View.CaretY, ascent = f.View.CaretAscent;
   f.View.CurrentCharFormat[caScript] = 1;
   f.Doc->SetState(dsKeepCaretFormat, true);
-  f.View.SetCaret(0, 1, 0, 0);
+  f.View.SetCaret(0, 1, 0, TCaretMoveFlags::None);
   const int32_t smallAscent = f.View.CaretAscent;
   EXPECT_LT(smallAscent, ascent);
   EXPECT_EQ(normalY + ascent - f.View.CaretY, smallAscent * 100 / 65);
@@ -302,7 +302,7 @@ TEST(ViewCaret, ShapeForPlainBoldItalicAndBoldItalic) {
     f.View.CurrentCharFormat[caBold] = c.bold;
     f.View.CurrentCharFormat[caItalic] = c.italic;
     f.Doc->SetState(dsKeepCaretFormat, true);
-    f.View.SetCaret(0, 1, 0, 0);
+    f.View.SetCaret(0, 1, 0, TCaretMoveFlags::None);
     // 16 pixels high: 4 bars of 4 rows.
     EXPECT_EQ(f.View.CaretHeight, 16);
     EXPECT_EQ(f.View.CaretWidth, c.width);
@@ -330,11 +330,11 @@ TEST(ViewCaret, CaretAfterABreakAtALineEndSnapsBeforeIt) {
   TTextPosition p{0, 4, 0};
   f.View.LocatePosition(p, true);
   ASSERT_EQ(p.Line, 0);  // after the break, at the end of the upper line (as a click there gives)
-  f.View.MoveCaretTo(p, 0);
+  f.View.MoveCaretTo(p, TCaretMoveFlags::None);
   EXPECT_EQ(f.View.Caret.Pos, 3);
   EXPECT_EQ(f.View.Caret.Line, 0);
   // Unless told not to snap.
-  f.View.MoveCaretTo(p, mcNoSnap);
+  f.View.MoveCaretTo(p, TCaretMoveFlags::NoSnap);
   EXPECT_EQ(f.View.Caret.Pos, 4);
 }
 
@@ -342,7 +342,7 @@ TEST(ViewCaret, CaretCoordinatesFollowPageAndLineAndScrollIntoView) {
   ViewFixture f(300, 150);
   f.FillPages(3);
   PaginateAll(*f.Doc);
-  f.View.SetCaret(13, 2, 0, 0);  // page 2, line 2
+  f.View.SetCaret(13, 2, 0, TCaretMoveFlags::None);  // page 2, line 2
   const TPage& page = *GetPage(*f.Doc, 2);
   const TParLine& l = *f.Par(13).GetLine(0);
   EXPECT_EQ(f.View.CaretX, page.ViewRect.Left + f.Doc->GetPageParams().ZoomedMarginLeft + 16 - 1);
@@ -353,7 +353,7 @@ TEST(ViewCaret, CaretCoordinatesFollowPageAndLineAndScrollIntoView) {
   EXPECT_LE(c.Bottom, f.View.ScrollPos.Y + 150);
   f.Doc->SetState(dsNoScrollToCaret, true);
   const TPoint before = f.View.ScrollPos;
-  f.View.SetCaret(0, 0, 0, 0);
+  f.View.SetCaret(0, 0, 0, TCaretMoveFlags::None);
   EXPECT_EQ(f.View.ScrollPos, before);
 }
 
