@@ -236,6 +236,31 @@ TEST(ViewPainting, PaintingThatChangesThePageCountRepaintsExactlyOnceMore) {
   EXPECT_GT(f.Host.Canvas.Count(TCanvasOpKind::TextRun), 0);
 }
 
+TEST(ViewPainting, RepaintLinePaintsOnlyThatLineOnTheWindowAndShowsIt) {
+  ViewFixture f(600, 600);
+  f.FillPages(6);
+  PaginateAll(*f.Doc);
+  TTextPosition p{3, 0};
+  f.View.LocatePosition(p, false);
+  f.Host.Canvas.Clear();
+  f.Host.Log.clear();
+  f.View.RepaintLine(p);
+  const TParLine& l = *f.Par(3).GetLine(0);
+  const TRect page = f.View.PageRectInWindow(*GetPage(*f.Doc, 0));
+  const int32_t top = page.Top + l.Top;
+  const TRect want{page.Left, top, page.Right, top + l.GetPaintHeight() + 1};
+  EXPECT_EQ(f.Host.Count("repaint " + std::to_string(want.Left) + " " + std::to_string(want.Top)), 1);
+  const auto runs = f.Host.Canvas.OpsOf(TCanvasOpKind::TextRun);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]->Bytes, "line 3");
+  EXPECT_EQ(f.Host.Canvas.OpsOf(TCanvasOpKind::SetClip).front()->Region.Bounds(), want);
+  // A line on a page out of sight is left alone.
+  f.View.ScrollTo({0, 1000});
+  f.Host.Log.clear();
+  f.View.RepaintLine(p);
+  EXPECT_EQ(f.Host.Count("repaint"), 0);
+}
+
 TEST(ViewPositions, PrevAndNextCrossParagraphEndsAndStopAtTheDocumentsEnds) {
   ViewFixture f;
   f.Layout("ab{P}", 0);
