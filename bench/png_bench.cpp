@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -54,6 +56,13 @@ std::vector<uint8_t> ImageData() {
   }
   return z;
 }
+
+// Processor time of this thread, in seconds: wall time on a loaded machine says little.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 }  // namespace
 
 static void BM_PngDecode(benchmark::State& state) {
@@ -81,6 +90,33 @@ static void BM_ZlibInflateSameData(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * PixelBytes);
 }
 BENCHMARK(BM_ZlibInflateSameData)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Both in one run, alternating, so that the ratio of their speeds does not depend on what else the
+// machine did between two benchmarks. zlib_share: zlib's time over ours (1 = as fast as inflate).
+static void BM_PngDecodeAgainstZlib(benchmark::State& state) {
+  const auto& bytes = Encoded();
+  const auto z = ImageData();
+  std::vector<uint8_t> out(size_t(PixelBytes + H) + 1024);
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    double t0 = ThreadSeconds();
+    {
+      TPNGImage png;
+      TBytesViewStream s(bytes.data(), bytes.size());
+      png.LoadFromStream(s);
+      benchmark::DoNotOptimize(png.ScanLine(0));
+    }
+    double t1 = ThreadSeconds();
+    uLongf size = uLongf(out.size());
+    if (uncompress(out.data(), &size, z.data(), uLong(z.size())) != Z_OK) state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(out.data());
+    double t2 = ThreadSeconds();
+    ours += t1 - t0;
+    theirs += t2 - t1;
+  }
+  state.counters["zlib_share"] = ours > 0 ? theirs / ours : 0;
+}
+BENCHMARK(BM_PngDecodeAgainstZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_PngEncode(benchmark::State& state) {
   TPNGImage png;

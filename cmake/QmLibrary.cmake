@@ -27,5 +27,8 @@ function(qm_test target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE qm_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # GoogleTest and the standard headers every test file pulls in, parsed once per program.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <string> <string_view> <vector>)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -9,9 +9,11 @@
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/unit_conversions.h"
+#include "foundation/errors.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "platform/file_system.h"
+#include "platform/files.h"
 #include "platform/view_host.h"
 
 TDocumentEnvironment& DocumentEnvironment() {
@@ -87,7 +89,18 @@ TDocument::~TDocument() {
 
 void TDocument::FreeParagraphs() { Paragraphs.FreeItems<TParagraph>(); }
 
+int64_t DefaultParagraphMemoryLimit() {
+  const int64_t physical = sysfiles::PhysicalMemoryBytes();
+  return physical > 0 ? physical / 2 : int64_t(4) << 30;
+}
+
 TParagraph* TDocument::AddParagraph(TParagraph* last) {
+  // An empty paragraph's object, its two smallest text buffers and its list slot, with the
+  // allocator's overhead; checked every 1024 paragraphs so adding stays cheap.
+  constexpr int64_t BytesPerEmptyParagraph = sizeof(TParagraph) + 2 * 48 + sizeof(void*);
+  const int64_t count = Paragraphs.GetCount();
+  if ((count & 1023) == 0 && count * BytesPerEmptyParagraph > DocumentEnvironment().ParagraphMemoryLimit())
+    OutOfMemoryError();
   if (last && last->Format[paLineSpacingMultiple] == 1 && last->Format[paLineSpacing] <= 0)
     last->Format[paLineSpacing] = 240;
   auto* p = new TParagraph(this);

@@ -36,6 +36,9 @@ struct TDocViewSettings {
   uint8_t ZoomKind = zkPercent;
 };
 
+// Half of the machine's memory, or 4 GiB when the system does not say.
+int64_t DefaultParagraphMemoryLimit();
+
 // What a document needs from the program around it (see foundation/services.h).
 struct TDocumentEnvironment {
   // LOGPIXELSY of the screen: layout pixels are screen pixels at 100 %.
@@ -58,6 +61,9 @@ struct TDocumentEnvironment {
   std::function<bool(TDocument& doc, int32_t objectId, TLayoutObjectSize& size)> LayoutObjectSize;
   // The system's decimal separator, for decimal tab stops.
   char DecimalSeparator = '.';
+  // What the paragraphs of one document may take before a load or an edit that adds more is refused
+  // with the out-of-memory error (a file of nothing but line ends would otherwise take the machine).
+  std::function<int64_t()> ParagraphMemoryLimit = DefaultParagraphMemoryLimit;
 };
 TDocumentEnvironment& DocumentEnvironment();
 

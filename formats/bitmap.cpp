@@ -1,6 +1,9 @@
 #include "formats/bitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "formats/bmp.h"
 
@@ -12,21 +15,43 @@ void TBitmap::SaveToStream(TStream& stream) { WriteBitmapFile(stream, *this); }
 
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
+  const size_t bytes = size_t(source.rowBytes_) * size_t(source.height_);
+  std::unique_ptr<uint8_t[], FreeBlock> copy(bytes ? static_cast<uint8_t*>(std::malloc(bytes)) : nullptr);
+  if (bytes && !copy) OutOfMemoryError();
+  if (bytes) std::memcpy(copy.get(), source.pixels_.get(), bytes);
+  palette_ = source.palette_;
+  pixels_ = std::move(copy);
   width_ = source.width_;
   height_ = source.height_;
   rowBytes_ = source.rowBytes_;
   format_ = source.format_;
-  pixels_ = source.pixels_;
-  palette_ = source.palette_;
   Transparent = source.Transparent;
   TransparentColor = source.TransparentColor;
 }
 
-void TBitmap::SetSize(int width, int height) {
-  if (!SizeAllowed(width, height)) throw EOutOfMemory();
-  int64_t row = (int64_t(width) * BitsPerPixel(format_) + 31) / 32 * 4;
-  std::vector<uint8_t> fresh(size_t(row) * size_t(height));
-  pixels_.swap(fresh);
+namespace {
+// A large picture's pages come in 2 MiB pieces where the system allows it: the first write to each
+// 4 KiB page would otherwise cost a page fault, which for a photo takes longer than decoding it.
+// Only for rows that will all be written: one pixel in a large page takes all of it.
+void PreferLargePages(uint8_t* block, size_t bytes) {
+  constexpr size_t Large = size_t(2) << 20, Page = 4096;
+  if (bytes < 2 * Large) return;
+  const auto begin = (reinterpret_cast<uintptr_t>(block) + Page - 1) & ~uintptr_t(Page - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(Page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+}  // namespace
+
+void TBitmap::SetSize(int width, int height, TRowFill fill) {
+  if (!SizeAllowed(width, height, format_)) throw EOutOfMemory();
+  const int64_t row = RowBytesFor(width, format_);
+  const size_t bytes = size_t(row) * size_t(height);
+  // calloc, not a cleared vector: the system's fresh pages are zero already and stay untouched
+  // until a row is written, so a picture whose data ends early takes memory only for its rows.
+  std::unique_ptr<uint8_t[], FreeBlock> fresh(bytes ? static_cast<uint8_t*>(std::calloc(bytes, 1)) : nullptr);
+  if (bytes && !fresh) OutOfMemoryError();
+  if (fill == TRowFill::Dense) PreferLargePages(fresh.get(), bytes);
+  pixels_ = std::move(fresh);
   width_ = width;
   height_ = height;
   rowBytes_ = static_cast<int>(row);
@@ -81,10 +106,15 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
 
 void TBitmap::SetPixelFormat(TPixelFormat pf) {
   if (pf == format_) return;
-  TBitmap old;
-  old.Assign(*this);
+  TBitmap old(std::move(*this));
+  palette_ = old.palette_;
   format_ = pf;
-  SetSize(old.width_, old.height_);
+  try {
+    SetSize(old.width_, old.height_);
+  } catch (...) {
+    *this = std::move(old);
+    throw;
+  }
   if (IsPaletteFormat(pf)) {
     // Between palette formats the indices carry over; from direct colour the pixels are dropped
     // (colour reduction is the business of the writer that needs it).

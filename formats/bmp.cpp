@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
@@ -179,7 +180,10 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
                     : bpp == 8 ? TPixelFormat::pf8bit
                     : bpp == 32 ? TPixelFormat::pf32bit
                                 : TPixelFormat::pf24bit;
+  if (!TBitmap::SizeAllowed(width, height, pf)) Abort();
   if (compression != BI_RLE8 && compression != BI_RLE4 && stride * height > in.size - pixelOffset) Abort();
+  // An RLE picture's data may end long before its last row: the rows it never reaches stay
+  // untouched pages of the cleared block, so they take no memory.
   TBitmap out(0, 0, pf);
   out.SetSize(int(width), int(height));
   out.Palette() = palette;
@@ -227,7 +231,8 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
       }
     }
   }
-  bitmap.Assign(out);
+  // Moved, not copied: the picture's memory is needed once.
+  static_cast<TBitmap&>(bitmap) = std::move(out);
 }
 }  // namespace
 
@@ -236,6 +241,8 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap) {
     ReadInto(stream, bitmap);
   } catch (const EStreamError&) {
     Abort();
+  } catch (const std::bad_alloc&) {
+    OutOfMemoryError();
   }
 }
 

@@ -280,12 +280,14 @@ void TDocLoadContext::Refill() {
 }
 
 namespace {
-// The information texts the file gives; a text it leaves out keeps the document's.
+// The information texts and the default language coding the file gives; what it leaves out keeps the
+// document's.
 void KeepDocumentInfo(TDocument& doc, const TRtfDocumentInfo& info) {
   for (auto [from, to] : {std::pair{&info.Operator, &doc.Operator}, {&info.Company, &doc.Company},
                           {&info.Title, &doc.Title}, {&info.Subject, &doc.Subject}, {&info.Author, &doc.Author},
                           {&info.Keywords, &doc.Keywords}, {&info.Comments, &doc.Comments}})
     if (!from->empty()) *to = *from;
+  if (info.DefaultLanguageCoding != 0) doc.DefaultLanguageCoding = info.DefaultLanguageCoding;
 }
 
 // The RTF reader over the loading context: its damage report is message 440 already made.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 EJPEGError::EJPEGError(int code) : EQuillmarError("JPEG error #" + std::to_string(code)), code_(code) {}
@@ -211,6 +212,7 @@ struct DecodeCleanup {
 
 [[noreturn]] void Fail(ErrorManager& err) {
   if (err.pending) std::rethrow_exception(err.pending);
+  if (err.code == JERR_OUT_OF_MEMORY) OutOfMemoryError();
   throw EJPEGError(err.code);
 }
 
@@ -256,7 +258,7 @@ struct EncodeCleanup {
 };
 }  // namespace
 
-void TJPEGImage::LoadFromStream(TStream& stream) {
+void TJPEGImage::LoadFromStream(TStream& stream) try {
   auto job = std::make_unique<DecodeJob>();
   InitErrors(job->err);
   job->cinfo.err = &job->err.pub;
@@ -271,12 +273,14 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   DecodeCleanup cleanup{job.get()};
 
   if (!ReadHeader(job.get())) Fail(job->err);
-  if (!TBitmap::SizeAllowed(job->cinfo.image_width, job->cinfo.image_height)) throw EJPEGError(JERR_IMAGE_TOO_BIG);
+  if (!TBitmap::SizeAllowed(job->cinfo.image_width, job->cinfo.image_height, TPixelFormat::pf24bit))
+    throw EJPEGError(JERR_IMAGE_TOO_BIG);
   if (!StartDecode(job.get())) Fail(job->err);
 
   const int width = int(job->cinfo.output_width), height = int(job->cinfo.output_height);
   const bool cmyk = job->cinfo.out_color_space == JCS_CMYK;
-  TBitmap out(width, height, TPixelFormat::pf24bit);
+  TBitmap out(0, 0, TPixelFormat::pf24bit);
+  out.SetSize(width, height, TRowFill::Dense);
   std::vector<JSAMPLE> cmykRow(cmyk ? size_t(width) * 4 : 0);
   for (int y = 0; y < height; ++y) {
     JSAMPROW row = cmyk ? cmykRow.data() : out.ScanLine(y);
@@ -295,7 +299,9 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
     }
   }
   if (!FinishDecode(job.get())) Fail(job->err);
-  TBitmap::Assign(out);
+  TBitmap::operator=(std::move(out));
+} catch (const std::bad_alloc&) {
+  OutOfMemoryError();
 }
 
 void TJPEGImage::SaveToStream(TStream& stream) {

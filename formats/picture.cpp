@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include "formats/gif.h"
 #include "formats/jpeg.h"
+#include "formats/pcx.h"
 #include "formats/png.h"
+#include "formats/targa.h"
 
 namespace {
 std::string Lower(std::string s) {
@@ -19,13 +22,16 @@ std::mutex& Lock() {
   return m;
 }
 
-// The formats every run has: bitmaps, JPEG under all four of its extensions, and PNG. Others
-// (GIF, PCX, Targa, cursors) register themselves when their codecs start.
+// The formats every run has: bitmaps, JPEG under all four of its extensions, PNG, GIF, PCX and
+// Targa. Others (cursors) register themselves when their codecs start.
 std::vector<TFileFormat>& Formats() {
   static std::vector<TFileFormat> formats = [] {
     auto bmp = [] { return std::unique_ptr<TGraphic>(new TBitmap); };
     auto jpg = [] { return std::unique_ptr<TGraphic>(new TJPEGImage); };
     auto png = [] { return std::unique_ptr<TGraphic>(new TPNGImage); };
+    auto gif = [] { return std::unique_ptr<TGraphic>(new TGIFImage); };
+    auto pcx = [] { return std::unique_ptr<TGraphic>(new TPCXImage); };
+    auto tga = [] { return std::unique_ptr<TGraphic>(new TTargaImage); };
     return std::vector<TFileFormat>{
         {"bmp", "Bitmaps", bmp},
         {"jpg", "JPEG Image File", jpg},
@@ -33,6 +39,9 @@ std::vector<TFileFormat>& Formats() {
         {"jpe", "JPEG Image File", jpg},
         {"jfif", "JPEG Image File", jpg},
         {"PNG", "Portable Network Graphics", png},
+        {"gif", "CompuServe GIF Image", gif},
+        {"pcx", "PCX Image", pcx},
+        {"tga", "Targa Image", tga},
     };
   }();
   return formats;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace {
@@ -50,36 +51,63 @@ int64_t RowBytesFor(int colorType, int depth, int64_t width) {
   return (int64_t(Channels(colorType)) * depth * width + 7) / 8;
 }
 
-uint8_t Paeth(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return uint8_t(a);
-  if (pb <= pc) return uint8_t(b);
-  return uint8_t(c);
+// Ties go to the left byte, then the byte above, then the upper left one.
+inline uint8_t Paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int near = pb < pa ? b : a;
+  return uint8_t(pc < std::min(pa, pb) ? c : near);
 }
 
-void Unfilter(int type, uint8_t* row, const uint8_t* prior, size_t n, size_t bpp) {
+// Bpp as a constant lets the compiler keep the bytes of one pixel in registers, so the filters
+// that depend on the byte to their left run Bpp chains side by side instead of waiting on memory.
+// Before the first pixel the left and upper-left bytes count as 0.
+template <size_t Bpp>
+void UnfilterRow(int type, uint8_t* row, const uint8_t* prior, size_t n) {
+  uint8_t left[Bpp] = {}, upLeft[Bpp] = {};
+  const size_t whole = n - n % Bpp;
+  size_t i = 0;
   switch (type) {
     case 0: return;
     case 1:
-      for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
-      return;
+      for (; i < whole; i += Bpp)
+#pragma GCC unroll 8
+        for (size_t k = 0; k < Bpp; ++k) row[i + k] = left[k] = uint8_t(row[i + k] + left[k]);
+      break;
     case 2:
-      for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+      for (; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
       return;
     case 3:
-      for (size_t i = 0; i < n; ++i) {
-        int left = i >= bpp ? row[i - bpp] : 0;
-        row[i] = uint8_t(row[i] + ((left + prior[i]) >> 1));
-      }
-      return;
+      for (; i < whole; i += Bpp)
+#pragma GCC unroll 8
+        for (size_t k = 0; k < Bpp; ++k) row[i + k] = left[k] = uint8_t(row[i + k] + ((left[k] + prior[i + k]) >> 1));
+      break;
     case 4:
-      for (size_t i = 0; i < n; ++i) {
-        int left = i >= bpp ? row[i - bpp] : 0, upLeft = i >= bpp ? prior[i - bpp] : 0;
-        row[i] = uint8_t(row[i] + Paeth(left, prior[i], upLeft));
-      }
-      return;
+      for (; i < whole; i += Bpp)
+#pragma GCC unroll 8
+        for (size_t k = 0; k < Bpp; ++k) {
+          const uint8_t up = prior[i + k];
+          row[i + k] = left[k] = uint8_t(row[i + k] + Paeth(left[k], up, upLeft[k]));
+          upLeft[k] = up;
+        }
+      break;
     default: Abort();
+  }
+  // A row that ends inside a pixel: its last bytes one by one.
+  for (; i < n; ++i) {
+    const int l = i >= Bpp ? row[i - Bpp] : 0, ul = i >= Bpp ? prior[i - Bpp] : 0;
+    const int pred = type == 1 ? l : type == 3 ? (l + prior[i]) >> 1 : Paeth(l, prior[i], ul);
+    row[i] = uint8_t(row[i] + pred);
+  }
+}
+
+void Unfilter(int type, uint8_t* row, const uint8_t* prior, size_t n, size_t bpp) {
+  switch (bpp) {
+    case 1: return UnfilterRow<1>(type, row, prior, n);
+    case 2: return UnfilterRow<2>(type, row, prior, n);
+    case 3: return UnfilterRow<3>(type, row, prior, n);
+    case 4: return UnfilterRow<4>(type, row, prior, n);
+    case 6: return UnfilterRow<6>(type, row, prior, n);
+    default: return UnfilterRow<8>(type, row, prior, n);
   }
 }
 
@@ -148,6 +176,7 @@ struct RowPlacer {
   std::vector<uint8_t>* alpha;
   int colorType, depth;
   const std::array<uint8_t, 256>& gamma;
+  bool identityGamma;
 
   void Place(const uint8_t* src, int y, int64_t count, int start, int step) {
     uint8_t* dst = bmp.ScanLine(y);
@@ -180,6 +209,15 @@ struct RowPlacer {
       case 2:
       case 6: {
         const int px = Channels(colorType) * hi;
+        if (px == 3 && step == 1 && identityGamma) {
+          uint8_t* d = dst + 3 * start;
+          for (int64_t i = 0; i < count; ++i, d += 3, src += 3) {
+            d[0] = src[2];
+            d[1] = src[1];
+            d[2] = src[0];
+          }
+          break;
+        }
         for (int64_t i = 0; i < count; ++i) {
           const uint8_t* s = src + i * px;
           uint8_t* d = dst + 3 * (start + i * step);
@@ -367,8 +405,27 @@ void TChunkIDAT::Decode() {
   if (!ValidDepth(colorType, depth)) Abort();
   if (interlace > 1) Abort();
   if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) Abort();
-  // The pixel cap also bounds what the inflate below may produce.
-  if (!TBitmap::SizeAllowed(width, height)) Abort();
+  const TPixelFormat pf = FormatFor(colorType, depth);
+  const bool hasAlpha = colorType == 4 || colorType == 6;
+  // The pixel and byte caps, with the alpha plane counted among the bytes.
+  if (!TBitmap::SizeAllowed(width, height, pf)) Abort();
+  if (hasAlpha && TBitmap::RowBytesFor(width, pf) * height + width * height > MaxBitmapBytes) Abort();
+
+  // What the rows inflate to, filter bytes included. Deflate cannot expand data more than 1032
+  // times (a 258-byte match in two bits), so data too short to fill the declared rows is refused
+  // before anything is allocated for them.
+  int64_t inflated = 0;
+  auto passBytes = [&](int row0, int rowStep, int col0, int colStep) -> int64_t {
+    const int64_t passWidth = (width + colStep - col0 - 1) / colStep;
+    if (passWidth <= 0 || row0 >= height) return 0;
+    return (height - row0 + rowStep - 1) / rowStep * (RowBytesFor(colorType, depth, passWidth) + 1);
+  };
+  if (interlace == 1)
+    for (const Pass& p : Adam7) inflated += passBytes(p.row0, p.rowStep, p.col0, p.colStep);
+  else
+    inflated = passBytes(0, 1, 0, 1);
+  if (inflated > ZDefaultOutputLimit) Abort();
+  if (inflated > Data.Size() * 1032 + 64) Abort();
 
   const auto& gamma = DecodingGamma(list);
   std::vector<TPaletteEntry> palette;
@@ -394,18 +451,18 @@ void TChunkIDAT::Decode() {
     for (int k = 4; k < 16; ++k) palette[size_t(k)] = palette[size_t(k % 4)];
   }
 
-  TBitmap bmp(0, 0, FormatFor(colorType, depth));
-  bmp.SetSize(int(width), int(height));
-  bmp.Palette() = palette;
+  TBitmap bmp(0, 0, pf);
+  bmp.SetSize(int(width), int(height), TBitmap::TRowFill::Dense);
+  bmp.Palette() = std::move(palette);
   std::vector<uint8_t> alpha;
-  if (colorType == 4 || colorType == 6) alpha.assign(size_t(width * height), 0xFF);
+  if (hasAlpha) alpha.assign(size_t(width * height), 0xFF);
 
   const size_t bpp = std::max(1, Channels(colorType) * depth / 8);
   const int64_t fullRow = RowBytesFor(colorType, depth, width);
   std::vector<uint8_t> a(size_t(fullRow) + 1), b(size_t(fullRow) + 1);
   Data.SetPosition(0);
   TZDecompressionStream z(Data);
-  RowPlacer placer{bmp, &alpha, colorType, depth, gamma};
+  RowPlacer placer{bmp, &alpha, colorType, depth, gamma, &gamma == &Identity()};
 
   auto runPass = [&](int row0, int rowStep, int col0, int colStep) {
     const int64_t passWidth = (width + colStep - col0 - 1) / colStep;
@@ -426,7 +483,8 @@ void TChunkIDAT::Decode() {
   else
     runPass(0, 1, 0, 1);
 
-  img.TBitmap::Assign(bmp);
+  // The finished picture moves into the image: copying it would need its memory twice.
+  static_cast<TBitmap&>(img) = std::move(bmp);
   img.Alpha = std::move(alpha);
   img.Interlaced = interlace == 1;
 }
@@ -573,7 +631,9 @@ TChunk& TChunkList::ReadChunk(TStream& stream) {
   // A critical chunk with a wrong CRC is damaged; ancillary ones may be passed over by readers, so
   // their CRC is not held against the picture.
   if (!(type[0] & 0x20)) {
-    uint32_t crc = UpdateCrc32(UpdateCrc32(0xFFFFFFFFu, type.data(), 4), data.data(), data.size()) ^ 0xFFFFFFFFu;
+    // zlib's CRC-32 is the same function, several times faster than the table walk.
+    uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+    if (!data.empty()) crc = ::crc32_z(crc, data.data(), data.size());  // a null buffer would restart it
     if (crc != BE32(crcBytes)) Abort();
   }
   chunk->Data.Bytes() = std::move(data);
@@ -662,6 +722,8 @@ void TPNGImage::LoadFromStream(TStream& stream) {
     }
   } catch (const EStreamError&) {
     Abort();
+  } catch (const std::bad_alloc&) {
+    OutOfMemoryError();
   }
 }
 

@@ -103,6 +103,7 @@ class TRtfWriter {
     Open();
     Out.PutText("\\rtf1\\ansi");
     Word("deflang", Doc.DefaultLanguage);
+    if (Doc.DefaultLanguageCoding != 0) Word("deflangcoding", Doc.DefaultLanguageCoding);
     WriteFontTable();
     if (!NoColorTable) WriteColorTable();
     WriteStyleSheet();

@@ -8,8 +8,11 @@
 
 #include "foundation/streams.h"
 #include "formats/bmp.h"
+#include "formats/gif.h"
 #include "formats/jpeg.h"
+#include "formats/pcx.h"
 #include "formats/png.h"
+#include "formats/targa.h"
 
 namespace qmfuzz {
 inline int PngReader(const uint8_t* data, size_t size) {
@@ -53,6 +56,52 @@ inline int JpegReader(const uint8_t* data, size_t size) {
     jpeg.LoadFromStream(in);
   } catch (const EJPEGError&) {
   }
+  return 0;
+}
+
+// Every frame is decoded, and a file we read must read back, frame for frame, from what we write.
+inline int GifReader(const uint8_t* data, size_t size) {
+  TGIFImage gif;
+  try {
+    TBytesViewStream in(data, size);
+    gif.LoadFromStream(in);
+    for (int i = 0; i < gif.FrameCount(); ++i) gif.Frame(i).Bitmap();
+  } catch (const EAbort&) {
+    return 0;
+  }
+  TMemoryStream out;
+  gif.SaveToStream(out);
+  out.SetPosition(0);
+  TGIFImage back;
+  back.LoadFromStream(out);
+  if (back.FrameCount() != gif.FrameCount()) std::abort();
+  // A frame without pixels reads back with the screen's size, as every zero-sized frame does.
+  if (gif.Width() > 0 && gif.Height() > 0 && (back.Width() != gif.Width() || back.Height() != gif.Height()))
+    std::abort();
+  return 0;
+}
+
+inline int PcxReader(const uint8_t* data, size_t size) {
+  TPCXImage pcx;
+  try {
+    TBytesViewStream in(data, size);
+    pcx.LoadFromStream(in);
+  } catch (const EAbort&) {
+    return 0;
+  }
+  if (pcx.Width() > 0 && pcx.Height() > 0) (void)pcx.Pixel(pcx.Width() - 1, pcx.Height() - 1);
+  return 0;
+}
+
+inline int TargaReader(const uint8_t* data, size_t size) {
+  TTargaImage tga;
+  try {
+    TBytesViewStream in(data, size);
+    tga.LoadFromStream(in);
+  } catch (const EAbort&) {
+    return 0;
+  }
+  if (tga.Width() > 0 && tga.Height() > 0) (void)tga.Pixel(tga.Width() - 1, tga.Height() - 1);
   return 0;
 }
 }  // namespace qmfuzz

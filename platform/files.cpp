@@ -202,6 +202,12 @@ std::string UserDir(const char* key, const char* fallbackName) {
 std::string DesktopFolder() { return UserDir("XDG_DESKTOP_DIR", "Desktop"); }
 std::string DocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", "Documents"); }
 
+int64_t PhysicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<int64_t>(pages) * pageSize : 0;
+}
+
 std::string UserLoginName() {
   if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return std::string(pw->pw_name).substr(0, 255);
   return {};

@@ -1,6 +1,7 @@
 // System-specific file and folder services: drive types from the mount table, the private
 // temporary folder, the user's folders, the program's folder and opening addresses.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ std::string DataHomeFolder();
 
 // The logged-on user's name; empty when unknown.
 std::string UserLoginName();
+// The machine's physical memory in bytes; 0 when the system does not say.
+int64_t PhysicalMemoryBytes();
 
 // Hands an address to the desktop's handler. Callers pass only addresses already checked for an
 // allowed scheme; the opener never runs a shell.

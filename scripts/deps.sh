@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev xkb-data
   fontconfig fonts-liberation2
-  unrtf abiword
+  unrtf pandoc netpbm libgif-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -22,10 +22,20 @@ seeds_for() {
     png) echo "$corpus/pngsuite" ;;
     bmp) echo "$corpus/pillow" ;;
     jpeg) echo "$corpus/pillow" ;;
+    gif) echo "$corpus/gif-pygif-suite $corpus/gif-peterdn-suite $corpus/pillow/gif" ;;
+    pcx) echo "$corpus/generated-images/pcx $corpus/zigimg/pcx $corpus/pillow/pcx" ;;
+    targa) echo "$corpus/generated-images/tga $corpus/zigimg/tga $corpus/pillow/tga/common" ;;
     rtf_reader) echo "$corpus/rtfpipe $corpus/libreoffice" ;;
     *) echo "" ;;
   esac
 }
+# A failing run keeps its folder: the log, the inputs libFuzzer saved (crash-*, timeout-*, oom-*)
+# and the corpus it grew, under build/fuzz/failed/<target>, printed below. Passing runs leave nothing.
+# The step's time-out fits a loaded 2-core machine: each target's fixed inputs take well under a
+# minute there, and one slow input is caught by -timeout long before the step's limit.
+step_limit="${QM_FUZZ_STEP_SECONDS:-1200}"
+kept="build/fuzz/failed"
+rm -rf "$kept"
 status=0
 for t in $targets; do
   name="${t#fuzz_}"
@@ -34,11 +44,21 @@ for t in $targets; do
   for d in $(seeds_for "$name"); do [ -d "$d" ] && seeds="$seeds $d"; done
   echo "fuzz: $name, $runs inputs"
   # shellcheck disable=SC2086
-  if ! timeout 600 "build/fuzz/fuzz/$t" -seed=1 -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+  if ! timeout "$step_limit" "build/fuzz/fuzz/$t" -seed=1 -runs="$runs" -timeout=25 -rss_limit_mb=2048 \
       -max_len=65536 -artifact_prefix="$work/" "$work" $seeds >"$work/log" 2>&1; then
-    echo "fuzz: $name FAILED"
-    tail -40 "$work/log"
+    mkdir -p "$kept"
+    rm -rf "${kept:?}/$name"
+    mv "$work" "$kept/$name"
+    echo "fuzz: $name FAILED; log and inputs kept in $kept/$name"
+    tail -40 "$kept/$name/log"
+    for a in "$kept/$name"/crash-* "$kept/$name"/timeout-* "$kept/$name"/oom-* "$kept/$name"/leak-* "$kept/$name"/slow-unit-*; do
+      [ -f "$a" ] || continue
+      size=$(stat -c %s "$a")
+      echo "fuzz: input $a ($size bytes)"
+      if [ "$size" -le 4096 ]; then od -A x -t x1z -v "$a"; fi
+    done
     status=1
+    continue
   fi
   rm -rf "$work"
 done

@@ -111,7 +111,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
 
   registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
     CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
-    CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramFolder() + "data"));
+    CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramFolder() + "data/"));
     DocLoadServices().Prompt = &LoadPrompt;
   });
 

@@ -12,7 +12,9 @@
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
+using pngtest::Measure;
 using pngtest::ReadFile;
+using pngtest::TCost;
 
 namespace {
 fs::path Suite() { return fs::path(qmtest::CorpusDir()) / "pillow" / "bmpsuite"; }
@@ -156,6 +158,52 @@ TEST(Bmp, HostileHeadersFailAndLeaveTheBitmapAlone) {
     EXPECT_THROW(LoadBmp(bmp, f), EAbort) << what;
     EXPECT_EQ(bmp.Width(), 2) << what;
   }
+}
+
+// Small files that declare the largest picture the caps allow. An RLE picture whose data ends
+// early loads, and its rows that no data reached take no memory; uncompressed pixels must all be
+// there. Memory is the real check; time only loosely, since a loaded machine stretches it.
+TEST(Bmp, SmallFilesDeclaringTheLargestPictureCostLittle) {
+  auto file = [](uint32_t compression, std::vector<uint8_t> data) {
+    std::vector<uint8_t> f(54 + 4 * 8, 0);
+    auto put = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B', f[1] = 'M';
+    put(10, uint32_t(f.size()));
+    put(14, 40);
+    put(18, 16384);
+    put(22, 16384);
+    f[26] = 1, f[28] = 8;
+    put(30, compression);
+    put(34, uint32_t(data.size()));
+    put(46, 8);
+    for (int i = 0; i < 8; ++i) f[54 + 4 * i] = f[55 + 4 * i] = f[56 + 4 * i] = uint8_t(i);
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+  };
+  // RLE8: a run of 255 pixels of colour 7, a jump of 255 rows up, another run, the end.
+  const auto rle = file(1, {255, 7, 0, 2, 0, 255, 255, 7, 0, 1});
+  const auto plain = file(0, std::vector<uint8_t>(64, 9));
+  ASSERT_LT(rle.size(), 1024u);
+  ASSERT_LT(plain.size(), 1024u);
+
+  TBitmap bmp;
+  TCost cost = Measure([&] { LoadBmp(bmp, rle); });
+  ASSERT_EQ(bmp.Width(), 16384);
+  EXPECT_EQ(bmp.PixelIndex(254, 16383), 7);
+  EXPECT_EQ(bmp.PixelIndex(255, 16383), 0);
+  EXPECT_EQ(bmp.PixelIndex(255, 16383 - 255), 7);
+  EXPECT_EQ(bmp.PixelIndex(254, 16383 - 255), 0);
+  EXPECT_EQ(bmp.PixelIndex(0, 0), 0);
+  if (cost.PeakBytes >= 0) EXPECT_LT(cost.PeakBytes, int64_t(64) << 20);
+  EXPECT_LT(cost.Milliseconds, 2000);
+
+  TBitmap short_(2, 2, TPixelFormat::pf8bit);
+  cost = Measure([&] { EXPECT_THROW(LoadBmp(short_, plain), EAbort); });
+  EXPECT_EQ(short_.Width(), 2);
+  if (cost.PeakBytes >= 0) EXPECT_LT(cost.PeakBytes, int64_t(64) << 20);
+  EXPECT_LT(cost.Milliseconds, 2000);
 }
 
 TEST(BmpFuzzEntry, SurvivesTheBadFilesAndMutationsOfTheSuite) {

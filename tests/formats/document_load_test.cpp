@@ -20,6 +20,8 @@
 #include "document/tags.h"
 #include "foundation/font_manager.h"
 #include "formats/codings.h"
+#include "foundation/errors.h"
+#include "foundation/services.h"
 #include "formats/rtf_writer.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/text_reader.h"
@@ -675,4 +677,19 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     EXPECT_TRUE(doc.HasState(dsDataLost));
     EXPECT_NE(doc.GetParagraph(0)->PlainText.View().find("cut short"), std::string::npos);
   }
+}
+
+TEST_F(DocumentLoad, AFileOfLineEndsPastTheParagraphMemoryLimitIsRefusedAsOutOfMemory) {
+  // About 3,000 paragraphs' worth of memory; the file holds 20,000 empty lines.
+  TScopedOverride limit(DocumentEnvironment().ParagraphMemoryLimit, [] { return int64_t(3000) * 300; });
+  TDocument doc(true);
+  EXPECT_FALSE(Load(doc, File("lines.txt", std::string(20000, '\n'))));
+  ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
+  EXPECT_NE(prompt_.Texts[0].find(OutOfMemoryText), std::string::npos) << prompt_.Texts[0];
+
+  // Under the limit the same file loads whole.
+  prompt_ = ScriptedPrompt{};
+  TDocument small(true);
+  EXPECT_TRUE(Load(small, File("few.txt", std::string(2000, '\n'))));
+  EXPECT_EQ(small.GetParagraphCount(), 2001);
 }

@@ -393,6 +393,58 @@ TEST(Png, HostileFilesFailCleanly) {
   EXPECT_EQ(small.Width(), 4);
 }
 
+// Small files that declare the largest pictures the caps allow: each loads or fails at once, and
+// never takes more memory than its data can fill. Time is only checked loosely, since a loaded
+// machine stretches it; memory is the real check.
+TEST(Png, SmallFilesDeclaringTheLargestPicturesCostLittle) {
+  const std::vector<uint8_t> row(16385, 0);  // one grey row of 16384 pixels and its filter byte
+  std::vector<uint8_t> rows;
+  for (int k = 0; k < 4; ++k) rows.insert(rows.end(), row.begin(), row.end());
+  const auto fourRows = Idat(rows);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"16384 x 16384 grey, 4 rows of data",
+       File({Chunk("IHDR", Ihdr(16384, 16384, 8, 0)), Chunk("IDAT", fourRows), Chunk("IEND", {})})},
+      {"16384 x 16384 grey with alpha", File({Chunk("IHDR", Ihdr(16384, 16384, 8, 4)), Chunk("IDAT", fourRows)})},
+      {"16384 x 16384 interlaced", File({Chunk("IHDR", Ihdr(16384, 16384, 8, 0, 1)), Chunk("IDAT", fourRows)})},
+      {"16384 x 16384 at 16 bits RGBA, past the inflate cap",
+       File({Chunk("IHDR", Ihdr(16384, 16384, 16, 6)), Chunk("IDAT", fourRows)})},
+      {"2^28 x 1", File({Chunk("IHDR", Ihdr(1u << 28, 1, 8, 0)), Chunk("IDAT", fourRows)})},
+      {"16384 x 16384 RGB, past the byte cap", File({Chunk("IHDR", Ihdr(16384, 16384, 8, 2)), Chunk("IDAT", fourRows)})},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LT(c.file.size(), 1024u) << c.what;
+    TPNGImage png;
+    const TCost cost = Measure([&] { EXPECT_THROW(Load(png, c.file), EQuillmarError) << c.what; });
+    EXPECT_EQ(png.Width(), 0) << c.what;
+    if (cost.PeakBytes >= 0) EXPECT_LT(cost.PeakBytes, int64_t(64) << 20) << c.what;
+    EXPECT_LT(cost.Milliseconds, 2000) << c.what;
+  }
+  // The same rows in a picture of their own size still load.
+  TPNGImage fits;
+  Load(fits, File({Chunk("IHDR", Ihdr(16384, 4, 8, 0)), Chunk("IDAT", fourRows), Chunk("IEND", {})}));
+  EXPECT_EQ(fits.Height(), 4);
+}
+
+// The caps themselves: pixels and bytes, checked before anything is allocated.
+TEST(Bitmap, SizeCapsCountPixelsAndBytes) {
+  EXPECT_TRUE(TBitmap::SizeAllowed(16384, 16384, TPixelFormat::pf8bit));
+  EXPECT_FALSE(TBitmap::SizeAllowed(16384, 16384, TPixelFormat::pf24bit));
+  EXPECT_FALSE(TBitmap::SizeAllowed(16385, 16384, TPixelFormat::pf1bit));
+  EXPECT_FALSE(TBitmap::SizeAllowed(-1, 1, TPixelFormat::pf1bit));
+  // A refused size leaves the bitmap as it was, palette included.
+  TBitmap bmp(2, 2, TPixelFormat::pf8bit);
+  bmp.Palette() = {{10, 20, 30, 0}};
+  TBitmap wide(0, 0, TPixelFormat::pf32bit);
+  EXPECT_THROW(wide.SetSize(16384, 10000), EOutOfMemory) << "within the pixel cap, past the byte cap";
+  EXPECT_THROW(bmp.SetSize(20000, 20000), EOutOfMemory);
+  ASSERT_EQ(bmp.Width(), 2);
+  bmp.SetPixelFormat(TPixelFormat::pf24bit);
+  EXPECT_EQ(bmp.Pixel(1, 1), RGBColor(10, 20, 30));
+}
+
 // Rewrites every chunk's CRC so that a mutation reaches the chunk's decoder.
 static void FixCrcs(std::vector<uint8_t>& f) {
   size_t i = 8;

@@ -1,5 +1,6 @@
 // Small helpers shared by the picture tests: files of the corpus, hand-made PNG files.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -54,5 +55,42 @@ inline std::vector<std::string> ChunkTypes(const std::vector<uint8_t>& f) {
     i += 12 + size_t(n);
   }
   return types;
+}
+// What a piece of work cost: the growth of resident memory at its peak, and its time. The kernel's
+// high-water mark is reset first, so the figure is this work's, whatever ran before. Peak is -1
+// where the mark cannot be reset.
+struct TCost {
+  int64_t PeakBytes = -1;
+  double Milliseconds = 0;
+};
+
+inline int64_t StatusKb(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string name;
+  int64_t kb = -1;
+  while (f >> name) {
+    if (name == key) {
+      f >> kb;
+      break;
+    }
+    std::getline(f, name);
+  }
+  return kb;
+}
+
+template <class Work>
+TCost Measure(Work&& work) {
+  TCost cost;
+  bool reset = false;
+  {
+    std::ofstream clear("/proc/self/clear_refs");
+    reset = bool(clear << "5" << std::flush);
+  }
+  const int64_t before = StatusKb("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  cost.Milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (reset && before >= 0) cost.PeakBytes = (StatusKb("VmHWM:") - before) * 1024;
+  return cost;
 }
 }  // namespace pngtest

@@ -462,7 +462,7 @@ TEST_F(RtfWriterTest, FilesAreReplacedWholeAndEndAsTheirFormatWants) {
   EXPECT_EQ(WriteDocument(*Doc, o), 2);
 }
 
-TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
+TEST_F(RtfWriterTest, DocumentInformationAndLanguageCodingSurviveSavingAndLoading) {
   SetParagraphs({"text"});
   Doc->Title = "Report {draft}";
   Doc->Subject = "caf\xe9 \\ notes";
@@ -471,6 +471,7 @@ TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
   Doc->Comments = "first line";
   Doc->Company = "Velmora";
   Doc->Operator = "Somebody";
+  Doc->DefaultLanguageCoding = 0x0419;
   const std::string dir = qmtest::MakeTempSubdir("rtf_writer_info");
   ASSERT_EQ(ToFile(dir + "/info.rtf"), 0);
   std::string bytes;
@@ -501,6 +502,7 @@ TEST_F(RtfWriterTest, DocumentInformationSurvivesSavingAndLoading) {
   EXPECT_EQ(back.Keywords, Doc->Keywords);
   EXPECT_EQ(back.Comments, Doc->Comments);
   EXPECT_EQ(back.Company, Doc->Company);
+  EXPECT_EQ(back.DefaultLanguageCoding, 0x0419);
   EXPECT_EQ(back.Operator, expectedOperator);
   EXPECT_EQ(Doc->Operator, expectedOperator);
 }
@@ -575,8 +577,8 @@ std::string RunConverter(const std::string& command) {
 
 TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
   const bool haveUnrtf = ::access("/usr/bin/unrtf", X_OK) == 0;
-  const bool haveAbiword = ::access("/usr/bin/abiword", X_OK) == 0;
-  if (!haveUnrtf && !haveAbiword) GTEST_SKIP() << "neither unrtf nor abiword is installed";
+  const bool havePandoc = ::access("/usr/bin/pandoc", X_OK) == 0 && ::access("/usr/bin/iconv", X_OK) == 0;
+  if (!haveUnrtf && !havePandoc) GTEST_SKIP() << "neither unrtf nor pandoc is installed";
   const std::string dir = qmtest::MakeTempSubdir("rtf_writer_others");
   SetParagraphs({"Plain words {b1}and bold{b0} with {i1}italic {u1}under{u0}{i0} text",
                  "Second {f1}paragraph{f0} has a{T}tab, braces {(}x{)} and back\\slash",
@@ -596,12 +598,12 @@ TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
       ASSERT_NE(rule, std::string::npos) << text;
       EXPECT_EQ(Words(text.substr(rule)), expected) << "unrtf, raw " << raw << "\n" << text;
     }
-    if (haveAbiword) {
-      const std::string out = file + ".txt";
-      RunConverter("/usr/bin/abiword --to=txt -o '" + out + "' '" + file + "' 2>/dev/null");
-      std::string text;
-      ASSERT_TRUE(ReadFileBytes(out, text)) << "abiword wrote nothing";
-      EXPECT_EQ(Words(text), expected) << "abiword, raw " << raw << "\n" << text;
+    if (havePandoc) {
+      // pandoc prints UTF-8; the expected words are in the document's code page.
+      const std::string text =
+          RunConverter("/usr/bin/pandoc -f rtf -t plain '" + file + "' 2>/dev/null | /usr/bin/iconv -f UTF-8 -t CP1252");
+      ASSERT_FALSE(text.empty()) << "pandoc printed nothing";
+      EXPECT_EQ(Words(text), expected) << "pandoc, raw " << raw << "\n" << text;
     }
   }
 }

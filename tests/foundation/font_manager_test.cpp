@@ -70,6 +70,10 @@ TEST_F(FontManagerTest, OneNameTwoCharsetsShareTheFontNumber) {
   EXPECT_EQ(Manager->RegisterFont("LIBERATION SERIF", charsets::RUSSIAN_CHARSET, 0, true), cyrillic);
   // Outside the start-up enumeration the font is made in the system charset.
   EXPECT_EQ(Manager->GetFont(cyrillic).CreateCharset, charsets::ANSI_CHARSET);
+  // but drawn in its own charset, whose page its bytes are in.
+  TFontFormat format;
+  format.Font = cyrillic;
+  EXPECT_EQ(Manager->BuildLogFont(format).Charset, charsets::RUSSIAN_CHARSET);
 
   const int32_t number = Manager->GetFont(western).FontNumber;
   EXPECT_EQ(Manager->GetFontWithCharset(number, charsets::RUSSIAN_CHARSET), cyrillic);

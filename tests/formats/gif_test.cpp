@@ -1,0 +1,482 @@
+// The GIF codec: hand-made files for the header, extension and frame rules, damaged LZW data,
+// our output against netpbm's decoder, and the GIF suites of the corpus.
+#include "formats/gif.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "formats/picture.h"
+#include "fuzz/fuzz_entries.h"
+#include "tests/formats/png_test_support.h"
+#include "tests/formats/pnm_oracle.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+void Add(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+void U16(Bytes& b, int v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+
+// A header with a global table of 2^bits entries (entry i = (i*40, i*20, 255-i)), or none for 0.
+Bytes Header(const char* version, int w, int h, int bits = 2, int background = 0) {
+  Bytes b = {'G', 'I', 'F'};
+  b.insert(b.end(), version, version + 3);
+  U16(b, w);
+  U16(b, h);
+  b.push_back(bits ? uint8_t(0x80 | ((bits - 1) << 4) | (bits - 1)) : 0);
+  b.insert(b.end(), {uint8_t(background), 0});
+  for (int i = 0; bits && i < (1 << bits); ++i) b.insert(b.end(), {uint8_t(i * 40), uint8_t(i * 20), uint8_t(255 - i)});
+  return b;
+}
+
+TColor GlobalEntry(int i) { return RGBColor(uint8_t(i * 40), uint8_t(i * 20), uint8_t(255 - i)); }
+
+Bytes Image(int w, int h, const Bytes& pixels, int depth = 2, uint8_t packed = 0, int left = 0, int top = 0) {
+  Bytes b = {','};
+  U16(b, left);
+  U16(b, top);
+  U16(b, w);
+  U16(b, h);
+  b.push_back(packed);
+  Add(b, GifEncodePixels(pixels.data(), int(pixels.size()) / std::max(h, 1), h, depth == 1 ? 1 : depth <= 4 ? 4 : 8));
+  return b;
+}
+
+Bytes Extension(uint8_t label, const std::vector<Bytes>& blocks) {
+  Bytes b = {'!', label};
+  for (const auto& s : blocks) {
+    b.push_back(uint8_t(s.size()));
+    Add(b, s);
+  }
+  b.push_back(0);
+  return b;
+}
+
+Bytes Loop(const char* id, int count) {
+  return Extension(0xFF, {Bytes(id, id + 11), {1, uint8_t(count), uint8_t(count >> 8)}});
+}
+Bytes Control(uint8_t packed, int delay, uint8_t index) {
+  return Extension(0xF9, {{packed, uint8_t(delay), uint8_t(delay >> 8), index}});
+}
+Bytes Comment(const std::string& s) { return Extension(0xFE, {Bytes(s.begin(), s.end())}); }
+
+Bytes Gif(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const auto& p : parts) Add(b, p);
+  return b;
+}
+
+void Load(TGIFImage& gif, const Bytes& bytes) {
+  TBytesViewStream s(bytes.data(), bytes.size());
+  gif.LoadFromStream(s);
+}
+
+Bytes Save(TGIFImage& gif) {
+  TMemoryStream out;
+  gif.SaveToStream(out);
+  return out.Bytes();
+}
+
+const Bytes FourPixels = {0, 1, 2, 3};
+}  // namespace
+
+TEST(GifRead, HeaderVersionsAndLoopBlocks) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool loads;
+    int version, loopCount;
+    bool looping;
+  };
+  const Bytes img = Image(2, 2, FourPixels);
+  const Case cases[] = {
+      {"87a", Gif({Header("87a", 2, 2), img, {';'}}), true, 1, 1, false},
+      {"89A in capitals", Gif({Header("89A", 2, 2), img, {';'}}), true, 2, 1, false},
+      {"90a", Gif({Header("90a", 2, 2), img, {';'}}), false, 0, 0, false},
+      {"not a GIF", Gif({{'G', 'I', 'X', '8', '9', 'a'}, Header("89a", 2, 2), img}), false, 0, 0, false},
+      {"header cut short", Bytes{'G', 'I', 'F', '8', '9', 'a', 2, 0}, false, 0, 0, false},
+      {"global table cut short", [] { Bytes b = Header("89a", 2, 2, 8); b.resize(100); return b; }(), false, 0, 0, false},
+      {"loop count 0", Gif({Header("89a", 2, 2), Loop("NETSCAPE2.0", 0), img, {';'}}), true, 2, 0, true},
+      {"loop count 40000", Gif({Header("89a", 2, 2), Loop("NETSCAPE2.0", 40000), img, {';'}}), true, 2, 30000, true},
+      {"the other loop block", Gif({Header("89a", 2, 2), Loop("ANIMEXTS1.0", 7), img, {';'}}), true, 2, 7, true},
+      {"another application", Gif({Header("89a", 2, 2), Loop("XMP DataXMP", 7), img, {';'}}), true, 2, 1, false},
+      {"unknown extension skipped", Gif({Header("89a", 2, 2), Extension(0x77, {{1, 2, 3}, {4}}), img, {';'}}), true, 2,
+       1, false},
+      {"unexpected block byte", Gif({Header("89a", 2, 2), {'X'}, img, {';'}}), false, 0, 0, false},
+      {"no trailer", Gif({Header("89a", 2, 2), img}), true, 2, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGIFImage gif;
+    if (!c.loads) {
+      EXPECT_THROW(Load(gif, c.file), EAbort);
+      continue;
+    }
+    ASSERT_NO_THROW(Load(gif, c.file));
+    EXPECT_EQ(gif.Version, c.version);
+    EXPECT_EQ(gif.Looping, c.looping);
+    EXPECT_EQ(gif.LoopCount, c.loopCount);
+    ASSERT_EQ(gif.FrameCount(), 1);
+    EXPECT_EQ(gif.GetBitmap().Pixel(1, 1), GlobalEntry(3));
+  }
+}
+
+TEST(GifRead, FramesTakeTheirFieldsFromDescriptorsAndControlBlocks) {
+  const Bytes local = {0x81, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 4 entries
+  Bytes localImage = {','};
+  U16(localImage, 1);
+  U16(localImage, 2);
+  U16(localImage, 2);
+  U16(localImage, 2);
+  localImage.insert(localImage.end(), local.begin(), local.end());
+  Add(localImage, GifEncodePixels(FourPixels.data(), 2, 2, 4));
+  const Bytes file = Gif({Header("89a", 6, 5, 2, 1), Comment("before"), Control(0x09, 7, 2), Image(0, 0, {}),
+                          Control(0x05, 3, 9), Image(2, 2, FourPixels), Control(0x01, 20, 1), Control(0x00, 4, 0),
+                          localImage, Comment("first"), Comment("second"), {';'}});
+  TGIFImage gif;
+  Load(gif, file);
+  ASSERT_EQ(gif.FrameCount(), 3);
+  EXPECT_EQ(gif.ScreenWidth, 6);
+  EXPECT_EQ(gif.BackgroundColor, GlobalEntry(1));
+  // A zero-sized frame takes the screen's size; its control block gives colour, delay and disposal.
+  TGIFFrame& f0 = gif.Frame(0);
+  EXPECT_EQ(f0.Bitmap().Width(), 6);
+  EXPECT_EQ(f0.Bitmap().Height(), 5);
+  EXPECT_EQ(f0.TransparentColor, GlobalEntry(2));
+  EXPECT_EQ(f0.Delay, 70);
+  EXPECT_EQ(f0.Disposal, 2);
+  EXPECT_EQ(f0.Extensions.size(), 2u);  // the comment before it and its control block
+  EXPECT_TRUE(gif.GetTransparent());
+  // A transparent index past the table gives no transparent colour.
+  EXPECT_EQ(gif.Frame(1).TransparentColor, clNone);
+  // Of two control blocks the larger delay and the last disposal count; a local table is the frame's own.
+  TGIFFrame& f2 = gif.Frame(2);
+  EXPECT_EQ(f2.Delay, 200);
+  EXPECT_EQ(f2.Disposal, 0);
+  EXPECT_TRUE(f2.LocalColors);
+  EXPECT_EQ(f2.Left, 1);
+  EXPECT_EQ(f2.Top, 2);
+  EXPECT_EQ(f2.Bitmap().Pixel(1, 1), RGBColor(10, 11, 12));
+  // Comments after the last image are the image's, and are not written back.
+  EXPECT_EQ(gif.Data().Comment, "first\r\n\r\nsecond");
+  Bytes saved = Save(gif);
+  EXPECT_EQ(std::search(saved.begin(), saved.end(), std::begin("first") , std::begin("first") + 5), saved.end());
+  TGIFImage back;
+  Load(back, saved);
+  EXPECT_EQ(back.FrameCount(), 3);
+  EXPECT_EQ(back.Frame(0).Delay, 70);
+  EXPECT_EQ(back.Frame(0).TransparentColor, GlobalEntry(2));
+  EXPECT_TRUE(back.Data().Comment.empty());
+}
+
+TEST(GifRead, InterlacedRowsLandInPassOrder) {
+  // Ten rows, each filled with its own stored position; pass order 0,8 | 4 | 2,6 | 1,3,5,7,9.
+  const int stored[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  Bytes pixels;
+  for (int i = 0; i < 10; ++i) pixels.insert(pixels.end(), 3, uint8_t(stored[i]));
+  TGIFImage gif;
+  Load(gif, Gif({Header("89a", 3, 10, 4), Image(3, 10, pixels, 4, 0x40), {';'}}));
+  for (int y = 0; y < 10; ++y) EXPECT_EQ(gif.GetBitmap().PixelIndex(2, y), y) << y;
+}
+
+TEST(GifLzw, DamagedDataKeepWhatDecodedAndMarkTheFrame) {
+  const Bytes good = GifEncodePixels(FourPixels.data(), 2, 2, 4);  // code size 4
+  auto withCodes = [](uint8_t minSize, const std::vector<std::pair<int, int>>& codes) {
+    uint32_t acc = 0;
+    int n = 0;
+    Bytes data;
+    for (auto [code, bits] : codes) {
+      acc |= uint32_t(code) << n;
+      n += bits;
+      while (n >= 8) data.push_back(uint8_t(acc)), acc >>= 8, n -= 8;
+    }
+    if (n) data.push_back(uint8_t(acc));
+    Bytes b = {minSize, uint8_t(data.size())};
+    Add(b, data);
+    b.push_back(0);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes data;
+    bool corrupted;
+    int decoded;  // leading pixels that must come out right
+  };
+  const Case cases[] = {
+      {"whole", good, false, 4},
+      {"code above the next free one", withCodes(2, {{4, 3}, {0, 3}, {1, 3}, {2, 3}, {15, 4}, {5, 4}}), true, 3},
+      {"first code after a clear not a pixel", withCodes(2, {{4, 3}, {6, 3}, {5, 3}}), true, 0},
+      {"no end code", [&] {
+         Bytes b = {good[0], uint8_t(good[1] - 1)};
+         b.insert(b.end(), good.begin() + 2, good.begin() + 1 + good[1]);
+         b.push_back(0);
+         return b;
+       }(), true, 3},
+      {"minimum code size 12", [&] { Bytes b = good; b[0] = 12; return b; }(), true, 0},
+      {"minimum code size 1", [&] { Bytes b = good; b[0] = 1; return b; }(), true, 0},
+      {"sub-block cut off", Bytes(good.begin(), good.end() - 3), true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = Header("89a", 2, 2, 2);
+    Bytes img = {','};
+    U16(img, 0), U16(img, 0), U16(img, 2), U16(img, 2);
+    img.push_back(0);
+    Add(file, img);
+    Add(file, c.data);
+    TGIFImage gif;
+    ASSERT_NO_THROW(Load(gif, file));
+    ASSERT_EQ(gif.FrameCount(), 1);
+    EXPECT_EQ(gif.Frame(0).Corrupted, c.corrupted);
+    for (int i = 0; i < c.decoded; ++i) EXPECT_EQ(gif.GetBitmap().PixelIndex(i % 2, i / 2), FourPixels[size_t(i)]) << i;
+  }
+}
+
+TEST(GifRead, SizesPastThePixelCapFailWithoutAllocating) {
+  TGIFImage gif;
+  EXPECT_THROW(Load(gif, Gif({Header("89a", 65535, 65535), Image(0, 0, {}), {';'}})), EAbort);
+  EXPECT_EQ(gif.FrameCount(), 0);  // the frame that could not be decoded is dropped
+}
+
+TEST(GifWrite, VersionExtensionsAndLoopBlockFollowTheFrames) {
+  TBitmap red(3, 2, TPixelFormat::pf24bit), blue(3, 2, TPixelFormat::pf24bit);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      red.SetPixel(x, y, x == 0 ? RGBColor(255, 0, 0) : RGBColor(0, 0, 0));
+      blue.SetPixel(x, y, RGBColor(0, 0, 255));
+    }
+  auto version = [](const Bytes& b) { return std::string(b.begin() + 3, b.begin() + 6); };
+  auto has = [](const Bytes& b, const std::string& s) {
+    return std::search(b.begin(), b.end(), s.begin(), s.end()) != b.end();
+  };
+  {
+    TGIFImage gif;
+    gif.AddFrame(red);
+    EXPECT_EQ(version(Save(gif)), "87a");
+  }
+  {
+    TGIFImage gif;
+    gif.AddFrame(red);
+    gif.Frame(0).Delay = 150;
+    Bytes b = Save(gif);
+    EXPECT_EQ(version(b), "89a");
+    TGIFImage back;
+    Load(back, b);
+    EXPECT_EQ(back.Frame(0).Delay, 150);
+  }
+  {
+    TGIFImage gif;
+    gif.AddFrame(red);
+    gif.Looping = true;
+    gif.LoopCount = 0;
+    EXPECT_FALSE(has(Save(gif), "NETSCAPE2.0"));  // one frame: no loop block
+    red.Transparent = true;
+    red.TransparentColor = RGBColor(0, 0, 0);
+    EXPECT_EQ(gif.AddFrame(red), 1);
+    gif.Frame(1).Left = 4;
+    Bytes b = Save(gif);
+    EXPECT_EQ(version(b), "89a");
+    EXPECT_TRUE(has(b, "NETSCAPE2.0"));
+    TGIFImage back;
+    Load(back, b);
+    ASSERT_EQ(back.FrameCount(), 2);
+    EXPECT_TRUE(back.Looping);
+    EXPECT_EQ(back.LoopCount, 0);
+    EXPECT_EQ(back.ScreenWidth, 7);
+    EXPECT_EQ(back.Frame(1).TransparentColor, RGBColor(0, 0, 0));
+    EXPECT_EQ(back.Frame(0).TransparentColor, clNone);
+    // The second frame has a table of its own beside the global one.
+    EXPECT_FALSE(back.Frame(0).LocalColors);
+    EXPECT_TRUE(back.Frame(1).LocalColors);
+    EXPECT_EQ(back.Frame(1).Bitmap().Pixel(0, 1), RGBColor(255, 0, 0));
+  }
+}
+
+TEST(GifWrite, ColourReductionKeepsTheMostFrequentColours) {
+  // 4096 distinct colours, one of them on half the pixels: counting goes coarser, the palette has
+  // 256 entries, and the frequent colour is its first entry.
+  TBitmap many(128, 64, TPixelFormat::pf24bit);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x)
+      many.SetPixel(x, y, x < 64 ? RGBColor(200, 100, 50) : RGBColor(uint8_t(x * 4), uint8_t(y * 4), uint8_t(x ^ y)));
+  TBitmap reduced = GifReduceColors(many, false);
+  EXPECT_EQ(reduced.PixelFormat(), TPixelFormat::pf8bit);
+  EXPECT_EQ(reduced.Palette().size(), 256u);
+  EXPECT_EQ(reduced.PixelIndex(0, 0), 0);
+  // Coarser counting keeps the high bits of each channel (three dropped at most here).
+  EXPECT_NEAR(GetRValue(reduced.Pixel(0, 0)), 200, 7);
+  EXPECT_NEAR(GetGValue(reduced.Pixel(0, 0)), 100, 7);
+  EXPECT_NEAR(GetBValue(reduced.Pixel(0, 0)), 50, 7);
+  // Every other pixel takes the entry nearest to it, up to the low bits that coarser counting
+  // dropped.
+  for (int y = 0; y < 64; y += 7)
+    for (int x = 64; x < 128; x += 5) {
+      const TColor c = many.Pixel(x, y), got = reduced.Pixel(x, y);
+      auto distance = [&](TColor p) {
+        const int dr = GetRValue(p) - GetRValue(c), dg = GetGValue(p) - GetGValue(c), db = GetBValue(p) - GetBValue(c);
+        return std::sqrt(double(dr * dr + dg * dg + db * db));
+      };
+      for (const auto& e : reduced.Palette())
+        ASSERT_LE(distance(got), distance(RGBColor(e.Red, e.Green, e.Blue)) + 2 * std::sqrt(147.0)) << x << "," << y;
+    }
+  // Grey conversion weighs the channels.
+  TBitmap grey = GifReduceColors(many, true);
+  EXPECT_EQ(grey.Pixel(0, 0), RGBColor(124, 124, 124));  // (77*200 + 150*100 + 29*50) >> 8
+}
+
+TEST(GifWrite, OutputDecodesEqualInNetpbm) {
+  if (!pnmoracle::HaveTool("giftopnm")) GTEST_SKIP() << "giftopnm (netpbm) not installed";
+  std::mt19937 rng(7);
+  auto paletteBitmap = [&](int w, int h, TPixelFormat pf, int colours) {
+    TBitmap b(w, h, pf);
+    b.Palette().resize(size_t(1) << BitsPerPixel(pf));
+    for (size_t i = 0; i < b.Palette().size(); ++i) b.Palette()[i] = {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 31), 0};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.SetPixel(x, y, TColor(rng() % unsigned(colours)));
+    return b;
+  };
+  auto trueColour = [&](int w, int h, int colours) {
+    TBitmap b(w, h, TPixelFormat::pf24bit);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned c = colours > 0 ? rng() % unsigned(colours) : rng();
+        b.SetPixel(x, y, colours > 0 ? RGBColor(uint8_t(c * 3), uint8_t(c * 5), uint8_t(c)) : TColor(c & 0xFFFFFF));
+      }
+    return b;
+  };
+  struct Case {
+    const char* what;
+    TBitmap bitmap;
+    bool grayscale;
+  };
+  Case cases[] = {
+      {"1 bit", paletteBitmap(37, 11, TPixelFormat::pf1bit, 2), false},
+      {"4 bits, some entries unused", paletteBitmap(64, 64, TPixelFormat::pf4bit, 11), false},
+      // Noise makes the string table fill up and start afresh many times.
+      {"8 bits of noise", paletteBitmap(300, 200, TPixelFormat::pf8bit, 256), false},
+      {"8 bits, two colours", paletteBitmap(129, 3, TPixelFormat::pf8bit, 2), false},
+      {"one pixel", paletteBitmap(1, 1, TPixelFormat::pf8bit, 1), false},
+      {"24 bits, 200 colours", trueColour(250, 90, 200), false},
+      {"24 bits, many colours", trueColour(120, 80, 0), false},
+      {"24 bits as greys", trueColour(50, 50, 0), true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGIFImage gif;
+    gif.AddFrame(c.bitmap);
+    gif.Frame(0).Grayscale = c.grayscale;
+    Bytes file = Save(gif);
+    // What was written: the bitmap itself, or its reduction to 8 bits.
+    const TBitmap& written = gif.Frame(0).Bitmap();
+    if (IsPaletteFormat(c.bitmap.PixelFormat()) || std::string(c.what) == "24 bits, 200 colours") {
+      for (int y = 0; y < c.bitmap.Height(); ++y)
+        for (int x = 0; x < c.bitmap.Width(); ++x) ASSERT_EQ(written.Pixel(x, y), c.bitmap.Pixel(x, y));
+    }
+    auto theirs = pnmoracle::Convert("giftopnm", file);
+    ASSERT_TRUE(theirs) << "giftopnm refused our file";
+    EXPECT_EQ(pnmoracle::CountDifferences(written, *theirs), 0);
+    TGIFImage back;
+    Load(back, file);
+    EXPECT_FALSE(back.Frame(0).Corrupted);
+    EXPECT_EQ(pnmoracle::CountDifferences(back.GetBitmap(), *theirs), 0);
+  }
+}
+
+namespace {
+std::vector<fs::path> SuiteGifs() {
+  std::vector<fs::path> files;
+  const fs::path corpus = qmtest::CorpusDir();
+  for (const char* dir : {"gif-pygif-suite", "gif-peterdn-suite", "pillow/gif"})
+    if (fs::is_directory(corpus / dir))
+      for (const auto& e : fs::directory_iterator(corpus / dir))
+        if (e.path().extension() == ".gif") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The "key = value" lines of a test description of the PyGIF suite.
+std::map<std::string, std::string> ReadConf(const fs::path& p) {
+  std::map<std::string, std::string> conf;
+  std::ifstream f(p);
+  for (std::string line, section; std::getline(f, line);) {
+    if (line.rfind('[', 0) == 0) section = line;
+    const size_t eq = line.find(" = ");
+    if (section == "[config]" && eq != std::string::npos) conf[line.substr(0, eq)] = line.substr(eq + 3);
+  }
+  return conf;
+}
+}  // namespace
+
+TEST(GifSuites, FirstFramesMatchNetpbmAndDescriptionsHold) {
+  QM_REQUIRE_CORPUS();
+  const bool oracle = pnmoracle::HaveTool("giftopnm");
+  int compared = 0;
+  for (const auto& path : SuiteGifs()) {
+    SCOPED_TRACE(path.string());
+    const Bytes file = pngtest::ReadFile(path);
+    TGIFImage gif;
+    bool loaded = true;
+    try {
+      Load(gif, file);
+    } catch (const EAbort&) {
+      loaded = false;
+    }
+    const fs::path conf = fs::path(path).replace_extension(".conf");
+    if (fs::exists(conf)) {
+      auto c = ReadConf(conf);
+      if (loaded && gif.FrameCount() > 0) {
+        EXPECT_EQ(gif.ScreenWidth, std::stoi(c["width"]));
+        EXPECT_EQ(gif.ScreenHeight, std::stoi(c["height"]));
+        EXPECT_EQ(gif.Version, c["version"] == "GIF87a" ? 1 : 2);
+      }
+    }
+    if (!oracle) continue;
+    auto theirs = pnmoracle::Convert("giftopnm", file);
+    if (!theirs) continue;  // a file netpbm refuses may go either way with us
+    ASSERT_TRUE(loaded) << "netpbm reads it, we do not";
+    if (gif.FrameCount() == 0 || gif.Frame(0).Corrupted) continue;
+    const TBitmap& ours = gif.GetBitmap();
+    if (ours.Width() != theirs->Width || ours.Height() != theirs->Height) continue;  // netpbm shows the screen
+    EXPECT_EQ(pnmoracle::CountDifferences(ours, *theirs), 0);
+    ++compared;
+  }
+  if (oracle) {
+    EXPECT_GT(compared, 60);
+  }
+}
+
+TEST(GifFuzzEntry, SurvivesMutationsOfTheSuites) {
+  QM_REQUIRE_CORPUS();
+  uint32_t seed = 4321;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const auto& path : SuiteGifs()) {
+    Bytes f = pngtest::ReadFile(path);
+    if (f.size() < 14 || f.size() > 200000) continue;
+    qmfuzz::GifReader(f.data(), f.size());
+    for (size_t cut : {f.size() / 2, f.size() - 2}) qmfuzz::GifReader(f.data(), cut);
+    for (int round = 0; round < 4; ++round) {
+      Bytes m = f;
+      for (int k = 0; k < 1 + round; ++k) m[6 + next() % (m.size() - 6)] ^= uint8_t(1u << (next() % 8));
+      qmfuzz::GifReader(m.data(), m.size());
+    }
+  }
+}
+
+TEST(PictureFormats, GifPcxAndTargaAreRegistered) {
+  const std::tuple<const char*, const char*> cases[] = {
+      {"gif", "CompuServe GIF Image"}, {"PCX", "PCX Image"}, {".tga", "Targa Image"}};
+  for (auto [ext, description] : cases) {
+    const TFileFormat* f = TPicture::FindFileFormat(ext);
+    ASSERT_TRUE(f) << ext;
+    EXPECT_EQ(f->Description, description);
+  }
+  EXPECT_TRUE(dynamic_cast<TGIFImage*>(TPicture::CreateGraphic("GIF").get()));
+  EXPECT_TRUE(dynamic_cast<TPCXImage*>(TPicture::CreateGraphic("pcx").get()));
+  EXPECT_TRUE(dynamic_cast<TTargaImage*>(TPicture::CreateGraphic("tga").get()));
+}
