@@ -126,6 +126,8 @@ class TDocument {
   // Zoom.
   void AttachView(IViewHost* host) { View_ = host; }
   IViewHost* GetView() const { return View_; }
+  // The grid, scrolling and caret of the window's view (document/view.h); set by the view itself.
+  class TDocumentView* DocView = nullptr;
   int32_t ComputeZoom() const;
   void SetZoom(int32_t percent) { ApplyZoom(percent); }
   void SetZoomKind(TZoomKind kind);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class ICanvas;
 class TDocument;
 class TParagraph;
 class TParLine;
@@ -48,6 +49,11 @@ class TPage {
   // On the document's last page: 0 nothing placed, 1 part placed (the page is full), 2 all
   // remaining lines placed.
   uint8_t PlaceParagraph(TParagraph* paragraph, int32_t parIndex);
+
+  // Paints the page at (X, Y) on DC: every line, or from one line before the first line of
+  // paragraph FromParIndex on it (painting.cpp).
+  void Paint(ICanvas& dc, int32_t x, int32_t fromParIndex, int32_t y) const;
+  void PaintPageNumber(ICanvas& dc, int32_t x, int32_t y) const;
 };
 
 // A line's placement kept across a deferred re-layout.

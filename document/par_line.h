@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class ICanvas;
 class TLineBreaker;
 class TParagraph;
 class TPage;
@@ -45,6 +46,9 @@ class TParLine {
   // The typing fast path: breaks the line's own bytes again; false (and the line as it was) when
   // they no longer make exactly this line.
   bool RebreakInPlace();
+
+  // Paints the line whose page's left edge is at X and whose top is at Y on DC (painting.cpp).
+  void Paint(ICanvas& dc, int32_t x, int32_t y) const;
 
   // Boundaries: pixels, raw eighths, and the italic flag.
   int32_t GetCharX(int32_t i) const;

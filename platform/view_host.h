@@ -3,11 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/canvas.h"
+
 struct TViewPoint {
   int32_t X = 0;
   int32_t Y = 0;
   bool operator==(const TViewPoint&) const = default;
 };
+
+enum class TScrollAxis : uint8_t { Horizontal, Vertical };
 
 class IViewHost {
  public:
@@ -25,4 +29,29 @@ class IViewHost {
   virtual void SetCaretPosition(int32_t x, int32_t y) = 0;
   virtual void ShowCaret(bool visible) = 0;
   virtual void DestroyCaret() = 0;
+
+  // Where the text area starts in the window's canvas (the ruler may stand above it).
+  virtual TViewPoint TextAreaOrigin() const { return {}; }
+  // One scroll bar whole: its maximum (the extent), position and the step of a click beside the
+  // thumb, which is not the thumb's size. The window does not report these changes back.
+  virtual void SetScrollBar(TScrollAxis axis, int32_t position, int32_t maximum, int32_t largeChange) {
+    (void)axis, (void)position, (void)maximum, (void)largeChange;
+  }
+  // Moves the text area's pixels by (Dx, Dy); the strip uncovered is left for the next paint,
+  // which the window asks for itself.
+  virtual void ScrollContent(int32_t dx, int32_t dy) { (void)dx, (void)dy, InvalidateAll(); }
+  // Paints what is waiting to be painted now, before returning.
+  virtual void UpdateNow() {}
+  // Paints this rectangle of the window now (window coordinates).
+  virtual void RepaintNow(const TRect& r) { (void)r, InvalidateAll(); }
+  // The canvas the window shows; the engine may paint into it outside a paint request (a line
+  // repainted after a keystroke). None: the window has no canvas yet.
+  virtual ICanvas* WindowCanvas() { return nullptr; }
+  // A caret of the given bitmap: where it is white the window's pixels are inverted.
+  virtual void CreateBitmapCaret(const TImageData& bitmap) { CreateCaret(bitmap.Width, bitmap.Height); }
+  // Feedback drawn by inversion over the content (drop caret, guide line, rubber band): showing
+  // the same rectangle again takes it away.
+  virtual void ToggleOverlay(const TRect& r) { (void)r; }
+  // The main window refreshes its commands and status bar.
+  virtual void InterfaceChanged() {}
 };

@@ -1,0 +1,184 @@
+// Painting a full 1920 x 1080 view of a generated 8 MB document near page 900 with the Qt raster
+// canvas at 100 % and 400 %, and the pixel scroll by three lines. The recording canvas's count
+// of operations per view is reported beside the times.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/line_breaking.h"
+#include "document/pages.h"
+#include "document/pagination.h"
+#include "document/painting.h"
+#include "document/paragraph.h"
+#include "document/tags.h"
+#include "document/view.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/service_bitmap.h"
+#include "platform/charsets.h"
+#include "platform/fake/canvas_fake.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/font_backend_qt.h"
+#include "platform/qt/view_host_qt.h"
+
+namespace {
+
+std::string TagBytes(uint8_t kind, int32_t value) {
+  std::string s(FormatTagSize, '\0');
+  TFormatTag::Write(reinterpret_cast<uint8_t*>(s.data()), kind, value);
+  return s;
+}
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "paint-bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+struct TBenchView {
+  QApplication& Qt = App();
+  TQtFontBackend Backend;
+  TQtCanvasFactory Factory;
+  std::unique_ptr<TFontManager> Fonts;
+  TKerningPairsManager Kerning;
+  std::unique_ptr<TServiceBitmap> Bitmap;
+  std::unique_ptr<TDocument> Doc;
+  std::unique_ptr<TQtViewHost> Host;
+  std::unique_ptr<TDocumentView> View;
+  int64_t Bytes = 0;
+
+  TBenchView() {
+    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
+    FontManager = Fonts.get();
+    KerningPairsManager = &Kerning;
+    InitDocumentDefaults(0x0409);
+    SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
+    SetScreenDevice(&Backend, &Factory);
+    Bitmap = std::make_unique<TServiceBitmap>(Factory);
+    Bitmap->MaxWidth = 4000;
+    Bitmap->MaxHeight = 2000;
+    ServiceBitmap = Bitmap.get();
+    PaginationHooks().PlacePageInView = PlacePageInView;
+    PaginationHooks().AfterPagination = SizeViewAfterPagination;
+
+    Doc = std::make_unique<TDocument>(true);
+    Doc->SetPageParams(Doc->GetPageParams(), false);
+    std::mt19937 rng(7);
+    const int32_t fonts[] = {Fonts->DefaultSerifFont, Fonts->DefaultSansFont};
+    const int32_t sizes[] = {20, 24, 28};
+    TParagraph* p = Doc->GetParagraph(0);
+    while (Bytes < 8 * 1024 * 1024) {
+      std::string t;
+      const int64_t length = 200 + int64_t(rng() % 1600);
+      while (int64_t(t.size()) < length) {
+        switch (rng() % 40) {
+          case 0: t += TagBytes(tagFont, fonts[rng() % 2]); break;
+          case 1: t += TagBytes(tagSize, sizes[rng() % 3]); break;
+          case 2: t += TagBytes(tagBold, int32_t(rng() % 2)); break;
+          case 3: t += TagBytes(tagSpecialChar, scTab); break;
+          case 4: t += TagBytes(tagColor, int32_t(rng() % 4)); break;
+          default: break;
+        }
+        const int n = 1 + int(rng() % 10);
+        for (int k = 0; k < n; ++k) t += char('a' + rng() % 26);
+        t += ' ';
+      }
+      t += TagBytes(tagSpecialChar, scParagraphEnd);
+      if (Bytes > 0) p = Doc->AddParagraph(p);
+      p->Format[paAlignment] = (rng() % 3 == 0) ? 3 : 0;
+      p->SetEncodedText(t);
+      Bytes += int64_t(t.size());
+    }
+    Host = std::make_unique<TQtViewHost>();
+    Host->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Host->setFrameShape(QFrame::NoFrame);
+    Host->setAttribute(Qt::WA_DontShowOnScreen);
+    Host->show();
+    Host->resize(1920, 1080);
+    QApplication::processEvents();
+    Host->PaintHandler = [this](ICanvas& c, const TRegion& r) {
+      View->UpdateRegion = r;
+      View->PaintView(c);
+    };
+    View = std::make_unique<TDocumentView>(*Doc, Host.get());
+    Paginate(*Doc, 0, 905, 0);
+  }
+
+  // The view at ZOOM with page 900's top at the window's top.
+  void Show(int32_t zoom) {
+    View->ApplyZoom(zoom);
+    Host->InvalidateAll();
+    View->ScrollTo({View->GetPageRect(900).Left, View->GetPageRect(900).Top});
+    Host->UpdateNow();
+  }
+  void PaintAll(ICanvas& canvas) {
+    View->SetUpdateRegion(View->TextArea());
+    View->PaintView(canvas);
+  }
+};
+
+TBenchView& Shared() {
+  static TBenchView view;
+  return view;
+}
+
+void BM_PaintFullView(benchmark::State& state) {
+  TBenchView& b = Shared();
+  const int32_t zoom = int32_t(state.range(0));
+  b.Show(zoom);
+  ICanvas& window = *b.Host->WindowCanvas();
+  for (auto _ : state) b.PaintAll(window);
+  if (const char* shot = std::getenv("QM_BENCH_SNAPSHOT"))
+    static_cast<TQtImageCanvas&>(window).Image().save(QString::fromStdString(shot + std::to_string(zoom) + ".png"));
+  // Operations of one view on the recording canvas, the service bitmap's included.
+  TRecordingCanvasFactory recordingBitmaps;
+  TServiceBitmap recordingBitmap(recordingBitmaps);
+  recordingBitmap.MaxWidth = 4000;
+  recordingBitmap.MaxHeight = 2000;
+  // Sized once up front: a bitmap that grows is a new one, and its ops would start again.
+  recordingBitmap.Width = 4000;
+  recordingBitmap.Height = 2000;
+  recordingBitmap.UpdateBitmap();
+  TRecordingCanvas recording(1920, 1080, 96, TCanvasKind::Screen);
+  ServiceBitmap = &recordingBitmap;
+  b.PaintAll(recording);
+  ServiceBitmap = b.Bitmap.get();
+  const auto* lines = recordingBitmap.HasBitmap() ? static_cast<TRecordingCanvas*>(&recordingBitmap.Canvas()) : nullptr;
+  state.counters["ops_window"] = double(recording.Ops().size());
+  state.counters["ops_lines"] = lines ? double(lines->Ops().size()) : 0;
+  state.counters["text_runs"] = lines ? double(lines->Count(TCanvasOpKind::TextRun)) : 0;
+  state.counters["page"] = double(b.View->GetFirstVisiblePage());
+  state.counters["width"] = b.Host->ClientWidth();
+  state.counters["height"] = b.Host->ClientHeight();
+}
+BENCHMARK(BM_PaintFullView)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Arg 1: the window is shown (the offscreen platform's backing store moves and flushes its own
+// pixels too); 0: hidden, the engine's part only (the canvas moved and the strip painted).
+void BM_ScrollThreeLines(benchmark::State& state) {
+  TBenchView& b = Shared();
+  b.Host->setVisible(state.range(0) != 0);
+  b.Show(100);
+  const int32_t step = 3 * 16;  // three lines of 12-point text
+  bool down = true;
+  for (auto _ : state) {
+    TPoint p = b.View->ScrollPos;
+    p.Y += down ? step : -step;
+    down = !down;
+    b.View->ScrollTo(p);
+  }
+  state.counters["pixels"] = step;
+  b.Host->setVisible(true);
+}
+BENCHMARK(BM_ScrollThreeLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Painting of lines and pages: text runs with the layout's advances, highlights, bullets,
+// formatting marks, tab leaders, bar tabs, selection, margin guides and page numbers. Screen lines
+// go through the shared service bitmap; printing and format samples draw straight on the target.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "foundation/options.h"
+#include "platform/canvas.h"
+
+class TDocument;
+
+// The view options the painters read.
+struct TPaintOptions {
+  bool MarginGuides = true;
+  uint8_t MarkStyle = 1;    // paragraph-property marks: 0 a square, 1 glyphs
+  uint8_t PictDrawing = 0;  // 0 normal, 1 deferred, 2 placeholders
+  TPageNumDefaults PageNum;
+  bool DiscreteVerticalScroll = false;
+};
+
+// A picture or object asked to paint itself. Rect is on the canvas given; WindowRect is where it
+// shows in the window (for a deferred request, painted later by the object manager's timer).
+struct TObjectPaintRequest {
+  int32_t ObjectId = 0;
+  TRect Rect;
+  TRect WindowRect;
+  bool Printing = false;
+  bool Selected = false;     // it is the selected object
+  bool InSelection = false;  // it lies in the text selection
+  bool Deferred = false;     // queue it rather than paint it now
+};
+
+// What painting needs from the program around it; the shell fills it in, tests replace fields.
+struct TPaintEnvironment {
+  // The options of the view; without one, the options holder's (or the defaults).
+  std::function<TPaintOptions()> Options;
+  // The object manager paints (or queues) a picture or object; without it objects stay blank.
+  std::function<void(TDocument&, ICanvas&, const TObjectPaintRequest&)> PaintObject;
+  // Queued deferred object repaints are dropped (a whole repaint follows).
+  std::function<void(TDocument&)> DropQueuedObjectPaints;
+  // The palette and view flags of a document are selected; none: the active document's again.
+  std::function<void(TDocument*)> SelectDocumentView;
+  // The ruler redraws its guide line after a horizontal scroll or a repaint.
+  std::function<void(TDocument&)> RedrawRulerGuide;
+  // The status bar's text is kept while painting paginates (true) and given back (false).
+  std::function<void(bool save)> KeepStatusBar;
+};
+TPaintEnvironment& PaintEnvironment();
+TPaintOptions CurrentPaintOptions();
+
+// Page numbers in the five styles: decimal, lower and upper Roman, lower and upper letters.
+std::string FormatPageNumber(int32_t number, int32_t format);
+
+// The canvas holding the three 12 x 10 paragraph-property glyphs (keep with next, keep intact,
+// page break before) one below the other, inverted once; made on first use from the screen
+// device's bitmaps. Null without a screen device.
+ICanvas* GetParFormatAttrsDC();
+void FreeParFormatAttrsDC();
+
+// The boxes of our own marks, in pixels at every zoom.
+inline constexpr int32_t LineBreakMarkWidth = 11, LineBreakMarkHeight = 7;
+inline constexpr int32_t TabMarkWidth = 10, TabMarkHeight = 5;
