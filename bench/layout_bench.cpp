@@ -20,6 +20,7 @@
 #include "foundation/services.h"
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
+#include "tests/support/sample_paragraphs.h"
 #ifdef QM_LAYOUT_BENCH_QT
 // Built by hand against the Qt backend, to see that no font call is made per character there.
 #include <QGuiApplication>
@@ -39,11 +40,6 @@ using TBenchFontBackend = TFakeFontBackend;
 
 namespace {
 
-std::string TagBytes(uint8_t kind, int32_t value) {
-  std::string s(FormatTagSize, '\0');
-  TFormatTag::Write(reinterpret_cast<uint8_t*>(s.data()), kind, value);
-  return s;
-}
 
 struct TBenchDocument {
 #ifdef QM_LAYOUT_BENCH_QT
@@ -65,30 +61,13 @@ struct TBenchDocument {
     Doc->SetPageParams(Doc->GetPageParams(), false);
     std::mt19937 rng(1);
     const int32_t fonts[] = {Fonts->DefaultSerifFont, Fonts->DefaultSansFont};
-    const int32_t sizes[] = {20, 24, 28};
-    auto paragraphText = [&](int64_t length) {
-      std::string t;
-      while (int64_t(t.size()) < length) {
-        switch (rng() % 40) {
-          case 0: t += TagBytes(tagFont, fonts[rng() % 2]); break;
-          case 1: t += TagBytes(tagSize, sizes[rng() % 3]); break;
-          case 2: t += TagBytes(tagBold, int32_t(rng() % 2)); break;
-          case 3: t += TagBytes(tagSpecialChar, scTab); break;
-          default: break;
-        }
-        const int n = 1 + int(rng() % 10);
-        for (int k = 0; k < n; ++k) t += char('a' + rng() % 26);
-        t += ' ';
-      }
-      return t + TagBytes(tagSpecialChar, scParagraphEnd);
-    };
     const int32_t count = 3100;
     for (int32_t i = 0; i < count; ++i) {
       TParagraph* p = i == 0 ? Doc->GetParagraph(0) : Doc->AddParagraph(Doc->GetParagraph(i - 1));
       p->Format[paAlignment] = (rng() % 3 == 0) ? 3 : 0;
       const bool big = i == count / 2;
       if (big) BigParagraph = i;
-      p->SetEncodedText(paragraphText(big ? 52000 : 200 + int64_t(rng() % 1600)));
+      p->SetEncodedText(samples::RandomEncodedParagraph(rng, fonts, big ? 52000 : 200 + int64_t(rng() % 1600), false));
       Chars += p->PlainText.GetLength();
     }
   }

@@ -26,14 +26,9 @@
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "tests/support/sample_paragraphs.h"
 
 namespace {
-
-std::string TagBytes(uint8_t kind, int32_t value) {
-  std::string s(FormatTagSize, '\0');
-  TFormatTag::Write(reinterpret_cast<uint8_t*>(s.data()), kind, value);
-  return s;
-}
 
 QApplication& App() {
   static int argc = 1;
@@ -73,25 +68,10 @@ struct TBenchView {
     Doc->SetPageParams(Doc->GetPageParams(), false);
     std::mt19937 rng(7);
     const int32_t fonts[] = {Fonts->DefaultSerifFont, Fonts->DefaultSansFont};
-    const int32_t sizes[] = {20, 24, 28};
     TParagraph* p = Doc->GetParagraph(0);
     while (Bytes < 8 * 1024 * 1024) {
-      std::string t;
       const int64_t length = 200 + int64_t(rng() % 1600);
-      while (int64_t(t.size()) < length) {
-        switch (rng() % 40) {
-          case 0: t += TagBytes(tagFont, fonts[rng() % 2]); break;
-          case 1: t += TagBytes(tagSize, sizes[rng() % 3]); break;
-          case 2: t += TagBytes(tagBold, int32_t(rng() % 2)); break;
-          case 3: t += TagBytes(tagSpecialChar, scTab); break;
-          case 4: t += TagBytes(tagColor, int32_t(rng() % 4)); break;
-          default: break;
-        }
-        const int n = 1 + int(rng() % 10);
-        for (int k = 0; k < n; ++k) t += char('a' + rng() % 26);
-        t += ' ';
-      }
-      t += TagBytes(tagSpecialChar, scParagraphEnd);
+      const std::string t = samples::RandomEncodedParagraph(rng, fonts, length, true);
       if (Bytes > 0) p = Doc->AddParagraph(p);
       p->Format[paAlignment] = (rng() % 3 == 0) ? 3 : 0;
       p->SetEncodedText(t);
