@@ -795,8 +795,15 @@ void TGIFImage::ReadFrame(const uint8_t* p, size_t size, size_t& at, TGIFFrame& 
   } else {
     item.Colors = gd.GlobalColors;
   }
+  // A zero side takes the screen's; when that would make a frame past the picture cap (the
+  // screen grows with any frame's offset), the frame stays without pixels instead.
+  const int givenWidth = item.Width, givenHeight = item.Height;
   if (item.Width == 0) item.Width = ScreenWidth;
   if (item.Height == 0) item.Height = ScreenHeight;
+  if ((givenWidth == 0 || givenHeight == 0) && !TBitmap::SizeAllowed(item.Width, item.Height)) {
+    item.Width = givenWidth;
+    item.Height = givenHeight;
+  }
 
   // The code size byte and the sub-blocks, verbatim; a sub-block cut off by the end is left out.
   auto& bytes = item.ImageData.Bytes();

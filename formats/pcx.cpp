@@ -66,6 +66,8 @@ void TPCXImage::LoadFromStream(TStream& stream) {
 
   const int depth = planes * bits;
   const TPixelFormat pf = depth <= 4 ? TPixelFormat::pf4bit : depth <= 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
+  // The cap counts bytes, so it is checked again once the row depth is known.
+  if (!SizeAllowed(width, height, pf)) Abort();
   // Built in place: the header checks are behind us, and a picture near the cap is not copied.
   TBitmap& bmp = *this;
   bmp.SetSize(0, 0);

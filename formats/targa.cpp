@@ -105,6 +105,8 @@ void TTargaImage::LoadFromStream(TStream& stream) {
   } else {
     pf = TPixelFormat::pf24bit;
   }
+  // The cap counts bytes, so it is checked again once the row depth is known.
+  if (!SizeAllowed(width, height, pf)) Abort();
   // Built in place: the header checks are behind us, and a picture near the cap is not copied.
   TBitmap& bmp = *this;
   bmp.SetSize(0, 0);

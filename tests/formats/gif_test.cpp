@@ -451,6 +451,25 @@ TEST(GifSuites, FirstFramesMatchNetpbmAndDescriptionsHold) {
   }
 }
 
+// A frame without a width at a far offset: what we write must read back, though the screen we
+// write grows with the offset and a zero width takes the screen's.
+TEST(GifFuzzEntry, ZeroWidthFrameAtAFarOffsetReadsBack) {
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0x20, 0, 0xF1, 3, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0,
+                     0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4, 0xC9, 0, 0, 0, 0, 0x2C, 0, 0xC2, 1, 0, 0, 0, 0, 0xFF,
+                     0, 0, 0x29, 5, 0, 0x8F};
+  TGIFImage first;
+  TBytesViewStream in(gif.data(), gif.size());
+  first.LoadFromStream(in);
+  ASSERT_EQ(first.FrameCount(), 1);
+  TMemoryStream out;
+  first.SaveToStream(out);
+  out.SetPosition(0);
+  TGIFImage back;
+  ASSERT_NO_THROW(back.LoadFromStream(out));
+  EXPECT_EQ(back.FrameCount(), 1);
+  EXPECT_EQ(back.Frame(0).Item->Width, 0);
+}
+
 TEST(GifFuzzEntry, SurvivesMutationsOfTheSuites) {
   QM_REQUIRE_CORPUS();
   uint32_t seed = 4321;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "formats/pcx.h"
@@ -287,6 +288,34 @@ TEST(TargaFiles, CorpusMatchesNetpbmAndPillowReferences) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) bad += other->Pixel(mirrored ? w - 1 - x : x, flipped ? h - 1 - y : y) != upright->Pixel(x, y);
     EXPECT_EQ(bad, 0);
+  }
+}
+
+// Headers whose pixel count is under the cap but whose 24-bit rows are not: a bad file, refused
+// as one, not an out-of-memory failure the caller does not expect from a reader.
+TEST(PcxTargaReaders, RefuseHeadersPastTheByteCap) {
+  Bytes tga(18 + 16, 0);
+  tga[2] = 2;  // true colour
+  tga[12] = 0x01, tga[13] = 0x10;  // 4097 wide
+  tga[14] = 0x01, tga[15] = 0xC5;  // 50433 high
+  tga[16] = 32;
+  Bytes pcx(128 + 16, 0);
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+  pcx[8] = 0x1F, pcx[9] = 0x4E;    // 19999: 20000 wide
+  pcx[10] = 0x0F, pcx[11] = 0x27;  // 9999: 10000 high
+  pcx[65] = 3;
+  pcx[66] = 0x20, pcx[67] = 0x4E;  // 20000 bytes a plane row
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+    std::function<void(TStream&)> read;
+  } cases[] = {
+      {"targa", tga, [](TStream& in) { TTargaImage().LoadFromStream(in); }},
+      {"pcx", pcx, [](TStream& in) { TPCXImage().LoadFromStream(in); }},
+  };
+  for (const auto& c : cases) {
+    TBytesViewStream in(c.bytes.data(), c.bytes.size());
+    EXPECT_THROW(c.read(in), EAbort) << c.name;
   }
 }
 
