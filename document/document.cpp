@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "document/doc_objects.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
@@ -54,6 +55,7 @@ void ZeroFillFile(const std::string& name) {
 
 TDocument::TDocument(bool headless) {
   TabManager_ = std::make_unique<TTabManager>(this);
+  ObjectManager_ = std::make_unique<TObjectManager>(this);
   StyleList_ = std::make_unique<TStyleList>(this, TabManager_.get());
   State_.Include(dsCreating);
   BaseCharFormat = DefaultCharFormat;
@@ -82,6 +84,7 @@ TDocument::~TDocument() {
     sysfiles::FileSystem().Unlink(SafeCopyFileName);
   }
   FreeParagraphs();
+  ObjectManager_.reset();
   StyleList_.reset();
   FreePages(*this);
   TabManager_.reset();

@@ -17,6 +17,7 @@ class IViewHost;
 class TParagraph;
 class TStyleList;
 class TTabManager;
+class TObjectManager;
 struct TLayoutObjectSize;
 struct TSharedFont;
 struct TSharedKerningPairs;
@@ -180,6 +181,8 @@ class TDocument {
 
   TStyleList& GetStyleList() { return *StyleList_; }
   TTabManager& GetTabManager() { return *TabManager_; }
+  // The pictures and objects of the text (document/doc_objects.h).
+  TObjectManager& GetObjectManager() { return *ObjectManager_; }
 
   // Fields that other parts of the engine read and write directly.
   std::string FileName;
@@ -225,6 +228,7 @@ class TDocument {
   TDocStates State_;
   std::unique_ptr<TTabManager> TabManager_;
   std::unique_ptr<TStyleList> StyleList_;
+  std::unique_ptr<TObjectManager> ObjectManager_;
   IViewHost* View_ = nullptr;
 };
 

@@ -240,8 +240,13 @@ TEST(GifLzw, DamagedDataKeepWhatDecodedAndMarkTheFrame) {
 
 TEST(GifRead, SizesPastThePixelCapFailWithoutAllocating) {
   TGIFImage gif;
-  EXPECT_THROW(Load(gif, Gif({Header("89a", 65535, 65535), Image(0, 0, {}), {';'}})), EAbort);
+  EXPECT_THROW(Load(gif, Gif({Header("89a", 65535, 65535), Image(65535, 65535, {}), {';'}})), EAbort);
   EXPECT_EQ(gif.FrameCount(), 0);  // the frame that could not be decoded is dropped
+  // A zero-sized frame would take the screen's size; past the cap it stays without pixels.
+  TGIFImage empty;
+  Load(empty, Gif({Header("89a", 65535, 65535), Image(0, 0, {}), {';'}}));
+  ASSERT_EQ(empty.FrameCount(), 1);
+  EXPECT_EQ(empty.Frame(0).Item->Width, 0);
 }
 
 TEST(GifWrite, VersionExtensionsAndLoopBlockFollowTheFrames) {
