@@ -9,6 +9,7 @@
 #include "document/document_state.h"
 #include "document/formats.h"
 #include "document/page_params.h"
+#include "document/text_position.h"
 #include "foundation/enum_flags.h"
 #include "foundation/quick_list.h"
 
@@ -18,6 +19,8 @@ class TParagraph;
 class TStyleList;
 class TTabManager;
 class TObjectManager;
+class TDocObject;
+struct TDocStatistics;
 struct TLayoutObjectSize;
 struct TSharedFont;
 struct TSharedKerningPairs;
@@ -183,6 +186,70 @@ class TDocument {
   TTabManager& GetTabManager() { return *TabManager_; }
   // The pictures and objects of the text (document/doc_objects.h).
   TObjectManager& GetObjectManager() { return *ObjectManager_; }
+
+  // The selection, the formats it holds and the text around positions (document/selection.cpp).
+  // Positions that come in past a paragraph's end or the last paragraph are clamped there.
+  bool HasSelection() const { return !Selection.IsEmpty(); }
+  static bool IsRangeEmpty(const TTextRange& range) { return range.IsEmpty(); }
+  static bool RangesEqual(const TTextRange& a, const TTextRange& b) {
+    return SamePlace(a.Start, b.Start) && SamePlace(a.End, b.End);
+  }
+  static bool IsPositionInRange(const TTextPosition& pos, const TTextRange& range) {
+    return ComparePositions(range.Start, pos) <= 0 && ComparePositions(pos, range.End) < 0;
+  }
+  bool IsPositionInSelection(const TTextPosition& pos) const { return HasSelection() && IsPositionInRange(pos, Selection); }
+  bool IsSingleObjectRange(const TTextRange& range) const;
+  bool IsObjectSelected() const { return IsSingleObjectRange(Selection); }
+  TDocObject* GetObjectAt(int32_t par, int32_t pos) const;
+  bool IsWholeWordRange(const TTextRange& range) const;
+  static bool IntersectRanges(TTextRange& out, const TTextRange& a, const TTextRange& b);
+  // Flags bit 0: no interface refresh; bit 1: repaint and recompute as if nothing was selected.
+  void SetSelection(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos, uint8_t flags = 0);
+  void SelectAll();
+  void ClearSelection(uint8_t flags = 0);
+  void GetSelectedParagraphs(TTextRange& range) const;
+  void GetWholeDocumentRange(TTextRange& range) const;
+  void ClampPosition(TTextPosition& pos) const;
+
+  void FindPrevWordStart(const TTextPosition& from, TTextPosition& result) const;
+  void FindNextWordStart(const TTextPosition& from, TTextPosition& result) const;
+  void GetWordAt(const TTextPosition& pos, TTextSpan& word) const;
+  void FindUrlAt(const TTextPosition& pos, TTextSpan& url) const;
+  void GetSentenceAt(const TTextPosition& pos, TTextRange& sentence) const;
+  void GetSpanText(const TTextSpan& span, std::string& text) const;
+
+  void GetCharFormatAt(const TTextPosition& pos, TCharFormatAttrs& format) const;
+  void GetParagraphCharFormatAt(const TParagraph& paragraph, int32_t pos, TCharFormatAttrs& format) const;
+  void GetCommonParFormat(const TTextRange& range, TParFormatAttrs& format, bool accumulate) const;
+  void GetCommonCharFormat(const TTextRange& range, TCharFormatAttrs& format, bool accumulate) const;
+  bool RangeChangesCharFormat(const TTextRange& range, const TCharFormatAttrs& format) const;
+  void PrepareInsertionFormats(const TTextPosition& pos, bool forTyping);
+  void SaveDeletionFormats(const TTextRange& range);
+  static bool CharFormatsEqual(const TCharFormatAttrs& a, const TCharFormatAttrs& b);
+  static void IntersectCharFormat(TCharFormatAttrs& target, const TCharFormatAttrs& source);
+  static void RemoveUnchangedCharAttrs(TCharFormatAttrs& delta, const TCharFormatAttrs& current);
+  static void RemoveUnchangedParAttrs(TParFormatAttrs& delta, const TParFormatAttrs& current);
+  int32_t ApplyLineSpacing(int32_t lineHeight, int32_t baseHeight, const TParFormatAttrs& format) const;
+
+  void RepaintRange(const TTextRange& range);
+  void RepaintSelectionChange(const TTextRange& oldSelection);
+
+  void GetStatistics(TDocStatistics& stats);
+  void ShowStatistics();
+  bool IsMouseTracking() const;
+  bool IsMouseTrackingNotSelecting() const;
+
+  // The caret, the selection (Start <= End) and the end it began at, the formats at the caret or
+  // common to the selection (mixed slots ValueNotSet), and the formats an edit works with:
+  // [0] before the insertion point, [1] after it, [2] given to inserted text, [3] of the first
+  // deleted character, [4] of the first character after a deleted range.
+  TTextPosition Caret;
+  TTextRange Selection;
+  TTextPosition SelectionAnchor;
+  TParFormatAttrs CurrentParFormat = DefaultParFormat;
+  TCharFormatAttrs CurrentCharFormat = DefaultCharFormat;
+  TCharFormatAttrs InsertionFormats[5] = {DefaultCharFormat, DefaultCharFormat, DefaultCharFormat,
+                                          DefaultCharFormat, DefaultCharFormat};
 
   // Fields that other parts of the engine read and write directly.
   std::string FileName;

@@ -436,11 +436,7 @@ void TLinePainter::Object(const TFormatTag& tag, int32_t k) {
   req.Rect = Tr(r);
   req.WindowRect = {r.Left + X, r.Top + Y, r.Right + X, r.Bottom + Y};
   req.Printing = !Screen;
-  if (Screen && View && View->HasSelection()) {
-    const TTextPosition at{P.Index, L.PlainOffset + k};
-    req.InSelection = TDocumentView::ComparePositions(View->Selection.Start, at) <= 0 &&
-                      TDocumentView::ComparePositions(at, View->Selection.End) < 0;
-  }
+  if (Screen && View && D.HasSelection()) req.InSelection = D.IsPositionInSelection(TTextPosition{P.Index, L.PlainOffset + k});
   req.Deferred = Screen && Options.PictDrawing == 1 && !D.HasState(dsPicturesAtOnce);
   if (!req.Deferred && Screen && IntersectRects(r, Visible).IsEmpty()) return;
   PaintEnvironment().PaintObject(D, *T, req);
@@ -464,8 +460,8 @@ void TLinePainter::BarTabs() {
 void TLinePainter::Selection() {
   if (!View) return;
   const int32_t lineFirst = L.PlainOffset, lineEnd = L.PlainOffset + L.CharCount;
-  if (View->HasSelection()) {
-    const TTextRange& s = View->Selection;
+  if (D.HasSelection()) {
+    const TTextRange& s = D.Selection;
     auto offsetIn = [&](const TTextPosition& pos, bool isEnd) {
       if (pos.Par < P.Index) return isEnd ? lineFirst - 1 : lineFirst;
       if (pos.Par > P.Index) return isEnd ? lineEnd : lineEnd + 1;

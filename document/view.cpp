@@ -101,7 +101,6 @@ TCharFormatAttrs CharFormatAtChar(const TParagraph& par, int32_t index) {
 TDocumentView::TDocumentView(TDocument& doc, IViewHost* host) : Doc_(doc), View_(host) {
   Doc_.DocView = this;
   if (host) Doc_.AttachView(host);
-  CurrentCharFormat = DefaultCharFormat;
   CaretFormat = DefaultCharFormat;
 }
 
@@ -489,12 +488,6 @@ int32_t TDocumentView::FindPageOfLine(int32_t parIndex, int32_t lineIndex) {
   }
 }
 
-int TDocumentView::ComparePositions(const TTextPosition& a, const TTextPosition& b) {
-  if (a.Par != b.Par) return a.Par < b.Par ? -1 : 1;
-  if (a.Pos != b.Pos) return a.Pos < b.Pos ? -1 : 1;
-  return 0;
-}
-
 bool TDocumentView::PrevPosition(TTextPosition& pos) const {
   if (pos.Pos > 0) {
     --pos.Pos;
@@ -522,13 +515,13 @@ bool TDocumentView::NextPosition(TTextPosition& pos) const {
 // --- The caret
 
 void TDocumentView::UpdateCaretCoordinates() {
-  if (Caret.Par < 0 || Caret.Par >= Doc_.GetParagraphCount()) return;
-  const TParagraph& par = *Doc_.GetParagraph(Caret.Par);
-  const TPage* page = GetPage(Doc_, Caret.Page);
-  if (!page || Caret.Line < 0 || Caret.Line >= par.GetLineCount()) return;
-  const TParLine& l = *par.GetLine(Caret.Line);
+  if (Doc_.Caret.Par < 0 || Doc_.Caret.Par >= Doc_.GetParagraphCount()) return;
+  const TParagraph& par = *Doc_.GetParagraph(Doc_.Caret.Par);
+  const TPage* page = GetPage(Doc_, Doc_.Caret.Page);
+  if (!page || Doc_.Caret.Line < 0 || Doc_.Caret.Line >= par.GetLineCount()) return;
+  const TParLine& l = *par.GetLine(Doc_.Caret.Line);
   const TPageParams& pp = Doc_.GetPageParams();
-  CaretX = layout::FromEighths(Doc_.ZoomY(Caret.X)) + page->ViewRect.Left + pp.ZoomedMarginLeft - CaretOverhang;
+  CaretX = layout::FromEighths(Doc_.ZoomY(Doc_.Caret.X)) + page->ViewRect.Left + pp.ZoomedMarginLeft - CaretOverhang;
   const int32_t baseline = page->ViewRect.Top + Doc_.ZoomY(l.GetSpaceBefore() + l.Top + l.Ascent);
   int32_t y = baseline - CaretAscent;
   const int32_t script = Slot(CaretFormat[caScript]);
@@ -539,10 +532,10 @@ void TDocumentView::UpdateCaretCoordinates() {
 }
 
 void TDocumentView::UpdateCaretShape() {
-  if (HasSelection() && Caret.Par >= 0 && Caret.Par < Doc_.GetParagraphCount())
-    CaretFormat = CharFormatAtChar(*Doc_.GetParagraph(Caret.Par), std::max(0, Caret.Pos - 1));
+  if (HasSelection() && Doc_.Caret.Par >= 0 && Doc_.Caret.Par < Doc_.GetParagraphCount())
+    CaretFormat = CharFormatAtChar(*Doc_.GetParagraph(Doc_.Caret.Par), std::max(0, Doc_.Caret.Pos - 1));
   else
-    CaretFormat = CurrentCharFormat;
+    CaretFormat = Doc_.CurrentCharFormat;
   CaretAscent = CaretDescent = 0;
   CaretMetrics = {};
   const TFormatFont font =
@@ -625,41 +618,38 @@ void TDocumentView::SetSystemCaretPos() {
 }
 
 void TDocumentView::MoveCaretTo(const TTextPosition& pos, TCaretMoveFlags flags) {
-  const TTextPosition old = Caret;
-  Caret = pos;
+  const TTextPosition old = Doc_.Caret;
+  Doc_.Caret = pos;
   if (!HasSelection()) flags = TCaretMoveFlags(uint8_t(flags) & ~uint8_t(TCaretMoveFlags::ClearSelection));
   const bool clear = HasFlag(flags, TCaretMoveFlags::ClearSelection);
-  if (clear) {
-    Selection = {Caret, Caret};
-    if (View_) View_->InvalidateAll();
-  }
-  if (!HasFlag(flags, TCaretMoveFlags::NoSnap) && (!HasSelection() || CaretMaySnap) && Caret.Par >= 0 &&
-      Caret.Par < Doc_.GetParagraphCount()) {
-    const TParagraph& par = *Doc_.GetParagraph(Caret.Par);
-    if (Caret.Line >= 0 && Caret.Line < par.GetLineCount()) {
-      const TParLine& line = *par.GetLine(Caret.Line);
-      int32_t p = Caret.Pos;
+  if (clear) Doc_.ClearSelection(1);
+  if (!HasFlag(flags, TCaretMoveFlags::NoSnap) && (!HasSelection() || CaretMaySnap) && Doc_.Caret.Par >= 0 &&
+      Doc_.Caret.Par < Doc_.GetParagraphCount()) {
+    const TParagraph& par = *Doc_.GetParagraph(Doc_.Caret.Par);
+    if (Doc_.Caret.Line >= 0 && Doc_.Caret.Line < par.GetLineCount()) {
+      const TParLine& line = *par.GetLine(Doc_.Caret.Line);
+      int32_t p = Doc_.Caret.Pos;
       auto isBreak = [&](int32_t at) {
         const uint8_t c = par.PlainText[at];
         return c == scParagraphEnd || c == scLineBreak || c == scPageBreak;
       };
       while (p > line.PlainOffset && p - 1 < par.PlainText.GetLength() && isBreak(p - 1)) --p;
-      if (p != Caret.Pos) {
-        Caret.Pos = p;
-        Caret.LineHint = Caret.Line;
-        LocatePosition(Caret, false);
+      if (p != Doc_.Caret.Pos) {
+        Doc_.Caret.Pos = p;
+        Doc_.Caret.LineHint = Doc_.Caret.Line;
+        LocatePosition(Doc_.Caret, false);
       }
     }
   }
-  if (HasFlag(flags, TCaretMoveFlags::SamePlaceRefresh) && old.Par == Caret.Par && old.Line == Caret.Line && !clear &&
-      !Doc_.HasState(dsTypingFormatPending) && old.Pos == Caret.Pos) {
+  if (HasFlag(flags, TCaretMoveFlags::SamePlaceRefresh) && old.Par == Doc_.Caret.Par && old.Line == Doc_.Caret.Line && !clear &&
+      !Doc_.HasState(dsTypingFormatPending) && old.Pos == Doc_.Caret.Pos) {
     UpdateCaretCoordinates();
     if (IsCaretVisible()) return;
   }
-  if (!HasSelection() && !Doc_.HasState(dsKeepCaretFormat) && Caret.Par >= 0 && Caret.Par < Doc_.GetParagraphCount()) {
-    const TParagraph& par = *Doc_.GetParagraph(Caret.Par);
-    CurrentParFormat = par.Format;
-    CurrentCharFormat = CharFormatAtChar(par, std::max(0, Caret.Pos - 1));
+  if (!HasSelection() && !Doc_.HasState(dsKeepCaretFormat) && Doc_.Caret.Par >= 0 && Doc_.Caret.Par < Doc_.GetParagraphCount()) {
+    const TParagraph& par = *Doc_.GetParagraph(Doc_.Caret.Par);
+    Doc_.CurrentParFormat = par.Format;
+    Doc_.CurrentCharFormat = CharFormatAtChar(par, std::max(0, Doc_.Caret.Pos - 1));
     Doc_.SetState(dsTypingFormatPending, false);
   }
   const bool focus = View_ && View_->HasFocus();

@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "document/formats.h"
+#include "document/text_position.h"
 #include "foundation/enum_flags.h"
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
@@ -18,23 +19,6 @@ class IViewHost;
 class TDocument;
 class TPage;
 class TParLine;
-
-// A place in the text: paragraph and character offset, the line to prefer at a soft wrap, and a
-// cache of the page, line and x (eighths of a layout pixel) that LocatePosition fills.
-struct TTextPosition {
-  int32_t Par = 0;
-  int32_t Pos = 0;
-  int32_t LineHint = 0;
-  int32_t Page = -1;
-  int32_t Line = -1;
-  int32_t X = 0;
-};
-
-// A selection between two positions, Start before End; empty when they meet.
-struct TTextRange {
-  TTextPosition Start, End;
-  bool IsEmpty() const { return Start.Par == End.Par && Start.Pos == End.Pos; }
-};
 
 // What MoveCaretTo may do.
 enum class TCaretMoveFlags : uint8_t {
@@ -99,7 +83,7 @@ class TDocumentView {
   // Positions.
   void LocatePosition(TTextPosition& pos, bool preferPrevLine);
   int32_t FindPageOfLine(int32_t parIndex, int32_t lineIndex);
-  static int ComparePositions(const TTextPosition& a, const TTextPosition& b);
+  static int ComparePositions(const TTextPosition& a, const TTextPosition& b) { return ::ComparePositions(a, b); }
   bool PrevPosition(TTextPosition& pos) const;
   bool NextPosition(TTextPosition& pos) const;
 
@@ -113,7 +97,7 @@ class TDocumentView {
   void SetSystemCaretPos();
   void MoveCaretTo(const TTextPosition& pos, TCaretMoveFlags flags);
   void SetCaret(int32_t par, int32_t pos, int32_t lineHint, TCaretMoveFlags flags);
-  bool HasSelection() const { return !Selection.IsEmpty(); }
+  bool HasSelection() const { return Doc_.HasSelection(); }
 
   // The view's fields; the window and the painters read them.
   TPoint ViewExtent;  // width and height of the virtual area
@@ -122,20 +106,14 @@ class TDocumentView {
   int32_t RowCount = 1;
   TRegion UpdateRegion;  // window coordinates
 
-  TTextPosition Caret;
+  // The caret's place is the document's (TDocument::Caret); its shape and coordinates are here.
   int32_t CaretX = 0, CaretY = 0;  // view coordinates of the caret's top-left
   int32_t CaretWidth = 2, CaretHeight = 1, CaretOverhang = 1;
   TCharFormatAttrs CaretFormat{};
   TFontMetrics CaretMetrics;
   TImageData CaretBitmap;  // the slanted caret: white bars on black; empty for a solid caret
   int32_t CaretAscent = 0, CaretDescent = 0;  // of the caret's font
-  // The formats typing continues with (until the selection module keeps them).
-  TCharFormatAttrs CurrentCharFormat{};
-  TParFormatAttrs CurrentParFormat{};
-
-  // Until the selection module lands: the selection, a rectangular block (view coordinates) and
-  // whether a block covers whole characters.
-  TTextRange Selection;
+  // A rectangular block (view coordinates) and whether it covers whole characters.
   std::optional<TRect> BlockSelection;
   bool BlockWholeChars = true;
   // The window lets a caret after a break at a line's end snap back even with a selection.

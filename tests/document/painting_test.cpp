@@ -271,7 +271,7 @@ TEST(LinePainting, SelectionInvertsItsPartOfTheLine) {
   TFakeViewHost host;
   TDocumentView view(*f.Doc, &host);
   TParagraph& p = f.Layout("abcdef{P}");
-  view.Selection = {{0, 1}, {0, 4}};
+  f.Doc->Selection = {{0, 1}, {0, 4}};
   const TParLine& l = *p.GetLine(0);
   f.Runs(l);
   const auto inv = f.Canvas.OpsOf(TCanvasOpKind::InvertRect);
@@ -280,7 +280,7 @@ TEST(LinePainting, SelectionInvertsItsPartOfTheLine) {
   EXPECT_EQ(inv[0]->Rect, (TRect{m + l.GetCharX(1), 0, m + l.GetCharX(4), l.GetPaintHeight()}));
   // Italic at an end leans the inversion.
   TParagraph& q = f.Layout("ab{i1}cd{P}");
-  view.Selection = {{0, 1}, {0, 3}};
+  f.Doc->Selection = {{0, 1}, {0, 3}};
   f.Runs(*q.GetLine(0));
   EXPECT_EQ(f.Canvas.Count(TCanvasOpKind::InvertPolygon), 1);
   EXPECT_EQ(f.Canvas.Count(TCanvasOpKind::InvertRect), 0);

@@ -304,7 +304,7 @@ TEST(ViewCaret, SuperscriptCaretStandsHigherBySomeOfTheScaledAscent) {
   PaginateAll(*f.Doc);
   f.View.SetCaret(0, 1, 0, TCaretMoveFlags::None);
   const int32_t normalY = f.View.CaretY, ascent = f.View.CaretAscent;
-  f.View.CurrentCharFormat[caScript] = 1;
+  f.Doc->CurrentCharFormat[caScript] = 1;
   f.Doc->SetState(dsKeepCaretFormat, true);
   f.View.SetCaret(0, 1, 0, TCaretMoveFlags::None);
   const int32_t smallAscent = f.View.CaretAscent;
@@ -324,8 +324,8 @@ TEST(ViewCaret, ShapeForPlainBoldItalicAndBoldItalic) {
     f.Layout("ab{P}");
     PaginateAll(*f.Doc);
     f.Host.Focus = true;
-    f.View.CurrentCharFormat[caBold] = c.bold;
-    f.View.CurrentCharFormat[caItalic] = c.italic;
+    f.Doc->CurrentCharFormat[caBold] = c.bold;
+    f.Doc->CurrentCharFormat[caItalic] = c.italic;
     f.Doc->SetState(dsKeepCaretFormat, true);
     f.View.SetCaret(0, 1, 0, TCaretMoveFlags::None);
     // 16 pixels high: 4 bars of 4 rows.
@@ -356,11 +356,11 @@ TEST(ViewCaret, CaretAfterABreakAtALineEndSnapsBeforeIt) {
   f.View.LocatePosition(p, true);
   ASSERT_EQ(p.Line, 0);  // after the break, at the end of the upper line (as a click there gives)
   f.View.MoveCaretTo(p, TCaretMoveFlags::None);
-  EXPECT_EQ(f.View.Caret.Pos, 3);
-  EXPECT_EQ(f.View.Caret.Line, 0);
+  EXPECT_EQ(f.Doc->Caret.Pos, 3);
+  EXPECT_EQ(f.Doc->Caret.Line, 0);
   // Unless told not to snap.
   f.View.MoveCaretTo(p, TCaretMoveFlags::NoSnap);
-  EXPECT_EQ(f.View.Caret.Pos, 4);
+  EXPECT_EQ(f.Doc->Caret.Pos, 4);
 }
 
 TEST(ViewCaret, CaretCoordinatesFollowPageAndLineAndScrollIntoView) {
