@@ -58,18 +58,22 @@ TPictureCodecs& PictureCodecs();
 struct TPictureCache {
   int32_t LiveCount = 0;
   int64_t LiveBytes = 0;
-  int32_t CountLimit = 32;             // the option PictureCacheLimit
+  int32_t CountLimit = 48;             // the option PictureCacheLimit
   int64_t ByteLimit = 8 * 1024 * 1024; // 8 MiB of live pictures
   bool Forcing = false;                // a paint makes its picture live even when the cache is full
   TDocObject* LastPainted = nullptr;
   bool IsFull() const { return LiveCount >= CountLimit || LiveBytes >= ByteLimit; }
+  // Past the limits: a forced paint went beyond them and others must make room.
+  bool IsOver() const { return LiveCount > CountLimit || LiveBytes > ByteLimit; }
 };
 struct TPictureCacheServices {
   std::function<TPictureCache&()> Cache;
   // Packs the least used live picture of any document other than Except; false when none is left.
   std::function<bool(TDocObject* except)> ReleaseLeastUsedPicture;
 };
+// By default a cache of its own and a release that looks through every object manager alive.
 TPictureCacheServices& PictureCacheServices();
+TPictureCache& CurrentPictureCache();
 
 // One paint request, also the parameter of TDocObject::Paint.
 enum class TRepaintFlags : uint32_t {
@@ -118,6 +122,10 @@ class TDocObjectImage {
   bool Jpeg = false;
   TStoredKind Kind = TStoredKind::Metafile;
   TDocObject* Owner = nullptr;
+  // The live form is counted in the picture cache; the stored bytes are in the manager's total of
+  // uncompressed stored metafiles.
+  bool CountedLive = false;
+  bool InMetafileTotal = false;
 
   // The bytes a reader found, exactly as they came (before any compression), and the picture
   // control words they came with, so that a document read and written back keeps them byte for
@@ -191,6 +199,10 @@ class TObjectManager {
 
   // The uncompressed stored metafile bytes of this document's objects, kept as objects come and go.
   int64_t StoredMetafileBytes() const { return StoredMetafileBytes_; }
+  // The image's uncompressed stored bytes leave the total (freed or compressed).
+  void LeaveMetafileTotal(TDocObjectImage& image);
+  // Every manager alive, for the default picture cache.
+  static const std::vector<TObjectManager*>& Managers();
 
  private:
   TDocument* Document_;
@@ -199,6 +211,13 @@ class TObjectManager {
   int32_t NextId_ = 1;
   int64_t StoredMetafileBytes_ = 0;
 };
+
+// Past this many uncompressed stored metafile bytes in one document, new ones are compressed.
+inline constexpr int64_t StoredMetafileLimit = 4194304;
+
+// Measuring and painting of picture and object tags through the document's object manager: fills
+// the document and paint environments' hooks.
+void InstallObjectHooks();
 
 // The PNG filter mode for packing a bitmap: 2 for a deep bitmap of more than 2500 pixels, else 3.
 int32_t ChoosePngFilterMode(int32_t bitsPerPixel, int32_t width, int32_t height);

@@ -436,6 +436,9 @@ void TLinePainter::Object(const TFormatTag& tag, int32_t k) {
   req.Rect = Tr(r);
   req.WindowRect = {r.Left + X, r.Top + Y, r.Right + X, r.Bottom + Y};
   req.Printing = !Screen;
+  req.Page = L.Page ? L.Page->Index : 0;
+  req.Paragraph = P.Index;
+  req.Line = L.GetIndex();
   if (Screen && View && D.HasSelection()) req.InSelection = D.IsPositionInSelection(TTextPosition{P.Index, L.PlainOffset + k});
   req.Deferred = Screen && Options.PictDrawing == 1 && !D.HasState(dsPicturesAtOnce);
   if (!req.Deferred && Screen && IntersectRects(r, Visible).IsEmpty()) return;

@@ -30,6 +30,8 @@ struct TObjectPaintRequest {
   bool Selected = false;     // it is the selected object
   bool InSelection = false;  // it lies in the text selection
   bool Deferred = false;     // queue it rather than paint it now
+  // Where it is: page, paragraph and line indices (a queued repaint is dropped with its line).
+  int32_t Page = 0, Paragraph = 0, Line = 0;
 };
 
 // What painting needs from the program around it; the shell fills it in, tests replace fields.

@@ -9,6 +9,7 @@
 #include "document/styles.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/picture_codecs.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
@@ -95,6 +96,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
     DocumentEnvironment().ScreenDpi = ScreenDpiY;
     DocumentEnvironment().UserName = [] { return sysfiles::UserLoginName(); };
+    InstallPictureServices();
 
     FontManager = new TFontManager(Handlers->Fonts, SystemCharset);
     const int32_t times = FontManager->FindFont("Times New Roman");

@@ -1,0 +1,180 @@
+#include "formats/picture_codecs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "document/document.h"
+#include "formats/bitmap.h"
+#include "formats/png.h"
+#include "formats/jpeg.h"
+#include "formats/metafile.h"
+
+namespace {
+
+constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool StartsWith(const std::vector<uint8_t>& b, const uint8_t* sig, size_t n) {
+  return b.size() >= n && std::memcmp(b.data(), sig, n) == 0;
+}
+bool IsJpeg(const std::vector<uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+// A decoded bitmap kept as the canvas draws it: 0xAARRGGBB rows.
+class TLiveBitmap : public TLivePicture {
+ public:
+  TLiveBitmap(TImageData pixels, bool jpeg) : Pixels_(std::move(pixels)), Jpeg_(jpeg) {}
+  int32_t Width() const override { return Pixels_.Width; }
+  int32_t Height() const override { return Pixels_.Height; }
+  int64_t LiveSize() const override { return int64_t(Pixels_.Pixels.size()) * 4; }
+  void Draw(ICanvas& canvas, const TRect& dst, bool) const override { canvas.DrawImage(dst, Pixels_); }
+
+  std::vector<uint8_t> MakeStoredBytes() const override {
+    TBitmap b(Pixels_.Width, Pixels_.Height, TPixelFormat::pf24bit);
+    for (int32_t y = 0; y < Pixels_.Height; ++y) {
+      uint8_t* row = b.ScanLine(y);
+      const uint32_t* src = Pixels_.Pixels.data() + size_t(y) * size_t(Pixels_.Width);
+      for (int32_t x = 0; x < Pixels_.Width; ++x) {
+        row[3 * x] = uint8_t(src[x]);
+        row[3 * x + 1] = uint8_t(src[x] >> 8);
+        row[3 * x + 2] = uint8_t(src[x] >> 16);
+      }
+    }
+    if (Jpeg_) {
+      TJPEGImage j;
+      j.Assign(b);
+      TMemoryStream out;
+      j.SaveToStream(out);
+      return out.Bytes();
+    }
+    return EncodePicturePng(b);
+  }
+
+ private:
+  TImageData Pixels_;
+  bool Jpeg_;
+};
+
+// Metafile bits, played at the size they are drawn.
+class TLiveMetafile : public TLivePicture {
+ public:
+  TLiveMetafile(std::vector<uint8_t> bits, bool win, const TMetafilePict& pict, const TMetafileInfo& info)
+      : Bits_(std::move(bits)), Win_(win), Pict_(pict), Info_(info) {}
+  int32_t Width() const override { return Info_.Width; }
+  int32_t Height() const override { return Info_.Height; }
+  int64_t LiveSize() const override { return int64_t(Bits_.size()); }
+
+  void Draw(ICanvas& canvas, const TRect& dst, bool printing) const override {
+    if (dst.IsEmpty()) return;
+    double w = dst.Width(), h = dst.Height();
+    if (printing && canvas.DpiX() > 0 && canvas.DpiY() > 0) {
+      // Played at the layout size, as the screen shows it, then stretched onto the paper.
+      const int32_t dpi = DocumentEnvironment().ScreenDpi ? DocumentEnvironment().ScreenDpi() : 96;
+      w = w * dpi / canvas.DpiX();
+      h = h * dpi / canvas.DpiY();
+    }
+    if (w * h > double(MaxMetafileRenderPixels)) {
+      const double k = std::sqrt(double(MaxMetafileRenderPixels) / (w * h));
+      w *= k;
+      h *= k;
+    }
+    const TImageData image =
+        RenderMetafile(Bits_, Win_, Pict_, std::max<int32_t>(1, int32_t(w)), std::max<int32_t>(1, int32_t(h)));
+    if (image.Width > 0 && image.Height > 0) canvas.DrawImage(dst, image);
+  }
+  std::vector<uint8_t> MakeStoredBytes() const override { return Bits_; }
+
+ private:
+  std::vector<uint8_t> Bits_;
+  bool Win_;
+  TMetafilePict Pict_;
+  TMetafileInfo Info_;
+};
+
+std::unique_ptr<TLivePicture> FromBitmap(const TBitmap& b, const std::vector<uint8_t>& alpha, bool jpeg) {
+  const int64_t w = b.Width(), h = b.Height();
+  if (w <= 0 || h <= 0 || w * h > MaxLivePicturePixels) return nullptr;
+  TImageData d;
+  d.Width = int32_t(w);
+  d.Height = int32_t(h);
+  d.Pixels.resize(size_t(w * h));
+  const bool withAlpha = alpha.size() == size_t(w * h);
+  uint32_t* out = d.Pixels.data();
+  const TPixelFormat pf = b.PixelFormat();
+  const int step = BitsPerPixel(pf) / 8;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = b.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x, ++out) {
+      uint32_t rgb;
+      if (IsPaletteFormat(pf)) {
+        const TColor c = b.Pixel(x, y);
+        rgb = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+      } else {
+        const uint8_t* p = row + size_t(x) * size_t(step);
+        rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      }
+      const uint32_t a = withAlpha ? alpha[size_t(y) * size_t(w) + size_t(x)] : 0xFF;
+      *out = a << 24 | rgb;
+    }
+  }
+  return std::make_unique<TLiveBitmap>(std::move(d), jpeg);
+}
+
+std::unique_ptr<TLivePicture> DecodeBitmap(const std::vector<uint8_t>& bytes, bool jpeg) {
+  TBytesViewStream in(bytes.data(), bytes.size());
+  if (jpeg || IsJpeg(bytes)) {
+    TJPEGImage j;
+    j.LoadFromStream(in);
+    return FromBitmap(j, {}, true);
+  }
+  if (StartsWith(bytes, PngSignature, sizeof PngSignature)) {
+    TPNGImage png;
+    png.LoadFromStream(in);
+    return FromBitmap(png, png.Alpha, false);
+  }
+  // A BMP file, or a DIB without its file header.
+  TBitmap b;
+  b.LoadFromStream(in);
+  return FromBitmap(b, {}, false);
+}
+
+}  // namespace
+
+std::unique_ptr<TLivePicture> MakeLivePicture(const TDocObjectImage& image, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return nullptr;
+  try {
+    if (image.Jpeg || image.Kind == TStoredKind::Bitmap) return DecodeBitmap(bytes, image.Jpeg);
+    TMetafileInfo info;
+    if (!ReadMetafileInfo(bytes, image.IsWinMetafile, info)) return nullptr;
+    return std::make_unique<TLiveMetafile>(bytes, image.IsWinMetafile, image.MetafilePict, info);
+  } catch (const std::exception&) {
+    // Every decoder failure (the silent abort of a bad file included) leaves the picture stored.
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TLivePicture> MakeLiveBitmap(const TBitmap& bitmap, const std::vector<uint8_t>& alpha) {
+  return FromBitmap(bitmap, alpha, false);
+}
+
+uint8_t PngFiltersForMode(int32_t mode) {
+  if (mode == 2)
+    return FilterBit(pfNone) | FilterBit(pfSub) | FilterBit(pfUp) | FilterBit(pfAverage) | FilterBit(pfPaeth);
+  return FilterBit(pfNone);
+}
+
+std::vector<uint8_t> EncodePicturePng(const TBitmap& bitmap) {
+  TPNGImage png;
+  png.Assign(bitmap);
+  png.SetFilters(PngFiltersForMode(ChoosePngFilterMode(BitsPerPixel(bitmap.PixelFormat()), bitmap.Width(), bitmap.Height())));
+  png.CompressionLevel = TZCompressionLevel::zclFastest;
+  TMemoryStream out;
+  png.SaveToStream(out);
+  return out.Bytes();
+}
+
+void InstallPictureCodecs() { PictureCodecs().MakeLive = MakeLivePicture; }
+
+void InstallPictureServices() {
+  InstallPictureCodecs();
+  InstallObjectHooks();
+}
