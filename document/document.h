@@ -18,6 +18,8 @@ class TParagraph;
 class TStyleList;
 class TTabManager;
 class TObjectManager;
+class TOperationManager;
+class TParReformatingManager;
 struct TLayoutObjectSize;
 struct TSharedFont;
 struct TSharedKerningPairs;
@@ -183,6 +185,10 @@ class TDocument {
   TTabManager& GetTabManager() { return *TabManager_; }
   // The pictures and objects of the text (document/doc_objects.h).
   TObjectManager& GetObjectManager() { return *ObjectManager_; }
+  // The undo history and the deferred re-layout (document/undo.h, document/reformat_queue.h);
+  // none in a headless document.
+  TOperationManager* OperationManager() const { return History_.get(); }
+  TParReformatingManager* ReformatingManager() const { return Reformatting_.get(); }
 
   // Fields that other parts of the engine read and write directly.
   std::string FileName;
@@ -229,6 +235,8 @@ class TDocument {
   std::unique_ptr<TTabManager> TabManager_;
   std::unique_ptr<TStyleList> StyleList_;
   std::unique_ptr<TObjectManager> ObjectManager_;
+  std::unique_ptr<TParReformatingManager> Reformatting_;
+  std::unique_ptr<TOperationManager> History_;
   IViewHost* View_ = nullptr;
 };
 
