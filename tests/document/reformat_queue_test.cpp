@@ -147,6 +147,16 @@ TEST(DeferredLayout, StaleEntriesAreSkippedAndTrackingDefersTheFlush) {
   f.Queue().Flush();
   EXPECT_FALSE(f.Queue().HasPending());
   EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc));
+  // A whole-document change empties the queue; what was queued is laid out by its pagination.
+  f.Par(2).SetEncodedText(test_text::Encode("three and more words than a line holds{P}"));
+  f.Par(2).SetLaidOut(true);
+  f.Queue().Queue(2);
+  TDocUpdateInfo full;
+  full.FullRepaint = 1;
+  f.History().ApplyUpdate(full);
+  EXPECT_FALSE(f.Queue().HasPending());
+  PaginateAll(*f.Doc);
+  EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc));
 }
 
 TEST(DeferredLayout, QueuedIndicesFollowInsertedAndRemovedParagraphs) {
