@@ -276,7 +276,10 @@ void TOperationManager::RedoAll() {
 
 void TOperationManager::ClearUndoHistory() {
   const int32_t old = Current_;
-  for (int32_t i = 0; i <= old; ++i) MemoryUsed_ -= Operations_.front()->GetMemorySize(), Operations_.pop_front();
+  for (int32_t i = 0; i <= old; ++i) {
+    MemoryUsed_ -= Operations_.front()->GetMemorySize();
+    Operations_.pop_front();
+  }
   Current_ = -1;
   for (int32_t* marker : {&SavedIndex_, &AutosavedIndex_})
     *marker = (*marker != ValueNotSet && *marker >= old) ? *marker - (old + 1) : ValueNotSet;
