@@ -227,7 +227,9 @@ TEST(DeferredLayout, RandomEditsSettleToTheFullLayoutAndUndoAllRestores) {
           break;
       }
       if (rng() % 4 == 0) f.Queue().Flush();
-      if (rng() % 8 == 0) ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial << " step " << step;
+      if (rng() % 8 == 0) {
+        ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial << " step " << step;
+      }
       ASSERT_EQ(f.History().GetMemoryUsed(), [&] {
         int64_t sum = 0;
         for (int32_t i = 0; i < f.History().GetCount(); ++i) sum += f.History().GetOperation(i)->GetMemorySize();
@@ -245,7 +247,9 @@ TEST(DeferredLayout, RandomEditsSettleToTheFullLayoutAndUndoAllRestores) {
     // Undo and Redo one group at a time, with the queue flushed only now and then.
     while (f.History().CanUndo()) {
       f.History().Undo();
-      if (rng() % 3 == 0) ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial;
+      if (rng() % 3 == 0) {
+        ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial;
+      }
     }
     EXPECT_EQ(f.Bytes(), original) << "trial " << trial;
   }

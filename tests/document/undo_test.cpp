@@ -274,7 +274,9 @@ TEST(UpdateInfo, MergeTable) {
     MergeUpdateInfo(t, c.Source);
     EXPECT_EQ(t.FullRepaint, c.Full) << c.Name;
     EXPECT_EQ(t.RepaginateFromPar, c.Par) << c.Name;
-    if (c.Par != ValueNotSet) EXPECT_EQ(t.RepaginateFromPage, c.Page) << c.Name;
+    if (c.Par != ValueNotSet) {
+      EXPECT_EQ(t.RepaginateFromPage, c.Page) << c.Name;
+    }
   }
   // The later step decides the caret and the selection, including a selection left alone.
   TDocUpdateInfo t;
