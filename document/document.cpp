@@ -6,6 +6,8 @@
 
 #include "document/doc_objects.h"
 #include "document/pagination.h"
+#include "document/reformat_queue.h"
+#include "document/undo.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
@@ -71,6 +73,8 @@ TDocument::TDocument(bool headless) {
     ViewPageCount = 100;
     State_.Include(dsWholeDocument);
     SetModified(false);
+    History_ = std::make_unique<TOperationManager>(*this);
+    Reformatting_ = std::make_unique<TParReformatingManager>(*this);
   }
   UpdatePageMetrics();
   NextUndoNameCode = -1;
@@ -83,6 +87,9 @@ TDocument::~TDocument() {
     if (Format == EncryptedFormat && !State_.Has(dsAutosaveEncrypted)) ZeroFillFile(SafeCopyFileName);
     sysfiles::FileSystem().Unlink(SafeCopyFileName);
   }
+  // The history's steps may still hold pictures of the object manager and refer to paragraphs.
+  History_.reset();
+  Reformatting_.reset();
   FreeParagraphs();
   ObjectManager_.reset();
   StyleList_.reset();

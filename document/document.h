@@ -21,6 +21,8 @@ class TTabManager;
 class TObjectManager;
 class TDocObject;
 struct TDocStatistics;
+class TOperationManager;
+class TParReformatingManager;
 struct TLayoutObjectSize;
 struct TSharedFont;
 struct TSharedKerningPairs;
@@ -186,6 +188,10 @@ class TDocument {
   TTabManager& GetTabManager() { return *TabManager_; }
   // The pictures and objects of the text (document/doc_objects.h).
   TObjectManager& GetObjectManager() { return *ObjectManager_; }
+  // The undo history and the deferred re-layout (document/undo.h, document/reformat_queue.h);
+  // none in a headless document.
+  TOperationManager* OperationManager() const { return History_.get(); }
+  TParReformatingManager* ReformatingManager() const { return Reformatting_.get(); }
 
   // The selection, the formats it holds and the text around positions (document/selection.cpp).
   // Positions that come in past a paragraph's end or the last paragraph are clamped there.
@@ -296,6 +302,8 @@ class TDocument {
   std::unique_ptr<TTabManager> TabManager_;
   std::unique_ptr<TStyleList> StyleList_;
   std::unique_ptr<TObjectManager> ObjectManager_;
+  std::unique_ptr<TParReformatingManager> Reformatting_;
+  std::unique_ptr<TOperationManager> History_;
   IViewHost* View_ = nullptr;
 };
 

@@ -1,0 +1,435 @@
+#include "document/undo.h"
+
+#include <algorithm>
+
+#include "document/document.h"
+#include "document/pages.h"
+#include "document/pagination.h"
+#include "document/paragraph.h"
+#include "document/reformat_queue.h"
+#include "document/view.h"
+#include "foundation/options.h"
+
+// The caret and the selection are reached only through these few calls, so that the history
+// does not care where they live.
+namespace {
+
+TCaretPlace CurrentCaret(const TDocument& doc, bool locatedLine) {
+  if (!ViewOf(doc)) return {};
+  const TTextPosition& c = doc.Caret;
+  return {c.Par, c.Pos, locatedLine ? c.Line : c.LineHint};
+}
+
+TSelectionEnds CurrentSelection(const TDocument& doc) {
+  if (!ViewOf(doc)) return {};
+  const TTextRange& s = doc.Selection;
+  return {s.Start.Par, s.Start.Pos, s.End.Par, s.End.Pos};
+}
+
+bool SelectionDiffers(const TDocument& doc, const TDocUpdateInfo& u) {
+  const TSelectionEnds s = CurrentSelection(doc);
+  return s.StartPar != u.SelStartPar || s.StartPos != u.SelStartPos || s.EndPar != u.SelEndPar ||
+         s.EndPos != u.SelEndPos;
+}
+
+// Sets the selection without painting; the caller repaints what changed.
+void SetSelectionQuietly(TDocument& doc, const TDocUpdateInfo& u) {
+  TDocumentView* v = ViewOf(doc);
+  if (!v || !u.HasSelection()) return;
+  auto clampPos = [&](int32_t par, int32_t pos) {
+    TTextPosition p;
+    p.Par = std::clamp(par, 0, doc.GetParagraphCount() - 1);
+    p.Pos = std::clamp(pos, 0, std::max(0, doc.GetParagraph(p.Par)->PlainText.GetLength() - 1));
+    p.LineHint = 0;
+    v->LocatePosition(p, false);
+    return p;
+  };
+  doc.Selection.Start = clampPos(u.SelStartPar, u.SelStartPos);
+  doc.Selection.End = clampPos(u.SelEndPar, u.SelEndPos);
+}
+
+// The caret at the update's place, located on its line (pagination may have moved it).
+TTextPosition LocateUpdateCaret(TDocument& doc, TDocumentView& v, const TDocUpdateInfo& u) {
+  TTextPosition p;
+  p.Par = std::clamp(u.CaretPar, 0, doc.GetParagraphCount() - 1);
+  p.Pos = std::clamp(u.CaretPos, 0, std::max(0, doc.GetParagraph(p.Par)->PlainText.GetLength() - 1));
+  p.LineHint = u.CaretLine;
+  TStateGuard guard(doc);
+  guard.Include(dsDeferViewRepaint);
+  v.LocatePosition(p, false);
+  return p;
+}
+
+bool GroupUndoOption() { return OptionsHolder ? OptionsHolder->Options.Edit.GroupUndo : true; }
+
+}  // namespace
+
+// --- TOperation
+
+TOperation::TOperation(TDocument& doc, int32_t nameCode) : Document(doc), NameCode(nameCode) {
+  SelectionBefore = CurrentSelection(doc);
+  CaretBefore = CurrentCaret(doc, false);
+}
+
+TOperation::~TOperation() {
+  // Later steps may refer to what earlier ones made: they go first.
+  while (!Steps_.empty()) Steps_.pop_back();
+}
+
+void TOperation::AddSubOperation(std::unique_ptr<TSubOperation> step) {
+  if (step) Steps_.push_back(std::move(step));
+}
+
+bool TOperation::IsTypingOperation() const {
+  return Steps_.size() == 1 && (Steps_[0]->GetTypingFlags() & tfSingleChar) != 0;
+}
+
+bool TOperation::IsTypedSpace() const { return IsTypingOperation() && (Steps_[0]->GetTypingFlags() & tfSpace) != 0; }
+
+int32_t TOperation::GetMemorySize() const {
+  int64_t size = int64_t(sizeof(TOperation)) + int64_t(Steps_.capacity() * sizeof(Steps_[0]));
+  for (const auto& s : Steps_) size += s->GetMemorySize();
+  return int32_t(std::min<int64_t>(size, INT32_MAX));
+}
+
+void TOperation::Undo(TDocUpdateInfo& update) {
+  update = EmptyDocUpdateInfo;
+  for (size_t i = Steps_.size(); i-- > 0;) {
+    TDocUpdateInfo part = EmptyDocUpdateInfo;
+    Steps_[i]->Undo(part);
+    MergeUpdateInfo(update, part);
+  }
+  update.SelStartPar = SelectionBefore.StartPar;
+  update.SelStartPos = SelectionBefore.StartPos;
+  update.SelEndPar = SelectionBefore.EndPar;
+  update.SelEndPos = SelectionBefore.EndPos;
+  update.CaretPar = CaretBefore.Par;
+  update.CaretPos = CaretBefore.Pos;
+  update.CaretLine = CaretBefore.Line;
+}
+
+void TOperation::Redo(TDocUpdateInfo& update) {
+  update = EmptyDocUpdateInfo;
+  for (auto& step : Steps_) {
+    TDocUpdateInfo part = EmptyDocUpdateInfo;
+    step->Redo(part);
+    MergeUpdateInfo(update, part);
+  }
+  update.SelStartPar = SelectionAfter.StartPar;
+  update.SelStartPos = SelectionAfter.StartPos;
+  update.SelEndPar = SelectionAfter.EndPar;
+  update.SelEndPos = SelectionAfter.EndPos;
+  update.CaretPar = CaretAfter.Par;
+  update.CaretPos = CaretAfter.Pos;
+  update.CaretLine = CaretAfter.Line;
+}
+
+// --- TOperationManager
+
+TOperationManager::TOperationManager(TDocument& doc) : GroupUndo(GroupUndoOption), Doc_(doc) {}
+
+TOperationManager::~TOperationManager() {
+  // Newest first: an undone step may hold objects an older one refers to.
+  while (!Operations_.empty()) Operations_.pop_back();
+}
+
+void TOperationManager::FreeFrom(int32_t index) {
+  while (GetCount() > index) {
+    MemoryUsed_ -= Operations_.back()->GetMemorySize();
+    Operations_.pop_back();
+  }
+}
+
+void TOperationManager::AddOperation(std::unique_ptr<TOperation> op) {
+  if (!op || op->IsEmpty()) return;
+  Doc_.SetModified(true);
+  op->SelectionAfter = CurrentSelection(Doc_);
+  op->CaretAfter = CurrentCaret(Doc_, true);
+  ClearRedoHistory();
+  const int32_t size = op->GetMemorySize();
+  while (!Operations_.empty() && int64_t(MemoryUsed_) + size > MemoryCap) {
+    MemoryUsed_ -= Operations_.front()->GetMemorySize();
+    Operations_.pop_front();
+    --Current_;
+    // The state before the evicted operation can no longer be reached.
+    for (int32_t* marker : {&SavedIndex_, &AutosavedIndex_})
+      if (*marker != ValueNotSet) *marker = *marker <= -1 ? ValueNotSet : *marker - 1;
+  }
+  Operations_.push_back(std::move(op));
+  MemoryUsed_ += size;
+  ++Current_;
+  Doc_.SetState(dsChangedSinceAutosave, true);
+  RefreshUI();
+}
+
+void TOperationManager::RunOperation(int32_t index, TDirection dir, TDocUpdateInfo& update) {
+  TOperation& op = *Operations_[size_t(index)];
+  MemoryUsed_ -= op.GetMemorySize();
+  TDocUpdateInfo part = EmptyDocUpdateInfo;
+  try {
+    dir == TDirection::Undo ? op.Undo(part) : op.Redo(part);
+  } catch (...) {
+    MemoryUsed_ += op.GetMemorySize();
+    throw;
+  }
+  MemoryUsed_ += op.GetMemorySize();
+  MergeUpdateInfo(update, part);
+}
+
+// Typed characters group while they stay next to each other in one paragraph. Done is the
+// operation just undone or redone, Other its neighbour in that direction; a typed space ends a
+// group unless it is the first operation of the call.
+bool TOperationManager::GroupsWith(const TOperation& done, const TOperation& other, bool doneFirst) const {
+  if (!GroupUndo || !GroupUndo()) return false;
+  if (!done.IsTypingOperation() || !other.IsTypingOperation()) return false;
+  if (done.IsTypedSpace() && !doneFirst) return false;
+  return done.CaretBefore.Par == other.CaretBefore.Par && std::abs(done.CaretBefore.Pos - other.CaretBefore.Pos) < 2;
+}
+
+void TOperationManager::FinishUndoRedo(bool apply) {
+  Doc_.SetState(dsTypingScroll, false);
+  Doc_.SetState(dsUndoRedo, false);
+  if (apply) Doc_.SetModified(Current_ != SavedIndex_);
+  Doc_.SetState(dsChangedSinceAutosave, Current_ != AutosavedIndex_);
+  if (apply) RefreshUI();
+}
+
+namespace {
+struct TUpdateScope {
+  TDocument& Doc;
+  explicit TUpdateScope(TDocument& d) : Doc(d) { Doc.BeginUpdate(); }
+  ~TUpdateScope() {
+    Doc.SetState(dsUndoRedo, false);
+    Doc.SetState(dsTypingScroll, false);
+    Doc.EndUpdate();
+  }
+};
+}  // namespace
+
+void TOperationManager::Undo(bool apply, TDocUpdateInfo& update) {
+  TUpdateScope scope(Doc_);
+  Doc_.SetState(dsUndoRedo, true);
+  update = EmptyDocUpdateInfo;
+  int32_t undone = 0;
+  const TOperation* single = nullptr;
+  while (Current_ >= 0) {
+    const TOperation& op = *Operations_[size_t(Current_)];
+    RunOperation(Current_, TDirection::Undo, update);
+    --Current_;
+    single = ++undone == 1 ? &op : nullptr;
+    if (Current_ < 0) break;
+    if (GroupsWith(op, *Operations_[size_t(Current_)], undone == 1)) continue;
+    if (op.JoinedToPrevious) continue;
+    break;
+  }
+  if (single && single->IsTypingOperation()) Doc_.SetState(dsTypingScroll, true);
+  if (apply) ApplyUpdate(update);
+  FinishUndoRedo(apply);
+}
+
+void TOperationManager::Undo() {
+  TDocUpdateInfo update;
+  Undo(true, update);
+}
+
+void TOperationManager::Redo() {
+  TUpdateScope scope(Doc_);
+  Doc_.SetState(dsUndoRedo, true);
+  TDocUpdateInfo update = EmptyDocUpdateInfo;
+  int32_t redone = 0;
+  const TOperation* single = nullptr;
+  while (Current_ + 1 < GetCount()) {
+    const TOperation& op = *Operations_[size_t(Current_ + 1)];
+    RunOperation(Current_ + 1, TDirection::Redo, update);
+    ++Current_;
+    single = ++redone == 1 ? &op : nullptr;
+    if (Current_ + 1 >= GetCount()) break;
+    const TOperation& next = *Operations_[size_t(Current_ + 1)];
+    // The mirror of Undo: a group stops before a typed space, so Redo gives back the groups Undo
+    // took ('ab', then ' cd').
+    if (!next.IsTypedSpace() && GroupsWith(next, op, false)) continue;
+    if (next.JoinedToPrevious) continue;
+    break;
+  }
+  if (single && single->IsTypingOperation()) Doc_.SetState(dsTypingScroll, true);
+  ApplyUpdate(update);
+  FinishUndoRedo(true);
+}
+
+void TOperationManager::UndoAll() {
+  TUpdateScope scope(Doc_);
+  Doc_.SetState(dsUndoRedo, true);
+  TDocUpdateInfo update = EmptyDocUpdateInfo;
+  for (; Current_ >= 0; --Current_) RunOperation(Current_, TDirection::Undo, update);
+  ApplyUpdate(update);
+  FinishUndoRedo(true);
+}
+
+void TOperationManager::RedoAll() {
+  TUpdateScope scope(Doc_);
+  Doc_.SetState(dsUndoRedo, true);
+  TDocUpdateInfo update = EmptyDocUpdateInfo;
+  for (; Current_ + 1 < GetCount(); ++Current_) RunOperation(Current_ + 1, TDirection::Redo, update);
+  ApplyUpdate(update);
+  FinishUndoRedo(true);
+}
+
+void TOperationManager::ClearUndoHistory() {
+  const int32_t old = Current_;
+  for (int32_t i = 0; i <= old; ++i) {
+    MemoryUsed_ -= Operations_.front()->GetMemorySize();
+    Operations_.pop_front();
+  }
+  Current_ = -1;
+  for (int32_t* marker : {&SavedIndex_, &AutosavedIndex_})
+    *marker = (*marker != ValueNotSet && *marker >= old) ? *marker - (old + 1) : ValueNotSet;
+}
+
+void TOperationManager::ClearRedoHistory() {
+  FreeFrom(Current_ + 1);
+  for (int32_t* marker : {&SavedIndex_, &AutosavedIndex_})
+    if (*marker != ValueNotSet && *marker > Current_) *marker = ValueNotSet;
+}
+
+void TOperationManager::MarkSaved() {
+  SavedIndex_ = Current_;
+  Doc_.SetModified(false);
+}
+
+void TOperationManager::MarkAutosaved() {
+  AutosavedIndex_ = Current_;
+  Doc_.SetState(dsChangedSinceAutosave, false);
+}
+
+void TOperationManager::QueueLineRepaint(int32_t par, int32_t line) {
+  const TParLineRepaintInfo info{par, line};
+  if (std::find(RepaintLines_.begin(), RepaintLines_.end(), info) == RepaintLines_.end()) RepaintLines_.push_back(info);
+}
+
+void TOperationManager::DropLineRepaintsFrom(int32_t par) {
+  std::erase_if(RepaintLines_, [par](const TParLineRepaintInfo& i) { return i.Par >= par; });
+}
+
+void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
+  TDocumentView* view = ViewOf(Doc_);
+  TTextPosition caret;
+  {
+  TStateGuard guard(Doc_);
+  Doc_.SetState(dsPaginationPending, true);
+  guard.Exclude(dsCaretTracking).Include(dsFreezeScroll).Include(dsKeepCaretShape);
+  if (update.FullRepaint)
+    if (TParReformatingManager* q = Doc_.ReformatingManager()) q->Clear();
+
+  int32_t firstVisible = 0, lastVisible = 0;
+  TPoint scrollBefore;
+  std::vector<TRect> rectsBefore;
+  const int32_t viewPagesBefore = Doc_.ViewPageCount;
+  if (view) {
+    view->UpdateRegion = TRegion(view->TextArea());
+    scrollBefore = view->ScrollPos;
+    firstVisible = view->GetFirstVisiblePage();
+    lastVisible = std::min(view->GetLastVisiblePage(), std::max(0, Doc_.GetPageCount() - 1));
+    for (int32_t i = firstVisible; i <= lastVisible; ++i) rectsBefore.push_back(view->GetPageRect(i));
+  }
+
+  if (update.Repaginates()) {
+    // The page is clamped to the pages there are: a step may have asked before others freed some.
+    const int32_t pages = Doc_.GetPageCount();
+    const int32_t from = std::clamp(update.RepaginateFromPage == ValueNotSet ? 0 : update.RepaginateFromPage, 0,
+                                    std::max(0, pages - 1));
+    // Paginate itself goes back to the page before, where the paragraph may now partly fit.
+    Paginate(Doc_, from, std::max(from, lastVisible), from);
+    DropLineRepaintsFrom(update.RepaginateFromPar);
+  } else if (update.FullRepaint) {
+    Paginate(Doc_, 0, lastVisible, 0);
+  }
+
+  if (view) {
+    caret = LocateUpdateCaret(Doc_, *view, update);
+    Doc_.Caret = caret;
+    view->UpdateCaretCoordinates();
+    view->ScrollCaretIntoView(Doc_.HasState(dsTypingScroll) ? TScrollMode::Typing : TScrollMode::Minimal);
+    if (view->ScrollPos.X != scrollBefore.X || view->ScrollPos.Y != scrollBefore.Y) update.FullRepaint = 1;
+  }
+
+  if (view && update.FullRepaint) {
+    SetSelectionQuietly(Doc_, update);
+    view->RepaintView();
+  } else if (view) {
+    const bool selChanges = update.HasSelection() && SelectionDiffers(Doc_, update);
+    if (!update.Repaginates()) {
+      if (update.HasSelection()) SetSelectionQuietly(Doc_, update);
+      for (const TParLineRepaintInfo& l : RepaintLines_) {
+        TTextPosition p;
+        p.Par = l.Par;
+        p.Line = l.Line;
+        view->RepaintLine(p);
+      }
+      // A changed selection: its highlight is painted afresh.
+      if (selChanges) view->RepaintView();
+    } else {
+      const int32_t last = view->GetLastVisiblePage();
+      if (last >= Doc_.GetPageCount() && !Doc_.HasState(dsPaginationSuspended)) {
+        const int32_t n = Doc_.GetPageCount();
+        Paginate(Doc_, n, last, n);
+      }
+      if (update.HasSelection()) SetSelectionQuietly(Doc_, update);
+      bool same = Doc_.ViewPageCount == viewPagesBefore && view->ScrollPos.X == scrollBefore.X &&
+                  view->ScrollPos.Y == scrollBefore.Y && view->GetFirstVisiblePage() == firstVisible &&
+                  !selChanges;
+      for (int32_t i = firstVisible; same && i < firstVisible + int32_t(rectsBefore.size()); ++i) {
+        const TRect r = view->GetPageRect(i), o = rectsBefore[size_t(i - firstVisible)];
+        same = r.Left == o.Left && r.Top == o.Top && r.Right == o.Right && r.Bottom == o.Bottom;
+      }
+      if (same) {
+        int32_t m = update.RepaginateFromPage == ValueNotSet ? 0 : update.RepaginateFromPage;
+        const TParagraph& p = *Doc_.GetParagraph(std::min(update.RepaginateFromPar, Doc_.GetParagraphCount() - 1));
+        if (p.HasPlacedLines()) m = std::min(m, p.GetLine(0)->Page->Index);
+        RepaintQueuedPages(m, std::min(view->GetLastVisiblePage(), Doc_.GetPageCount() - 1), update.RepaginateFromPar);
+      } else {
+        view->RepaintView();
+      }
+    }
+  }
+
+  }  // the three states are back as they were
+  if (view) view->MoveCaretTo(caret, TCaretMoveFlags::None);
+  Doc_.SetState(dsKeepCaretFormat, false);
+  RepaintLines_.clear();
+  RefreshUI();
+}
+
+void TOperationManager::RepaintQueuedPages(int32_t firstPage, int32_t lastPage, int32_t fromPar) {
+  TDocumentView* view = ViewOf(Doc_);
+  if (!view || !view->Host() || firstPage > lastPage) return;
+  TRegion region;
+  for (int32_t i = std::max(0, firstPage); i <= lastPage && i < Doc_.GetPageCount(); ++i) {
+    const TPage& page = *GetPage(Doc_, i);
+    TRect r = view->PageRectInWindow(page);
+    if (i == firstPage) {
+      // From the line before the paragraph's first line on this page, which may have moved up.
+      int32_t top = Doc_.GetPageParams().LayoutMarginTop;
+      for (const TPageSlice& s : page.Slices) {
+        if (s.Paragraph->Index < fromPar) {
+          const TParLine* l = s.Paragraph->IsLaidOut() && s.LastLine < s.Paragraph->GetLineCount()
+                                  ? s.Paragraph->GetLine(s.LastLine) : nullptr;
+          if (l) top = l->Top;
+        }
+      }
+      r.Top = std::max(r.Top, r.Top + Doc_.ZoomY(top));
+    }
+    region.Add(IntersectRects(r, view->TextArea()));
+  }
+  if (region.IsEmpty()) return;
+  ICanvas* dc = view->Host()->WindowCanvas();
+  if (!dc) {
+    view->Host()->InvalidateAll();
+    return;
+  }
+  const bool caretShown = view->Host()->HasFocus();
+  if (caretShown) view->Host()->ShowCaret(false);
+  view->UpdateRegion = region;
+  view->PaintView(*dc);
+  view->Host()->RepaintNow(region.Bounds());
+  if (caretShown) view->Host()->ShowCaret(true);
+}

@@ -1,0 +1,258 @@
+// The deferred re-layout queue and the typing fast path, checked against a full layout: after any
+// edits, flushes and repaginations the lines and pages are those laying out from scratch gives.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/document/history_fixture.h"
+
+namespace {
+
+// Every page with its slices and lines, and every line's break and placement.
+std::string LayoutOf(TDocument& doc) {
+  std::string s;
+  for (int32_t i = 0; i < doc.GetPageCount(); ++i) {
+    const TPage& page = *GetPage(doc, i);
+    s += "page " + std::to_string(i) + ":";
+    for (const TPageSlice& sl : page.Slices)
+      s += " [" + std::to_string(sl.Paragraph->Index) + " " + std::to_string(sl.FirstLine) + "-" +
+           std::to_string(sl.LastLine) + "]";
+    s += "\n";
+    for (const TParLine* l : page.Lines) {
+      if (!l) {
+        s += "  (none)\n";
+        continue;
+      }
+      s += "  " + std::to_string(l->Paragraph->Index) + "." + std::to_string(l->GetIndex()) + " top " +
+           std::to_string(l->Top) + " h " + std::to_string(l->Height) + " text " + std::to_string(l->TextOffset) +
+           "+" + std::to_string(l->TextLength) + " chars " + std::to_string(l->PlainOffset) + "+" +
+           std::to_string(l->CharCount) + (l->Page == &page ? "" : " (elsewhere)") + "\n";
+    }
+  }
+  for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
+    const TParagraph& p = *doc.GetParagraph(i);
+    if (p.Index != i) s += "paragraph " + std::to_string(i) + " numbered " + std::to_string(p.Index) + "\n";
+    s += LayoutFixture::Lines(p) + "\n";
+  }
+  return s;
+}
+
+// The same paragraphs in a document of their own, laid out and paginated from scratch.
+std::string FullLayoutOf(const TDocument& doc) {
+  TDocument ref(true);
+  ref.SetPageParams(doc.GetPageParams(), false);
+  for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
+    TParagraph* p = i == 0 ? ref.GetParagraph(0) : ref.AddParagraph(ref.GetParagraph(i - 1));
+    const TParagraph& src = *doc.GetParagraph(i);
+    p->SetEncodedText({reinterpret_cast<const char*>(src.Text.Bytes()), size_t(src.Text.GetLength())});
+    p->Format = src.Format;
+  }
+  PaginateAll(ref);
+  std::string s = LayoutOf(ref);
+  FreePages(ref);
+  return s;
+}
+
+std::string Settled(HistoryFixture& f) {
+  f.Queue().Flush();
+  PaginateAll(*f.Doc);
+  return LayoutOf(*f.Doc);
+}
+
+const char* const LongParagraph = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk{P}";
+
+TEST(DeferredLayout, TypingInsideALineRepaintsItAndLeavesThePagesAlone) {
+  HistoryFixture f;
+  f.Fill({"one{P}", "two{P}", LongParagraph, "end{P}"});
+  ASSERT_GE(f.Doc->GetPageCount(), 2);
+  std::vector<const TPage*> pages;
+  for (int32_t i = 0; i < f.Doc->GetPageCount(); ++i) pages.push_back(GetPage(*f.Doc, i));
+  const TParLine* line1 = f.Par(2).GetLine(1);
+  f.PlaceCaret(2, 12);  // inside "cccc" on the paragraph's second line
+  const int paintsBefore = f.Host.Count("repaint");
+  f.Type("x");
+  EXPECT_EQ(f.Par(2).GetLine(1), line1);  // patched in place
+  EXPECT_EQ(f.Queue().Pending(), std::vector<int32_t>{2});
+  EXPECT_GT(f.Host.Count("repaint"), paintsBefore);
+  EXPECT_EQ(f.History().GetCurrent(), 0);
+
+  f.Queue().Flush();
+  EXPECT_FALSE(f.Queue().HasPending());
+  // Laid out again, the lines kept their heights: the same pages hold the new lines.
+  ASSERT_EQ(f.Doc->GetPageCount(), int32_t(pages.size()));
+  for (int32_t i = 0; i < f.Doc->GetPageCount(); ++i) EXPECT_EQ(GetPage(*f.Doc, i), pages[size_t(i)]);
+  EXPECT_NE(f.Par(2).GetLine(1), line1);
+  for (int32_t i = 0; i < f.Par(2).GetLineCount(); ++i) {
+    const TParLine* l = f.Par(2).GetLine(i);
+    ASSERT_NE(l->Page, nullptr);
+    EXPECT_EQ(l->Page->GetLine(l->GetIndexOnPage()), l);
+  }
+  EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc));
+}
+
+// A paragraph changed behind the fast path's back (as later steps do) gets a full treatment.
+struct FlushCase {
+  const char* Name;
+  const char* Before;
+  const char* After;
+};
+
+TEST(DeferredLayout, FlushGivesTheFullLayout) {
+  const FlushCase cases[] = {
+      {"same lines", LongParagraph, "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkk{P}"},
+      {"a line more", "aaaa bbbb{P}", "aaaa bbbb cccc dddd eeee{P}"},
+      {"a line less", LongParagraph, "aaaa{P}"},
+      {"taller line", "aaaa bbbb{P}", "aaaa {s30}bbbb{P}"},
+      {"a line break after the edit", "aaaa{L}bbbb cccc{P}", "aaaa bbbb cccc dddd{L}bbbb cccc{P}"},
+      {"a page break after the edit", "aaaa{G}bbbb cccc{P}", "aaaaaaa bbb ccc ddd{G}bbbb cccc{P}"},
+  };
+  for (const FlushCase& c : cases) {
+    HistoryFixture f;
+    f.Fill({"one{P}", "two{P}", "three{P}", "four{P}", "five{P}", c.Before, "after{P}", "last{P}"});
+    TParagraph& p = f.Par(5);
+    p.SetEncodedText(test_text::Encode(c.After));
+    p.SetLaidOut(true);  // the old lines stay until the flush
+    f.Queue().Queue(5);
+    f.Queue().Queue(5);
+    EXPECT_EQ(f.Queue().Pending().size(), 1u) << c.Name;
+    EXPECT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << c.Name;
+  }
+}
+
+TEST(DeferredLayout, FlushKeepsTheCaretAndAPendingTypingFormat) {
+  HistoryFixture f;
+  f.Fill({"one{P}", LongParagraph});
+  f.PlaceCaret(1, 7);
+  f.Doc->CurrentCharFormat[caBold] = 1;
+  f.Doc->SetState(dsTypingFormatPending, true);
+  f.Queue().Queue(1);
+  f.Queue().Flush();
+  EXPECT_EQ(f.Doc->Caret.Par, 1);
+  EXPECT_EQ(f.Doc->Caret.Pos, 7);
+  EXPECT_EQ(f.Doc->CurrentCharFormat[caBold], 1);
+  EXPECT_FALSE(f.Doc->HasState(dsKeepCaretFormat));
+}
+
+TEST(DeferredLayout, StaleEntriesAreSkippedAndTrackingDefersTheFlush) {
+  HistoryFixture f;
+  f.Fill({"one{P}", "two{P}", "three{P}"});
+  f.Queue().Queue(7);
+  f.Queue().Queue(-1);
+  f.Queue().Queue(1);
+  bool tracking = true;
+  f.Queue().IsMouseTracking = [&] { return tracking; };
+  f.Queue().Flush();
+  EXPECT_EQ(f.Queue().Pending().size(), 3u);
+  tracking = false;
+  f.Queue().Flush();
+  EXPECT_FALSE(f.Queue().HasPending());
+  EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc));
+  // A whole-document change empties the queue; what was queued is laid out by its pagination.
+  f.Par(2).SetEncodedText(test_text::Encode("three and more words than a line holds{P}"));
+  f.Par(2).SetLaidOut(true);
+  f.Queue().Queue(2);
+  TDocUpdateInfo full;
+  full.FullRepaint = 1;
+  f.History().ApplyUpdate(full);
+  EXPECT_FALSE(f.Queue().HasPending());
+  PaginateAll(*f.Doc);
+  EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc));
+}
+
+TEST(DeferredLayout, QueuedIndicesFollowInsertedAndRemovedParagraphs) {
+  HistoryFixture f;
+  TParReformatingManager& q = f.Queue();
+  for (int32_t i : {3, 5, 8}) q.Queue(i);
+  q.ParagraphsInserted(4, 2);
+  EXPECT_EQ(q.Pending(), (std::vector<int32_t>{3, 7, 10}));
+  q.ParagraphsRemoved(6, 3);
+  EXPECT_EQ(q.Pending(), (std::vector<int32_t>{3, 7}));
+  // Through the steps: a split before a queued paragraph moves it, a join over it drops it.
+  f.Fill({"aaaa{P}", "bbbb{P}", LongParagraph, "dddd{P}"});
+  q.Clear();
+  f.PlaceCaret(2, 12);
+  f.Type("x");
+  ASSERT_EQ(q.Pending(), std::vector<int32_t>{2});
+  f.PlaceCaret(0, 2);
+  f.Type("|");
+  EXPECT_EQ(q.Pending(), std::vector<int32_t>{3});
+  f.Delete(1, 0, 3, 4);
+  EXPECT_TRUE(q.Pending().empty());
+  EXPECT_EQ(f.Text(), "aa/ bbbb ccxcc dddd eeee ffff gggg hhhh iiii jjjj kkkk/dddd");
+}
+
+// The safety net: random edits through the steps, with the fast path, the deferred re-layout and
+// partial repagination, always settle to the full layout; UndoAll and RedoAll give back the
+// documents byte for byte and settle the same way.
+TEST(DeferredLayout, RandomEditsSettleToTheFullLayoutAndUndoAllRestores) {
+  std::mt19937 rng(23);
+  const char* words[] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff", "ggggggggggggg"};
+  for (int trial = 0; trial < 12; ++trial) {
+    HistoryFixture f;
+    f.Group = trial % 2 == 0;
+    std::vector<std::string> pars;
+    for (int i = 0, n = 3 + int(rng() % 8); i < n; ++i) {
+      std::string t;
+      for (int w = 0, m = int(rng() % 12); w < m; ++w) t += std::string(words[rng() % 7]) + (rng() % 9 ? " " : "{T}");
+      if (rng() % 6 == 0) t += "{L}x";
+      pars.push_back(t + "{P}");
+    }
+    for (size_t i = 0; i < pars.size(); ++i) {
+      while (f.Doc->GetParagraphCount() <= int32_t(i)) f.Doc->AddParagraph(f.Doc->GetParagraph(f.Doc->GetParagraphCount() - 1));
+      f.Par(int32_t(i)).SetEncodedText(test_text::Encode(pars[i]));
+      f.Par(int32_t(i)).Format[paSpaceBefore] = int32_t(rng() % 3) * 60;
+      f.Par(int32_t(i)).Format[paKeepWithNext] = rng() % 5 == 0;
+    }
+    PaginateAll(*f.Doc);
+    const std::string original = f.Bytes();
+    for (int step = 0; step < 60; ++step) {
+      const int32_t par = int32_t(rng() % uint32_t(f.Doc->GetParagraphCount()));
+      const int32_t len = f.Par(par).PlainText.GetLength();  // with the mark
+      const int32_t pos = int32_t(rng() % uint32_t(len));
+      switch (rng() % 6) {
+        case 0: case 1: case 2:
+          f.PlaceCaret(par, pos);
+          f.TypeEach(std::string(1 + rng() % 4, "ab -"[rng() % 4]));
+          break;
+        case 3:
+          f.PlaceCaret(par, pos);
+          f.Type(rng() % 2 ? "|" : "xy|z");
+          break;
+        case 4:
+          if (pos < len - 1) f.Delete(par, pos, par, pos + 1 + int32_t(rng() % uint32_t(len - 1 - pos)));
+          break;
+        case 5:
+          if (par + 1 < f.Doc->GetParagraphCount())
+            f.Delete(par, pos, par + 1, int32_t(rng() % uint32_t(f.Par(par + 1).PlainText.GetLength())));
+          break;
+      }
+      if (rng() % 4 == 0) f.Queue().Flush();
+      if (rng() % 8 == 0) {
+        ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial << " step " << step;
+      }
+      ASSERT_EQ(f.History().GetMemoryUsed(), [&] {
+        int64_t sum = 0;
+        for (int32_t i = 0; i < f.History().GetCount(); ++i) sum += f.History().GetOperation(i)->GetMemorySize();
+        return sum;
+      }()) << "trial " << trial << " step " << step;
+    }
+    ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial;
+    const std::string final = f.Bytes();
+    f.History().UndoAll();
+    EXPECT_EQ(f.Bytes(), original) << "trial " << trial;
+    ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial;
+    f.History().RedoAll();
+    EXPECT_EQ(f.Bytes(), final) << "trial " << trial;
+    ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial;
+    // Undo and Redo one group at a time, with the queue flushed only now and then.
+    while (f.History().CanUndo()) {
+      f.History().Undo();
+      if (rng() % 3 == 0) {
+        ASSERT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << "trial " << trial;
+      }
+    }
+    EXPECT_EQ(f.Bytes(), original) << "trial " << trial;
+  }
+}
+
+}  // namespace
