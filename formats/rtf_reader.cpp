@@ -332,6 +332,18 @@ void TRtfReader::OpenGroup() {
     HandleDestination(DestinationActionTable()[static_cast<size_t>(d)]);
     return;
   }
+  if (hasWord && IsWord(t, "shppict")) {
+    ReadShapePicture();
+    return;
+  }
+  // The plain picture written for readers that know no shapes stands in for the shape picture
+  // just read; one that stands alone is the picture.
+  if (hasWord && IsWord(t, "nonshppict") && ShapeParagraphs_ == Doc_.GetParagraphCount() &&
+      ShapeLength_ == B_.CurrentPlainLength()) {
+    ShapeParagraphs_ = ShapeLength_ = -1;
+    SkipGroupBody();
+    return;
+  }
   if (ignorable) {
     SkipGroupBody();
     return;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
+#include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
@@ -231,6 +233,12 @@ void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
   if (slot == caFont) SetFont(value);
 }
 
+void TDocumentBuilder::AppendObjectTag(uint8_t kind, int32_t id) {
+  if (kind != tagPicture && kind != tagOleObject) return;
+  AppendTag(Text_, kind, id);
+  ++PlainLength_;
+}
+
 void TDocumentBuilder::RemoveCharacters() {
   // With no character left, only the last tag of each slot still matters; keeping just those
   // also keeps repeated removals in one paragraph from growing ever longer walks.
@@ -244,6 +252,9 @@ void TDocumentBuilder::RemoveCharacters() {
       if (IsAttributeTagKind(tag.Kind)) {
         if (last[tag.Kind] == ValueNotSet) order[slots++] = tag.Kind;
         last[tag.Kind] = tag.Value;
+      } else if (tag.Kind == tagPicture || tag.Kind == tagOleObject) {
+        TObjectManager& objects = Doc_.GetObjectManager();
+        if (TDocObject* o = objects.Find(tag.Value)) objects.DeleteObject(o);
       }
       i += FormatTagSize;
     } else {
@@ -315,6 +326,7 @@ std::string ValidateDocument(TDocument& doc) {
   const int32_t tables = doc.GetTabManager().GetCount();
   const int32_t count = doc.GetParagraphCount();
   if (count < 1) return "no paragraph";
+  std::unordered_set<int32_t> seenObjects;
   for (int32_t i = 0; i < count; ++i) {
     const TParagraph& p = *doc.GetParagraph(i);
     const uint8_t* t = p.Text.Bytes();
@@ -338,9 +350,13 @@ std::string ValidateDocument(TDocument& doc) {
         } else if (code < scLineBreak || code > scOptionalHyphen || code == scPicture || code == scOleObject) {
           return Where(i, "bad special character");
         }
+      } else if (tag.Kind == tagPicture || tag.Kind == tagOleObject) {
+        const TDocObject* o = doc.GetObjectManager().Find(tag.Value);
+        if (!o) return Where(i, "object tag without an object");
+        if (o->IsOLEObject() != (tag.Kind == tagOleObject)) return Where(i, "object tag of the wrong kind");
+        if (!seenObjects.insert(tag.Value).second) return Where(i, "object tagged twice");
       } else {
-        // Pictures and objects need an object manager that owns them; none is kept yet.
-        return Where(i, "object tag without an object");
+        return Where(i, "tag of no known kind");
       }
       k += FormatTagSize;
     }

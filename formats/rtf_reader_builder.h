@@ -106,7 +106,11 @@ class TDocumentBuilder {
   void AppendSpecial(uint8_t code);
   // An attribute tag; Value must be clamped already.
   void AppendAttrTag(int slot, int32_t value);
-  // Drops the characters of the current paragraph, keeping its attribute tags (bullet text).
+  // A picture or object tag (tagPicture, tagOleObject) for an object the document's object
+  // manager owns under Id.
+  void AppendObjectTag(uint8_t kind, int32_t id);
+  // Drops the characters of the current paragraph, keeping its attribute tags (bullet text); the
+  // pictures and objects among them leave the object manager too.
   void RemoveCharacters();
 
   // The pending tab table collects tx/tb stops until it becomes a paragraph's table.
@@ -157,7 +161,7 @@ class TDocumentBuilder {
 
 // Checks the invariants every reader must keep: well-formed tags with values in range, no raw
 // control codes in the text, plain text derived from the text, a paragraph end only at the end of
-// a paragraph, valid style and tab-table indexes, acyclic based-on links, at most 50 stops per
+// a paragraph, picture and object tags naming objects of the document's manager (each once), valid style and tab-table indexes, acyclic based-on links, at most 50 stops per
 // table, zoom and page setup in range. Returns an empty string for a valid document, else what
 // is wrong first.
 std::string ValidateDocument(TDocument& doc);

@@ -2,12 +2,14 @@
 // destinations and tables (rtf_reader_tables.cpp). Nothing outside the reader includes this.
 #pragma once
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "foundation/char_tables.h"
@@ -70,6 +72,21 @@ constexpr size_t MaxFontEntries = 4096;
 constexpr size_t MaxColorEntries = 4096;
 constexpr int MaxStyles = 4096;
 constexpr int MaxUnicodeFallback = 64;
+// The most data bytes one picture or object may bring; more drops it.
+constexpr int64_t MaxPictureBytes = int64_t(1) << 28;
+// The largest size and crop a picture may carry: 22 inches, the largest paper.
+constexpr int32_t MaxPictureTwips = 31680;
+
+// Hex digits (and \bin runs) of a picture or object data block as they are read.
+struct THexData {
+  std::vector<uint8_t> Bytes;
+  int High = -1;          // the first digit of a pair still waiting for its second
+  bool Started = false;   // a digit or binary byte was seen
+  bool TooLarge = false;  // past MaxPictureBytes: the rest is skipped
+  bool Truncated = false; // \bin ran past the end of the input
+  bool Split = false;     // binary data came between the two digits of a byte
+  bool Complete() const { return High < 0 && !TooLarge && !Truncated && !Split; }
+};
 
 struct TFontEntry {
   int32_t Number = ValueNotSet;
@@ -179,9 +196,28 @@ class TRtfReader {
   uint16_t ReadKeycode();
   void ReadInfo();
   void ReadCreatim();
-  bool ReadPicture();
+  // ---- pictures and objects (rtf_reader_pictures.cpp) ----
+  // At P_ after a hex digit's character C was consumed: takes it and the digits after it.
+  void ReadHexRun(char c, THexData& data);
+  // \binN inside a data block: the N bytes after the word.
+  void ReadBinary(int64_t n, THexData& data);
+  // Reads a picture group into Target's size, scale, crop and image; false when the picture
+  // fails (Why says why; HadData when it brought any data).
+  bool ReadPicture(TDocObject& target, std::string& why, bool& hadData);
+  // A picture in the text: placed with its tag, or dropped (a read from memory is ended when
+  // Fatal). True when placed.
+  bool ReadTextPicture(bool fatal);
+  // The ignorable group holding a picture for readers that know shapes.
+  void ReadShapePicture();
   void ReadObject();
-  bool ReadResult();
+  // An object's result: its first sound picture becomes the object's image.
+  bool ReadResult(TDocObject& object);
+  void ReadDataBlock(std::vector<uint8_t>& out, bool& complete);
+  void PlaceObject(std::unique_ptr<TDocObject> object, uint8_t tagKind);
+  // Where the text stood after the last picture of a shape-picture group, so that the plain
+  // picture group standing in for it right after is not read a second time.
+  int32_t ShapeParagraphs_ = -1;
+  int32_t ShapeLength_ = -1;
 
   TDocument& Doc_;
   TRtfSource& Src_;

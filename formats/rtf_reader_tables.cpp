@@ -1,5 +1,5 @@
 // The RTF reader's destinations: document information, the font and colour tables, the style
-// sheet with its hot keys, pictures and embedded objects. Each walks its group with ScanGroup.
+// sheet with its hot keys. Each walks its group with ScanGroup.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -74,9 +74,7 @@ void TRtfReader::HandleDestination(int action) {
       SkipGroupBody();
       Doc_.SetState(dsDataLost, true);
       break;
-    case daPict:
-      ReadPicture();
-      break;
+    case daPict: ReadTextPicture(true); break;
     case daObject: ReadObject(); break;
     case daUd: PushFrame(1); break;
     case daUpr:
@@ -504,90 +502,6 @@ void TRtfReader::ReadCreatim() {
   Src_.Info.HasCreationTime = true;
   Src_.Info.CreationTime = when;
   Doc_.CreationTime = when;
-}
-
-// Reads a picture group for its kind and data. The picture layer is not part of the program yet,
-// so a sound picture is dropped and the document marked as read with losses; a picture without
-// kind or data fails, which ends a read from memory (the clipboard then offers another format).
-bool TRtfReader::ReadPicture() {
-  bool kind = false, data = false;
-  ScanGroup([&] { SkipGroup(); },
-            [&](const TRtfToken& t) {
-              switch (ValueActionOf(t)) {
-                case vaEmf:
-                case vaWmf:
-                case vaJpeg:
-                case vaPng: kind = true; break;
-                default:
-                  if (IsWord(t, "bin")) {
-                    const int32_t n = ControlWordValue(t);
-                    data = data || n > 0;
-                    SkipBytes(n);
-                  }
-                  break;
-              }
-            },
-            [&](char c) {
-              if (!IsHex(c)) return;
-              data = true;
-              while (P_ < E_ && (IsHex(*P_) || *P_ == '\r' || *P_ == '\n' || *P_ == ' ')) ++P_;
-            });
-  if (!kind || !data) {
-    if (Memory_) throw ERtfError("A picture without a known kind or without data");
-    return false;
-  }
-  Doc_.SetState(dsDataLost, true);
-  return true;
-}
-
-bool TRtfReader::ReadResult() {
-  bool picture = false;
-  ScanGroup(
-      [&] {
-        int action;
-        // A plain group (its first word, if any, already consumed) is walked into.
-        if (!FindNestedDestination(action)) return true;
-        if (action == daPict)
-          picture = ReadPicture() || picture;
-        else
-          SkipGroupBody();
-        return false;
-      },
-      [&](const TRtfToken& t) {
-        if (IsWord(t, "bin")) SkipBytes(ControlWordValue(t));
-      },
-      [](char) {});
-  return picture;
-}
-
-// Embedded objects need the object layer too: the object is dropped with its picture, the
-// document marked as read with losses; one without a picture ends a read from memory.
-void TRtfReader::ReadObject() {
-  bool picture = false;
-  std::string ignored;
-  ScanGroup(
-      [&] {
-        int action;
-        if (!FindNestedDestination(action)) {
-          SkipGroupBody();
-          return;
-        }
-        switch (action) {
-          case daObjClass:
-          case daObjName:
-            ignored.clear();
-            ReadGroupText(&ignored);
-            break;
-          case daResult: picture = ReadResult() || picture; break;
-          default: SkipGroupBody(); break;
-        }
-      },
-      [&](const TRtfToken& t) {
-        if (IsWord(t, "bin")) SkipBytes(ControlWordValue(t));
-      },
-      [](char) {});
-  if (!picture && Memory_) throw ERtfError("An embedded object without a picture");
-  Doc_.SetState(dsDataLost, true);
 }
 
 }  // namespace rtf_reading

@@ -1,11 +1,13 @@
 #include "formats/rtf_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <ctime>
 #include <string_view>
 #include <vector>
 
+#include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/paragraph.h"
@@ -14,6 +16,7 @@
 #include "document/tags.h"
 #include "foundation/char_tables.h"
 #include "foundation/colors.h"
+#include "foundation/compression.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
@@ -552,8 +555,145 @@ class TRtfWriter {
     }
   }
 
+  // ---- Pictures and objects
+
+  // The stored bytes of an image, decompressed; made from the live form when it has none (then
+  // FromLive). False when there are none to be had.
+  static bool StoredBytesOf(const TDocObjectImage& image, std::vector<uint8_t>& out, bool& fromLive) {
+    fromLive = false;
+    if (!image.StoredData.empty()) {
+      if (image.Compressed)
+        out = ZDecompressBuffer(image.StoredData.data(), image.StoredData.size(),
+                                static_cast<size_t>(std::max<int64_t>(0, image.UncompressedSize)));
+      else
+        out = image.StoredData;
+      return !out.empty();
+    }
+    if (!image.Live) return false;
+    out = image.Live->MakeStoredBytes();
+    fromLive = true;
+    return !out.empty();
+  }
+
+  static int32_t HundredthsOfMillimetre(int32_t twips) {
+    return Clamp32((static_cast<int64_t>(twips) * 2540 + 720) / 1440);
+  }
+
+  // The kind words a reader kept may only be control words: nothing else is written from them.
+  static bool AreControlWords(std::string_view s) {
+    if (s.empty() || s.size() > 1024) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (c == '\\' ? i + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[i + 1]))
+                    : letter || (c >= '0' && c <= '9') || c == '-')
+        continue;
+      return false;
+    }
+    return s[0] == '\\' || std::isalpha(static_cast<unsigned char>(s[0]));
+  }
+
+  // {\pict ...}: a picture as it came (its kind words, its size words and its bytes) when it
+  // came from a file, otherwise from its stored bytes. Nothing for an image without data.
+  void WritePicture(const TDocObject& object) {
+    const TDocObjectImage* image = object.Image.get();
+    if (!image) return;
+    std::vector<uint8_t> scratch;
+    const std::vector<uint8_t>* bytes = nullptr;
+    std::string kind;
+    bool asCame = false;
+    if (AreControlWords(image->OriginalKind)) {
+      if (!image->OriginalBytes.empty()) {
+        bytes = &image->OriginalBytes;
+        asCame = true;
+      } else if (image->Kind == TStoredKind::Bitmap && !image->StoredData.empty()) {
+        // PNG and JPEG streams are kept as the stored bytes themselves.
+        bool fromLive = false;
+        asCame = StoredBytesOf(*image, scratch, fromLive);
+        bytes = &scratch;
+      }
+    }
+    if (asCame) {
+      kind = image->OriginalKind;
+    } else {
+      bool fromLive = false;
+      if (!StoredBytesOf(*image, scratch, fromLive)) return;
+      bytes = &scratch;
+      if (image->Kind == TStoredKind::Bitmap)
+        kind = image->Jpeg && !fromLive ? "jpegblip" : "pngblip";
+      else if (image->IsWinMetafile && !fromLive)
+        kind = "wmetafile" + std::to_string(image->MetafilePict.MappingMode);
+      else
+        kind = "emfblip";
+    }
+    Open();
+    Word("pict");
+    Out_.PutByte('\\');
+    Out_.PutText(kind);
+    Pending_ = true;
+    if (asCame) {
+      if (image->MetafilePict.XExt > 0) Word("picw", image->MetafilePict.XExt);
+      if (image->MetafilePict.YExt > 0) Word("pich", image->MetafilePict.YExt);
+    } else {
+      Word("picw", HundredthsOfMillimetre(object.Width));
+      Word("pich", HundredthsOfMillimetre(object.Height));
+    }
+    Word("picwgoal", object.Width);
+    Word("pichgoal", object.Height);
+    if (object.ScaleX != 100) Word("picscalex", object.ScaleX);
+    if (object.ScaleY != 100) Word("picscaley", object.ScaleY);
+    if (object.CropLeft != 0) Word("piccropl", object.CropLeft);
+    if (object.CropTop != 0) Word("piccropt", object.CropTop);
+    if (object.CropRight != 0) Word("piccropr", object.CropRight);
+    if (object.CropBottom != 0) Word("piccropb", object.CropBottom);
+    Blank();
+    Out_.PutHex(bytes->data(), bytes->size());
+    Close();
+  }
+
+  void WriteObject(const TDocOLEObject& object) {
+    Open();
+    Word("object");
+    if (AreControlWords(object.ObjectControls) && object.ObjectControls[0] == '\\') {
+      Out_.PutText(object.ObjectControls);
+      Pending_ = true;
+    } else {
+      Word("objemb");
+    }
+    if (object.ObjectWidth > 0) Word("objw", object.ObjectWidth);
+    if (object.ObjectHeight > 0) Word("objh", object.ObjectHeight);
+    if (object.ObjectScaleX != 100) Word("objscalex", object.ObjectScaleX);
+    if (object.ObjectScaleY != 100) Word("objscaley", object.ObjectScaleY);
+    if (!object.ClassName.empty()) TextGroup("objclass", object.ClassName, true);
+    if (!object.ObjectName.empty()) TextGroup("objname", object.ObjectName, true);
+    Open();
+    Out_.PutText("\\*");
+    Word("objdata");
+    Blank();
+    Out_.PutHex(object.Data.data(), object.Data.size());
+    Close();
+    Open();
+    Word("result");
+    WritePicture(object);
+    Close();
+    Close();
+  }
+
+  void WriteObjectTag(const TFormatTag& tag) {
+    const TDocObject* object = Doc_.GetObjectManager().Find(tag.Value);
+    if (!object) return;
+    if (tag.Kind == tagOleObject && object->IsOLEObject())
+      WriteObject(static_cast<const TDocOLEObject&>(*object));
+    else
+      WritePicture(*object);
+  }
+
   void WriteSpecial(const TFormatTag& tag) {
-    if (tag.Kind != tagSpecialChar) return;  // pictures and objects: the model keeps no data for them yet
+    if (tag.Kind == tagPicture || tag.Kind == tagOleObject) {
+      WriteObjectTag(tag);
+      return;
+    }
+    if (tag.Kind != tagSpecialChar) return;
     switch (tag.Value & 0xFF) {
       case scParagraphEnd: WriteParagraphEnd(); break;
       case scLineBreak: Word("line"); break;

@@ -155,7 +155,8 @@ TEST_F(RtfReaderTest, LossesAreMarked) {
   EXPECT_FALSE(Read("{\\rtf1 plain\\par}")->HasState(dsDataLost));
   EXPECT_TRUE(Read("{\\rtf1 \\trowd\\cellx10 a\\cell\\row}")->HasState(dsDataLost));
   EXPECT_TRUE(Read("{\\rtf1 a{\\footer f}}")->HasState(dsDataLost));
-  EXPECT_TRUE(Read("{\\rtf1 {\\pict\\pngblip 89504e47}}")->HasState(dsDataLost));
+  // Pictures are kept, so they are no loss.
+  EXPECT_FALSE(Read("{\\rtf1 {\\pict\\pngblip 89504e47}}")->HasState(dsDataLost));
 }
 
 TEST_F(RtfReaderTest, FormattingWordsWriteTagsOnlyForChanges) {
@@ -352,7 +353,7 @@ TEST_F(RtfReaderTest, PicturesAndObjectsWithoutKindOrPictureAbortAMemoryRead) {
   EXPECT_FALSE(ok);
   auto doc = Read("{\\rtf1 a{\\object\\objemb{\\*\\objdata 01}{\\result{\\pict\\wmetafile8 0102}}}b}", &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(Texts(*doc), (Paragraphs{"ab"}));
+  EXPECT_EQ(Texts(*doc), (Paragraphs{"a\x07" "b"}));
 }
 
 TEST_F(RtfReaderTest, UnicodeEscapesTakeTheirFallbacksAfterTheParameter) {
@@ -495,7 +496,7 @@ TEST_F(RtfReaderTest, CrLfLfAndCrLineEndsReadTheSame) {
       EXPECT_EQ(d->GetStyleList().GetStyle(i)->HotKey, a->GetStyleList().GetStyle(i)->HotKey);
     }
   }
-  EXPECT_EQ(Texts(*a), (Paragraphs{"\xCF\xF0line one", "linetwo"}));
+  EXPECT_EQ(Texts(*a), (Paragraphs{"\x06\xCF\xF0line one", "linetwo"}));
   EXPECT_EQ(a->GetStyleList().GetCount(), 3);
   EXPECT_EQ(a->GetStyleList().GetStyle(1)->HotKey, 0x4000 | '1');
 }
