@@ -105,9 +105,9 @@ int64_t DefaultParagraphMemoryLimit() {
 }
 
 TParagraph* TDocument::AddParagraph(TParagraph* last) {
-  // An empty paragraph's object, its two smallest text buffers and its list slot, with the
-  // allocator's overhead; checked every 1024 paragraphs so adding stays cheap.
-  constexpr int64_t BytesPerEmptyParagraph = sizeof(TParagraph) + 2 * 48 + sizeof(void*);
+  // An empty paragraph's object (its short texts live inside it) with the allocator's header and
+  // rounding, and its list slot; checked every 1024 paragraphs so adding stays cheap.
+  constexpr int64_t BytesPerEmptyParagraph = (sizeof(TParagraph) + 8 + 15) / 16 * 16 + sizeof(void*);
   const int64_t count = Paragraphs_.GetCount();
   if ((count & 1023) == 0 && count * BytesPerEmptyParagraph > DocumentEnvironment().ParagraphMemoryLimit())
     OutOfMemoryError();

@@ -271,7 +271,7 @@ int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format) {
     if (format[slot] == DefaultCharFormat[slot]) continue;
     const auto v = static_cast<uint32_t>(format[slot]);
     const uint8_t record[5] = {uint8_t(slot), uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    LineStartFormats.insert(LineStartFormats.end(), record, record + 5);
+    LineStartFormats.append(record, record + 5);
   }
   if (static_cast<int32_t>(LineStartFormats.size()) == start) return -1;
   LineStartFormats.push_back(29);
@@ -290,7 +290,7 @@ void TParagraph::GetLineStartFormat(TCharFormatAttrs& format, int32_t offset) co
 
 void TParagraph::Reformat(bool layout) {
   Lines.clear();
-  std::vector<uint8_t>().swap(LineStartFormats);
+  LineStartFormats.release();
   if (layout) {
     if (!TagsNormalized) NormalizeTags();
     BreakIntoLines();

@@ -1,7 +1,9 @@
 // A paragraph: its encoded text of characters and format tags, the derived plain text (one byte per
 // character), its paragraph format, its laid-out lines and the line-start format buffer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,54 @@
 
 class TDocument;
 
+// A vector that takes one pointer until something is stored in it: most paragraphs of a long
+// document are never laid out, and the few that are pay for their buffers then. Only the part of
+// the vector's interface that the lines and the line-start buffer use.
+template <typename T>
+class TLazyVector {
+ public:
+  bool empty() const { return !Items_ || Items_->empty(); }
+  size_t size() const { return Items_ ? Items_->size() : 0; }
+  size_t capacity() const { return Items_ ? Items_->capacity() : 0; }
+  T* data() { return Items_ ? Items_->data() : nullptr; }
+  const T* data() const { return Items_ ? Items_->data() : nullptr; }
+  T& operator[](size_t i) { return (*Items_)[i]; }
+  const T& operator[](size_t i) const { return (*Items_)[i]; }
+  T& back() { return Items_->back(); }
+  const T& back() const { return Items_->back(); }
+  T* begin() { return data(); }
+  T* end() { return data() + size(); }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size(); }
+  std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
+  std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
+  // Reads as the vector it stands for, an empty one before the first item.
+  operator const std::vector<T>&() const {
+    static const std::vector<T> none;
+    return Items_ ? *Items_ : none;
+  }
+
+  void push_back(T&& item) { Vector().push_back(std::move(item)); }
+  void push_back(const T& item) { Vector().push_back(item); }
+  // Appends [first, last) at the end (the only place the buffers insert).
+  template <typename It>
+  void append(It first, It last) { Vector().insert(Items_->end(), first, last); }
+  void reserve(size_t n) { Vector().reserve(n); }
+  // Drops the items and keeps the storage, as std::vector does.
+  void clear() {
+    if (Items_) Items_->clear();
+  }
+  // Drops the items and the storage.
+  void release() { Items_.reset(); }
+
+ private:
+  std::vector<T>& Vector() {
+    if (!Items_) Items_ = std::make_unique<std::vector<T>>();
+    return *Items_;
+  }
+  std::unique_ptr<std::vector<T>> Items_;
+};
+
 class TParagraph {
  public:
   explicit TParagraph(TDocument* document) : Document(document) {}
@@ -20,16 +70,18 @@ class TParagraph {
   TParagraph(const TParagraph&) = delete;
   TParagraph& operator=(const TParagraph&) = delete;
 
-  std::vector<std::unique_ptr<TParLine>> Lines;  // valid only while LaidOut
+  // Ordered by alignment so that the object has no holes: a long text file makes one paragraph
+  // of every line.
+  TLazyVector<std::unique_ptr<TParLine>> Lines;  // valid only while LaidOut
+  TDocument* Document;  // not owned
+  TFlexibleString Text;       // encoded text
+  TFlexibleString PlainText;  // derived from Text
+  TLazyVector<uint8_t> LineStartFormats;
+  TParFormatAttrs Format = DefaultParFormat;
+  int32_t Index = 0;
+  int32_t LineWidth = 0;  // eighths of a layout pixel
   bool TagsNormalized = false;
   bool LaidOut = false;
-  TDocument* Document;  // not owned
-  int32_t Index = 0;
-  TParFormatAttrs Format = DefaultParFormat;
-  TFlexibleString Text;       // encoded text
-  int32_t LineWidth = 0;      // eighths of a layout pixel
-  TFlexibleString PlainText;  // derived from Text
-  std::vector<uint8_t> LineStartFormats;
 
   bool IsTagsNormalized() const { return TagsNormalized; }
   void SetTagsNormalized(bool value) { TagsNormalized = value; }

@@ -93,15 +93,18 @@ class RowOrder {
   bool interlaced_;
 };
 
-// Codes of growing width, least significant bit first, over the data of the sub-blocks.
+// Codes of growing width, least significant bit first, read straight from the sub-blocks: joining
+// their data first would copy the whole image data once more. The data ends at the empty sub-block
+// or at the end of the bytes; a sub-block that runs past the end is taken as far as it goes.
 class CodeReader {
  public:
-  explicit CodeReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  CodeReader(const uint8_t* blocks, size_t size) : at_(blocks), end_(blocks + size) {}
   // False when fewer than Bits bits are left.
   bool Read(int bits, int& code) {
     while (count_ < bits) {
-      if (at_ >= bytes_.size()) return false;
-      acc_ |= uint32_t(bytes_[at_++]) << count_;
+      if (left_ == 0 && !NextBlock()) return false;
+      acc_ |= uint32_t(*at_++) << count_;
+      --left_;
       count_ += 8;
     }
     code = int(acc_ & ((1u << bits) - 1));
@@ -111,8 +114,18 @@ class CodeReader {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
-  size_t at_ = 0;
+  bool NextBlock() {
+    while (left_ == 0) {
+      if (at_ >= end_ || *at_ == 0) return false;  // the terminator stays where it is
+      const size_t n = *at_++;
+      left_ = std::min(n, size_t(end_ - at_));
+    }
+    return true;
+  }
+
+  const uint8_t* at_;
+  const uint8_t* end_;
+  size_t left_ = 0;  // bytes left in the current sub-block
   uint32_t acc_ = 0;
   int count_ = 0;
 };
@@ -235,22 +248,7 @@ bool GifDecodePixels(const uint8_t* data, size_t size, int width, int height, in
     ok = false;
     minSize = std::clamp(minSize, 2, 11);
   }
-  // The data of the sub-blocks, joined; a sub-block that runs past the end is taken as far as it goes.
-  std::vector<uint8_t> joined;
-  joined.reserve(size);
-  size_t at = 1;
-  bool terminated = false;
-  while (at < size) {
-    const size_t n = data[at++];
-    if (n == 0) {
-      terminated = true;
-      break;
-    }
-    const size_t take = std::min(n, size - at);
-    joined.insert(joined.end(), data + at, data + at + take);
-    at += take;
-  }
-  CodeReader reader(std::move(joined));
+  CodeReader reader(data + 1, size - 1);
 
   const int clear = 1 << minSize, end = clear + 1;
   const uint8_t mask = uint8_t((1 << std::clamp(bits, 1, 8)) - 1);
@@ -330,7 +328,6 @@ bool GifDecodePixels(const uint8_t* data, size_t size, int width, int height, in
     prev = code;
     if (!emit(top, stack.data())) return ok;
   }
-  (void)terminated;
   return ok;
 }
 
@@ -825,6 +822,7 @@ void TGIFImage::ReadFrame(const uint8_t* p, size_t size, size_t& at, TGIFFrame& 
       at += 1 + n;
       kept = at;
     }
+    bytes.reserve(kept - start + 1);  // with the terminator, in one block
     bytes.assign(p + start, p + kept);
     bytes.push_back(0);
     if (!terminated) frame.Corrupted = true;
@@ -846,8 +844,15 @@ void TGIFImage::ReadFrame(const uint8_t* p, size_t size, size_t& at, TGIFFrame& 
 
 void TGIFImage::LoadFromStream(TStream& stream) {
   Clear();
-  std::vector<uint8_t> bytes;
-  {
+  // Read in place, in one block where the stream knows its size: growing the buffer step by step
+  // would copy a large file several times over.
+  std::vector<uint8_t> bytes(size_t(stream.Remaining()));
+  size_t got = 0;
+  for (int64_t n; got < bytes.size() && (n = stream.Read(bytes.data() + got, int64_t(bytes.size() - got))) > 0;)
+    got += size_t(n);
+  const bool full = got == bytes.size();
+  bytes.resize(got);
+  if (full) {  // a stream that does not know its size, or holds more than it said
     uint8_t buf[65536];
     for (int64_t n; (n = stream.Read(buf, sizeof buf)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
   }

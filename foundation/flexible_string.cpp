@@ -1,5 +1,6 @@
 #include "foundation/flexible_string.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -7,21 +8,27 @@
 #include "foundation/errors.h"
 
 TFlexibleString::TFlexibleString(TFlexibleString&& other) noexcept
-    : Capacity_(std::exchange(other.Capacity_, 0)),
-      Data_(std::exchange(other.Data_, nullptr)),
-      Length_(std::exchange(other.Length_, 0)) {}
+    : Capacity_(other.Capacity_), Length_(other.Length_) {
+  std::memcpy(Inline_, other.Inline_, sizeof Inline_);  // the block pointer or the inline bytes
+  other.Heap_ = nullptr;
+  other.Capacity_ = 0;
+  other.Length_ = 0;
+}
 
 TFlexibleString& TFlexibleString::operator=(TFlexibleString&& other) noexcept {
   if (this != &other) {
-    std::free(Data_);
+    if (Capacity_ != InlineCapacity) std::free(Heap_);
+    std::memcpy(Inline_, other.Inline_, sizeof Inline_);
     Capacity_ = std::exchange(other.Capacity_, 0);
-    Data_ = std::exchange(other.Data_, nullptr);
     Length_ = std::exchange(other.Length_, 0);
+    other.Heap_ = nullptr;
   }
   return *this;
 }
 
-TFlexibleString::~TFlexibleString() { std::free(Data_); }
+TFlexibleString::~TFlexibleString() {
+  if (Capacity_ != InlineCapacity) std::free(Heap_);
+}
 
 uint32_t TFlexibleString::CapacityFor(int32_t n) {
   if (n <= 0) return 0;
@@ -34,26 +41,39 @@ uint32_t TFlexibleString::CapacityFor(int32_t n) {
 }
 
 TFlexibleString& TFlexibleString::SetLength(int32_t newLength) {
-  Length_ = newLength;
-  if (static_cast<uint32_t>(newLength) == Capacity_) return *this;  // exact fit
-  if (newLength == 0) {
-    std::free(Data_);
-    Data_ = nullptr;
-    Capacity_ = 0;
-    return *this;
+  const auto wanted = static_cast<uint32_t>(newLength) == Capacity_ ? Capacity_ : CapacityFor(newLength);
+  if (wanted != Capacity_) {
+    // The length changes only once the storage is there, so a failed allocation leaves the buffer
+    // as it was.
+    const auto keep = static_cast<size_t>(std::min<uint32_t>(static_cast<uint32_t>(Length_), wanted));
+    if (wanted == 0) {
+      if (Capacity_ != InlineCapacity) std::free(Heap_);
+      Heap_ = nullptr;
+    } else if (wanted == InlineCapacity) {
+      uint8_t* const old = Heap_;  // Heap_ and Inline_ share their bytes
+      if (old) {
+        std::memcpy(Inline_, old, keep);
+        std::free(old);
+      }
+    } else if (Capacity_ == InlineCapacity) {
+      auto* block = static_cast<uint8_t*>(std::malloc(wanted));
+      if (!block) OutOfMemoryError();
+      std::memcpy(block, Inline_, keep);
+      Heap_ = block;
+    } else {
+      void* block = std::realloc(Heap_, wanted);
+      if (!block) OutOfMemoryError();
+      Heap_ = static_cast<uint8_t*>(block);
+    }
+    Capacity_ = wanted;
   }
-  const uint32_t wanted = CapacityFor(newLength);
-  if (wanted == Capacity_) return *this;
-  void* block = std::realloc(Data_, wanted);
-  if (!block) OutOfMemoryError();
-  Data_ = static_cast<uint8_t*>(block);
-  Capacity_ = wanted;
+  Length_ = newLength;
   return *this;
 }
 
 void TFlexibleString::AppendByte(uint8_t b) {
   SetLength(Length_ + 1);
-  Data_[Length_ - 1] = b;
+  Bytes()[Length_ - 1] = b;
 }
 
 void TFlexibleString::AppendWord(uint16_t w) {
@@ -71,70 +91,68 @@ void TFlexibleString::AppendBytes(const void* src, int32_t count) {
   if (count <= 0) return;
   const int32_t old = Length_;
   // The source may live inside this buffer, which the reallocation can move.
-  if (Data_ && src >= Data_ && src < Data_ + Length_) {
-    const int32_t offset = static_cast<int32_t>(static_cast<const uint8_t*>(src) - Data_);
+  if (Contains(src)) {
+    const int32_t offset = static_cast<int32_t>(static_cast<const uint8_t*>(src) - Bytes());
     SetLength(old + count);
-    std::memmove(Data_ + old, Data_ + offset, static_cast<size_t>(count));
+    std::memmove(Bytes() + old, Bytes() + offset, static_cast<size_t>(count));
     return;
   }
   SetLength(old + count);
-  std::memcpy(Data_ + old, src, static_cast<size_t>(count));
+  std::memcpy(Bytes() + old, src, static_cast<size_t>(count));
 }
 
 void TFlexibleString::InsertBytes(const void* src, int32_t pos, int32_t count) {
   if (count <= 0) return;
   std::string keep;
-  if (Data_ && src >= Data_ && src < Data_ + Length_) {
+  if (Contains(src)) {
     keep.assign(static_cast<const char*>(src), static_cast<size_t>(count));
     src = keep.data();
   }
   const int32_t old = Length_;
   SetLength(old + count);
-  std::memmove(Data_ + pos + count, Data_ + pos, static_cast<size_t>(old - pos));
-  std::memcpy(Data_ + pos, src, static_cast<size_t>(count));
+  uint8_t* d = Bytes();
+  std::memmove(d + pos + count, d + pos, static_cast<size_t>(old - pos));
+  std::memcpy(d + pos, src, static_cast<size_t>(count));
 }
 
 void TFlexibleString::DeleteBytes(int32_t pos, int32_t count) {
   if (count <= 0) return;
-  std::memmove(Data_ + pos, Data_ + pos + count, static_cast<size_t>(Length_ - pos - count));
+  uint8_t* d = Bytes();
+  std::memmove(d + pos, d + pos + count, static_cast<size_t>(Length_ - pos - count));
   SetLength(Length_ - count);
 }
 
 void TFlexibleString::SetBytes(const void* src, int32_t count) {
-  if (count > 0 && Data_ && src >= Data_ && src < Data_ + Length_) {
+  if (count > 0 && Contains(src)) {
     // Taking a part of itself: move it to the front first.
-    std::memmove(Data_, src, static_cast<size_t>(count));
+    std::memmove(Bytes(), src, static_cast<size_t>(count));
     SetLength(count);
     return;
   }
   SetLength(count);
-  if (count > 0) std::memcpy(Data_, src, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(Bytes(), src, static_cast<size_t>(count));
 }
 
 void TFlexibleString::GetBytes(void* dest, int32_t pos, int32_t count) const {
-  if (count > 0) std::memcpy(dest, Data_ + pos, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(dest, Bytes() + pos, static_cast<size_t>(count));
 }
 
 void TFlexibleString::ResizeExternal(uint8_t*& block, uint32_t& size, int32_t newLength) {
-  const uint32_t savedCapacity = Capacity_;
-  uint8_t* const savedData = Data_;
-  const int32_t savedLength = Length_;
-  Capacity_ = size;
-  Data_ = block;
-  Length_ = static_cast<int32_t>(size);
-  try {
-    SetLength(newLength);
-  } catch (...) {
-    Capacity_ = savedCapacity;
-    Data_ = savedData;
-    Length_ = savedLength;
-    throw;
+  // The caller's block is a heap block of its own: it never moves into this buffer's inline bytes,
+  // so the rule runs on it alone.
+  if (static_cast<uint32_t>(newLength) == size) return;
+  if (newLength == 0) {
+    std::free(block);
+    block = nullptr;
+    size = 0;
+    return;
   }
-  block = Data_;
-  size = Capacity_;
-  Capacity_ = savedCapacity;
-  Data_ = savedData;
-  Length_ = savedLength;
+  const uint32_t wanted = CapacityFor(newLength);
+  if (wanted == size) return;
+  void* moved = std::realloc(block, wanted);
+  if (!moved) OutOfMemoryError();
+  block = static_cast<uint8_t*>(moved);
+  size = wanted;
 }
 
 void AppendFormatTag(TFlexibleString& text, uint8_t kind, uint32_t value) {

@@ -1,6 +1,8 @@
 // TFlexibleString: a growable byte buffer tuned for many small instances.
 // Small lengths get one of five fixed capacities; above 256 bytes the capacity is the length plus
 // a quarter. The block follows the length both ways (it shrinks too) and is freed at length 0.
+// The smallest capacity (16) lives inside the object, so the short texts of most paragraphs take
+// no heap block; a pointer into such a buffer is valid only while the object stays where it is.
 // No operation checks its positions: callers pass valid ones.
 #pragma once
 #include <cstdint>
@@ -19,14 +21,14 @@ class TFlexibleString {
   // Capacity rule: see CapacityFor. New bytes are not cleared.
   TFlexibleString& SetLength(int32_t newLength);
 
-  void Append(const TFlexibleString& source) { AppendBytes(source.Data_, source.Length_); }
+  void Append(const TFlexibleString& source) { AppendBytes(source.Bytes(), source.Length_); }
   void AppendByte(uint8_t b);
   void AppendWord(uint16_t w);
   void AppendDWord(uint32_t d);
   void AppendBytes(const void* src, int32_t count);
   void InsertBytes(const void* src, int32_t pos, int32_t count);
   void DeleteBytes(int32_t pos, int32_t count);
-  void Assign(const TFlexibleString& source) { SetBytes(source.Data_, source.Length_); }
+  void Assign(const TFlexibleString& source) { SetBytes(source.Bytes(), source.Length_); }
   void SetBytes(const void* src, int32_t count);
   void GetBytes(void* dest, int32_t pos, int32_t count) const;
 
@@ -41,20 +43,33 @@ class TFlexibleString {
   uint32_t GetCapacity() const { return Capacity_; }
   int32_t GetLength() const { return Length_; }
   bool IsEmpty() const { return Length_ == 0; }
-  uint8_t* Bytes() { return Data_; }
-  const uint8_t* Bytes() const { return Data_; }
-  uint8_t& operator[](int32_t i) { return Data_[i]; }
-  uint8_t operator[](int32_t i) const { return Data_[i]; }
+  // Nil while empty.
+  uint8_t* Bytes() { return Capacity_ == InlineCapacity ? Inline_ : Heap_; }
+  const uint8_t* Bytes() const { return Capacity_ == InlineCapacity ? Inline_ : Heap_; }
+  uint8_t& operator[](int32_t i) { return Bytes()[i]; }
+  uint8_t operator[](int32_t i) const { return Bytes()[i]; }
   std::string_view View() const {
-    return Length_ ? std::string_view(reinterpret_cast<const char*>(Data_), static_cast<size_t>(Length_))
+    return Length_ ? std::string_view(reinterpret_cast<const char*>(Bytes()), static_cast<size_t>(Length_))
                   : std::string_view();
   }
   std::string ToString() const { return std::string(View()); }
   void SetText(std::string_view s) { SetBytes(s.data(), static_cast<int32_t>(s.size())); }
 
  private:
+  // The capacity the rule gives to every length under 16; no other capacity is ever 16.
+  static constexpr uint32_t InlineCapacity = 16;
+  bool Contains(const void* p) const {
+    const uint8_t* d = Bytes();
+    return Length_ > 0 && p >= d && p < d + Length_;
+  }
+
+  // The block pointer first: with the pointer and the inline bytes sharing their place the object
+  // has no padding.
+  union {
+    uint8_t* Heap_ = nullptr;  // capacity above 16; nil at capacity 0
+    uint8_t Inline_[InlineCapacity];  // capacity 16
+  };
   uint32_t Capacity_ = 0;
-  uint8_t* Data_ = nullptr;
   int32_t Length_ = 0;
 };
 

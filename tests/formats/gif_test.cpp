@@ -175,6 +175,44 @@ TEST(GifRead, FramesTakeTheirFieldsFromDescriptorsAndControlBlocks) {
   EXPECT_TRUE(back.Data().Comment.empty());
 }
 
+// A pipe cannot tell its size and hands out a few bytes at a time; a stream may also hold more
+// than it says. Either way the whole file is read.
+TEST(GifRead, StreamsThatMisstateTheirSizeAreReadToTheEnd) {
+  class TTrickle : public TStream {
+   public:
+    TTrickle(const Bytes& bytes, int64_t claimed) : Bytes_(bytes), Claimed_(claimed) {}
+    int64_t Read(void* buffer, int64_t count) override {
+      const int64_t n = std::min<int64_t>({count, 7, int64_t(Bytes_.size()) - At_});
+      if (n <= 0) return 0;
+      std::memcpy(buffer, Bytes_.data() + At_, size_t(n));
+      At_ += n;
+      return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+      if (Claimed_ < 0) return -1;
+      if (origin == TSeekOrigin::soCurrent && offset == 0) return At_;
+      return origin == TSeekOrigin::soEnd ? Claimed_ : offset;
+    }
+
+   private:
+    const Bytes& Bytes_;
+    int64_t Claimed_;
+    int64_t At_ = 0;
+  };
+  Bytes pixels(40 * 30);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 % 13);
+  const Bytes file = Gif({Header("89a", 40, 30, 4), Image(40, 30, pixels, 4), {';'}});
+  for (const int64_t claimed : {int64_t(-1), int64_t(0), int64_t(file.size() / 2), int64_t(file.size())}) {
+    TTrickle stream(file, claimed);
+    TGIFImage gif;
+    gif.LoadFromStream(stream);
+    ASSERT_EQ(gif.FrameCount(), 1) << claimed;
+    EXPECT_FALSE(gif.Frame(0).Corrupted) << claimed;
+    EXPECT_EQ(gif.GetBitmap().PixelIndex(39, 29), pixels.back()) << claimed;
+  }
+}
+
 TEST(GifRead, InterlacedRowsLandInPassOrder) {
   // Ten rows, each filled with its own stored position; pass order 0,8 | 4 | 2,6 | 1,3,5,7,9.
   const int stored[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
@@ -236,6 +274,54 @@ TEST(GifLzw, DamagedDataKeepWhatDecodedAndMarkTheFrame) {
     EXPECT_EQ(gif.Frame(0).Corrupted, c.corrupted);
     for (int i = 0; i < c.decoded; ++i) EXPECT_EQ(gif.GetBitmap().PixelIndex(i % 2, i / 2), FourPixels[size_t(i)]) << i;
   }
+}
+
+// Codes run across sub-block boundaries at any bit position; the data ends at the empty
+// sub-block even when bytes follow, and a sub-block longer than what is left is read as far as it goes.
+TEST(GifLzw, CodesAreReadAcrossSubBlocksOfAnySize) {
+  constexpr int W = 37, H = 23;
+  std::mt19937 rng(5);
+  Bytes pixels(W * H);
+  for (auto& px : pixels) px = uint8_t(rng() % 6 == 0 ? rng() : px);  // runs with some noise
+  const Bytes encoded = GifEncodePixels(pixels.data(), W, H, 8);
+  Bytes codes;  // the LZW bytes without their framing
+  for (size_t at = 1; encoded[at] != 0; at += 1 + encoded[at])
+    codes.insert(codes.end(), encoded.begin() + long(at) + 1, encoded.begin() + long(at) + 1 + encoded[at]);
+  ASSERT_GT(codes.size(), 300u);
+  auto reblock = [&](const std::vector<size_t>& sizes) {
+    Bytes b = {encoded[0]};
+    for (size_t at = 0, k = 0; at < codes.size(); ++k) {
+      const size_t n = std::min(sizes[k % sizes.size()], codes.size() - at);
+      b.push_back(uint8_t(n));
+      b.insert(b.end(), codes.begin() + long(at), codes.begin() + long(at + n));
+      at += n;
+    }
+    b.push_back(0);
+    return b;
+  };
+  auto decode = [&](const Bytes& data, Bytes& out) {
+    out.assign(pixels.size(), 0xEE);
+    return GifDecodePixels(data.data(), data.size(), W, H, 8, false, out.data(), W);
+  };
+  Bytes out;
+  for (const auto& sizes : std::vector<std::vector<size_t>>{{1}, {2, 1, 3}, {7}, {255}, {254, 1}, {100, 5, 31}}) {
+    EXPECT_TRUE(decode(reblock(sizes), out)) << sizes[0];
+    EXPECT_EQ(out, pixels) << sizes[0];
+  }
+
+  // An empty sub-block halfway: what stands behind it is not image data.
+  Bytes halfway = reblock({16});
+  const size_t cut = 1 + 17 * (codes.size() / 32);
+  halfway[cut] = 0;
+  EXPECT_FALSE(decode(halfway, out));
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 40, pixels.begin()));
+  EXPECT_NE(out, pixels);
+
+  // One sub-block that declares more than is there: everything present decodes.
+  Bytes longer = {encoded[0], 255};
+  longer.insert(longer.end(), codes.begin(), codes.begin() + 200);
+  EXPECT_FALSE(decode(longer, out));
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 100, pixels.begin()));
 }
 
 TEST(GifRead, SizesPastThePixelCapFailWithoutAllocating) {

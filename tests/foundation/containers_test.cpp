@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/flexible_string.h"
@@ -74,6 +76,73 @@ TEST(FlexibleString, ResizeExternalLeavesTheBufferAlone) {
   s.ResizeExternal(block, size, 0);
   EXPECT_EQ(block, nullptr);
   EXPECT_EQ(size, 0u);
+}
+
+// Edits that keep the length around the inline size, so content keeps moving between the bytes
+// inside the object and a heap block, checked against std::string.
+TEST(FlexibleString, ContentCrossesTheInlineEdgeIntact) {
+  std::mt19937 rng(7);
+  TFlexibleString s;
+  std::string model;
+  for (int step = 0; step < 4000; ++step) {
+    const int32_t len = s.GetLength();
+    const int op = int(rng() % 5);
+    if (op == 0 || len == 0) {
+      const std::string piece(1 + rng() % 12, char('a' + rng() % 26));
+      s.AppendBytes(piece.data(), int32_t(piece.size()));
+      model += piece;
+    } else if (op == 1) {
+      const int32_t pos = int32_t(rng() % uint32_t(len + 1));
+      const std::string piece(1 + rng() % 9, char('A' + rng() % 26));
+      s.InsertBytes(piece.data(), pos, int32_t(piece.size()));
+      model.insert(size_t(pos), piece);
+    } else if (op == 2) {
+      const int32_t pos = int32_t(rng() % uint32_t(len));
+      const int32_t n = 1 + int32_t(rng() % uint32_t(std::min(len - pos, 14)));
+      s.DeleteBytes(pos, n);
+      model.erase(size_t(pos), size_t(n));
+    } else if (op == 3) {
+      const int32_t n = int32_t(rng() % uint32_t(len + 1));
+      s.SetLength(n);
+      model.resize(size_t(n));
+    } else {
+      const int32_t pos = int32_t(rng() % uint32_t(len));
+      s.AppendBytes(s.Bytes() + pos, len - pos);  // a piece of itself, across a move of the storage
+      model += model.substr(size_t(pos));
+      if (model.size() > 40) {
+        s.SetLength(int32_t(model.size() % 20));
+        model.resize(model.size() % 20);
+      }
+    }
+    ASSERT_EQ(s.ToString(), model) << "step " << step;
+    ASSERT_EQ(s.Bytes() == nullptr, model.empty()) << "step " << step;
+  }
+}
+
+TEST(FlexibleString, MovesCarryInlineAndHeapContent) {
+  for (const int32_t length : {0, 5, 16, 40}) {
+    for (const int32_t targetLength : {0, 7, 300}) {
+      const std::string text(size_t(length), 'x');
+      TFlexibleString source;
+      source.SetText(text);
+      TFlexibleString moved(std::move(source));
+      EXPECT_EQ(moved.ToString(), text);
+      EXPECT_TRUE(source.IsEmpty());
+      EXPECT_EQ(source.Bytes(), nullptr);
+
+      TFlexibleString target;
+      target.SetText(std::string(size_t(targetLength), 'y'));
+      target = std::move(moved);
+      EXPECT_EQ(target.ToString(), text) << length << " onto " << targetLength;
+      EXPECT_EQ(target.GetCapacity(), TFlexibleString::CapacityFor(length));
+      EXPECT_TRUE(moved.IsEmpty());
+      // Both stay usable.
+      moved.SetText("again");
+      target.AppendByte('!');
+      EXPECT_EQ(moved.ToString(), "again");
+      EXPECT_EQ(target.ToString(), text + "!");
+    }
+  }
 }
 
 TEST(FlexibleString, FormatTagLayout) {
