@@ -10,6 +10,7 @@
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/jpeg.h"
+#include "formats/metafile.h"
 #include "formats/pcx.h"
 #include "formats/png.h"
 #include "formats/targa.h"
@@ -102,6 +103,19 @@ inline int TargaReader(const uint8_t* data, size_t size) {
     return 0;
   }
   if (tga.Width() > 0 && tga.Height() > 0) (void)tga.Pixel(tga.Width() - 1, tga.Height() - 1);
+  return 0;
+}
+// Both kinds of metafile from the same bytes: the header read, then the records played small.
+inline int MetafileReader(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> bits(data, data + size);
+  for (bool win : {true, false}) {
+    TMetafileInfo info;
+    const bool good = ReadMetafileInfo(bits, win, info);
+    const TImageData image = RenderMetafile(bits, win, TMetafilePict{}, 48, 32);
+    if (!good && !image.Pixels.empty()) std::abort();  // a refused header never plays
+    if (!image.Pixels.empty() && (image.Width != 48 || image.Height != 32 || image.Pixels.size() != 48u * 32u))
+      std::abort();
+  }
   return 0;
 }
 }  // namespace qmfuzz

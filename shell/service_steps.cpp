@@ -25,6 +25,7 @@
 #include "platform/qt/keyboard_xkb.h"
 #include "platform/qt/shell_services_qt.h"
 #include "platform/qt/system_colors_qt.h"
+#include "platform/qt/vector_painter_qt.h"
 #include "platform/system_colors.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
@@ -94,6 +95,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     SetShellServices(&Handlers->Shell);
     sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
     SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
+    VectorPainterServices().Create = CreateQtVectorPainter;
     DocumentEnvironment().ScreenDpi = ScreenDpiY;
     DocumentEnvironment().UserName = [] { return sysfiles::UserLoginName(); };
     InstallPictureServices();
@@ -137,6 +139,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     delete FontManager;
     FontManager = nullptr;
     SetScreenDevice(nullptr, nullptr);
+    VectorPainterServices().Create = nullptr;
     SetKeyboardLayouts(nullptr);
     SetShellServices(nullptr);
     SetSystemColors(nullptr);
