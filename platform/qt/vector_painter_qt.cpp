@@ -373,12 +373,25 @@ double TQtVectorPainter::TextRun(TVecPoint ref, const std::string& utf8, const T
                       ToQColor(BackColor_));
   Painter_.setPen(ToQColor(TextColor_));
   Painter_.setBackgroundMode(Qt::TransparentMode);
+  // Qt's glyph cache fails (and reads through a null bitmap) for glyphs stretched very far, so
+  // text under a large or lopsided scale is filled as outlines instead, which takes no cache.
+  const double ratio = sx / sy;
+  const bool outlines = !(ratio >= 0.25 && ratio <= 4) || font.pixelSize() * std::max(ratio, 1.0) > 512;
+  auto draw = [&](QPointF p, const QString& s) {
+    if (!outlines) {
+      Painter_.drawText(p, s);
+      return;
+    }
+    QPainterPath path;
+    path.addText(p, font, s);
+    Painter_.fillPath(path, ToQColor(TextColor_));
+  };
   if (xs.empty()) {
-    Painter_.drawText(QPointF(x0, base), text);
+    draw(QPointF(x0, base), text);
   } else {
     for (qsizetype i = 0; i < chars.size(); ++i) {
       const char32_t c = chars[i];
-      Painter_.drawText(QPointF(x0 + xs[static_cast<size_t>(i)], base), QString::fromUcs4(&c, 1));
+      draw(QPointF(x0 + xs[static_cast<size_t>(i)], base), QString::fromUcs4(&c, 1));
     }
   }
   Painter_.setBackgroundMode(Opaque_ ? Qt::OpaqueMode : Qt::TransparentMode);
