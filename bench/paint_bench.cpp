@@ -26,43 +26,20 @@
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "bench/bench_screen.h"
 #include "tests/support/sample_paragraphs.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "paint-bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 struct TBenchView {
-  QApplication& Qt = App();
-  TQtFontBackend Backend;
-  TQtCanvasFactory Factory;
-  std::unique_ptr<TFontManager> Fonts;
-  TKerningPairsManager Kerning;
-  std::unique_ptr<TServiceBitmap> Bitmap;
+  TBenchScreen Screen;
+  TFontManager* Fonts = Screen.Fonts.get();
   std::unique_ptr<TDocument> Doc;
   std::unique_ptr<TQtViewHost> Host;
   std::unique_ptr<TDocumentView> View;
   int64_t Bytes = 0;
 
   TBenchView() {
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    KerningPairsManager = &Kerning;
-    InitDocumentDefaults(0x0409);
-    SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    SetScreenDevice(&Backend, &Factory);
-    Bitmap = std::make_unique<TServiceBitmap>(Factory);
-    Bitmap->MaxWidth = 4000;
-    Bitmap->MaxHeight = 2000;
-    ServiceBitmap = Bitmap.get();
-    PaginationHooks().PlacePageInView = PlacePageInView;
-    PaginationHooks().AfterPagination = SizeViewAfterPagination;
 
     Doc = std::make_unique<TDocument>(true);
     Doc->SetPageParams(Doc->GetPageParams(), false);
@@ -77,14 +54,7 @@ struct TBenchView {
       p->SetEncodedText(t);
       Bytes += int64_t(t.size());
     }
-    Host = std::make_unique<TQtViewHost>();
-    Host->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Host->setFrameShape(QFrame::NoFrame);
-    Host->setAttribute(Qt::WA_DontShowOnScreen);
-    Host->show();
-    Host->resize(1920, 1080);
-    QApplication::processEvents();
+    Host = TBenchScreen::MakeHost(1920, 1080);
     Host->PaintHandler = [this](ICanvas& c, const TRegion& r) {
       View->UpdateRegion = r;
       View->PaintView(c);
@@ -131,7 +101,7 @@ void BM_PaintFullView(benchmark::State& state) {
   TRecordingCanvas recording(1920, 1080, 96, TCanvasKind::Screen);
   ServiceBitmap = &recordingBitmap;
   b.PaintAll(recording);
-  ServiceBitmap = b.Bitmap.get();
+  ServiceBitmap = b.Screen.Bitmap.get();
   const auto* lines = recordingBitmap.HasBitmap() ? static_cast<TRecordingCanvas*>(&recordingBitmap.Canvas()) : nullptr;
   state.counters["ops_window"] = double(recording.Ops().size());
   state.counters["ops_lines"] = lines ? double(lines->Ops().size()) : 0;

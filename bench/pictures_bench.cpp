@@ -29,19 +29,12 @@
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "bench/bench_screen.h"
 #include "tests/document/encoded_text.h"
 
 namespace {
 
 constexpr int kPictures = 500;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "pictures-bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 int64_t StatusKb(const char* key) {
   std::ifstream f("/proc/self/status");
@@ -75,30 +68,14 @@ TBitmap MakePicture(int index) {
 }
 
 struct TPictureBench {
-  QApplication& Qt = App();
-  TQtFontBackend Backend;
-  TQtCanvasFactory Factory;
-  std::unique_ptr<TFontManager> Fonts;
-  TKerningPairsManager Kerning;
-  std::unique_ptr<TServiceBitmap> Bitmap;
+  TBenchScreen Screen;
+  TFontManager* Fonts = Screen.Fonts.get();
   std::unique_ptr<TDocument> Doc;
   std::unique_ptr<TQtViewHost> Host;
   std::unique_ptr<TDocumentView> View;
   int64_t StoredBytes = 0;
 
   TPictureBench() {
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    KerningPairsManager = &Kerning;
-    InitDocumentDefaults(0x0409);
-    SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    SetScreenDevice(&Backend, &Factory);
-    Bitmap = std::make_unique<TServiceBitmap>(Factory);
-    Bitmap->MaxWidth = 4000;
-    Bitmap->MaxHeight = 2000;
-    ServiceBitmap = Bitmap.get();
-    PaginationHooks().PlacePageInView = PlacePageInView;
-    PaginationHooks().AfterPagination = SizeViewAfterPagination;
     InstallPictureServices();
 
     Doc = std::make_unique<TDocument>(true);
@@ -116,14 +93,7 @@ struct TPictureBench {
       p->SetEncodedText(test_text::Encode("Picture " + std::to_string(i) + " of the series, with a caption line: {X" +
                                           std::to_string(id) + "} and some words after it to wrap.{P}"));
     }
-    Host = std::make_unique<TQtViewHost>();
-    Host->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Host->setFrameShape(QFrame::NoFrame);
-    Host->setAttribute(Qt::WA_DontShowOnScreen);
-    Host->show();
-    Host->resize(1280, 1000);
-    QApplication::processEvents();
+    Host = TBenchScreen::MakeHost(1280, 1000);
     View = std::make_unique<TDocumentView>(*Doc, Host.get());
     Paginate(*Doc, 0, 1 << 20, 0);
   }
