@@ -92,6 +92,17 @@ int32_t TOperation::GetMemorySize() const {
   return int32_t(std::min<int64_t>(size, INT32_MAX));
 }
 
+// Where an undone or redone operation leaves the selection and the caret.
+static void PlaceAfterChange(TDocUpdateInfo& update, const TSelectionEnds& selection, const TCaretPlace& caret) {
+  update.SelStartPar = selection.StartPar;
+  update.SelStartPos = selection.StartPos;
+  update.SelEndPar = selection.EndPar;
+  update.SelEndPos = selection.EndPos;
+  update.CaretPar = caret.Par;
+  update.CaretPos = caret.Pos;
+  update.CaretLine = caret.Line;
+}
+
 void TOperation::Undo(TDocUpdateInfo& update) {
   update = EmptyDocUpdateInfo;
   for (size_t i = Steps_.size(); i-- > 0;) {
@@ -99,13 +110,7 @@ void TOperation::Undo(TDocUpdateInfo& update) {
     Steps_[i]->Undo(part);
     MergeUpdateInfo(update, part);
   }
-  update.SelStartPar = SelectionBefore.StartPar;
-  update.SelStartPos = SelectionBefore.StartPos;
-  update.SelEndPar = SelectionBefore.EndPar;
-  update.SelEndPos = SelectionBefore.EndPos;
-  update.CaretPar = CaretBefore.Par;
-  update.CaretPos = CaretBefore.Pos;
-  update.CaretLine = CaretBefore.Line;
+  PlaceAfterChange(update, SelectionBefore, CaretBefore);
 }
 
 void TOperation::Redo(TDocUpdateInfo& update) {
@@ -115,13 +120,7 @@ void TOperation::Redo(TDocUpdateInfo& update) {
     step->Redo(part);
     MergeUpdateInfo(update, part);
   }
-  update.SelStartPar = SelectionAfter.StartPar;
-  update.SelStartPos = SelectionAfter.StartPos;
-  update.SelEndPar = SelectionAfter.EndPar;
-  update.SelEndPos = SelectionAfter.EndPos;
-  update.CaretPar = CaretAfter.Par;
-  update.CaretPos = CaretAfter.Pos;
-  update.CaretLine = CaretAfter.Line;
+  PlaceAfterChange(update, SelectionAfter, CaretAfter);
 }
 
 // --- TOperationManager

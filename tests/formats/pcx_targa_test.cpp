@@ -76,20 +76,37 @@ struct Expected {
   int x, y;
   TColor color;
 };
+
+struct ReadCase {
+  const char* what;
+  Bytes file;
+  bool loads;
+  TPixelFormat format;
+  std::vector<Expected> pixels;
+};
+
+// A case that must not load is refused as a bad file; one that loads has its format and pixels.
+template <class TImage, size_t N>
+void CheckReadCases(const ReadCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TImage image;
+    if (!c.loads) {
+      EXPECT_THROW(Load(image, c.file), EAbort);
+      continue;
+    }
+    ASSERT_NO_THROW(Load(image, c.file));
+    EXPECT_EQ(image.PixelFormat(), c.format);
+    for (const auto& e : c.pixels) EXPECT_EQ(image.Pixel(e.x, e.y), e.color) << e.x << "," << e.y;
+  }
+}
 }  // namespace
 
 TEST(PcxRead, HeaderRulesPlanesAndRuns) {
   Bytes palette256(769, 0);
   palette256[0] = 12;
   for (int i = 0; i < 256; ++i) palette256[size_t(1 + 3 * i)] = uint8_t(255 - i), palette256[size_t(3 + 3 * i)] = uint8_t(i);
-  struct Case {
-    const char* what;
-    Bytes file;
-    bool loads;
-    TPixelFormat format;
-    std::vector<Expected> pixels;
-  };
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {"version 3", Pcx(3, 8, 1, 2, 1, 2, {1, 2}), false, {}, {}},
       {"version 4", Pcx(4, 8, 1, 2, 1, 2, {1, 2}), false, {}, {}},
       {"not a PCX", [] { Bytes b = Pcx(5, 8, 1, 2, 1, 2, {1, 2}); b[0] = 11; return b; }(), false, {}, {}},
@@ -119,30 +136,13 @@ TEST(PcxRead, HeaderRulesPlanesAndRuns) {
       {"rows far wider than their pixels", Pcx(5, 8, 4, 1, 65535, 65535, {0xC1, 5}), true, TPixelFormat::pf24bit,
        {{0, 0, RGBColor(5, 0, 0)}, {0, 65534, RGBColor(0, 0, 0)}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TPCXImage pcx;
-    if (!c.loads) {
-      EXPECT_THROW(Load(pcx, c.file), EAbort);
-      continue;
-    }
-    ASSERT_NO_THROW(Load(pcx, c.file));
-    EXPECT_EQ(pcx.PixelFormat(), c.format);
-    for (const auto& e : c.pixels) EXPECT_EQ(pcx.Pixel(e.x, e.y), e.color) << e.x << "," << e.y;
-  }
+  CheckReadCases<TPCXImage>(cases);
 }
 
 TEST(TargaRead, HeaderRulesMapsAndRows) {
-  struct Case {
-    const char* what;
-    Bytes file;
-    bool loads;
-    TPixelFormat format;
-    std::vector<Expected> pixels;
-  };
   Bytes map300;  // entries 250..549 of 24 bits: entry k is (k, 2k, 3k) as blue, green, red bytes
   for (int k = 250; k < 550; ++k) map300.insert(map300.end(), {uint8_t(3 * k), uint8_t(2 * k), uint8_t(k)});
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {"image type 5", Tga(5, 8, 1, 1, 0, 0, 0, 0, {0}), false, {}, {}},
       {"depth 4", Tga(1, 4, 2, 1, 0, 0, 0, 0, {0}), false, {}, {}},
       {"depth 15", Tga(2, 15, 1, 1, 0, 0, 0, 0, {0, 0}), false, {}, {}},
@@ -173,17 +173,7 @@ TEST(TargaRead, HeaderRulesMapsAndRows) {
       {"stream ending early", Tga(10, 24, 2, 2, 32, 0, 0, 0, {0x81, 1, 2, 3}), true, TPixelFormat::pf24bit,
        {{1, 0, RGBColor(3, 2, 1)}, {0, 1, RGBColor(0, 0, 0)}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TTargaImage tga;
-    if (!c.loads) {
-      EXPECT_THROW(Load(tga, c.file), EAbort);
-      continue;
-    }
-    ASSERT_NO_THROW(Load(tga, c.file));
-    EXPECT_EQ(tga.PixelFormat(), c.format);
-    for (const auto& e : c.pixels) EXPECT_EQ(tga.Pixel(e.x, e.y), e.color) << e.x << "," << e.y;
-  }
+  CheckReadCases<TTargaImage>(cases);
 }
 
 namespace {
