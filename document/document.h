@@ -23,6 +23,8 @@ class TDocObject;
 struct TDocStatistics;
 class TOperationManager;
 class TParReformatingManager;
+enum TOperationKind : uint8_t;
+struct TOperationParams;
 struct TLayoutObjectSize;
 struct TSharedFont;
 struct TSharedKerningPairs;
@@ -70,6 +72,10 @@ struct TDocumentEnvironment {
   // What the paragraphs of one document may take before a load or an edit that adds more is refused
   // with the out-of-memory error (a file of nothing but line ends would otherwise take the machine).
   std::function<int64_t()> ParagraphMemoryLimit = DefaultParagraphMemoryLimit;
+  // Plays the sound of a program event (evDelete, ...); none without the events manager.
+  std::function<void(int32_t event)> FireEvent = [](int32_t) {};
+  // Whether the collecting clipboard holds nothing to paste.
+  std::function<bool()> ClippyBankIsEmpty = [] { return true; };
 };
 TDocumentEnvironment& DocumentEnvironment();
 
@@ -192,6 +198,14 @@ class TDocument {
   // none in a headless document.
   TOperationManager* OperationManager() const { return History_.get(); }
   TParReformatingManager* ReformatingManager() const { return Reformatting_.get(); }
+
+  // The one way windows, commands and tools change the text undoably (document/operations.h):
+  // Kind's routine runs inside a new operation; the update is applied, NextUndoNameCode (when not
+  // -1) names the operation, and it joins the history. An operation that changed nothing is
+  // dropped. When the routine fails, the steps it already ran are undone, the layout is made again
+  // and the exception passes on with the history as it was. A parameter record of another kind is
+  // refused with std::invalid_argument.
+  void ExecuteOperation(TOperationKind kind, const TOperationParams& params);
 
   // The selection, the formats it holds and the text around positions (document/selection.cpp).
   // Positions that come in past a paragraph's end or the last paragraph are clamped there.

@@ -1,0 +1,6 @@
+// Not built yet: each routine records nothing, so its operation is dropped.
+#include "document/convert_ops.h"
+
+void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const std::optional<TConversionParams>& params,
+                 uint8_t flags, TDocUpdateInfo& update, TOperation* op) {}
+void CalculateExpression(TDocument& doc, const TTextRange& range, TDocUpdateInfo& update, TOperation* op) {}

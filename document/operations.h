@@ -1,0 +1,206 @@
+// The one entry through which windows, commands and tools change a document undoably: the caller
+// names an operation kind with its parameters; the kind's routine records its steps in a new
+// operation, the update is applied and the operation joins the history.
+//
+// Each kind takes one parameter record; ExecuteOperation refuses a record of the wrong kind
+// (std::invalid_argument) instead of reading it as something else.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "document/block_selection.h"
+#include "document/click_type_plan.h"
+#include "document/formats.h"
+#include "document/page_params.h"
+#include "document/text_position.h"
+
+class TDocument;
+class TOperation;
+struct TDocUpdateInfo;
+struct TFormatStyleListInfo;
+
+enum TOperationKind : uint8_t {
+  okChangePageSettings = 0,
+  okFormatParagraphs = 1,
+  okFormatText = 2,
+  okFormatRectBlock = 3,
+  okStepCharAttribute = 4,
+  okFormatBrush = 5,
+  okShrinkPageCount = 6,
+  okFormatTabs = 7,
+  okResetFormat = 8,
+  okStepIndents = 9,
+  okApplyStyle = 10,
+  okFormatStyleList = 11,
+  okUpdateStyle = 12,
+  okInsertText = 13,
+  okTypeText = 14,
+  okPaste = 15,
+  okPasteClippyBank = 16,
+  okDeleteText = 17,
+  okDeleteRectBlock = 18,
+  okReplaceText = 19,
+  okDragText = 20,
+  okDuplicateText = 21,
+  okJoinParagraphs = 22,
+  okSplitParagraphs = 23,
+  okSortParagraphs = 24,
+  okFormatPicture = 25,
+  okConvertText = 26,
+  okCalculateExpression = 27,
+  okCalculateRectBlock = 28,
+  okChangeDefLangCoding = 29,
+  okClickTypeFormatting = 30,
+};
+inline constexpr int OperationKindCount = 31;
+
+// A place given to an operation: paragraph and character index.
+struct TParPoint {
+  int32_t Par = 0;
+  int32_t Pos = 0;
+  bool operator==(const TParPoint&) const = default;
+};
+
+struct TNoParams {};
+struct TPageSettingsParams {  // okChangePageSettings
+  TPageParams Params;
+};
+struct TFormatParagraphsParams {  // okFormatParagraphs
+  TTextRange Range;
+  TParFormatAttrs Delta;
+};
+struct TFormatTextParams {  // okFormatText
+  TTextRange Range;
+  TCharFormatAttrs Delta;
+  uint8_t Flags = 0;  // bit 0: clear the selection afterwards
+};
+struct TFormatRectBlockParams {  // okFormatRectBlock
+  TBlockSelection Block;
+  TCharFormatAttrs Delta;
+};
+struct TStepCharAttributeParams {  // okStepCharAttribute
+  TTextRange Range;
+  int32_t Slot = 0;  // 1 size, 9 spacing, 10 vertical offset
+  int32_t Step = 0;
+};
+struct TFormatBrushParams {  // okFormatBrush
+  TCharFormatAttrs CharFormat;
+  TParFormatAttrs ParFormat;
+};
+struct TFormatTabsParams {  // okFormatTabs
+  int32_t DefaultTabInterval = 0;
+  int32_t TabTable = 0;  // a tab-table index or ValueNotSet
+  TTextRange Range;
+};
+struct TResetFormatParams {  // okResetFormat
+  TTextRange Range;
+  bool CharFormat = true;  // false: the paragraph format
+};
+struct TStepIndentsParams {  // okStepIndents
+  TTextRange Range;
+  uint8_t Mode = 0;  // 0..3
+  int32_t Step = 0;  // twips
+};
+struct TApplyStyleParams {  // okApplyStyle
+  TTextRange Range;
+  int32_t StyleIndex = 0;
+  bool WithCharFormat = false;
+};
+struct TFormatStyleListParams {  // okFormatStyleList
+  TTextRange Range;
+  std::shared_ptr<TFormatStyleListInfo> Info;  // the operation takes it over
+};
+struct TInsertTextParams {  // okInsertText
+  std::string_view Text;  // tagged text with paragraph boundaries (run-buffer form)
+  int32_t ParMarkCount = 0;
+  uint8_t Flags = 0;
+};
+struct TTypeTextParams {  // okTypeText
+  std::string_view Text;  // plain text
+  uint8_t Flags = 0;
+};
+struct TPasteParams {  // okPaste
+  bool PlainOnly = false;
+  int32_t FormatChoice = 0;
+};
+struct TDeleteTextParams {  // okDeleteText
+  TParPoint Start, End;
+  uint8_t Flags = 0;
+};
+struct TBlockParams {  // okDeleteRectBlock, okCalculateRectBlock
+  TBlockSelection Block;
+};
+struct TReplaceTextParams {  // okReplaceText
+  TParPoint Start, End;
+  std::string_view Text;  // plain text
+  uint8_t Flags = 0;
+};
+struct TMoveTextParams {  // okDragText, okDuplicateText
+  TParPoint Start, End, Target;
+  uint8_t Flags = 0;
+};
+struct TParagraphSpanParams {  // okJoinParagraphs, okSplitParagraphs
+  int32_t First = 0, Last = 0;
+};
+struct TSortParagraphsParams {  // okSortParagraphs
+  int32_t First = 0, Last = 0;
+  bool Descending = false;
+};
+struct TObjectGeometry {
+  int32_t Width = 0, Height = 0;    // twips
+  int32_t ScaleX = 100, ScaleY = 100;  // percent
+  bool operator==(const TObjectGeometry&) const = default;
+};
+struct TFormatPictureParams {  // okFormatPicture
+  TParPoint At;  // the object character
+  TObjectGeometry Geometry;
+};
+// Mode 0: which keyboard layouts to convert between; mode 7: the code pages.
+struct TConversionParams {
+  int32_t Choice = 0;  // 0 from the current layout, 1 from the text's language (confirmed), 2 explicit
+  int32_t SourceLayout = 0, DestinationLayout = 0;
+  int32_t SourceCoding = 0, DestinationCoding = 0;
+  bool UseSecondPair = false;
+  int32_t SecondSourceCoding = 0, SecondDestinationCoding = 0;
+};
+struct TConvertTextParams {  // okConvertText
+  uint8_t Mode = 0;  // 0..7
+  TTextRange Range;
+  uint8_t Flags = 0;  // bit 1: keep the range selected
+  std::optional<TConversionParams> Conversion;
+};
+struct TRangeParams {  // okCalculateExpression
+  TTextRange Range;
+};
+struct TDefLangParams {  // okChangeDefLangCoding
+  int32_t Language = 0;  // LCID
+};
+struct TClickTypeParams {  // okClickTypeFormatting
+  TClickTypePlan Plan;
+};
+
+struct TOperationParams {
+  using TValue =
+      std::variant<TNoParams, TPageSettingsParams, TFormatParagraphsParams, TFormatTextParams, TFormatRectBlockParams,
+                   TStepCharAttributeParams, TFormatBrushParams, TFormatTabsParams, TResetFormatParams,
+                   TStepIndentsParams, TApplyStyleParams, TFormatStyleListParams, TInsertTextParams, TTypeTextParams,
+                   TPasteParams, TDeleteTextParams, TBlockParams, TReplaceTextParams, TMoveTextParams,
+                   TParagraphSpanParams, TSortParagraphsParams, TFormatPictureParams, TConvertTextParams,
+                   TRangeParams, TDefLangParams, TClickTypeParams>;
+  TValue Value;
+
+  TOperationParams() = default;
+  template <class T>
+  TOperationParams(T value) : Value(std::move(value)) {}  // NOLINT: records convert implicitly
+};
+
+// The undo-name code an operation of this kind gets (its caption is message 3840 + code).
+int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params);
+// "font format", "paste", ...: the text of message 3840 + Code.
+std::string UndoCaption(int32_t code);
+
+// TDocument::ExecuteOperation (document.h) runs a kind's routine inside a new operation.
