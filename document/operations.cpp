@@ -44,8 +44,8 @@ constexpr std::array<size_t, OperationKindCount> KindParams = {
     Alt<TRangeParams>(),           Alt<TBlockParams>(),             Alt<TDefLangParams>(),
     Alt<TClickTypeParams>()};
 
-void RunRoutine(TDocument& doc, TOperationKind kind, const TOperationParams& params, TDocUpdateInfo& u,
-                TOperation* op) {
+void RunEngineRoutine(TDocument& doc, TOperationKind kind, const TOperationParams& params, TDocUpdateInfo& u,
+                      TOperation* op) {
   const auto& v = params.Value;
   switch (kind) {
     case okChangePageSettings: return ChangePageParams(doc, std::get<TPageSettingsParams>(v).Params, u, op);
@@ -167,6 +167,18 @@ void RollBack(TDocument& doc, TOperation& op) {
 
 }  // namespace
 
+TOperationRoutines& OperationRoutines() {
+  static TOperationRoutines routines = [] {
+    TOperationRoutines r;
+    for (int k = 0; k < OperationKindCount; ++k)
+      r.Run[size_t(k)] = [k](TDocument& doc, const TOperationParams& params, TDocUpdateInfo& u, TOperation* op) {
+        RunEngineRoutine(doc, TOperationKind(k), params, u, op);
+      };
+    return r;
+  }();
+  return routines;
+}
+
 int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params) {
   if (kind >= OperationKindCount) return 0;
   const auto& v = params.Value;
@@ -202,7 +214,7 @@ void TDocument::ExecuteOperation(TOperationKind kind, const TOperationParams& pa
   const int32_t logCount = StateLogCount();
   try {
     if (kind == okPaste || kind == okPasteClippyBank) IncludeState(dsNoOverwrite);
-    RunRoutine(*this, kind, params, update, op.get());
+    OperationRoutines().Run[kind](*this, params, update, op.get());
     RestoreStates(StateLogCount() - logCount);
   } catch (...) {
     RestoreStates(StateLogCount() - logCount);

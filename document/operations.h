@@ -5,7 +5,9 @@
 // Each kind takes one parameter record; ExecuteOperation refuses a record of the wrong kind
 // (std::invalid_argument) instead of reading it as something else.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -202,5 +204,13 @@ struct TOperationParams {
 int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params);
 // "font format", "paste", ...: the text of message 3840 + Code.
 std::string UndoCaption(int32_t code);
+
+// The routine behind each kind, as the dispatcher calls it. Filled with the engine's routines;
+// a test replaces an entry only through TScopedOverride (foundation/services.h).
+using TOperationRoutine = std::function<void(TDocument&, const TOperationParams&, TDocUpdateInfo&, TOperation*)>;
+struct TOperationRoutines {
+  std::array<TOperationRoutine, OperationKindCount> Run;
+};
+TOperationRoutines& OperationRoutines();
 
 // TDocument::ExecuteOperation (document.h) runs a kind's routine inside a new operation.
