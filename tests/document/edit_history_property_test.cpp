@@ -151,6 +151,22 @@ class EditHistoryProperty : public HistoryFixture {
   // The layout the steps, the deferred re-layout and the pagination left, against laying out the
   // same text (and a picture of the same size) from scratch.
   void ExpectFullLayout(const std::string& where) {
+    // Before the deferred re-layout: lines patched in place still cover their paragraph's text
+    // end to end, so painting and hit testing read the right characters meanwhile.
+    for (int32_t i = 0; i < Doc->GetParagraphCount(); ++i) {
+      const TParagraph& p = Par(i);
+      if (!p.IsLaidOut() || p.GetLineCount() == 0) continue;
+      int32_t text = 0, chars = 0;
+      for (int32_t k = 0; k < p.GetLineCount(); ++k) {
+        const TParLine& l = *p.GetLine(k);
+        ASSERT_EQ(l.TextOffset, text) << where << " paragraph " << i << " line " << k;
+        ASSERT_EQ(l.PlainOffset, chars) << where << " paragraph " << i << " line " << k;
+        text += l.TextLength;
+        chars += l.CharCount;
+      }
+      ASSERT_EQ(text, p.Text.GetLength()) << where << " paragraph " << i;
+      ASSERT_EQ(chars, p.PlainText.GetLength()) << where << " paragraph " << i;
+    }
     Queue().Flush();
     PaginateAll(*Doc);
     TDocument ref(true);
