@@ -1,11 +1,15 @@
 #include "document/insert_delete_step.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "document/doc_objects.h"
 #include "document/document.h"
+#include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/paragraph.h"
 #include "document/reformat_queue.h"
@@ -13,17 +17,19 @@
 
 namespace {
 
-// Byte offset just after character Pos - 1: where text inserted at Pos goes (0 for Pos 0).
+// Byte offset just after character Pos - 1, before the tags that precede character Pos: where text
+// inserted at Pos goes (0 for Pos 0).
 int32_t AfterChar(const TParagraph& p, int32_t pos) {
   if (pos <= 0 || p.Text.GetLength() == 0) return 0;
   const int32_t off = p.CharToTextOffset(pos - 1);
   return std::min(p.Text.GetLength(), off + (p.Text[off] != 0 ? 1 : FormatTagSize));
 }
 
-// Byte offset of the paragraph mark that ends every paragraph's text.
-int32_t MarkOffset(const TParagraph& p) {
-  const int32_t chars = p.PlainText.GetLength();
-  return chars > 0 ? p.CharToTextOffset(chars - 1) : p.Text.GetLength();
+// Byte offset of character Pos itself, after the tags that precede it; the text's end past the
+// last character.
+int32_t AtChar(const TParagraph& p, int32_t pos) {
+  if (pos >= p.PlainText.GetLength()) return p.Text.GetLength();
+  return p.CharToTextOffset(pos);
 }
 
 std::string_view Bytes(const TParagraph& p, int32_t from, int32_t to) {
@@ -36,9 +42,37 @@ std::string MarkTag() {
   return {reinterpret_cast<const char*>(tag), FormatTagSize};
 }
 
-void AppendFormat(TFlexibleString& text, const TParFormatAttrs& f) {
-  text.AppendByte(UndoParFormat);
-  for (int32_t v : f.Values) text.AppendDWord(uint32_t(v));
+bool EndsWithMark(const std::string& encoded) {
+  if (encoded.size() < size_t(FormatTagSize)) return false;
+  const auto* t = reinterpret_cast<const uint8_t*>(encoded.data()) + encoded.size() - FormatTagSize;
+  if (t[0] != 0) return false;
+  const TFormatTag tag = TFormatTag::Read(t);
+  return tag.Kind == tagSpecialChar && (tag.Value & 0xFF) == scParagraphEnd;
+}
+
+// Tags for the slots in which To differs from From, with To's values: written where the format
+// in effect is From, they leave To.
+std::string DifferenceTags(const TCharFormatAttrs& from, const TCharFormatAttrs& to) {
+  std::string s;
+  for (int slot = 0; slot < CharAttrCount; ++slot) {
+    if (from[slot] == to[slot]) continue;
+    uint8_t tag[FormatTagSize];
+    TFormatTag::Write(tag, uint8_t(slot), to[slot]);
+    s.append(reinterpret_cast<const char*>(tag), FormatTagSize);
+  }
+  return s;
+}
+
+void AppendParagraph(TFlexibleString& text, std::string_view encoded, const TParFormatAttrs& format,
+                     const TParFormatAttrs*& written) {
+  text.AppendBytes(encoded.data(), int32_t(encoded.size()));
+  text.AppendByte(UndoParBoundary);
+  if (written && *written == format) return;
+  uint8_t record[1 + ParFormatBytes];
+  record[0] = UndoParFormat;
+  StoreParFormat(format, record + 1);
+  text.AppendBytes(record, int32_t(sizeof record));
+  written = &format;
 }
 
 // One paragraph's share of the undo text.
@@ -48,7 +82,8 @@ struct TPart {
   TParFormatAttrs Format{};
 };
 
-// Splits undo text at its boundaries (bytes 29 outside tags); one part more than boundaries.
+// Splits undo text at its boundaries (bytes 29 outside tags); one part more than boundaries. A
+// format record cut short ends the text.
 std::vector<TPart> SplitParts(const TFlexibleString& text) {
   std::vector<TPart> parts(1);
   const uint8_t* t = text.Bytes();
@@ -61,13 +96,13 @@ std::vector<TPart> SplitParts(const TFlexibleString& text) {
     } else if (t[i] == UndoParBoundary) {
       ++i;
       TPart& ended = parts.back();
-      if (i < len && t[i] == UndoParFormat && i + 1 + ParFormatBytes <= len) {
-        ended.HasFormat = true;
-        for (int k = 0; k < ParAttrCount; ++k) {
-          uint32_t v;
-          std::memcpy(&v, t + i + 1 + 4 * k, 4);
-          ended.Format.Values[k] = int32_t(v);
+      if (i < len && t[i] == UndoParFormat) {
+        if (i + 1 + ParFormatBytes > len) {
+          parts.emplace_back();
+          break;
         }
+        ended.HasFormat = true;
+        ended.Format = LoadParFormat(t + i + 1);
         i += 1 + ParFormatBytes;
       }
       parts.emplace_back();
@@ -76,6 +111,43 @@ std::vector<TPart> SplitParts(const TFlexibleString& text) {
     }
   }
   return parts;
+}
+
+// Calls F with the id of every picture and object tag in undo text (format records skipped).
+template <class F>
+void ForEachObject(const TFlexibleString& text, F f) {
+  const uint8_t* t = text.Bytes();
+  const int32_t len = text.GetLength();
+  for (int32_t i = 0; i < len;) {
+    if (t[i] == 0) {
+      if (i + FormatTagSize > len) return;
+      const TFormatTag tag = TFormatTag::Read(t + i);
+      if (tag.Kind == tagPicture || tag.Kind == tagOleObject) f(tag.Value);
+      i += FormatTagSize;
+    } else if (t[i] == UndoParBoundary && i + 1 < len && t[i + 1] == UndoParFormat) {
+      i += 2 + ParFormatBytes;
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Paragraph boundaries in undo text: what an insertion's ParMarkCount must be.
+int32_t CountBoundaries(const TFlexibleString& text) {
+  const uint8_t* t = text.Bytes();
+  const int32_t len = text.GetLength();
+  int32_t n = 0;
+  for (int32_t i = 0; i < len;) {
+    if (t[i] == 0) {
+      i += FormatTagSize;
+    } else if (t[i] == UndoParBoundary) {
+      ++n;
+      i += i + 1 < len && t[i + 1] == UndoParFormat ? 2 + ParFormatBytes : 1;
+    } else {
+      ++i;
+    }
+  }
+  return n;
 }
 
 bool HoldsPageBreak(const TFlexibleString& text) {
@@ -93,40 +165,98 @@ void Renumber(TDocument& doc, int32_t from) {
   for (int32_t i = std::max(0, from); i < doc.GetParagraphCount(); ++i) doc.GetParagraph(i)->Index = i;
 }
 
+TTextPosition Place(int32_t par, int32_t pos) {
+  TTextPosition p;
+  p.Par = par;
+  p.Pos = pos;
+  return p;
+}
+
+// Text changes of a laid-out paragraph that the caller re-lays out itself: the lines stay until
+// then, and a change of plain bytes alone keeps the tags as normalised as they were.
+void ChangeKeepingLines(TParagraph& p, bool plainOnly, auto change) {
+  const bool laidOut = p.IsLaidOut(), normalized = p.IsTagsNormalized();
+  change();
+  p.SetLaidOut(laidOut);
+  if (plainOnly) p.SetTagsNormalized(normalized);
+}
+
 }  // namespace
 
 TInsertDeleteOperation::TInsertDeleteOperation(TDocument& doc, bool isDeletion) : TSelfInvertingOperation(doc) {
   Flags = isDeletion ? fInDocument : 0;
 }
 
-int32_t TInsertDeleteOperation::GetMemorySize() const { return int32_t(sizeof(*this)) + Text.GetLength(); }
+TInsertDeleteOperation::~TInsertDeleteOperation() {
+  if (!OwnsObjects || Text.GetLength() == 0 || Document.HasState(dsKeepDeletedObjects)) return;
+  TObjectManager& objects = Document.GetObjectManager();
+  ForEachObject(Text, [&](int32_t id) {
+    if (TDocObject* o = objects.Find(id)) objects.DeleteObject(o);
+  });
+}
+
+int32_t TInsertDeleteOperation::GetMemorySize() const {
+  return int32_t(std::min<int64_t>(int64_t(sizeof(*this)) + Text.GetLength() + ObjectsSize, INT32_MAX));
+}
 
 void TInsertDeleteOperation::Run(TDocUpdateInfo& update) {
   Flags &= fInDocument;
+  ObjectsSize = 0;
+  // Places outside the document would write outside its paragraphs: refused before anything
+  // changes. Within a paragraph the places are kept before its mark.
+  const int32_t count = Document.GetParagraphCount();
+  const bool deletion = Flags & fInDocument;
+  if (!deletion) ParMarkCount = CountBoundaries(Text);
+  if (StartPar < 0 || StartPar > count || (StartPar == count && (deletion || ParMarkCount == 0)) ||
+      (deletion && (EndPar < StartPar || EndPar > count)))
+    throw std::invalid_argument("text step outside the document");
+  auto lastChar = [&](int32_t par) { return std::max(0, Document.GetParagraph(par)->PlainText.GetLength() - 1); };
+  if (StartPar < count) StartPos = std::clamp(StartPos, 0, lastChar(StartPar));
+  if (deletion && EndPar < count) EndPos = std::clamp(EndPos, 0, lastChar(EndPar));
+  if (deletion && EndPar == StartPar && EndPos < StartPos) EndPos = StartPos;
+  if (deletion && EndPar < count) ParMarkCount = EndPar - StartPar;
   if (Flags & fInDocument) {
-    if (ParMarkCount == 0)
+    if (EndPar >= Document.GetParagraphCount())
+      DeleteToEnd(update);
+    else if (ParMarkCount == 0)
       DeleteInParagraph(update);
     else
       DeleteAcross(update);
+    if (OwnsObjects) PackObjects();
   } else {
     if (ParMarkCount == 0)
       InsertInParagraph(update);
     else
       InsertAcross(update);
     Text = TFlexibleString();
+    if (ParMarkCount == 0 && CharCount == 1) {
+      const TParagraph& p = *Document.GetParagraph(StartPar);
+      if (StartPos < p.PlainText.GetLength() && p.PlainText[StartPos] == ' ') Flags |= tfSpace;
+    }
   }
-  if (ParMarkCount == 0 && CharCount == 1) {
-    Flags |= tfSingleChar;
-    const TParagraph& p = *Document.GetParagraph(StartPar);
-    if (StartPos < p.PlainText.GetLength() && p.PlainText[StartPos] == ' ' && !(Flags & fInDocument)) Flags |= tfSpace;
-  }
+  if (ParMarkCount == 0 && CharCount == 1) Flags |= tfSingleChar;
   Flags ^= fInDocument;
+}
+
+// Deleted pictures go back to their stored form while they wait out of the document.
+void TInsertDeleteOperation::PackObjects() {
+  TObjectManager& objects = Document.GetObjectManager();
+  int64_t size = 0;
+  ForEachObject(Text, [&](int32_t id) {
+    TDocObject* o = objects.Find(id);
+    if (!o) return;
+    if (o->Image) o->Image->SetStored(true);
+    size += o->GetMemorySize();
+  });
+  ObjectsSize = int32_t(std::min<int64_t>(size, INT32_MAX / 2));
 }
 
 void TInsertDeleteOperation::Relayout(int32_t par, int32_t fromPos, TDocUpdateInfo& update) {
   TParagraph& p = *Document.GetParagraph(par);
   if (TParReformatingManager* q = Document.ReformatingManager()) {
     q->ReformatParagraph(par, std::max(0, p.FindLine(fromPos, 0, 0)), update);
+    // Laid out here, or left for pagination: a deferred re-layout has nothing left to do.
+    q->Unqueue(par);
     return;
   }
   SetRepaginateFrom(Document, update, par);
@@ -134,33 +264,48 @@ void TInsertDeleteOperation::Relayout(int32_t par, int32_t fromPos, TDocUpdateIn
 }
 
 void TInsertDeleteOperation::DeleteInParagraph(TDocUpdateInfo& update) {
-  TParagraph& p = *Document.GetParagraph(StartPar);
-  const int32_t a = AfterChar(p, StartPos), b = AfterChar(p, EndPos);
-  Text.SetBytes(p.Text.Bytes() + a, b - a);
-  // The space test below reads the character before it goes.
+  TDocument& doc = Document;
+  TParagraph& p = *doc.GetParagraph(StartPar);
+  const int32_t chars = p.PlainText.GetLength();
+  EndPos = std::clamp(EndPos, StartPos, chars);
+  // F1, the first deleted character's format, and F2, the format of the one after the range.
+  doc.SaveDeletionFormats({Place(StartPar, StartPos), Place(StartPar, EndPos)});
+  const TCharFormatAttrs f1 = doc.InsertionFormats[3], f2 = doc.InsertionFormats[4];
+  // Text holds the tags before the first deleted character and those before EndPos; the tags
+  // before the first one stay in the paragraph too, so they need no restoring.
+  const int32_t a = AfterChar(p, StartPos), c = AtChar(p, StartPos);
+  const int32_t b = AfterChar(p, EndPos), e = AtChar(p, EndPos);
+  Text.SetBytes(p.Text.Bytes() + a, e - a);
   const bool space = EndPos - StartPos == 1 && p.PlainText[StartPos] == ' ';
-  const bool laidOut = p.IsLaidOut();
-  p.DeleteEncoded(a, b - a);
-  p.SetLaidOut(laidOut);
   CharCount = EndPos - StartPos;
-  if (HoldsPageBreak(Text)) {
-    SetRepaginateFrom(Document, update, StartPar);
-    p.Reformat(false);
-  } else {
-    Relayout(StartPar, StartPos, update);
+  const std::string restore = DifferenceTags(f1, f2);
+  if (!(restore.empty() && b - c == 1 && DeleteFast(c))) {
+    ChangeKeepingLines(p, false, [&] {
+      p.DeleteEncoded(c, b - c);
+      p.InsertEncoded(c, restore);
+    });
+    if (HoldsPageBreak(Text)) {
+      SetRepaginateFrom(doc, update, StartPar);
+      p.SetTagsNormalized(false);
+      p.Reformat(false);
+      if (TParReformatingManager* q = doc.ReformatingManager()) q->Unqueue(StartPar);
+    } else {
+      Relayout(StartPar, StartPos, update);
+    }
   }
   if (space) Flags |= tfSpace;
 }
 
 void TInsertDeleteOperation::InsertInParagraph(TDocUpdateInfo& update) {
   TParagraph& p = *Document.GetParagraph(StartPar);
+  if (!p.IsTagsNormalized() && !p.IsLaidOut()) p.NormalizeTags();
   CharCount = CountPlainChars(Text.Bytes(), Text.GetLength());
   EndPar = StartPar;
   EndPos = StartPos + CharCount;
   if (TypeFast()) return;
-  const bool laidOut = p.IsLaidOut();
-  p.InsertEncoded(AfterChar(p, StartPos), {reinterpret_cast<const char*>(Text.Bytes()), size_t(Text.GetLength())});
-  p.SetLaidOut(laidOut);
+  ChangeKeepingLines(p, false, [&] {
+    p.InsertEncoded(AfterChar(p, StartPos), {reinterpret_cast<const char*>(Text.Bytes()), size_t(Text.GetLength())});
+  });
   Relayout(StartPar, StartPos, update);
 }
 
@@ -174,6 +319,7 @@ bool TInsertDeleteOperation::TypeFast() {
   const int32_t li = p.FindLine(StartPos, 0, 0);
   if (li < 0) return false;
   TParLine& line = *p.GetLine(li);
+  // At a line's end the character may belong to the next line: that needs the whole layout.
   if (StartPos >= line.PlainOffset + line.CharCount) return false;
   auto shiftFollowing = [&](int32_t d) {
     for (int32_t k = li + 1; k < p.GetLineCount(); ++k) {
@@ -182,8 +328,7 @@ bool TInsertDeleteOperation::TypeFast() {
     }
   };
   const int32_t at = AfterChar(p, StartPos);
-  p.InsertEncoded(at, {reinterpret_cast<const char*>(Text.Bytes()), 1});
-  p.SetLaidOut(true);
+  ChangeKeepingLines(p, true, [&] { p.InsertEncoded(at, {reinterpret_cast<const char*>(Text.Bytes()), 1}); });
   line.TextLength += 1;
   shiftFollowing(1);
   const int32_t height = line.Height;
@@ -194,11 +339,56 @@ bool TInsertDeleteOperation::TypeFast() {
   }
   // Back to the text and lines as they were; the normal path takes over.
   line.TextLength -= 1;
-  line.Height = height;
   shiftFollowing(-1);
-  const bool laidOut = p.IsLaidOut();
-  p.DeleteEncoded(at, 1);
-  p.SetLaidOut(laidOut);
+  ChangeKeepingLines(p, true, [&] { p.DeleteEncoded(at, 1); });
+  return false;
+}
+
+// One plain byte removed from a line that keeps its height and cannot take text from the next
+// line: as with typing, the line alone is measured again. Offset: the byte's place.
+bool TInsertDeleteOperation::DeleteFast(int32_t offset) {
+  TDocument& doc = Document;
+  TParReformatingManager* queue = doc.ReformatingManager();
+  TOperationManager* history = doc.OperationManager();
+  TParagraph& p = *doc.GetParagraph(StartPar);
+  if (!queue || !history || CharCount != 1 || p.Text[offset] == 0 || !p.HasPlacedLines()) return false;
+  const int32_t li = p.FindLine(StartPos, INT32_MAX, 0);  // the line holding the character
+  if (li < 0) return false;
+  TParLine& line = *p.GetLine(li);
+  if (StartPos < line.PlainOffset || StartPos >= line.PlainOffset + line.CharCount || line.CharCount < 2) return false;
+  const int32_t lines = p.GetLineCount();
+  bool defer;
+  if (li == lines - 1) {
+    defer = line.CharCount - 1 > 1 || lines == 1;
+  } else {
+    // A line fuller than 0.7 of the width cannot take a word from the next one.
+    const TPageParams& pp = doc.GetPageParams();
+    auto slot = [&](int s) { return p.Format[s] == ValueNotSet ? 0 : p.Format[s]; };
+    const int64_t twips = int64_t(pp.PaperWidth) - pp.MarginLeft - pp.MarginRight - slot(paLeftIndent) - slot(paRightIndent);
+    const int64_t available = doc.TwipsToLayout(layout::ToEighths(int32_t(std::clamp<int64_t>(twips, 0, 1 << 26))));
+    const int64_t width = int64_t(line.GetRawCharX(line.CharCount)) - line.GetRawCharX(0);
+    defer = width * 10 > available * 7 && line.PlainOffset + line.CharCount < p.PlainText.GetLength();
+  }
+  if (!defer) return false;
+  auto shiftFollowing = [&](int32_t d) {
+    for (int32_t k = li + 1; k < lines; ++k) {
+      p.GetLine(k)->TextOffset += d;
+      p.GetLine(k)->PlainOffset += d;
+    }
+  };
+  const char removed = char(p.Text[offset]);
+  ChangeKeepingLines(p, true, [&] { p.DeleteEncoded(offset, 1); });
+  line.TextLength -= 1;
+  shiftFollowing(-1);
+  const int32_t height = line.Height;
+  if (line.RebreakInPlace() && line.Height == height) {
+    history->QueueLineRepaint(StartPar, li);
+    queue->Queue(StartPar);
+    return true;
+  }
+  line.TextLength += 1;
+  shiftFollowing(1);
+  ChangeKeepingLines(p, true, [&] { p.InsertEncoded(offset, {&removed, 1}); });
   return false;
 }
 
@@ -207,82 +397,141 @@ void TInsertDeleteOperation::DeleteAcross(TDocUpdateInfo& update) {
   SetRepaginateFrom(doc, update, StartPar);
   TParagraph& first = *doc.GetParagraph(StartPar);
   TParagraph& last = *doc.GetParagraph(EndPar);
-  const int32_t a = AfterChar(first, StartPos);
+  doc.SaveDeletionFormats({Place(StartPar, StartPos), Place(EndPar, EndPos)});
+  const TCharFormatAttrs f1 = doc.InsertionFormats[3], f2 = doc.InsertionFormats[4];
+  const int32_t a = AfterChar(first, StartPos), c = AtChar(first, StartPos);
   Text = TFlexibleString();
   const TParFormatAttrs* written = nullptr;
   for (int32_t i = StartPar; i < EndPar; ++i) {
     const TParagraph& p = *doc.GetParagraph(i);
-    const int32_t from = i == StartPar ? a : 0;
-    const std::string_view part = Bytes(p, from, MarkOffset(p));
-    Text.AppendBytes(part.data(), int32_t(part.size()));
-    Text.AppendByte(UndoParBoundary);
-    if (!written || !(*written == p.Format)) AppendFormat(Text, p.Format);
-    written = &p.Format;
+    AppendParagraph(Text, Bytes(p, i == StartPar ? a : 0, p.Text.GetLength()), p.Format, written);
   }
-  const int32_t b = AfterChar(last, EndPos);
-  Text.AppendBytes(last.Text.Bytes(), b);
-  // The rest of the last paragraph joins the first, which takes the last one's format.
-  const std::string rest(Bytes(last, b, last.Text.GetLength()));
-  std::string joined(Bytes(first, 0, a));
-  joined += rest;
+  // The last paragraph's text up to EndPos with the tags before it: inserted at the start of a
+  // paragraph, they give the character at EndPos its format again.
+  const int32_t e = AtChar(last, EndPos);
+  Text.AppendBytes(last.Text.Bytes(), e);
+  // The first paragraph keeps its text before StartPos; the rest of the last paragraph joins it
+  // after tags that give it back its own format; the joined paragraph has the last one's format.
+  std::string joined(Bytes(first, 0, c));
+  joined += DifferenceTags(f1, f2);
+  joined += Bytes(last, e, last.Text.GetLength());
   first.SetEncodedText(joined);
   first.Format = last.Format;
   first.Reformat(false);
   TQuickList& list = doc.ParagraphList();
   for (int32_t i = EndPar; i > StartPar; --i) list.FreeAndDelete<TParagraph>(i);
   Renumber(doc, StartPar);
-  if (TParReformatingManager* q = doc.ReformatingManager()) q->ParagraphsRemoved(StartPar + 1, ParMarkCount);
+  if (TParReformatingManager* q = doc.ReformatingManager()) {
+    q->ParagraphsRemoved(StartPar + 1, ParMarkCount);
+    q->Unqueue(StartPar);
+  }
+}
+
+// Whole paragraphs from StartPar to the end. The first paragraph never goes: a document always
+// has one.
+void TInsertDeleteOperation::DeleteToEnd(TDocUpdateInfo& update) {
+  TDocument& doc = Document;
+  const int32_t count = doc.GetParagraphCount();
+  if (StartPar <= 0 || StartPar >= count || StartPos != 0)
+    throw std::invalid_argument("whole paragraphs are deleted to the end only from the start of a later paragraph");
+  SetRepaginateFrom(doc, update, StartPar);
+  Text = TFlexibleString();
+  const TParFormatAttrs* written = nullptr;
+  for (int32_t i = StartPar; i < count; ++i) {
+    const TParagraph& p = *doc.GetParagraph(i);
+    AppendParagraph(Text, Bytes(p, 0, p.Text.GetLength()), p.Format, written);
+  }
+  ParMarkCount = count - StartPar;
+  EndPar = count;
+  EndPos = 0;
+  TQuickList& list = doc.ParagraphList();
+  for (int32_t i = count - 1; i >= StartPar; --i) list.FreeAndDelete<TParagraph>(i);
+  if (TParReformatingManager* q = doc.ReformatingManager()) q->ParagraphsRemoved(StartPar, ParMarkCount);
 }
 
 void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
   TDocument& doc = Document;
-  SetRepaginateFrom(doc, update, StartPar);
   std::vector<TPart> parts = SplitParts(Text);
   ParMarkCount = int32_t(parts.size()) - 1;
+  const std::string mark = MarkTag();
+  for (int32_t k = 0; k < ParMarkCount; ++k)
+    if (!EndsWithMark(parts[size_t(k)].Encoded)) parts[size_t(k)].Encoded += mark;
+  TQuickList& list = doc.ParagraphList();
+  const int32_t count = doc.GetParagraphCount();
+
+  if (StartPar >= count) {
+    // Whole paragraphs back at the end of the document.
+    StartPar = count;
+    SetRepaginateFrom(doc, update, count - 1);
+    const TParagraph* previous = doc.GetParagraph(count - 1);
+    for (int32_t k = 0; k < ParMarkCount; ++k) {
+      auto* p = new TParagraph(&doc);
+      p->Format = parts[size_t(k)].HasFormat ? parts[size_t(k)].Format : previous->Format;
+      p->SetEncodedText(parts[size_t(k)].Encoded);
+      list.Add(p);
+      previous = p;
+    }
+    Renumber(doc, count);
+    EndPar = doc.GetParagraphCount();
+    EndPos = 0;
+    return;
+  }
+
+  SetRepaginateFrom(doc, update, StartPar);
   TParagraph& first = *doc.GetParagraph(StartPar);
   const int32_t a = AfterChar(first, StartPos);
   const std::string tail(Bytes(first, a, first.Text.GetLength()));
   const TParFormatAttrs oldFormat = first.Format;
-  const std::string mark = MarkTag();
-  first.SetEncodedText(std::string(Bytes(first, 0, a)) + parts[0].Encoded + mark);
+  first.SetEncodedText(std::string(Bytes(first, 0, a)) + parts[0].Encoded);
   if (parts[0].HasFormat) first.Format = parts[0].Format;
   first.Reformat(false);
-  TQuickList& list = doc.ParagraphList();
   const TParagraph* previous = &first;
   for (int32_t k = 1; k <= ParMarkCount; ++k) {
     auto* p = new TParagraph(&doc);
+    const TPart& part = parts[size_t(k)];
     const bool isLast = k == ParMarkCount;
-    p->Format = isLast ? oldFormat : parts[size_t(k)].HasFormat ? parts[size_t(k)].Format : previous->Format;
-    p->SetEncodedText(isLast ? parts[size_t(k)].Encoded + tail : parts[size_t(k)].Encoded + mark);
+    p->Format = isLast ? oldFormat : part.HasFormat ? part.Format : previous->Format;
+    p->SetEncodedText(isLast ? part.Encoded + tail : part.Encoded);
     list.Insert(StartPar + k, p);
     previous = p;
   }
   Renumber(doc, StartPar);
   EndPar = StartPar + ParMarkCount;
-  EndPos = CountPlainChars(reinterpret_cast<const uint8_t*>(parts.back().Encoded.data()),
-                           int32_t(parts.back().Encoded.size()));
-  if (TParReformatingManager* q = doc.ReformatingManager()) q->ParagraphsInserted(StartPar + 1, ParMarkCount);
+  const std::string& rest = parts.back().Encoded;
+  EndPos = CountPlainChars(reinterpret_cast<const uint8_t*>(rest.data()), int32_t(rest.size()));
+  if (TParReformatingManager* q = doc.ReformatingManager()) {
+    q->ParagraphsInserted(StartPar + 1, ParMarkCount);
+    q->Unqueue(StartPar);
+  }
+  // Text that ends in a paragraph mark and tags alone: typing goes on in the inserted format.
+  if (EndPos == 0 && !doc.HasState(dsUndoRedo)) {
+    doc.CurrentCharFormat = doc.InsertionFormats[2];
+    doc.SetState(dsTypingFormatPending, true);
+    doc.SetState(dsKeepCaretFormat, true);
+  }
 }
 
 std::unique_ptr<TInsertDeleteOperation> InsertTextStep(TDocument& doc, int32_t par, int32_t pos, std::string_view text,
-                                                       TDocUpdateInfo& update) {
+                                                       TDocUpdateInfo& update, bool ownsObjects) {
   auto step = std::make_unique<TInsertDeleteOperation>(doc, false);
   step->StartPar = par;
   step->StartPos = pos;
+  step->OwnsObjects = ownsObjects;
   step->Text.SetBytes(text.data(), int32_t(text.size()));
-  step->ParMarkCount = int32_t(SplitParts(step->Text).size()) - 1;
   update = EmptyDocUpdateInfo;
   step->Redo(update);
   return step;
 }
 
 std::unique_ptr<TInsertDeleteOperation> DeleteTextStep(TDocument& doc, int32_t startPar, int32_t startPos,
-                                                       int32_t endPar, int32_t endPos, TDocUpdateInfo& update) {
+                                                       int32_t endPar, int32_t endPos, TDocUpdateInfo& update,
+                                                       bool ownsObjects) {
   auto step = std::make_unique<TInsertDeleteOperation>(doc, true);
   step->StartPar = startPar;
   step->StartPos = startPos;
   step->EndPar = endPar;
   step->EndPos = endPos;
+  step->OwnsObjects = ownsObjects;
   step->ParMarkCount = endPar - startPar;
   update = EmptyDocUpdateInfo;
   step->Redo(update);

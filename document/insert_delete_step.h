@@ -1,6 +1,11 @@
-// The step that inserts or deletes text, in its plain form: encoded text moved in or out of one
-// paragraph, or across paragraph boundaries (a split or a join). It does not yet carry character
-// formats across the ends of a deletion or own pictures.
+// The step that inserts or deletes text: encoded text moved in or out of one paragraph, or across
+// paragraph boundaries (a split or a join), with the character formats at both ends of a deletion
+// kept and the paragraph formats of removed paragraphs recorded, so that running it again puts
+// back exactly what was there. Pictures and objects in deleted text belong to the step.
+//
+// Inserted text that changes the format of the text after it must end with tags that restore that
+// format (the edit routines write them): the deletion that undoes it keeps the format it finds
+// after the range.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,8 +14,8 @@
 #include "document/undo.h"
 #include "foundation/flexible_string.h"
 
-// Bytes of the undo text: a paragraph boundary, and the marker of the 60-byte paragraph format
-// (15 int32) of the paragraph just ended that may follow it.
+// Bytes of the undo text (the paragraph run buffer): a paragraph boundary, and the marker of the
+// 60-byte paragraph format (15 int32) of the paragraph just ended that may follow it.
 inline constexpr uint8_t UndoParBoundary = 29;
 inline constexpr uint8_t UndoParFormat = 30;
 
@@ -19,15 +24,22 @@ class TInsertDeleteOperation : public TSelfInvertingOperation {
   enum : uint8_t { fInDocument = 1 };  // the text is in the document: the next run deletes it
 
   TInsertDeleteOperation(TDocument& doc, bool isDeletion);
+  // Deletes the pictures and objects of text that is out of the document, unless the document
+  // keeps deleted objects (they moved elsewhere) or the step does not own them.
+  ~TInsertDeleteOperation() override;
   int32_t GetMemorySize() const override;
   uint8_t GetTypingFlags() const override { return Flags & (tfSpace | tfSingleChar); }
 
   uint8_t Flags = 0;
-  int32_t StartPar = 0, StartPos = 0;  // first character of the text
-  int32_t EndPar = 0, EndPos = 0;      // just after it
-  int32_t CharCount = 0;               // characters moved by a run within one paragraph
-  int32_t ParMarkCount = 0;            // paragraph boundaries in the text
-  TFlexibleString Text;                // the text while it is out of the document
+  // First character of the text and the place just after it. A deletion's EndPar equal to the
+  // paragraph count removes whole paragraphs from StartPar (never the first) to the end.
+  int32_t StartPar = 0, StartPos = 0;
+  int32_t EndPar = 0, EndPos = 0;
+  int32_t CharCount = 0;     // characters moved by a run within one paragraph
+  int32_t ParMarkCount = 0;  // paragraph boundaries in the text
+  TFlexibleString Text;      // the text while it is out of the document
+  int32_t ObjectsSize = 0;   // bytes of the pictures and objects Text refers to
+  bool OwnsObjects = true;
 
  protected:
   void Run(TDocUpdateInfo& update) override;
@@ -35,16 +47,20 @@ class TInsertDeleteOperation : public TSelfInvertingOperation {
  private:
   void DeleteInParagraph(TDocUpdateInfo& update);
   void DeleteAcross(TDocUpdateInfo& update);
+  void DeleteToEnd(TDocUpdateInfo& update);
   void InsertInParagraph(TDocUpdateInfo& update);
   void InsertAcross(TDocUpdateInfo& update);
   bool TypeFast();
+  bool DeleteFast(int32_t offset);
   void Relayout(int32_t par, int32_t fromPos, TDocUpdateInfo& update);
+  void PackObjects();
 };
 
 // Steps already run: the text (undo-text form, boundaries as byte 29) inserted at (Par, Pos), and
-// the range from (StartPar, StartPos) to (EndPar, EndPos) deleted. EndPar lies before the last
-// paragraph's end.
+// the range from (StartPar, StartPos) to (EndPar, EndPos) deleted (EndPar equal to the paragraph
+// count: whole paragraphs from StartPar to the end).
 std::unique_ptr<TInsertDeleteOperation> InsertTextStep(TDocument& doc, int32_t par, int32_t pos, std::string_view text,
-                                                       TDocUpdateInfo& update);
+                                                       TDocUpdateInfo& update, bool ownsObjects = true);
 std::unique_ptr<TInsertDeleteOperation> DeleteTextStep(TDocument& doc, int32_t startPar, int32_t startPos,
-                                                       int32_t endPar, int32_t endPos, TDocUpdateInfo& update);
+                                                       int32_t endPar, int32_t endPos, TDocUpdateInfo& update,
+                                                       bool ownsObjects = true);
