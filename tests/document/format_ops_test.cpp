@@ -157,6 +157,17 @@ TEST_F(FormatOpsTest, EmptySelectionFormatsTheWordOrSetsThePendingFormat) {
   EXPECT_EQ(History().GetCount(), 2);
 }
 
+TEST_F(FormatOpsTest, SelectionStaysUnlessAskedToClear) {
+  Fill({"abcdef{P}"});
+  for (uint8_t flags : {uint8_t(0), uint8_t(1)}) {
+    SCOPED_TRACE(int(flags));
+    Doc->SetSelection(0, 1, 0, 4);
+    Doc->ExecuteOperation(okFormatText, TFormatTextParams{Doc->Selection, CharDelta(caStrike, 1 - flags), flags});
+    EXPECT_EQ(FormatAt(0, 2)[caStrike], 1 - flags);
+    EXPECT_EQ(Doc->HasSelection(), flags == 0);
+  }
+}
+
 TEST_F(FormatOpsTest, FormatBrushAppliesBothPartsAsOneOperation) {
   Fill({"abc{P}", "def{P}"});
   Doc->SetSelection(0, 1, 1, 2);
