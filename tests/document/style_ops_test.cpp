@@ -202,6 +202,36 @@ TEST_F(StyleOps, UpdateStyleRedefinesFromTheSelectionAndUndoRestoresIt) {
   EXPECT_EQ(Bytes(), before);
 }
 
+TEST_F(StyleOps, ANewListWithRedefinitionFromTheSelectionUndoesAsOne) {
+  // The style dialog: a list with Note renamed, and Quote redefined from the selection.
+  Par(1).Format[paLeftIndent] = 1440;
+  Doc->SetSelection(1, 0, 1, 3);
+  const std::string before = Bytes();
+  const std::vector<const TStyle*> oldStyles = StyleObjects();
+  auto info = std::make_shared<TFormatStyleListInfo>();
+  info->NewStyleList = std::make_unique<TStyleList>(Doc.get(), &Doc->GetTabManager());
+  info->NewStyleList->Assign(Doc->GetStyleList());
+  info->NewStyleList->GetStyle(2)->Name = "Remark";
+  info->StyleToApply = 1;
+  info->RedefineFromSelection = true;
+  Run(okFormatStyleList, TFormatStyleListParams{Doc->Selection, info});
+
+  ASSERT_EQ(History().GetCount(), 1);
+  EXPECT_EQ(Names(Doc->GetStyleList()), (std::vector<std::string>{"Normal", "Quote", "Remark"}));
+  EXPECT_EQ(Doc->GetStyleList().GetStyle(1)->ParFormat[paLeftIndent], 1440);
+  EXPECT_EQ(Par(3).Format[paLeftIndent], 1440);
+  const std::string after = Bytes();
+
+  History().Undo();
+  EXPECT_EQ(StyleObjects(), oldStyles);
+  EXPECT_EQ(Names(Doc->GetStyleList()), (std::vector<std::string>{"Normal", "Quote", "Note"}));
+  EXPECT_EQ(Doc->GetStyleList().GetStyle(1)->ParFormat[paLeftIndent], 720);
+  EXPECT_EQ(Bytes(), before);
+  History().Redo();
+  EXPECT_EQ(Doc->GetStyleList().GetStyle(1)->ParFormat[paLeftIndent], 1440);
+  EXPECT_EQ(Bytes(), after);
+}
+
 TEST_F(StyleOps, UpdateStyleRefusesMixedStylesAndIgnoresNoChange) {
   std::vector<std::string> shown;
   TScopedOverride box(StyleServices().ShowInformation, [&](const std::string& t) { shown.push_back(t); });
