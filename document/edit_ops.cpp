@@ -239,7 +239,7 @@ void SetInsertionLanguage(TDocument& doc, int32_t fontIndex, int32_t& language, 
   int32_t lang = doc.HasState(dsLangFromClipboard)    ? env.ClipboardLanguage()
                  : doc.HasState(dsLangSystemDefault) ? env.SystemLanguage()
                                                       : env.KeyboardLanguage();
-  if (doc.DefaultLanguage) lang = doc.DefaultLanguage;
+  if (doc.DefaultLanguageCoding) lang = doc.DefaultLanguageCoding;
   if (!lang) return;
   language = lang & 0xFFFF;
   font = env.FontForLanguage ? env.FontForLanguage(fontIndex, language) : fontIndex;

@@ -356,3 +356,38 @@ TEST_F(MoveTextTest, MovedTextKeepsItsFormatAndItsPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InsertionLanguageTest, ComesFromTheStateTheDocumentIsIn) {
+  TEditEnvironment env;
+  env.ClipboardLanguage = [] { return 0x0407; };
+  env.SystemLanguage = [] { return 0x040c; };
+  env.KeyboardLanguage = [] { return 0x0419; };
+  env.FontForLanguage = [](int32_t font, int32_t language) { return font * 100 + (language & 0xFF); };
+  TScopedOverride<TEditEnvironment> installed(EditEnvironment(), env);
+  struct Case {
+    int State;  // -1: none
+    int32_t DocumentLanguage;
+    int32_t Language, Font;
+  };
+  const Case cases[] = {
+      {-1, 0, 0x0419, 525},
+      {dsLangSystemDefault, 0, 0x040c, 512},
+      {dsLangFromClipboard, 0, 0x0407, 507},
+      {dsLangFromClipboard, 0x10415, 0x0415, 521},  // the document's own language wins
+      {dsLangKeep, 0x0415, 1, 5},                   // kept as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.State);
+    TDocument doc(true);
+    doc.DefaultLanguageCoding = c.DocumentLanguage;
+    if (c.State >= 0) doc.SetState(c.State, true);
+    int32_t language = 1, font = 5;
+    SetInsertionLanguage(doc, 5, language, font);
+    EXPECT_EQ(language, c.Language);
+    EXPECT_EQ(font, c.Font);
+  }
+}
+
+}  // namespace
