@@ -9,6 +9,7 @@
 #include "document/edit_ops.h"
 #include "document/move_step.h"
 #include "document/operations.h"
+#include "document/styles.h"
 #include "tests/document/history_fixture.h"
 
 namespace {
@@ -271,6 +272,40 @@ TEST_F(EditOpsTest, InsertedTaggedTextEndsInTheFormatThatFollows) {
   EXPECT_EQ(Text(), "ax/ybc");
   EXPECT_EQ(Doc->Caret.Par, 1);
   EXPECT_EQ(Doc->Caret.Pos, 1);
+}
+
+TEST_F(EditOpsTest, EnterAtTheEndOfAParagraphGivesTheNextStyle) {
+  TStyleList& styles = Doc->GetStyleList();
+  if (styles.GetCount() == 0) {
+    auto* normal = new TStyle(&styles);
+    normal->Name = normal->DisplayName = "Normal";
+    styles.AddStyle(normal);
+  }
+  auto* heading = new TStyle(&styles);
+  heading->Name = heading->DisplayName = "Heading";
+  heading->NextStyle = 0;
+  heading->ParFormat[paLeftIndent] = 720;
+  const int32_t h = styles.AddStyle(heading);
+  struct Case {
+    int32_t Caret;
+    int32_t NewStyle;
+  };
+  for (const Case c : {Case{5, 0}, Case{2, h}}) {
+    SCOPED_TRACE(c.Caret);
+    Fill({"Title{P}"});
+    Par(0).Format[paStyle] = h;
+    PlaceCaret(0, c.Caret);
+    TypeKeys("\r");
+    ASSERT_EQ(Doc->GetParagraphCount(), 2);
+    EXPECT_EQ(Par(0).Format[paStyle], h);
+    EXPECT_EQ(Par(1).Format[paStyle], c.NewStyle);
+    EXPECT_EQ(Doc->Caret.Par, 1);
+    EXPECT_EQ(Doc->Caret.Pos, 0);
+    History().Undo();
+    EXPECT_EQ(Text(), "Title");
+    EXPECT_EQ(Par(0).Format[paStyle], h);
+    History().ClearUndoHistory();
+  }
 }
 
 // --- Moving text
