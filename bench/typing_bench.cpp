@@ -127,7 +127,7 @@ void BM_TypeOneMillionCharacters(benchmark::State& state) {
     state.counters["paragraphs"] = d.Doc->GetParagraphCount();
   }
 }
-BENCHMARK(BM_TypeOneMillionCharacters)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeOneMillionCharacters)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // 10 MB of tagged text in paragraphs of 1,000 characters, pasted at the end of a short document.
 void BM_PasteTenMegabytesUndoRedo(benchmark::State& state) {
