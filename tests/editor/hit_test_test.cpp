@@ -71,7 +71,7 @@ TEST(HitTest, ZonesPositionsAndCharactersOverTwoPages) {
       {"further left is the selection bar", 0, -11, 5, hzSelectionBar, 0, 0, 0, 0, 0},
       // After "hello world" and its mark: the word-selection character steps back off the mark.
       {"right of the line", 0, 300, 5, hzRightOfLine, 0, 0, 12, 12, 10},
-      {"right of a one-character paragraph keeps its mark", 0, 300, 16 * 5 + 2, hzRightOfLine, 5, 0, 2, 2, 1},
+      {"right of a one-letter paragraph: its letter for word selection", 0, 300, 16 * 5 + 2, hzRightOfLine, 5, 0, 2, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
