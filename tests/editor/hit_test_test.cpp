@@ -206,6 +206,23 @@ TEST(HitTest, PictureRectangleIsWhereThePainterDrawsIt) {
   EXPECT_FALSE(f.At(0, 32 + 3, lineY, false).OnObject) << "the character after it";
 }
 
+TEST(HitTest, ZoomedViewAgreesWithThePainter) {
+  PictureFixture f;
+  f.View.ApplyZoom(150);
+  PaginateAll(*f.Doc);
+  const TRect painted = f.PaintedRect();
+  ASSERT_EQ(painted.Width(), 24);
+  const THitTestInfo on = HitTest(f.View, painted.Left + 2, painted.Bottom - 2, THitTestSettings{false});
+  EXPECT_TRUE(on.OnObject);
+  EXPECT_EQ(on.ObjectRect, painted);
+  // "ab" before the picture: 12 zoomed pixels a character; 7 pixels into "b" is nearer its end.
+  const TRect page = f.View.GetPageRect(0);
+  const int32_t left = page.Left + f.Doc->GetPageParams().ZoomedMarginLeft;
+  const THitTestInfo b = HitTest(f.View, left + 12 + 7, painted.Bottom - 2, THitTestSettings{false});
+  EXPECT_EQ(b.HitChar.Pos, 1);
+  EXPECT_EQ(b.Pos.Pos, 2);
+}
+
 TEST(HitTest, SelectedPictureShowsTheHandleUnderThePoint) {
   PictureFixture f;
   const TRect r = f.PaintedRect();
