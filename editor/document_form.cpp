@@ -153,7 +153,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdPreviousPage); });
   connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdNextPage); });
   SetupPageButtons();
-  connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+  StateConnection_ = connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
     if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) Activated();
     if (!(now & Qt::WindowActive) && (before & Qt::WindowActive)) Deactivated();
   });
@@ -170,6 +170,8 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
 
 TDocumentForm::~TDocumentForm() {
   Destroying_ = true;
+  // The sub-window reports its last state changes after this part of it is gone.
+  disconnect(StateConnection_);
   EndPageHint();
   CancelDragFeedback();
   // The widgets go before the document: the text area must not paint a freed document.

@@ -125,6 +125,7 @@ class TDocumentForm : public QMdiSubWindow {
   int32_t LargeChange_[2] = {0, 0};
   TVerScrollBarTrackBarDraggingInfo PageHint_;
   std::optional<TRect> DropCaret_;
+  QMetaObject::Connection StateConnection_;
   bool Destroying_ = false;
 };
 
