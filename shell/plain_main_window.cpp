@@ -1,10 +1,16 @@
 #include "shell/plain_main_window.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QCloseEvent>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+
+#include "document/document.h"
+#include "formats/document_load.h"
+#include "foundation/options.h"
 
 #include "platform/codepage.h"
 #include "shell/command_line.h"
@@ -15,19 +21,118 @@
 namespace {
 constexpr int MaxOpenDocuments = 50;
 std::unique_ptr<TPlainMainWindow> g_mainWindow;
+
+// Asks the open documents before the main window closes.
+class TCloseGuard : public QObject {
+ public:
+  explicit TCloseGuard(std::function<bool()> query) : Query_(std::move(query)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && !Query_()) {
+      event->ignore();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool()> Query_;
+};
 }  // namespace
 
+// What the document windows ask of the program until the command system, the real main window
+// and the document dispatcher take these jobs over.
+class TPlainEditorHost : public IEditorHost {
+ public:
+  explicit TPlainEditorHost(TPlainMainWindow& main) : Main_(main) {}
+  bool ExecuteCommand(int32_t) override { return false; }
+  void StampCommandTime() override {}
+  int32_t FindHotKeyCommand(uint32_t) override { return 0; }
+  bool IsChordPrefix(uint32_t) override { return false; }
+  TImageData CommandImage(int32_t) override { return {}; }
+  std::string CommandHint(int32_t command) override {
+    return command == 4225 ? "Previous page" : command == 4226 ? "Next page" : std::string();
+  }
+  uint8_t MouseTool() override { return 0; }
+  void InvalidateUI() override {}
+  void ShowStatusMessage(const std::string& text) override {
+    Main_.Window()->statusBar()->showMessage(QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252)));
+  }
+  void StatusBarNormal() override { Main_.Window()->statusBar()->clearMessage(); }
+  void SaveStatusBar() override { Saved_ = Main_.Window()->statusBar()->currentMessage(); }
+  void RestoreStatusBar() override { Main_.Window()->statusBar()->showMessage(Saved_); }
+  void PopupMenu(const std::vector<std::string>&, TPoint) override {}
+  bool IsTerminating() override { return Main_.IsTerminating(); }
+  TViewFlags ViewFlags() override {
+    TViewFlags flags;
+    if (OptionsHolder) {
+      const TViewOptions& v = OptionsHolder->Options.View;
+      flags.MarginBorders = v.MarginBorders;
+      flags.Ruler = v.Ruler;
+      flags.ScrollBars = v.ScrollBars;
+      flags.DocBtnBar = v.DocBtnBar;
+      flags.StatusBar = v.StatusBar;
+      flags.MouseMode = v.MouseMode;
+    }
+    return flags;
+  }
+  bool HideAll() override { return false; }
+  // Saving comes with the document dispatcher; until then Yes keeps the window and the changes.
+  bool SaveDocument(TDocument&) override { return false; }
+  void CloseDocument(TDocument& doc, bool) override { Main_.CloseForm(doc); }
+  void FireEvent(int32_t) override {}
+
+ private:
+  TPlainMainWindow& Main_;
+  QString Saved_;
+};
+
 TPlainMainWindow::TPlainMainWindow() : Window_(std::make_unique<QMainWindow>()) {
-  Label_ = new QLabel(Window_.get());
-  Label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label_->setMargin(8);
-  Window_->setCentralWidget(Label_);
+  EditorHost_ = std::make_unique<TPlainEditorHost>(*this);
+  Area_ = new QMdiArea(Window_.get());
+  Window_->setCentralWidget(Area_);
+  auto* guard = new TCloseGuard([this] { return QueryCloseAll(); });
+  guard->setParent(Window_.get());
+  Window_->installEventFilter(guard);
   const std::string title = ApplicationTitle(SessionName);
   Window_->setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
   Window_->resize(900, 650);
 }
 
-TPlainMainWindow::~TPlainMainWindow() { Server_.Close(); }
+TPlainMainWindow::~TPlainMainWindow() {
+  Server_.Close();
+  Terminating_ = true;
+  // The windows go before the main window, each freeing its document after its view.
+  for (auto& d : Docs_) delete d->Form;
+  Docs_.clear();
+}
+
+std::vector<TDocumentForm*> TPlainMainWindow::Forms() const {
+  std::vector<TDocumentForm*> forms;
+  for (const auto& d : Docs_)
+    if (d->Form) forms.push_back(d->Form);
+  return forms;
+}
+
+void TPlainMainWindow::CloseForm(TDocument& doc) {
+  for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
+    TDocumentForm* form = (*it)->Form;
+    if (!form || &form->Document() != &doc) continue;
+    Docs_.erase(it);
+    // Not now: the window's close event is still running.
+    form->hide();
+    form->deleteLater();
+    return;
+  }
+}
+
+bool TPlainMainWindow::QueryCloseAll() {
+  if (Terminating_) return true;
+  for (TDocumentForm* form : Forms())
+    if (!form->FormCloseQuery()) return false;
+  return true;
+}
 
 void TPlainMainWindow::ListenForInstances() {
   const std::string folder = InstanceEndpointFolder(VersionInfo.InstanceName);
@@ -49,30 +154,42 @@ void TPlainMainWindow::Restore() {
 }
 
 bool TPlainMainWindow::CanAcceptDocs() {
-  return !QApplication::activeModalWidget() && Files_.size() < size_t(MaxOpenDocuments);
+  return !QApplication::activeModalWidget() && Docs_.size() < size_t(MaxOpenDocuments);
 }
 
 TOpenByNameResult TPlainMainWindow::OpenByName(const std::string& fileName) {
-  if (Files_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
-  for (const auto& f : Files_)
-    if (*f == fileName) return {TOpenByNameStatus::AlreadyOpen, f.get()};
+  if (Docs_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
+  for (const auto& d : Docs_)
+    if (d->FileName == fileName) {
+      if (d->Form) Area_->setActiveSubWindow(d->Form);
+      return {TOpenByNameStatus::AlreadyOpen, d.get()};
+    }
+  auto entry = std::make_unique<TOpenDoc>();
+  entry->FileName = fileName;
   if (const auto& open = ShellServices().OpenDocument) {
     const TOpenByNameResult r = open(fileName, false);
     if (!r.Succeeded()) return r;
+  } else {
+    entry->Form = OpenDocumentForm(fileName, *Area_, Placement_, *EditorHost_, MessageBoxService(), DocLoadServices());
+    if (!entry->Form) return {TOpenByNameStatus::Failed, nullptr};
+    Area_->setActiveSubWindow(entry->Form);
   }
-  Files_.push_back(std::make_unique<std::string>(fileName));
-  ShowFiles();
-  return {TOpenByNameStatus::Opened, Files_.back().get()};
+  Docs_.push_back(std::move(entry));
+  return {TOpenByNameStatus::Opened, Docs_.back().get()};
 }
 
 void TPlainMainWindow::PrintDocument(void* document) {
-  if (const auto& open = ShellServices().OpenDocument) open(*static_cast<std::string*>(document), true);
+  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(document)->FileName, true);
 }
 
 void TPlainMainWindow::CloseDocument(void* document) {
-  Files_.erase(std::remove_if(Files_.begin(), Files_.end(), [document](const auto& f) { return f.get() == document; }),
-               Files_.end());
-  ShowFiles();
+  for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
+    if (it->get() != document) continue;
+    TDocumentForm* form = (*it)->Form;
+    Docs_.erase(it);
+    delete form;
+    return;
+  }
 }
 
 uint8_t TPlainMainWindow::GetState() {
@@ -85,12 +202,6 @@ void TPlainMainWindow::Minimize() { Window_->showMinimized(); }
 
 void TPlainMainWindow::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
 
-void TPlainMainWindow::ShowFiles() {
-  QString text;
-  for (const auto& f : Files_) text += QString::fromStdString(*f) + '\n';
-  Label_->setText(text);
-}
-
 void RegisterPlainProgramSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
@@ -99,6 +210,7 @@ void RegisterPlainProgramSteps(TStartupRegistry& registry) {
     QApplication::setApplicationDisplayName(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
   });
   registry.Add(P::Run, o::MainWindow, "MainWindow", [] {
+    InstallDocumentWindowHooks();
     g_mainWindow = std::make_unique<TPlainMainWindow>();
     g_mainWindow->ListenForInstances();
     if (StartMode != smNoFiles && !InTray) g_mainWindow->Window()->show();

@@ -1,5 +1,5 @@
-// A plain main window that stands in until the real one exists: it lists the files it was given
-// and answers other instances.
+// A plain main window that stands in until the real one exists: it shows the files it was given
+// in document windows and answers other instances.
 #pragma once
 #include <memory>
 #include <string>
@@ -9,15 +9,20 @@
 #include "shell/single_instance.h"
 #include "shell/startup.h"
 #include "shell/startup_documents.h"
+#include "editor/document_form.h"
 
-class QLabel;
 class QMainWindow;
+class QMdiArea;
+class TPlainEditorHost;
 
 class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
  public:
   TPlainMainWindow();
   ~TPlainMainWindow() override;
   QMainWindow* Window() { return Window_.get(); }
+  QMdiArea* MdiArea() { return Area_; }
+  // The document windows open, in the order they were opened.
+  std::vector<TDocumentForm*> Forms() const;
   // Starts answering other instances.
   void ListenForInstances();
   void SetTerminating() { Terminating_ = true; }
@@ -47,16 +52,25 @@ class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
   std::vector<std::string> DocumentsToReload() override { return {}; }
   void ActivateReloadTarget() override {}
   void Quit() override;
-  int DocumentCount() override { return int(Files_.size()); }
+  int DocumentCount() override { return int(Docs_.size()); }
   bool NewDocAtStartUp() override { return false; }
   void CreateBlankDocument() override {}
 
  private:
-  void ShowFiles();
+  friend class TPlainEditorHost;
+  struct TOpenDoc {
+    std::string FileName;
+    TDocumentForm* Form = nullptr;  // none: handed to the open hook, not shown here
+  };
+  void CloseForm(TDocument& doc);
+  // Asks every modified document whether to save it; false keeps the program running.
+  bool QueryCloseAll();
   std::unique_ptr<QMainWindow> Window_;
-  QLabel* Label_ = nullptr;
+  QMdiArea* Area_ = nullptr;
+  std::unique_ptr<TPlainEditorHost> EditorHost_;
+  TMdiPlacementState Placement_;
   TInstanceServer Server_;
-  std::vector<std::unique_ptr<std::string>> Files_;
+  std::vector<std::unique_ptr<TOpenDoc>> Docs_;
   bool Terminating_ = false;
 };
 

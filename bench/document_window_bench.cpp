@@ -1,0 +1,86 @@
+// From opening the generated 8 MB RTF file (24,000 paragraphs, a heading every 50) to its first
+// page painted in a document window, offscreen: loading, the window and its view, the layout of
+// the first pages and the paint of the text area.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "bench/bench_screen.h"
+#include "document/document.h"
+#include "editor/document_form.h"
+#include "formats/document_load.h"
+#include "tests/support/samples.h"
+
+namespace {
+
+class TQuietHost : public IEditorHost {
+ public:
+  bool ExecuteCommand(int32_t) override { return false; }
+  void StampCommandTime() override {}
+  int32_t FindHotKeyCommand(uint32_t) override { return 0; }
+  bool IsChordPrefix(uint32_t) override { return false; }
+  TImageData CommandImage(int32_t) override { return {}; }
+  std::string CommandHint(int32_t) override { return {}; }
+  uint8_t MouseTool() override { return 0; }
+  void InvalidateUI() override {}
+  void ShowStatusMessage(const std::string&) override {}
+  void StatusBarNormal() override {}
+  void SaveStatusBar() override {}
+  void RestoreStatusBar() override {}
+  void PopupMenu(const std::vector<std::string>&, TPoint) override {}
+  bool IsTerminating() override { return false; }
+  TViewFlags ViewFlags() override { return {}; }
+  bool HideAll() override { return false; }
+  bool SaveDocument(TDocument&) override { return false; }
+  void CloseDocument(TDocument&, bool) override {}
+  void FireEvent(int32_t) override {}
+};
+
+class TNoBoxes : public IMessageBoxService {
+ public:
+  TMsgAnswer Show(const std::string&, TMsgKind, TMsgButtons) override { return TMsgAnswer::None; }
+};
+
+void BM_OpenToFirstPagePainted(benchmark::State& state) {
+  TBenchScreen screen;
+  const std::string rtf = samples::SampleRtf(24000);
+  const std::string path = "/tmp/quillmar-docwin-bench-" + std::to_string(::getpid()) + ".rtf";
+  { std::ofstream(path, std::ios::binary) << rtf; }
+  TQuietHost host;
+  TNoBoxes boxes;
+  TDocLoadServices services;
+  QMdiArea area;
+  area.setAttribute(Qt::WA_DontShowOnScreen);
+  area.resize(1280, 1000);
+  area.show();
+  QApplication::processEvents();
+  int32_t pages = 0, paints = 0;
+  for (auto _ : state) {
+    TMdiPlacementState placement;
+    TDocumentForm* form = OpenDocumentForm(path, area, placement, host, boxes, services);
+    if (!form) {
+      state.SkipWithError("the file did not load");
+      break;
+    }
+    form->TextView().UpdateNow();
+    pages = form->Document().GetPageCount();
+    paints = form->View().PaintCount;
+    state.PauseTiming();
+    delete form;
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  std::remove(path.c_str());
+  state.counters["file_MB"] = double(rtf.size()) / 1e6;
+  state.counters["pages_made"] = pages;
+  state.counters["paints"] = paints;
+}
+BENCHMARK(BM_OpenToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

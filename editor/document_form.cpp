@@ -1,0 +1,522 @@
+#include "editor/document_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QStyleHints>
+#include <QToolButton>
+#include <algorithm>
+
+#include "document/document.h"
+#include "document/pagination.h"
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "formats/document_load.h"
+#include "platform/codepage.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/view_host_qt.h"
+
+namespace {
+constexpr int32_t CmdPreviousPage = 4225;
+constexpr int32_t CmdNextPage = 4226;
+constexpr int32_t SmallChange = 16;
+constexpr int CloseQueryNameWidth = 350;
+
+QString FromMessage(const std::string& text) {
+  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
+}
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+}  // namespace
+
+// The text area: the Qt view host with its own bars off; the bars, the focus and the context menu
+// belong to the document window.
+class TDocFormTextArea : public TQtViewHost {
+ public:
+  TDocFormTextArea(TDocumentForm& form, QWidget* parent) : TQtViewHost(parent), Form_(form) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+  }
+  void SetScrollRange(int32_t extentWidth, int32_t extentHeight, int32_t pageX, int32_t pageY) override {
+    Form_.SetScrollBar(TScrollAxis::Horizontal, Form_.HorScrollBar95()->value(), extentWidth, pageX);
+    Form_.SetScrollBar(TScrollAxis::Vertical, Form_.VerScrollBar95()->value(), extentHeight, pageY);
+  }
+  void SetScrollPosition(TViewPoint pos) override {
+    const uint32_t saved = Form_.Flags & dffSettingScrollBars;
+    Form_.Flags |= dffSettingScrollBars;
+    Form_.HorScrollBar95()->setValue(pos.X);
+    Form_.VerScrollBar95()->setValue(pos.Y);
+    Form_.Flags = (Form_.Flags & ~dffSettingScrollBars) | saved;
+  }
+  void SetScrollBar(TScrollAxis axis, int32_t position, int32_t maximum, int32_t largeChange) override {
+    Form_.SetScrollBar(axis, position, maximum, largeChange);
+  }
+  std::function<void(QPoint)> ContextMenu;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QAbstractScrollArea::focusInEvent(event);
+    Form_.OnFocusIn();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QAbstractScrollArea::focusOutEvent(event);
+    Form_.OnFocusOut();
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (ContextMenu) ContextMenu(event->globalPos());
+    event->accept();
+  }
+
+ private:
+  TDocumentForm& Form_;
+};
+
+// The client: re-arranges the controls whenever its size changes.
+class TDocFormClient : public QWidget {
+ public:
+  TDocFormClient(TDocumentForm& form) : Form_(form) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Form_.ArrangeControls();
+  }
+
+ private:
+  TDocumentForm& Form_;
+};
+
+void InstallDocumentWindowHooks() {
+  PaginationHooks().PlacePageInView = PlacePageInView;
+  PaginationHooks().AfterPagination = SizeViewAfterPagination;
+}
+
+TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, IMessageBoxService& boxes,
+                             uint32_t flags, QWidget* parent)
+    : QMdiSubWindow(parent), Document_(std::move(doc)), Host_(host), Boxes_(boxes) {
+  Flags = flags & dffOpenAsPreview;
+  Document_->SetState(dsNoView, true);
+  setMinimumSize(docform::MinWindowSize, docform::MinWindowSize);
+  setWindowTitle(QString::fromStdString(Document_->FileName));
+
+  auto* client = new TDocFormClient(*this);
+  Client_ = client;
+  TextView_ = new TDocFormTextArea(*this, Client_);
+  HorBar_ = new QScrollBar(Qt::Horizontal, Client_);
+  VerBar_ = new QScrollBar(Qt::Vertical, Client_);
+  PagePanel_ = new QWidget(Client_);
+  PageUp_ = new QToolButton(PagePanel_);
+  PageDown_ = new QToolButton(PagePanel_);
+  Corner_ = new QSizeGrip(Client_);
+
+  // The bars never keep the focus: it stays with the text.
+  const bool alive = !OptionsHolder || OptionsHolder->Options.General.DocAliveScroll;
+  for (QScrollBar* bar : {HorBar_, VerBar_}) {
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setTracking(alive);
+    bar->setSingleStep(SmallChange);
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { OnBarAction(bar, action); });
+    connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& p) {
+      Host_.PopupMenu({bar == HorBar_ ? "HORSCROLLBARMENU" : "VERSCROLLBARMENU"}, {bar->mapToGlobal(p).x(), bar->mapToGlobal(p).y()});
+    });
+  }
+  connect(HorBar_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (!(Flags & dffSettingScrollBars)) HorScrollBar95Change(v);
+  });
+  connect(VerBar_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (!(Flags & dffSettingScrollBars)) VerScrollBar95Change(v);
+  });
+  connect(VerBar_, &QScrollBar::sliderMoved, this, [this](int v) { VerThumbTrack(v); });
+  connect(VerBar_, &QScrollBar::sliderReleased, this, [this] { EndPageHint(); });
+  TextView_->ContextMenu = [this](QPoint p) {
+    if (IsLive()) Host_.PopupMenu({"CLIPBOARDMENU", "TEXTFORMATMENU"}, {p.x(), p.y()});
+  };
+
+  const int lines = QGuiApplication::styleHints()->wheelScrollLines();
+  WheelLines = lines < 0 || lines > 100 ? 3 : lines;
+  WheelPresent = true;
+
+  TextView_->PaintHandler = [this](ICanvas& canvas, const TRegion& region) { PaintTextArea(canvas, region); };
+  TextView_->Resized = [this] { TextAreaResized(); };
+  TextView_->OnInterfaceChanged = [this] {
+    if (IsLive()) Host_.InvalidateUI();
+  };
+  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdPreviousPage); });
+  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdNextPage); });
+  SetupPageButtons();
+  StateConnection_ = connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) Activated();
+    if (!(now & Qt::WindowActive) && (before & Qt::WindowActive)) Deactivated();
+  });
+
+  setWidget(Client_);
+  Client_->resize(400, 300);
+  ArrangeControls();
+  View_ = std::make_unique<TDocumentView>(*Document_, TextView_);
+  Document_->SetState(dsNoView, false);
+  Document_->SetState(dsScrollBarsPending, false);
+  View_->ApplyZoom(Document_->GetZoomPercent());
+  setFocusProxy(TextView_);
+}
+
+TDocumentForm::~TDocumentForm() {
+  Destroying_ = true;
+  // The sub-window reports its last state changes after this part of it is gone.
+  disconnect(StateConnection_);
+  EndPageHint();
+  CancelDragFeedback();
+  // The widgets go before the document: the text area must not paint a freed document.
+  TextView_->PaintHandler = nullptr;
+  TextView_->Resized = nullptr;
+  TextView_->OnInterfaceChanged = nullptr;
+  View_.reset();
+  delete widget();
+}
+
+TQtViewHost& TDocumentForm::TextView() { return *TextView_; }
+
+bool TDocumentForm::IsLive() const {
+  return !Destroying_ && View_ && !Host_.IsTerminating() && !Document_->HasState(dsCreating) &&
+         !QCoreApplication::closingDown();
+}
+
+// --- Layout
+
+void TDocumentForm::ArrangeControls() {
+  if (!Client_) return;
+  const TRect client{0, 0, Client_->width(), Client_->height()};
+  Controls = ArrangeFormControls(client, Host_.ViewFlags(), Host_.HideAll(), false, Flags & dffOpenAsPreview);
+  HorBar_->setVisible(Controls.HorBarShown);
+  VerBar_->setVisible(Controls.VerBarShown);
+  PagePanel_->setVisible(Controls.PageButtonsShown);
+  Corner_->setVisible(Controls.CornerShown);
+  HorBar_->setGeometry(ToQRect(Controls.HorBar));
+  VerBar_->setGeometry(ToQRect(Controls.VerBar));
+  PagePanel_->setGeometry(ToQRect(Controls.PagePanel));
+  const TRect up = Controls.PageUpButton, down = Controls.PageDownButton;
+  PageUp_->setGeometry(0, 0, up.Width(), up.Height());
+  PageDown_->setGeometry(0, up.Height(), down.Width(), down.Height());
+  // The corner box covers the square between the bars; it reaches past the client only on paper.
+  Corner_->setGeometry(ToQRect(Controls.CornerBox) & Client_->rect());
+  CalcTextArea();
+  UpdateScrollPageSizes();
+}
+
+void TDocumentForm::CalcTextArea() {
+  TextArea = Controls.TextArea;
+  TextAreaWidth = TextArea.Width();
+  TextAreaHeight = TextArea.Height();
+  TextView_->setGeometry(ToQRect(TextArea));
+}
+
+void TDocumentForm::UpdateScrollPageSizes() {
+  HorBar_->setPageStep(std::max(1, TextAreaWidth));
+  VerBar_->setPageStep(std::max(1, TextAreaHeight));
+}
+
+void TDocumentForm::SetupPageButtons() {
+  for (auto [button, command] : {std::pair{PageUp_, CmdPreviousPage}, std::pair{PageDown_, CmdNextPage}}) {
+    const TImageData image = Host_.CommandImage(command);
+    if (image.Width > 0 && image.Height > 0) {
+      // The button shows the 10 x 10 pixels that start at 3,3 of the 16 x 16 image.
+      const QImage whole = ToQImage(image).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      button->setIcon(QIcon(QPixmap::fromImage(whole.copy(3, 3, 10, 10))));
+      button->setIconSize(QSize(10, 10));
+    } else {
+      button->setArrowType(command == CmdPreviousPage ? Qt::UpArrow : Qt::DownArrow);
+    }
+    button->setToolTip(FromMessage(Host_.CommandHint(command)));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+  }
+}
+
+TPoint TDocumentForm::WindowToView(TPoint p) const {
+  const TPoint o = View_->TextAreaOrigin();
+  return {p.X + View_->ScrollPos.X - o.X, p.Y + View_->ScrollPos.Y - o.Y};
+}
+
+TPoint TDocumentForm::DocToWindow(TPoint p) const {
+  const TPoint o = View_->TextAreaOrigin();
+  return {p.X - View_->ScrollPos.X + o.X, p.Y - View_->ScrollPos.Y + o.Y};
+}
+
+void TDocumentForm::PlaceIn(QMdiArea& area, TMdiPlacementState& placement) {
+  const bool onlyChild = area.subWindowList().isEmpty() ||
+                         (area.subWindowList().size() == 1 && area.subWindowList().front() == this);
+  if (!area.subWindowList().contains(this)) area.addSubWindow(this);
+  // The area lies between the main window's toolbars, document bar and status bar already, so
+  // its own size is the client size with nothing left to subtract.
+  TChildSizeMetrics m;
+  m.MainClientWidth = area.viewport()->width();
+  m.MainClientHeight = area.viewport()->height();
+  m.HideAll = true;
+  const TPoint size = InitialChildSize(m);
+  const int32_t step = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this) +
+                       style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  placement.LastChildPosition = NextCascadePosition(onlyChild, placement.LastChildPosition, step, size);
+  const TRect r = NormalPositionRect(placement.LastChildPosition, size);
+  const TPoint clamped = ClampWindowSize({r.Width(), r.Height()});
+  setGeometry(r.Left, r.Top, clamped.X, clamped.Y);
+}
+
+void TDocumentForm::TextAreaResized() {
+  if (!View_ || !IsLive()) return;
+  // Fitted zooms follow the window's size.
+  View_->ApplyZoom(Document_->GetZoomPercent());
+  Host_.InvalidateUI();
+}
+
+void TDocumentForm::PaintTextArea(ICanvas& canvas, const TRegion& region) {
+  if (IsLive() && !Document_->HasState(dsPrinting)) {
+    View_->UpdateRegion = region;
+    View_->PaintView(canvas);
+    return;
+  }
+  const QColor c = palette().color(QPalette::Window);
+  for (const TRect& r : region.Rects()) canvas.FillRect(r, RGBColor(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())));
+}
+
+// --- Scroll bars
+
+void TDocumentForm::SetScrollBar(TScrollAxis axis, int32_t position, int32_t maximum, int32_t largeChange) {
+  const bool vertical = axis == TScrollAxis::Vertical;
+  QScrollBar* bar = vertical ? VerBar_ : HorBar_;
+  const int32_t page = vertical ? TextView_->ClientHeight() : TextView_->ClientWidth();
+  const uint32_t saved = Flags & dffSettingScrollBars;
+  Flags |= dffSettingScrollBars;
+  // Qt's range ends where the thumb's top can go; the thumb is the text area's size.
+  bar->setRange(0, std::max(0, maximum - page));
+  bar->setPageStep(std::max(1, page));
+  bar->setValue(position);
+  Flags = (Flags & ~dffSettingScrollBars) | saved;
+  LargeChange_[vertical ? 1 : 0] = largeChange;
+}
+
+void TDocumentForm::OnBarAction(QScrollBar* bar, int action) {
+  // Qt pages by the thumb's size; a click beside the thumb moves by the large change.
+  const int32_t large = LargeChange_[bar == VerBar_ ? 1 : 0];
+  if (action == QAbstractSlider::SliderPageStepAdd)
+    bar->setSliderPosition(std::min(bar->maximum(), bar->value() + large));
+  else if (action == QAbstractSlider::SliderPageStepSub)
+    bar->setSliderPosition(std::max(bar->minimum(), bar->value() - large));
+}
+
+void TDocumentForm::HorScrollBar95Change(int32_t position) {
+  if ((Flags & dffSettingScrollBars) || !IsLive()) return;
+  View_->ScrollTo({position, View_->ScrollPos.Y});
+  Host_.StampCommandTime();
+}
+
+void TDocumentForm::VerScrollBar95Change(int32_t position) {
+  if ((Flags & dffSettingScrollBars) || !IsLive()) return;
+  if (NeedsMorePages(position, View_->ViewExtent.Y) && !Document_->HasState(dsPaginationSuspended)) {
+    Host_.SaveStatusBar();
+    const int32_t n = Document_->GetPageCount();
+    Paginate(*Document_, n, n + n / 4, n);
+    Host_.RestoreStatusBar();
+  }
+  View_->ScrollTo({View_->ScrollPos.X, position});
+  Host_.StampCommandTime();
+}
+
+void TDocumentForm::VerThumbTrack(int32_t position) {
+  if (!IsLive() || Document_->GetPageCount() <= 1) return;
+  if (!PageHint_.Window) {
+    auto* hint = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    hint->setAttribute(Qt::WA_ShowWithoutActivating);
+    hint->setAttribute(Qt::WA_DeleteOnClose, false);
+    hint->setAutoFillBackground(true);
+    QPalette pal = hint->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
+    hint->setPalette(pal);
+    QFont bold = hint->font();
+    bold.setBold(true);
+    hint->setFont(bold);
+    hint->setWordWrap(true);
+    hint->setMargin(2);
+    hint->setFixedWidth(docform::HintWidth);
+    PageHint_.Window = hint;
+    PageHint_.PageShown = docform::NoPage;
+    PageHint_.Text.clear();
+    Flags |= dffPageHintShown;
+  }
+  const int32_t page = NearestPageToY(Document_->GetPageCount(), View_->PagesPerRow, position + TextAreaHeight / 2,
+                                      [this](int32_t i) {
+                                        const TRect r = View_->GetPageRect(i);
+                                        return int32_t((int64_t(r.Top) + r.Bottom) / 2);
+                                      });
+  if (page == PageHint_.PageShown) return;
+  PageHint_.PageShown = page;
+  const std::string text = PageHintText(*Document_, page);
+  if (text == PageHint_.Text) return;
+  PageHint_.Text = text;
+  QLabel* hint = PageHint_.Window;
+  hint->setText(FromMessage(text));
+  hint->setFixedHeight(hint->heightForWidth(docform::HintWidth));
+  const QPoint topRight = TextView_->mapToGlobal(QPoint(TextView_->width(), 0));
+  hint->move(std::max(0, topRight.x() - docform::HintWidth), topRight.y());
+  hint->show();
+  hint->raise();
+}
+
+void TDocumentForm::EndPageHint() {
+  delete PageHint_.Window.data();
+  PageHint_.Window = nullptr;
+  PageHint_.PageShown = docform::NoPage;
+  PageHint_.Text.clear();
+  Flags &= ~dffPageHintShown;
+}
+
+// --- Caret and focus
+
+bool TDocumentForm::UpdateCaretWanted() {
+  const bool wanted = TextView_->HasFocus() && !Document_->HasSelection() && !Document_->HasState(dsPrinting) &&
+                      !Document_->IsMouseTrackingNotSelecting();
+  Flags = wanted ? Flags | dffCaretWanted : Flags & ~dffCaretWanted;
+  return wanted;
+}
+
+void TDocumentForm::ShowTextCaret() {
+  if (!(Flags & dffCaretWanted)) return;
+  TextView_->ShowCaret(true);
+  Flags = (Flags & ~dffCaretWanted) | dffCaretShown;
+}
+
+void TDocumentForm::HideTextCaret() {
+  if (!(Flags & dffCaretShown)) return;
+  TextView_->ShowCaret(false);
+  Flags &= ~dffCaretShown;
+}
+
+bool TDocumentForm::RecreateCaret() {
+  if (!IsLive()) return false;
+  const bool focused = TextView_->HasFocus();
+  if (focused) {
+    HideTextCaret();
+    TextView_->DestroyCaret();
+  }
+  View_->UpdateCaretShape();
+  if (focused) View_->CreateSystemCaret();
+  View_->UpdateCaretCoordinates();
+  if (!focused) return false;
+  View_->SetSystemCaretPos();
+  return UpdateCaretWanted();
+}
+
+void TDocumentForm::OnFocusIn() {
+  if (!IsLive()) return;
+  // The main window's idle job shows a wanted caret; here it is the moment the focus arrives.
+  if (RecreateCaret()) ShowTextCaret();
+  Host_.InvalidateUI();
+}
+
+void TDocumentForm::OnFocusOut() {
+  if (!IsLive()) return;
+  HideTextCaret();
+  TextView_->DestroyCaret();
+  Flags &= ~(dffTextDrag | dffDragCopies | dffDragFromOutside | dffDragSelecting | dffPictureResize | dffCaretWanted);
+  CancelDragFeedback();
+  EndPageHint();
+}
+
+void TDocumentForm::ShowDropCaret(const TRect& r) {
+  CancelDragFeedback();
+  TextView_->ToggleOverlay(r);
+  DropCaret_ = r;
+  Flags |= dffDropCaretDrawn;
+}
+
+void TDocumentForm::CancelDragFeedback() {
+  if (DropCaret_ && TextView_) TextView_->ToggleOverlay(*DropCaret_);
+  DropCaret_.reset();
+  Flags &= ~dffDropCaretDrawn;
+}
+
+// --- Activation and closing
+
+void TDocumentForm::Activated() {
+  if (!IsLive()) return;
+  Host_.InvalidateUI();
+  if (!Document_->HasState(dsOpening)) Host_.StatusBarNormal();
+  TextView_->setFocus();
+}
+
+void TDocumentForm::Deactivated() {
+  if (!IsLive()) return;
+  ArrangeControls();
+  View_->ApplyZoom(Document_->GetZoomPercent());
+}
+
+bool TDocumentForm::FormCloseQuery() {
+  if (!Document_->IsModified() || Document_->HasState(dsClippyBank)) return true;
+  showNormal();
+  if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
+  const bool fullPaths = OptionsHolder && OptionsHolder->Options.General.FullPaths;
+  const QFontMetrics metrics(QApplication::font());
+  const std::string name = FitPathToWidth(Document_->FileName, fullPaths, CloseQueryNameWidth, [&](const std::string& s) {
+    return metrics.horizontalAdvance(QString::fromStdString(s));
+  });
+  // The message table is Windows-1252; the name is UTF-8 bytes.
+  const std::string shown = codepage::FromUtf8(name, codepage::CP_WINDOWS_1252);
+  switch (Boxes_.Show(FormatMsg(980, {shown}), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+    case TMsgAnswer::Yes:
+      return Host_.SaveDocument(*Document_);
+    case TMsgAnswer::No:
+      return true;
+    default:
+      // Cancel, or a box nobody could answer: nothing is lost.
+      return false;
+  }
+}
+
+void TDocumentForm::FormClose() {
+  IEditorHost& host = Host_;
+  TDocument& doc = *Document_;
+  // The dispatcher frees the window (later, outside this event) with its document.
+  host.CloseDocument(doc, true);
+  host.FireEvent(editor_events::CloseDoc);
+}
+
+void TDocumentForm::closeEvent(QCloseEvent* event) {
+  if (!IsLive()) {
+    QMdiSubWindow::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  if (FormCloseQuery()) FormClose();
+}
+
+TDocumentForm* OpenDocumentForm(const std::string& fileName, QMdiArea& area, TMdiPlacementState& placement,
+                                IEditorHost& host, IMessageBoxService& boxes, const TDocLoadServices& services) {
+  auto doc = std::make_unique<TDocument>(false);
+  TDocOpeningOptions options;
+  options.FileName = fileName;
+  options.Format = -1;
+  try {
+    if (!LoadDocument(*doc, options, services)) return nullptr;
+  } catch (const EAbort&) {
+    return nullptr;
+  } catch (const std::exception& e) {
+    boxes.Show(FormatMsg(440, {std::string(e.what()), codepage::FromUtf8(fileName, codepage::CP_WINDOWS_1252)}),
+               TMsgKind::Error, TMsgButtons::Ok);
+    return nullptr;
+  }
+  auto* form = new TDocumentForm(std::move(doc), host, boxes);
+  form->PlaceIn(area, placement);
+  TDocumentView& view = form->View();
+  view.SetCaret(options.CaretParagraph, options.CaretChar, 0, TCaretMoveFlags::ClearSelection);
+  view.ScrollTo({options.ScrollLeft, options.ScrollTop});
+  form->show();
+  return form;
+}

@@ -1,0 +1,56 @@
+// What the document window and the editing tools need from the main window, the command system
+// and the document dispatcher, which are built above them. The main window implements it; tests
+// use a recording fake.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/options.h"
+#include "platform/canvas.h"
+
+class TDocument;
+
+// Program events the document window fires (sound and macro events).
+namespace editor_events {
+constexpr int32_t CloseDoc = 2040;  // "Close Document"
+}  // namespace editor_events
+
+class IEditorHost {
+ public:
+  virtual ~IEditorHost() = default;
+
+  // The command system: runs a command (false when it is unknown or disabled), and notes the time
+  // of the last command for the idle jobs.
+  virtual bool ExecuteCommand(int32_t command) = 0;
+  virtual void StampCommandTime() = 0;
+  // The hot keys: the command of a hot-key word, 0 for none; whether a key starts a two-stroke chord.
+  virtual int32_t FindHotKeyCommand(uint32_t hotKey) = 0;
+  virtual bool IsChordPrefix(uint32_t hotKey) = 0;
+  // A command's toolbar image at 16 x 16 pixels (empty when it has none) and its hint.
+  virtual TImageData CommandImage(int32_t command) = 0;
+  virtual std::string CommandHint(int32_t command) = 0;
+
+  // The main window: the mouse tool chosen, the interface refreshed at the next idle moment, the
+  // status bar's message mode (a text shown in place of the panels) and its normal mode, and
+  // saving and restoring what the status bar shows around a long job.
+  virtual uint8_t MouseTool() = 0;
+  virtual void InvalidateUI() = 0;
+  virtual void ShowStatusMessage(const std::string& text) = 0;
+  virtual void StatusBarNormal() = 0;
+  virtual void SaveStatusBar() = 0;
+  virtual void RestoreStatusBar() = 0;
+  // The popup menu of the named menu resources (several: merged in that order) at a screen point.
+  virtual void PopupMenu(const std::vector<std::string>& menuNames, TPoint screenPoint) = 0;
+  // The program is ending: windows only do the platform's default.
+  virtual bool IsTerminating() = 0;
+
+  // The dispatcher: the view flags now in force (and whether everything is hidden), saving a
+  // document (true only when it was saved), closing one (and its window, with ReleaseWindow), and
+  // firing a program event.
+  virtual TViewFlags ViewFlags() = 0;
+  virtual bool HideAll() = 0;
+  virtual bool SaveDocument(TDocument& doc) = 0;
+  virtual void CloseDocument(TDocument& doc, bool releaseWindow) = 0;
+  virtual void FireEvent(int32_t event) = 0;
+};

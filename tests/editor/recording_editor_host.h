@@ -1,0 +1,51 @@
+// An editor host for tests: records what the document window asks of the program around it and
+// gives scripted answers.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "editor/editor_host.h"
+
+class TRecordingEditorHost : public IEditorHost {
+ public:
+  // Answers.
+  bool SaveSucceeds = true;
+  bool Terminating = false;
+  TViewFlags Flags;
+  bool HideAllOn = false;
+  // Records.
+  std::vector<int32_t> Commands;
+  std::vector<int32_t> Events;
+  std::vector<std::vector<std::string>> Popups;
+  std::vector<TDocument*> Saved;
+  std::vector<TDocument*> Closed;
+  int CommandTimeStamps = 0;
+  int InterfaceInvalidations = 0;
+  int StatusSaves = 0, StatusRestores = 0;
+
+  bool ExecuteCommand(int32_t command) override {
+    Commands.push_back(command);
+    return true;
+  }
+  void StampCommandTime() override { ++CommandTimeStamps; }
+  int32_t FindHotKeyCommand(uint32_t) override { return 0; }
+  bool IsChordPrefix(uint32_t) override { return false; }
+  TImageData CommandImage(int32_t) override { return {}; }
+  std::string CommandHint(int32_t command) override { return "hint " + std::to_string(command); }
+  uint8_t MouseTool() override { return 0; }
+  void InvalidateUI() override { ++InterfaceInvalidations; }
+  void ShowStatusMessage(const std::string&) override {}
+  void StatusBarNormal() override {}
+  void SaveStatusBar() override { ++StatusSaves; }
+  void RestoreStatusBar() override { ++StatusRestores; }
+  void PopupMenu(const std::vector<std::string>& names, TPoint) override { Popups.push_back(names); }
+  bool IsTerminating() override { return Terminating; }
+  TViewFlags ViewFlags() override { return Flags; }
+  bool HideAll() override { return HideAllOn; }
+  bool SaveDocument(TDocument& doc) override {
+    Saved.push_back(&doc);
+    return SaveSucceeds;
+  }
+  void CloseDocument(TDocument& doc, bool) override { Closed.push_back(&doc); }
+  void FireEvent(int32_t event) override { Events.push_back(event); }
+};
