@@ -61,6 +61,10 @@ std::vector<TPart> SplitParts(const TFlexibleString& text) {
     } else if (t[i] == UndoParBoundary) {
       ++i;
       TPart& ended = parts.back();
+      // Text built for insertion ends each paragraph with its mark before the boundary.
+      if (ended.Encoded.size() >= size_t(FormatTagSize) &&
+          ended.Encoded.compare(ended.Encoded.size() - FormatTagSize, FormatTagSize, MarkTag()) == 0)
+        ended.Encoded.resize(ended.Encoded.size() - FormatTagSize);
       if (i < len && t[i] == UndoParFormat && i + 1 + ParFormatBytes <= len) {
         ended.HasFormat = true;
         for (int k = 0; k < ParAttrCount; ++k) {

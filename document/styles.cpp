@@ -209,6 +209,12 @@ void TStyleList::Assign(const TStyleList& source) {
   }
 }
 
+void TStyleList::Exchange(TStyleList& other) {
+  Styles_.swap(other.Styles_);
+  for (auto& s : Styles_) s->Owner = this;
+  for (auto& s : other.Styles_) s->Owner = &other;
+}
+
 void TStyleList::Renumber() {
   for (int32_t i = 0; i < GetCount(); ++i) Styles_[static_cast<size_t>(i)]->ParFormat[paStyle] = i;
 }

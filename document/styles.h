@@ -70,6 +70,9 @@ class TStyleList {
   // Appends (taking ownership) and sets the style's paStyle to its index; returns the index.
   int32_t AddStyle(TStyle* style);
   void Assign(const TStyleList& source);
+  // Trades styles with Other (the style objects move, each to its new owner); both keep their
+  // document and tab manager.
+  void Exchange(TStyleList& other);
   void DeleteStyle(int32_t i);
   int32_t FindByName(const std::string& name) const;
   int32_t FindByDisplayName(const std::string& name) const;
