@@ -16,6 +16,10 @@
 #include "foundation/file_utils.h"
 #include "foundation/services.h"
 #include "foundation/streams.h"
+#include "document/operations.h"
+#include "document/undo.h"
+#include "formats/codings.h"
+#include "tests/document/history_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -140,6 +144,89 @@ TEST_F(InsertServicesTest, InsertPictureFileTriesEveryLoaderAndReportsAFileNoneR
     EXPECT_EQ(doc.GetObjectManager().Objects().size(), c.Objects);
     EXPECT_EQ(Shown, c.Messages);
   }
+}
+
+// Through the dispatcher into a windowed document with its history.
+class PasteIntoDocumentTest : public ::testing::Test, public HistoryFixture {
+ protected:
+  PasteIntoDocumentTest() {
+    InstallInsertServices();
+    InsertServices().ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
+    InsertServices().WiseCutPaste = [] { return false; };
+    InsertServices().Clipboard = [this] { return &Clipboard; };
+  }
+  ~PasteIntoDocumentTest() {
+    TObjectManager& objects = Doc->GetObjectManager();
+    while (!objects.Objects().empty()) objects.DeleteObject(objects.Objects().back().get());
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < Doc->GetParagraphCount(); ++i) {
+      std::string t = Doc->GetParagraph(i)->PlainText.ToString();
+      if (!t.empty() && t.back() == char(scParagraphEnd)) t.pop_back();
+      out.push_back(t);
+    }
+    return out;
+  }
+  TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
+  RtfOnClipboard Clipboard{""};
+  std::vector<int32_t> Shown;
+};
+
+TEST_F(PasteIntoDocumentTest, RtfWithClashingStylesKeepsTheDocumentsStylesAndUndoesWhole) {
+  AddStyle(*Doc, "Normal");
+  const int32_t quote = AddStyle(*Doc, "Quote");
+  Fill({"ab{P}"});
+  PlaceCaret(0, 1);
+  Clipboard.Data =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\b Quote;}{\\s2 Body;}}"
+      "\\pard\\s1 quoted\\par\\pard\\s2 body\\par\\pard\\s0 tail}";
+  Doc->ExecuteOperation(okPaste, TPasteParams{});
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"aquoted", "body", "tailb"}));
+  const int32_t body = Doc->GetStyleList().FindByName("Body");
+  ASSERT_GE(body, 0);
+  EXPECT_EQ(Par(1).Format[paStyle], body);
+  EXPECT_EQ(Doc->GetStyleList().FindByName("Quote"), quote);
+  EXPECT_NE(Doc->GetStyleList().GetStyle(quote)->CharFormat[caBold], 1);
+
+  History().Undo();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+  EXPECT_EQ(Doc->GetStyleList().FindByName("Body"), -1);
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(PasteIntoDocumentTest, DamagedRtfIsPastedAsFarAsItReads) {
+  Fill({"{P}"});
+  Clipboard.Data = "{\\rtf1\\ansi kept\\par also {\\b cut";
+  Doc->ExecuteOperation(okPaste, TPasteParams{});
+  ASSERT_GE(Doc->GetParagraphCount(), 1);
+  EXPECT_EQ(Texts()[0], "kept");
+  EXPECT_EQ(Shown, std::vector<int32_t>{MsgBadDocument});
+  EXPECT_TRUE(History().CanUndo());
+}
+
+TEST_F(PasteIntoDocumentTest, InsertingAFileOpenInAnotherWindowReadsItFromDiskAndLeavesThatWindowAlone) {
+  const std::string dir = qmtest::MakeTempSubdir("insert_open_file");
+  const std::string path = dir + "/other.rtf";
+  SaveTextToFile(path, "{\\rtf1\\ansi saved one\\par saved two}");
+  TDocument other(false);
+  other.FileName = path;
+  auto picture = std::make_unique<TDocPicture>(&other);
+  picture->Width = picture->Height = 500;
+  const int32_t id = other.GetObjectManager().AddObject(std::move(picture));
+  other.GetParagraph(0)->SetEncodedText(test_text::Encode("edited {X" + std::to_string(id) + "}{P}"));
+  const std::string before = other.GetParagraph(0)->Text.ToString();
+  InsertServices().FindOpenDocument = [&](const std::string& name) { return name == path ? &other : nullptr; };
+
+  Fill({"<>{P}"});
+  PlaceCaret(0, 1);
+  InsertFile(*Doc, path, dfRTF);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"<saved one", "saved two>"}));
+  EXPECT_EQ(other.GetParagraph(0)->Text.ToString(), before);
+  ASSERT_NE(other.GetObjectManager().Find(id), nullptr);
+  EXPECT_EQ(other.GetObjectManager().Objects().size(), 1u);
+  History().Undo();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"<>"});
 }
 
 }  // namespace
