@@ -2,6 +2,7 @@
 // operation (reading the RTF, importing it, inserting it), then undoing it. Reports medians.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -118,14 +119,26 @@ void BM_PasteOneMegabyteRtfThenUndo(benchmark::State& state) {
   PaginateAll(*doc);
   const int32_t middle = doc->GetParagraphCount() / 2;
   int64_t paragraphsAdded = 0;
+  double pasteMs = 0, undoMs = 0;
+  using TClock = std::chrono::steady_clock;
+  auto ms = [](TClock::time_point a, TClock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   for (auto _ : state) {
     doc->Caret.Par = middle;
     doc->Caret.Pos = 3;
     const int32_t before = doc->GetParagraphCount();
+    const auto t0 = TClock::now();
     doc->ExecuteOperation(okPaste, TPasteParams{});
+    const auto t1 = TClock::now();
     paragraphsAdded = doc->GetParagraphCount() - before;
     if (doc->OperationManager()->CanUndo()) doc->OperationManager()->Undo();
+    const auto t2 = TClock::now();
+    pasteMs += ms(t0, t1);
+    undoMs += ms(t1, t2);
   }
+  state.counters["paste_ms"] = benchmark::Counter(pasteMs, benchmark::Counter::kAvgIterations);
+  state.counters["undo_ms"] = benchmark::Counter(undoMs, benchmark::Counter::kAvgIterations);
   state.counters["rtf_MB"] = double(clipboard.Data.size()) / 1e6;
   state.counters["paragraphs_added"] = double(paragraphsAdded);
   doc.reset();
