@@ -309,6 +309,17 @@ void TObjectManager::DeleteObject(TDocObject* object) {
   Objects_.erase(it);  // the image uncounts its live form as it goes
 }
 
+std::unique_ptr<TDocObject> TObjectManager::ReleaseObject(TDocObject* object) {
+  auto it = std::find_if(Objects_.begin(), Objects_.end(), [&](const auto& o) { return o.get() == object; });
+  if (it == Objects_.end()) return nullptr;
+  std::erase_if(Repaints_, [&](const TObjectRepaintCommand& c) { return c.Object == object; });
+  if (object->Image) LeaveMetafileTotal(*object->Image);
+  std::unique_ptr<TDocObject> owned = std::move(*it);
+  Objects_.erase(it);
+  // A live image stays counted in the program-wide cache: it is still live, only elsewhere.
+  return owned;
+}
+
 TDocObject* TObjectManager::Find(int32_t id) const {
   // Ids grow as objects are added and deleting keeps the order.
   auto it = std::lower_bound(Objects_.begin(), Objects_.end(), id, [](const auto& o, int32_t v) { return o->Id < v; });

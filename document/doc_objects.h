@@ -186,6 +186,8 @@ class TObjectManager {
   // Takes ownership and gives the object its id.
   int32_t AddObject(std::unique_ptr<TDocObject> object);
   void DeleteObject(TDocObject* object);
+  // Gives the object up without freeing it (another manager takes it over); null when not here.
+  std::unique_ptr<TDocObject> ReleaseObject(TDocObject* object);
   TDocObject* Find(int32_t id) const;
   const std::vector<std::unique_ptr<TDocObject>>& Objects() const { return Objects_; }
 

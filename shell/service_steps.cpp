@@ -9,6 +9,7 @@
 #include "document/styles.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/insert_services.h"
 #include "formats/picture_codecs.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
@@ -99,6 +100,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     DocumentEnvironment().ScreenDpi = ScreenDpiY;
     DocumentEnvironment().UserName = [] { return sysfiles::UserLoginName(); };
     InstallPictureServices();
+    InstallInsertServices();
 
     FontManager = new TFontManager(Handlers->Fonts, SystemCharset);
     const int32_t times = FontManager->FindFont("Times New Roman");

@@ -1,0 +1,353 @@
+#include "document/insert_ops.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "document/edit_ops.h"
+#include "document/format_ops.h"
+#include "document/operations.h"
+#include "document/paragraph.h"
+#include "document/paste_source.h"
+#include "document/run_buffer.h"
+#include "document/styles.h"
+#include "document/tabs.h"
+#include "document/tags.h"
+#include "document/undo.h"
+#include "document/update_info.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+
+const char* const PictureKindExtensions[PictureKindCount] = {"bmp", "emf", "wmf", "jpg", "gif", "png",
+                                                             "pcx", "tga", "ico", "cur", "ani"};
+
+namespace {
+
+TFileStatus StatFromSystem(const std::string& fileName) {
+  TFileStatus s;
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return s;
+  s.Exists = true;
+  s.Regular = S_ISREG(st.st_mode);
+  s.Size = st.st_size;
+  return s;
+}
+
+bool SmartSpacingOn() {
+  const TInsertServices& s = InsertServices();
+  if (s.WiseCutPaste) return s.WiseCutPaste();
+  return OptionsHolder ? OptionsHolder->Options.Edit.WiseCutPaste : true;
+}
+
+void Show(int32_t msgId, const std::string& text, bool error) {
+  if (InsertServices().ShowMessage) InsertServices().ShowMessage(msgId, text, error);
+}
+
+// Special codes turned back into the plain bytes they came from; 0: left out.
+uint8_t PlainByteOfSpecial(uint8_t code) {
+  switch (code) {
+    case scPageBreak: return 12;
+    case scTab: return 9;
+    case scNoBreakSpace: return 11;
+    case scNoBreakHyphen: return 14;
+    case scEmDash: return 151;
+    case scEnDash: return 150;
+    case scOptionalHyphen: return 31;
+    default: return 0;
+  }
+}
+
+void AppendPlainParagraph(const TParagraph& p, bool withLineEnd, TFlexibleString& text) {
+  std::string_view plain = p.PlainText.View();
+  if (!plain.empty() && uint8_t(plain.back()) == scParagraphEnd) plain.remove_suffix(1);
+  std::string out;
+  out.reserve(plain.size() + 2);
+  for (char ch : plain) {
+    const uint8_t c = uint8_t(ch);
+    if (c >= 32) {
+      out.push_back(ch);
+    } else if (uint8_t b = PlainByteOfSpecial(c)) {
+      out.push_back(char(b));
+    }
+  }
+  if (withLineEnd) out += "\r\n";
+  text.AppendBytes(out.data(), int32_t(out.size()));
+}
+
+// Encoded text with object tags pointing at the objects' new ids; a tag whose object is gone is
+// left out, so that the text never refers to an object nobody owns.
+std::string RenumberObjectTags(std::string_view encoded, const std::unordered_map<int32_t, int32_t>& ids) {
+  std::string out;
+  out.reserve(encoded.size());
+  size_t i = 0;
+  while (i < encoded.size()) {
+    if (encoded[i] != 0) {
+      out.push_back(encoded[i++]);
+      continue;
+    }
+    if (i + FormatTagSize > encoded.size()) break;  // a tag cut short
+    const auto* p = reinterpret_cast<const uint8_t*>(encoded.data() + i);
+    const TFormatTag tag = TFormatTag::Read(p);
+    if (tag.Kind == tagPicture || tag.Kind == tagOleObject) {
+      auto it = ids.find(tag.Value);
+      if (it != ids.end()) {
+        uint8_t bytes[FormatTagSize];
+        TFormatTag::Write(bytes, tag.Kind, it->second, tag.Aux);
+        out.append(reinterpret_cast<const char*>(bytes), FormatTagSize);
+      }
+    } else {
+      out.append(encoded.substr(i, FormatTagSize));
+    }
+    i += FormatTagSize;
+  }
+  return out;
+}
+
+int32_t MapStyle(const TStyleList& target, const TStyleList& source, int32_t index) {
+  if (index < 0 || index >= source.GetCount()) return 0;
+  const TStyle* s = source.GetStyle(index);
+  int32_t r = target.FindByName(s->Name);
+  if (r < 0 && !s->DisplayName.empty()) r = target.FindByDisplayName(s->DisplayName);
+  return r < 0 ? 0 : r;
+}
+
+struct TUpdateBracket {
+  explicit TUpdateBracket(TDocument& d) : Doc(d) { Doc.BeginUpdate(); }
+  ~TUpdateBracket() { Doc.EndUpdate(); }
+  TDocument& Doc;
+};
+
+TTextRange CaretRange(const TDocument& doc) {
+  TTextRange r;
+  r.Start = r.End = doc.Caret;
+  return r;
+}
+
+}  // namespace
+
+TInsertServices& InsertServices() {
+  static TInsertServices services = [] {
+    TInsertServices s;
+    s.StatFile = StatFromSystem;
+    return s;
+  }();
+  return services;
+}
+
+void ImportDocumentText(TDocument& doc, TDocument& source, int32_t parCount, TOperation* op, TFlexibleString& text) {
+  const int32_t count = source.GetParagraphCount();
+  parCount = std::clamp(parCount, 0, count);
+  if (source.Format >= FirstTextDocFormat) {
+    for (int32_t i = 0; i < parCount; ++i) AppendPlainParagraph(*source.GetParagraph(i), true, text);
+    if (parCount < count) AppendPlainParagraph(*source.GetParagraph(parCount), false, text);
+    return;
+  }
+
+  TUpdateBracket bracket(doc);
+  // The styles the whole paragraphs use join this document's list; a style of a name the list
+  // has already keeps this document's definition.
+  std::vector<int32_t> used;
+  for (int32_t i = 0; i < parCount; ++i) {
+    const int32_t s = source.GetParagraph(i)->Format[paStyle];
+    if (s >= 0 && s < source.GetStyleList().GetCount() && std::find(used.begin(), used.end(), s) == used.end())
+      used.push_back(s);
+  }
+  if (!used.empty()) {
+    auto copy = std::make_unique<TStyleList>(&doc, &doc.GetTabManager());
+    copy->Assign(doc.GetStyleList());
+    TImportStylesInfo import(&source.GetStyleList());
+    import.ToImport = used;
+    copy->ImportStyles(import, nullptr);
+    if (!import.Added.empty()) {
+      auto info = std::make_shared<TFormatStyleListInfo>();
+      info->NewStyleList = std::move(copy);
+      info->StyleListChanged = true;
+      TDocUpdateInfo update = EmptyDocUpdateInfo;
+      FormatStyleList(doc, CaretRange(doc), info, update, op);
+    }
+  }
+
+  // Every object changes owner; its tags follow it to its new id.
+  std::unordered_map<int32_t, int32_t> ids;
+  TObjectManager& from = source.GetObjectManager();
+  TObjectManager& to = doc.GetObjectManager();
+  while (!from.Objects().empty()) {
+    TDocObject* o = from.Objects().front().get();
+    const int32_t oldId = o->Id;
+    std::unique_ptr<TDocObject> owned = from.ReleaseObject(o);
+    ids[oldId] = to.AddObject(std::move(owned));
+  }
+
+  const TStyleList& target = doc.GetStyleList();
+  const TTabManager& sourceTabs = source.GetTabManager();
+  for (int32_t slot = 0; slot < CharAttrCount; ++slot) AppendFormatTag(text, uint8_t(slot), uint32_t(DefaultCharFormat[slot]));
+  TRunBufferWriter writer(text);
+  for (int32_t i = 0; i < parCount; ++i) {
+    const TParagraph& p = *source.GetParagraph(i);
+    TParFormatAttrs format = p.Format;
+    format[paStyle] = MapStyle(target, source.GetStyleList(), format[paStyle]);
+    const int32_t t = format[paTabTable];
+    format[paTabTable] = t >= 0 && t < sourceTabs.GetCount() ? doc.GetTabManager().InternTable(sourceTabs.GetTable(t)) : -1;
+    writer.AddParagraph(ids.empty() ? p.Text.View() : RenumberObjectTags(p.Text.View(), ids), format);
+  }
+  if (parCount < count) {
+    const TParagraph& last = *source.GetParagraph(parCount);
+    writer.AddUnfinished(ids.empty() ? last.Text.View() : RenumberObjectTags(last.Text.View(), ids));
+  }
+}
+
+void FitPictureToPage(const TDocument& doc, TDocObject& picture) {
+  const TPageParams& pp = doc.GetPageParams();
+  const int64_t textWidth = std::max<int64_t>(1, int64_t(pp.PaperWidth) - pp.MarginLeft - pp.MarginRight);
+  const int64_t textHeight = std::max<int64_t>(1, int64_t(pp.PaperHeight) - pp.MarginTop - pp.MarginBottom);
+  int64_t scale = 100;
+  // A picture without a size (an empty metafile frame) is left at full size rather than divided by.
+  if (picture.Width > 0) scale = std::min(scale, textWidth * 100 / picture.Width);
+  if (picture.Height > 0) scale = std::min(scale, textHeight * 100 / picture.Height);
+  scale = std::max<int64_t>(scale, 1);
+  picture.ScaleX = picture.ScaleY = int32_t(scale);
+}
+
+void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_t charset) {
+  const TCharFormatAttrs remembered = doc.CurrentCharFormat;
+  int32_t font = remembered[caFont];
+  if (FontManager) font = FontManager->RegisterFont(fontName, charset, 0, false);
+  TFlexibleString text;
+  AppendFormatTag(text, tagFont, uint32_t(font));
+  text.AppendByte(uint8_t(code));
+  doc.NextUndoNameCode = 240;
+  doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View(), 0, 0});
+  // With the selection empty this only sets the format typing goes on with.
+  TFormatTextParams restore;
+  restore.Range = CaretRange(doc);
+  restore.Delta = remembered;
+  doc.ExecuteOperation(okFormatText, restore);
+}
+
+void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
+  TInsertServices& s = InsertServices();
+  const TFileStatus st = s.StatFile ? s.StatFile(fileName) : StatFromSystem(fileName);
+  if (!st.Exists) {
+    Show(MsgCannotOpenFile, FormatMsg(MsgCannotOpenFile, {fileName}), true);
+    return;
+  }
+  if (kind < 0 || kind >= PictureKindCount) {
+    kind = -1;
+    const size_t dot = fileName.find_last_of("./");
+    if (dot != std::string::npos && fileName[dot] == '.') {
+      std::string ext = fileName.substr(dot + 1);
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+      for (int k = 0; k < PictureKindCount; ++k)
+        if (ext == PictureKindExtensions[k]) kind = k;
+    }
+  }
+  std::unique_ptr<TDocObject> picture;
+  try {
+    // Not a regular file (a device, a pipe) is never handed to a loader, nor a file too large for one.
+    if (st.Regular && st.Size <= MaxInsertFileSize && s.LoadPicture) {
+      if (kind >= 0) picture = s.LoadPicture(doc, fileName, kind);
+      for (int k = 0; k < PictureKindCount && !picture; ++k)
+        if (k != kind) picture = s.LoadPicture(doc, fileName, k);
+    }
+    if (picture) {
+      FitPictureToPage(doc, *picture);
+      const int32_t id = doc.GetObjectManager().AddObject(std::move(picture));
+      TFlexibleString text;
+      AppendFormatTag(text, tagPicture, uint32_t(id));
+      doc.NextUndoNameCode = 260;
+      try {
+        doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View(), 0, 0});
+      } catch (...) {
+        // The text never took the picture: it must not stay behind unreferenced.
+        doc.NextUndoNameCode = -1;
+        doc.GetObjectManager().DeleteObject(doc.GetObjectManager().Find(id));
+        throw;
+      }
+      s.AddRecentPicture(fileName);
+      return;
+    }
+  } catch (...) {
+  }
+  Show(MsgPictureError, FormatMsg(MsgPictureError, {fileName}), true);
+}
+
+namespace {
+
+// The file's paragraphs in a headless document of their own: read afresh from disk, or, for an
+// open document that has no file yet, through RTF in memory. Never the open document itself,
+// whose pictures an import would carry away.
+std::unique_ptr<TDocument> LoadPrivateCopy(const std::string& fileName, int32_t format) {
+  TInsertServices& s = InsertServices();
+  const TFileStatus st = s.StatFile ? s.StatFile(fileName) : StatFromSystem(fileName);
+  auto copy = std::make_unique<TDocument>(true);
+  std::string error;
+  TLoadResult result = TLoadResult::Failed;
+  if (st.Exists) {
+    if (!st.Regular) {
+      Show(MsgBadDocument, FormatMsg(MsgBadDocument, {"Not a regular file", fileName}), true);
+      return nullptr;
+    }
+    if (st.Size > MaxInsertFileSize) {
+      Show(MsgBadDocument, FormatMsg(MsgBadDocument, {"The file is larger than 1 GB", fileName}), true);
+      return nullptr;
+    }
+    if (!s.LoadFile) return nullptr;
+    result = s.LoadFile(*copy, fileName, format, error);
+  } else if (TDocument* open = s.FindOpenDocument(fileName)) {
+    std::string rtf;
+    if (!s.WriteRtf || !s.LoadMemory || !s.WriteRtf(*open, rtf)) return nullptr;
+    result = s.LoadMemory(*copy, rtf, true, error);
+    copy->Format = open->Format < FirstTextDocFormat ? open->Format : RtfDocFormat;
+  } else {
+    Show(MsgCannotOpenFile, FormatMsg(MsgCannotOpenFile, {fileName}), true);
+    return nullptr;
+  }
+  if (result == TLoadResult::Failed) return nullptr;
+  if (result == TLoadResult::Damaged && !error.empty()) Show(MsgBadDocument, error, false);
+  return copy;
+}
+
+}  // namespace
+
+void InsertFile(TDocument& doc, const std::string& fileName, int32_t format) {
+  std::unique_ptr<TDocument> source = LoadPrivateCopy(fileName, format);
+  if (!source) return;
+
+  TOperationManager* history = doc.OperationManager();
+  auto op = std::make_unique<TOperation>(doc, 280);
+  TDocUpdateInfo update = EmptyDocUpdateInfo;
+  try {
+    TFlexibleString text;
+    ImportDocumentText(doc, *source, source->GetParagraphCount() - 1, op.get(), text);
+    if (text.IsEmpty()) return;
+    TUpdateBracket bracket(doc);
+    TStateGuard states(doc);
+    states.Include(dsLangSystemDefault);
+    doc.PrepareInsertionFormats(doc.Caret, true);
+    const uint8_t flags = SmartSpacingOn() ? efSmartSpacing : 0;
+    if (source->Format < FirstTextDocFormat)
+      InsertText(doc, text.View(), source->GetParagraphCount() - 1, flags, update, op.get());
+    else
+      TypeText(doc, text.View(), flags, update, op.get());
+  } catch (...) {
+    TDocUpdateInfo undo = EmptyDocUpdateInfo;
+    try {
+      op->Undo(undo);
+    } catch (...) {
+    }
+    undo.FullRepaint = 1;
+    if (history) history->ApplyUpdate(undo);
+    throw;
+  }
+  if (op->IsEmpty()) return;
+  if (history) {
+    history->ApplyUpdate(update);
+    history->AddOperation(std::move(op));
+  }
+  InsertServices().AddRecentFile(fileName);
+}

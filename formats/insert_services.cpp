@@ -1,0 +1,155 @@
+#include "formats/insert_services.h"
+
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "document/insert_ops.h"
+#include "formats/bitmap.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
+#include "formats/jpeg.h"
+#include "formats/metafile.h"
+#include "formats/pcx.h"
+#include "formats/picture_codecs.h"
+#include "formats/png.h"
+#include "formats/rtf_reader.h"
+#include "formats/rtf_writer.h"
+#include "formats/targa.h"
+#include "foundation/file_utils.h"
+#include "foundation/flexible_string.h"
+#include "foundation/streams.h"
+
+namespace {
+
+enum : int { pkBmp = 0, pkEmf = 1, pkWmf = 2, pkJpg = 3, pkGif = 4, pkPng = 5, pkPcx = 6, pkTga = 7 };
+
+// The most pixels a picture file may decode to.
+constexpr int64_t MaxPicturePixels = int64_t(1) << 28;
+
+std::unique_ptr<TDocPicture> NewPicture(TDocument& doc, int32_t widthPx, int32_t heightPx) {
+  auto picture = std::make_unique<TDocPicture>(&doc);
+  picture->Image = std::make_unique<TDocObjectImage>(picture.get());
+  picture->Width = doc.LayoutToTwips(widthPx);
+  picture->Height = doc.LayoutToTwips(heightPx);
+  return picture;
+}
+
+bool Plausible(const TBitmap& b) {
+  return b.Width() > 0 && b.Height() > 0 && int64_t(b.Width()) * b.Height() <= MaxPicturePixels;
+}
+
+template <class TImage>
+std::unique_ptr<TDocObject> DecodedAsPng(TDocument& doc, const std::string& bytes) {
+  TBytesViewStream in(bytes.data(), bytes.size());
+  TImage image;
+  image.LoadFromStream(in);
+  if (!Plausible(image)) return nullptr;
+  auto picture = NewPicture(doc, image.Width(), image.Height());
+  picture->Image->Kind = TStoredKind::Bitmap;
+  picture->Image->StoredData = EncodePicturePng(image);
+  if (picture->Image->StoredData.empty()) return nullptr;
+  return picture;
+}
+
+// PNG and JPEG files are kept as they came; only their size is read from them.
+template <class TImage>
+std::unique_ptr<TDocObject> KeptAsItCame(TDocument& doc, const std::string& bytes, bool jpeg) {
+  TBytesViewStream in(bytes.data(), bytes.size());
+  TImage image;
+  image.LoadFromStream(in);
+  if (!Plausible(image)) return nullptr;
+  auto picture = NewPicture(doc, image.Width(), image.Height());
+  picture->Image->Kind = TStoredKind::Bitmap;
+  picture->Image->Jpeg = jpeg;
+  picture->Image->StoredData.assign(bytes.begin(), bytes.end());
+  return picture;
+}
+
+std::unique_ptr<TDocObject> Metafile(TDocument& doc, const std::string& bytes, bool win) {
+  std::vector<uint8_t> bits(bytes.begin(), bytes.end());
+  TMetafileInfo info;
+  if (!ReadMetafileInfo(bits, win, info) || info.Enhanced == win) return nullptr;
+  auto picture = NewPicture(doc, info.Width, info.Height);
+  picture->Image->Kind = TStoredKind::Metafile;
+  picture->Image->IsWinMetafile = win;
+  picture->Image->MetafilePict.XExt = picture->Width;
+  picture->Image->MetafilePict.YExt = picture->Height;
+  picture->Image->StoredData = std::move(bits);
+  return picture;
+}
+
+TLoadResult LoadFromFile(TDocument& doc, const std::string& fileName, int32_t format, std::string& error) {
+  TDocOpeningOptions options;
+  options.FileName = fileName;
+  options.Format = format;
+  const bool read = LoadDocument(doc, options);
+  // The copy is read: it keeps no file open, so the other window's lock is not held a moment longer.
+  CloseDocumentFile(doc);
+  if (!read) return TLoadResult::Failed;
+  // The loader has told the user already.
+  error.clear();
+  return doc.HasState(dsDataLost) ? TLoadResult::Damaged : TLoadResult::Read;
+}
+
+TLoadResult LoadFromMemory(TDocument& doc, std::string_view data, bool rtf, std::string& error) {
+  error.clear();
+  if (rtf) {
+    if (!ReadRtfFromMemory(doc, data, &error)) return TLoadResult::Failed;
+    doc.Format = dfRTF;
+    return error.empty() ? TLoadResult::Read : TLoadResult::Damaged;
+  }
+  TDocOpeningOptions options;
+  options.FromMemory = true;
+  options.Format = dfAnsiText;
+  options.Data = data.data();
+  options.DataSize = int64_t(data.size());
+  if (!LoadDocument(doc, options)) return TLoadResult::Failed;
+  doc.Format = dfAnsiText;
+  return TLoadResult::Read;
+}
+
+bool WriteRtfToMemory(TDocument& doc, std::string& rtf) {
+  TFlexibleString target;
+  TDocSavingOptions options;
+  options.ToMemory = true;
+  options.Range = WholeDocumentRange(doc);
+  options.Format = dfRTF;
+  options.Target = &target;
+  options.Flags = dsoKeepModified;
+  if (WriteDocument(doc, options) != 0) return false;
+  rtf = target.ToString();
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind) {
+  std::string bytes;
+  if (!ReadFileBytes(fileName, bytes, MaxInsertFileSize)) return nullptr;
+  try {
+    switch (kind) {
+      case pkBmp: return DecodedAsPng<TBitmap>(doc, bytes);
+      case pkPcx: return DecodedAsPng<TPCXImage>(doc, bytes);
+      case pkTga: return DecodedAsPng<TTargaImage>(doc, bytes);
+      case pkPng: return KeptAsItCame<TPNGImage>(doc, bytes, false);
+      case pkJpg: return KeptAsItCame<TJPEGImage>(doc, bytes, true);
+      case pkEmf: return Metafile(doc, bytes, false);
+      case pkWmf: return Metafile(doc, bytes, true);
+      default: return nullptr;  // GIF, icons, cursors and animated cursors have no file loader here yet
+    }
+  } catch (const std::exception&) {
+    // Every decoder's refusal of a bad file, the silent abort included.
+    return nullptr;
+  }
+}
+
+void InstallInsertServices() {
+  TInsertServices& s = InsertServices();
+  s.LoadFile = LoadFromFile;
+  s.LoadMemory = LoadFromMemory;
+  s.WriteRtf = WriteRtfToMemory;
+  s.LoadPicture = LoadPictureFile;
+}

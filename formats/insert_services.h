@@ -1,0 +1,15 @@
+// The readers and writers behind the engine's inserting and pasting routines: loading a file or
+// memory into a headless document, writing a document as RTF in memory, and loading picture files.
+#pragma once
+#include <memory>
+#include <string>
+
+class TDocument;
+class TDocObject;
+
+// Fills InsertServices()'s LoadFile, LoadMemory, WriteRtf and LoadPicture.
+void InstallInsertServices();
+
+// One picture loader (a kind of document/insert_ops.h) on a file; null when the file is not a
+// picture of that kind.
+std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind);

@@ -1,0 +1,232 @@
+// The readers behind inserting and pasting: damaged and clashing RTF from the clipboard, and the
+// picture-file loaders on good and bad files.
+#include "formats/insert_services.h"
+
+#include <gtest/gtest.h>
+
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "document/insert_ops.h"
+#include "document/paragraph.h"
+#include "document/paste_source.h"
+#include "document/run_buffer.h"
+#include "document/styles.h"
+#include "formats/bitmap.h"
+#include "formats/bmp.h"
+#include "foundation/file_utils.h"
+#include "foundation/services.h"
+#include "foundation/streams.h"
+#include "document/operations.h"
+#include "document/undo.h"
+#include "formats/codings.h"
+#include "tests/document/history_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class RtfOnClipboard : public IPasteSource {
+ public:
+  static constexpr int32_t Rtf = 0xC100;
+  explicit RtfOnClipboard(std::string data) : Data(std::move(data)) {}
+  std::string Data;
+  void Open() override {}
+  void Close() override {}
+  int32_t RichTextFormat() const override { return Rtf; }
+  bool IsFormatAvailable(int32_t f) const override { return f == Rtf; }
+  TPasteKind GetPasteKind() const override { return pkRTF; }
+  int32_t GetFirstTextFormat() const override { return -1; }
+  int32_t GetPreferredPasteFormat() const override { return Rtf; }
+  bool IsRectangular() const override { return false; }
+  bool IsNotWholeWords() const override { return false; }
+  uint32_t GetTextLocale() const override { return 0; }
+  std::optional<std::string> ReadText(int32_t) override { return Data; }
+  std::unique_ptr<TDocObject> ReadPicture(TDocument&, int32_t) override { return nullptr; }
+};
+
+class InsertServicesTest : public ::testing::Test {
+ protected:
+  InsertServicesTest() {
+    InstallInsertServices();
+    InsertServices().ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
+  }
+  TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
+  std::vector<int32_t> Shown;
+};
+
+int32_t AddStyle(TDocument& doc, const std::string& name) {
+  auto* s = new TStyle(&doc.GetStyleList());
+  s->Name = s->DisplayName = name;
+  ClearCharFormatAttrs(s->CharFormat);
+  ClearParFormatAttrs(s->ParFormat);
+  return doc.GetStyleList().AddStyle(s);
+}
+
+TEST_F(InsertServicesTest, PastedRtfParagraphsTakeTheDocumentsStyleOfTheSameName) {
+  TDocument doc(true);
+  AddStyle(doc, "Normal");
+  AddStyle(doc, "Body");
+  const int32_t quote = AddStyle(doc, "Quote");
+  RtfOnClipboard clipboard(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\b Quote;}}"
+      "\\pard\\s1 quoted\\par\\pard\\s0 plain\\par}");
+  TPasteData data;
+  ASSERT_TRUE(ReadPasteData(doc, clipboard, data, nullptr, 0, false));
+  std::vector<TRunParagraph> pars;
+  ASSERT_TRUE(ScanRunBuffer(data.Text.Bytes(), data.Text.GetLength(), pars));
+  ASSERT_GE(pars.size(), 2u);
+  EXPECT_EQ(pars[0].Format[paStyle], quote);
+  EXPECT_EQ(pars[1].Format[paStyle], 0);
+  // The document's own definition stays: the pasted one was bold.
+  EXPECT_NE(doc.GetStyleList().GetStyle(quote)->CharFormat[caBold], 1);
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(InsertServicesTest, DamagedPastedRtfGivesWhatWasReadAndAWarning) {
+  TDocument doc(true);
+  RtfOnClipboard clipboard("{\\rtf1\\ansi first paragraph\\par second {\\b broken");
+  TPasteData data;
+  ASSERT_TRUE(ReadPasteData(doc, clipboard, data, nullptr, 0, false));
+  EXPECT_NE(data.Text.View().find("first paragraph"), std::string_view::npos);
+  EXPECT_EQ(Shown, std::vector<int32_t>{MsgBadDocument});
+}
+
+std::string WriteBmp(const std::string& path, int w, int h) {
+  TBitmap b(w, h, TPixelFormat::pf24bit);
+  TMemoryStream out;
+  WriteBitmapFile(out, b);
+  SaveTextToFile(path, std::string_view(reinterpret_cast<const char*>(out.Memory()), size_t(out.Size())));
+  return path;
+}
+
+TEST_F(InsertServicesTest, PictureLoadersAcceptTheirOwnKindAndRefuseOthersCleanly) {
+  const std::string dir = qmtest::MakeTempSubdir("insert_pictures");
+  const std::string bmp = WriteBmp(dir + "/small.bmp", 40, 20);
+  const std::string junk = dir + "/junk.png";
+  SaveTextToFile(junk, std::string(300, '\x5a'));
+  TDocument doc(true);
+
+  auto picture = LoadPictureFile(doc, bmp, 0);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width, doc.LayoutToTwips(40));
+  EXPECT_EQ(picture->Height, doc.LayoutToTwips(20));
+  ASSERT_TRUE(picture->Image);
+  EXPECT_EQ(picture->Image->Kind, TStoredKind::Bitmap);
+  EXPECT_FALSE(picture->Image->StoredData.empty());
+  for (int kind = 0; kind < PictureKindCount; ++kind) {
+    EXPECT_FALSE(LoadPictureFile(doc, junk, kind)) << kind;
+    if (kind != 0) {
+      EXPECT_FALSE(LoadPictureFile(doc, bmp, kind)) << kind;
+    }
+  }
+}
+
+TEST_F(InsertServicesTest, InsertPictureFileTriesEveryLoaderAndReportsAFileNoneReads) {
+  const std::string dir = qmtest::MakeTempSubdir("insert_picture_file");
+  const std::string misnamed = WriteBmp(dir + "/picture.dat", 16, 16);
+  const std::string junk = dir + "/junk.png";
+  SaveTextToFile(junk, std::string(300, '\x5a'));
+  struct Case {
+    std::string File;
+    int Kind;
+    size_t Objects;
+    std::vector<int32_t> Messages;
+  } cases[] = {
+      {misnamed, PictureKindByExtension, 1, {}},
+      {misnamed, 5, 1, {}},  // said to be PNG: the other loaders are tried
+      {junk, PictureKindByExtension, 0, {MsgPictureError}},
+      {dir + "/absent.bmp", 0, 0, {MsgCannotOpenFile}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    Shown.clear();
+    TDocument doc(false);
+    InsertPictureFile(doc, c.File, c.Kind);
+    EXPECT_EQ(doc.GetObjectManager().Objects().size(), c.Objects);
+    EXPECT_EQ(Shown, c.Messages);
+  }
+}
+
+// Through the dispatcher into a windowed document with its history.
+class PasteIntoDocumentTest : public ::testing::Test, public HistoryFixture {
+ protected:
+  PasteIntoDocumentTest() {
+    InstallInsertServices();
+    InsertServices().ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
+    InsertServices().WiseCutPaste = [] { return false; };
+    InsertServices().Clipboard = [this] { return &Clipboard; };
+  }
+  ~PasteIntoDocumentTest() {
+    TObjectManager& objects = Doc->GetObjectManager();
+    while (!objects.Objects().empty()) objects.DeleteObject(objects.Objects().back().get());
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < Doc->GetParagraphCount(); ++i) {
+      std::string t = Doc->GetParagraph(i)->PlainText.ToString();
+      if (!t.empty() && t.back() == char(scParagraphEnd)) t.pop_back();
+      out.push_back(t);
+    }
+    return out;
+  }
+  TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
+  RtfOnClipboard Clipboard{""};
+  std::vector<int32_t> Shown;
+};
+
+TEST_F(PasteIntoDocumentTest, RtfWithClashingStylesKeepsTheDocumentsStylesAndUndoesWhole) {
+  AddStyle(*Doc, "Normal");
+  const int32_t quote = AddStyle(*Doc, "Quote");
+  Fill({"ab{P}"});
+  PlaceCaret(0, 1);
+  Clipboard.Data =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\b Quote;}{\\s2 Body;}}"
+      "\\pard\\s1 quoted\\par\\pard\\s2 body\\par\\pard\\s0 tail}";
+  Doc->ExecuteOperation(okPaste, TPasteParams{});
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"aquoted", "body", "tailb"}));
+  const int32_t body = Doc->GetStyleList().FindByName("Body");
+  ASSERT_GE(body, 0);
+  EXPECT_EQ(Par(1).Format[paStyle], body);
+  EXPECT_EQ(Doc->GetStyleList().FindByName("Quote"), quote);
+  EXPECT_NE(Doc->GetStyleList().GetStyle(quote)->CharFormat[caBold], 1);
+
+  History().Undo();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
+  EXPECT_EQ(Doc->GetStyleList().FindByName("Body"), -1);
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(PasteIntoDocumentTest, DamagedRtfIsPastedAsFarAsItReads) {
+  Fill({"{P}"});
+  Clipboard.Data = "{\\rtf1\\ansi kept\\par also {\\b cut";
+  Doc->ExecuteOperation(okPaste, TPasteParams{});
+  ASSERT_GE(Doc->GetParagraphCount(), 1);
+  EXPECT_EQ(Texts()[0], "kept");
+  EXPECT_EQ(Shown, std::vector<int32_t>{MsgBadDocument});
+  EXPECT_TRUE(History().CanUndo());
+}
+
+TEST_F(PasteIntoDocumentTest, InsertingAFileOpenInAnotherWindowReadsItFromDiskAndLeavesThatWindowAlone) {
+  const std::string dir = qmtest::MakeTempSubdir("insert_open_file");
+  const std::string path = dir + "/other.rtf";
+  SaveTextToFile(path, "{\\rtf1\\ansi saved one\\par saved two}");
+  TDocument other(false);
+  other.FileName = path;
+  auto picture = std::make_unique<TDocPicture>(&other);
+  picture->Width = picture->Height = 500;
+  const int32_t id = other.GetObjectManager().AddObject(std::move(picture));
+  other.GetParagraph(0)->SetEncodedText(test_text::Encode("edited {X" + std::to_string(id) + "}{P}"));
+  const std::string before = other.GetParagraph(0)->Text.ToString();
+  InsertServices().FindOpenDocument = [&](const std::string& name) { return name == path ? &other : nullptr; };
+
+  Fill({"<>{P}"});
+  PlaceCaret(0, 1);
+  InsertFile(*Doc, path, dfRTF);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"<saved one", "saved two>"}));
+  EXPECT_EQ(other.GetParagraph(0)->Text.ToString(), before);
+  ASSERT_NE(other.GetObjectManager().Find(id), nullptr);
+  EXPECT_EQ(other.GetObjectManager().Objects().size(), 1u);
+  History().Undo();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"<>"});
+}
+
+}  // namespace
