@@ -159,7 +159,7 @@ TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, uint8
   if (end.Par >= count) range.End = ToPosition({count - 1, ParLength(doc, count - 1) - 1});
   doc.SaveDeletionFormats(range);
   TDocUpdateInfo u = EmptyDocUpdateInfo;
-  auto step = DeleteTextStep(doc, start.Par, start.Pos, end.Par, end.Pos, u);
+  auto step = DeleteTextStep(doc, start.Par, start.Pos, end.Par, end.Pos, u, !(flags & efNotOwner));
   Fold(update, u);
   Record(op, std::move(step));
 
@@ -251,7 +251,7 @@ void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t f
   std::string tagged(text);
   if (!(flags & efEndsWithRestoringTags)) AppendFormatTags(tagged, doc.InsertionFormats[1], nullptr);
   TDocUpdateInfo u = EmptyDocUpdateInfo;
-  auto step = InsertTextStep(doc, at.Par, at.Pos, tagged, u);
+  auto step = InsertTextStep(doc, at.Par, at.Pos, tagged, u, !(flags & efNotOwner));
   const TParPoint end{step->EndPar, step->EndPos};
   Fold(update, u);
   Record(op, std::move(step));

@@ -233,6 +233,17 @@ TEST_F(EditOpsTest, DeletingAcrossParagraphsKeepsTheRightParagraphFormat) {
   }
 }
 
+TEST_F(EditOpsTest, WholeParagraphsToTheEndGoWholeAndComeBack) {
+  Fill({"abc{P}", "d{b1}ef{P}", "ghi{P}"});
+  const std::string before = Snapshot();
+  Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{{1, 0}, {3, 0}, efWholeParagraphs});
+  EXPECT_EQ(Text(), "abc");
+  History().Undo();
+  EXPECT_EQ(Snapshot(), before);
+  History().Redo();
+  EXPECT_EQ(Text(), "abc");
+}
+
 TEST_F(EditOpsTest, TheLastParagraphMarkSurvivesEveryDeletion) {
   const std::vector<std::pair<TParPoint, TParPoint>> ranges = {
       {{0, 0}, {2, 4}}, {{0, 0}, {3, 0}}, {{0, 0}, {99, 0}}, {{1, 3}, {2, 4}}};
@@ -253,10 +264,13 @@ TEST_F(EditOpsTest, TheLastParagraphMarkSurvivesEveryDeletion) {
 
 TEST_F(EditOpsTest, ReplacingTakesTheFormatOfTheFirstReplacedCharacter) {
   Fill({"abc {b1}def{b0} ghi{P}"});
+  const std::string before = Snapshot();
   Doc->ExecuteOperation(okReplaceText, TReplaceTextParams{{0, 4}, {0, 7}, "xy"});
   EXPECT_EQ(Snapshot(), "abc x*y* ghi/a0 ");
   History().Undo();
-  EXPECT_EQ(Text(), "abc def ghi");
+  EXPECT_EQ(Snapshot(), before);
+  History().Redo();
+  EXPECT_EQ(Snapshot(), "abc x*y* ghi/a0 ");
 }
 
 TEST_F(EditOpsTest, InsertedTaggedTextEndsInTheFormatThatFollows) {
