@@ -440,3 +440,12 @@ TEST(InsertionLanguageTest, ComesFromTheStateTheDocumentIsIn) {
 }
 
 }  // namespace
+namespace {
+TEST_F(EditOpsTest, TypingMidLineTakesTheFastPath) {
+  Fill({"abcdefgh ijklmnop qrstuvwx yzabcdef ghijklmn{P}"});
+  PlaceCaret(0, 3);
+  Doc->ExecuteOperation(okTypeText, TTypeTextParams{"Z"});
+  EXPECT_EQ(Text().substr(0, 6), "abcZde");
+  EXPECT_TRUE(Queue().HasPending()) << "the paragraph waits for its deferred re-layout";
+}
+}  // namespace
