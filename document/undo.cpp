@@ -28,6 +28,9 @@ TSelectionEnds CurrentSelection(const TDocument& doc) {
 
 bool SelectionDiffers(const TDocument& doc, const TDocUpdateInfo& u) {
   const TSelectionEnds s = CurrentSelection(doc);
+  // An empty selection has no highlight to paint, wherever it moves.
+  if (s.StartPar == s.EndPar && s.StartPos == s.EndPos && u.SelStartPar == u.SelEndPar && u.SelStartPos == u.SelEndPos)
+    return false;
   return s.StartPar != u.SelStartPar || s.StartPos != u.SelStartPos || s.EndPar != u.SelEndPar ||
          s.EndPos != u.SelEndPos;
 }

@@ -448,4 +448,22 @@ TEST_F(EditOpsTest, TypingMidLineTakesTheFastPath) {
   EXPECT_EQ(Text().substr(0, 6), "abcZde");
   EXPECT_TRUE(Queue().HasPending()) << "the paragraph waits for its deferred re-layout";
 }
+
+TEST_F(EditOpsTest, TypingWithoutASelectionNeverRepaintsTheWholeView) {
+  Fill({"abc{P}", "def{P}"});
+  const TRect area = View->TextArea();
+  const std::string whole = "repaint " + std::to_string(area.Left) + " " + std::to_string(area.Top) + " " +
+                            std::to_string(area.Right) + " " + std::to_string(area.Bottom);
+  for (int32_t pos : {1, 3}) {  // mid-line and at the paragraph's end
+    PlaceCaret(0, pos);
+    Host.Log.clear();
+    Doc->ExecuteOperation(okTypeText, TTypeTextParams{"x"});
+    EXPECT_EQ(Host.Count(whole), 0) << pos;
+  }
+  // A selection typed over has its highlight painted away.
+  Select(1, 0, 1, 2);
+  Host.Log.clear();
+  Doc->ExecuteOperation(okTypeText, TTypeTextParams{"y"});
+  EXPECT_EQ(Text(), "axbxc/yf");
+}
 }  // namespace
