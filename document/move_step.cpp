@@ -54,10 +54,12 @@ void TMoveTextOperation::Run(TDocUpdateInfo& update) {
     target.Par = at.Par;
     target.Pos = at.Pos;
     doc.PrepareInsertionFormats(target, false);
-    // The moved text starts with the format its first character had.
+    // The moved text starts with the format its first character had. At a paragraph's start it goes
+    // in before the paragraph's leading tags, where the default format is in effect.
+    const TCharFormatAttrs& base = at.Pos == 0 ? DefaultCharFormat : doc.InsertionFormats[0];
     std::string front;
     for (int slot = 0; slot < CharAttrCount; ++slot)
-      if (moved[slot] != ValueNotSet && moved[slot] != doc.InsertionFormats[0][slot]) {
+      if (moved[slot] != ValueNotSet && moved[slot] != base[slot]) {
         uint8_t tag[FormatTagSize];
         TFormatTag::Write(tag, uint8_t(slot), moved[slot]);
         front.append(reinterpret_cast<const char*>(tag), FormatTagSize);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "document/doc_objects.h"
+#include "document/move_step.h"
 #include "document/text_steps.h"
 #include "tests/document/canonical_text.h"
 #include "tests/document/history_fixture.h"
@@ -133,6 +134,15 @@ class EditHistoryProperty : public HistoryFixture {
     } else if (kind < 93) {  // whole paragraphs to the end
       if (count < 2) return false;
       step = DeleteTextStep(*Doc, m.Pick(1, count - 1), 0, count, 0, u);
+    } else if (kind < 96) {  // text dragged elsewhere
+      const int32_t p2 = std::min(count - 1, p + (m.Chance(60) ? 0 : 1));
+      const int32_t s = m.Pick(0, len - 1);
+      const int32_t e = p2 == p ? (s >= len - 1 ? -1 : m.Pick(s + 1, len - 1)) : m.Pick(0, Length(p2) - 1);
+      if (e < 0) return false;
+      const int32_t tp = m.Pick(0, count - 1);
+      auto move = MoveTextStep(*Doc, {p, s}, {p2, e}, {tp, m.Pick(0, Length(tp) - 1)}, u);
+      if (!move) return false;
+      step = std::move(move);
     } else {
       if (count < 2) return false;
       const int32_t first = m.Pick(0, count - 2);
@@ -191,6 +201,10 @@ class EditHistoryProperty : public HistoryFixture {
       return std::string(d->Flags & TInsertDeleteOperation::fInDocument ? "insert" : "delete") + " (" +
              std::to_string(d->StartPar) + "," + std::to_string(d->StartPos) + ")-(" + std::to_string(d->EndPar) + "," +
              std::to_string(d->EndPos) + ")";
+    if (auto* m = dynamic_cast<const TMoveTextOperation*>(&s))
+      return "move (" + std::to_string(m->Start.Par) + "," + std::to_string(m->Start.Pos) + ")-(" +
+             std::to_string(m->End.Par) + "," + std::to_string(m->End.Pos) + ") to (" + std::to_string(m->Target.Par) +
+             "," + std::to_string(m->Target.Pos) + ")";
     return "sort";
   }
 
