@@ -2,6 +2,8 @@
 // operation (reading the RTF, importing it, inserting it), then undoing it. Reports medians.
 #include <benchmark/benchmark.h>
 
+#include "tests/support/fake_paste_source.h"
+
 #include <chrono>
 #include <memory>
 #include <random>
@@ -67,23 +69,6 @@ void FillDocument(TDocument& doc, int64_t bytes, unsigned seed) {
   }
 }
 
-class RtfClipboard : public IPasteSource {
- public:
-  static constexpr int32_t Rtf = 0xC100;
-  std::string Data;
-  void Open() override {}
-  void Close() override {}
-  int32_t RichTextFormat() const override { return Rtf; }
-  bool IsFormatAvailable(int32_t f) const override { return f == Rtf; }
-  TPasteKind GetPasteKind() const override { return pkRTF; }
-  int32_t GetFirstTextFormat() const override { return -1; }
-  int32_t GetPreferredPasteFormat() const override { return Rtf; }
-  bool IsRectangular() const override { return false; }
-  bool IsNotWholeWords() const override { return true; }
-  uint32_t GetTextLocale() const override { return 0; }
-  std::optional<std::string> ReadText(int32_t) override { return Data; }
-  std::unique_ptr<TDocObject> ReadPicture(TDocument&, int32_t) override { return nullptr; }
-};
 
 void BM_PasteOneMegabyteRtfThenUndo(benchmark::State& state) {
   TFakeFontBackend backend;
@@ -94,7 +79,8 @@ void BM_PasteOneMegabyteRtfThenUndo(benchmark::State& state) {
   InitDocumentDefaults(0x0409);
   SetDefaultFormatFonts(fonts->DefaultSerifFont, fonts->DefaultSansFont);
 
-  RtfClipboard clipboard;
+  FakePasteSource clipboard;
+  clipboard.NotWholeWords = true;
   {
     TDocument block(true);
     FillDocument(block, 1 << 20, 7);
@@ -107,7 +93,7 @@ void BM_PasteOneMegabyteRtfThenUndo(benchmark::State& state) {
       state.SkipWithError("the block could not be written");
       return;
     }
-    clipboard.Data = rtf.ToString();
+    clipboard.Texts[FakePasteSource::Rtf] = rtf.ToString();
   }
   TScopedOverride<TInsertServices> services{InsertServices(), TInsertServices(InsertServices())};
   InstallInsertServices();
@@ -139,7 +125,7 @@ void BM_PasteOneMegabyteRtfThenUndo(benchmark::State& state) {
   }
   state.counters["paste_ms"] = benchmark::Counter(pasteMs, benchmark::Counter::kAvgIterations);
   state.counters["undo_ms"] = benchmark::Counter(undoMs, benchmark::Counter::kAvgIterations);
-  state.counters["rtf_MB"] = double(clipboard.Data.size()) / 1e6;
+  state.counters["rtf_MB"] = double(clipboard.Texts[FakePasteSource::Rtf].size()) / 1e6;
   state.counters["paragraphs_added"] = double(paragraphsAdded);
   doc.reset();
 }

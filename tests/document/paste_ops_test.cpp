@@ -17,6 +17,7 @@
 #include "document/undo.h"
 #include "foundation/services.h"
 #include "tests/document/encoded_text.h"
+#include "tests/support/fake_paste_source.h"
 
 namespace {
 
@@ -62,48 +63,6 @@ struct TShown {
   bool Error;
 };
 
-// A clipboard offering what a test puts on it.
-class FakeClipboard : public IPasteSource {
- public:
-  static constexpr int32_t Rtf = 0xC100;
-  std::map<int32_t, std::string> Texts;
-  std::function<std::unique_ptr<TDocObject>(TDocument&)> Picture;
-  bool NotWholeWords = false;
-  int Opened = 0, Closed = 0;
-
-  void Open() override { ++Opened; }
-  void Close() override { ++Closed; }
-  int32_t RichTextFormat() const override { return Rtf; }
-  bool IsFormatAvailable(int32_t f) const override { return Texts.count(f) || (f == cfBitmap && Picture); }
-  TPasteKind GetPasteKind() const override {
-    if (Texts.count(Rtf)) return pkRTF;
-    if (GetFirstTextFormat() >= 0) return pkText;
-    return Picture ? pkPicture : pkNone;
-  }
-  int32_t GetFirstTextFormat() const override {
-    for (int32_t f : {cfText, cfUnicodeText})
-      if (Texts.count(f)) return f;
-    return -1;
-  }
-  int32_t GetPreferredPasteFormat() const override {
-    switch (GetPasteKind()) {
-      case pkText: return GetFirstTextFormat();
-      case pkRTF: return Rtf;
-      default: return cfBitmap;
-    }
-  }
-  bool IsRectangular() const override { return false; }
-  bool IsNotWholeWords() const override { return NotWholeWords; }
-  uint32_t GetTextLocale() const override { return 0; }
-  std::optional<std::string> ReadText(int32_t f) override {
-    auto it = Texts.find(f);
-    if (it == Texts.end()) return std::nullopt;
-    return it->second;
-  }
-  std::unique_ptr<TDocObject> ReadPicture(TDocument& doc, int32_t f) override {
-    return f == cfBitmap && Picture ? Picture(doc) : nullptr;
-  }
-};
 
 class PasteOpsTest : public ::testing::Test {
  protected:
@@ -151,7 +110,7 @@ class PasteOpsTest : public ::testing::Test {
   }
 
   TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
-  FakeClipboard Clipboard;
+  FakePasteSource Clipboard;
   std::vector<TShown> Shown;
   std::map<std::string, TFileStatus> Disk;
   std::map<std::string, std::string> Contents;
@@ -333,17 +292,17 @@ TEST_F(PasteOpsTest, FilesThatCannotBeInsertedAreRefusedAndNothingChanges) {
 }
 
 TEST_F(PasteOpsTest, PasteReadsTheFormatAskedForOrTheBestOnOffer) {
-  Clipboard.Texts = {{cfText, "plain"}, {FakeClipboard::Rtf, "rich"}};
+  Clipboard.Texts = {{cfText, "plain"}, {FakePasteSource::Rtf, "rich"}};
   struct Case {
     int32_t Format;
     bool AsText;
     int32_t Used;
     bool Tagged;
   } cases[] = {
-      {0, false, FakeClipboard::Rtf, true},          // rich text wins even after plain text
+      {0, false, FakePasteSource::Rtf, true},          // rich text wins even after plain text
       {0, true, cfText, false},                      // plain only
       {cfText, false, cfText, false},                // chosen
-      {cfUnicodeText, false, FakeClipboard::Rtf, true},  // not on offer: the preferred one
+      {cfUnicodeText, false, FakePasteSource::Rtf, true},  // not on offer: the preferred one
   };
   for (const Case& c : cases) {
     TDocument doc(true);
@@ -355,7 +314,7 @@ TEST_F(PasteOpsTest, PasteReadsTheFormatAskedForOrTheBestOnOffer) {
 }
 
 TEST_F(PasteOpsTest, DamagedPastedRtfInsertsWhatWasReadAndSaysSo) {
-  Clipboard.Texts = {{FakeClipboard::Rtf, "good{P}\ncut#cut"}};
+  Clipboard.Texts = {{FakePasteSource::Rtf, "good{P}\ncut#cut"}};
   TDocument doc(true);
   TPasteData data;
   ASSERT_TRUE(ReadPasteData(doc, Clipboard, data, nullptr, 0, false));

@@ -20,28 +20,17 @@
 #include "document/undo.h"
 #include "formats/codings.h"
 #include "tests/document/history_fixture.h"
+#include "tests/support/fake_paste_source.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class RtfOnClipboard : public IPasteSource {
- public:
-  static constexpr int32_t Rtf = 0xC100;
-  explicit RtfOnClipboard(std::string data) : Data(std::move(data)) {}
-  std::string Data;
-  void Open() override {}
-  void Close() override {}
-  int32_t RichTextFormat() const override { return Rtf; }
-  bool IsFormatAvailable(int32_t f) const override { return f == Rtf; }
-  TPasteKind GetPasteKind() const override { return pkRTF; }
-  int32_t GetFirstTextFormat() const override { return -1; }
-  int32_t GetPreferredPasteFormat() const override { return Rtf; }
-  bool IsRectangular() const override { return false; }
-  bool IsNotWholeWords() const override { return false; }
-  uint32_t GetTextLocale() const override { return 0; }
-  std::optional<std::string> ReadText(int32_t) override { return Data; }
-  std::unique_ptr<TDocObject> ReadPicture(TDocument&, int32_t) override { return nullptr; }
-};
+FakePasteSource RtfPasteSource(std::string rtf) {
+  FakePasteSource source;
+  source.Texts[FakePasteSource::Rtf] = std::move(rtf);
+  return source;
+}
+
 
 class InsertServicesTest : public ::testing::Test {
  protected:
@@ -66,7 +55,7 @@ TEST_F(InsertServicesTest, PastedRtfParagraphsTakeTheDocumentsStyleOfTheSameName
   AddStyle(doc, "Normal");
   AddStyle(doc, "Body");
   const int32_t quote = AddStyle(doc, "Quote");
-  RtfOnClipboard clipboard(
+  FakePasteSource clipboard = RtfPasteSource(
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\b Quote;}}"
       "\\pard\\s1 quoted\\par\\pard\\s0 plain\\par}");
   TPasteData data;
@@ -83,7 +72,7 @@ TEST_F(InsertServicesTest, PastedRtfParagraphsTakeTheDocumentsStyleOfTheSameName
 
 TEST_F(InsertServicesTest, DamagedPastedRtfGivesWhatWasReadAndAWarning) {
   TDocument doc(true);
-  RtfOnClipboard clipboard("{\\rtf1\\ansi first paragraph\\par second {\\b broken");
+  FakePasteSource clipboard = RtfPasteSource("{\\rtf1\\ansi first paragraph\\par second {\\b broken");
   TPasteData data;
   ASSERT_TRUE(ReadPasteData(doc, clipboard, data, nullptr, 0, false));
   EXPECT_NE(data.Text.View().find("first paragraph"), std::string_view::npos);
@@ -169,7 +158,7 @@ class PasteIntoDocumentTest : public ::testing::Test, public HistoryFixture {
     return out;
   }
   TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
-  RtfOnClipboard Clipboard{""};
+  FakePasteSource Clipboard;
   std::vector<int32_t> Shown;
 };
 
@@ -178,7 +167,7 @@ TEST_F(PasteIntoDocumentTest, RtfWithClashingStylesKeepsTheDocumentsStylesAndUnd
   const int32_t quote = AddStyle(*Doc, "Quote");
   Fill({"ab{P}"});
   PlaceCaret(0, 1);
-  Clipboard.Data =
+  Clipboard.Texts[FakePasteSource::Rtf] =
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\b Quote;}{\\s2 Body;}}"
       "\\pard\\s1 quoted\\par\\pard\\s2 body\\par\\pard\\s0 tail}";
   Doc->ExecuteOperation(okPaste, TPasteParams{});
@@ -197,7 +186,7 @@ TEST_F(PasteIntoDocumentTest, RtfWithClashingStylesKeepsTheDocumentsStylesAndUnd
 
 TEST_F(PasteIntoDocumentTest, DamagedRtfIsPastedAsFarAsItReads) {
   Fill({"{P}"});
-  Clipboard.Data = "{\\rtf1\\ansi kept\\par also {\\b cut";
+  Clipboard.Texts[FakePasteSource::Rtf] = "{\\rtf1\\ansi kept\\par also {\\b cut";
   Doc->ExecuteOperation(okPaste, TPasteParams{});
   ASSERT_GE(Doc->GetParagraphCount(), 1);
   EXPECT_EQ(Texts()[0], "kept");
