@@ -10,6 +10,7 @@ PACKAGES=(
   libxkbcommon-dev xkb-data
   fontconfig fonts-liberation2
   unrtf pandoc netpbm libgif-dev
+  unzip antiword catdoc
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
