@@ -13,7 +13,10 @@
 #include "foundation/options.h"
 
 #include "platform/codepage.h"
+#include "document/selection.h"
+#include "platform/files.h"
 #include "shell/command_line.h"
+#include "shell/command_manager.h"
 #include "foundation/messages.h"
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
@@ -46,15 +49,23 @@ class TCloseGuard : public QObject {
 class TPlainEditorHost : public IEditorHost {
  public:
   explicit TPlainEditorHost(TPlainMainWindow& main) : Main_(main) {}
-  bool ExecuteCommand(int32_t) override { return false; }
-  void StampCommandTime() override {}
+  bool ExecuteCommand(int32_t command) override {
+    TCommandManager& commands = Main_.Commands();
+    if (!commands.IsEnabled(command)) {
+      commands.StampCommandTime();
+      return false;
+    }
+    commands.Execute(command);
+    return true;
+  }
+  void StampCommandTime() override { Main_.Commands().StampCommandTime(); }
   int32_t FindHotKeyCommand(uint32_t) override { return 0; }
   bool IsChordPrefix(uint32_t) override { return false; }
   TImageData CommandImage(int32_t) override { return {}; }
   std::string CommandHint(int32_t command) override {
     return command == 4225 ? "Previous page" : command == 4226 ? "Next page" : std::string();
   }
-  uint8_t MouseTool() override { return 0; }
+  uint8_t MouseTool() override { return Main_.Commands().MouseTool; }
   void InvalidateUI() override {}
   void ShowStatusMessage(const std::string& text) override {
     Main_.Window()->statusBar()->showMessage(QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252)));
@@ -81,15 +92,83 @@ class TPlainEditorHost : public IEditorHost {
   // Saving comes with the document dispatcher; until then Yes keeps the window and the changes.
   bool SaveDocument(TDocument&) override { return false; }
   void CloseDocument(TDocument& doc, bool) override { Main_.CloseForm(doc); }
-  void FireEvent(int32_t) override {}
+  void FireEvent(int32_t event) override {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
 
  private:
   TPlainMainWindow& Main_;
   QString Saved_;
 };
 
+// What the commands ask of the plain window: its documents and windows; dialogs, the clipboard
+// and events through the command services.
+class TPlainCommandHost : public ICommandHost {
+ public:
+  explicit TPlainCommandHost(TPlainMainWindow& main) : Main_(main) {}
+  TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
+  std::vector<TDocument*> Documents() override {
+    std::vector<TDocument*> docs;
+    for (TDocumentForm* form : Main_.Forms()) docs.push_back(&form->Document());
+    return docs;
+  }
+  void FireEvent(int32_t event) override {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
+  bool ExecuteDialog(TDialogRequest& request) override {
+    const auto& dialog = CommandServices().ExecuteDialog;
+    return dialog && dialog(request);
+  }
+  IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
+  void ShowMessage(int32_t, const std::string& text, bool error) override {
+    MessageBoxService().Show(text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
+  }
+  void CloseMainWindow() override { Main_.Window()->close(); }
+  bool OpenDocument(const std::string& fileName, int32_t) override {
+    return Main_.OpenByName(fileName).Status == TOpenByNameStatus::Opened;
+  }
+  bool CanOpenMore() override { return Main_.Docs_.size() < size_t(MaxOpenDocuments); }
+  bool QueryCloseDocument(TDocument& doc) override {
+    TDocumentForm* form = FormOf(doc);
+    return !form || form->FormCloseQuery();
+  }
+  void CloseDocument(TDocument& doc) override { Main_.CloseForm(doc); }
+  void ArrangeWindows(int kind) override {
+    if (kind == 0) Main_.Area_->cascadeSubWindows();
+    else Main_.Area_->tileSubWindows();
+  }
+  void ActivateDocument(int32_t index) override {
+    const std::vector<TDocumentForm*> forms = Main_.Forms();
+    if (index < 0 || size_t(index) >= forms.size()) return;
+    if (forms[size_t(index)]->isMinimized()) forms[size_t(index)]->showNormal();
+    Main_.Area_->setActiveSubWindow(forms[size_t(index)]);
+  }
+  void SetDocumentWindowState(TDocument& doc, int32_t state) override {
+    TDocumentForm* form = FormOf(doc);
+    if (!form) return;
+    if (state == 1) form->showMinimized();
+    else if (state == 2) form->showMaximized();
+    else form->showNormal();
+  }
+  void OpenAddress(const std::string& address) override {
+    if (sysfiles::IUrlOpener* opener = sysfiles::GetUrlOpener()) opener->OpenUrl(address);
+  }
+
+ private:
+  TDocumentForm* FormOf(TDocument& doc) {
+    for (TDocumentForm* form : Main_.Forms())
+      if (&form->Document() == &doc) return form;
+    return nullptr;
+  }
+  TPlainMainWindow& Main_;
+};
+
 TPlainMainWindow::TPlainMainWindow() : Window_(std::make_unique<QMainWindow>()) {
   EditorHost_ = std::make_unique<TPlainEditorHost>(*this);
+  CommandHost_ = std::make_unique<TPlainCommandHost>(*this);
+  ICommandClock* clock = CommandServices().Clock;
+  Commands_ = std::make_unique<TCommandManager>(*CommandHost_, clock ? *clock : SystemCommandClock());
+  CommandManager = Commands_.get();
   Area_ = new QMdiArea(Window_.get());
   Window_->setCentralWidget(Area_);
   auto* guard = new TCloseGuard([this] { return QueryCloseAll(); });
@@ -106,6 +185,21 @@ TPlainMainWindow::~TPlainMainWindow() {
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
   Docs_.clear();
+  // A window closed but not yet freed still talks to the hosts while it goes.
+  Window_.reset();
+  CommandManager = nullptr;
+}
+
+TDocument* TPlainMainWindow::ActiveDocument() const {
+  auto* form = dynamic_cast<TDocumentForm*>(Area_->activeSubWindow());
+  if (!form) {
+    // Offscreen nothing may be active yet: the window opened last.
+    const std::vector<TDocumentForm*> forms = Forms();
+    form = forms.empty() ? nullptr : forms.back();
+  }
+  for (const auto& d : Docs_)
+    if (d->Form == form && form) return &form->Document();
+  return nullptr;
 }
 
 std::vector<TDocumentForm*> TPlainMainWindow::Forms() const {
@@ -201,6 +295,8 @@ std::string TPlainMainWindow::OwnSessionName() { return SessionName; }
 void TPlainMainWindow::Minimize() { Window_->showMinimized(); }
 
 void TPlainMainWindow::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
+
+TPlainMainWindow* PlainMainWindow() { return g_mainWindow.get(); }
 
 void RegisterPlainProgramSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;

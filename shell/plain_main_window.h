@@ -14,6 +14,8 @@
 class QMainWindow;
 class QMdiArea;
 class TPlainEditorHost;
+class TPlainCommandHost;
+class TCommandManager;
 
 class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
  public:
@@ -23,6 +25,8 @@ class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
   QMdiArea* MdiArea() { return Area_; }
   // The document windows open, in the order they were opened.
   std::vector<TDocumentForm*> Forms() const;
+  TCommandManager& Commands() { return *Commands_; }
+  TDocument* ActiveDocument() const;
   // Starts answering other instances.
   void ListenForInstances();
   void SetTerminating() { Terminating_ = true; }
@@ -58,6 +62,7 @@ class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
 
  private:
   friend class TPlainEditorHost;
+  friend class TPlainCommandHost;
   struct TOpenDoc {
     std::string FileName;
     TDocumentForm* Form = nullptr;  // none: handed to the open hook, not shown here
@@ -68,11 +73,16 @@ class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
   std::unique_ptr<QMainWindow> Window_;
   QMdiArea* Area_ = nullptr;
   std::unique_ptr<TPlainEditorHost> EditorHost_;
+  std::unique_ptr<TPlainCommandHost> CommandHost_;
+  std::unique_ptr<TCommandManager> Commands_;
   TMdiPlacementState Placement_;
   TInstanceServer Server_;
   std::vector<std::unique_ptr<TOpenDoc>> Docs_;
   bool Terminating_ = false;
 };
+
+// The main window while the program runs (null before and after).
+TPlainMainWindow* PlainMainWindow();
 
 // Registers the steps of the plain program: main window, start-up files, message loop, freeing.
 void RegisterPlainProgramSteps(TStartupRegistry& registry);

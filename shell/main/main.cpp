@@ -8,8 +8,7 @@
 
 #include "shell/application.h"
 #include "shell/message_box.h"
-#include "shell/plain_main_window.h"
-#include "shell/service_steps.h"
+#include "shell/program_entry.h"
 #include "shell/shell_steps.h"
 #include "shell/startup.h"
 
@@ -48,9 +47,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
 
   TStartupRegistry& registry = StartupRegistry();
-  RegisterShellStartupSteps(registry, std::move(params), startDir);
-  RegisterServiceSteps(registry);
-  RegisterPlainProgramSteps(registry);
+  RegisterProgramSteps(registry, std::move(params), startDir);
   InstallTestEcho();
 
   return RunEntryRoutine(registry, MessageBoxService());

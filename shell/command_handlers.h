@@ -1,0 +1,28 @@
+// Helpers shared by the group handlers of the command manager.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+#include "document/operations.h"
+#include "shell/command_manager.h"
+
+namespace command_handlers {
+
+// A command whose dialog, window or target belongs to the program around the commands: the
+// host's dialog hook with the form named. True when it answered OK.
+bool RunDialog(TCommandManager& cm, int32_t id, const char* form, TDocument* doc, TDialogRequest* request = nullptr);
+
+// Text typed at the caret (operation okTypeText), with the language kept when asked.
+void TypeChars(TDocument& doc, std::string_view text, uint8_t flags, bool keepLanguage);
+// Whether the option WiseCut&Paste is on.
+bool WiseCutPaste(TCommandManager& cm);
+// The selection deleted as the Delete command does; SmartSpacing allowed by the option.
+void DeleteSelection(TCommandManager& cm, TDocument& doc);
+// Places the caret and lets the view follow when there is one.
+void PlaceCaret(TDocument& doc, int32_t par, int32_t pos);
+// Characters of a paragraph without its mark.
+int32_t TextLength(const TDocument& doc, int32_t par);
+
+}  // namespace command_handlers

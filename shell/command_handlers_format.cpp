@@ -1,0 +1,349 @@
+// The paragraph, font and picture groups, the format brush's editing, and inserting the date
+// and time.
+#include <algorithm>
+#include <string>
+
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "document/edit_ops.h"
+#include "document/styles.h"
+#include "document/tabs.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "shell/command_handlers.h"
+
+namespace command_handlers {
+namespace {
+
+constexpr int32_t evBullet = 4100, evBold = 4200, evItalic = 4220, evUnderline = 4240;
+constexpr int32_t MsgNeedsPicture = 2700, MsgFormatPictureName = 4360;
+
+bool BrushEdits(TCommandManager& cm, int32_t id) { return cm.MouseTool == mtFormatByTemplate && IsBrushCommand(id); }
+
+// The brush's two-state slots go unset, on, off, unset.
+int32_t CycleBrushSlot(int32_t v) { return v == ValueNotSet ? 1 : v != 0 ? 0 : ValueNotSet; }
+
+// A second press of a value the brush already holds clears it.
+void SetBrushSlot(int32_t& slot, int32_t value) { slot = slot == value ? ValueNotSet : value; }
+
+TParFormatAttrs EmptyPar() {
+  TParFormatAttrs f;
+  ClearParFormatAttrs(f);
+  return f;
+}
+TCharFormatAttrs EmptyChar() {
+  TCharFormatAttrs f;
+  ClearCharFormatAttrs(f);
+  return f;
+}
+
+void StepIndents(TDocument& doc, uint8_t mode, int32_t step) {
+  TTextRange r;
+  doc.GetSelectedParagraphs(r);
+  doc.ExecuteOperation(okStepIndents, TStepIndentsParams{r, mode, step});
+}
+
+void StepChar(TDocument& doc, int32_t slot, int32_t step) {
+  doc.ExecuteOperation(okStepCharAttribute, TStepCharAttributeParams{doc.Selection, slot, step});
+}
+
+void BrushChanged(TCommandManager& cm) {
+  cm.Host().InvalidateUI();
+  cm.Host().RefreshToolbars();
+}
+
+}  // namespace
+
+void ApplyParDelta(TCommandManager&, TDocument& doc, TParFormatAttrs delta) {
+  TDocument::RemoveUnchangedParAttrs(delta, doc.CurrentParFormat);
+  if (IsParFormatAttrsEmpty(delta)) return;
+  TTextRange r;
+  doc.GetSelectedParagraphs(r);
+  TStateGuard guard(doc);
+  guard.Include(dsKeepCaretFormat);
+  doc.ExecuteOperation(okFormatParagraphs, TFormatParagraphsParams{r, delta});
+}
+
+void ApplyCharDelta(TCommandManager&, TDocument& doc, TCharFormatAttrs delta, uint8_t flags) {
+  delta[caLanguage] = ValueNotSet;
+  TDocument::RemoveUnchangedCharAttrs(delta, doc.CurrentCharFormat);
+  if (IsCharFormatAttrsEmpty(delta) && !(flags & 1)) return;
+  doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta, flags});
+}
+
+void InsertDateTime(TCommandManager& cm, TDocument& doc, int32_t format) {
+  if (format < 0 || format >= DateTimeFormatCount) return;
+  const std::string text = FormatDateTime(DateTimeFormats[size_t(format)], cm.Clock().Now(),
+                                          cm.DateLocale ? cm.DateLocale() : TDateLocale{});
+  if (text.empty()) return;
+  TStateGuard guard(doc);
+  guard.Include(dsLangSystemDefault);
+  doc.ExecuteOperation(okTypeText, TTypeTextParams{text, uint8_t(WiseCutPaste(cm) ? efSmartSpacing : 0)});
+  cm.Host().FireEvent(2460);
+}
+
+void RunParagraph(TCommandManager& cm, int32_t id) {
+  TDocument* d = cm.GetTargetDocument();
+  const bool brush = BrushEdits(cm, id);
+  TParFormatHolder& holder = cm.ParFormatClipboard;
+  TParFormatAttrs& bp = holder.ParFormat;
+  if (!d && !brush) return;
+
+  if (id >= cmd::LEFTALIGN && id <= cmd::JUSTIFIEDALIGN) {
+    const int32_t value = id - cmd::LEFTALIGN;
+    if (brush) {
+      SetBrushSlot(bp[paAlignment], value);
+      cm.Host().InvalidateUI();
+    } else {
+      TParFormatAttrs delta = EmptyPar();
+      delta[paAlignment] = value;
+      ApplyParDelta(cm, *d, delta);
+    }
+    cm.Host().FireEvent(id - 5080);
+    return;
+  }
+  switch (id) {
+    case cmd::PARFORMAT: {
+      TDialogRequest r;
+      r.ParFormat = brush ? bp : d->CurrentParFormat;
+      r.HelpContext = brush ? 10100 : 10000;
+      if (!RunDialog(cm, id, "TParFormatForm", d, &r)) return;
+      if (brush) {
+        MergeParFormat(bp, r.ParFormat);
+        cm.Host().InvalidateUI();
+      } else {
+        ApplyParDelta(cm, *d, r.ParFormat);
+      }
+      return;
+    }
+    case cmd::LINESPACING1:
+    case cmd::LINESPACING15:
+    case cmd::LINESPACING2: {
+      const int32_t spacing = id == cmd::LINESPACING1 ? 240 : id == cmd::LINESPACING15 ? 360 : 480;
+      if (brush) {
+        const bool held = bp[paLineSpacing] == spacing && bp[paLineSpacingMultiple] == 1;
+        bp[paLineSpacing] = held ? ValueNotSet : spacing;
+        bp[paLineSpacingMultiple] = held ? ValueNotSet : 1;
+        cm.Host().InvalidateUI();
+      } else {
+        TParFormatAttrs delta = EmptyPar();
+        delta[paLineSpacing] = spacing;
+        delta[paLineSpacingMultiple] = 1;
+        ApplyParDelta(cm, *d, delta);
+      }
+      return;
+    }
+    case cmd::BULLET:
+      if (brush) {
+        bp[paBullet] = CycleBrushSlot(bp[paBullet]);
+        cm.Host().InvalidateUI();
+      } else {
+        const int32_t bullet = d->CurrentParFormat[paBullet];
+        StepIndents(*d, bullet != 0 && bullet != ValueNotSet ? 3 : 2, 0);
+      }
+      cm.Host().FireEvent(evBullet);
+      return;
+    default: break;
+  }
+  if (!d) return;
+  TDocument& doc = *d;
+  switch (id) {
+    case cmd::COPYPARFORMAT: {
+      holder.ParFormat = doc.CurrentParFormat;
+      holder.ParFormat[paStyle] = ValueNotSet;
+      const int32_t table = doc.CurrentParFormat[paTabTable];
+      holder.HasTabs = table >= 0 && table != ValueNotSet && table < doc.GetTabManager().GetCount();
+      holder.Tabs = holder.HasTabs ? doc.GetTabManager().GetTable(table) : TTabTable();
+      holder.HasContent = true;
+      cm.Host().InvalidateUI();
+      break;
+    }
+    case cmd::PASTEPARFORMAT: {
+      if (!holder.HasContent) return;
+      TParFormatAttrs delta = holder.ParFormat;
+      if (holder.HasTabs) delta[paTabTable] = doc.GetTabManager().InternTable(holder.Tabs);
+      delta[paStyle] = ValueNotSet;
+      ApplyParDelta(cm, doc, delta);
+      break;
+    }
+    case cmd::FocusStyleBox: RunDialog(cm, id, "TToolbarManager.FocusCommandControl", &doc); break;
+    case cmd::INCREASELEFTINDENT: StepIndents(doc, 0, 720); break;
+    case cmd::DECREASELEFTINDENT: StepIndents(doc, 0, -720); break;
+    case cmd::INCREASEOUTDENT: StepIndents(doc, 1, 720); break;
+    case cmd::DECREASEOUTDENT: StepIndents(doc, 1, -720); break;
+    case cmd::SPACEBEFORE:
+    case cmd::SPACEAFTER:
+    case cmd::SPACEBEFOREAFTER: {
+      const TParFormatAttrs& cur = doc.CurrentParFormat;
+      TParFormatAttrs delta = EmptyPar();
+      if (id == cmd::SPACEBEFOREAFTER) {
+        const int32_t v = cur[paSpaceBefore] == 240 && cur[paSpaceAfter] == 240 ? 0 : 240;
+        delta[paSpaceBefore] = delta[paSpaceAfter] = v;
+      } else {
+        const int slot = id == cmd::SPACEBEFORE ? paSpaceBefore : paSpaceAfter;
+        delta[slot] = cur[slot] == 240 ? 0 : 240;
+      }
+      ApplyParDelta(cm, doc, delta);
+      break;
+    }
+    case cmd::DEFORMATPAR: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, false}); break;
+    case cmd::TABS: cm.ExecuteWithArg(cmd::TabsAt, int32_t(ValueNotSet)); break;
+    case cmd::StyleList: {
+      TDialogRequest r;
+      r.Value = doc.CurrentParFormat[paStyle];
+      if (!RunDialog(cm, id, "TEditStyleListForm", &doc, &r) || !r.StyleList) return;
+      doc.ExecuteOperation(okFormatStyleList, TFormatStyleListParams{doc.Selection, r.StyleList});
+      break;
+    }
+    case cmd::UpdateStyle: doc.ExecuteOperation(okUpdateStyle, TNoParams{}); break;
+    default: break;
+  }
+}
+
+void RunFont(TCommandManager& cm, int32_t id) {
+  TDocument* d = cm.GetTargetDocument();
+  const bool brush = BrushEdits(cm, id);
+  TCharFormatAttrs& bc = cm.Brush.CharFormat;
+  if (!d && !brush) return;
+
+  auto toggle = [&](int slot, int32_t event) {
+    if (brush) {
+      bc[slot] = CycleBrushSlot(bc[slot]);
+      BrushChanged(cm);
+    } else {
+      const int32_t cur = d->CurrentCharFormat[slot];
+      TCharFormatAttrs delta = EmptyChar();
+      delta[slot] = cur == ValueNotSet || cur == 0 ? 1 : 0;
+      ApplyCharDelta(cm, *d, delta, 0);
+    }
+    if (event) cm.Host().FireEvent(event);
+  };
+  auto script = [&](int32_t target) {
+    if (brush) {
+      const int32_t v = bc[caScript] == target ? 0 : target;
+      bc[caScript] = v == 0 ? ValueNotSet : v;
+      BrushChanged(cm);
+    } else {
+      TCharFormatAttrs delta = EmptyChar();
+      delta[caScript] = d->CurrentCharFormat[caScript] == target ? 0 : target;
+      ApplyCharDelta(cm, *d, delta, 0);
+    }
+  };
+
+  switch (id) {
+    case cmd::FONTFORMAT: {
+      TDialogRequest r;
+      r.CharFormat = brush ? bc : d->CurrentCharFormat;
+      r.CharFormat[caLanguage] = ValueNotSet;
+      r.HelpContext = brush ? 9100 : 9000;
+      if (!RunDialog(cm, id, "TFontFormatForm", d, &r)) return;
+      if (brush) {
+        MergeCharFormat(bc, r.CharFormat);
+        bc[caLanguage] = ValueNotSet;
+        BrushChanged(cm);
+      } else {
+        ApplyCharDelta(cm, *d, r.CharFormat, 0);
+      }
+      return;
+    }
+    case cmd::BOLD: toggle(caBold, evBold); return;
+    case cmd::ITALIC: toggle(caItalic, evItalic); return;
+    case cmd::UNDERLINE: toggle(caUnderline, evUnderline); return;
+    case cmd::STRIKETHROUGH: toggle(caStrike, 0); return;
+    case cmd::SUPERSCRIPT: script(1); return;
+    case cmd::SUBSCRIPT: script(2); return;
+    case cmd::ApplyFontColor: {
+      const int32_t color = cm.Options().Internal.Font_Color;
+      if (brush) {
+        SetBrushSlot(bc[caColor], color);
+        BrushChanged(cm);
+        return;
+      }
+      TCharFormatAttrs delta = EmptyChar();
+      delta[caColor] = d->HasSelection() && d->CurrentCharFormat[caColor] == color ? 0 : color;
+      ApplyCharDelta(cm, *d, delta, d->HasSelection() ? 0 : 1);
+      return;
+    }
+    default: break;
+  }
+  if (!d) return;
+  TDocument& doc = *d;
+  switch (id) {
+    case cmd::COPYFONTFORMAT:
+      bc = doc.CurrentCharFormat;
+      cm.Brush.Present = true;
+      cm.Host().InvalidateUI();
+      break;
+    case cmd::PASTEFONTFORMAT: {
+      if (!cm.Brush.Present) return;
+      TCharFormatAttrs delta = bc;
+      delta[caHighlight] = ValueNotSet;
+      ApplyCharDelta(cm, doc, delta, 0);
+      break;
+    }
+    case cmd::FocusFontName:
+    case cmd::FocusFontSize:
+    case cmd::FocusHighlight:
+    case cmd::FocusFontColor: RunDialog(cm, id, "TToolbarManager.FocusCommandControl", &doc); break;
+    case cmd::SymbolFont: cm.ExecuteWithArg(cmd::FontName, std::string("Symbol")); break;
+    case cmd::SHRINKFONTSIZE: StepChar(doc, caSize, -2); break;
+    case cmd::GROWFONTSIZE: StepChar(doc, caSize, 2); break;
+    case cmd::ShrinkFontProportional: StepChar(doc, caSize, -2000); break;
+    case cmd::GrowFontProportional: StepChar(doc, caSize, 2000); break;
+    case cmd::ScaleFont: {
+      TDialogRequest r;
+      r.Value = cm.Options().Internal.LastFntScaleFactor;
+      if (!RunDialog(cm, id, "TScaleFontForm", &doc, &r)) return;
+      cm.Options().Internal.LastFntScaleFactor = r.Value;
+      StepChar(doc, caSize, r.Value + 2000);
+      break;
+    }
+    case cmd::SHRINKPAGECOUNT: doc.ExecuteOperation(okShrinkPageCount, TNoParams{}); break;
+    case cmd::DEFORMATFONT: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, true}); break;
+    case cmd::COMPRESSTEXT: StepChar(doc, caSpacing, -20); break;
+    case cmd::EXPANDTEXT: StepChar(doc, caSpacing, 20); break;
+    case cmd::OFFSETUP: StepChar(doc, caOffset, 1); break;
+    case cmd::OFFSETDOWN: StepChar(doc, caOffset, -1); break;
+    case cmd::Language: {
+      TDialogRequest r;
+      r.Value = doc.CurrentCharFormat[caLanguage];
+      r.HelpContext = 16000;
+      if (!RunDialog(cm, id, "TLanguageForm", &doc, &r) || r.Value == ValueNotSet) return;
+      // The one font command that sets the language.
+      TCharFormatAttrs delta = EmptyChar();
+      delta[caLanguage] = r.Value & 0xFFFF;
+      doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta, 0});
+      break;
+    }
+    case cmd::DefaultLanguage: RunDialog(cm, id, "TDefLangForm", &doc); break;
+    case cmd::ApplyHighlight: {
+      const int32_t color = cm.Options().Internal.Highlight_Color;
+      TCharFormatAttrs delta = EmptyChar();
+      delta[caHighlight] = doc.HasSelection() && doc.CurrentCharFormat[caHighlight] == color ? 0 : color;
+      ApplyCharDelta(cm, doc, delta, 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+void RunPicture(TCommandManager& cm, int32_t id) {
+  TDocument* d = cm.GetTargetDocument();
+  if (!d) return;
+  if (id == cmd::PictureFormat) {
+    TDocObject* object = d->IsObjectSelected() ? d->GetObjectAt(d->Selection.Start.Par, d->Selection.Start.Pos) : nullptr;
+    if (!object) {
+      cm.Host().ShowMessage(MsgNeedsPicture, FormatMsg(MsgNeedsPicture, {LoadMsg(MsgFormatPictureName)}), false);
+      return;
+    }
+    TDialogRequest r;
+    r.Geometry = {object->Width, object->Height, object->ScaleX, object->ScaleY};
+    if (!RunDialog(cm, id, "TObjectFormatForm", d, &r)) return;
+    d->ExecuteOperation(okFormatPicture, TFormatPictureParams{{d->Selection.Start.Par, d->Selection.Start.Pos}, r.Geometry});
+  } else if (id == cmd::ApplyTemplate) {
+    RunDialog(cm, id, "TApplyTemplateForm", d);
+  }
+}
+
+}  // namespace command_handlers

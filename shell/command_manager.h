@@ -1,0 +1,244 @@
+// The command manager: every menu item, tool button, hot key and program request becomes a
+// command id, which runs here against the target document through the handler of its group.
+// What a command needs from the main window, the dispatcher, the clipboard and the dialogs comes
+// through ICommandHost, so that the handlers run headless in tests.
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "document/formats.h"
+#include "document/operations.h"
+#include "document/tabs.h"
+#include "platform/canvas.h"
+#include "shell/command_ids.h"
+#include "shell/date_time_format.h"
+
+class QObject;
+class TDocument;
+struct TOptions;
+
+enum TCommandGroup : uint8_t { cgNone, cgFile, cgEdit, cgView, cgParagraph, cgFont, cgPicture, cgWindow, cgHelp };
+// The group of a plain id; cgNone for ids in no range (submenu heads, separators, argument ids).
+TCommandGroup CommandGroupOf(int32_t id);
+
+enum TMouseTool : uint8_t {
+  mtNone = 0,
+  mtEasyHand = 1,
+  mtFormatByTemplate = 2,  // the format brush
+  mtMagnifyingGlass = 3,
+  mtHighlight = 4,
+  mtFontColor = 5,
+  mtFormatPicker = 6,
+};
+
+// The main window's run-time flags that commands read and set.
+enum TMainFormState : uint16_t {
+  mfsStarting = 0x1,
+  mfsUIUpdatePending = 0x2,
+  mfsBrushKeepsFormat = 0x4,
+  mfsInTray = 0x40,
+  mfsClosingAllDocs = 0x200,
+  mfsShowTipsPending = 0x1000,
+};
+
+// Arguments of the argument commands. A command given an argument of another kind does nothing.
+struct TZoomPresetArg {
+  uint16_t Percent = 100;
+  uint8_t Kind = 0;  // TZoomKind; 0: Percent
+};
+struct TRelativeZoomArg {
+  bool Increase = true;
+  TPoint Point;  // view coordinates the zoom keeps in place
+  int32_t Step = 10;
+};
+using TCommandArg = std::variant<std::monostate, std::string, int32_t, TZoomPresetArg, TRelativeZoomArg, TConversionParams>;
+
+// A dialog or window that a command opens. The handler fills what the dialog starts with; the
+// dialog (the real one, or a test's script) fills what it chose and answers true for OK.
+struct TDialogRequest {
+  int32_t Command = 0;
+  std::string Form;  // the form's class name: "TParFormatForm", "TFontFormatForm", ...
+  TDocument* Document = nullptr;
+  int32_t HelpContext = 0;
+  // In and out, as each form uses them.
+  TParFormatAttrs ParFormat{};
+  TCharFormatAttrs CharFormat{};
+  TObjectGeometry Geometry;
+  int32_t Value = 0;        // date/time format, scaling percentage, paste format, tab position ...
+  std::string Text;         // start folder, language name ...
+  std::vector<std::string> Files;  // chosen files
+  TFormatTabsParams Tabs;          // the tabs dialog's change
+  TPageParams PageParams;          // the page-settings dialog's copy
+  std::shared_ptr<TFormatStyleListInfo> StyleList;  // the style-list dialog's change
+  int32_t FilterIndex = 1;  // 1-based filter chosen in a file dialog
+};
+
+// Collecting documents and the clipboard, as the clipboard manager and the Zevara Vido provide them.
+class IClipboardCommands {
+ public:
+  virtual ~IClipboardCommands() = default;
+  // The range onto the system clipboard; false when writing it failed.
+  virtual bool Copy(TDocument& doc, const TTextRange& range, uint32_t flags) = 0;
+  // The range appended to the Zevara Vido; false when nothing was appended.
+  virtual bool AppendToClippyBank(TDocument& doc, const TTextRange& range) = 0;
+  virtual bool ClippyBankExists() = 0;
+  virtual void ClearClippyBank() = 0;
+};
+
+// Time as the commands see it: a millisecond tick for the idle clock and the local date and time.
+class ICommandClock {
+ public:
+  virtual ~ICommandClock() = default;
+  virtual uint32_t TickCount() = 0;
+  virtual TDateTimeValue Now() = 0;
+};
+// The system's clock.
+ICommandClock& SystemCommandClock();
+
+// What the commands need from the main window and the document dispatcher. The defaults do
+// nothing, so that a host implements what exists of it.
+class ICommandHost {
+ public:
+  virtual ~ICommandHost() = default;
+  virtual TDocument* ActiveDocument() = 0;
+  virtual std::vector<TDocument*> Documents() { return {}; }
+  virtual void FireEvent(int32_t event) {}
+  virtual void UpdateUI() {}
+  virtual void InvalidateUI() {}
+  virtual void RefreshToolbars() {}
+  // A command whose dialog or window belongs to the program around the commands.
+  virtual bool ExecuteDialog(TDialogRequest& request) { return false; }
+  virtual IClipboardCommands* Clipboard() { return nullptr; }
+  virtual void ShowMessage(int32_t message, const std::string& text, bool error) {}
+  // The main window.
+  virtual uint16_t States() { return States_; }
+  virtual void SetStates(uint16_t states) { States_ = states; }
+  virtual bool OverwriteMode() { return Overwrite_; }
+  virtual void SetOverwriteMode(bool on) { Overwrite_ = on; }
+  virtual bool HideAll() { return false; }
+  virtual void CloseMainWindow() {}
+  // Whether the mouse is over Doc's window, and the window's cursor refreshed for a new tool.
+  virtual void RefreshMouseCursor(TDocument&) {}
+  // The dispatcher: a new document of a format, opening a file in a format, closing and saving.
+  virtual bool NewDocument(int32_t format) { return false; }
+  virtual bool OpenDocument(const std::string& fileName, int32_t format) { return false; }
+  virtual bool CanOpenMore() { return true; }
+  virtual bool QueryCloseDocument(TDocument&) { return true; }
+  virtual void CloseDocument(TDocument&) {}
+  virtual bool SaveDocument(TDocument&, bool askName) { return false; }
+  // Window arrangement: 0 cascade, 1 tile horizontally, 2 tile vertically.
+  virtual void ArrangeWindows(int kind) {}
+  virtual void ActivateDocument(int32_t index) {}
+  virtual void SetDocumentWindowState(TDocument&, int32_t state) {}
+  // An address already checked to be a web or mail address.
+  virtual void OpenAddress(const std::string& address) {}
+  // The view options changed: every document window takes them.
+  virtual void ApplyViewOptions() {}
+
+ private:
+  uint16_t States_ = 0;
+  bool Overwrite_ = false;
+};
+
+// The format brush: the character format it carries (the paragraph part lives in the
+// paragraph-format clipboard).
+struct TFormatBrushState {
+  TCharFormatAttrs CharFormat{};
+  bool Present = false;
+};
+// The paragraph-format clipboard of the copy and paste paragraph-format commands and the brush.
+struct TParFormatHolder {
+  bool HasContent = false;
+  TParFormatAttrs ParFormat{};
+  bool HasTabs = false;  // the copied paragraph had a tab table of its own
+  TTabTable Tabs;
+};
+
+// Ids whose controls edit the brush's format while the brush is the mouse tool.
+bool IsBrushCommand(int32_t id);
+// The character typed by 3000 + i.
+extern const uint8_t SpecialCommandChars[21];
+
+class TCommandManager {
+ public:
+  explicit TCommandManager(ICommandHost& host, ICommandClock& clock = SystemCommandClock());
+  TCommandManager(const TCommandManager&) = delete;
+  TCommandManager& operator=(const TCommandManager&) = delete;
+
+  void Execute(int32_t commandId);
+  void ExecuteWithArg(int32_t commandId, const TCommandArg& arg);
+  // The click of a menu item or tool button: runs the sender's "tag" (a QAction's data or the
+  // object's "tag" property).
+  void CommandClick(QObject* sender);
+  TDocument* GetTargetDocument();
+
+  void StampCommandTime();
+  bool IsIdleFor(uint32_t milliseconds);
+
+  // Whether a command may run now; everything is allowed until the enabling rules are set.
+  std::function<bool(int32_t commandId)> IsEnabled = [](int32_t) { return true; };
+  // Where an exception out of a handler goes once the document is as it was; the program's
+  // exception handling unless set.
+  std::function<void(std::exception_ptr)> HandleException;
+  // The locale of the date and time commands; the system's unless set.
+  std::function<TDateLocale()> DateLocale;
+
+  ICommandHost& Host() { return Host_; }
+  ICommandClock& Clock() { return Clock_; }
+  // The options the commands read (the program's, or defaults without them).
+  TOptions& Options();
+
+  uint32_t LastCommandTime = 0;
+  int32_t LastCommand = 0;
+  bool CanPaste = false;
+  TDocument* TargetOverride = nullptr;
+  uint8_t Flags = 1;  // bit 0: clipboard changed; bit 1: a spell check runs
+  uint8_t MouseTool = mtNone;
+  TFormatBrushState Brush;
+  TParFormatHolder ParFormatClipboard;
+
+ private:
+  void Run(int32_t id, const TCommandArg* arg);
+  void Dispatch(int32_t id, const TCommandArg* arg);
+
+  ICommandHost& Host_;
+  ICommandClock& Clock_;
+};
+
+// The program's command manager; null outside the main window's life.
+extern TCommandManager* CommandManager;
+
+// What the main window gives its command host until the dialogs, the clipboard manager and the
+// event manager exist: hooks the program or a test fills (none: the dialog is cancelled, no
+// clipboard, no event, the system clock).
+struct TCommandServices {
+  std::function<bool(TDialogRequest&)> ExecuteDialog;
+  std::function<void(int32_t event)> FireEvent;
+  IClipboardCommands* Clipboard = nullptr;
+  ICommandClock* Clock = nullptr;
+};
+TCommandServices& CommandServices();
+
+// The group handlers (command_handlers_*.cpp). Each does nothing for an id it does not know.
+namespace command_handlers {
+void RunFile(TCommandManager& cm, int32_t id);
+void RunEdit(TCommandManager& cm, int32_t id);
+void RunView(TCommandManager& cm, int32_t id);
+void RunParagraph(TCommandManager& cm, int32_t id);
+void RunFont(TCommandManager& cm, int32_t id);
+void RunPicture(TCommandManager& cm, int32_t id);
+void RunWindow(TCommandManager& cm, int32_t id);
+void RunHelp(TCommandManager& cm, int32_t id);
+void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg);
+
+// Shared by the groups.
+void ApplyParDelta(TCommandManager& cm, TDocument& doc, TParFormatAttrs delta);
+void ApplyCharDelta(TCommandManager& cm, TDocument& doc, TCharFormatAttrs delta, uint8_t flags);
+void InsertDateTime(TCommandManager& cm, TDocument& doc, int32_t format);
+void ChooseMouseTool(TCommandManager& cm, int32_t id);
+}  // namespace command_handlers

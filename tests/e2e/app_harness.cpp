@@ -1,0 +1,194 @@
+#include "tests/e2e/app_harness.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <filesystem>
+#include <stdexcept>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "editor/document_form.h"
+#include "platform/qt/view_host_qt.h"
+#include "shell/application.h"
+#include "shell/plain_main_window.h"
+#include "shell/program_entry.h"
+#include "tests/support/test_env.h"
+
+namespace e2e {
+namespace {
+
+TQuillmarApplication& App() {
+  static int argc = 1;
+  static char name[] = "quillmar";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new TQuillmarApplication(argc, argv);
+  return *app;
+}
+
+bool IsBefore(const TStartupStep& step, int order) { return step.Order < order; }
+
+// Qt's key for a virtual-key code, for the keys tests press.
+int QtKeyOf(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  switch (vk) {
+    case 0x08: return Qt::Key_Backspace;
+    case 0x09: return Qt::Key_Tab;
+    case 0x0D: return Qt::Key_Return;
+    case 0x1B: return Qt::Key_Escape;
+    case 0x21: return Qt::Key_PageUp;
+    case 0x22: return Qt::Key_PageDown;
+    case 0x23: return Qt::Key_End;
+    case 0x24: return Qt::Key_Home;
+    case 0x25: return Qt::Key_Left;
+    case 0x26: return Qt::Key_Up;
+    case 0x27: return Qt::Key_Right;
+    case 0x28: return Qt::Key_Down;
+    case 0x2E: return Qt::Key_Delete;
+    default: return Qt::Key_unknown;
+  }
+}
+
+}  // namespace
+
+TMsgAnswer TScriptedMessageBoxes::Show(const std::string& text, TMsgKind, TMsgButtons) {
+  Texts.push_back(text);
+  if (Answers.empty()) return TMsgAnswer::None;
+  const TMsgAnswer a = Answers.front();
+  Answers.pop_front();
+  return a;
+}
+
+TAppHarness::TAppHarness(std::vector<std::string> args) {
+  App();
+  SetMessageBoxService(&Boxes);
+  TCommandServices& services = CommandServices();
+  services.Clock = &Clock;
+  services.FireEvent = [this](int32_t event) { EventLog.push_back(event); };
+  services.ExecuteDialog = [this](TDialogRequest& request) {
+    DialogLog.push_back(request.Form);
+    return Dialogs && Dialogs(request);
+  };
+  std::error_code ec;
+  RegisterProgramSteps(Registry_, std::move(args), std::filesystem::current_path(ec).string());
+
+  // Phase 1 and phase 2 up to the message loop, as the entry routine runs them; a failure here
+  // fails the test instead of ending the process.
+  for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::EarlySetUp)) step->Run();
+  for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run))
+    if (IsBefore(*step, startup_order::MessageLoop)) step->Run();
+  if (!PlainMainWindow()) throw std::runtime_error("start-up ended before the main window");
+  sysfiles::SetUrlOpener(&Urls);
+  ProcessEvents();
+}
+
+TAppHarness::~TAppHarness() {
+  ProcessEvents();
+  if (TPlainMainWindow* main = PlainMainWindow()) main->SetTerminating();
+  try {
+    for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run))
+      if (step->Order > startup_order::MessageLoop) step->Run();
+    for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::FinalFreeing)) step->Run();
+    for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Cleanup)) step->Run();
+  } catch (...) {
+  }
+  TCommandServices& services = CommandServices();
+  services = TCommandServices{};
+  sysfiles::SetUrlOpener(nullptr);
+  SetMessageBoxService(nullptr);
+  QCoreApplication::processEvents();
+}
+
+TPlainMainWindow& TAppHarness::MainWindow() { return *PlainMainWindow(); }
+TCommandManager& TAppHarness::Commands() { return MainWindow().Commands(); }
+TDocument* TAppHarness::ActiveDocument() { return MainWindow().ActiveDocument(); }
+int TAppHarness::DocumentCount() { return int(MainWindow().Forms().size()); }
+
+void TAppHarness::ProcessEvents() {
+  QCoreApplication::processEvents();
+  // Windows closed by a command are freed as the message loop would free them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TAppHarness::Execute(int32_t command) {
+  Commands().Execute(command);
+  ProcessEvents();
+}
+
+void TAppHarness::ExecuteWithArg(int32_t command, const TCommandArg& arg) {
+  Commands().ExecuteWithArg(command, arg);
+  ProcessEvents();
+}
+
+void TAppHarness::TypeText(const std::string& text) {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return;
+  for (char c : text) doc->ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&c, 1), 0});
+  ProcessEvents();
+}
+
+void TAppHarness::Key(int virtualKey, uint8_t shift) {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return;
+  TDocumentForm* form = nullptr;
+  for (TDocumentForm* f : MainWindow().Forms())
+    if (&f->Document() == doc) form = f;
+  if (!form) return;
+  Qt::KeyboardModifiers mods;
+  if (shift & 1) mods |= Qt::ShiftModifier;
+  if (shift & 2) mods |= Qt::AltModifier;
+  if (shift & 4) mods |= Qt::ControlModifier;
+  QWidget* target = &form->TextView();
+  QKeyEvent press(QEvent::KeyPress, QtKeyOf(virtualKey), mods);
+  QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), mods);
+  QCoreApplication::sendEvent(target, &press);
+  QCoreApplication::sendEvent(target, &release);
+  ProcessEvents();
+}
+
+void TAppHarness::Select(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos) {
+  if (TDocument* doc = ActiveDocument()) doc->SetSelection(startPar, startPos, endPar, endPos);
+  ProcessEvents();
+}
+
+void TAppHarness::SetCaret(int32_t par, int32_t pos) {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return;
+  doc->ClearSelection();
+  if (doc->DocView) doc->DocView->SetCaret(par, pos, 0, TCaretMoveFlags::ClearSelection);
+  ProcessEvents();
+}
+
+std::string TAppHarness::DocumentText() {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return {};
+  std::string s;
+  for (int32_t i = 0; i < doc->GetParagraphCount(); ++i) {
+    const TParagraph& p = *doc->GetParagraph(i);
+    if (i) s += '/';
+    for (int32_t k = 0; k + 1 < p.PlainText.GetLength(); ++k) s += char(p.PlainText[k]);
+  }
+  return s;
+}
+
+TCharFormatAttrs TAppHarness::CharFormatAt(int32_t par, int32_t pos) {
+  TCharFormatAttrs f{};
+  TDocument* doc = ActiveDocument();
+  if (!doc) return f;
+  TTextPosition p;
+  p.Par = par;
+  p.Pos = pos;
+  doc->GetCharFormatAt(p, f);
+  return f;
+}
+
+std::string CorpusFile(const std::string& relative) {
+  const std::string dir = qmtest::CorpusDir();
+  if (dir.empty()) return {};
+  const std::string path = dir + "/" + relative;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
+}  // namespace e2e

@@ -1,0 +1,95 @@
+// The program started for real, offscreen, inside a test: the same start-up steps as the program
+// up to its message loop, then the test drives it through commands and input, then the same
+// shut-down. Message boxes and dialogs answer from scripts; the clock, the event sounds and the
+// URL opener are recorders.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "shell/command_manager.h"
+#include "shell/message_box.h"
+#include "shell/startup.h"
+
+class TDocument;
+class TPlainMainWindow;
+
+namespace e2e {
+
+// Message boxes: every text is logged, answers come from the script (None when it runs out).
+class TScriptedMessageBoxes : public IMessageBoxService {
+ public:
+  std::vector<std::string> Texts;
+  std::deque<TMsgAnswer> Answers;
+  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override;
+};
+
+class TFakeClock : public ICommandClock {
+ public:
+  uint32_t Ticks = 1000;
+  TDateTimeValue Time{2026, 12, 15, 14, 5, 9, 0, 2};
+  uint32_t TickCount() override { return Ticks; }
+  TDateTimeValue Now() override { return Time; }
+};
+
+class TRecordingUrlOpener : public sysfiles::IUrlOpener {
+ public:
+  std::vector<std::string> Opened;
+  bool OpenUrl(const std::string& url) override {
+    Opened.push_back(url);
+    return true;
+  }
+};
+
+class TAppHarness {
+ public:
+  // Args as on the command line (settings are neither read nor written unless the test asks).
+  explicit TAppHarness(std::vector<std::string> args);
+  ~TAppHarness();
+  TAppHarness(const TAppHarness&) = delete;
+  TAppHarness& operator=(const TAppHarness&) = delete;
+
+  TPlainMainWindow& MainWindow();
+  TCommandManager& Commands();
+  TDocument* ActiveDocument();
+  int DocumentCount();
+
+  // Input. TypeText types as the document window types a character; Key sends a key press to
+  // the active document window's text area (virtual-key code, shift byte 1 Shift, 2 Alt, 4 Ctrl).
+  void Execute(int32_t command);
+  void ExecuteWithArg(int32_t command, const TCommandArg& arg);
+  void TypeText(const std::string& text);
+  void Key(int virtualKey, uint8_t shift = 0);
+  void Select(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos);
+  void SetCaret(int32_t par, int32_t pos);
+  // Lets queued events run.
+  void ProcessEvents();
+
+  // Read-outs: the active document's paragraphs (characters without their marks, joined by
+  // "/"), the character format at a place, the message log, the event log.
+  std::string DocumentText();
+  TCharFormatAttrs CharFormatAt(int32_t par, int32_t pos);
+  const std::vector<std::string>& Messages() const { return Boxes.Texts; }
+  const std::vector<int32_t>& Events() const { return EventLog; }
+
+  TScriptedMessageBoxes Boxes;
+  // Dialogs: by form name, what the dialog does (false: cancelled). Unscripted dialogs cancel;
+  // every request is logged by form name.
+  std::function<bool(TDialogRequest&)> Dialogs;
+  std::vector<std::string> DialogLog;
+  TFakeClock Clock;
+  TRecordingUrlOpener Urls;
+  std::vector<int32_t> EventLog;
+
+ private:
+  TStartupRegistry Registry_;
+  bool Finished_ = false;
+};
+
+// A corpus file's full name; empty when the corpus is absent.
+std::string CorpusFile(const std::string& relative);
+
+}  // namespace e2e

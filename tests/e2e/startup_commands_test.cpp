@@ -1,0 +1,83 @@
+// The program started from its command line with a corpus file, driven by commands.
+#include <gtest/gtest.h>
+
+#include "document/document.h"
+#include "document/undo.h"
+#include "shell/command_ids.h"
+#include "tests/e2e/app_harness.h"
+
+namespace {
+
+std::vector<std::string> ArgsFor(const std::string& file) { return {"-dls", "-dss", "-nsp", file}; }
+
+TEST(EndToEnd, OpensTheFileOfTheCommandLineThenSelectAllBoldAndUndo) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  const std::string text = app.DocumentText();
+  EXPECT_NE(text.find("caf\xE9"), std::string::npos) << text;
+  EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
+
+  app.Execute(cmd::SelectAll);
+  EXPECT_TRUE(app.ActiveDocument()->HasSelection());
+  app.Execute(cmd::BOLD);
+  EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 1);
+  EXPECT_TRUE(app.ActiveDocument()->IsModified());
+  EXPECT_EQ(app.Events(), (std::vector<int32_t>{4200}));
+
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
+  EXPECT_EQ(app.DocumentText(), text);
+  EXPECT_FALSE(app.ActiveDocument()->OperationManager()->CanUndo());
+  EXPECT_TRUE(app.Messages().empty());
+}
+
+TEST(EndToEnd, TypedTextAndTheDateCommandUseTheFakeClock) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(file));
+  app.SetCaret(0, 0);
+  app.TypeText("On ");
+  // Format 1: dd/mm/yyyy.
+  app.Execute(cmd::DateTimeFormatFirst + 1);
+  EXPECT_EQ(app.DocumentText().substr(0, 14), "On 15/12/2026 ") << app.DocumentText();
+  // The command time comes from the same clock.
+  app.Clock.Ticks += 400;
+  EXPECT_FALSE(app.Commands().IsIdleFor(500));
+  app.Clock.Ticks += 100;
+  EXPECT_TRUE(app.Commands().IsIdleFor(500));
+}
+
+TEST(EndToEnd, DialogCommandsReachTheScriptAndCancelledOnesChangeNothing) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(file));
+  const std::string before = app.DocumentText();
+  app.Execute(cmd::PARFORMAT);
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TParFormatForm", "TOptionsEditorForm"}));
+  EXPECT_EQ(app.DocumentText(), before);
+  EXPECT_FALSE(app.ActiveDocument()->IsModified());
+
+  // A web command opens only through the URL opener.
+  app.Execute(cmd::BROWSEURL);
+  ASSERT_EQ(app.Urls.Opened.size(), 1u);
+  EXPECT_EQ(app.Urls.Opened[0].rfind("https://", 0), 0u);
+}
+
+TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(file));
+  app.Execute(cmd::CLOSEDOC);
+  EXPECT_EQ(app.DocumentCount(), 0);
+  EXPECT_EQ(app.ActiveDocument(), nullptr);
+  // Commands on no document do nothing.
+  app.Execute(cmd::BOLD);
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.Events(), (std::vector<int32_t>{2040}));
+}
+
+}  // namespace
