@@ -6,6 +6,7 @@
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
+#include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "foundation/font_manager.h"
@@ -46,6 +47,20 @@ void StepIndents(TDocument& doc, uint8_t mode, int32_t step) {
 
 void StepChar(TDocument& doc, int32_t slot, int32_t step) {
   doc.ExecuteOperation(okStepCharAttribute, TStepCharAttributeParams{doc.Selection, slot, step});
+}
+
+// The formats of the selection as they are now: a format operation on a selection leaves the
+// document's current formats as they were before it.
+void RefreshCurrentFormats(TDocument* doc) {
+  if (!doc) return;
+  if (doc->HasSelection()) {
+    doc->GetCommonParFormat(doc->Selection, doc->CurrentParFormat, false);
+    doc->GetCommonCharFormat(doc->Selection, doc->CurrentCharFormat, false);
+  } else {
+    TTextPosition caret = doc->Caret;
+    doc->ClampPosition(caret);
+    doc->CurrentParFormat = doc->GetParagraph(caret.Par)->Format;
+  }
 }
 
 void BrushChanged(TCommandManager& cm) {
@@ -89,6 +104,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
   TParFormatHolder& holder = cm.ParFormatClipboard;
   TParFormatAttrs& bp = holder.ParFormat;
   if (!d && !brush) return;
+  RefreshCurrentFormats(d);
 
   if (id >= cmd::LEFTALIGN && id <= cmd::JUSTIFIEDALIGN) {
     const int32_t value = id - cmd::LEFTALIGN;
@@ -206,6 +222,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
   const bool brush = BrushEdits(cm, id);
   TCharFormatAttrs& bc = cm.Brush.CharFormat;
   if (!d && !brush) return;
+  RefreshCurrentFormats(d);
 
   auto toggle = [&](int slot, int32_t event) {
     if (brush) {

@@ -201,9 +201,16 @@ void TCommandManager::Run(int32_t id, const TCommandArg* arg) {
     if (target && ClearsClickType(id, arg != nullptr) && target->HasState(dsClickTypeDone))
       target->SetState(dsClickTypeDone, false);
     const THistoryMark mark(target);
+    struct TDepth {
+      int& Value;
+      explicit TDepth(int& v) : Value(++v) {}
+      ~TDepth() { --Value; }
+    } depth(Depth_);
     try {
       Dispatch(id, arg);
     } catch (...) {
+      // A command run by another command fails the outer one, which takes both back.
+      if (Depth_ > 1) throw;
       const std::exception_ptr e = std::current_exception();
       std::vector<TDocument*> open = Host_.Documents();
       if (TDocument* active = Host_.ActiveDocument()) open.push_back(active);

@@ -208,6 +208,7 @@ class TCommandManager {
 
   ICommandHost& Host_;
   ICommandClock& Clock_;
+  int Depth_ = 0;  // commands running, counting those run by other commands
 };
 
 // The program's command manager; null outside the main window's life.
