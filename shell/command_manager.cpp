@@ -137,17 +137,24 @@ struct THistoryMark {
     if (TOperationManager* h = doc ? doc->OperationManager() : nullptr)
       Current = h->CanUndo() ? h->GetOperation(h->GetCurrent()) : nullptr;
   }
-  // Undoes, one operation at a time, what the command added, and forgets it.
+  // Undoes, one operation at a time, what the command added, and forgets it. A command that
+  // went back in the history itself (Undo) added nothing and is left alone.
   void Rollback(const std::vector<TDocument*>& stillOpen) const {
     if (!Doc || std::find(stillOpen.begin(), stillOpen.end(), Doc) == stillOpen.end()) return;
     TOperationManager* h = Doc->OperationManager();
     if (!h) return;
-    auto current = [h]() -> const TOperation* { return h->CanUndo() ? h->GetOperation(h->GetCurrent()) : nullptr; };
-    if (current() == Current) return;
-    // Typing groups would take earlier typing with it.
+    int32_t markIndex = -1;
+    if (Current) {
+      markIndex = -2;
+      for (int32_t i = 0; i < h->GetCount(); ++i)
+        if (h->GetOperation(i) == Current) markIndex = i;
+      if (markIndex == -2) return;  // dropped from the history's front: nothing safe to do
+    }
+    if (h->GetCurrent() <= markIndex) return;
+    // Typing groups would take earlier typing with them.
     const auto group = h->GroupUndo;
     h->GroupUndo = [] { return false; };
-    for (int guard = h->GetCount(); guard > 0 && current() != Current && h->CanUndo(); --guard) h->Undo();
+    for (int guard = h->GetCount(); guard > 0 && h->GetCurrent() > markIndex; --guard) h->Undo();
     h->GroupUndo = group;
     h->ClearRedoHistory();
   }
@@ -169,6 +176,8 @@ TCommandManager::TCommandManager(ICommandHost& host, ICommandClock& clock) : Hos
   LastCommandTime = Clock_.TickCount();
   DateLocale = SystemDateLocale;
 }
+
+TCommandManager* GetCommandManager() { return CommandManager; }
 
 TOptions& TCommandManager::Options() {
   static TOptions defaults;

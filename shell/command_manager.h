@@ -211,8 +211,10 @@ class TCommandManager {
   int Depth_ = 0;  // commands running, counting those run by other commands
 };
 
-// The program's command manager; null outside the main window's life.
+// The program's command manager; null outside the main window's life (the main window makes it,
+// since the commands act through it).
 extern TCommandManager* CommandManager;
+TCommandManager* GetCommandManager();
 
 // What the main window gives its command host until the dialogs, the clipboard manager and the
 // event manager exist: hooks the program or a test fills (none: the dialog is cancelled, no

@@ -186,9 +186,17 @@ TCharFormatAttrs TAppHarness::CharFormatAt(int32_t par, int32_t pos) {
 std::string CorpusFile(const std::string& relative) {
   const std::string dir = qmtest::CorpusDir();
   if (dir.empty()) return {};
-  const std::string path = dir + "/" + relative;
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(dir) / relative;
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+  if (!fs::is_regular_file(source, ec)) return {};
+  static int copies = 0;
+  const fs::path folder = qmtest::MakeTempSubdir("e2e-" + std::to_string(++copies));
+  const fs::path copy = folder / source.filename();
+  fs::copy_file(source, copy, ec);
+  if (ec) return {};
+  fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+  return copy.string();
 }
 
 }  // namespace e2e

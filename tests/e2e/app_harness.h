@@ -89,7 +89,8 @@ class TAppHarness {
   bool Finished_ = false;
 };
 
-// A corpus file's full name; empty when the corpus is absent.
+// A private, writable copy of a corpus file (the program locks the files it opens, and tests run
+// side by side); empty when the corpus is absent.
 std::string CorpusFile(const std::string& relative);
 
 }  // namespace e2e

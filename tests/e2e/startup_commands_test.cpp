@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include "document/operations.h"
 #include "document/undo.h"
+#include "foundation/services.h"
+
+#include <stdexcept>
 #include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
 
@@ -65,6 +69,26 @@ TEST(EndToEnd, DialogCommandsReachTheScriptAndCancelledOnesChangeNothing) {
   app.Execute(cmd::BROWSEURL);
   ASSERT_EQ(app.Urls.Opened.size(), 1u);
   EXPECT_EQ(app.Urls.Opened[0].rfind("https://", 0), 0u);
+}
+
+TEST(EndToEnd, AFailingCommandIsReportedOnceAndTheDocumentStaysAsItWas) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(file));
+  TScopedOverride<TOperationRoutine> failing{OperationRoutines().Run[okFormatText],
+                                             [](TDocument&, const TOperationParams&, TDocUpdateInfo&, TOperation*) {
+                                               throw std::runtime_error("disk on fire");
+                                             }};
+  app.Execute(cmd::SelectAll);
+  app.Execute(cmd::BOLD);
+  EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
+  EXPECT_FALSE(app.ActiveDocument()->IsModified());
+  ASSERT_EQ(app.Messages().size(), 1u);
+  EXPECT_NE(app.Messages()[0].find("disk on fire"), std::string::npos) << app.Messages()[0];
+  // The program goes on: the next command works.
+  app.Execute(cmd::UNDO);
+  app.Execute(cmd::CENTEREDALIGN);
+  EXPECT_TRUE(app.ActiveDocument()->IsModified());
 }
 
 TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {

@@ -4,7 +4,10 @@
 // the document as it was.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <stdexcept>
+
+#include "document/tags.h"
 
 #include "document/undo.h"
 #include "foundation/services.h"
@@ -12,6 +15,7 @@
 #include "shell/command_manager.h"
 #include "tests/document/history_fixture.h"
 #include "tests/shell/command_test_host.h"
+#include "tests/support/qt_app.h"
 
 namespace {
 
@@ -86,12 +90,9 @@ TEST_F(CommandManagerTest, EveryPlainIdOnNoDocumentDoesNothingAndSaysNothing) {
     for (int32_t id = first; id <= last; ++id) Manager.Execute(id);
   EXPECT_EQ(Exceptions, 0);
   EXPECT_TRUE(Host.Messages.empty());
-  for (int32_t e : Host.Events) EXPECT_TRUE(e == 2400 || e == 2520 || e == 4000 || e == 4001 || e == 4002 ||
-                                            e == 4003 || e == 4100 || e == 4200 || e == 4220 || e == 4240 ||
-                                            e == 3020 || e == 2120) << e;
-  // Only the brush-free events of no document: the alignment, bullet and B/I/U commands fire
-  // nothing without a document either.
-  EXPECT_EQ(std::count(Host.Events.begin(), Host.Events.end(), 4200), 0);
+  // What acts without a document: emptying the Zevara Vido, overwrite mode, Hide All, e-mailing all.
+  std::sort(Host.Events.begin(), Host.Events.end());
+  EXPECT_EQ(Host.Events, (std::vector<int32_t>{2120, 2400, 2520, 3020}));
 }
 
 TEST_F(CommandManagerTest, EditingCommandsWithAndWithoutSelectionOnWritableAndReadOnlyDocuments) {
@@ -136,6 +137,42 @@ TEST_F(CommandManagerTest, EditingCommandsWithAndWithoutSelectionOnWritableAndRe
     }
   }
   EXPECT_EQ(Exceptions, 0);
+}
+
+TEST_F(CommandManagerTest, SpecialCharacterCommandsTypeTheirCharacters) {
+  // The plain-text code each command leaves in the paragraph (special characters as their codes).
+  const uint8_t expected[21] = {0,   scPageBreak, scTab, 169, 174, 153, scNoBreakSpace, scNoBreakHyphen, scOptionalHyphen,
+                                133, scEmDash,   scEnDash, 39, 145, 146, 147, 148, 171, 187, 132, 147};
+  for (int i = 1; i < 21; ++i) {
+    Fill({"ab{P}"});
+    PlaceCaret(0, 1);
+    Manager.Execute(cmd::SpecialCharFirst + i);
+    ASSERT_GE(Par(0).PlainText.GetLength(), 4) << i;
+    EXPECT_EQ(Par(0).PlainText[1], expected[i]) << "command " << cmd::SpecialCharFirst + i;
+  }
+  Fill({"ab{P}"});
+  PlaceCaret(0, 1);
+  Manager.Execute(cmd::LineBreak);
+  EXPECT_EQ(Par(0).PlainText[1], scLineBreak);
+}
+
+TEST_F(CommandManagerTest, ClicksRunTheirTagAndTheOverrideIsTheTarget) {
+  qmtest::EnsureQtApp();
+  QAction action(nullptr);
+  action.setData(cmd::SelectAll);
+  Manager.CommandClick(&action);
+  EXPECT_TRUE(Doc->HasSelection());
+  QObject button;
+  button.setProperty("tag", cmd::SelectWord);
+  Doc->ClearSelection(1);
+  Manager.CommandClick(&button);
+  EXPECT_EQ(Manager.LastCommand, cmd::SelectWord);
+
+  TDocument other(true);
+  Manager.TargetOverride = &other;
+  EXPECT_EQ(Manager.GetTargetDocument(), &other);
+  Manager.TargetOverride = nullptr;
+  EXPECT_EQ(Manager.GetTargetDocument(), Doc.get());
 }
 
 TEST_F(CommandManagerTest, CutKeepsTheTextWhenTheClipboardOrTheZevaraVidoRefusesIt) {
