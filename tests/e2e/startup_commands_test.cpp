@@ -91,6 +91,23 @@ TEST(EndToEnd, AFailingCommandIsReportedOnceAndTheDocumentStaysAsItWas) {
   EXPECT_TRUE(app.ActiveDocument()->IsModified());
 }
 
+TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
+  const std::string first = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string second = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(first));
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExOpenDialog") return false;
+    r.Files = {second, first};  // the second is open already
+    r.FilterIndex = 1;
+    return true;
+  };
+  app.Execute(cmd::OPENDOC);
+  EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TExOpenDialog"}));
+  EXPECT_EQ(app.DocumentCount(), 2);
+  EXPECT_EQ(app.Events(), (std::vector<int32_t>{2020}));
+}
+
 TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
