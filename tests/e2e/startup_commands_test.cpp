@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include <QToolButton>
+
 #include "document/operations.h"
+#include "document/view.h"
+#include "editor/document_form.h"
+#include "shell/plain_main_window.h"
 #include "document/undo.h"
 #include "foundation/services.h"
 
@@ -106,6 +111,26 @@ TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
   EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TExOpenDialog"}));
   EXPECT_EQ(app.DocumentCount(), 2);
   EXPECT_EQ(app.Events(), (std::vector<int32_t>{2020}));
+}
+
+TEST(EndToEnd, TheDocumentWindowsPageButtonsRunTheirCommands) {
+  const std::string file = e2e::CorpusFile("pandoc/writer.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(file));
+  TDocumentForm* form = app.MainWindow().Forms().at(0);
+  form->resize(500, 400);
+  app.ProcessEvents();
+  TDocumentView& view = form->View();
+  const int32_t top = view.ScrollPos.Y;
+  app.Clock.Ticks = 90000;
+  form->PageDownSpeedButton()->click();
+  app.ProcessEvents();
+  EXPECT_GT(view.ScrollPos.Y, top);
+  EXPECT_EQ(app.Commands().LastCommand, cmd::SCROLLPAGEDOWN);
+  EXPECT_EQ(app.Commands().LastCommandTime, 90000u);
+  form->PageUpSpeedButton()->click();
+  app.ProcessEvents();
+  EXPECT_EQ(view.ScrollPos.Y, top);
 }
 
 TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
