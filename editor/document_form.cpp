@@ -97,6 +97,7 @@ class TDocFormTextArea : public TQtViewHost {
     Form_.OnFocusIn();
   }
   void focusOutEvent(QFocusEvent* event) override {
+    AltGrHeld_ = false;
     QAbstractScrollArea::focusOutEvent(event);
     Form_.OnFocusOut();
   }
@@ -137,7 +138,9 @@ class TDocFormTextArea : public TQtViewHost {
   bool event(QEvent* event) override {
     if (event->type() == QEvent::ShortcutOverride) {
       // Keys the hot-key table knows belong to the window, not to a menu's shortcut.
-      if (Form_.WantsShortcut(KeyInputFromEvent(*static_cast<QKeyEvent*>(event)))) {
+      TKeyInput key = KeyInputFromEvent(*static_cast<QKeyEvent*>(event));
+      key.AltGr = key.AltGr || AltGrHeld_;
+      if (Form_.WantsShortcut(key)) {
         event->accept();
         return true;
       }
@@ -145,7 +148,9 @@ class TDocFormTextArea : public TQtViewHost {
     return TQtViewHost::event(event);
   }
   void keyPressEvent(QKeyEvent* event) override {
-    const TKeyInput key = KeyInputFromEvent(*event);
+    if (event->key() == Qt::Key_AltGr) AltGrHeld_ = true;
+    TKeyInput key = KeyInputFromEvent(*event);
+    key.AltGr = key.AltGr || AltGrHeld_;
     if (Form_.KeyDown(key)) {
       event->accept();
       return;
@@ -161,6 +166,7 @@ class TDocFormTextArea : public TQtViewHost {
     event->ignore();
   }
   void keyReleaseEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_AltGr) AltGrHeld_ = false;
     Form_.KeyUp(KeyInputFromEvent(*event));
     event->accept();
   }
@@ -178,6 +184,7 @@ class TDocFormTextArea : public TQtViewHost {
  private:
   static int32_t Px(qreal v) { return int32_t(std::floor(v)); }
   TDocumentForm& Form_;
+  bool AltGrHeld_ = false;  // the right Alt key is down: no key is a hot key
 };
 
 // The client: re-arranges the controls whenever its size changes.

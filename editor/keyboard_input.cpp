@@ -121,8 +121,8 @@ void InstallKeyboardTypingEnvironment() {
 // --- Hot keys
 
 bool TDocumentForm::HandleHotKey(uint8_t shift, uint8_t key) {
+  // AltGr is checked by the caller, from the key's own state.
   if (IsModifierKey(key) || key == 0) return false;
-  if (QGuiApplication::queryKeyboardModifiers() & Qt::GroupSwitchModifier) return false;
   uint32_t word;
   if (PendingChord_ && Host_.IsChordPrefix(PendingChord_))
     word = (PendingChord_ & 0xFFFF) | (uint32_t(key) << 16);

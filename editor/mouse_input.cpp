@@ -179,7 +179,8 @@ void TDocumentForm::MouseWheel(int32_t delta, uint8_t keys) {
   if (mods != 0 && mods != ksShift) return;
   const int32_t notches = Wheel_.Add(delta);
   if (notches == 0) return;
-  const int32_t step = mods == ksShift ? std::max(1, VerBar_->pageStep()) : SmallChange * WheelLines;
+  const int32_t large = LargeChange_[1] > 0 ? LargeChange_[1] : VerBar_->pageStep();
+  const int32_t step = mods == ksShift ? std::max(1, large) : SmallChange * WheelLines;
   const int64_t target = int64_t(View_->ScrollPos.Y) - int64_t(notches) * step;
   VerScrollBar95Change(int32_t(std::clamp<int64_t>(target, 0, INT32_MAX / 2)));
 }

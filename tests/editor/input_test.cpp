@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <string>
 
+#include "document/block_selection.h"
 #include "document/document.h"
 #include "document/layout_units.h"
 #include "document/move_step.h"
@@ -274,6 +275,68 @@ TEST_F(InputFixture, ReleasingInsideTheSelectionOrDroppingOntoItChangesNoText) {
   ASSERT_EQ(moves.Calls.size(), 1u);
   EXPECT_EQ(moves.Calls[0].Kind, okDuplicateText);
   EXPECT_EQ(moves.Calls[0].Params.Target, (TParPoint{0, 10}));
+}
+
+TEST_F(InputFixture, AltDragMakesABlockThatTheReleaseHandsOnByItsMode) {
+  std::vector<TBlockSelection> deleted;
+  TScopedOverride<TOperationRoutine> route{OperationRoutines().Run[okDeleteRectBlock],
+                                           [&](TDocument&, const TOperationParams& p, TDocUpdateInfo&, TOperation*) {
+                                             deleted.push_back(std::get<TBlockParams>(p.Value).Block);
+                                           }};
+  Open("alpha beta gamma\\par second line\\par third line\\par");
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    uint8_t mode;
+  };
+  for (const Case& c : {Case{Qt::AltModifier, 2}, Case{Qt::AltModifier | Qt::ControlModifier, 0},
+                        Case{Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier, 3}}) {
+    Clock += 1000;
+    Mouse(QEvent::MouseButtonPress, PointOf(0, 2), Qt::LeftButton, Qt::LeftButton, c.mods);
+    Mouse(QEvent::MouseMove, PointOf(2, 4), Qt::NoButton, Qt::LeftButton, c.mods);
+    EXPECT_EQ(Form->BlockSelection.Mode, c.mode);
+    EXPECT_TRUE(View().BlockSelection.has_value());
+    EXPECT_FALSE(Doc().HasSelection());
+    EXPECT_EQ(Form->BlockSelection.Top.Par, 0);
+    EXPECT_EQ(Form->BlockSelection.Top.Pos, 0);  // the first line's start
+    EXPECT_EQ(Form->BlockSelection.Bottom.Par, 2);
+    EXPECT_LT(Form->BlockSelection.AnchorX, Form->BlockSelection.CurrentX);
+    EXPECT_EQ(Form->BlockSelection.AnchorX % 2, 0);
+    Mouse(QEvent::MouseButtonRelease, PointOf(2, 4), Qt::LeftButton, Qt::NoButton, c.mods);
+    EXPECT_FALSE(View().BlockSelection.has_value());
+  }
+  ASSERT_EQ(deleted.size(), 1u);  // only Ctrl deletes
+  EXPECT_EQ(deleted[0].Mode, 0);
+}
+
+TEST_F(InputFixture, MouseToolsAndTheClicksThatRunCommands) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "line\\par ";
+  Open(body);
+  // The hand: dragging up scrolls down by as much.
+  Host.Tool = mtEasyHand;
+  Mouse(QEvent::MouseButtonPress, QPoint(200, 200), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(Form->CursorNumber(), crFist);
+  Mouse(QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(View().ScrollPos.Y, 50);
+  Mouse(QEvent::MouseButtonRelease, QPoint(200, 150), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(Host.Events, (std::vector<int32_t>{10040, 10060}));
+  // Escape switches an active tool off.
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Host.Commands, (std::vector<int32_t>{700}));
+  Host.Tool = mtNone;
+  Host.Commands.clear();
+  // A double click beside the page asks for the page settings.
+  const TRect page = View().GetPageRect(0);
+  const TPoint gap = Form->DocToWindow({page.Left + 20, page.Top - 3});
+  ASSERT_EQ(HitTest(View(), gap.X, gap.Y).Zone, hzNoPage);
+  DoubleClick(QPoint(gap.X, gap.Y));
+  EXPECT_EQ(Host.Commands, (std::vector<int32_t>{260}));
+  // The right button: the text's menu, with the clipboard's after it.
+  Mouse(QEvent::MouseButtonPress, PointOf(5, 2), Qt::RightButton, Qt::RightButton);
+  Mouse(QEvent::MouseButtonRelease, PointOf(5, 2), Qt::RightButton, Qt::NoButton);
+  ASSERT_EQ(Host.Popups.size(), 1u);
+  EXPECT_EQ(Host.Popups[0], (std::vector<std::string>{"TEXTFORMATMENU", "CLIPBOARDMENU"}));
+  EXPECT_EQ(Doc().Caret.Par, 5);
 }
 
 TEST_F(InputFixture, CtrlClickOpensOnlyWebAndMailAddresses) {
