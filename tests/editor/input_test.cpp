@@ -581,6 +581,7 @@ TEST(InputArithmetic, PictureResizeKeepsProportionsAtCornersAndStaysWithinLimits
 }
 
 TEST(KeyMapping, QtKeysAndKeyPositionsGiveVirtualKeys) {
+  qmtest::EnsureQtApp();  // key events need the application's input devices
   struct Case {
     int key;
     bool keypad;
