@@ -111,6 +111,7 @@ void BM_KeyPressInDocumentWindow(benchmark::State& state) {
   // In the middle of a line of the first page.
   form->View().SetCaret(3, 20, 0, TCaretMoveFlags::ClearSelection);
   form->TextView().UpdateNow();
+  const int32_t before = form->Document().Caret.Pos;
   for (auto _ : state) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(&form->TextView(), &press);
@@ -121,6 +122,7 @@ void BM_KeyPressInDocumentWindow(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["file_MB"] = double(rtf.size()) / 1e6;
+  state.counters["typed"] = form->Document().Caret.Pos - before;  // one character per press
   delete form;
   QApplication::processEvents();
 }

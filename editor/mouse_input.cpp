@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "document/doc_objects.h"
+#include "document/layout_units.h"
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/pages.h"
@@ -484,7 +485,8 @@ int32_t TDocumentForm::BlockX(const THitTestInfo& hit, int32_t x) const {
   const TPoint v = WindowToView({x, 0});
   const TRect page = View_->GetPageRect(std::max(0, hit.Pos.Page));
   const TPageParams& pp = doc.GetPageParams();
-  const int32_t zoom = std::max(1, doc.GetMarginZoom());
+  // Layout eighths: the inverse of the zoom the block's lines are measured with.
+  const int32_t zoom = std::max(1, doc.GetZoomPercent());
   const int64_t eighths = int64_t(v.X - page.Left - pp.ZoomedMarginLeft) * 800 / zoom;
   const int64_t width = int64_t(doc.TwipsToLayout(pp.PaperWidth - pp.MarginLeft - pp.MarginRight)) * 8;
   return int32_t(std::clamp<int64_t>(eighths, 0, std::max<int64_t>(0, width)) & ~int64_t(1));
@@ -536,10 +538,9 @@ void TDocumentForm::UpdateBlockSelection(const TBlockSelection& block) {
   const TPage* tp = tl->Page ? tl->Page : nullptr;
   const TPage* bp = bl->Page ? bl->Page : nullptr;
   if (!tp || !bp) return;
-  const int32_t zoom = doc.GetMarginZoom();
   const int32_t l = std::min(block.AnchorX, block.CurrentX), r = std::max(block.AnchorX, block.CurrentX);
-  const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + int32_t(int64_t(l) * zoom / 800);
-  const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + int32_t(int64_t(r) * zoom / 800);
+  const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(l));
+  const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(r));
   const TRect rect{left, tp->ViewRect.Top + doc.ZoomY(tl->Top), right, bp->ViewRect.Top + doc.ZoomY(bl->Top + bl->Height)};
   const std::optional<TRect> old = View_->BlockSelection;
   View_->BlockSelection = rect;
