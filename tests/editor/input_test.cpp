@@ -10,8 +10,10 @@
 #include <string>
 
 #include "document/block_selection.h"
+#include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/layout_units.h"
+#include "document/line_breaking.h"
 #include "document/move_step.h"
 #include "document/operations.h"
 #include "document/pages.h"
@@ -26,6 +28,9 @@
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/services.h"
+#include "foundation/streams.h"
+#include "formats/bitmap.h"
+#include "formats/png.h"
 #include "platform/codepage.h"
 #include "platform/fake/files_fake.h"
 #include "platform/qt/key_map_qt.h"
@@ -337,6 +342,53 @@ TEST_F(InputFixture, MouseToolsAndTheClicksThatRunCommands) {
   ASSERT_EQ(Host.Popups.size(), 1u);
   EXPECT_EQ(Host.Popups[0], (std::vector<std::string>{"TEXTFORMATMENU", "CLIPBOARDMENU"}));
   EXPECT_EQ(Doc().Caret.Par, 5);
+}
+
+TEST_F(InputFixture, DraggingAPicturesCornerScalesItInProportionAndUndoes) {
+  // A 4 x 3 picture shown at 1 x 0.5 inch (96 x 48 pixels).
+  TBitmap bitmap(4, 3, TPixelFormat::pf24bit);
+  TPNGImage png;
+  png.Assign(bitmap);
+  TMemoryStream stream;
+  png.SaveToStream(stream);
+  std::string hex;
+  for (uint8_t c : stream.Bytes()) hex += {"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+  TScopedOverride<std::function<bool(TDocument&, int32_t, TLayoutObjectSize&)>> sizes{
+      DocumentEnvironment().LayoutObjectSize, [](TDocument& doc, int32_t id, TLayoutObjectSize& size) {
+        const TDocObject* o = doc.GetObjectManager().Find(id);
+        if (!o) return false;
+        size = {o->Width, o->Height, o->ScaleX, o->ScaleY};
+        return true;
+      }};
+  Open("ab{\\pict\\pngblip\\picw4\\pich3\\picwgoal1440\\pichgoal720 " + hex + "}cd\\par");
+  TDocObject* o = Doc().GetObjectAt(0, 2);
+  ASSERT_NE(o, nullptr);
+  // A click on the picture selects it.
+  const QPoint inside = PointOf(0, 2) + QPoint(40, 0);
+  THitTestInfo hit = HitTest(View(), inside.x(), inside.y());
+  ASSERT_TRUE(hit.OnObject);
+  const TRect box = hit.ObjectRect;
+  Click(inside);
+  ASSERT_TRUE(Doc().IsObjectSelected());
+  // Its bottom-right handle, dragged 48 pixels to the right: half as wide again, and as tall.
+  const TPoint corner = Form->DocToWindow({box.Right - 3, box.Bottom - 3});
+  hit = HitTest(View(), corner.X, corner.Y);
+  ASSERT_EQ(hit.Handle, 8);
+  Clock += 1000;
+  Mouse(QEvent::MouseButtonPress, QPoint(corner.X, corner.Y), Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, QPoint(corner.X + 48, corner.Y), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Form->CursorNumber(), crSizeNWSE);
+  ASSERT_FALSE(Host.StatusMessages.empty());
+  EXPECT_EQ(Host.StatusMessages.back(), "Scaling: 150% on width, 150% on height");
+  Mouse(QEvent::MouseButtonRelease, QPoint(corner.X + 48, corner.Y), Qt::LeftButton, Qt::NoButton);
+  o = Doc().GetObjectAt(0, 2);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ScaleX, 150);
+  EXPECT_EQ(o->ScaleY, 150);
+  Doc().OperationManager()->Undo();
+  o = Doc().GetObjectAt(0, 2);
+  EXPECT_EQ(o->ScaleX, 100);
+  EXPECT_EQ(o->ScaleY, 100);
 }
 
 TEST_F(InputFixture, CtrlClickOpensOnlyWebAndMailAddresses) {
