@@ -1,10 +1,12 @@
 // From opening the generated 8 MB RTF file (24,000 paragraphs, a heading every 50) to its first
 // page painted in a document window, offscreen: loading, the window and its view, the layout of
-// the first pages and the paint of the text area.
+// the first pages and the paint of the text area. And a key press delivered to that window as a
+// Qt key event: the typing operation, the update and the repaint of the line.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "bench/bench_screen.h"
 #include "document/document.h"
+#include "document/view.h"
 #include "editor/document_form.h"
 #include "formats/document_load.h"
 #include "tests/support/samples.h"
@@ -81,6 +84,49 @@ void BM_OpenToFirstPagePainted(benchmark::State& state) {
   state.counters["paints"] = paints;
 }
 BENCHMARK(BM_OpenToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+void BM_KeyPressInDocumentWindow(benchmark::State& state) {
+  TBenchScreen screen;
+  const std::string rtf = samples::SampleRtf(24000);
+  const std::string path = "/tmp/quillmar-keypress-bench-" + std::to_string(::getpid()) + ".rtf";
+  { std::ofstream(path, std::ios::binary) << rtf; }
+  TQuietHost host;
+  TNoBoxes boxes;
+  TDocLoadServices services;
+  QMdiArea area;
+  area.setAttribute(Qt::WA_DontShowOnScreen);
+  area.resize(1280, 1000);
+  area.show();
+  QApplication::processEvents();
+  TMdiPlacementState placement;
+  TDocumentForm* form = OpenDocumentForm(path, area, placement, host, boxes, services);
+  std::remove(path.c_str());
+  if (!form) {
+    state.SkipWithError("the file did not load");
+    return;
+  }
+  QApplication::processEvents();
+  form->TextView().setFocus();
+  // In the middle of a line of the first page.
+  form->View().SetCaret(3, 20, 0, TCaretMoveFlags::ClearSelection);
+  form->TextView().UpdateNow();
+  const int32_t before = form->Document().Caret.Pos;
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&form->TextView(), &press);
+    form->TextView().UpdateNow();
+    state.PauseTiming();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&form->TextView(), &release);
+    state.ResumeTiming();
+  }
+  state.counters["file_MB"] = double(rtf.size()) / 1e6;
+  state.counters["typed"] = form->Document().Caret.Pos - before;  // one character per press
+  delete form;
+  QApplication::processEvents();
+}
+BENCHMARK(BM_KeyPressInDocumentWindow)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

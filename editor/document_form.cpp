@@ -4,14 +4,21 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleHints>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "document/document.h"
 #include "document/pagination.h"
@@ -22,6 +29,7 @@
 #include "formats/document_load.h"
 #include "platform/codepage.h"
 #include "platform/qt/canvas_qt.h"
+#include "platform/qt/key_map_qt.h"
 #include "platform/qt/view_host_qt.h"
 
 namespace {
@@ -34,6 +42,26 @@ QString FromMessage(const std::string& text) {
   return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
 }
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+uint8_t KeysOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+  uint8_t k = 0;
+  if (m & Qt::ShiftModifier) k |= ksShift;
+  if (m & Qt::AltModifier) k |= ksAlt;
+  if (m & Qt::ControlModifier) k |= ksCtrl;
+  if (b & Qt::LeftButton) k |= ksLeftButton;
+  if (b & Qt::RightButton) k |= ksRightButton;
+  if (b & Qt::MiddleButton) k |= ksMiddleButton;
+  return k;
+}
+
+std::optional<TMouseButton> ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return TMouseButton::Left;
+    case Qt::RightButton: return TMouseButton::Right;
+    case Qt::MiddleButton: return TMouseButton::Middle;
+    default: return std::nullopt;
+  }
+}
 }  // namespace
 
 // The text area: the Qt view host with its own bars off; the bars, the focus and the context menu
@@ -44,6 +72,8 @@ class TDocFormTextArea : public TQtViewHost {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
   }
   void SetScrollRange(int32_t extentWidth, int32_t extentHeight, int32_t pageX, int32_t pageY) override {
     Form_.SetScrollBar(TScrollAxis::Horizontal, Form_.HorScrollBar95()->value(), extentWidth, pageX);
@@ -67,16 +97,94 @@ class TDocFormTextArea : public TQtViewHost {
     Form_.OnFocusIn();
   }
   void focusOutEvent(QFocusEvent* event) override {
+    AltGrHeld_ = false;
     QAbstractScrollArea::focusOutEvent(event);
     Form_.OnFocusOut();
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
-    if (ContextMenu) ContextMenu(event->globalPos());
+    // The mouse's menus open from the right button's own handler.
+    if (event->reason() != QContextMenuEvent::Mouse && ContextMenu) ContextMenu(event->globalPos());
     event->accept();
   }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (auto b = ButtonOf(event->button()))
+      Form_.MouseDown(*b, Px(event->position().x()), Px(event->position().y()), KeysOf(event->modifiers(), event->buttons()),
+                      int64_t(event->timestamp()));
+    event->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (auto b = ButtonOf(event->button()))
+      Form_.MouseUp(*b, Px(event->position().x()), Px(event->position().y()), KeysOf(event->modifiers(), event->buttons()));
+    event->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (auto b = ButtonOf(event->button()))
+      Form_.MouseDoubleClick(*b, Px(event->position().x()), Px(event->position().y()),
+                             KeysOf(event->modifiers(), event->buttons()), int64_t(event->timestamp()));
+    event->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    Form_.MouseMove(Px(event->position().x()), Px(event->position().y()), KeysOf(event->modifiers(), event->buttons()));
+    event->accept();
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    // Touchpads may give pixels only; the rotation counts in the same units then.
+    const QPoint angle = event->angleDelta(), pixels = event->pixelDelta();
+    int32_t delta = angle.y() ? angle.y() : angle.x();
+    if (delta == 0) delta = pixels.y() ? pixels.y() : pixels.x();
+    Form_.MouseWheel(delta, KeysOf(event->modifiers(), Qt::NoButton));
+    event->accept();
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      // Keys the hot-key table knows belong to the window, not to a menu's shortcut.
+      TKeyInput key = KeyInputFromEvent(*static_cast<QKeyEvent*>(event));
+      key.AltGr = key.AltGr || AltGrHeld_;
+      if (Form_.WantsShortcut(key)) {
+        event->accept();
+        return true;
+      }
+    }
+    return TQtViewHost::event(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_AltGr) AltGrHeld_ = true;
+    TKeyInput key = KeyInputFromEvent(*event);
+    key.AltGr = key.AltGr || AltGrHeld_;
+    if (Form_.KeyDown(key)) {
+      event->accept();
+      return;
+    }
+    const QString text = event->text();
+    // Ctrl and Alt combinations type nothing (AltGr characters do).
+    const bool command = (key.Shift & (ksCtrl | ksAlt)) && !key.AltGr;
+    if (!text.isEmpty() && !command) {
+      Form_.TextInput(text.toStdU32String());
+      event->accept();
+      return;
+    }
+    event->ignore();
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_AltGr) AltGrHeld_ = false;
+    Form_.KeyUp(KeyInputFromEvent(*event));
+    event->accept();
+  }
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    if (!event->commitString().isEmpty()) Form_.TextInput(event->commitString().toStdU32String());
+    event->accept();
+  }
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled) return true;
+    return TQtViewHost::inputMethodQuery(query);
+  }
+  // Tab is a key of the text, not a move to the next control.
+  bool focusNextPrevChild(bool) override { return false; }
 
  private:
+  static int32_t Px(qreal v) { return int32_t(std::floor(v)); }
   TDocumentForm& Form_;
+  bool AltGrHeld_ = false;  // the right Alt key is down: no key is a hot key
 };
 
 // The client: re-arranges the controls whenever its size changes.
@@ -97,6 +205,7 @@ class TDocFormClient : public QWidget {
 void InstallDocumentWindowHooks() {
   PaginationHooks().PlacePageInView = PlacePageInView;
   PaginationHooks().AfterPagination = SizeViewAfterPagination;
+  InstallKeyboardTypingEnvironment();
 }
 
 TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, IMessageBoxService& boxes,
@@ -141,6 +250,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
     if (IsLive()) Host_.PopupMenu({"CLIPBOARDMENU", "TEXTFORMATMENU"}, {p.x(), p.y()});
   };
 
+  DoubleClickTime = std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval());
   const int lines = QGuiApplication::styleHints()->wheelScrollLines();
   WheelLines = lines < 0 || lines > 100 ? 3 : lines;
   WheelPresent = true;
@@ -170,6 +280,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
 
 TDocumentForm::~TDocumentForm() {
   Destroying_ = true;
+  if (AutoScrollTimer_) AutoScrollTimer_->stop();
   // The sub-window reports its last state changes after this part of it is gone.
   disconnect(StateConnection_);
   EndPageHint();
@@ -425,8 +536,8 @@ void TDocumentForm::OnFocusOut() {
   if (!IsLive()) return;
   HideTextCaret();
   TextView_->DestroyCaret();
-  Flags &= ~(dffTextDrag | dffDragCopies | dffDragFromOutside | dffDragSelecting | dffPictureResize | dffCaretWanted);
-  CancelDragFeedback();
+  CancelMode();
+  Flags &= ~dffCaretWanted;
   EndPageHint();
 }
 

@@ -41,6 +41,9 @@ enum : uint32_t {
   dffSettingScrollBars = 0x4000,
   dffPageHintShown = 0x8000,
   dffHandDrag = 0x10000,
+  dffKeyExtending = 0x200,
+  dffCapsLockPressed = 0x40000,
+  dffNumLockPressed = 0x80000,
 };
 
 // Where the controls around the page view stand in the client rectangle, and which are shown.

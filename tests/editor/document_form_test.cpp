@@ -26,97 +26,13 @@
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "tests/editor/form_fixture.h"
 #include "tests/editor/recording_editor_host.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/samples.h"
 #include "tests/support/test_env.h"
 
 namespace {
-
-class TScriptedBoxes : public IMessageBoxService {
- public:
-  std::vector<std::string> Texts;
-  TMsgAnswer Answer = TMsgAnswer::None;
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    Texts.push_back(text);
-    return Answer;
-  }
-};
-
-class TRecordingPrompt : public ILoadPrompt {
- public:
-  std::vector<int> Asked;
-  TPromptAnswer Ask(int msgId, const std::string&, TPromptKind, TPromptButtons) override {
-    Asked.push_back(msgId);
-    return TPromptAnswer::Cancel;
-  }
-};
-
-// The program's screen device on Qt, as start-up sets it.
-struct TQtScreen {
-  QApplication& App = qmtest::EnsureQtApp();
-  TQtFontBackend Backend;
-  TQtCanvasFactory Factory;
-  std::unique_ptr<TFontManager> Fonts;
-  TKerningPairsManager Kerning;
-  std::unique_ptr<TServiceBitmap> Bitmap;
-  TScopedOverride<TPaginationHooks> Hooks{PaginationHooks(), TPaginationHooks{}};
-
-  TQtScreen() {
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    KerningPairsManager = &Kerning;
-    InitDocumentDefaults(0x0409);
-    SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    SetScreenDevice(&Backend, &Factory);
-    Bitmap = std::make_unique<TServiceBitmap>(Factory);
-    ServiceBitmap = Bitmap.get();
-    InstallDocumentWindowHooks();
-  }
-  ~TQtScreen() {
-    ServiceBitmap = nullptr;
-    KerningPairsManager = nullptr;
-    FontManager = nullptr;
-  }
-};
-
-struct FormFixture : ::testing::Test {
-  TQtScreen Screen;
-  TRecordingEditorHost Host;
-  TScriptedBoxes Boxes;
-  TRecordingPrompt Prompt;
-  TDocLoadServices Services;
-  TMdiPlacementState Placement;
-  QMdiArea Area;
-
-  FormFixture() {
-    Services.Prompt = &Prompt;
-    Area.setAttribute(Qt::WA_DontShowOnScreen);
-    Area.resize(800, 700);
-    Area.show();
-    QApplication::processEvents();
-  }
-  ~FormFixture() override {
-    for (QMdiSubWindow* w : Area.subWindowList()) delete w;
-  }
-
-  // A window of the document read from RTF text.
-  TDocumentForm* FromRtf(const std::string& rtf) {
-    auto doc = std::make_unique<TDocument>(false);
-    TDocOpeningOptions options;
-    options.FromMemory = true;
-    options.Format = -1;
-    options.Data = rtf.data();
-    options.DataSize = int64_t(rtf.size());
-    EXPECT_TRUE(LoadDocument(*doc, options, Services));
-    auto* form = new TDocumentForm(std::move(doc), Host, Boxes);
-    form->PlaceIn(Area, Placement);
-    form->show();
-    QApplication::processEvents();
-    return form;
-  }
-  static QImage Painted(TDocumentForm& form) { return form.TextView().grab().toImage(); }
-};
 
 QRgb Rgb(TColorRef c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 TColorRef Element(TColorElement e) { return TColorRef(uint32_t(DefaultElementColor(e)) & 0x00FFFFFFu); }

@@ -1,6 +1,8 @@
 // An editor host for tests: records what the document window asks of the program around it and
 // gives scripted answers.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ class TRecordingEditorHost : public IEditorHost {
   bool Terminating = false;
   TViewFlags Flags;
   bool HideAllOn = false;
+  uint8_t Tool = 0;
+  std::map<uint32_t, int32_t> HotKeys;  // hot-key word to command
+  std::set<uint32_t> ChordPrefixes;
   // Records.
   std::vector<int32_t> Commands;
   std::vector<int32_t> Events;
@@ -22,19 +27,23 @@ class TRecordingEditorHost : public IEditorHost {
   int CommandTimeStamps = 0;
   int InterfaceInvalidations = 0;
   int StatusSaves = 0, StatusRestores = 0;
+  std::vector<std::string> StatusMessages;
 
   bool ExecuteCommand(int32_t command) override {
     Commands.push_back(command);
     return true;
   }
   void StampCommandTime() override { ++CommandTimeStamps; }
-  int32_t FindHotKeyCommand(uint32_t) override { return 0; }
-  bool IsChordPrefix(uint32_t) override { return false; }
+  int32_t FindHotKeyCommand(uint32_t hotKey) override {
+    auto it = HotKeys.find(hotKey);
+    return it == HotKeys.end() ? 0 : it->second;
+  }
+  bool IsChordPrefix(uint32_t hotKey) override { return ChordPrefixes.count(hotKey) > 0; }
   TImageData CommandImage(int32_t) override { return {}; }
   std::string CommandHint(int32_t command) override { return "hint " + std::to_string(command); }
-  uint8_t MouseTool() override { return 0; }
+  uint8_t MouseTool() override { return Tool; }
   void InvalidateUI() override { ++InterfaceInvalidations; }
-  void ShowStatusMessage(const std::string&) override {}
+  void ShowStatusMessage(const std::string& text) override { StatusMessages.push_back(text); }
   void StatusBarNormal() override {}
   void SaveStatusBar() override { ++StatusSaves; }
   void RestoreStatusBar() override { ++StatusRestores; }

@@ -1,0 +1,880 @@
+// The document window's mouse handlers: clicks and multiple clicks, selection by dragging in
+// characters, words, sentences, lines and paragraphs, rectangular blocks, moving and copying
+// text by dragging it, resizing pictures, auto-scroll, the mouse tools and the wheel.
+#include <QCursor>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "document/doc_objects.h"
+#include "document/layout_units.h"
+#include "document/document.h"
+#include "document/operations.h"
+#include "document/pages.h"
+#include "document/pagination.h"
+#include "document/par_line.h"
+#include "document/paragraph.h"
+#include "document/view.h"
+#include "editor/document_form.h"
+#include "editor/hit_test.h"
+#include "foundation/file_utils.h"
+#include "foundation/int_math.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "platform/qt/view_host_qt.h"
+
+namespace {
+
+constexpr int32_t CmdUndo = 3840;
+constexpr int32_t CmdMouseToolOff = 700;
+constexpr int32_t CmdPageSettings = 260;
+constexpr int32_t CmdPictureFormat = 15000;
+constexpr int32_t CmdZoomIn = 6196;
+constexpr int32_t CmdZoomOut = 6195;
+constexpr int32_t CmdHighlight = 12500;
+constexpr int32_t CmdFontColor = 12520;
+constexpr int32_t SmallChange = 16;
+constexpr int32_t AutoScrollInterval = 15;  // ms
+constexpr uint8_t TextDropFlags = 34;
+constexpr uint8_t TextDropWholeWords = 16;
+constexpr int32_t CentreOfTextArea = int32_t(0x80000000u);
+
+namespace ev {
+constexpr int32_t StartDrag = 10000, DragDrop = 10020, HandCapture = 10040, HandRelease = 10060,
+                  MagnGlassShrink = 10100, MagnGlassEnlarge = 10120, ClickUrl = 10140, MouseClick = 13000,
+                  MouseDoubleClick = 13100;
+}  // namespace ev
+
+const TEditOptions& EditOptions() {
+  static const TEditOptions defaults;
+  return OptionsHolder ? OptionsHolder->Options.Edit : defaults;
+}
+
+bool FormatTool(uint8_t tool) { return tool == mtFormatByTemplate || tool == mtHighlight || tool == mtFontColor; }
+
+int32_t ParLen(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
+
+TTextPosition At(int32_t par, int32_t pos, int32_t lineHint = 0) {
+  TTextPosition p;
+  p.Par = par;
+  p.Pos = pos;
+  p.LineHint = lineHint;
+  return p;
+}
+
+uint8_t Modifiers(uint8_t keys) { return keys & (ksShift | ksAlt | ksCtrl); }
+
+}  // namespace
+
+// --- Entry points
+
+void TDocumentForm::MouseDown(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time) {
+  if (!IsLive()) return;
+  LastKeys_ = keys;
+  if (button == TMouseButton::Left) LeftDown(x, y, keys, time);
+  else if (button == TMouseButton::Right) RightDown(x, y, keys);
+}
+
+void TDocumentForm::MouseMove(int32_t x, int32_t y, uint8_t keys) {
+  if (!IsLive()) return;
+  LastKeys_ = keys;
+  if (ClickCountdown_ > 0 && --ClickCountdown_ == 0) ClickTimeSet_ = false;
+  if (Flags & dffHandDrag) return HandMove(x, y);
+  if (Flags & dffTextDrag) return TextDragMove(x, y, keys);
+  if (Flags & dffRectSelecting) return BlockMove(x, y, keys);
+  if (Flags & dffPictureResize) return ResizeMove(x, y);
+  if (Flags & dffDragSelecting) return DragSelectMove(x, y, keys);
+  UpdateCursor(x, y, keys);
+}
+
+void TDocumentForm::MouseUp(TMouseButton button, int32_t x, int32_t y, uint8_t keys) {
+  if (!IsLive()) return;
+  LastKeys_ = keys;
+  const bool tracking = Flags & (dffTextDrag | dffDragSelecting | dffRectSelecting | dffPictureResize | dffHandDrag);
+  if (button == TMouseButton::Right) {
+    if (tracking) CancelMode();
+    return;
+  }
+  if (button != TMouseButton::Left) return;
+  const uint32_t was = Flags;
+  (void)HitTest(*View_, x, y);
+  if (was & dffMayBecomeDrag) Document_->ClearSelection();
+  if (tracking) CancelMode();
+  if ((was & dffTextDrag) && !(was & dffMayBecomeDrag)) {
+    // The drop still knows whether it copies.
+    Flags |= was & (dffDragCopies | dffStartDragFired);
+    TextDrop();
+    Flags &= ~dffDragCopies;
+  }
+  if (was & dffPictureResize) EndResize();
+  if (was & dffRectSelecting) EndBlock();
+  if (was & dffDragSelecting) ApplyMouseTool();
+  if (was & dffStartDragFired) Flags &= ~dffStartDragFired;
+  UpdateCaretWanted();
+  ShowTextCaret();
+}
+
+void TDocumentForm::MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time) {
+  if (!IsLive()) return;
+  const uint8_t tool = Host_.MouseTool();
+  if (button == TMouseButton::Right) {
+    if (tool == mtMagnifyingGlass) MagnifyAt(x, y, false, keys);
+    return;
+  }
+  if (button != TMouseButton::Left || tool == mtEasyHand || tool == mtFormatPicker) return;
+  if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
+  if (!FormatTool(tool)) Host_.FireEvent(ev::MouseDoubleClick);
+  TDocument& doc = *Document_;
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  auto startsDrag = [&] {
+    ClickTime_ = time;
+    ClickTimeSet_ = true;
+    ClickCountdown_ = 3;
+  };
+  if (hit.Plan.Applicable) {
+    doc.ClearSelection();
+    doc.ExecuteOperation(okClickTypeFormatting, TClickTypeParams{hit.Plan});
+    return;
+  }
+  if (hit.Zone == hzNoPage) {
+    Host_.ExecuteCommand(CmdPageSettings);
+    return;
+  }
+  if (hit.Zone == hzSelectionBar) {
+    AnchorPar_ = hit.Pos.Par;
+    SelectRange(At(hit.Pos.Par, 0), At(hit.Pos.Par, ParLen(doc, hit.Pos.Par)), true);
+    StartDragSelection(hit.Pos, duParagraph);
+    startsDrag();
+    return;
+  }
+  if (hit.OnObject) {
+    const TTextPosition o = hit.HitChar;
+    if (!(doc.IsObjectSelected() && SamePlace(doc.Selection.Start, o))) SelectRange(o, At(o.Par, o.Pos + 1), true);
+    Host_.ExecuteCommand(CmdPictureFormat);
+    return;
+  }
+  TTextPosition p = hit.CharPos;
+  if (p.Pos == HitOnSpace) p = hit.HitChar;
+  TTextSpan word;
+  doc.GetWordAt(p, word);
+  TTextPosition from = p, to = At(p.Par, std::min(p.Pos + 1, ParLen(doc, p.Par)));
+  if (word.Length > 0) {
+    from = At(p.Par, word.Start.Pos);
+    to = At(p.Par, word.Start.Pos + word.Length);
+  }
+  DragStartCaret_ = from;
+  SelectRange(from, to, true);
+  StartDragSelection(from, duWord);
+  startsDrag();
+}
+
+void TDocumentForm::MouseWheel(int32_t delta, uint8_t keys) {
+  if (!IsLive()) return;
+  const uint8_t mods = Modifiers(keys);
+  if (mods == ksCtrl) {
+    // One zoom step for each whole notch gathered, however many it holds.
+    const int32_t notches = ZoomWheel_.Add(delta);
+    if (notches != 0) Host_.ExecuteCommand(notches > 0 ? CmdZoomIn : CmdZoomOut);
+    return;
+  }
+  if (mods != 0 && mods != ksShift) return;
+  const int32_t notches = Wheel_.Add(delta);
+  if (notches == 0) return;
+  const int32_t large = LargeChange_[1] > 0 ? LargeChange_[1] : VerBar_->pageStep();
+  const int32_t step = mods == ksShift ? std::max(1, large) : SmallChange * WheelLines;
+  const int64_t target = int64_t(View_->ScrollPos.Y) - int64_t(notches) * step;
+  VerScrollBar95Change(int32_t(std::clamp<int64_t>(target, 0, INT32_MAX / 2)));
+}
+
+// --- Left button
+
+void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
+  TDocument& doc = *Document_;
+  if (TextView().focusPolicy() != Qt::NoFocus) TextView().setFocus();
+  if (doc.HasState(dsClickTypeDone)) {
+    TStateGuard guard(doc);
+    guard.Include(dsNoScrollToCaret);
+    Host_.ExecuteCommand(CmdUndo);
+    doc.SetState(dsClickTypeDone, false);
+  }
+  const uint8_t tool = Host_.MouseTool();
+  if (tool == mtEasyHand) {
+    Flags |= dffHandDrag;
+    HandOrigin_ = View_->ScrollPos;
+    HandGrab_ = {x, y};
+    SetCursorNumber(crFist);
+    Host_.FireEvent(ev::HandCapture);
+    return;
+  }
+  if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
+  if (tool == mtFormatPicker) {
+    // The format palette takes the picked format once it exists; the tool ends either way.
+    if (HitTest(*View_, x, y).Zone != hzNoPage) Host_.ExecuteCommand(CmdMouseToolOff);
+    return;
+  }
+
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  TStateGuard guard(doc);
+  if (hit.Plan.Applicable) guard.Include(dsNoScrollToCaret);
+  RememberedColumn = docform::NoPage;
+  const uint8_t mods = Modifiers(keys);
+  if ((mods == ksAlt || mods == (ksAlt | ksCtrl) || mods == (ksAlt | ksCtrl | ksShift)) && hit.Zone != hzNoPage)
+    return StartBlock(x, y, keys, tool);
+  if (!FormatTool(tool)) Host_.FireEvent(ev::MouseClick);
+
+  if ((keys & ksCtrl) && !hit.InSelection) {
+    if (hit.Zone == hzSelectionBar) {
+      doc.SelectAll();
+      ApplyMouseTool();
+      CancelMode();
+    } else if (hit.Zone == hzNoPage) {
+      return;
+    } else if (hit.OnUrl) {
+      Host_.FireEvent(ev::ClickUrl);
+      std::string address;
+      doc.GetSpanText(hit.Url, address);
+      // Only web and mail addresses are handed to the desktop: never a path or an option-like text.
+      const int failure = OpenWebOrMailAddress(address);
+      if (failure) Boxes_.Show(LoadMsg(failure), TMsgKind::Error, TMsgButtons::Ok);
+    } else {
+      TTextRange sentence;
+      doc.GetSentenceAt(hit.Pos, sentence);
+      AnchorSentence_ = sentence;
+      DragStartCaret_ = sentence.Start;
+      SelectRange(sentence.Start, sentence.End, true);
+      StartDragSelection(hit.Pos, duSentence);
+    }
+    return;
+  }
+  if (mods == ksShift) {
+    if (hit.Zone == hzNoPage) return;
+    if (!doc.HasSelection()) {
+      doc.SelectionAnchor = doc.Caret;
+      DragStartCaret_ = doc.Caret;
+    }
+    ExtendSelection(hit.Pos);
+    ApplyMouseTool();
+    return;
+  }
+  if (hit.Zone == hzNoPage) return;
+  const bool recent = ClickTimeSet_ && time - ClickTime_ <= DoubleClickTime && time >= ClickTime_;
+  if (hit.Zone == hzSelectionBar) {
+    if (!recent) {
+      const TParagraph& par = *doc.GetParagraph(hit.Pos.Par);
+      const TParLine& line = *par.GetLine(std::clamp(hit.Pos.Line, 0, par.GetLineCount() - 1));
+      AnchorLinePar_ = hit.Pos.Par;
+      AnchorLine_ = line.GetIndex();
+      SelectRange(At(par.Index, line.PlainOffset, AnchorLine_), At(par.Index, line.PlainOffset + line.CharCount, AnchorLine_),
+                  true);
+      StartDragSelection(hit.Pos, duLine);
+    } else {
+      ClickTimeSet_ = false;
+      doc.SelectAll();
+      ApplyMouseTool();
+    }
+    return;
+  }
+  if (hit.InSelection) {
+    if (recent) {
+      ClickTimeSet_ = false;
+      AnchorPar_ = hit.Pos.Par;
+      SelectRange(At(hit.Pos.Par, 0), At(hit.Pos.Par, ParLen(doc, hit.Pos.Par)), true);
+      StartDragSelection(hit.Pos, duParagraph);
+      return;
+    }
+    if (hit.Handle != 0) return StartResize(hit, x, y);
+    if (EditOptions().DragDrop) {
+      Flags |= dffTextDrag | dffMayBecomeDrag;
+      if (keys & ksCtrl) Flags |= dffDragCopies;
+      TTextPosition p = hit.Pos;
+      View_->MoveCaretTo(p, TCaretMoveFlags::None);
+      return;
+    }
+  }
+  if (hit.OnObject && !hit.InSelection) {
+    const TTextPosition o = hit.HitChar;
+    SelectRange(o, At(o.Par, o.Pos + 1), true);
+    View_->ScrollTo(View_->GetScrollOriginForRect(hit.ObjectRect, TScrollMode::Minimal));
+    return;
+  }
+  View_->MoveCaretTo(hit.Pos, TCaretMoveFlags::ClearSelection);
+  doc.SelectionAnchor = doc.Caret;
+  DragStartCaret_ = doc.Caret;
+  StartDragSelection(hit.Pos, duChar);
+}
+
+void TDocumentForm::StartDragSelection(const TTextPosition& pos, TDragUnit unit) {
+  (void)pos;
+  DragUnit = unit;
+  Flags |= dffDragSelecting;
+}
+
+void TDocumentForm::SelectRange(const TTextPosition& from, const TTextPosition& to, bool caretAtEnd) {
+  TDocument& doc = *Document_;
+  doc.SetSelection(from.Par, from.Pos, to.Par, to.Pos);
+  doc.SelectionAnchor = At(from.Par, from.Pos);
+  TTextPosition caret = doc.HasSelection() ? (caretAtEnd ? to : from) : from;
+  caret.LineHint = caretAtEnd ? (SamePlace(to, doc.Selection.End) ? ValueNotSet : to.LineHint) : caret.LineHint;
+  View_->LocatePosition(caret, caretAtEnd);
+  View_->MoveCaretTo(caret, TCaretMoveFlags::None);
+}
+
+void TDocumentForm::ExtendSelection(const TTextPosition& pos) {
+  TDocument& doc = *Document_;
+  if (!EditOptions().SelWholeWords && DragUnit != duWord) {
+    const TTextPosition anchor = doc.SelectionAnchor;
+    if (SamePlace(anchor, pos)) {
+      TTextPosition a = anchor;
+      View_->LocatePosition(a, false);
+      View_->MoveCaretTo(a, TCaretMoveFlags::ClearSelection);
+      return;
+    }
+    doc.SetSelection(anchor.Par, anchor.Pos, pos.Par, pos.Pos);
+    doc.SelectionAnchor = anchor;
+    TTextPosition caret = doc.HasSelection() ? pos : anchor;
+    View_->LocatePosition(caret, false);
+    View_->MoveCaretTo(caret, TCaretMoveFlags::None);
+    return;
+  }
+  const bool forward = ComparePositions(pos, DragStartCaret_) >= 0;
+  TTextPosition start = forward ? DragStartCaret_ : pos, end = forward ? pos : DragStartCaret_;
+  if (DragUnit == duWord) {
+    TTextSpan w;
+    doc.GetWordAt(DragStartCaret_, w);
+    if (w.Length > 0) {
+      if (ComparePositions(w.Start, start) < 0) start = At(w.Start.Par, w.Start.Pos);
+      const TTextPosition wEnd = At(w.Start.Par, w.Start.Pos + w.Length);
+      if (ComparePositions(end, wEnd) < 0) end = wEnd;
+    }
+  }
+  const int32_t last = doc.GetParagraphCount() - 1;
+  auto wholeWords = [&] { return doc.IsWholeWordRange(TTextRange{start, end}); };
+  if (!wholeWords()) {
+    if (end.Pos == 0 && end.Par > 0) end = At(end.Par - 1, ParLen(doc, end.Par - 1));
+    if (start.Pos >= ParLen(doc, start.Par) - 1 && start.Par < last) start = At(start.Par + 1, 0);
+    if (!wholeWords()) {
+      TTextSpan s, e;
+      doc.GetWordAt(start, s);
+      if (end.Pos > 0) doc.GetWordAt(At(end.Par, end.Pos - 1), e);
+      const TTextPosition sStart = s.Length > 0 ? At(s.Start.Par, s.Start.Pos) : start;
+      const TTextPosition eStart = e.Length > 0 ? At(e.Start.Par, e.Start.Pos) : end;
+      if (!SamePlace(sStart, eStart)) {
+        start = sStart;
+        if (e.Length > 0) end = At(e.Start.Par, e.Start.Pos + e.Length);
+      }
+    }
+  }
+  if (doc.HasSelection() && SamePlace(start, doc.Selection.Start) && SamePlace(end, doc.Selection.End)) return;
+  if (ComparePositions(end, start) < 0) end = start;
+  SelectRange(forward ? start : end, forward ? end : start, true);
+}
+
+void TDocumentForm::DragSelectMove(int32_t x, int32_t y, uint8_t keys) {
+  TDocument& doc = *Document_;
+  CheckAutoScroll(x, y, keys);
+  TStateGuard guard(doc);
+  guard.Include(dsNoScrollToCaret);
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  if (hit.Zone != hzNoPage) {
+    switch (DragUnit) {
+      case duLine: {
+        const bool later = hit.Pos.Par > AnchorLinePar_ || (hit.Pos.Par == AnchorLinePar_ && hit.Pos.Line >= AnchorLine_);
+        auto lineOf = [&](int32_t par, int32_t line) -> const TParLine& {
+          const TParagraph& p = *doc.GetParagraph(par);
+          return *p.GetLine(std::clamp(line, 0, p.GetLineCount() - 1));
+        };
+        const TParLine& a = lineOf(AnchorLinePar_, AnchorLine_);
+        const TParLine& h = lineOf(hit.Pos.Par, hit.Pos.Line);
+        const TParLine& first = later ? a : h;
+        const TParLine& second = later ? h : a;
+        const TTextPosition s = At(first.Paragraph->Index, first.PlainOffset, first.GetIndex());
+        const TTextPosition e = At(second.Paragraph->Index, second.PlainOffset + second.CharCount, second.GetIndex());
+        if (later) SelectRange(s, e, true);
+        else SelectRange(e, s, true);
+        break;
+      }
+      case duParagraph: {
+        const int32_t a = AnchorPar_, h = hit.Pos.Par;
+        const TTextPosition s = At(std::min(a, h), 0), e = At(std::max(a, h), ParLen(doc, std::max(a, h)));
+        if (h >= a) SelectRange(s, e, true);
+        else SelectRange(e, s, true);
+        break;
+      }
+      case duSentence: {
+        TTextRange s;
+        doc.GetSentenceAt(hit.Pos, s);
+        const bool earlier = ComparePositions(s.Start, AnchorSentence_.Start) < 0;
+        const TTextRange r = earlier ? TTextRange{s.Start, AnchorSentence_.End} : TTextRange{AnchorSentence_.Start, s.End};
+        if (!TDocument::RangesEqual(r, doc.Selection)) {
+          if (earlier) SelectRange(r.End, r.Start, true);
+          else SelectRange(r.Start, r.End, true);
+        }
+        break;
+      }
+      default: ExtendSelection(hit.Pos); break;
+    }
+  }
+  SetCursorNumber(CaretCursorAt(hit, Host_.MouseTool(), keys));
+}
+
+// --- Text drag and drop
+
+void TDocumentForm::ShowDragStatus() {
+  const int32_t msg = (Flags & dffDragFromOutside) ? 1282 : (Flags & dffDragCopies) ? 1281 : 1280;
+  Host_.ShowStatusMessage(LoadMsg(msg));
+}
+
+void TDocumentForm::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
+  TDocument& doc = *Document_;
+  Flags &= ~dffMayBecomeDrag;
+  CheckAutoScroll(x, y, keys);
+  ShowDragStatus();
+  if (!(Flags & dffStartDragFired)) {
+    Flags |= dffStartDragFired;
+    Host_.FireEvent(ev::StartDrag);
+  }
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  if (hit.Zone != hzNoPage && (!SamePlace(hit.Pos, doc.Caret) || hit.Pos.Line != doc.Caret.Line)) {
+    TTextPosition drop = hit.Pos;
+    if (doc.IsWholeWordRange(doc.Selection) && !doc.IsObjectSelected()) {
+      TTextSpan w;
+      doc.GetWordAt(drop, w);
+      const int32_t s = w.Start.Pos, e = w.Start.Pos + w.Length;
+      if (w.Length > 0 && drop.Pos > s && drop.Pos < e) {
+        drop = At(drop.Par, drop.Pos - s < e - drop.Pos ? s : e, drop.Line);
+        View_->LocatePosition(drop, false);
+      }
+    }
+    {
+      TStateGuard keep(doc);
+      keep.Include(dsKeepCaretShape);
+      View_->MoveCaretTo(drop, TCaretMoveFlags::NoSnap);
+    }
+    HideTextCaret();
+    const TPoint o = View_->TextAreaOrigin();
+    const int32_t cx = View_->CaretX - View_->ScrollPos.X + o.X, cy = View_->CaretY - View_->ScrollPos.Y + o.Y;
+    ShowDropCaret({cx, cy, cx + std::max(2, View_->CaretWidth), cy + View_->CaretHeight});
+  }
+  SetCursorNumber((Flags & dffDragCopies) ? crDuplicateText : crDragText);
+}
+
+void TDocumentForm::TextDrop() {
+  TDocument& doc = *Document_;
+  if (!doc.HasSelection()) return;
+  const TTextRange sel = doc.Selection;
+  const TTextPosition caret = doc.Caret;
+  const bool copying = Flags & dffDragCopies;
+  const bool outside = ComparePositions(caret, sel.Start) < 0 || ComparePositions(caret, sel.End) > 0;
+  const bool onEdge = SamePlace(caret, sel.Start) || SamePlace(caret, sel.End);
+  if (outside || (copying && onEdge)) {
+    uint8_t flags = TextDropFlags;
+    if (EditOptions().WiseCutPaste && doc.IsWholeWordRange(sel)) flags |= TextDropWholeWords;
+    const TMoveTextParams params{{sel.Start.Par, sel.Start.Pos}, {sel.End.Par, sel.End.Pos}, {caret.Par, caret.Pos}, flags};
+    doc.ExecuteOperation(copying ? okDuplicateText : okDragText, params);
+    if (Flags & dffStartDragFired) Host_.FireEvent(ev::DragDrop);
+  } else {
+    doc.ClearSelection();
+  }
+  Host_.StatusBarNormal();
+}
+
+// --- Rectangular blocks
+
+int32_t TDocumentForm::BlockX(const THitTestInfo& hit, int32_t x) const {
+  const TDocument& doc = *Document_;
+  const TPoint v = WindowToView({x, 0});
+  const TRect page = View_->GetPageRect(std::max(0, hit.Pos.Page));
+  const TPageParams& pp = doc.GetPageParams();
+  // Layout eighths: the inverse of the zoom the block's lines are measured with.
+  const int32_t zoom = std::max(1, doc.GetZoomPercent());
+  const int64_t eighths = int64_t(v.X - page.Left - pp.ZoomedMarginLeft) * 800 / zoom;
+  const int64_t width = int64_t(doc.TwipsToLayout(pp.PaperWidth - pp.MarginLeft - pp.MarginRight)) * 8;
+  return int32_t(std::clamp<int64_t>(eighths, 0, std::max<int64_t>(0, width)) & ~int64_t(1));
+}
+
+void TDocumentForm::StartBlock(int32_t x, int32_t y, uint8_t keys, uint8_t tool) {
+  TDocument& doc = *Document_;
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  doc.SetState(dsCaretTracking, false);
+  HideTextCaret();
+  doc.ClearSelection();
+  BlockSelection = {};
+  BlockSelection.Anchor = BlockSelection.Current = hit.Pos;
+  BlockSelection.AnchorX = BlockSelection.CurrentX = BlockX(hit, x);
+  const uint8_t mods = Modifiers(keys);
+  BlockSelection.Mode = FormatTool(tool) ? 1 : mods == (ksAlt | ksCtrl) ? 0 : mods == (ksAlt | ksCtrl | ksShift) ? 3 : 2;
+  Flags |= dffRectSelecting;
+  TBlockSelection b = BlockSelection;
+  b.Current.Par = -1;  // forces the first paint
+  std::swap(b, BlockSelection);
+  UpdateBlockSelection(b);
+}
+
+void TDocumentForm::UpdateBlockSelection(const TBlockSelection& block) {
+  TDocument& doc = *Document_;
+  const bool changed = !SamePlace(block.Current, BlockSelection.Current) || block.CurrentX != BlockSelection.CurrentX ||
+                       !View_->BlockSelection;
+  BlockSelection = block;
+  if (!changed) return;
+  const bool anchorFirst = ComparePositions(block.Anchor, block.Current) <= 0;
+  TTextPosition top = anchorFirst ? block.Anchor : block.Current, bottom = anchorFirst ? block.Current : block.Anchor;
+  auto lineOf = [&](const TTextPosition& p) -> const TParLine* {
+    if (p.Par < 0 || p.Par >= doc.GetParagraphCount()) return nullptr;
+    const TParagraph& par = *doc.GetParagraph(p.Par);
+    if (par.GetLineCount() == 0) return nullptr;
+    return par.GetLine(std::clamp(p.Line, 0, par.GetLineCount() - 1));
+  };
+  const TParLine* tl = lineOf(top);
+  const TParLine* bl = lineOf(bottom);
+  if (!tl || !bl) return;
+  top.Pos = tl->PlainOffset;
+  top.Line = tl->GetIndex();
+  bottom.Pos = bl->PlainOffset + bl->CharCount;
+  bottom.Line = bl->GetIndex();
+  BlockSelection.Top = top;
+  BlockSelection.Bottom = bottom;
+  // The painter's rectangle in view coordinates.
+  const TPageParams& pp = doc.GetPageParams();
+  const TPage* tp = tl->Page ? tl->Page : nullptr;
+  const TPage* bp = bl->Page ? bl->Page : nullptr;
+  if (!tp || !bp) return;
+  const int32_t l = std::min(block.AnchorX, block.CurrentX), r = std::max(block.AnchorX, block.CurrentX);
+  const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(l));
+  const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(r));
+  const TRect rect{left, tp->ViewRect.Top + doc.ZoomY(tl->Top), right, bp->ViewRect.Top + doc.ZoomY(bl->Top + bl->Height)};
+  const std::optional<TRect> old = View_->BlockSelection;
+  View_->BlockSelection = rect;
+  View_->BlockWholeChars = true;
+  TTextRange covered{top, bottom};
+  if (old) {
+    // The old block's lines are repainted too, so what it no longer covers loses its highlight.
+    doc.RepaintRange(covered);
+  }
+  View_->RepaintView();
+}
+
+void TDocumentForm::BlockMove(int32_t x, int32_t y, uint8_t keys) {
+  CheckAutoScroll(x, y, keys);
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  if (hit.Zone != hzNoPage) {
+    TBlockSelection b = BlockSelection;
+    b.Current = hit.Pos;
+    b.CurrentX = BlockX(hit, x);
+    UpdateBlockSelection(b);
+  }
+  const uint8_t tool = Host_.MouseTool();
+  SetCursorNumber(tool == mtFormatByTemplate ? crFormatByTemplateNormalArrow
+                  : tool == mtHighlight      ? crHighlightNormalArrow
+                  : tool == mtFontColor      ? crFontColorNormalArrow
+                                             : crArrow);
+}
+
+void TDocumentForm::EndBlock() {
+  TDocument& doc = *Document_;
+  const TBlockSelection block = BlockSelection;
+  switch (block.Mode) {
+    case 0: doc.ExecuteOperation(okDeleteRectBlock, TBlockParams{block}); break;
+    case 1: {
+      TCharFormatAttrs delta;
+      ClearCharFormatAttrs(delta);
+      const uint8_t tool = Host_.MouseTool();
+      const TInternalOptions internal = OptionsHolder ? OptionsHolder->Options.Internal : TInternalOptions{};
+      if (tool == mtHighlight) delta[caHighlight] = internal.Highlight_Color;
+      if (tool == mtFontColor) delta[caColor] = internal.Font_Color;
+      // The format brush's captured format joins here once the brush command keeps one.
+      if (tool == mtFormatByTemplate) break;
+      doc.ExecuteOperation(okFormatRectBlock, TFormatRectBlockParams{block, delta});
+      break;
+    }
+    case 3: doc.ExecuteOperation(okCalculateRectBlock, TBlockParams{block}); break;
+    default: break;  // copying to the clipboard belongs to the clipboard's block copy
+  }
+}
+
+// --- Picture resizing
+
+void TDocumentForm::StartResize(const THitTestInfo& hit, int32_t x, int32_t y) {
+  TDocument& doc = *Document_;
+  TDocObject* o = doc.GetObjectAt(doc.Selection.Start.Par, doc.Selection.Start.Pos);
+  if (!o) return;
+  Resize_ = {};
+  Resize_.Object = o;
+  Resize_.At = doc.Selection.Start;
+  Resize_.BaseWidth = o->Width;
+  Resize_.BaseHeight = o->Height;
+  Resize_.ScaleX = o->ScaleX;
+  Resize_.ScaleY = o->ScaleY;
+  StartPictureResize(Resize_, hit.ObjectRect, hit.Handle, WindowToView({x, y}),
+                     doc.ScaledTwipsToScreenX(o->Width, 5), doc.ScaledTwipsToScreenX(o->Width, 1000),
+                     doc.ScaledTwipsToScreenY(o->Height, 5), doc.ScaledTwipsToScreenY(o->Height, 1000));
+  Flags |= dffPictureResize;
+}
+
+void TDocumentForm::ShowRubberBand(bool show) {
+  if (RubberBand_) {
+    TextView().ToggleOverlay(*RubberBand_);
+    RubberBand_.reset();
+  }
+  if (!show) return;
+  const TRect c = Resize_.Current;
+  const TPoint a = DocToWindow({c.Left, c.Top}), b = DocToWindow({c.Right, c.Bottom});
+  RubberBand_ = TRect{a.X, a.Y, b.X, b.Y};
+  TextView().ToggleOverlay(*RubberBand_);
+}
+
+void TDocumentForm::ResizeMove(int32_t x, int32_t y) {
+  TDocument& doc = *Document_;
+  Resize_.Current = ResizedBox(Resize_, WindowToView({x, y}));
+  ShowRubberBand(true);
+  Resize_.RubberBandShown = true;
+  // A picture without a size shows 100 %.
+  const int32_t w = ResizeScale(doc.ScreenToTwips(Resize_.Current.Width()), Resize_.BaseWidth);
+  const int32_t h = ResizeScale(doc.ScreenToTwips(Resize_.Current.Height()), Resize_.BaseHeight);
+  Host_.ShowStatusMessage(FormatMsg(1300, {w, h}));
+  SetCursorNumber(HandleCursor(Resize_.Handle));
+}
+
+void TDocumentForm::EndResize() {
+  TDocument& doc = *Document_;
+  ShowRubberBand(false);
+  Host_.StatusBarNormal();
+  if (!Resize_.Object) return;
+  const int32_t sx = ResizeScale(doc.ScreenToTwips(Resize_.Current.Width()), Resize_.BaseWidth);
+  const int32_t sy = ResizeScale(doc.ScreenToTwips(Resize_.Current.Height()), Resize_.BaseHeight);
+  if (sx != Resize_.ScaleX || sy != Resize_.ScaleY)
+    doc.ExecuteOperation(okFormatPicture, TFormatPictureParams{{Resize_.At.Par, Resize_.At.Pos},
+                                                               {Resize_.BaseWidth, Resize_.BaseHeight, sx, sy}});
+  Resize_ = {};
+}
+
+// --- Auto-scroll, hand tool, magnifier
+
+void TDocumentForm::CheckAutoScroll(int32_t x, int32_t y, uint8_t keys) {
+  if (AutoScrollTimer_) AutoScrollTimer_->stop();
+  Flags &= ~dffAutoScrollTimer;
+  // The pointer's own place: the moves a tick sends stand further out, where the drag goes on.
+  if (!AutoScrollTicking_) {
+    AutoScrollPoint_ = {x, y};
+    AutoScrollKeys_ = keys;
+  }
+  const TRect area = View_->TextArea();
+  const TPoint p = AutoScrollPoint_;
+  if (p.X >= area.Left && p.X < area.Right && p.Y >= area.Top && p.Y < area.Bottom) return;
+  if (!AutoScrollTimer_) {
+    AutoScrollTimer_ = new QTimer(this);
+    AutoScrollTimer_->setInterval(AutoScrollInterval);
+    connect(AutoScrollTimer_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+  }
+  AutoScrollTimer_->start();
+  Flags |= dffAutoScrollTimer;
+}
+
+void TDocumentForm::AutoScrollTick() {
+  if (!IsLive() || !(Flags & dffAutoScrollTimer)) return;
+  TDocument& doc = *Document_;
+  const TRect area = View_->TextArea();
+  TPoint p = AutoScrollPoint_, origin = View_->ScrollPos;
+  if (p.X < area.Left) {
+    const int32_t d = AutoScrollStep(area.Left - p.X);
+    origin.X -= d, p.X -= d;
+  } else if (p.X >= area.Right) {
+    const int32_t d = AutoScrollStep(p.X - area.Right + 1);
+    origin.X += d, p.X += d;
+  }
+  if (p.Y < area.Top) {
+    const int32_t d = AutoScrollStep(area.Top - p.Y);
+    origin.Y -= d, p.Y -= d;
+  } else if (p.Y >= area.Bottom) {
+    const int32_t d = AutoScrollStep(p.Y - area.Bottom + 1);
+    origin.Y += d, p.Y += d;
+    // Scrolling past the pages made so far makes more.
+    if (origin.Y + View_->ClientHeight() > View_->ViewExtent.Y && !doc.HasState(dsPaginationSuspended) &&
+        !doc.HasState(dsPaginatedToEnd)) {
+      const int32_t n = doc.GetPageCount();
+      Paginate(doc, n, n, n);
+    }
+  }
+  View_->ClampScrollPos(origin);
+  if (origin == View_->ScrollPos) return;
+  CancelDragFeedback();
+  if (RubberBand_) ShowRubberBand(false);
+  View_->ScrollTo(origin);
+  AutoScrollTicking_ = true;
+  MouseMove(p.X, p.Y, AutoScrollKeys_);
+  AutoScrollTicking_ = false;
+}
+
+void TDocumentForm::HandMove(int32_t x, int32_t y) {
+  // The origin stays within what the view can show; no pointer confinement is needed for that.
+  TPoint origin{HandOrigin_.X + HandGrab_.X - x, HandOrigin_.Y + HandGrab_.Y - y};
+  View_->ClampScrollPos(origin);
+  View_->ScrollTo(origin);
+  Host_.StampCommandTime();
+}
+
+void TDocumentForm::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) {
+  TDocument& doc = *Document_;
+  if (x == CentreOfTextArea) {
+    const TRect a = View_->TextArea();
+    x = (a.Left + a.Right) / 2;
+    y = (a.Top + a.Bottom) / 2;
+  }
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  const int32_t step = (keys & ksCtrl) ? 10 : (keys & ksShift) ? 100 : 25;
+  const int32_t old = doc.GetZoomPercent();
+  const int32_t now = std::clamp(old + (zoomIn ? step : -step), 10, 500);
+  Host_.FireEvent(zoomIn ? ev::MagnGlassEnlarge : ev::MagnGlassShrink);
+  if (now == old) return;
+  // The point of the page under the pointer stays under it.
+  const TPoint v = WindowToView({x, y});
+  TPoint onPage{0, 0};
+  const int32_t page = hit.Zone == hzNoPage ? -1 : hit.Pos.Page;
+  if (page >= 0) {
+    const TRect r = View_->GetPageRect(page);
+    onPage = {v.X - r.Left, v.Y - r.Top};
+  }
+  View_->SetZoomKind(zkPercent);
+  View_->ApplyZoom(now);
+  if (page >= 0) {
+    const TRect r = View_->GetPageRect(page);
+    const TPoint o = View_->TextAreaOrigin();
+    const TPoint target{r.Left + int32_t(int64_t(onPage.X) * now / old) - (x - o.X),
+                        r.Top + int32_t(int64_t(onPage.Y) * now / old) - (y - o.Y)};
+    View_->ScrollTo(target);
+  }
+  Host_.InvalidateUI();
+}
+
+void TDocumentForm::ApplyMouseTool() {
+  TDocument& doc = *Document_;
+  switch (Host_.MouseTool()) {
+    case mtHighlight:
+    case mtFontColor: {
+      const bool highlight = Host_.MouseTool() == mtHighlight;
+      doc.NextUndoNameCode = highlight ? 205 : 207;
+      Host_.ExecuteCommand(highlight ? CmdHighlight : CmdFontColor);
+      doc.NextUndoNameCode = -1;
+      if (doc.HasSelection()) View_->MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
+      break;
+    }
+    default: break;  // the format brush runs once the format brush command holds its captured formats
+  }
+}
+
+// --- Right button
+
+void TDocumentForm::RightDown(int32_t x, int32_t y, uint8_t keys) {
+  TDocument& doc = *Document_;
+  if (doc.HasState(dsClickTypeDone)) {
+    doc.SetState(dsClickTypeDone, false);
+    return;
+  }
+  const uint8_t tool = Host_.MouseTool();
+  if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, false, keys);
+  if (tool == mtFormatPicker) {
+    Host_.ExecuteCommand(CmdMouseToolOff);
+    return;
+  }
+  CancelMode();
+  if (tool == mtEasyHand) Host_.ExecuteCommand(CmdMouseToolOff);
+  TextView().setFocus();
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  const QPoint g = TextView().viewport()->mapToGlobal(QPoint(x, y));
+  const TPoint screen{g.x(), g.y()};
+  if (!hit.InSelection) {
+    if (hit.Zone == hzNoPage) return;
+    View_->MoveCaretTo(hit.Pos, TCaretMoveFlags::ClearSelection);
+    UpdateCaretWanted();
+    ShowTextCaret();
+    if (hit.OnObject) {
+      SelectRange(hit.HitChar, At(hit.HitChar.Par, hit.HitChar.Pos + 1), true);
+      Host_.PopupMenu({"OBJECTMENU", "CLIPBOARDMENU"}, screen);
+      return;
+    }
+  } else if (doc.IsObjectSelected()) {
+    Host_.PopupMenu({"OBJECTMENU", "CLIPBOARDMENU"}, screen);
+    return;
+  }
+  Host_.PopupMenu({"TEXTFORMATMENU", "CLIPBOARDMENU"}, screen);
+}
+
+// --- Cancel mode and cursors
+
+void TDocumentForm::CancelMode() {
+  if (AutoScrollTimer_) AutoScrollTimer_->stop();
+  if (Flags & dffHandDrag) Host_.FireEvent(ev::HandRelease);
+  if (Flags & dffRectSelecting) {
+    Document_->SetState(dsCaretTracking, true);
+    if (View_->BlockSelection) {
+      View_->BlockSelection.reset();
+      View_->RepaintView();
+    }
+  }
+  if (Flags & (dffTextDrag | dffPictureResize)) Host_.StatusBarNormal();
+  Flags &= ~(dffTextDrag | dffDragCopies | dffDragFromOutside | dffStartDragFired | dffDragSelecting | dffRectSelecting |
+             dffAutoScrollTimer | dffMayBecomeDrag | dffPictureResize | dffHandDrag);
+  CancelDragFeedback();
+  ShowRubberBand(false);
+  if (TextView().viewport() == QWidget::mouseGrabber()) TextView().viewport()->releaseMouse();
+}
+
+int32_t TDocumentForm::CaretCursorAt(const THitTestInfo& hit, uint8_t tool, uint8_t keys) const {
+  (void)keys;
+  TCharFormatAttrs f;
+  Document_->GetCharFormatAt(hit.Pos, f);
+  const int32_t italic = (f[caItalic] != ValueNotSet && f[caItalic] != 0) ? 1 : 0;
+  const int32_t bold = (f[caBold] != ValueNotSet && f[caBold] != 0) ? 1 : 0;
+  if (tool == mtHighlight) return crHighlightNormalCaret + italic;
+  if (tool == mtFontColor) return crFontColorNormalCaret + italic;
+  if (tool == mtFormatPicker) return crFormatPicker;
+  return crNormalCaret + 2 * bold + italic + (tool == mtFormatByTemplate ? 8 : 0);
+}
+
+void TDocumentForm::UpdateCursor(int32_t x, int32_t y, uint8_t keys) {
+  const uint8_t tool = Host_.MouseTool();
+  if (tool == mtEasyHand) return SetCursorNumber((Flags & dffHandDrag) ? crFist : crHand);
+  if (tool == mtMagnifyingGlass) return SetCursorNumber(crMagnifyingGlass);
+  const THitTestInfo hit = HitTest(*View_, x, y);
+  if (hit.Plan.Applicable && tool == mtNone) return SetCursorNumber(hit.Plan.Cursor);
+  if (hit.Zone == hzSelectionBar)
+    return SetCursorNumber(tool == mtFormatByTemplate ? crFormatByTemplateSelectLine
+                           : tool == mtHighlight      ? crHighlightSelectLine
+                           : tool == mtFontColor      ? crFontColorSelectLine
+                           : tool == mtFormatPicker   ? crFormatPicker
+                                                      : crSelectLine);
+  if (hit.Zone == hzNoPage) return SetCursorNumber(crArrow);
+  if (hit.InSelection) return SetCursorNumber(hit.Handle ? HandleCursor(hit.Handle) : crArrow);
+  if (hit.OnObject) return SetCursorNumber(crSelectObject);
+  if (hit.OnUrl && (keys & ksCtrl)) return SetCursorNumber(crFinger);
+  SetCursorNumber(CaretCursorAt(hit, tool, keys));
+}
+
+void TDocumentForm::SetCursorNumber(int32_t cursor) {
+  if (cursor == Cursor_) return;
+  Cursor_ = cursor;
+  Qt::CursorShape shape = Qt::IBeamCursor;
+  switch (cursor) {
+    case crSelectLine:
+    case crFormatByTemplateSelectLine:
+    case crHighlightSelectLine:
+    case crFontColorSelectLine:
+    case crArrow:
+    case crSelectObject:
+    case crFormatByTemplateNormalArrow:
+    case crHighlightNormalArrow:
+    case crFontColorNormalArrow: shape = Qt::ArrowCursor; break;
+    case crDragText: shape = Qt::DragMoveCursor; break;
+    case crDuplicateText: shape = Qt::DragCopyCursor; break;
+    case crHand: shape = Qt::OpenHandCursor; break;
+    case crFist: shape = Qt::ClosedHandCursor; break;
+    case crMagnifyingGlass:
+    case crFormatPicker: shape = Qt::CrossCursor; break;
+    case crFinger: shape = Qt::PointingHandCursor; break;
+    case crSizeNWSE: shape = Qt::SizeFDiagCursor; break;
+    case crSizeNS: shape = Qt::SizeVerCursor; break;
+    case crSizeNESW: shape = Qt::SizeBDiagCursor; break;
+    case crSizeWE: shape = Qt::SizeHorCursor; break;
+    default: break;
+  }
+  TextView().viewport()->setCursor(shape);
+}
