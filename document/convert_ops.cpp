@@ -447,6 +447,10 @@ TCalculationResult Calculate(TDocument& doc, const TTextRange& range, bool inBlo
         break;
       case 1: {
         doc.ClearSelection(1);
+        TTextPosition at;
+        at.Par = par;
+        at.Pos = endPos;
+        doc.PrepareInsertionFormats(at, false);
         InsertPlainTextAt(doc, "=" + result, {par, endPos}, 0, update, op);
         break;
       }
