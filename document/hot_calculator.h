@@ -58,7 +58,8 @@ std::string FormatExpressionValue(long double value, int32_t digitsBeforePoint, 
 
 // Calculate over a range of the text (cut to its first paragraph). InBlock: one line of a block
 // sum, so the result goes nowhere and the caller adds Value up. On failure the evaluator has shown
-// its error and Update selects the erroneous part.
+// its error and the erroneous part is selected at once (the window shows it even when the
+// operation records nothing). An empty range looks for an expression around the caret instead.
 struct TCalculationResult {
   long double Value = 0;
   bool Success = false;
