@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "document/operations.h"
@@ -58,5 +59,14 @@ struct TEditEnvironment {
   std::function<int32_t()> KeyboardLanguage = [] { return 0; };
   // The font of FontIndex's family in the charset of Language; none: the font stays.
   std::function<int32_t(int32_t fontIndex, int32_t language)> FontForLanguage;
+  // Puts Range of Doc (a holder document) on the clipboard in the clipboard's formats with the
+  // given markers; false when the clipboard did not take it.
+  std::function<bool(TDocument& doc, const TTextRange& range, uint8_t markers)> CopyRangeToClipboard;
+};
+
+// What a copy tells the clipboard beside its data.
+enum TClipboardMarkers : uint8_t {
+  cmRectangular = 1,    // "Rectangular Selection": one paragraph per block line
+  cmNotWholeWords = 2,  // "Not Whole Words Selection": pasting it does no smart spacing
 };
 TEditEnvironment& EditEnvironment();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/text_position.h"
 #include "foundation/flexible_string.h"
 
 class TDocument;
@@ -51,6 +52,8 @@ struct TInsertServices {
   std::function<TLoadResult(TDocument& doc, std::string_view data, bool rtf, std::string& error)> LoadMemory;
   // The whole document as RTF in memory; false when it could not be written.
   std::function<bool(TDocument& doc, std::string& rtf)> WriteRtf;
+  // Range of the document as RTF in memory; false when it could not be written.
+  std::function<bool(TDocument& doc, const TTextRange& range, std::string& rtf)> WriteRtfRange;
   // One picture loader (Kind 0..10) on a file: the picture for Doc, sized in twips, or null.
   std::function<std::unique_ptr<TDocObject>(TDocument& doc, const std::string& fileName, int kind)> LoadPicture;
   // An open document with this file name (another window's or the active one), or null.
