@@ -59,6 +59,13 @@ struct TEditEnvironment {
   std::function<int32_t()> KeyboardLanguage = [] { return 0; };
   // The font of FontIndex's family in the charset of Language; none: the font stays.
   std::function<int32_t(int32_t fontIndex, int32_t language)> FontForLanguage;
+  // Puts a calculated result on the clipboard as text with the "Not Whole Words Selection" marker;
+  // false when that failed. None: there is no clipboard.
+  std::function<bool(const std::string& text)> CopyResultText;
+  // The sound of a program event (evCalculate, ...): false when the scheme has none or it could
+  // not be played; and the plain system beep.
+  std::function<bool(int32_t event)> PlayEventSound = [](int32_t) { return false; };
+  std::function<void()> MessageBeep = [] {};
   // Puts Range of Doc (a holder document) on the clipboard in the clipboard's formats with the
   // given markers; false when the clipboard did not take it.
   std::function<bool(TDocument& doc, const TTextRange& range, uint8_t markers)> CopyRangeToClipboard;

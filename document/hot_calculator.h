@@ -1,0 +1,60 @@
+// The hot calculator: evaluates an arithmetic expression written in the text (8-bit, ANSI code
+// page) in 80-bit extended precision, formats its value under the calculator settings, and the
+// document routine that calculates a range of the text (alone or as one line of a block sum).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "document/text_position.h"
+
+class TDocument;
+class TOperation;
+struct TDocUpdateInfo;
+
+// The input: a piece of text, no terminating zero needed.
+struct TExpressionText {
+  const char* Text = nullptr;
+  int32_t Length = 0;
+};
+
+struct TExpressionEvaluationResult {
+  bool Success = false;
+  long double Value = 0;
+  bool IsText = false;  // the result is Text (DecToHex and the like), not a number
+  std::string Text;
+  // The part of the expression an error refers to, as offsets from its start.
+  int32_t ErrorStart = 0, ErrorEnd = 0;
+  // The error's message number (6920 .. 7240) and its own text, as the error box shows it.
+  int32_t ErrorMessage = 0;
+  std::string ErrorText;
+};
+
+// What the calculator needs from the program around it.
+struct TCalculatorEnvironment {
+  // The error box with message 6900 filled with the error's text; none: nothing shown.
+  std::function<void(const std::string& text)> ShowError;
+};
+TCalculatorEnvironment& CalculatorEnvironment();
+
+// Evaluates Expr. With Autodetect no error is shown (the caller is only trying candidates).
+// The decimal separator is the document environment's.
+TExpressionEvaluationResult EvaluateExpression(const TExpressionText& expr, bool autodetect);
+TExpressionEvaluationResult EvaluateExpression(std::string_view expr, bool autodetect);
+
+// The text of a numeric result under DigitsBeforePoint / DigitsAfterPoint (the options' values when
+// not given) and the document environment's decimal separator.
+std::string FormatExpressionValue(long double value);
+std::string FormatExpressionValue(long double value, int32_t digitsBeforePoint, int32_t digitsAfterPoint,
+                                  char decimalSeparator);
+
+// Calculate over a range of the text (cut to its first paragraph). InBlock: one line of a block
+// sum, so the result goes nowhere and the caller adds Value up. On failure the evaluator has shown
+// its error and Update selects the erroneous part.
+struct TCalculationResult {
+  long double Value = 0;
+  bool Success = false;
+};
+TCalculationResult Calculate(TDocument& doc, const TTextRange& range, bool inBlock, TDocUpdateInfo& update,
+                             TOperation* op);
