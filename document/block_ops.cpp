@@ -8,11 +8,13 @@
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/format_ops.h"
+#include "document/hot_calculator.h"
 #include "document/insert_ops.h"
 #include "document/layout_units.h"
 #include "document/move_step.h"
 #include "document/paragraph.h"
 #include "document/selection.h"
+#include "document/tags.h"
 #include "document/tabs.h"
 #include "document/undo.h"
 #include "document/update_info.h"
@@ -174,6 +176,13 @@ bool CopyRectBlock(TDocument& doc, const TBlockSelection& selection, TDocument& 
   const TBlockSelection block = Ordered(selection);
   TInsertServices& s = InsertServices();
   if (!s.WriteRtfRange || !s.LoadMemory) return false;
+  // A new document's paragraph has no mark yet; the lines go in before it.
+  TParagraph& last = *holder.GetParagraph(holder.GetParagraphCount() - 1);
+  const int32_t length = last.PlainText.GetLength();
+  if (length == 0 || last.PlainText[length - 1] != scParagraphEnd) {
+    AppendFormatTag(last.Text, tagSpecialChar, scParagraphEnd);
+    last.UpdatePlainText();
+  }
   bool ok = true;
   ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
     for (const TBlockSpan& span : spans) {
@@ -192,14 +201,15 @@ bool CopyRectBlock(TDocument& doc, const TBlockSelection& selection, TDocument& 
           return false;
         }
         TFlexibleString text;
-        ImportDocumentText(holder, part, part.GetParagraphCount() - 1, nullptr, text);
+        const int32_t marks = FinishedParagraphCount(part);
+        ImportDocumentText(holder, part, marks, nullptr, text);
         if (!text.IsEmpty()) {
           TTextPosition at;
           at.Par = end.Par;
           at.Pos = end.Pos;
           holder.PrepareInsertionFormats(at, false);
           TDocUpdateInfo u = EmptyDocUpdateInfo;
-          InsertTextAt(holder, text.View(), end, 0, part.GetParagraphCount() - 1, u, nullptr);
+          InsertTextAt(holder, text.View(), end, 0, marks, u, nullptr);
           end = {u.CaretPar, u.CaretPos};
         }
       }
@@ -239,7 +249,45 @@ void CopyRectBlockToClipboard(TDocument& doc, const TBlockSelection& block) {
   DocumentEnvironment().FireEvent(evCopy);
 }
 
-void CalculateRectBlock(TDocument& doc, const TBlockSelection& block, TDocUpdateInfo& update, TOperation* op) {}
+void CalculateRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUpdateInfo& update, TOperation* op) {
+  const TBlockSelection block = Ordered(selection);
+  TStateGuard states(doc);
+  CaretToAnchor(doc, block, states);
+  long double sum = 0;
+  bool ok = true;
+  TDocUpdateInfo failure = EmptyDocUpdateInfo;
+  ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+      if (it->IsEmpty()) continue;  // a line of the block with nothing in it adds nothing
+      TTextRange range;
+      range.Start.Par = range.End.Par = par;
+      range.Start.Pos = it->First;
+      range.End.Pos = it->Last;
+      TDocUpdateInfo u = EmptyDocUpdateInfo;
+      const TCalculationResult r = Calculate(doc, range, true, u, op);
+      if (!r.Success) {
+        ok = false;
+        failure = u;
+        return false;
+      }
+      sum += r.Value;
+    }
+    return true;
+  });
+  if (!ok) {
+    // The text is unchanged, so no update is applied: the erroneous part is selected here.
+    if (failure.HasSelection()) {
+      doc.Caret.Par = failure.SelStartPar;
+      doc.Caret.Pos = failure.SelStartPos;
+      doc.SetSelection(failure.SelStartPar, failure.SelStartPos, failure.SelEndPar, failure.SelEndPos);
+    }
+    return;
+  }
+  TEditEnvironment& env = EditEnvironment();
+  if (!env.CopyResultText || !env.CopyResultText(FormatExpressionValue(sum))) return;
+  if (SelectionEnvironment().InvalidateUI) SelectionEnvironment().InvalidateUI();
+  if (!OptionsHolder || OptionsHolder->Options.HotCalc.Beep) env.MessageBeep();
+}
 
 void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
               TDocUpdateInfo& update, TOperation* op) {
@@ -344,7 +392,7 @@ void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint tar
   if (!s.WriteRtfRange || !s.LoadMemory || !s.WriteRtfRange(doc, range, rtf) ||
       s.LoadMemory(copy, rtf, true, error) == TLoadResult::Failed)
     throw std::runtime_error("TDocument.DuplicateText failure");
-  const int32_t marks = copy.GetParagraphCount() - 1;
+  const int32_t marks = FinishedParagraphCount(copy);
   TFlexibleString text;
   ImportDocumentText(doc, copy, marks, op, text);
   if (text.IsEmpty()) return;

@@ -73,7 +73,6 @@ struct TEditEnvironment {
 
 // What a copy tells the clipboard beside its data.
 enum TClipboardMarkers : uint8_t {
-  cmRectangular = 1,    // "Rectangular Selection": one paragraph per block line
-  cmNotWholeWords = 2,  // "Not Whole Words Selection": pasting it does no smart spacing
+  cmRectangular = 1,  // "Rectangular Selection": one paragraph per block line
 };
 TEditEnvironment& EditEnvironment();

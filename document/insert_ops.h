@@ -86,6 +86,10 @@ inline constexpr int32_t MsgBadDocument = 440;
 // (recorded in Op), its tab tables interned and its pictures and objects moved into Doc. Source
 // must be a private copy: it gives its objects away.
 void ImportDocumentText(TDocument& doc, TDocument& source, int32_t parCount, TOperation* op, TFlexibleString& text);
+// The paragraphs of a document read from RTF in memory that ended with their paragraph mark: all
+// of them when the data ended with a paragraph end, else all but the unfinished last one. (The
+// reader drops the empty paragraph a final paragraph end opens, so the count alone cannot say.)
+int32_t FinishedParagraphCount(const TDocument& copy);
 
 // A symbol in the font FontName with Charset; typing goes on in the format before it.
 void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_t charset);
