@@ -2,10 +2,44 @@
 // calculating an expression in the text, with the convention of document/format_ops.h.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "document/operations.h"
+
+// Conversion modes; the undo name of each is 440 + mode.
+enum TConversionMode : uint8_t {
+  cmKeyboardLayouts = 0,
+  cmUpperCase = 1,
+  cmLowerCase = 2,
+  cmInvertCase = 3,
+  cmSentenceCase = 4,
+  cmHeadingCase = 5,
+  cmFontCharset = 6,
+  cmCodePages = 7,
+};
 
 void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const std::optional<TConversionParams>& params,
                  uint8_t flags, TDocUpdateInfo& update, TOperation* op);
 void CalculateExpression(TDocument& doc, const TTextRange& range, TDocUpdateInfo& update, TOperation* op);
+// Finds an expression around the caret in its paragraph and selects it; false when none is there.
+bool AutodetectExpression(TDocument& doc);
+
+// What the conversions need from the program around the document.
+struct TConvertEnvironment {
+  enum TMessageKind { Information, Warning };
+  std::function<void(const std::string& text, TMessageKind kind)> ShowMessage;
+  // The keyboard-layout dialog: confirms or changes the pair of layout indices; false: cancelled.
+  // None: the pair stands.
+  std::function<bool(int& source, int& destination)> ChooseKeyboardLayouts;
+  // Makes the layout of that index the active one.
+  std::function<void(int layout)> ActivateKeyboardLayout;
+  // The language dialog (caption message 2751, help context 18000), starting from Language;
+  // false: cancelled. None: nothing can be chosen, so nothing changes.
+  std::function<bool(int32_t& language)> ChooseLanguage;
+  std::function<int32_t()> SystemDefaultLanguage = [] { return int32_t(0x0409); };
+  // One character through a pair of codings (the code-page conversion of the text formats).
+  std::function<uint8_t(uint8_t ch, int32_t fromCoding, int32_t toCoding)> ConvertCodingChar;
+};
+TConvertEnvironment& ConvertEnvironment();

@@ -2,6 +2,7 @@
 // page) in 80-bit extended precision, formats its value under the calculator settings, and the
 // document routine that calculates a range of the text (alone or as one line of a block sum).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,12 @@
 class TDocument;
 class TOperation;
 struct TDocUpdateInfo;
+
+// Function codes 0..93: 0 is the plain bracket (the empty name), 1..93 the functions, compared
+// without regard to case; the constants Pi (0) and E (1).
+inline constexpr int CalculatorFunctionCount = 94;
+extern const std::array<const char*, CalculatorFunctionCount> CalculatorFunctionNames;
+extern const std::array<const char*, 2> CalculatorConstantNames;
 
 // The input: a piece of text, no terminating zero needed.
 struct TExpressionText {
