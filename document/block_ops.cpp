@@ -1,8 +1,10 @@
 #include "document/block_ops.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/document.h"
@@ -127,6 +129,42 @@ void CaretToBlockTop(TDocument& doc, const TBlockSelection& block, TDocUpdateInf
   SetUpdateSelection(update, caret, caret);
   doc.Caret.Par = caret.Par;
   doc.Caret.Pos = caret.Pos;
+}
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == scTab || c == scNoBreakSpace; }
+
+// A number written with its thousands grouped ("1,234.5", "12 500", "-1'000"): its value. The
+// calculator alone would refuse it, or read "1,000" as one; a column of figures is written so.
+std::optional<long double> GroupedNumber(std::string_view text, char decimal) {
+  while (!text.empty() && IsBlank(uint8_t(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(uint8_t(text.back()))) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  long double value = 0;
+  size_t i = 0;
+  while (digit(i) && i < 3) value = value * 10 + (text[i++] - '0');
+  if (i == 0 || i >= text.size()) return std::nullopt;
+  const char group = text[i];
+  if (group == decimal || !(group == ',' || group == '.' || group == ' ' || group == '\'')) return std::nullopt;
+  int groups = 0;
+  while (i < text.size() && text[i] == group) {
+    if (!(digit(i + 1) && digit(i + 2) && digit(i + 3)) || digit(i + 4)) return std::nullopt;
+    for (size_t k = i + 1; k <= i + 3; ++k) value = value * 10 + (text[k] - '0');
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return std::nullopt;
+  if (i < text.size()) {
+    if (text[i] != decimal || !digit(i + 1)) return std::nullopt;
+    long double scale = 1;
+    for (++i; digit(i); ++i) value += (text[i] - '0') * (scale /= 10);
+    if (i != text.size()) return std::nullopt;
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -255,34 +293,35 @@ void CalculateRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUp
   CaretToAnchor(doc, block, states);
   long double sum = 0;
   bool ok = true;
-  TDocUpdateInfo failure = EmptyDocUpdateInfo;
   ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
+    const TParagraph& p = *doc.GetParagraph(par);
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
-      if (it->IsEmpty()) continue;  // a line of the block with nothing in it adds nothing
+      // A line of the block with nothing in it, or nothing but blanks, adds nothing: a column of
+      // numbers has such gaps.
+      std::string plain;
+      for (int32_t i = it->First; i < it->Last; ++i) plain += char(p.PlainText[i]);
+      if (std::all_of(plain.begin(), plain.end(), [](char c) { return IsBlank(uint8_t(c)); })) continue;
+      if (const std::optional<long double> grouped = GroupedNumber(plain, DocumentEnvironment().DecimalSeparator)) {
+        sum += *grouped;
+        continue;
+      }
       TTextRange range;
       range.Start.Par = range.End.Par = par;
       range.Start.Pos = it->First;
       range.End.Pos = it->Last;
       TDocUpdateInfo u = EmptyDocUpdateInfo;
+      // A line that does not calculate ends the sum; the calculator has shown its error and
+      // selected the part it refers to.
       const TCalculationResult r = Calculate(doc, range, true, u, op);
       if (!r.Success) {
         ok = false;
-        failure = u;
         return false;
       }
       sum += r.Value;
     }
     return true;
   });
-  if (!ok) {
-    // The text is unchanged, so no update is applied: the erroneous part is selected here.
-    if (failure.HasSelection()) {
-      doc.Caret.Par = failure.SelStartPar;
-      doc.Caret.Pos = failure.SelStartPos;
-      doc.SetSelection(failure.SelStartPar, failure.SelStartPos, failure.SelEndPar, failure.SelEndPos);
-    }
-    return;
-  }
+  if (!ok) return;
   TEditEnvironment& env = EditEnvironment();
   if (!env.CopyResultText || !env.CopyResultText(FormatExpressionValue(sum))) return;
   if (SelectionEnvironment().InvalidateUI) SelectionEnvironment().InvalidateUI();

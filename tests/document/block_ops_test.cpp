@@ -4,6 +4,7 @@
 
 #include "document/block_ops.h"
 #include "document/edit_ops.h"
+#include "document/hot_calculator.h"
 #include "document/insert_ops.h"
 #include "document/selection.h"
 #include "foundation/messages.h"
@@ -102,6 +103,67 @@ TEST(RectBlock, ABlockOfNothingChangesNothing) {
   }
   EXPECT_EQ(f.Text(), "abcdef/ghijkl");
   EXPECT_EQ(f.History().GetCount(), 0);
+}
+
+class BlockSum : public BlockFixture, public ::testing::Test {
+ public:
+  BlockSum() {
+    EditEnvironment().CopyResultText = [this](const std::string& text) {
+      Clipboard.push_back(text);
+      return true;
+    };
+    EditEnvironment().MessageBeep = [this] { ++Beeps; };
+    CalculatorEnvironment().ShowError = [this](const std::string& text) { Errors.push_back(text); };
+  }
+  void Sum(const TBlockSelection& block) { Doc->ExecuteOperation(okCalculateRectBlock, TBlockParams{block}); }
+
+  TScopedOverride<TEditEnvironment> SavedEdit{EditEnvironment(), TEditEnvironment(EditEnvironment())};
+  TScopedOverride<TCalculatorEnvironment> SavedCalc{CalculatorEnvironment(), TCalculatorEnvironment()};
+  std::vector<std::string> Clipboard, Errors;
+  int Beeps = 0;
+};
+
+TEST_F(BlockSum, TheColumnsNumbersAddUpOnTheClipboardAndTheTextStays) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string_view> Pars;
+    TBlockSelection Block;
+    std::string Sum;
+  };
+  const Case cases[] = {
+      {"12, 3.5 and an empty line", {"12{P}", "3.5{P}", "{P}"}, Block(0, 0, 2, 0, 0, 6), "15.5"},
+      // A right-aligned column between labels, with a short line and a line of blanks.
+      {"a column with blanks", {"a    12 x{P}", "b   3.5 y{P}", "c{P}", "d       z{P}", "e  1000 w{P}"},
+       Block(0, 0, 4, 0, 1, 7), "1015.5"},
+      {"thousands grouped by commas, blanks and apostrophes",
+       {"1,250.75{P}", "2 000{P}", "-1'000{P}", "{P}", "12,5{P}"}, Block(0, 0, 4, 0, 0, 9), "2263.25"},
+      {"negative numbers and expressions", {"-2{P}", "3*4{P}", "(1+1)/4{P}"}, Block(0, 0, 2, 0, 0, 8), "10.5"},
+  };
+  for (const Case& c : cases) {
+    Renew();
+    Clipboard.clear();
+    FillPars(c.Pars);
+    const std::string before = Bytes();
+    Sum(c.Block);
+    EXPECT_EQ(Clipboard, std::vector<std::string>{c.Sum}) << c.Name;
+    EXPECT_EQ(Bytes(), before) << c.Name;
+    EXPECT_EQ(History().GetCount(), 0) << c.Name;
+    EXPECT_TRUE(Errors.empty()) << c.Name;
+  }
+  EXPECT_EQ(Beeps, 4);
+}
+
+TEST_F(BlockSum, ALineThatIsNoNumberStopsTheSumAndIsSelected) {
+  FillPars({"12{P}", "abc{P}", "3.5{P}"});
+  Sum(Block(0, 0, 2, 0, 0, 4));
+  EXPECT_TRUE(Clipboard.empty());
+  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Beeps, 0);
+  EXPECT_EQ(Text(), "12/abc/3.5");
+  EXPECT_EQ(History().GetCount(), 0);
+  EXPECT_EQ(Doc->Selection.Start.Par, 1);
+  EXPECT_EQ(Doc->Selection.End.Par, 1);
+  EXPECT_GT(Doc->Selection.End.Pos, Doc->Selection.Start.Pos);
 }
 
 TEST(DragText, MovesTheTextWithItsSpacingAndUndoesToTheOriginal) {
