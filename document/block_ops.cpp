@@ -118,13 +118,10 @@ void CaretToAnchor(TDocument& doc, const TBlockSelection& block, TStateGuard& st
   doc.Caret.Pos = anchor.Pos;
 }
 
-// Where the caret goes after the block changed: its top left corner, which no deletion in the
-// block moves.
-void CaretToBlockTop(TDocument& doc, const TBlockSelection& block, TDocUpdateInfo& update) {
-  const int32_t par = std::clamp(block.Top.Par, 0, doc.GetParagraphCount() - 1);
-  const std::vector<TBlockSpan> spans = BlockSpansOf(doc, block, par);
-  TParPoint caret{par, spans.empty() ? 0 : spans.front().First};
-  caret.Pos = std::clamp(caret.Pos, 0, ParLength(doc, par) - 1);
+// The caret after the block is gone: at the block's top left corner, where the first line's span
+// began (the deletions, made from the last line up, never move that place).
+void PlaceCaretAfterDeletion(TDocument& doc, TParPoint caret, TDocUpdateInfo& update) {
+  caret.Pos = std::clamp(caret.Pos, 0, ParLength(doc, caret.Par) - 1);
   SetUpdateCaret(update, caret, ValueNotSet);
   SetUpdateSelection(update, caret, caret);
   doc.Caret.Par = caret.Par;
@@ -174,7 +171,9 @@ void DeleteRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUpdat
   TStateGuard states(doc);
   CaretToAnchor(doc, block, states);
   bool changed = false;
+  TParPoint corner{-1, 0};
   ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
+    if (corner.Par < 0 && !spans.empty()) corner = {par, spans.front().First};
     // From the last line up, so that the spans still to go keep their places.
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
       if (it->IsEmpty()) continue;
@@ -185,7 +184,7 @@ void DeleteRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUpdat
     }
     return true;
   });
-  if (changed) CaretToBlockTop(doc, block, update);
+  if (changed) PlaceCaretAfterDeletion(doc, corner, update);
 }
 
 void FormatRectBlock(TDocument& doc, const TBlockSelection& selection, const TCharFormatAttrs& delta,

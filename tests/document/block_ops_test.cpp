@@ -49,24 +49,25 @@ TEST(RectBlock, DeleteAndFormatTakeOnlyTheCoveredCharactersAndUndoExactly) {
     std::vector<std::string_view> Pars;
     TBlockSelection Block;
     std::string Deleted;  // the text after deleting the block
+    int32_t Corner;       // where the caret goes in the block's first paragraph
   };
   const Case cases[] = {
       {"three lines of one paragraph",
        {"aaaaaaaaaa1 bbbbbbbbbb2 cccccccccc3{P}"},
        BlockFixture::Block(0, 0, 0, 2, 2, 5),
-       "aaaaaaa1 bbbbbbb2 ccccccc3"},
+       "aaaaaaa1 bbbbbbb2 ccccccc3", 2},
       {"one line each of three paragraphs, limits given right to left",
        {"abcdef{P}", "ghijkl{P}", "mnopqr{P}"},
        BlockFixture::Block(0, 0, 2, 0, 3, 1),
-       "adef/gjkl/mpqr"},
+       "adef/gjkl/mpqr", 1},
       {"from the middle of one paragraph into the next",
        {"aaaaaaaaaa1 bbbbbbbbbb2{P}", "cccccccccc3 dddddddddd4{P}"},
        BlockFixture::Block(0, 1, 1, 0, 0, 2),
-       "aaaaaaaaaa1 bbbbbbbb2/cccccccc3 dddddddddd4"},
+       "aaaaaaaaaa1 bbbbbbbb2/cccccccc3 dddddddddd4", 12},
       {"past the short lines' ends the paragraph marks stay",
        {"abcdefghij{P}", "ab{P}", "abcdefghij{P}"},
        BlockFixture::Block(0, 0, 2, 0, 1, 9),
-       "aj/a/aj"},
+       "aj/a/aj", 1},
   };
   for (const Case& c : cases) {
     BlockFixture f;
@@ -75,6 +76,8 @@ TEST(RectBlock, DeleteAndFormatTakeOnlyTheCoveredCharactersAndUndoExactly) {
     f.Doc->ExecuteOperation(okDeleteRectBlock, TBlockParams{c.Block});
     EXPECT_EQ(f.Text(), c.Deleted) << c.Name;
     EXPECT_EQ(f.History().GetOperation(0)->NameCode, 480) << c.Name;
+    EXPECT_EQ(f.Doc->Caret.Par, c.Block.Top.Par) << c.Name << ": the caret at the block's corner";
+    EXPECT_EQ(f.Doc->Caret.Pos, c.Corner) << c.Name;
     f.History().Undo();
     EXPECT_EQ(f.Bytes(), before) << c.Name;
 
