@@ -1,27 +1,511 @@
-// Not built yet: each routine records nothing, so its operation is dropped.
 #include "document/block_ops.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/format_ops.h"
+#include "document/hot_calculator.h"
+#include "document/insert_ops.h"
+#include "document/layout_units.h"
+#include "document/move_step.h"
 #include "document/paragraph.h"
+#include "document/selection.h"
+#include "document/tags.h"
 #include "document/tabs.h"
+#include "document/undo.h"
 #include "document/update_info.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 
-void FormatRectBlock(TDocument& doc, const TBlockSelection& block, const TCharFormatAttrs& delta,
-                     TDocUpdateInfo& update, TOperation* op) {}
-void DeleteRectBlock(TDocument& doc, const TBlockSelection& block, TDocUpdateInfo& update, TOperation* op) {}
-void CalculateRectBlock(TDocument& doc, const TBlockSelection& block, TDocUpdateInfo& update, TOperation* op) {}
+namespace {
+
+constexpr int32_t evCopy = 2320;
+constexpr int32_t evFormatByTemplate = 10080;
+constexpr int32_t MsgClipboardCopyError = 460;
+constexpr int32_t MsgNeedsSeveralParagraphs = 2680;
+constexpr int32_t MsgJoinParagraphs = 4260;
+
+int32_t ParLength(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
+
+bool Before(TParPoint a, TParPoint b) { return a.Par != b.Par ? a.Par < b.Par : a.Pos < b.Pos; }
+
+bool SmartSpacingOption() {
+  const TInsertServices& s = InsertServices();
+  if (s.WiseCutPaste) return s.WiseCutPaste();
+  return OptionsHolder ? OptionsHolder->Options.Edit.WiseCutPaste : true;
+}
+
+void Record(TOperation* op, std::unique_ptr<TSubOperation> step) {
+  if (op) op->AddSubOperation(std::move(step));
+}
+
+void SetUpdateSelection(TDocUpdateInfo& update, TParPoint start, TParPoint end) {
+  update.SelStartPar = start.Par;
+  update.SelStartPos = start.Pos;
+  update.SelEndPar = end.Par;
+  update.SelEndPos = end.Pos;
+}
+
+void SetUpdateCaret(TDocUpdateInfo& update, TParPoint caret, int32_t lineHint) {
+  update.CaretPar = caret.Par;
+  update.CaretPos = caret.Pos;
+  update.CaretLine = lineHint;
+}
+
+// The characters [First, Last) of one paragraph that a block line covers.
+struct TBlockSpan {
+  int32_t First = 0, Last = 0;
+  bool IsEmpty() const { return Last <= First; }
+};
+
+// A block limit (eighths from the text's left edge) as the line measures it: zoomed pixels from
+// the page's left edge, so that the characters taken are the ones the block is painted over.
+int32_t BlockLimitInView(const TDocument& doc, int32_t eighths) {
+  return doc.ZoomY(layout::FromEighths(eighths)) + doc.GetPageParams().ZoomedMarginLeft;
+}
+
+// The spans of the block's lines in paragraph Par, first line first, measured before anything
+// in the paragraph changes.
+std::vector<TBlockSpan> BlockSpansOf(TDocument& doc, const TBlockSelection& block, int32_t par) {
+  std::vector<TBlockSpan> spans;
+  TParagraph& p = *doc.GetParagraph(par);
+  // A paragraph between the block's ends that was never laid out is measured now.
+  if (!p.IsLaidOut()) p.Reformat(true);
+  const int32_t count = p.GetLineCount();
+  if (count == 0) return spans;
+  const int32_t top = block.Top.Par, bottom = block.Bottom.Par;
+  const int32_t firstLine = par == top ? std::clamp(block.Top.Line, 0, count - 1) : 0;
+  const int32_t lastLine = par == bottom ? std::clamp(block.Bottom.Line, 0, count - 1) : count - 1;
+  const int32_t left = BlockLimitInView(doc, block.AnchorX), right = BlockLimitInView(doc, block.CurrentX);
+  for (int32_t l = firstLine; l <= lastLine; ++l) {
+    const TParLine& line = *p.GetLine(l);
+    int32_t first = 0, last = 0;
+    line.GetBlockCharRange(left, right, first, last);
+    spans.push_back({line.PlainOffset + first, line.PlainOffset + last});
+  }
+  return spans;
+}
+
+// The block's paragraphs, top to bottom, inside the document.
+template <class Fn>
+void ForEachBlockParagraph(TDocument& doc, const TBlockSelection& block, Fn&& fn) {
+  const int32_t count = doc.GetParagraphCount();
+  const int32_t top = std::clamp(std::min(block.Top.Par, block.Bottom.Par), 0, count - 1);
+  const int32_t bottom = std::clamp(std::max(block.Top.Par, block.Bottom.Par), 0, count - 1);
+  for (int32_t par = top; par <= bottom; ++par)
+    if (!fn(par, BlockSpansOf(doc, block, par))) return;
+}
+
+// The block with Top above Bottom.
+TBlockSelection Ordered(TBlockSelection block) {
+  if (block.Bottom.Par < block.Top.Par || (block.Bottom.Par == block.Top.Par && block.Bottom.Line < block.Top.Line))
+    std::swap(block.Top, block.Bottom);
+  return block;
+}
+
+// The caret at the block's anchor while the block is worked on: the view stays where it is.
+void CaretToAnchor(TDocument& doc, const TBlockSelection& block, TStateGuard& states) {
+  states.Include(dsNoScrollToCaret);
+  TTextPosition anchor = block.Anchor;
+  doc.ClampPosition(anchor);
+  doc.Caret.Par = anchor.Par;
+  doc.Caret.Pos = anchor.Pos;
+}
+
+// The caret after the block is gone: at the block's top left corner, where the first line's span
+// began (the deletions, made from the last line up, never move that place).
+void PlaceCaretAfterDeletion(TDocument& doc, TParPoint caret, TDocUpdateInfo& update) {
+  caret.Pos = std::clamp(caret.Pos, 0, ParLength(doc, caret.Par) - 1);
+  SetUpdateCaret(update, caret, ValueNotSet);
+  SetUpdateSelection(update, caret, caret);
+  doc.Caret.Par = caret.Par;
+  doc.Caret.Pos = caret.Pos;
+}
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == scTab || c == scNoBreakSpace; }
+
+// A number written with its thousands grouped ("1,234.5", "12 500", "-1'000"): its value. The
+// calculator alone would refuse it, or read "1,000" as one; a column of figures is written so.
+std::optional<long double> GroupedNumber(std::string_view text, char decimal) {
+  while (!text.empty() && IsBlank(uint8_t(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(uint8_t(text.back()))) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  long double value = 0;
+  size_t i = 0;
+  while (digit(i) && i < 3) value = value * 10 + (text[i++] - '0');
+  if (i == 0 || i >= text.size()) return std::nullopt;
+  const char group = text[i];
+  if (group == decimal || !(group == ',' || group == '.' || group == ' ' || group == '\'')) return std::nullopt;
+  int groups = 0;
+  while (i < text.size() && text[i] == group) {
+    if (!(digit(i + 1) && digit(i + 2) && digit(i + 3)) || digit(i + 4)) return std::nullopt;
+    for (size_t k = i + 1; k <= i + 3; ++k) value = value * 10 + (text[k] - '0');
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return std::nullopt;
+  if (i < text.size()) {
+    if (text[i] != decimal || !digit(i + 1)) return std::nullopt;
+    long double scale = 1;
+    for (++i; digit(i); ++i) value += (text[i] - '0') * (scale /= 10);
+    if (i != text.size()) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+void DeleteRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUpdateInfo& update, TOperation* op) {
+  const TBlockSelection block = Ordered(selection);
+  TStateGuard states(doc);
+  CaretToAnchor(doc, block, states);
+  bool changed = false;
+  TParPoint corner{-1, 0};
+  ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
+    if (corner.Par < 0 && !spans.empty()) corner = {par, spans.front().First};
+    // From the last line up, so that the spans still to go keep their places.
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+      if (it->IsEmpty()) continue;
+      TDocUpdateInfo u = EmptyDocUpdateInfo;
+      DeleteRange(doc, {par, it->First}, {par, it->Last}, 0, u, op);
+      MergeUpdateInfo(update, u);
+      changed = true;
+    }
+    return true;
+  });
+  if (changed) PlaceCaretAfterDeletion(doc, corner, update);
+}
+
+void FormatRectBlock(TDocument& doc, const TBlockSelection& selection, const TCharFormatAttrs& delta,
+                     TDocUpdateInfo& update, TOperation* op) {
+  const TBlockSelection block = Ordered(selection);
+  TStateGuard states(doc);
+  CaretToAnchor(doc, block, states);
+  ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+      // An empty span would make the formatting take the word at the caret instead.
+      if (it->IsEmpty()) continue;
+      TTextRange range;
+      range.Start.Par = range.End.Par = par;
+      range.Start.Pos = it->First;
+      range.End.Pos = it->Last;
+      TDocUpdateInfo u = EmptyDocUpdateInfo;
+      FormatText(doc, range, delta, 0, u, op);
+      MergeUpdateInfo(update, u);
+    }
+    return true;
+  });
+  DocumentEnvironment().FireEvent(evFormatByTemplate);
+}
+
+bool CopyRectBlock(TDocument& doc, const TBlockSelection& selection, TDocument& holder) {
+  const TBlockSelection block = Ordered(selection);
+  TInsertServices& s = InsertServices();
+  if (!s.WriteRtfRange || !s.LoadMemory) return false;
+  // A new document's paragraph has no mark yet; the lines go in before it.
+  TParagraph& last = *holder.GetParagraph(holder.GetParagraphCount() - 1);
+  const int32_t length = last.PlainText.GetLength();
+  if (length == 0 || last.PlainText[length - 1] != scParagraphEnd) {
+    AppendFormatTag(last.Text, tagSpecialChar, scParagraphEnd);
+    last.UpdatePlainText();
+  }
+  bool ok = true;
+  ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
+    for (const TBlockSpan& span : spans) {
+      const int32_t lastPar = holder.GetParagraphCount() - 1;
+      TParPoint end{lastPar, ParLength(holder, lastPar) - 1};
+      if (!span.IsEmpty()) {
+        // The span with its formats and pictures goes through RTF, as a copy to the clipboard does.
+        TTextRange range;
+        range.Start.Par = range.End.Par = par;
+        range.Start.Pos = span.First;
+        range.End.Pos = span.Last;
+        std::string rtf, error;
+        TDocument part(true);
+        if (!s.WriteRtfRange(doc, range, rtf) || s.LoadMemory(part, rtf, true, error) == TLoadResult::Failed) {
+          ok = false;
+          return false;
+        }
+        TFlexibleString text;
+        const int32_t marks = FinishedParagraphCount(part);
+        ImportDocumentText(holder, part, marks, nullptr, text);
+        if (!text.IsEmpty()) {
+          TTextPosition at;
+          at.Par = end.Par;
+          at.Pos = end.Pos;
+          holder.PrepareInsertionFormats(at, false);
+          TDocUpdateInfo u = EmptyDocUpdateInfo;
+          InsertTextAt(holder, text.View(), end, 0, marks, u, nullptr);
+          end = {u.CaretPar, u.CaretPos};
+        }
+      }
+      // Every block line ends with a paragraph end, the empty ones too.
+      TTextPosition at;
+      at.Par = end.Par;
+      at.Pos = end.Pos;
+      holder.PrepareInsertionFormats(at, false);
+      TDocUpdateInfo u = EmptyDocUpdateInfo;
+      InsertPlainTextAt(holder, "\r", end, 0, u, nullptr);
+    }
+    return true;
+  });
+  return ok;
+}
+
+void CopyRectBlockToClipboard(TDocument& doc, const TBlockSelection& block) {
+  TEditEnvironment& env = EditEnvironment();
+  auto fail = [] {
+    if (InsertServices().ShowMessage) InsertServices().ShowMessage(MsgClipboardCopyError, LoadMsg(MsgClipboardCopyError), true);
+  };
+  TDocument holder(true);
+  bool ok = false;
+  try {
+    ok = CopyRectBlock(doc, block, holder);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) return fail();
+  // The whole holder but its final paragraph mark: the block's lines, each ending a paragraph.
+  TTextRange range;
+  const int32_t last = holder.GetParagraphCount() - 1;
+  range.End.Par = last;
+  range.End.Pos = ParLength(holder, last) - 1;
+  if (!env.CopyRangeToClipboard || !env.CopyRangeToClipboard(holder, range, cmRectangular)) return fail();
+  if (SelectionEnvironment().InvalidateUI) SelectionEnvironment().InvalidateUI();
+  DocumentEnvironment().FireEvent(evCopy);
+}
+
+void CalculateRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUpdateInfo& update, TOperation* op) {
+  const TBlockSelection block = Ordered(selection);
+  TStateGuard states(doc);
+  CaretToAnchor(doc, block, states);
+  long double sum = 0;
+  bool ok = true;
+  ForEachBlockParagraph(doc, block, [&](int32_t par, const std::vector<TBlockSpan>& spans) {
+    const TParagraph& p = *doc.GetParagraph(par);
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+      // A line of the block with nothing in it, or nothing but blanks, adds nothing: a column of
+      // numbers has such gaps.
+      std::string plain;
+      for (int32_t i = it->First; i < it->Last; ++i) plain += char(p.PlainText[i]);
+      if (std::all_of(plain.begin(), plain.end(), [](char c) { return IsBlank(uint8_t(c)); })) continue;
+      if (const std::optional<long double> grouped = GroupedNumber(plain, DocumentEnvironment().DecimalSeparator)) {
+        sum += *grouped;
+        continue;
+      }
+      TTextRange range;
+      range.Start.Par = range.End.Par = par;
+      range.Start.Pos = it->First;
+      range.End.Pos = it->Last;
+      TDocUpdateInfo u = EmptyDocUpdateInfo;
+      // A line that does not calculate ends the sum; the calculator has shown its error and
+      // selected the part it refers to.
+      const TCalculationResult r = Calculate(doc, range, true, u, op);
+      if (!r.Success) {
+        ok = false;
+        return false;
+      }
+      sum += r.Value;
+    }
+    return true;
+  });
+  if (!ok) return;
+  TEditEnvironment& env = EditEnvironment();
+  if (!env.CopyResultText || !env.CopyResultText(FormatExpressionValue(sum))) return;
+  if (SelectionEnvironment().InvalidateUI) SelectionEnvironment().InvalidateUI();
+  if (!OptionsHolder || OptionsHolder->Options.HotCalc.Beep) env.MessageBeep();
+}
+
 void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
-              TDocUpdateInfo& update, TOperation* op) {}
+              TDocUpdateInfo& update, TOperation* op) {
+  const int32_t count = doc.GetParagraphCount();
+  auto clamp = [&](TParPoint& p) {
+    if (p.Par >= count) p = {count - 1, ParLength(doc, count - 1)};
+    p.Par = std::max(0, p.Par);
+    p.Pos = std::clamp(p.Pos, 0, ParLength(doc, p.Par));
+  };
+  clamp(start);
+  clamp(end);
+  clamp(target);
+  if (Before(end, start)) std::swap(start, end);
+  // The last paragraph mark never moves, unless whole paragraphs from a later one go with it.
+  const int32_t last = count - 1;
+  if (end.Par == last && end.Pos >= ParLength(doc, last) &&
+      !((flags & efWholeParagraphs) && start.Pos == 0 && start.Par > 0))
+    end.Pos = ParLength(doc, last) - 1;
+  if (start == end || end == target) return;
+  if (end.Par < last && end.Pos >= ParLength(doc, end.Par)) end = {end.Par + 1, 0};
+  if (target.Par < last && target.Pos >= ParLength(doc, target.Par)) target = {target.Par + 1, 0};
+  if (target.Par == last) target.Pos = std::min(target.Pos, ParLength(doc, last) - 1);
+
+  TDocUpdateInfo u = EmptyDocUpdateInfo;
+  // A target inside the text (its ends included) leaves it where it is.
+  std::unique_ptr<TMoveTextOperation> step = MoveTextStep(doc, start, end, target, u);
+  if (!step) return;
+  MergeUpdateInfo(update, u);
+  TParPoint selStart = step->Start, selEnd = step->End;
+  const TParPoint gap = step->Target;
+  Record(op, std::move(step));
+
+  if (flags & efSmartSpacing) {
+    // The three seams, the last first, so that every adjustment leaves the places before it alone.
+    TParPoint seams[3] = {gap, selStart, selEnd};
+    std::sort(std::begin(seams), std::end(seams), [](TParPoint a, TParPoint b) { return Before(b, a); });
+    TParPoint removedFrom{-1, 0};  // where the blanks removed at the last seam began
+    for (int i = 0; i < 3; ++i) {
+      const TParPoint seam = seams[i];
+      if (i > 0 && seam == seams[i - 1]) continue;
+      if (removedFrom.Par == seam.Par && !Before(seam, removedFrom)) continue;  // among blanks already gone
+      TSpaceAdjustment r;
+      TDocUpdateInfo su = EmptyDocUpdateInfo;
+      AdjustSpacesAt(doc, seam, r, su, op);
+      if (!r.Added && !r.RemovedBefore && !r.RemovedAfter) continue;
+      MergeUpdateInfo(update, su);
+      removedFrom = r.RemovedBefore || r.RemovedAfter ? TParPoint{seam.Par, seam.Pos - r.RemovedBefore} : TParPoint{-1, 0};
+      // The moved text's ends follow: a blank put in at its start goes before it, one at its end after it.
+      auto follow = [&](TParPoint& x, bool blankGoesBefore) {
+        if (x.Par != seam.Par) return;
+        const int32_t lo = seam.Pos - r.RemovedBefore, hi = seam.Pos + r.RemovedAfter;
+        if (x.Pos > hi || (x.Pos == hi && r.RemovedAfter > 0))
+          x.Pos += r.Added - r.RemovedBefore - r.RemovedAfter;
+        else if (x.Pos > lo)
+          x.Pos = lo;
+        else if (x.Pos == seam.Pos && r.Added && blankGoesBefore)
+          x.Pos += r.Added;
+      };
+      follow(selStart, true);
+      follow(selEnd, false);
+    }
+    if (flags & efSelectAfter) SetUpdateSelection(update, selStart, selEnd);
+    else SetUpdateSelection(update, selEnd, selEnd);
+    SetUpdateCaret(update, selEnd, 0);
+    doc.Caret.Par = selEnd.Par;
+    doc.Caret.Pos = selEnd.Pos;
+    return;
+  }
+  if (flags & efSelectAfter) SetUpdateSelection(update, selStart, selEnd);
+  else SetUpdateSelection(update, selStart, selStart);
+  SetUpdateCaret(update, selStart, ValueNotSet);
+  doc.Caret.Par = selStart.Par;
+  doc.Caret.Pos = selStart.Pos;
+}
+
 void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
-                   TDocUpdateInfo& update, TOperation* op) {}
-void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op) {}
-void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op) {}
+                   TDocUpdateInfo& update, TOperation* op) {
+  const int32_t count = doc.GetParagraphCount();
+  auto clamp = [&](TParPoint& p) {
+    if (p.Par >= count) p = {count - 1, ParLength(doc, count - 1)};
+    p.Par = std::max(0, p.Par);
+    p.Pos = std::clamp(p.Pos, 0, ParLength(doc, p.Par));
+  };
+  clamp(start);
+  clamp(end);
+  clamp(target);
+  if (Before(end, start)) std::swap(start, end);
+  const int32_t last = count - 1;
+  if (end.Par == last) end.Pos = std::min(end.Pos, ParLength(doc, last) - 1);
+  if (target.Par == last) target.Pos = std::min(target.Pos, ParLength(doc, last) - 1);
+  if (target.Pos >= ParLength(doc, target.Par)) target = {target.Par + 1, 0};
+  if (start == end) return;
+
+  TInsertServices& s = InsertServices();
+  TTextRange range;
+  range.Start.Par = start.Par;
+  range.Start.Pos = start.Pos;
+  range.End.Par = end.Par;
+  range.End.Pos = end.Pos;
+  std::string rtf, error;
+  TDocument copy(true);
+  if (!s.WriteRtfRange || !s.LoadMemory || !s.WriteRtfRange(doc, range, rtf) ||
+      s.LoadMemory(copy, rtf, true, error) == TLoadResult::Failed)
+    throw std::runtime_error("TDocument.DuplicateText failure");
+  const int32_t marks = FinishedParagraphCount(copy);
+  TFlexibleString text;
+  ImportDocumentText(doc, copy, marks, op, text);
+  if (text.IsEmpty()) return;
+  TTextPosition at;
+  at.Par = target.Par;
+  at.Pos = target.Pos;
+  doc.PrepareInsertionFormats(at, false);
+  TDocUpdateInfo u = EmptyDocUpdateInfo;
+  InsertTextAt(doc, text.View(), target, flags, marks, u, op);
+  MergeUpdateInfo(update, u);
+}
+
+void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op) {
+  const int32_t count = doc.GetParagraphCount();
+  if (first > last) std::swap(first, last);
+  first = std::clamp(first, 0, count - 1);
+  last = std::clamp(last, 0, count - 1);
+  if (first == last) {
+    if (SelectionEnvironment().ShowMessage)
+      SelectionEnvironment().ShowMessage(FormatMsgLines(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)}));
+    return;
+  }
+  doc.ClearSelection(1);
+  const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
+  for (int32_t p = last - 1; p >= first; --p) {
+    const int32_t length = ParLength(doc, p);
+    TDocUpdateInfo u = EmptyDocUpdateInfo;
+    DeleteRange(doc, {p, length - 1}, {p, length}, flags, u, op);
+    MergeUpdateInfo(update, u);
+  }
+  SetUpdateSelection(update, {first, 0}, {first, ParLength(doc, first)});
+}
+
+void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op) {
+  const int32_t count = doc.GetParagraphCount();
+  if (first > last) std::swap(first, last);
+  first = std::clamp(first, 0, count - 1);
+  last = std::clamp(last, 0, count - 1);
+  if (first == last) {
+    const TParagraph& p = *doc.GetParagraph(first);
+    if (!p.IsLaidOut() || p.GetLineCount() == 0) return;
+  }
+  // Paragraphs of one line each: nothing to split, and the selection stays as it is.
+  bool anyToSplit = false;
+  for (int32_t par = first; par <= last && !anyToSplit; ++par) {
+    TParagraph& p = *doc.GetParagraph(par);
+    if (!p.IsLaidOut()) p.Reformat(true);
+    anyToSplit = p.GetLineCount() > 1;
+  }
+  if (!anyToSplit) return;
+  doc.ClearSelection(1);
+  const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
+  int32_t added = 0;
+  for (int32_t par = last; par >= first; --par) {
+    TParagraph& p = *doc.GetParagraph(par);
+    if (!p.IsLaidOut()) p.Reformat(true);
+    // The line starts as laid out now; the later ones go first, so the earlier ones stay put.
+    std::vector<int32_t> starts;
+    for (int32_t l = 1; l < p.GetLineCount(); ++l) starts.push_back(p.GetLine(l)->PlainOffset);
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+      TTextPosition at;
+      at.Par = par;
+      at.Pos = *it;
+      doc.PrepareInsertionFormats(at, false);
+      TDocUpdateInfo u = EmptyDocUpdateInfo;
+      InsertPlainTextAt(doc, "\r", {par, *it}, flags, u, op);
+      MergeUpdateInfo(update, u);
+      ++added;
+    }
+  }
+  const int32_t end = last + added;
+  SetUpdateCaret(update, {end, ParLength(doc, end) - 1}, ValueNotSet);
+  SetUpdateSelection(update, {first, 0}, {end, ParLength(doc, end)});
+}
+
 namespace {
 
 TParFormatAttrs EmptyParFormat() {

@@ -8,6 +8,13 @@
 void FormatRectBlock(TDocument& doc, const TBlockSelection& block, const TCharFormatAttrs& delta,
                      TDocUpdateInfo& update, TOperation* op);
 void DeleteRectBlock(TDocument& doc, const TBlockSelection& block, TDocUpdateInfo& update, TOperation* op);
+// The block's lines into Holder, each line's span followed by a paragraph end; false when a span
+// could not be copied.
+bool CopyRectBlock(TDocument& doc, const TBlockSelection& block, TDocument& holder);
+// The block on the clipboard as text of one paragraph per line with the rectangular marker;
+// message 460 when that fails.
+void CopyRectBlockToClipboard(TDocument& doc, const TBlockSelection& block);
+// The numbers of the block's lines added up, the sum put on the clipboard; the text is not changed.
 void CalculateRectBlock(TDocument& doc, const TBlockSelection& block, TDocUpdateInfo& update, TOperation* op);
 void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
               TDocUpdateInfo& update, TOperation* op);

@@ -66,5 +66,13 @@ struct TEditEnvironment {
   // not be played; and the plain system beep.
   std::function<bool(int32_t event)> PlayEventSound = [](int32_t) { return false; };
   std::function<void()> MessageBeep = [] {};
+  // Puts Range of Doc (a holder document) on the clipboard in the clipboard's formats with the
+  // given markers; false when the clipboard did not take it.
+  std::function<bool(TDocument& doc, const TTextRange& range, uint8_t markers)> CopyRangeToClipboard;
+};
+
+// What a copy tells the clipboard beside its data.
+enum TClipboardMarkers : uint8_t {
+  cmRectangular = 1,  // "Rectangular Selection": one paragraph per block line
 };
 TEditEnvironment& EditEnvironment();

@@ -201,6 +201,13 @@ void ImportDocumentText(TDocument& doc, TDocument& source, int32_t parCount, TOp
   }
 }
 
+int32_t FinishedParagraphCount(const TDocument& copy) {
+  const int32_t count = copy.GetParagraphCount();
+  const TParagraph& last = *copy.GetParagraph(count - 1);
+  const int32_t length = last.PlainText.GetLength();
+  return length > 0 && last.PlainText[length - 1] == scParagraphEnd ? count : count - 1;
+}
+
 void FitPictureToPage(const TDocument& doc, TDocObject& picture) {
   const TPageParams& pp = doc.GetPageParams();
   const int64_t textWidth = std::max<int64_t>(1, int64_t(pp.PaperWidth) - pp.MarginLeft - pp.MarginRight);

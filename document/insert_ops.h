@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/text_position.h"
 #include "foundation/flexible_string.h"
 
 class TDocument;
@@ -51,6 +52,8 @@ struct TInsertServices {
   std::function<TLoadResult(TDocument& doc, std::string_view data, bool rtf, std::string& error)> LoadMemory;
   // The whole document as RTF in memory; false when it could not be written.
   std::function<bool(TDocument& doc, std::string& rtf)> WriteRtf;
+  // Range of the document as RTF in memory; false when it could not be written.
+  std::function<bool(TDocument& doc, const TTextRange& range, std::string& rtf)> WriteRtfRange;
   // One picture loader (Kind 0..10) on a file: the picture for Doc, sized in twips, or null.
   std::function<std::unique_ptr<TDocObject>(TDocument& doc, const std::string& fileName, int kind)> LoadPicture;
   // An open document with this file name (another window's or the active one), or null.
@@ -83,6 +86,10 @@ inline constexpr int32_t MsgBadDocument = 440;
 // (recorded in Op), its tab tables interned and its pictures and objects moved into Doc. Source
 // must be a private copy: it gives its objects away.
 void ImportDocumentText(TDocument& doc, TDocument& source, int32_t parCount, TOperation* op, TFlexibleString& text);
+// The paragraphs of a document read from RTF in memory that ended with their paragraph mark: all
+// of them when the data ended with a paragraph end, else all but the unfinished last one. (The
+// reader drops the empty paragraph a final paragraph end opens, so the count alone cannot say.)
+int32_t FinishedParagraphCount(const TDocument& copy);
 
 // A symbol in the font FontName with Charset; typing goes on in the format before it.
 void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_t charset);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "document/block_ops.h"
 #include "document/doc_objects.h"
@@ -53,13 +54,20 @@ void TSortParsOperation::Run(TDocUpdateInfo& update) {
   if (!Done) {
     const int32_t first = std::max(0, First), last = std::min(Last, count - 1);
     TQuickList& list = doc.ParagraphList();
+    // Paragraphs of equal text keep their order (they may differ in format): the place each one
+    // started from decides between them, which makes the order total and the sort stable.
+    std::vector<int32_t> origin(size_t(std::max(0, last - first + 1)));
+    for (size_t k = 0; k < origin.size(); ++k) origin[k] = first + int32_t(k);
     QuickSortIndexed(
         first, last,
         [&](int32_t i, int32_t j) {
           const int r = CompareParagraphTexts(*list.Get<TParagraph>(i), *list.Get<TParagraph>(j));
-          return Descending ? -r : r;
+          if (r != 0) return Descending ? -r : r;
+          const int32_t oi = origin[size_t(i - first)], oj = origin[size_t(j - first)];
+          return oi < oj ? -1 : oi > oj ? 1 : 0;
         },
         [&](int32_t i, int32_t j) {
+          std::swap(origin[size_t(i - first)], origin[size_t(j - first)]);
           Exchange(i, j);
           Swaps.AddValue(i);
           Swaps.AddValue(j);

@@ -124,6 +124,20 @@ bool WriteRtfToMemory(TDocument& doc, std::string& rtf) {
   return true;
 }
 
+bool WriteRtfRangeToMemory(TDocument& doc, const TTextRange& range, std::string& rtf) {
+  TFlexibleString target;
+  TDocSavingOptions options;
+  options.ToMemory = true;
+  options.Range.StartPos = {range.Start.Par, range.Start.Pos};
+  options.Range.EndPos = {range.End.Par, range.End.Pos};
+  options.Format = dfRTF;
+  options.Target = &target;
+  options.Flags = dsoKeepModified;
+  if (WriteDocument(doc, options) != 0) return false;
+  rtf = target.ToString();
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind) {
@@ -151,5 +165,6 @@ void InstallInsertServices() {
   s.LoadFile = LoadFromFile;
   s.LoadMemory = LoadFromMemory;
   s.WriteRtf = WriteRtfToMemory;
+  s.WriteRtfRange = WriteRtfRangeToMemory;
   s.LoadPicture = LoadPictureFile;
 }

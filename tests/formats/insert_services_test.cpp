@@ -219,3 +219,21 @@ TEST_F(PasteIntoDocumentTest, InsertingAFileOpenInAnotherWindowReadsItFromDiskAn
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PastedRtf, AFinalParagraphEndBreaksTheParagraphInsteadOfGoingInAsACharacter) {
+  TScopedOverride<TInsertServices> saved{InsertServices(), TInsertServices(InsertServices())};
+  InstallInsertServices();
+  InsertServices().WiseCutPaste = [] { return false; };
+  FakePasteSource clipboard = RtfPasteSource("{\\rtf1\\ansi abc\\par}");
+  InsertServices().Clipboard = [&] { return &clipboard; };
+  HistoryFixture f;
+  f.Fill({"xyz{P}"});
+  f.Doc->ExecuteOperation(okPaste, TPasteParams{});
+  EXPECT_EQ(f.Text(), "abc/xyz");
+  f.History().Undo();
+  EXPECT_EQ(f.Text(), "xyz");
+}
+
+}  // namespace

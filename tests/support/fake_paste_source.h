@@ -16,6 +16,7 @@ class FakePasteSource : public IPasteSource {
   std::map<int32_t, std::string> Texts;
   std::function<std::unique_ptr<TDocObject>(TDocument&)> Picture;
   bool NotWholeWords = false;
+  bool Rectangular = false;
   int Opened = 0, Closed = 0;
 
   void Open() override { ++Opened; }
@@ -39,7 +40,7 @@ class FakePasteSource : public IPasteSource {
       default: return cfBitmap;
     }
   }
-  bool IsRectangular() const override { return false; }
+  bool IsRectangular() const override { return Rectangular; }
   bool IsNotWholeWords() const override { return NotWholeWords; }
   uint32_t GetTextLocale() const override { return 0; }
   std::optional<std::string> ReadText(int32_t f) override {
