@@ -166,7 +166,7 @@ class TWriteFileMaker {
               if (props == r.Props) bfprop = at;
             if (bfprop < 0) need = 1 + r.Props.size();
           }
-          if (4 + 6 * size_t(count + 1) > propsStart - need) break;
+          if (need > propsStart || 4 + 6 * size_t(count + 1) > propsStart - need) break;
           if (bfprop < 0) {
             propsStart -= need;
             page[propsStart] = char(r.Props.size());
