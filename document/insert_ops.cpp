@@ -325,12 +325,18 @@ void InsertFile(TDocument& doc, const std::string& fileName, int32_t format) {
   std::unique_ptr<TDocument> source = LoadPrivateCopy(fileName, format);
   if (!source) return;
 
+  // Every paragraph that ends with its mark goes in whole, the file's last one too when the file
+  // ended its last line; only a last line without an end goes in without a mark.
+  const int32_t count = source->GetParagraphCount();
+  const std::string_view lastPlain = source->GetParagraph(count - 1)->PlainText.View();
+  const int32_t whole = !lastPlain.empty() && uint8_t(lastPlain.back()) == scParagraphEnd ? count : count - 1;
+
   TOperationManager* history = doc.OperationManager();
   auto op = std::make_unique<TOperation>(doc, 280);
   TDocUpdateInfo update = EmptyDocUpdateInfo;
   try {
     TFlexibleString text;
-    ImportDocumentText(doc, *source, source->GetParagraphCount() - 1, op.get(), text);
+    ImportDocumentText(doc, *source, whole, op.get(), text);
     if (text.IsEmpty()) return;
     TUpdateBracket bracket(doc);
     TStateGuard states(doc);
@@ -338,7 +344,7 @@ void InsertFile(TDocument& doc, const std::string& fileName, int32_t format) {
     doc.PrepareInsertionFormats(doc.Caret, true);
     const uint8_t flags = SmartSpacingOn() ? efSmartSpacing : 0;
     if (source->Format < FirstTextDocFormat)
-      InsertText(doc, text.View(), source->GetParagraphCount() - 1, flags, update, op.get());
+      InsertText(doc, text.View(), whole, flags, update, op.get());
     else
       TypeText(doc, text.View(), flags, update, op.get());
   } catch (...) {

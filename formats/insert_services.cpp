@@ -10,6 +10,8 @@
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/gif.h"
+#include "formats/icon_files.h"
 #include "formats/jpeg.h"
 #include "formats/metafile.h"
 #include "formats/pcx.h"
@@ -21,10 +23,11 @@
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/streams.h"
+#include "platform/system_colors.h"
 
 namespace {
 
-enum : int { pkBmp = 0, pkEmf = 1, pkWmf = 2, pkJpg = 3, pkGif = 4, pkPng = 5, pkPcx = 6, pkTga = 7 };
+enum : int { pkBmp = 0, pkEmf = 1, pkWmf = 2, pkJpg = 3, pkGif = 4, pkPng = 5, pkPcx = 6, pkTga = 7, pkIco = 8, pkCur = 9, pkAni = 10 };
 
 // The most pixels a picture file may decode to.
 constexpr int64_t MaxPicturePixels = int64_t(1) << 28;
@@ -66,6 +69,45 @@ std::unique_ptr<TDocObject> KeptAsItCame(TDocument& doc, const std::string& byte
   picture->Image->Jpeg = jpeg;
   picture->Image->StoredData.assign(bytes.begin(), bytes.end());
   return picture;
+}
+
+std::unique_ptr<TDocObject> AsPng(TDocument& doc, const TBitmap& image) {
+  if (!Plausible(image)) return nullptr;
+  auto picture = NewPicture(doc, image.Width(), image.Height());
+  picture->Image->Kind = TStoredKind::Bitmap;
+  picture->Image->StoredData = EncodePicturePng(image);
+  if (picture->Image->StoredData.empty()) return nullptr;
+  return picture;
+}
+
+// The first frame. Its transparent pixels show white, as they would through a metafile made of
+// the frame, so the picture keeps the look without a metafile of its own.
+std::unique_ptr<TDocObject> Gif(TDocument& doc, const std::string& bytes) {
+  TBytesViewStream in(bytes.data(), bytes.size());
+  TGIFImage gif;
+  gif.LoadFromStream(in);
+  if (gif.FrameCount() == 0) return nullptr;
+  TBitmap frame;
+  gif.AssignTo(frame);
+  if (!Plausible(frame)) return nullptr;
+  const bool transparent = gif.GetTransparent() && frame.Transparent;
+  const TColor key = frame.TransparentColor;
+  frame.SetPixelFormat(TPixelFormat::pf24bit);
+  if (transparent)
+    for (int y = 0; y < frame.Height(); ++y)
+      for (int x = 0; x < frame.Width(); ++x)
+        if (frame.Pixel(x, y) == key) frame.SetPixel(x, y, 0xFFFFFF);
+  frame.Transparent = false;
+  return AsPng(doc, frame);
+}
+
+// Icons are drawn over white; cursors over the button face, as the desktop shows them.
+std::unique_ptr<TDocObject> Icon(TDocument& doc, const std::string& bytes, TIconFileKind kind) {
+  constexpr int ButtonFace = 15;
+  const TColor background = kind == TIconFileKind::Icon ? TColor(0xFFFFFF) : TColor(GetSysColor(ButtonFace));
+  TBitmap image;
+  ReadIconFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kind, background, image);
+  return AsPng(doc, image);
 }
 
 std::unique_ptr<TDocObject> Metafile(TDocument& doc, const std::string& bytes, bool win) {
@@ -152,7 +194,11 @@ std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& f
       case pkJpg: return KeptAsItCame<TJPEGImage>(doc, bytes, true);
       case pkEmf: return Metafile(doc, bytes, false);
       case pkWmf: return Metafile(doc, bytes, true);
-      default: return nullptr;  // GIF, icons, cursors and animated cursors have no file loader here yet
+      case pkGif: return Gif(doc, bytes);
+      case pkIco: return Icon(doc, bytes, TIconFileKind::Icon);
+      case pkCur: return Icon(doc, bytes, TIconFileKind::Cursor);
+      case pkAni: return Icon(doc, bytes, TIconFileKind::AnimatedCursor);
+      default: return nullptr;
     }
   } catch (const std::exception&) {
     // Every decoder's refusal of a bad file, the silent abort included.

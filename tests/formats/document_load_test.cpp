@@ -32,6 +32,7 @@
 #include "tests/support/sample_files.h"
 #include "tests/support/samples.h"
 #include "tests/support/test_env.h"
+#include "tests/support/write_file_maker.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
       {"five bytes of RTF signature are text", "{\\rtf", dfAnsiText, true},
       {"encrypted tag, 59 bytes", Encrypted(59), dfEncrypted, false},
       {"encrypted tag, 58 bytes, is text", Encrypted(58), dfAnsiText, true},
-      {"Write", WriteFile(256), dfWrite, false},
+      {"Write", writefile::TWriteFileMaker().Build(), dfWrite, true},
       {"Write header on a size that is no multiple of 128", WriteFile(129), dfAnsiText, true},
       {"Word compound file", WordCompoundFile(), dfWord, false},
       {"text", "Plain words\r\n", dfAnsiText, true},

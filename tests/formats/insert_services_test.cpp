@@ -19,6 +19,10 @@
 #include "document/operations.h"
 #include "document/undo.h"
 #include "formats/codings.h"
+#include "formats/gif.h"
+#include "formats/png.h"
+#include "tests/support/icon_file_maker.h"
+#include "tests/support/write_file_maker.h"
 #include "tests/document/history_fixture.h"
 #include "tests/support/fake_paste_source.h"
 #include "tests/support/test_env.h"
@@ -106,6 +110,59 @@ TEST_F(InsertServicesTest, PictureLoadersAcceptTheirOwnKindAndRefuseOthersCleanl
     if (kind != 0) {
       EXPECT_FALSE(LoadPictureFile(doc, bmp, kind)) << kind;
     }
+  }
+}
+
+TEST_F(InsertServicesTest, GifIconAndCursorFilesInsertAsPngPictures) {
+  using namespace iconfile;
+  const std::string dir = qmtest::MakeTempSubdir("insert_gif_icons");
+  TBitmap frame(4, 2, TPixelFormat::pf24bit);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) frame.SetPixel(x, y, x == 0 ? 0x0000FF : 0x00FF00);
+  TGIFImage gif;
+  gif.Assign(frame);
+  gif.Frame(0).TransparentColor = 0x00FF00;
+  TMemoryStream gifBytes;
+  gif.SaveToStream(gifBytes);
+  auto save = [&](const std::string& name, const std::string& bytes) {
+    SaveTextToFile(dir + "/" + name, bytes);
+    return dir + "/" + name;
+  };
+  const auto solid = [](uint32_t c) { return [c](int, int) { return TMadePixel{c}; }; };
+  const std::string cursor = IconFile(2, {{16, DibImage(16, 16, 4, solid(0xFF0000))}});
+  struct Case {
+    std::string File;
+    int Kind;
+    int Width, Height;
+    TColor At00, At10;
+  } cases[] = {
+      // The transparent colour shows white, as the picture would through a metafile.
+      {save("t.gif", std::string(reinterpret_cast<const char*>(gifBytes.Memory()), size_t(gifBytes.Size()))), 4, 4, 2,
+       0x0000FF, 0xFFFFFF},
+      {save("i.ico", IconFile(1, {{8, DibImage(8, 8, 4, solid(0xFFFFFF))}})), 8, 8, 8, 0xFFFFFF, 0xFFFFFF},
+      {save("c.cur", cursor), 9, 32, 32, 0xFF0000, 0xFF0000},
+      {save("a.ani", AnimatedCursor({cursor}, {0})), 10, 32, 32, 0xFF0000, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    TDocument doc(true);
+    auto picture = LoadPictureFile(doc, c.File, c.Kind);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width, doc.LayoutToTwips(c.Width));
+    EXPECT_EQ(picture->Height, doc.LayoutToTwips(c.Height));
+    ASSERT_TRUE(picture->Image);
+    EXPECT_EQ(picture->Image->Kind, TStoredKind::Bitmap);
+    TPNGImage png;
+    TBytesViewStream in(picture->Image->StoredData.data(), picture->Image->StoredData.size());
+    png.LoadFromStream(in);
+    EXPECT_EQ(png.Pixel(0, 0), c.At00);
+    EXPECT_EQ(png.Pixel(1, 0), c.At10);
+    // By extension, through the whole insert.
+    Shown.clear();
+    TDocument target(false);
+    InsertPictureFile(target, c.File, PictureKindByExtension);
+    EXPECT_EQ(target.GetObjectManager().Objects().size(), 1u);
+    EXPECT_TRUE(Shown.empty());
   }
 }
 
@@ -216,6 +273,67 @@ TEST_F(PasteIntoDocumentTest, InsertingAFileOpenInAnotherWindowReadsItFromDiskAn
   EXPECT_EQ(other.GetObjectManager().Objects().size(), 1u);
   History().Undo();
   EXPECT_EQ(Texts(), std::vector<std::string>{"<>"});
+}
+
+TEST_F(PasteIntoDocumentTest, AnInsertedFileKeepsEveryLineEndItHas) {
+  const std::string dir = qmtest::MakeTempSubdir("insert_text_file");
+  struct Case {
+    std::string Text;
+    std::vector<std::string> Paragraphs;
+  } cases[] = {
+      {"one\r\ntwo\r\n", {"<one", "two", ">"}},
+      {"one\r\ntwo", {"<one", "two>"}},
+      {"one\n\ntwo\n", {"<one", "", "two", ">"}},
+      {"\r\n", {"<", ">"}},
+      {"one\r\n\r\n", {"<one", "", ">"}},
+      {"one\rtwo\r", {"<one", "two", ">"}},
+      {"one\n", {"<one", ">"}},
+      {"\xEF\xBB\xBFone\r\n", {"<one", ">"}},
+      {std::string("\xFF\xFEo\0n\0e\0\r\0\n\0", 12), {"<one", ">"}},
+      // The line end split between two blocks of the load buffer.
+      {std::string(65535, 'a') + "\r\n", {"<" + std::string(65535, 'a'), ">"}},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+    for (const int32_t format : {int32_t(dfAnsiText), int32_t(-1)})
+      for (const bool smart : {false, true}) {
+        SCOPED_TRACE(c.Text + " format " + std::to_string(format) + (smart ? " smart" : ""));
+        InsertServices().WiseCutPaste = [smart] { return smart; };
+        const std::string path = dir + "/text" + std::to_string(++n) + ".txt";
+        SaveTextToFile(path, c.Text);
+        Fill({"<>{P}"});
+        PlaceCaret(0, 1);
+        InsertFile(*Doc, path, format);
+        EXPECT_EQ(Texts(), c.Paragraphs);
+        History().Undo();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"<>"});
+      }
+  // Formatted files: the last paragraph mark the file has is kept, none is added.
+  writefile::TWriteFileMaker write;
+  write.AddParagraph("one", "", true);
+  write.AddParagraph("two", "", true);
+  write.AddCharText("", writefile::CharProps(false, false, 0, 24));
+  const struct {
+    std::string File;
+    int32_t Format;
+    std::vector<std::string> Paragraphs;
+  } formatted[] = {
+      {"{\\rtf1\\ansi one\\par two\\par}", dfRTF, {"<one", "two", ">"}},
+      {"{\\rtf1\\ansi one\\par two}", dfRTF, {"<one", "two>"}},
+      {write.Build(), dfWrite, {"<one", "two", ">"}},
+  };
+  for (const auto& c : formatted) {
+    SCOPED_TRACE(c.Format);
+    const std::string path = dir + "/doc" + std::to_string(++n);
+    SaveTextToFile(path, c.File);
+    Fill({"<>{P}"});
+    PlaceCaret(0, 1);
+    InsertFile(*Doc, path, c.Format);
+    EXPECT_EQ(Texts(), c.Paragraphs);
+    History().Undo();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"<>"});
+  }
+  EXPECT_TRUE(Shown.empty());
 }
 
 }  // namespace

@@ -1,0 +1,425 @@
+// The Windows Write reader: formats, fonts, tabs, headers and pictures of made files, the
+// corpus's genuine Write files and its Word for MS-DOS files under the Write identifier, and
+// damaged files that must load what they can and say so.
+#include "formats/write_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/tabs.h"
+#include "document/tags.h"
+#include "foundation/file_utils.h"
+#include "foundation/font_manager.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
+#include "formats/rtf_reader_builder.h"
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "tests/support/test_env.h"
+#include "tests/support/write_file_maker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using writefile::CharProps;
+using writefile::ParProps;
+using writefile::TWriteFileMaker;
+
+// A character run as the text shows it: its characters (tab \t, page break \f, picture *) and format.
+struct TShownRun {
+  std::string Text;
+  TCharFormatAttrs Format;
+};
+
+std::vector<TShownRun> Runs(const TParagraph& p) {
+  std::vector<TShownRun> runs;
+  TCharFormatAttrs f = DefaultCharFormat;
+  const uint8_t* t = p.Text.Bytes();
+  const int32_t n = p.Text.GetLength();
+  auto put = [&](char c) {
+    if (runs.empty() || !(runs.back().Format == f)) runs.push_back({"", f});
+    runs.back().Text.push_back(c);
+  };
+  for (int32_t i = 0; i < n;) {
+    if (t[i] != 0) {
+      put(char(t[i++]));
+      continue;
+    }
+    const TFormatTag tag = TFormatTag::Read(t + i);
+    i += FormatTagSize;
+    if (IsAttributeTagKind(tag.Kind)) {
+      f[tag.Kind] = tag.Value;
+    } else if (tag.Kind == tagPicture) {
+      put('*');
+    } else if (tag.Kind == tagSpecialChar && tag.Value == scTab) {
+      put('\t');
+    } else if (tag.Kind == tagSpecialChar && tag.Value == scPageBreak) {
+      put('\f');
+    }
+  }
+  return runs;
+}
+
+std::string Plain(const TParagraph& p) {
+  std::string s;
+  for (const TShownRun& r : Runs(p)) s += r.Text;
+  return s;
+}
+
+class RecordingPrompt : public ILoadPrompt {
+ public:
+  TPromptAnswer Ask(int msgId, const std::string&, TPromptKind, TPromptButtons) override {
+    Ids.push_back(msgId);
+    return TPromptAnswer::Ok;
+  }
+  std::vector<int> Ids;
+};
+
+class WriteReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitDocumentDefaults(0x0409);
+    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
+    Saved = FontManager;
+    FontManager = Fonts.get();
+    Services.Prompt = &Prompt;
+    Services.Codings = &Codings;
+    Services.IsRemovable = [](const std::string&) { return false; };
+  }
+  void TearDown() override { FontManager = Saved; }
+
+  // Loads the bytes as a Write file from disk (format detected), a whole document.
+  std::unique_ptr<TDocument> Load(const std::string& bytes, bool expectRead = true) {
+    const std::string path = qmtest::MakeTempSubdir("write_reader" + std::to_string(++Files)) + "/file.wri";
+    SaveTextToFile(path, bytes);
+    return LoadFile(path, expectRead);
+  }
+  std::unique_ptr<TDocument> LoadFile(const std::string& path, bool expectRead = true) {
+    auto doc = std::make_unique<TDocument>(true);
+    doc->SetState(dsWholeDocument, true);
+    TDocOpeningOptions options;
+    options.FileName = path;
+    options.Format = -1;
+    const bool read = LoadDocument(*doc, options, Services);
+    EXPECT_EQ(read, expectRead) << path;
+    if (read) {
+      EXPECT_EQ(doc->Format, dfWrite);
+      EXPECT_EQ(ValidateDocument(*doc), "");
+    }
+    CloseDocumentFile(*doc);
+    return doc;
+  }
+  std::string FontName(int32_t font) const { return Fonts->GetFont(font).Name; }
+
+  TFakeFontBackend Backend;
+  std::unique_ptr<TFontManager> Fonts;
+  TFontManager* Saved = nullptr;
+  TCodingManager Codings;
+  RecordingPrompt Prompt;
+  TDocLoadServices Services;
+  int Files = 0;
+};
+
+TEST_F(WriteReaderTest, FontsFormatsAndTabsImportAndHeadersAreLeftOut) {
+  TWriteFileMaker m;
+  m.Fonts = {{0x20, "Arial"}, {0x30, "Courier New"}};
+  m.AddParagraph("Page header", ParProps(0, 0, 0, 0, 240, 2));
+  m.Text += "Plain ";
+  m.CharRuns.push_back({m.Offset(), true, ""});
+  m.Text += "bold";
+  m.CharRuns.push_back({m.Offset(), false, CharProps(true, false, 1, 28)});
+  m.Text += "\r\n";
+  m.ParRuns.push_back({m.Offset(), false, ParProps(1, 720, 360, -360, 360)});
+  m.Text += "x";
+  m.CharRuns.push_back({m.Offset(), false, CharProps(false, true, 0, 24, true)});
+  m.Text += "2";
+  m.CharRuns.push_back({m.Offset(), false, CharProps(false, false, 0, 24, false, 6)});
+  m.Text += "\tB\r\n";
+  m.ParRuns.push_back({m.Offset(), false, ParProps(0, 0, 0, 0, 240, 0, {{720, false}, {2880, true}})});
+  m.AddParagraph("end", "", true);
+  m.CharRuns.push_back({m.Offset(), false, CharProps(false, false, 0, 24)});
+
+  auto doc = Load(m.Build());
+  ASSERT_EQ(doc->GetParagraphCount(), 3);
+  EXPECT_TRUE(Prompt.Ids.empty());
+  const int32_t courier = Fonts->FindFont("Courier New");
+  const int32_t arial = Fonts->FindFont("Arial");
+
+  const TParagraph& first = *doc->GetParagraph(0);
+  std::vector<TShownRun> runs = Runs(first);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].Text, "Plain ");
+  // A run without properties has font 0 of the table.
+  EXPECT_EQ(runs[0].Format[caFont], arial);
+  EXPECT_EQ(runs[0].Format[caSize], 24);
+  EXPECT_EQ(runs[1].Text, "bold");
+  EXPECT_EQ(runs[1].Format[caFont], courier);
+  EXPECT_EQ(runs[1].Format[caBold], 1);
+  EXPECT_EQ(runs[1].Format[caSize], 28);
+  EXPECT_EQ(first.Format[paAlignment], 1);
+  EXPECT_EQ(first.Format[paLeftIndent], 720);
+  EXPECT_EQ(first.Format[paRightIndent], 360);
+  EXPECT_EQ(first.Format[paFirstIndent], -360);
+  EXPECT_EQ(first.Format[paLineSpacing], 360);
+  EXPECT_EQ(first.Format[paTabTable], -1);
+
+  const TParagraph& second = *doc->GetParagraph(1);
+  runs = Runs(second);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].Text, "x");
+  EXPECT_EQ(runs[0].Format[caFont], arial);
+  EXPECT_EQ(runs[0].Format[caItalic], 1);
+  EXPECT_EQ(runs[0].Format[caUnderline], 1);
+  EXPECT_EQ(runs[1].Text, "2");
+  EXPECT_EQ(runs[1].Format[caScript], 1);
+  EXPECT_EQ(runs[2].Text, "\tB");
+  const int32_t table = second.Format[paTabTable];
+  ASSERT_GE(table, 0);
+  const TTabTable& tabs = doc->GetTabManager().GetTable(table);
+  ASSERT_EQ(tabs.GetCount(), 2);
+  EXPECT_EQ(tabs.GetStop(0), MakeTabStop(720, tabLeft, tldNone));
+  EXPECT_EQ(tabs.GetStop(1), MakeTabStop(2880, tabDecimal, tldNone));
+
+  // bfprop FFFF: the default paragraph format, no tab table.
+  EXPECT_EQ(Plain(*doc->GetParagraph(2)), "end");
+  EXPECT_TRUE(doc->GetParagraph(2)->Format == DefaultParFormat);
+}
+
+TEST_F(WriteReaderTest, FontTablePastThePagesGivesNoFontsAndAnOpenLastParagraphKeepsItsFormat) {
+  TWriteFileMaker m;
+  m.Fonts = {{0x20, "Arial"}, {0x30, "Courier New"}};
+  m.AddCharText("mono", CharProps(false, false, 1, 24));
+  m.Text += "\r\nright";
+  m.ParRuns.push_back({m.Offset() - 5, false, ParProps(0)});
+  m.ParRuns.push_back({m.Offset(), false, ParProps(2)});
+  m.CharRuns.push_back({m.Offset(), false, CharProps(false, false, 0, 24)});
+  std::string file = m.Build();
+  writefile::Put16(file, 28, uint16_t(file.size() / 128));  // pnFfntb = pnMac
+
+  auto doc = Load(file);
+  ASSERT_EQ(doc->GetParagraphCount(), 2);
+  EXPECT_EQ(Runs(*doc->GetParagraph(0))[0].Format[caFont], DefaultCharFormat[caFont]);
+  EXPECT_EQ(Plain(*doc->GetParagraph(1)), "right");
+  EXPECT_EQ(doc->GetParagraph(1)->Format[paAlignment], 2);
+}
+
+TEST_F(WriteReaderTest, AnOverlayLongerThanItsRecordReadsOnlyFourteenTabs) {
+  std::vector<writefile::TTab> tabs;
+  for (int k = 1; k <= 14; ++k) tabs.push_back({uint16_t(k * 360), false});
+  std::string props = ParProps(0, 0, 0, 0, 240, 0, tabs);
+  props += std::string("\x88\x13\x00\x00", 4);  // a fifteenth entry at 5000 twips, past the record
+  TWriteFileMaker m;
+  m.AddParagraph("tabs", props);
+  m.AddCharText("", CharProps(false, false, 0, 24));
+  auto doc = Load(m.Build());
+  const int32_t table = doc->GetParagraph(0)->Format[paTabTable];
+  ASSERT_GE(table, 0);
+  const TTabTable& t = doc->GetTabManager().GetTable(table);
+  EXPECT_EQ(t.GetCount(), 14);
+  EXPECT_EQ(t.GetStop(13), MakeTabStop(14 * 360, tabLeft, tldNone));
+}
+
+TEST_F(WriteReaderTest, MetafilePicturesAreKeptAndBitmapsAreDroppedAsLostData) {
+  const std::string bits = "metafile bits, kept as they are";
+  for (int mm : {8, 227}) {
+    SCOPED_TRACE(mm);
+    Prompt.Ids.clear();
+    TWriteFileMaker m;
+    m.AddParagraph("before", "", true);
+    m.AddParagraph(writefile::MetafilePicture(bits, 2880, 1440, mm, 500, 2000), ParProps(1, 0, 0, 0, 240, 16));
+    m.AddParagraph("after", "", true);
+    m.AddCharText("", CharProps(false, false, 0, 24));
+    auto doc = Load(m.Build());
+    EXPECT_TRUE(Prompt.Ids.empty());
+    const auto& objects = doc->GetObjectManager().Objects();
+    if (mm == 227) {
+      EXPECT_TRUE(objects.empty());
+      EXPECT_TRUE(doc->HasState(dsDataLost));
+      ASSERT_EQ(doc->GetParagraphCount(), 3);
+      EXPECT_EQ(Plain(*doc->GetParagraph(2)), "after");
+      continue;
+    }
+    EXPECT_FALSE(doc->HasState(dsDataLost));
+    ASSERT_EQ(doc->GetParagraphCount(), 3);
+    EXPECT_EQ(Plain(*doc->GetParagraph(0)), "before");
+    EXPECT_EQ(Plain(*doc->GetParagraph(1)), "*");
+    EXPECT_EQ(doc->GetParagraph(1)->Format[paAlignment], 1);
+    EXPECT_EQ(Plain(*doc->GetParagraph(2)), "after");
+    ASSERT_EQ(objects.size(), 1u);
+    const TDocObject& p = *objects.front();
+    EXPECT_EQ(p.Width, 2880);
+    EXPECT_EQ(p.Height, 1440);
+    EXPECT_EQ(p.ScaleX, 50);
+    EXPECT_EQ(p.ScaleY, 200);
+    ASSERT_TRUE(p.Image);
+    EXPECT_TRUE(p.Image->IsWinMetafile);
+    EXPECT_EQ(p.Image->Kind, TStoredKind::Metafile);
+    EXPECT_EQ(p.Image->MetafilePict.MappingMode, 8);
+    EXPECT_EQ(p.Image->MetafilePict.XExt, 2000);
+    EXPECT_EQ(p.Image->MetafilePict.YExt, 1000);
+    EXPECT_EQ(std::string(p.Image->StoredData.begin(), p.Image->StoredData.end()), bits);
+  }
+}
+
+// Each damage loads the text that can be read, sets dsDataLost and is reported with message 440.
+TEST_F(WriteReaderTest, DamagedFilesLoadWhatCanBeReadAndSaySo) {
+  TWriteFileMaker m;
+  m.Fonts = {{0x20, "Arial"}};
+  m.AddParagraph("first", ParProps(0));
+  m.AddParagraph("second", ParProps(1));
+  m.AddCharText("", CharProps(true, false, 0, 24));
+  const std::string good = m.Build();
+  const size_t charPage = 256;  // the text fits page 1; one character page, then two paragraph pages
+  const size_t parPage = charPage + 128;
+  struct Case {
+    const char* Name;
+    std::function<void(std::string&)> Spoil;
+    bool TextKept;
+  } cases[] = {
+      {"overlay length 255", [&](std::string& f) { f[charPage + 10] = char(255); }, true},
+      {"bfprop FFFE", [&](std::string& f) { writefile::Put16(f, parPage + 8, 0xFFFE); }, true},
+      {"bfprop at the page's end", [&](std::string& f) { writefile::Put16(f, parPage + 8, 123); }, true},
+      // Past the one real entry the page's bytes read as runs of their own (one a picture here).
+      {"run count 200", [&](std::string& f) { f[parPage + 127] = char(200); }, false},
+      {"text past the end", [&](std::string& f) { writefile::Put32(f, 14, 1u << 30); }, false},
+      {"runs that go back", [&](std::string& f) { writefile::Put32(f, parPage + 128 + 4, 3); }, true},
+      {"font entry past its page", [&](std::string& f) { writefile::Put16(f, f.size() - 128 + 2, 500); }, true},
+      {"pages past the file", [&](std::string& f) { writefile::Put16(f, 96, 4000); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Prompt.Ids.clear();
+    std::string file = good;
+    c.Spoil(file);
+    auto doc = Load(file);
+    EXPECT_TRUE(doc->HasState(dsDataLost));
+    EXPECT_EQ(Prompt.Ids, std::vector<int>{440});
+    if (c.TextKept) {
+      ASSERT_GE(doc->GetParagraphCount(), 2);
+      EXPECT_EQ(Plain(*doc->GetParagraph(0)), "first");
+      EXPECT_EQ(Plain(*doc->GetParagraph(1)), "second");
+    }
+  }
+}
+
+TEST_F(WriteReaderTest, PicturesCutShortAreLeftOutAndReported) {
+  TWriteFileMaker m;
+  m.AddParagraph(writefile::MetafilePicture("bits", 1440, 1440), ParProps(0, 0, 0, 0, 240, 16));
+  m.AddParagraph("text", "", true);
+  m.AddCharText("", CharProps(false, false, 0, 24));
+  std::string file = m.Build();
+  writefile::Put32(file, 128 + 32, 0x7FFFFFFF);  // cbSize
+  TDocument doc(true);
+  TDocOpeningOptions options;
+  options.FromMemory = true;
+  std::string damage;
+  EXPECT_EQ(ReadWriteData(doc, reinterpret_cast<const uint8_t*>(file.data()), file.size(), options, damage),
+            TWriteReadResult::Damaged);
+  EXPECT_FALSE(damage.empty());
+  EXPECT_TRUE(doc.GetObjectManager().Objects().empty());
+  EXPECT_EQ(ValidateDocument(doc), "");
+}
+
+TEST_F(WriteReaderTest, GenuineWriteFilesOfTheCorpusKeepTheirTextAndFormats) {
+  QM_REQUIRE_CORPUS();
+  for (const char* name : {"works3-export-write30-various.wri", "works3-export-write31-various.wri"}) {
+    SCOPED_TRACE(name);
+    Prompt.Ids.clear();
+    auto doc = LoadFile(qmtest::CorpusDir() + "/libwps-reference/wri/" + name);
+    EXPECT_TRUE(Prompt.Ids.empty());
+    auto find = [&](const std::string& text) -> const TParagraph* {
+      for (int32_t i = 0; i < doc->GetParagraphCount(); ++i)
+        if (Plain(*doc->GetParagraph(i)) == text) return doc->GetParagraph(i);
+      ADD_FAILURE() << "no paragraph " << text;
+      return nullptr;
+    };
+    ASSERT_GT(doc->GetParagraphCount(), 20);
+    EXPECT_EQ(Plain(*doc->GetParagraph(1)), "Just before this sentance was the first carriage return.");
+    struct Expect {
+      const char* Text;
+      int Slot;
+      int32_t Value;
+    } expects[] = {
+        {"This line is bold.", caBold, 1},
+        {"This line is italicized.", caItalic, 1},
+        {"This line is underlined.", caUnderline, 1},
+        {"This line is superscript.", caScript, 1},
+        {"This line is subscript.", caScript, 2},
+        {"This line is Times New Roman 14.", caSize, 28},
+        {"This line is Times New Roman 6.", caSize, 12},
+    };
+    for (const Expect& e : expects) {
+      SCOPED_TRACE(e.Text);
+      const TParagraph* p = find(e.Text);
+      if (!p) continue;
+      const std::vector<TShownRun> runs = Runs(*p);
+      ASSERT_FALSE(runs.empty());
+      EXPECT_EQ(runs[0].Format[e.Slot], e.Value);
+    }
+    if (const TParagraph* p = find("This line is Arial.")) {
+      EXPECT_EQ(FontName(Runs(*p)[0].Format[caFont]), "Arial");
+    }
+    if (const TParagraph* p = find("This line is bold.")) {
+      EXPECT_EQ(FontName(Runs(*p)[0].Format[caFont]), "Times New Roman");
+    }
+  }
+}
+
+TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierAreRefusedAsSuch) {
+  QM_REQUIRE_CORPUS();
+  for (const char* name : {"poi/wri/MSWriteOld.wri", "tika/wri/testMSWriteFile.wri"}) {
+    SCOPED_TRACE(name);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(qmtest::CorpusDir() + "/" + name, bytes, 1 << 24));
+    TDocument doc(true);
+    TDocOpeningOptions options;
+    options.FromMemory = true;
+    std::string damage;
+    EXPECT_EQ(ReadWriteData(doc, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options, damage),
+              TWriteReadResult::Refused);
+    EXPECT_NE(damage.find("Word for MS-DOS"), std::string::npos);
+    EXPECT_EQ(doc.GetParagraphCount(), 1);
+  }
+}
+
+// Every cut and many single-byte changes of every Write-identified file of the corpus end in a
+// valid document.
+TEST_F(WriteReaderTest, CutAndFlippedCorpusFilesEndInValidDocuments) {
+  QM_REQUIRE_CORPUS();
+  std::vector<std::string> files;
+  for (const char* dir : {"libwps-reference/wri", "poi/wri", "tika/wri"})
+    for (const auto& e : fs::directory_iterator(qmtest::CorpusDir() + "/" + dir)) files.push_back(e.path().string());
+  TWriteFileMaker m;
+  m.Fonts = {{0x20, "Arial"}};
+  m.AddParagraph(writefile::MetafilePicture("bits", 1440, 1440), ParProps(0, 0, 0, 0, 240, 16));
+  m.AddParagraph("text", ParProps(1, 0, 0, 0, 240, 0, {{720, false}}));
+  m.AddCharText("", CharProps(true, false, 0, 24));
+  std::vector<std::string> inputs = {m.Build()};
+  for (const std::string& f : files) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(f, bytes, 1 << 24));
+    if (uint8_t(bytes[96]) == 0 && uint8_t(bytes[97]) == 0) bytes[96] = char(bytes.size() / 128);  // as Write
+    inputs.push_back(bytes);
+  }
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const std::string& input : inputs) {
+    for (size_t cut = 0; cut <= input.size(); cut += std::max<size_t>(1, input.size() / 40)) {
+      const std::string problem = RunWriteReaderOnce(reinterpret_cast<const uint8_t*>(input.data()), cut);
+      ASSERT_EQ(problem, "") << "cut at " << cut;
+    }
+    for (int k = 0; k < 400; ++k) {
+      std::string spoilt = input;
+      for (int j = 0; j < 4; ++j) spoilt[(next() >> 8) % spoilt.size()] = char(next() >> 16);
+      const std::string problem = RunWriteReaderOnce(reinterpret_cast<const uint8_t*>(spoilt.data()), spoilt.size());
+      ASSERT_EQ(problem, "") << "flip " << k;
+    }
+  }
+}
+
+}  // namespace
