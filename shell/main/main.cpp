@@ -8,6 +8,7 @@
 
 #include "shell/application.h"
 #include "shell/message_box.h"
+#include "shell/password_dialog.h"
 #include "shell/plain_main_window.h"
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   TStartupRegistry& registry = StartupRegistry();
   RegisterShellStartupSteps(registry, std::move(params), startDir);
   RegisterServiceSteps(registry);
+  RegisterEncryptionSteps(registry);
   RegisterPlainProgramSteps(registry);
   InstallTestEcho();
 
