@@ -87,6 +87,7 @@ TDocument::~TDocument() {
     if (Format == EncryptedFormat && !State_.Has(dsAutosaveEncrypted)) ZeroFillFile(SafeCopyFileName);
     sysfiles::FileSystem().Unlink(SafeCopyFileName);
   }
+  explicit_bzero(Password.data(), Password.size());
   // The history's steps may still hold pictures of the object manager and refer to paragraphs.
   History_.reset();
   Reformatting_.reset();

@@ -274,6 +274,8 @@ class TDocument {
   // Fields that other parts of the engine read and write directly.
   std::string FileName;
   std::string SafeCopyFileName;
+  // The password of an encrypted document, masked by the encryption manager; empty: none.
+  std::string Password;
   std::shared_ptr<class TDocumentFile> FileHandle;  // the file kept open while the document is (formats/)
   int32_t Format = 0;
   int32_t ViewPageCount = 0;

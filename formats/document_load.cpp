@@ -37,9 +37,9 @@ TDocLoadServices& DocLoadServices() {
 
 namespace {
 
-bool ReadRtfDocument(TDocLoadContext& ctx);
+bool ReadRtfFile(TDocLoadContext& ctx) { return ReadRtfDocument(ctx, 0, nullptr); }
 // RTF is the program's own format and always readable; the other readers register themselves.
-std::array<TDocReader, dfAnsiText> Readers{ReadRtfDocument};
+std::array<TDocReader, dfAnsiText> Readers{ReadRtfFile};
 // Write files have their reader in write_reader.cpp (the array is filled before this runs).
 [[maybe_unused]] const bool WriteReaderRegistered = (Readers[dfWrite] = ReadWriteDocument, true);
 
@@ -293,15 +293,20 @@ void KeepDocumentInfo(TDocument& doc, const TRtfDocumentInfo& info) {
   if (info.DefaultLanguageCoding != 0) doc.DefaultLanguageCoding = info.DefaultLanguageCoding;
 }
 
+}  // namespace
+
 // The RTF reader over the loading context: its damage report is message 440 already made.
-bool ReadRtfDocument(TDocLoadContext& ctx) {
+bool ReadRtfDocument(TDocLoadContext& ctx, int startPosition, std::string* damage) {
   TRtfSource source;
   source.Buffer = &ctx.Buffer;
+  source.StartPosition = startPosition;
   source.Codings = &ctx.Codings;
   source.AnsiCodePage = ctx.Codings.AnsiCodePage();
   std::string error;
   const bool ok = ReadRtf(ctx.Doc, source, ctx.Options, error);
-  if (!error.empty() && !ctx.Options.FromMemory) Ask(ctx.Services, 440, error, TPromptKind::Error, TPromptButtons::Ok);
+  if (damage) *damage = error;
+  else if (!error.empty() && !ctx.Options.FromMemory)
+    Ask(ctx.Services, 440, error, TPromptKind::Error, TPromptButtons::Ok);
   ctx.CaretParagraph = source.Info.CaretParagraph;
   ctx.CaretChar = source.Info.CaretChar;
   ctx.ScrollLeft = source.Info.ScrollLeft;
@@ -310,7 +315,6 @@ bool ReadRtfDocument(TDocLoadContext& ctx) {
   if (ok) DropTrailingEmptyParagraph(ctx);
   return ok;
 }
-}  // namespace
 
 void RegisterDocReader(int format, TDocReader reader) {
   if (format >= 0 && format < dfAnsiText) Readers[static_cast<size_t>(format)] = reader;

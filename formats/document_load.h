@@ -116,6 +116,11 @@ using TDocReader = bool (*)(TDocLoadContext& context);
 void RegisterDocReader(int format, TDocReader reader);
 TDocReader FindDocReader(int format);
 
+// The RTF reader over the loading context, from buffer position StartPosition (42 after the
+// encrypted format's header). A damage report (message 440 already made) is shown, or handed to
+// Damage when that is given.
+bool ReadRtfDocument(TDocLoadContext& context, int startPosition, std::string* damage);
+
 // Reads one document into an empty TDocument. True when it was read; on failure the document is
 // left for the caller to discard and Options.Format is -1 when the user refused the format.
 bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadServices& services);

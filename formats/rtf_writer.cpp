@@ -98,7 +98,7 @@ class TRtfWriter {
 
   void Write() {
     if (Options_.Format == dfEncrypted) {
-      const std::string header = WriterEnvironment().WriteEncryptedHeader();
+      const std::string header = WriterEnvironment().WriteEncryptedHeader(Doc_);
       if (header.size() != EncryptedHeaderSize) throw EQuillmarError("bad encrypted header");
       Out_.PutText(header);
     }
@@ -116,6 +116,7 @@ class TRtfWriter {
     Close();
     Out_.PutText("\r\n");
     if (Options_.Format == dfEncrypted) {
+      Out_.Flush();  // the check value covers every byte of the body
       const std::array<uint8_t, 16> digest = WriterEnvironment().ComputeDigest();
       Out_.Put(digest.data(), digest.size());
     }
@@ -905,6 +906,13 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
       expected += doc.GetParagraph(pi)->Text.GetLength() + 16;
     out.ExpectSize(static_cast<size_t>(std::min<int64_t>(expected + expected / 8, int64_t(1) << 30)));
     {
+      // The cipher's keys go as soon as the last byte is encrypted, or the write failed.
+      struct TEndEncryption {
+        bool On;
+        ~TEndEncryption() {
+          if (On && WriterEnvironment().EndEncryption) WriterEnvironment().EndEncryption();
+        }
+      } endEncryption{format == dfEncrypted};
       TPreviewSuspension preview(doc);
       if (format > dfEncrypted) {
         WriteText(out, doc, range, !options.ToMemory, options.Flags);

@@ -49,12 +49,14 @@ struct TWriterEnvironment {
   // After a successful save that is no copy: clears the undo history unless UndoAfterSave is on,
   // sets the history's saved marker, adds the name to the recent documents, refreshes the interface.
   std::function<void(TDocument& doc, bool undoAfterSave)> AfterSave = [](TDocument&, bool) {};
-  // The encrypted format's pieces: the 42-byte header, in-place encryption of the bytes after it,
-  // and the 16-byte check value. Without them the encrypted format is refused, so that no
-  // password-protected document is ever written in the clear.
-  std::function<std::string()> WriteEncryptedHeader;
+  // The encrypted format's pieces: the 42-byte header under the document's password, in-place
+  // encryption of the bytes after it, and the 16-byte check value. Without them the encrypted
+  // format is refused, so that no password-protected document is ever written in the clear.
+  // EndEncryption (may stay empty) is told when the write is over, whether it failed or not.
+  std::function<std::string(const TDocument& doc)> WriteEncryptedHeader;
   std::function<void(uint8_t* bytes, int64_t count)> EncryptBuffer;
   std::function<std::array<uint8_t, 16>()> ComputeDigest;
+  std::function<void()> EndEncryption;
 };
 TWriterEnvironment& WriterEnvironment();
 

@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "shell/password_dialog.h"
 #include "shell/plain_main_window.h"
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"
@@ -7,5 +8,6 @@
 void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> params, const std::string& startDir) {
   RegisterShellStartupSteps(registry, std::move(params), startDir);
   RegisterServiceSteps(registry);
+  RegisterEncryptionSteps(registry);
   RegisterPlainProgramSteps(registry);
 }

@@ -519,7 +519,7 @@ TEST_F(RtfWriterTest, EncryptedFormatNeedsItsPiecesAndEncryptsAllButTheHeader) {
   EXPECT_EQ(target.GetLength(), 0);
 
   auto& env = WriterEnvironment();
-  env.WriteEncryptedHeader = [] { return std::string(EncryptedHeaderSize, 'H'); };
+  env.WriteEncryptedHeader = [](const TDocument&) { return std::string(EncryptedHeaderSize, 'H'); };
   env.EncryptBuffer = [](uint8_t* p, int64_t n) {
     for (int64_t i = 0; i < n; ++i) p[i] ^= 0x5A;
   };
