@@ -11,6 +11,18 @@
 
 class TDocument;
 
+// The mouse tools the main window offers (IEditorHost::MouseTool).
+enum TMouseTool : uint8_t {
+  mtNone = 0,
+  mtEasyHand = 1,
+  mtFormatByTemplate = 2,  // the format brush
+  mtMagnifyingGlass = 3,
+  mtHighlight = 4,
+  mtFontColor = 5,
+  mtFormatPicker = 6,
+};
+
+
 // Program events the document window fires (sound and macro events).
 namespace editor_events {
 constexpr int32_t CloseDoc = 2040;  // "Close Document"

@@ -5,19 +5,10 @@
 #include <cstdint>
 
 #include "document/text_position.h"
+#include "editor/editor_host.h"
 #include "platform/canvas.h"
 
 class TDocObject;
-
-enum TMouseTool : uint8_t {
-  mtNone = 0,
-  mtEasyHand = 1,
-  mtFormatByTemplate = 2,
-  mtMagnifyingGlass = 3,
-  mtHighlight = 4,
-  mtFontColor = 5,
-  mtFormatPicker = 6,
-};
 
 enum TDragUnit : uint8_t { duChar = 0, duSentence = 1, duLine = 2, duParagraph = 3, duWord = 4 };
 

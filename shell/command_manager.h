@@ -14,6 +14,7 @@
 #include "document/formats.h"
 #include "document/operations.h"
 #include "document/tabs.h"
+#include "editor/editor_host.h"
 #include "platform/canvas.h"
 #include "shell/command_ids.h"
 #include "shell/date_time_format.h"
@@ -25,16 +26,6 @@ struct TOptions;
 enum TCommandGroup : uint8_t { cgNone, cgFile, cgEdit, cgView, cgParagraph, cgFont, cgPicture, cgWindow, cgHelp };
 // The group of a plain id; cgNone for ids in no range (submenu heads, separators, argument ids).
 TCommandGroup CommandGroupOf(int32_t id);
-
-enum TMouseTool : uint8_t {
-  mtNone = 0,
-  mtEasyHand = 1,
-  mtFormatByTemplate = 2,  // the format brush
-  mtMagnifyingGlass = 3,
-  mtHighlight = 4,
-  mtFontColor = 5,
-  mtFormatPicker = 6,
-};
 
 // The main window's run-time flags that commands read and set.
 enum TMainFormState : uint16_t {
