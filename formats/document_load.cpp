@@ -17,6 +17,7 @@
 #include "formats/codings.h"
 #include "formats/rtf_reader.h"
 #include "formats/text_reader.h"
+#include "formats/word_reader.h"
 #include "platform/file_system.h"
 
 void TDocumentFile::Close() {
@@ -38,7 +39,7 @@ namespace {
 
 bool ReadRtfDocument(TDocLoadContext& ctx);
 // RTF is the program's own format and always readable; the other readers register themselves.
-std::array<TDocReader, dfAnsiText> Readers{ReadRtfDocument};
+std::array<TDocReader, dfAnsiText> Readers{ReadRtfDocument, ReadWordDocument};
 
 // Only one template is loaded at a time: a template that is itself a text file outside the
 // templates folder must not load a template again.

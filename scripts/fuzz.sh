@@ -26,6 +26,7 @@ seeds_for() {
     pcx) echo "$corpus/generated-images/pcx $corpus/zigimg/pcx $corpus/pillow/pcx" ;;
     targa) echo "$corpus/generated-images/tga $corpus/zigimg/tga $corpus/pillow/tga/common" ;;
     rtf_reader) echo "$corpus/rtfpipe $corpus/libreoffice" ;;
+    word_reader) echo "$corpus/wv/doc $corpus/tika/doc $corpus/poi/doc" ;;
     metafile) echo "fuzz/metafile_seeds" ;;  # the corpus has metafiles only inside RTF
     *) echo "" ;;
   esac
