@@ -68,6 +68,8 @@ constexpr std::array<uint16_t, 256> MakeWord6ToWord97() {
 constexpr std::array<uint16_t, 256> Word6ToWord97 = MakeWord6ToWord97();
 
 constexpr int MaxFonts = 4096;
+constexpr size_t MaxTabTables = 4096;
+constexpr int64_t MaxPictureBytes = int64_t{256} << 20;
 constexpr int MaxStyles = 4095;
 constexpr int32_t MaxPictureTwips = 31680;
 
@@ -105,8 +107,7 @@ void ClearProps(TWordPictureScale& s) { s.X = s.Y = ValueNotSet; }
 // ---- Fonts ---------------------------------------------------------------------------------------
 
 void TWordReader::ReadFontTable() {
-  const int off = Word97_ ? 0x112 : 0xD0;
-  const TBytes t = Table(off, off + 4);
+  const TBytes t = Table(Fib(FibSttbfffn), Fib(FibSttbfffn) + 4);
   const int32_t fallback = DefaultCharFormat[caFont];
   const int32_t systemCharset = charsets::CharsetOfCodePage(Source_.AnsiCodePage);
   int64_t at = Word97_ ? 4 : 2;
@@ -154,8 +155,7 @@ int32_t TWordReader::FindStyleByFileNumber(int32_t number) const {
 
 void TWordReader::ReadStyleSheet() {
   if (DefaultFont_ == ValueNotSet) DefaultFont_ = Fonts_.empty() ? B_.Char(caFont, DefaultCharFormat[caFont]) : Fonts_[0];
-  const int off = Word97_ ? 0xA2 : 0x60;
-  const TBytes t = Table(off, off + 4);
+  const TBytes t = Table(Fib(FibStshf), Fib(FibStshf) + 4);
   std::vector<TWordStyleEntry> entries;
   if (t.N >= 6) {
     const int64_t cbStshi = t.U16(0);
@@ -294,8 +294,8 @@ void TWordReader::LoadBinTables() {
     for (int64_t i = 0; i < n; ++i)
       bin.Pages[static_cast<size_t>(i)] = Word97_ ? t.U32(pages + 4 * i) : t.U16(pages + 2 * i);
   };
-  load(ParBin_, Word97_ ? 0x102 : 0xC0);
-  load(CharBin_, Word97_ ? 0xFA : 0xB8);
+  load(ParBin_, Fib(FibPlcfbtePapx));
+  load(CharBin_, Fib(FibPlcfbteChpx));
 }
 
 bool TWordReader::LoadPage(TBinTable& table, int64_t page) {
@@ -601,7 +601,22 @@ void TWordReader::ChangeTabs(TBytes s, size_t op, size_t end, bool withTolerance
     if (!WorkingTabs_.HasPosition(stored)) WorkingTabs_.AddStop(MakeTabStop(pos, kinds[desc & 7], leader));
   }
   WorkingTabs_.Sort();
-  par.F[paTabTable] = Doc_.GetTabManager().InternTable(WorkingTabs_);
+  // Interning compares with every table the document has: a file making ever new tables is held
+  // to a bound, past which its paragraphs keep the stops they had.
+  std::vector<uint32_t> key;
+  for (int32_t i = 0; i < WorkingTabs_.GetCount(); ++i) key.push_back(WorkingTabs_.GetStop(i));
+  if (key.empty()) {
+    par.F[paTabTable] = -1;
+    return;
+  }
+  auto it = TabTables_.find(key);
+  if (it != TabTables_.end()) {
+    par.F[paTabTable] = it->second;
+  } else if (TabTables_.size() < MaxTabTables) {
+    const int32_t index = Doc_.GetTabManager().InternTable(WorkingTabs_);
+    TabTables_.emplace(std::move(key), index);
+    par.F[paTabTable] = index;
+  }
 }
 
 // ---- Effective formats ---------------------------------------------------------------------------
@@ -679,6 +694,10 @@ void TWordReader::ReadPicture() {
     Doc_.SetState(dsDataLost, true);  // an embedded object has no place in the model
     return;
   }
+  if (PictureBytes_ >= MaxPictureBytes) {
+    Doc_.SetState(dsDataLost, true);
+    return;
+  }
   const TBytes stream = Word97_ ? DataStream_ : Main_;
   const int64_t loc = Char_.PictureLocation;
   if ((Word97_ && !HaveData_) || loc < 0 || !stream.Has(loc, 68)) {
@@ -733,7 +752,9 @@ void TWordReader::ReadPicture() {
   } catch (const std::exception&) {
     made = false;  // a picture that does not decode is dropped
   }
-  if (!made || image.StoredData.empty()) {
+  // The same picture may be placed any number of times; what all of them hold is bounded.
+  if (made) PictureBytes_ += static_cast<int64_t>(image.StoredData.size() + image.OriginalBytes.size());
+  if (!made || image.StoredData.empty() || PictureBytes_ > MaxPictureBytes) {
     Doc_.SetState(dsDataLost, true);
     return;
   }
@@ -784,7 +805,8 @@ bool TWordReader::ReadBlips(TBytes data, TDocPicture& picture) {
         if (deflated) {
           // The size the header gives is the bound of what may come out.
           constexpr int64_t MaxMetafile = 64 << 20;
-          const int64_t limit = plainSize > 0 ? std::min(plainSize, MaxMetafile) : MaxMetafile;
+          const int64_t limit =
+              std::min(plainSize > 0 ? std::min(plainSize, MaxMetafile) : MaxMetafile, MaxPictureBytes - PictureBytes_);
           image.StoredData = ZDecompressBuffer(body.P, body.N, static_cast<size_t>(limit), limit);
         } else {
           image.StoredData.assign(body.P, body.P + body.N);

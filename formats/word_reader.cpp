@@ -28,13 +28,6 @@ constexpr uint16_t FlagTableStream = 0x0200;
 const char MainStreamError[] = "Error reading the main stream";
 const char TableStreamError[] = "Error reading the table stream";
 
-// The FIB's offsets: Word 6.0/95 first, Word 97/2000 second.
-struct TFibField {
-  int W6, W97;
-};
-constexpr TFibField FibCcpText{0x34, 0x4C}, FibStshf{0x60, 0xA2}, FibPlcfsed{0x88, 0xCA},
-    FibPlcfbteChpx{0xB8, 0xFA}, FibPlcfbtePapx{0xC0, 0x102}, FibSttbfffn{0xD0, 0x112}, FibDop{0x150, 0x192},
-    FibSttbfAssoc{0x158, 0x19A}, FibClx{0x160, 0x1A2};
 
 // What a compound file without a Word document is most likely to be, by its streams.
 std::string DescribeOtherStorage(const std::vector<std::string>& names) {
@@ -148,7 +141,7 @@ bool TWordReader::ReadFib() {
     return false;
   }
   Complex_ = (flags & FlagComplex) != 0;
-  CcpText_ = std::max<int32_t>(0, Main_.I32(Word97_ ? FibCcpText.W97 : FibCcpText.W6));
+  CcpText_ = std::max<int32_t>(0, Main_.I32(Fib(FibCcpText)));
   FcMin_ = Main_.I32(0x18);
   return true;
 }
@@ -165,7 +158,7 @@ TBytes TWordReader::Table(int fcOffset, int lcbOffset) {
 }
 
 void TWordReader::ReadDop() {
-  const int off = Word97_ ? FibDop.W97 : FibDop.W6;
+  const int off = Fib(FibDop);
   const int64_t fc = Main_.I32(off);
   // The first 84 bytes, whatever the size says; a field that is not there is left alone.
   if (TableStream_.Has(fc, 12)) B_.SetDefaultTab(TableStream_.U16(fc + 10));
@@ -196,7 +189,7 @@ std::string TWordReader::ToAnsi(TBytes utf16, size_t chars) const {
 }
 
 void TWordReader::ReadAssociatedStrings() {
-  const TBytes t = Table(Word97_ ? FibSttbfAssoc.W97 : FibSttbfAssoc.W6, (Word97_ ? FibSttbfAssoc.W97 : FibSttbfAssoc.W6) + 4);
+  const TBytes t = Table(Fib(FibSttbfAssoc), Fib(FibSttbfAssoc) + 4);
   if (t.N == 0) return;
   std::vector<std::string> strings;
   constexpr size_t MaxStrings = 32;  // only the first eight mean anything
@@ -270,7 +263,7 @@ void TWordReader::ReadText() {
     ReadPiece(0, CcpText_, FcMin_, true, {});
     return;
   }
-  const TBytes clx = Table(Word97_ ? FibClx.W97 : FibClx.W6, (Word97_ ? FibClx.W97 : FibClx.W6) + 4);
+  const TBytes clx = Table(Fib(FibClx), Fib(FibClx) + 4);
   Clx_ = clx;
   ReadPieces();
 }
@@ -335,6 +328,14 @@ void TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
     n = static_cast<int64_t>(Main_.N - static_cast<uint64_t>(fc)) / unit;
     if (n < 1) return;
   }
+  // Pieces may only share their text in a damaged file; there, they would read the same bytes over
+  // and over.
+  if (CharsRead_ + n > static_cast<int64_t>(Main_.N)) {
+    NoteDamage(MainStreamError);
+    n = static_cast<int64_t>(Main_.N) - CharsRead_;
+    if (n < 1) return;
+  }
+  CharsRead_ += n;
   FindProps(ParBin_, true, fc);
   FindProps(CharBin_, false, fc);
   PieceHasModifiers_ = modifiers.N > 0;
@@ -461,7 +462,7 @@ void TWordReader::ParagraphStep(bool more, int64_t nextPos) {
 }
 
 void TWordReader::ReadSections() {
-  const int off = Word97_ ? FibPlcfsed.W97 : FibPlcfsed.W6;
+  const int off = Fib(FibPlcfsed);
   const TBytes plc = Table(off, off + 4);
   TWordSectionProps sec{1, 12240, 15840, 1800, 1800, 1440, 1440};
   const int64_t n = plc.N >= 4 ? (static_cast<int64_t>(plc.N) - 4) / 16 : 0;
@@ -493,8 +494,10 @@ void TWordReader::ReadSections() {
 
 void TWordReader::Finish() {
   B_.Finish();
+  // A document read whole loses the empty paragraph its last paragraph mark opened.
   const int32_t count = Doc_.GetParagraphCount();
-  if (count >= 2 && Doc_.GetParagraph(count - 1)->PlainText.GetLength() == 0) {
+  if (!Doc_.HasState(dsWholeDocument)) {
+  } else if (count >= 2 && Doc_.GetParagraph(count - 1)->PlainText.GetLength() == 0) {
     Doc_.ParagraphList().FreeAndDelete<TParagraph>(count - 1);
   } else if (count == 1 && CharCount_ == 0) {
     const TParagraph& p = *Doc_.GetParagraph(0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,14 @@ struct TWordStyleEntry {
   TBytes CharBlock;
 };
 
+// The FIB's offsets: Word 6.0/95 first, Word 97/2000 second.
+struct TFibField {
+  int W6, W97;
+};
+inline constexpr TFibField FibCcpText{0x34, 0x4C}, FibStshf{0x60, 0xA2}, FibPlcfsed{0x88, 0xCA},
+    FibPlcfbteChpx{0xB8, 0xFA}, FibPlcfbtePapx{0xC0, 0x102}, FibSttbfffn{0xD0, 0x112}, FibDop{0x150, 0x192},
+    FibSttbfAssoc{0x158, 0x19A}, FibClx{0x160, 0x1A2};
+
 enum TRebuildKind : unsigned { rkParagraph = 1, rkCharacter = 2, rkPictureScale = 4, rkSection = 8, rkAll = 15 };
 
 class TWordReader {
@@ -110,6 +119,7 @@ class TWordReader {
   const std::string& Damage() const { return Damage_; }
 
  private:
+  int Fib(TFibField field) const { return Word97_ ? field.W97 : field.W6; }
   // word_reader.cpp
   bool OpenStorage();
   bool ReadFib();
@@ -172,6 +182,7 @@ class TWordReader {
   int32_t CurrentBase_ = -1;
   int32_t DefaultFont_ = ValueNotSet;  // the font of text that names none  // while a style's blocks are read: its base
   TTabTable WorkingTabs_;
+  std::map<std::vector<uint32_t>, int32_t> TabTables_;  // the stops of each table made, by index
   TBinTable ParBin_, CharBin_;
   std::vector<uint8_t> Sections_;
   TBytes Clx_;
@@ -195,6 +206,8 @@ class TWordReader {
   std::vector<bool> Fields_;
   int FieldsBeyond_ = 0;  // nesting past the bound, only counted
   int64_t CharCount_ = 0;
+  int64_t CharsRead_ = 0;
+  int64_t PictureBytes_ = 0;  // of every picture made  // over all pieces: never more than the main stream has bytes
 };
 
 }  // namespace word_reading

@@ -65,7 +65,7 @@ bool TCompoundFile::Open(const TReadAt& readAt, int64_t fileSize, std::string& e
   FileSize_ = fileSize;
   uint8_t header[512];
   if (!readAt || fileSize < 512 || !readAt(0, header, 512) || std::memcmp(header, Magic, 8) != 0) {
-    error = "The compound file's header is damaged";
+    error = "The file is no compound document, as Word 6.0 and later documents are";
     return false;
   }
   const int shift = U16(header + 0x1E);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,8 @@
 #include "document/tags.h"
 #include "foundation/font_manager.h"
 #include "foundation/services.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
 #include "formats/document_loading.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
@@ -94,6 +97,14 @@ std::vector<std::string> CorpusWordFiles() {
 
 TEST_F(WordReaderTest, EveryCorpusWordFileReadsIntoAValidDocumentOrIsRefusedWithAReason) {
   QM_REQUIRE_CORPUS();
+  // Files that are no Word document this reader knows, and what the refusal says.
+  const std::pair<const char*, const char*> refusals[] = {
+      {"/poi/doc/PasswordProtected.doc", "encrypted"},
+      {"/wv/doc/examples_95-password1.doc", "encrypted"},
+      {"/poi/doc/hpsf__TestRobert_Flaherty.doc", "Excel workbook"},
+      {"/poi/doc/word2.doc", "no compound document"},
+      {"/tika/doc/testWordPerfect_42.doc", "no compound document"},
+  };
   int read = 0, refused = 0, damaged = 0;
   for (const std::string& path : CorpusWordFiles()) {
     SCOPED_TRACE(path);
@@ -103,6 +114,12 @@ TEST_F(WordReaderTest, EveryCorpusWordFileReadsIntoAValidDocumentOrIsRefusedWith
     auto doc = Read(ReadWhole(path), &ok, &error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 20.0);
+    for (const auto& [file, says] : refusals) {
+      if (path.size() < std::strlen(file) || path.compare(path.size() - std::strlen(file), std::string::npos, file) != 0)
+        continue;
+      EXPECT_FALSE(ok);
+      EXPECT_NE(error.find(says), std::string::npos) << error;
+    }
     if (!ok) {
       EXPECT_FALSE(error.empty());
       ++refused;
@@ -112,8 +129,6 @@ TEST_F(WordReaderTest, EveryCorpusWordFileReadsIntoAValidDocumentOrIsRefusedWith
     } else {
       ++read;
     }
-    std::printf("%-70s %s %d %s\n", path.c_str() + qmtest::CorpusDir().size(), ok ? "ok " : "REF",
-                doc->GetParagraphCount(), error.c_str());
   }
   std::printf("read %d, damaged %d, refused %d\n", read, damaged, refused);
 }
@@ -892,21 +907,79 @@ TEST_F(WordReaderTest, StoredPicturesBecomePicturesOfTheDocument) {
 }  // namespace
 
 namespace {
-TEST_F(WordReaderTest, DISABLED_Dump) {
-  const char* path = std::getenv("QM_WORD_DUMP");
-  if (!path) return;
-  auto doc = Read(ReadWhole(path));
-  for (int32_t i = 0; i < doc->GetParagraphCount(); ++i) {
-    const TParagraph& p = *doc->GetParagraph(i);
-    int pics = 0;
-    for (const uint8_t* t = p.Text.Bytes(); t < p.Text.Bytes() + p.Text.GetLength();) {
-      if (*t != 0) { ++t; continue; }
-      if (TFormatTag::Read(t).Kind == tagPicture) ++pics;
-      t += FormatTagSize;
-    }
-    if (pics) std::printf("pictures %d; lost %d\n", pics, doc->HasState(dsDataLost));
-    std::printf("[%d st%d L%d F%d R%d tabs%d] %s\n", i, p.Format[paStyle], p.Format[paLeftIndent], p.Format[paFirstIndent],
-                p.Format[paRightIndent], p.Format[paTabTable], ParagraphText(p).c_str());
+
+class RecordingPrompt : public ILoadPrompt {
+ public:
+  std::vector<int> Asked;
+  std::vector<std::string> Texts;
+  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind, TPromptButtons) override {
+    Asked.push_back(msgId);
+    Texts.push_back(text);
+    return TPromptAnswer::Ok;
   }
+};
+
+// Through the loader from a file: a Word document is detected and read; a compound file that is no
+// Word document, and a damaged one, are reported with message 440 naming the file.
+TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
+  TWordFile good;
+  good.Text = U("Loaded\rfrom a file\r");
+  TWordFile damaged = good;
+  damaged.Pieces = {{0, 2048u, 0}, {7, 0x7FFF0000u, 0}};
+  const Bytes workbook = CompoundOf({{"Workbook", Bytes(4096, 1)}});
+  struct Case {
+    const char* Name;
+    std::string File;
+    bool Loads;
+    const char* Says;  // in message 440, or nothing asked
+    bool DataLost;
+  } cases[] = {
+      {"a Word document", good.Build(), true, nullptr, false},
+      {"a damaged Word document", damaged.Build(), true, "Error reading the main stream", true},
+      {"a workbook", std::string(workbook.begin(), workbook.end()), false, "Excel workbook", false},
+  };
+  const std::string dir = qmtest::MakeTempSubdir("word-load");
+  TCodingManager codings(1252, 437);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir + "/file.doc";
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.File; }
+    RecordingPrompt prompt;
+    TDocLoadServices services;
+    services.Prompt = &prompt;
+    services.Codings = &codings;
+    TDocument doc(true);
+    doc.SetState(dsWholeDocument, true);
+    TDocOpeningOptions options;
+    options.FileName = path;
+    options.Format = codings.DocFormatAutodetect();
+    EXPECT_EQ(LoadDocument(doc, options, services), c.Loads);
+    EXPECT_EQ(doc.Format, dfWord);
+    if (c.Says) {
+      ASSERT_EQ(prompt.Asked, std::vector<int>{440});
+      EXPECT_NE(prompt.Texts[0].find(c.Says), std::string::npos) << prompt.Texts[0];
+      EXPECT_NE(prompt.Texts[0].find(path), std::string::npos);
+    } else {
+      EXPECT_TRUE(prompt.Asked.empty());
+    }
+    EXPECT_EQ(doc.HasState(dsDataLost), c.DataLost);
+    if (c.Loads) {
+      EXPECT_EQ(Texts(doc)[0], "Loaded");
+      EXPECT_EQ(ValidateDocument(doc), "");
+    }
+    CloseDocumentFile(doc);
+  }
+  TDocument doc(true);
+  doc.SetState(dsWholeDocument, true);
+  TDocOpeningOptions options;
+  std::string error;
+  const std::string bytes = good.Build();
+  TWordSource source;
+  source.ReadAt = MakeMemoryReadAt(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+  source.FileSize = static_cast<int64_t>(bytes.size());
+  ASSERT_TRUE(ReadWordFile(doc, source, options, error));
+  EXPECT_EQ(Texts(doc), (std::vector<std::string>{"Loaded", "from a file"}));
+  EXPECT_EQ(options.CharCount, 17);
 }
+
 }  // namespace
