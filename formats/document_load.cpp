@@ -18,6 +18,7 @@
 #include "formats/rtf_reader.h"
 #include "formats/text_reader.h"
 #include "formats/write_reader.h"
+#include "formats/word_reader.h"
 #include "platform/file_system.h"
 
 void TDocumentFile::Close() {
@@ -39,7 +40,7 @@ namespace {
 
 bool ReadRtfFile(TDocLoadContext& ctx) { return ReadRtfDocument(ctx, 0, nullptr); }
 // RTF is the program's own format and always readable; the other readers register themselves.
-std::array<TDocReader, dfAnsiText> Readers{ReadRtfFile};
+std::array<TDocReader, dfAnsiText> Readers{ReadRtfFile, ReadWordDocument};
 // Write files have their reader in write_reader.cpp (the array is filled before this runs).
 [[maybe_unused]] const bool WriteReaderRegistered = (Readers[dfWrite] = ReadWriteDocument, true);
 

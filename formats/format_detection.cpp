@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/codings.h"
+#include "formats/word_storage.h"
 
 namespace {
 
@@ -218,7 +219,10 @@ bool CheckFormatSignature(int format, TFormatProbe& probe) {
       return (magic == 0xBE31 || magic == 0xBE32) && U16(h + 4) == 0xAB00 && U16(h + 96) != 0;
     }
     case dfWord:
-      if (probe.WordProbeState == 0) probe.WordProbeState = ProbeWordStorage(probe.ReadAt, probe.DataSize) ? 1 : 2;
+      // Any compound file goes to the Word reader, which reads a Word document or says what the
+      // file is instead: shown as text it would only be pages of noise.
+      if (probe.WordProbeState == 0)
+        probe.WordProbeState = IsCompoundFileHead(h, n) && probe.DataSize >= 512 ? 1 : 2;
       return probe.WordProbeState == 1;
     default:
       return format >= dfAnsiText;

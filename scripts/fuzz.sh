@@ -27,6 +27,7 @@ seeds_for() {
     targa) echo "$corpus/generated-images/tga $corpus/zigimg/tga $corpus/pillow/tga/common" ;;
     rtf_reader) echo "$corpus/rtfpipe $corpus/libreoffice" ;;
     write_reader) echo "$corpus/libwps-reference/wri $corpus/poi/wri $corpus/tika/wri" ;;
+    word_reader) echo "$corpus/wv/doc $corpus/tika/doc $corpus/poi/doc" ;;
     metafile) echo "fuzz/metafile_seeds" ;;  # the corpus has metafiles only inside RTF
     *) echo "" ;;
   esac

@@ -40,7 +40,6 @@ namespace fs = std::filesystem;
 using Bytes = std::string;
 
 // A Word 97 compound file and a Write file of the given size.
-Bytes WordCompoundFile() { return sample_files::AsString(sample_files::CompoundFile("WordDocument", 0xA5EC, 193)); }
 Bytes WriteFile(size_t size) { return sample_files::AsString(sample_files::WriteFile(size, 0xBE31, 1)); }
 
 Bytes Encrypted(size_t size) { return std::string(EncryptedFileTag) + std::string(size - EncryptedFileTagLength, 'x'); }
@@ -113,7 +112,7 @@ class DocumentLoad : public ::testing::Test {
 };
 
 TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessage440) {
-  // RTF has its reader; the other binary formats have none yet.
+  // RTF has its reader; the other binary formats but Word have none yet.
   struct Case {
     const char* name;
     Bytes data;
@@ -127,7 +126,6 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
       {"encrypted tag, 58 bytes, is text", Encrypted(58), dfAnsiText, true},
       {"Write", writefile::TWriteFileMaker().Build(), dfWrite, true},
       {"Write header on a size that is no multiple of 128", WriteFile(129), dfAnsiText, true},
-      {"Word compound file", WordCompoundFile(), dfWord, false},
       {"text", "Plain words\r\n", dfAnsiText, true},
       {"binary noise reads as text", std::string("\x01\x02\xff\x00\x10zz", 7), dfAnsiText, true},
   };
