@@ -82,7 +82,9 @@ std::vector<TBlockSpan> BlockSpansOf(TDocument& doc, const TBlockSelection& bloc
   const int32_t top = block.Top.Par, bottom = block.Bottom.Par;
   const int32_t firstLine = par == top ? std::clamp(block.Top.Line, 0, count - 1) : 0;
   const int32_t lastLine = par == bottom ? std::clamp(block.Bottom.Line, 0, count - 1) : count - 1;
-  const int32_t left = BlockLimitInView(doc, block.AnchorX), right = BlockLimitInView(doc, block.CurrentX);
+  // A block dragged leftwards has its anchor on the right.
+  const int32_t left = BlockLimitInView(doc, std::min(block.AnchorX, block.CurrentX));
+  const int32_t right = BlockLimitInView(doc, std::max(block.AnchorX, block.CurrentX));
   for (int32_t l = firstLine; l <= lastLine; ++l) {
     const TParLine& line = *p.GetLine(l);
     int32_t first = 0, last = 0;
