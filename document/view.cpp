@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "document/document.h"
 #include "document/layout_units.h"
@@ -80,9 +81,12 @@ TCharFormatAttrs CharFormatAtChar(const TParagraph& par, int32_t index) {
   int32_t k = 0;
   for (int32_t i = 0; i < len;) {
     if (p[i] != 0) {
-      if (k == index) break;
-      ++k;
-      ++i;
+      // A run of plain characters at once: only the tags between runs change the format.
+      const void* z = std::memchr(p + i, 0, size_t(len - i));
+      const int32_t run = (z ? int32_t(static_cast<const uint8_t*>(z) - p) : len) - i;
+      if (index - k < run) break;
+      k += run;
+      i += run;
       continue;
     }
     if (i + FormatTagSize > len) break;
