@@ -85,10 +85,12 @@ struct TTypingDocument {
     View.reset();
     FreePages(*Doc);
   }
-  // The recording canvas forgets what the line repaints drew, so it does not grow without end.
+  // The recording canvas and the host's log forget what the line repaints did, so that they do
+  // not grow without end and the figures are the engine's.
   void Type(char c) {
     Doc->ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&c, 1)});
     Host.Canvas.Clear();
+    Host.Log.clear();
   }
 };
 

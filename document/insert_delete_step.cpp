@@ -10,6 +10,7 @@
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/layout_units.h"
+#include "document/line_breaking.h"
 #include "document/pages.h"
 #include "document/paragraph.h"
 #include "document/reformat_queue.h"
@@ -251,10 +252,12 @@ void TInsertDeleteOperation::PackObjects() {
   ObjectsSize = int32_t(std::min<int64_t>(size, INT32_MAX / 2));
 }
 
-void TInsertDeleteOperation::Relayout(int32_t par, int32_t fromPos, TDocUpdateInfo& update) {
+void TInsertDeleteOperation::Relayout(int32_t par, int32_t fromPos, int32_t start, int32_t end, int32_t bytesBefore,
+                                      int32_t charsBefore, TDocUpdateInfo& update) {
   TParagraph& p = *Document.GetParagraph(par);
   if (TParReformatingManager* q = Document.ReformatingManager()) {
-    q->ReformatParagraph(par, std::max(0, p.FindLine(fromPos, 0, 0)), update);
+    const TTextChange change{start, end, p.Text.GetLength() - bytesBefore, p.PlainText.GetLength() - charsBefore};
+    q->ReformatParagraph(par, std::max(0, p.FindLine(fromPos, 0, 0)), update, &change);
     // Laid out here, or left for pagination: a deferred re-layout has nothing left to do.
     q->Unqueue(par);
     return;
@@ -280,6 +283,7 @@ void TInsertDeleteOperation::DeleteInParagraph(TDocUpdateInfo& update) {
   CharCount = EndPos - StartPos;
   const std::string restore = DifferenceTags(f1, f2);
   if (!(restore.empty() && b - c == 1 && DeleteFast(c))) {
+    const int32_t bytesBefore = p.Text.GetLength();
     ChangeKeepingLines(p, false, [&] {
       p.DeleteEncoded(c, b - c);
       p.InsertEncoded(c, restore);
@@ -290,7 +294,7 @@ void TInsertDeleteOperation::DeleteInParagraph(TDocUpdateInfo& update) {
       p.Reformat(false);
       if (TParReformatingManager* q = doc.ReformatingManager()) q->Unqueue(StartPar);
     } else {
-      Relayout(StartPar, StartPos, update);
+      Relayout(StartPar, StartPos, c, b, bytesBefore, chars, update);
     }
   }
   if (space) Flags |= tfSpace;
@@ -303,10 +307,11 @@ void TInsertDeleteOperation::InsertInParagraph(TDocUpdateInfo& update) {
   EndPar = StartPar;
   EndPos = StartPos + CharCount;
   if (TypeFast()) return;
+  const int32_t at = AfterChar(p, StartPos), bytesBefore = p.Text.GetLength(), charsBefore = p.PlainText.GetLength();
   ChangeKeepingLines(p, false, [&] {
-    p.InsertEncoded(AfterChar(p, StartPos), {reinterpret_cast<const char*>(Text.Bytes()), size_t(Text.GetLength())});
+    p.InsertEncoded(at, {reinterpret_cast<const char*>(Text.Bytes()), size_t(Text.GetLength())});
   });
-  Relayout(StartPar, StartPos, update);
+  Relayout(StartPar, StartPos, at, at, bytesBefore, charsBefore, update);
 }
 
 // One plain character typed inside a line that still holds it at the same height: the line is

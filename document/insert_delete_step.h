@@ -52,7 +52,10 @@ class TInsertDeleteOperation : public TSelfInvertingOperation {
   void InsertAcross(TDocUpdateInfo& update);
   bool TypeFast();
   bool DeleteFast(int32_t offset);
-  void Relayout(int32_t par, int32_t fromPos, TDocUpdateInfo& update);
+  // Lays out paragraph Par again after its text changed at byte Start (before the change) and
+  // bytes [Start, End) became what is there now; Before: its byte and character counts then.
+  void Relayout(int32_t par, int32_t fromPos, int32_t start, int32_t end, int32_t bytesBefore, int32_t charsBefore,
+                TDocUpdateInfo& update);
   void PackObjects();
 };
 

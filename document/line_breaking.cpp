@@ -48,6 +48,42 @@ bool IsDecimalSeparatorChar(uint8_t c, char decimalSeparator) {
   }
 }
 
+// The layout format at a line's start, from its group in the line-start buffer (size in eighths).
+TCharFormatAttrs LineStartLayoutFormat(const TParagraph& par, int32_t offset) {
+  TCharFormatAttrs f;
+  par.GetLineStartFormat(f, offset);
+  // Without a group every slot equals the default, the size in eighths too: nothing to convert.
+  if (offset >= 0 && offset < int32_t(par.LineStartFormats.size())) f[caSize] = ToEighths(f[caSize]);
+  return f;
+}
+
+// Bytes of the group at Offset with its end byte; 0 for none.
+int32_t LineStartGroupSize(const TParagraph& par, int32_t offset) {
+  const auto size = int32_t(par.LineStartFormats.size());
+  if (offset < 0 || offset >= size) return 0;
+  const uint8_t* b = par.LineStartFormats.data();
+  int32_t p = offset;
+  while (p + 5 <= size && b[p] != 29) p += 5;
+  return std::min(size, p + 1) - offset;
+}
+
+// Rebuilds the line-start buffer from the groups the lines use. Partial re-breaks leave the groups
+// of the lines they replaced behind; once the buffer is twice as long as the lines' groups could be
+// (13 slots of 5 bytes and the end byte each), at least half of it is such garbage.
+void CompactLineStarts(TParagraph& par) {
+  constexpr int64_t LargestGroup = 5 * CharAttrCount + 1;
+  if (int64_t(par.LineStartFormats.size()) <= 2 * LargestGroup * (int64_t(par.GetLineCount()) + 8)) return;
+  TLazyVector<uint8_t> packed;
+  for (auto& line : par.Lines) {
+    const int32_t n = LineStartGroupSize(par, line->StartFormatOffset);
+    if (n == 0) continue;
+    const uint8_t* group = par.LineStartFormats.data() + line->StartFormatOffset;
+    line->StartFormatOffset = int32_t(packed.size());
+    packed.append(group, group + n);
+  }
+  par.LineStartFormats = std::move(packed);
+}
+
 TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
   auto line = std::make_unique<TParLine>(&par);
   if (!par.Lines.empty()) {
@@ -86,6 +122,60 @@ void BreakParagraphIntoLines(TParagraph& par) {
     NewLine(par, breaker.GetFormat());
   }
   for (auto it = par.Lines.rbegin(); it != par.Lines.rend(); ++it) (*it)->FinishLayout();
+}
+
+bool RebreakParagraphFrom(TParagraph& par, int32_t from, const TTextChange& change, TRebreakResult& result) {
+  TDocument* doc = par.Document;
+  const int32_t count = par.GetLineCount();
+  const int32_t len = par.Text.GetLength();
+  if (!doc || count == 0 || par.LineWidth != LineWidthOf(*doc, par)) return false;
+  // The line before the one the change starts in may take text back.
+  int32_t lo = 0, hi = count - 1;
+  while (lo < hi) {
+    const int32_t m = lo + (hi - lo + 1) / 2;
+    if (par.GetLine(m)->TextOffset <= change.Start) lo = m; else hi = m - 1;
+  }
+  const int32_t first = std::clamp(std::min(from, lo - 1), 0, count - 1);
+  const int32_t startOffset = par.GetLine(first)->TextOffset;
+  if (startOffset > change.Start || startOffset >= len) return false;
+
+  std::vector<std::unique_ptr<TParLine>> old;
+  old.reserve(size_t(count - first));
+  for (int32_t i = first; i < count; ++i) old.push_back(std::move(par.Lines[size_t(i)]));
+  par.Lines.truncate(size_t(first));
+  TLineBreaker breaker(par, LineStartLayoutFormat(par, old[0]->StartFormatOffset));
+  TLineCursor cursor{par.Text.Bytes() + startOffset, len - startOffset};
+  size_t met = old.size();  // the old line the new breaks meet, none yet
+  size_t j = 1;
+  NewLine(par, breaker.GetFormat());
+  for (;;) {
+    par.Lines.back()->BreakLine(breaker, cursor);
+    if (cursor.Remaining <= 0) break;
+    const int32_t at = len - cursor.Remaining;
+    while (j < old.size() && old[j]->TextOffset + change.ByteDelta < at) ++j;
+    // The first two characters decide the indent, so lines that start there never count as met.
+    if (j < old.size()) {
+      const TParLine& o = *old[j];
+      if (o.TextOffset >= change.End && o.TextOffset + change.ByteDelta == at && o.PlainOffset >= 2 &&
+          o.PlainOffset + change.CharDelta >= 2 && LineStartLayoutFormat(par, o.StartFormatOffset) == breaker.GetFormat()) {
+        met = j;
+        break;
+      }
+    }
+    NewLine(par, breaker.GetFormat());
+  }
+  result.First = first;
+  result.NewEnd = par.GetLineCount();
+  for (int32_t i = result.NewEnd; i-- > first;) par.GetLine(i)->FinishLayout();
+  for (size_t k = met; k < old.size(); ++k) {
+    old[k]->TextOffset += change.ByteDelta;
+    old[k]->PlainOffset += change.CharDelta;
+    par.Lines.push_back(std::move(old[k]));
+  }
+  old.resize(met);
+  result.Replaced = std::move(old);
+  CompactLineStarts(par);
+  return true;
 }
 
 // ---- the line breaker ----
@@ -519,12 +609,7 @@ bool TParLine::RebreakInPlace() {
   if (index < 0) return false;
   const TParLine* next = index + 1 < par.GetLineCount() ? par.GetLine(index + 1) : nullptr;
   const int32_t nextLength = next ? std::min(next->TextLength, len - TextOffset - TextLength) : 0;
-  auto startFormat = [&](const TParLine& l) {
-    TCharFormatAttrs f;
-    par.GetLineStartFormat(f, l.StartFormatOffset);
-    f[caSize] = ToEighths(f[caSize]);
-    return f;
-  };
+  auto startFormat = [&](const TParLine& l) { return LineStartLayoutFormat(par, l.StartFormatOffset); };
   par.LineWidth = LineWidthOf(*doc, par);
   // The line above must not be able to take the start of this one (a typed space in its first word).
   if (index > 0) {

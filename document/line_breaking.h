@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "document/formats.h"
 #include "document/par_line.h"
@@ -15,6 +17,28 @@ struct TSharedKerningPairs;
 // Breaks a paragraph into lines: the document's text width less the right indent, its effective
 // tab stops, DefaultCharFormat at the start. A paragraph without text gets no lines.
 void BreakParagraphIntoLines(TParagraph& paragraph);
+
+// A change of a laid-out paragraph's text while its lines still describe the text before it:
+// bytes [Start, End) of the old text were replaced, and what followed them now stands ByteDelta
+// bytes and CharDelta characters further on.
+struct TTextChange {
+  int32_t Start = 0, End = 0;
+  int32_t ByteDelta = 0, CharDelta = 0;
+};
+
+// What a partial re-break did: lines [First, NewEnd) are new, the lines after them are the old
+// ones moved by the change, and Replaced holds the old lines the new ones stand for (still
+// placed where they were, for the caller to compare and re-seat).
+struct TRebreakResult {
+  int32_t First = 0, NewEnd = 0;
+  std::vector<std::unique_ptr<TParLine>> Replaced;
+};
+
+// Breaks the paragraph again from line From (or the line before the one the change starts in,
+// when that is earlier) and stops where a new line starts at an old line's moved start in the
+// old line's format: from there on every line would break as before. False, with nothing
+// changed, when the old lines cannot be reused (the text width changed).
+bool RebreakParagraphFrom(TParagraph& paragraph, int32_t from, const TTextChange& change, TRebreakResult& result);
 
 // The size of a picture or object tag's object: twips and scale percents, as the document
 // environment's LayoutObjectSize gives it.

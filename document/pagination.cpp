@@ -62,12 +62,20 @@ void Paginate(TDocument& doc, int32_t fromPage, int32_t toPage, int32_t firstNew
     TStateGuard guard(doc);
     guard.Include(dsPaginating);
     // A page that no longer exists: start again from the last one there is.
-    if (fromPage > pages.GetCount()) fromPage = pages.GetCount() > 0 ? pages.GetCount() - 1 : 0;
+    bool stepBack = true;
+    if (fromPage > pages.GetCount()) {
+      fromPage = pages.GetCount() > 0 ? pages.GetCount() - 1 : 0;
+    } else if (fromPage == pages.GetCount() && fromPage > 0) {
+      // Going on after the pages made so far: the paragraph that did not fit on the last one then
+      // had no lines placed, so a change to it asked for no pages; it may fit there now.
+      --fromPage;
+      stepBack = false;
+    }
     if (fromPage < 0) fromPage = 0;
     // A changed paragraph may now fit partly on the page before the one it started on, and a
     // keep-with-next chain ending there may move: those pages are made again too.
     if (fromPage > 0 && fromPage < pages.GetCount()) {
-      --fromPage;
+      if (stepBack) --fromPage;
       auto keepsWithNext = [](const TPageSlice& s) { return Slot(s.Paragraph->Format[paKeepWithNext]) != 0; };
       while (fromPage > 0) {
         const TPage* prev = pages.Get<TPage>(fromPage - 1);

@@ -47,6 +47,10 @@ class TLazyVector {
   // Appends [first, last) at the end (the only place the buffers insert).
   template <typename It>
   void append(It first, It last) { Vector().insert(Items_->end(), first, last); }
+  // Keeps the first N items.
+  void truncate(size_t n) {
+    if (Items_ && n < Items_->size()) Items_->erase(Items_->begin() + std::ptrdiff_t(n), Items_->end());
+  }
   void reserve(size_t n) { Vector().reserve(n); }
   // Drops the items and keeps the storage, as std::vector does.
   void clear() {

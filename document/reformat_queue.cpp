@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "document/line_breaking.h"
 #include "document/pages.h"
 #include "document/paragraph.h"
 #include "document/undo.h"
 #include "document/view.h"
 
 bool ContainsBreak(const uint8_t* text, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    if (text[i] == scLineBreak || text[i] == scPageBreak) return true;
-  return false;
+  return count > 0 && (std::memchr(text, scLineBreak, size_t(count)) || std::memchr(text, scPageBreak, size_t(count)));
 }
 
 bool ContainsTab(const uint8_t* text, int32_t count) {
@@ -46,7 +45,42 @@ void TParReformatingManager::Clear() {
   Queue_.clear();
 }
 
-void TParReformatingManager::ReformatParagraph(int32_t par, int32_t fromLine, TDocUpdateInfo& update) {
+bool TParReformatingManager::RelayoutChangedLines(TParagraph& p, int32_t par, int32_t fromLine,
+                                                  const TTextChange& change, TDocUpdateInfo& update) {
+  // Normalising may drop tags anywhere, which would move text under lines it does not know of.
+  if (!p.IsTagsNormalized()) {
+    const int32_t length = p.Text.GetLength();
+    p.NormalizeTags();
+    if (p.Text.GetLength() != length) return false;
+  }
+  TRebreakResult r;
+  if (!RebreakParagraphFrom(p, fromLine, change, r)) return false;
+  p.SetLaidOut(true);
+  const int32_t made = r.NewEnd - r.First;
+  bool same = made == int32_t(r.Replaced.size());
+  for (int32_t k = 0; same && k < made; ++k) same = p.GetLine(r.First + k)->Height == r.Replaced[size_t(k)]->Height;
+  // Otherwise the pages are made again from the paragraph on, which repaints what moved.
+  if (!same) return true;
+  TOperationManager* history = Doc_.OperationManager();
+  for (int32_t k = 0; k < made; ++k) {
+    TParLine& old = *r.Replaced[size_t(k)];
+    TParLine& now = *p.GetLine(r.First + k);
+    if (!old.Page) break;
+    TParLineOnPageInfo(old).ApplyTo(now);
+    old.Page = nullptr;
+    // A line before the change that broke as it did before shows what it showed.
+    const bool unchanged = old.TextOffset + old.TextLength <= change.Start && old.TextLength == now.TextLength &&
+                           old.CharX == now.CharX && old.Ascent == now.Ascent && old.Descent == now.Descent &&
+                           old.TextAscent == now.TextAscent;
+    if (history && !unchanged) history->QueueLineRepaint(par, r.First + k);
+  }
+  update.RepaginateFromPar = ValueNotSet;
+  update.RepaginateFromPage = ValueNotSet;
+  return true;
+}
+
+void TParReformatingManager::ReformatParagraph(int32_t par, int32_t fromLine, TDocUpdateInfo& update,
+                                               const TTextChange* change) {
   update = EmptyDocUpdateInfo;
   if (par < 0 || par >= Doc_.GetParagraphCount()) return;
   TParagraph& p = *Doc_.GetParagraph(par);
@@ -57,6 +91,7 @@ void TParReformatingManager::ReformatParagraph(int32_t par, int32_t fromLine, TD
     // A break after the edit ends a line whatever the edit did; only text that flows can keep its
     // lines in place.
     if (!ContainsBreak(p.PlainText.Bytes() + start, p.PlainText.GetLength() - start)) {
+      if (change && RelayoutChangedLines(p, par, l, *change, update)) return;
       std::vector<TParLineOnPageInfo> placed;
       placed.reserve(size_t(p.GetLineCount()));
       for (int32_t i = 0; i < p.GetLineCount(); ++i) placed.emplace_back(*p.GetLine(i));

@@ -9,6 +9,8 @@
 #include "document/update_info.h"
 
 class TDocument;
+class TParagraph;
+struct TTextChange;
 
 class TParReformatingManager {
  public:
@@ -33,7 +35,9 @@ class TParReformatingManager {
   // Lays out paragraph Par again from line FromLine on (the line before it may take text back) and
   // says in Update what must be repaginated. No repagination is asked for when every line keeps its
   // height: the new lines then take the old ones' places on the pages and are queued for repaint.
-  void ReformatParagraph(int32_t par, int32_t fromLine, TDocUpdateInfo& update);
+  // With Change (a text edit the lines do not know of yet) only the lines up to where the new
+  // breaks meet the old ones are made again, and only those that changed are repainted.
+  void ReformatParagraph(int32_t par, int32_t fromLine, TDocUpdateInfo& update, const TTextChange* change = nullptr);
   // Re-lays out everything queued and applies the result; the caret and a pending typing format
   // stay. Nothing happens while the mouse is tracking in the document.
   void Flush();
@@ -42,6 +46,10 @@ class TParReformatingManager {
   std::function<bool()> IsMouseTracking;
 
  private:
+  // The partial re-layout of ReformatParagraph; false when the whole paragraph must be laid out.
+  bool RelayoutChangedLines(TParagraph& p, int32_t par, int32_t fromLine, const TTextChange& change,
+                            TDocUpdateInfo& update);
+
   TDocument& Doc_;
   std::vector<int32_t> Queue_;  // short: a few paragraphs between pauses
 };

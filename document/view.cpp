@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "document/document.h"
 #include "document/layout_units.h"
@@ -80,9 +81,12 @@ TCharFormatAttrs CharFormatAtChar(const TParagraph& par, int32_t index) {
   int32_t k = 0;
   for (int32_t i = 0; i < len;) {
     if (p[i] != 0) {
-      if (k == index) break;
-      ++k;
-      ++i;
+      // A run of plain characters at once: only the tags between runs change the format.
+      const void* z = std::memchr(p + i, 0, size_t(len - i));
+      const int32_t run = (z ? int32_t(static_cast<const uint8_t*>(z) - p) : len) - i;
+      if (index - k < run) break;
+      k += run;
+      i += run;
       continue;
     }
     if (i + FormatTagSize > len) break;
@@ -475,11 +479,19 @@ int32_t TDocumentView::FindPageOfLine(int32_t parIndex, int32_t lineIndex) {
   for (int32_t i = Doc_.GetPageCount() - 1; i >= 0; --i)
     if (holds(*GetPage(Doc_, i))) return i;
   TPaintEnvironment& env = PaintEnvironment();
+  // A few pages at a time, more as the search goes on: every pagination also re-places the view's
+  // pages, so one page per call would cost the square of the pages made.
+  int32_t batch = 1;
   for (;;) {
     if (Doc_.HasState(dsPaginationSuspended)) return -1;
     const int32_t n = Doc_.GetPageCount();
     if (env.KeepStatusBar) env.KeepStatusBar(true);
-    Paginate(Doc_, n, n, n);
+    {
+      TStateGuard guard(Doc_);
+      guard.Include(dsNoProgress);
+      Paginate(Doc_, n, n + batch - 1, n);
+    }
+    batch = std::min(batch * 2, 64);
     if (env.KeepStatusBar) env.KeepStatusBar(false);
     // The last page is made again with the new one: look at both.
     for (int32_t i = Doc_.GetPageCount() - 1; i >= std::max(0, n - 1); --i)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "document/doc_objects.h"
 #include "document/move_step.h"
@@ -36,6 +37,17 @@ class EditModel {
       }
     }
     return s;
+  }
+
+  // A random place in notation that does not split a tag.
+  size_t OutsideTags(const std::string& notation) {
+    std::vector<size_t> places;
+    bool inTag = false;
+    for (size_t i = 0; i <= notation.size(); ++i) {
+      if (!inTag) places.push_back(i);
+      if (i < notation.size()) inTag = notation[i] == '{' || (inTag && notation[i] != '}');
+    }
+    return places[size_t(Pick(0, int32_t(places.size()) - 1))];
   }
 
   TParFormatAttrs ParFormat() {
@@ -85,7 +97,7 @@ class EditHistoryProperty : public HistoryFixture {
     for (int32_t i = 0; i < count; ++i) {
       TParagraph* p = i == 0 ? Doc->GetParagraph(0) : Doc->AddParagraph(Doc->GetParagraph(i - 1));
       std::string text = m.Words(9);
-      if (i == withPicture) text.insert(size_t(m.Pick(0, int32_t(text.size()))), "{X" + std::to_string(PictureId) + "}");
+      if (i == withPicture) text.insert(m.OutsideTags(text), "{X" + std::to_string(PictureId) + "}");
       p->SetEncodedText(test_text::Encode(text + "{P}"));
       p->Format = m.ParFormat();
     }
@@ -213,7 +225,9 @@ class EditHistoryProperty : public HistoryFixture {
 };
 
 TEST(EditHistoryProperty, UndoAllAndRedoAllGiveBackBothEndsAndLayoutStaysExact) {
-  for (uint32_t seed : {11u, 23u, 37u, 41u, 59u, 67u}) {
+  // Among them the seeds whose documents once had the picture inside a tag's notation (1, 5, 7)
+  // and one that redoes a deletion letting a paragraph back onto the last page made so far (8).
+  for (uint32_t seed : {1u, 5u, 7u, 8u, 11u, 23u, 37u, 41u, 59u, 67u}) {
     EditHistoryProperty f;
     EditModel m(seed);
     f.Build(m);

@@ -218,6 +218,31 @@ TEST(Pagination, PartialPaginationEqualsAFreshOne) {
   }
 }
 
+// Pagination stopped before a paragraph that did not fit; it changed while it had no lines on a
+// page, so nothing asked for pages again. Going on must try the last page first.
+TEST(Pagination, GoingOnAfterTheParagraphThatDidNotFitChanged) {
+  struct Case {
+    std::vector<TParSpec> before, after;
+  } cases[] = {
+      {{{8}, {3}}, {{8}, {2}}},          // now fits below the first one
+      {{{8}, {3}, {1}}, {{8}, {1}, {1}}},  // and the next one fits after it
+  };
+  for (const Case& c : cases) {
+    LayoutFixture f(1440, TenLines);
+    Fill(f, c.before);
+    Paginate(*f.Doc, 0, 0, 0);
+    ASSERT_EQ(Pages(*f.Doc), "0:0-7");
+    std::vector<bool> laidOut;
+    for (size_t i = 0; i < c.after.size(); ++i) laidOut.push_back(f.Par(int32_t(i)).IsLaidOut());
+    Fill(f, c.after);
+    for (size_t i = 0; i < c.after.size(); ++i)
+      if (i != 1) f.Par(int32_t(i)).SetLaidOut(laidOut[i]);  // only the second paragraph changed
+    f.Par(1).Reformat(false);
+    PaginateAll(*f.Doc);
+    EXPECT_EQ(Pages(*f.Doc), PaginateWhole(c.after));
+  }
+}
+
 TEST(Pagination, FromAPageThatNoLongerExists) {
   LayoutFixture f(1440, TenLines);
   Fill(f, {{25}, {4}});

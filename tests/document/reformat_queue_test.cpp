@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "document/line_breaking.h"
 #include "tests/document/history_fixture.h"
 #include "tests/document/layout_check.h"
 
@@ -42,6 +43,88 @@ TEST(DeferredLayout, TypingInsideALineRepaintsItAndLeavesThePagesAlone) {
     const TParLine* l = f.Par(2).GetLine(i);
     ASSERT_NE(l->Page, nullptr);
     EXPECT_EQ(l->Page->GetLine(l->GetIndexOnPage()), l);
+  }
+  EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc));
+}
+
+// A text change the lines do not know of yet: characters [Pos, Pos + Deleted) of paragraph 2
+// replaced by Inserted. The paragraph is laid out again only up to where the new breaks meet the
+// old ones, yet ends as a full layout would leave it.
+TEST(DeferredLayout, ATextChangeReLaysOutOnlyUpToWhereTheBreaksMeet) {
+  struct Case {
+    const char* Name;
+    int32_t Pos, Deleted;
+    const char* Inserted;
+    const char* Repainted;  // lines queued for repaint; "" when the pages are made again
+    bool LastLineKept;      // the paragraph's last line object survives
+  } cases[] = {
+      {"a word grows within its line", 12, 0, "xx", "1", true},
+      {"a letter taken out", 5, 1, "", "0", true},
+      {"a change in the first line", 0, 0, "zz ", "0", true},
+      {"a change in the last line", 52, 0, "ll", "5", false},
+      // Every line holds two words: one more moves a word down each of them.
+      {"a word pushes the rest down", 12, 0, "xxx ", "1 2 3 4 5", false},
+      {"a word taken out pulls the rest up", 5, 5, "", "", false},
+      {"a line more", 12, 0, "xxxxxxx yyyyyyy ", "", false},
+      {"a taller line", 12, 0, "{s30}x{s24}", "", true},
+      // Nothing restores the format: every later line starts in it, so none is kept.
+      {"a colour for the rest", 12, 0, "{c5}", "1 2 3 4 5", false},
+  };
+  for (const Case& c : cases) {
+    HistoryFixture f;
+    f.Fill({"one{P}", "two{P}", LongParagraph, "end{P}"});
+    TParagraph& p = f.Par(2);
+    const TParLine* last = p.GetLine(p.GetLineCount() - 1);
+    const int32_t bytes = p.Text.GetLength(), chars = p.PlainText.GetLength();
+    const int32_t start = p.CharToTextOffset(c.Pos), end = p.CharToTextOffset(c.Pos + c.Deleted);
+    p.DeleteEncoded(start, end - start);
+    p.InsertEncoded(start, test_text::Encode(c.Inserted));
+    p.SetLaidOut(true);  // the old lines stand until the re-layout
+    const TTextChange change{start, end, p.Text.GetLength() - bytes, p.PlainText.GetLength() - chars};
+    TDocUpdateInfo u;
+    f.Queue().ReformatParagraph(2, p.FindLine(c.Pos, 0, 0), u, &change);
+    std::string repainted;
+    for (const TParLineRepaintInfo& r : f.History().QueuedLineRepaints())
+      repainted += (repainted.empty() ? "" : " ") + std::to_string(r.Line);
+    EXPECT_EQ(repainted, c.Repainted) << c.Name;
+    EXPECT_EQ(u.Repaginates(), std::string(c.Repainted).empty()) << c.Name;
+    EXPECT_EQ(p.GetLine(p.GetLineCount() - 1) == last, c.LastLineKept) << c.Name;
+    f.History().ApplyUpdate(u);
+    PaginateAll(*f.Doc);
+    EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc)) << c.Name;
+    // Each line starts in the format the text before it gives.
+    for (int32_t i = 0; i < p.GetLineCount(); ++i) {
+      TCharFormatAttrs at;
+      p.GetLineStartFormat(at, p.GetLine(i)->StartFormatOffset);
+      EXPECT_EQ(at[caColor], CharFormatAtChar(p, p.GetLine(i)->PlainOffset)[caColor]) << c.Name << " line " << i;
+    }
+  }
+}
+
+// Each partial re-break leaves the replaced lines' start groups behind; the buffer is packed again
+// before it outgrows what the lines can use, and every line keeps its own start format.
+TEST(DeferredLayout, RepeatedPartialReLayoutsKeepTheLineStartBufferBounded) {
+  HistoryFixture f;
+  f.Fill({"{c5}{b1}" + std::string(LongParagraph)});
+  TParagraph& p = f.Par(0);
+  size_t largest = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int32_t bytes = p.Text.GetLength(), chars = p.PlainText.GetLength();
+    const int32_t start = p.CharToTextOffset(12);
+    if (i % 2) p.DeleteEncoded(start, 2); else p.InsertEncoded(start, "xx");
+    p.SetLaidOut(true);
+    const TTextChange change{start, start + (i % 2 ? 2 : 0), p.Text.GetLength() - bytes, p.PlainText.GetLength() - chars};
+    TDocUpdateInfo u;
+    f.Queue().ReformatParagraph(0, p.FindLine(12, 0, 0), u, &change);
+    f.History().ApplyUpdate(u);
+    largest = std::max(largest, p.LineStartFormats.size());
+  }
+  EXPECT_LE(largest, size_t(2 * (5 * CharAttrCount + 1) * (p.GetLineCount() + 8)));
+  for (int32_t i = 1; i < p.GetLineCount(); ++i) {  // the first line starts before the tags
+    TCharFormatAttrs at;
+    p.GetLineStartFormat(at, p.GetLine(i)->StartFormatOffset);
+    EXPECT_EQ(at[caColor], 5) << "line " << i;
+    EXPECT_EQ(at[caBold], 1) << "line " << i;
   }
   EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc));
 }
