@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/par_point.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/format_ops.h"
@@ -30,10 +31,6 @@ constexpr int32_t evFormatByTemplate = 10080;
 constexpr int32_t MsgClipboardCopyError = 460;
 constexpr int32_t MsgNeedsSeveralParagraphs = 2680;
 constexpr int32_t MsgJoinParagraphs = 4260;
-
-int32_t ParLength(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
-
-bool Before(TParPoint a, TParPoint b) { return a.Par != b.Par ? a.Par < b.Par : a.Pos < b.Pos; }
 
 bool SmartSpacingOption() {
   const TInsertServices& s = InsertServices();
@@ -332,14 +329,9 @@ void CalculateRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUp
 void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
               TDocUpdateInfo& update, TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
-  auto clamp = [&](TParPoint& p) {
-    if (p.Par >= count) p = {count - 1, ParLength(doc, count - 1)};
-    p.Par = std::max(0, p.Par);
-    p.Pos = std::clamp(p.Pos, 0, ParLength(doc, p.Par));
-  };
-  clamp(start);
-  clamp(end);
-  clamp(target);
+  ClampParPoint(doc, start);
+  ClampParPoint(doc, end);
+  ClampParPoint(doc, target);
   if (Before(end, start)) std::swap(start, end);
   // The last paragraph mark never moves, unless whole paragraphs from a later one go with it.
   const int32_t last = count - 1;
@@ -406,14 +398,9 @@ void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, 
 void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
                    TDocUpdateInfo& update, TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
-  auto clamp = [&](TParPoint& p) {
-    if (p.Par >= count) p = {count - 1, ParLength(doc, count - 1)};
-    p.Par = std::max(0, p.Par);
-    p.Pos = std::clamp(p.Pos, 0, ParLength(doc, p.Par));
-  };
-  clamp(start);
-  clamp(end);
-  clamp(target);
+  ClampParPoint(doc, start);
+  ClampParPoint(doc, end);
+  ClampParPoint(doc, target);
   if (Before(end, start)) std::swap(start, end);
   const int32_t last = count - 1;
   if (end.Par == last) end.Pos = std::min(end.Pos, ParLength(doc, last) - 1);

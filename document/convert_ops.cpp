@@ -3,6 +3,7 @@
 // A conversion builds a converted copy of the range as tagged run text (each paragraph part
 // starting with the full character format in effect there) and replaces the range with it, so
 // Undo gives back the original bytes and pictures travel with the copy.
+#include "document/par_point.h"
 #include "document/convert_ops.h"
 
 #include <clocale>
@@ -45,8 +46,6 @@ void Show(int32_t message, std::initializer_list<TFormatArg> args, TConvertEnvir
 }
 
 THotCalcOptions CalculatorOptions() { return OptionsHolder ? OptionsHolder->Options.HotCalc : THotCalcOptions(); }
-
-int32_t ParLength(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
 
 // ---- Case of characters, by the code page of their language ----
 

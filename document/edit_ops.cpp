@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "document/par_point.h"
 #include "document/document.h"
 #include "document/format_ops.h"
 #include "document/insert_delete_step.h"
@@ -21,16 +22,12 @@ TEditEnvironment& EditEnvironment() {
 
 namespace {
 
-int32_t ParLength(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
-
 TTextPosition ToPosition(TParPoint p) {
   TTextPosition t;
   t.Par = p.Par;
   t.Pos = p.Pos;
   return t;
 }
-
-bool Before(TParPoint a, TParPoint b) { return a.Par != b.Par ? a.Par < b.Par : a.Pos < b.Pos; }
 
 void AppendTag(std::string& text, uint8_t kind, int32_t value) {
   uint8_t tag[FormatTagSize];
@@ -108,13 +105,8 @@ class TParFormatSwap : public TSelfInvertingOperation {
 // range that removes whole paragraphs to the document's end ends at the paragraph count.
 void NormaliseRange(const TDocument& doc, TParPoint& start, TParPoint& end, uint8_t flags) {
   const int32_t count = doc.GetParagraphCount();
-  auto clamp = [&](TParPoint& p) {
-    if (p.Par >= count) p = {count - 1, ParLength(doc, count - 1)};
-    p.Par = std::max(0, p.Par);
-    p.Pos = std::clamp(p.Pos, 0, ParLength(doc, p.Par));
-  };
-  clamp(start);
-  clamp(end);
+  ClampParPoint(doc, start);
+  ClampParPoint(doc, end);
   if (Before(end, start)) std::swap(start, end);
   if (start.Pos >= ParLength(doc, start.Par)) {
     if (start.Par + 1 < count) start = {start.Par + 1, 0};

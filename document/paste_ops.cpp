@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/par_point.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -37,8 +38,6 @@ bool SmartSpacingOption() {
   if (s.WiseCutPaste) return s.WiseCutPaste();
   return OptionsHolder ? OptionsHolder->Options.Edit.WiseCutPaste : true;
 }
-
-int32_t ParLength(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
 
 // The lines of a rectangular block as text to insert: tagged text of each line in its own format
 // (Tagged), or each line's plain text. A last empty line is the block's final paragraph end.
