@@ -286,7 +286,8 @@ void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint
     if (lineEnd(char(b))) {
       AppendTag(tagged, tagSpecialChar, scParagraphEnd);
       tagged.push_back(char(RunParagraphEnd));
-      if (i + 1 < text.size() && lineEnd(text[i + 1])) ++i;
+      // CR LF and LF CR are one line end; CR CR and LF LF are two.
+      if (i + 1 < text.size() && lineEnd(text[i + 1]) && text[i + 1] != char(b)) ++i;
       AppendFormatTags(tagged, f[2], &DefaultCharFormat);
       ++marks;
       ++chars;

@@ -112,7 +112,9 @@ TEST_F(EditOpsTest, PlainTextBecomesParagraphsAndSpecialCharacters) {
   };
   const std::vector<Case> cases = {
       {"a\r\n\r\nb", "a//b"},       // each CR LF pair is one paragraph end
-      {"a\n\nb", "a/b"},            // a second line end right after the first goes with it
+      {"a\n\rb", "a/b"},            // so is LF CR
+      {"a\n\nb", "a//b"},           // two LFs, or two CRs, are two line ends
+      {"a\r\rb", "a//b"},
       {"a\rb\nc", "a/b/c"},
       {"a\tb", "a\x05" "b"},        // tab
       {"a\x0c" "b", "a\x04" "b"},   // form feed: page break
