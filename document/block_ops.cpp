@@ -326,13 +326,20 @@ void CalculateRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUp
   if (!OptionsHolder || OptionsHolder->Options.HotCalc.Beep) env.MessageBeep();
 }
 
-void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
-              TDocUpdateInfo& update, TOperation* op) {
-  const int32_t count = doc.GetParagraphCount();
+namespace {
+// The points of a drag inside the document, with Start before End.
+void ClampDragPoints(const TDocument& doc, TParPoint& start, TParPoint& end, TParPoint& target) {
   ClampParPoint(doc, start);
   ClampParPoint(doc, end);
   ClampParPoint(doc, target);
   if (Before(end, start)) std::swap(start, end);
+}
+}  // namespace
+
+void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
+              TDocUpdateInfo& update, TOperation* op) {
+  const int32_t count = doc.GetParagraphCount();
+  ClampDragPoints(doc, start, end, target);
   // The last paragraph mark never moves, unless whole paragraphs from a later one go with it.
   const int32_t last = count - 1;
   if (end.Par == last && end.Pos >= ParLength(doc, last) &&
@@ -398,10 +405,7 @@ void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, 
 void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
                    TDocUpdateInfo& update, TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
-  ClampParPoint(doc, start);
-  ClampParPoint(doc, end);
-  ClampParPoint(doc, target);
-  if (Before(end, start)) std::swap(start, end);
+  ClampDragPoints(doc, start, end, target);
   const int32_t last = count - 1;
   if (end.Par == last) end.Pos = std::min(end.Pos, ParLength(doc, last) - 1);
   if (target.Par == last) target.Pos = std::min(target.Pos, ParLength(doc, last) - 1);
