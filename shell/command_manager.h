@@ -32,9 +32,17 @@ enum TMainFormState : uint16_t {
   mfsStarting = 0x1,
   mfsUIUpdatePending = 0x2,
   mfsBrushKeepsFormat = 0x4,
+  mfsStatusTimerOn = 0x8,
+  mfsToolbarsStale = 0x10,
+  mfsMouseMoveResend = 0x20,
   mfsInTray = 0x40,
+  mfsClosing = 0x80,
+  mfsEndingSession = 0x100,
   mfsClosingAllDocs = 0x200,
+  mfsReplacingBlankDoc = 0x400,
+  mfsSafeCopyTimerOn = 0x800,
   mfsShowTipsPending = 0x1000,
+  mfsDocBarRebuildPending = 0x2000,
 };
 
 // Arguments of the argument commands. A command given an argument of another kind does nothing.

@@ -2,14 +2,33 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QBoxLayout>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QStatusBar>
+#include <QMenuBar>
 #include <QTimer>
-#include <functional>
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
 
+#include "document/doc_objects.h"
 #include "document/document.h"
+#include "document/pages.h"
+#include "document/pagination.h"
+#include "document/par_line.h"
+#include "document/paragraph.h"
+#include "document/reformat_queue.h"
+#include "document/view.h"
+#include "formats/codings.h"
+#include "foundation/errors.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/languages.h"
+#include "foundation/measurements.h"
+#include "foundation/service_bitmap.h"
+#include "foundation/text_utils.h"
+#include "shell/application.h"
 #include "formats/document_load.h"
 #include "foundation/options.h"
 
@@ -25,11 +44,17 @@
 namespace {
 constexpr int MaxOpenDocuments = 50;
 std::unique_ptr<TMainForm> g_mainForm;
+constexpr int MinimumWidth = 350, MinimumHeight = 256;
+constexpr int SafeCopyMinute = 60000;
 
+void FireProgramEvent(int32_t event) {
+  if (const auto& fire = CommandServices().FireEvent) fire(event);
+}
+
+TOptions& ProgramOptions(TCommandManager& commands) { return commands.Options(); }
 }  // namespace
 
-// What the document windows ask of the program until the command system, the real main window
-// and the document dispatcher take these jobs over.
+// What the document windows ask of the main window (and, until it exists, of the dispatcher).
 class TMainEditorHost : public IEditorHost {
  public:
   explicit TMainEditorHost(TMainForm& main) : Main_(main) {}
@@ -50,14 +75,15 @@ class TMainEditorHost : public IEditorHost {
     return command == 4225 ? "Previous page" : command == 4226 ? "Next page" : std::string();
   }
   uint8_t MouseTool() override { return Main_.Commands().MouseTool; }
-  void InvalidateUI() override {}
-  void ShowStatusMessage(const std::string& text) override {
-    Main_.statusBar()->showMessage(QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252)));
+  void InvalidateUI() override { Main_.InvalidateUI(); }
+  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
+  void StatusBarNormal() override {
+    Main_.ClearStatusMessage();
+    Main_.SetStatusBarMode(sbmPanels);
   }
-  void StatusBarNormal() override { Main_.statusBar()->clearMessage(); }
-  void SaveStatusBar() override { Saved_ = Main_.statusBar()->currentMessage(); }
-  void RestoreStatusBar() override { Main_.statusBar()->showMessage(Saved_); }
-  void PopupMenu(const std::vector<std::string>&, TPoint) override {}
+  void SaveStatusBar() override { Main_.SaveStatusBar(); }
+  void RestoreStatusBar() override { Main_.RestoreStatusBar(); }
+  void PopupMenu(const std::vector<std::string>& names, TPoint p) override { Main_.PopupMenus(names, QPoint(p.X, p.Y)); }
   bool IsTerminating() override { return Main_.IsTerminating(); }
   TViewFlags ViewFlags() override {
     TViewFlags flags;
@@ -82,11 +108,10 @@ class TMainEditorHost : public IEditorHost {
 
  private:
   TMainForm& Main_;
-  QString Saved_;
 };
 
-// What the commands ask of the plain window: its documents and windows; dialogs, the clipboard
-// and events through the command services.
+// What the commands ask of the main window: its documents, windows and states; dialogs, the
+// clipboard and events through the command services.
 class TMainCommandHost : public ICommandHost {
  public:
   explicit TMainCommandHost(TMainForm& main) : Main_(main) {}
@@ -108,6 +133,19 @@ class TMainCommandHost : public ICommandHost {
     MessageBoxService().Show(text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
   }
   void CloseMainWindow() override { Main_.close(); }
+  void UpdateUI() override { Main_.UpdateUI(); }
+  void InvalidateUI() override { Main_.InvalidateUI(); }
+  void ApplyViewOptions() override { Main_.InvalidateUI(); }
+  uint16_t States() override { return Main_.States(); }
+  void SetStates(uint16_t states) override {
+    Main_.States_ = states;
+    Main_.InvalidateUI();
+  }
+  bool OverwriteMode() override { return Main_.OverwriteMode; }
+  void SetOverwriteMode(bool on) override {
+    Main_.OverwriteMode = on;
+    Main_.InvalidateUI();
+  }
   bool OpenDocument(const std::string& fileName, int32_t) override {
     return Main_.OpenByName(fileName).Status == TOpenByNameStatus::Opened;
   }
@@ -153,17 +191,81 @@ TMainForm::TMainForm() {
   ICommandClock* clock = CommandServices().Clock;
   Commands_ = std::make_unique<TCommandManager>(*CommandHost_, clock ? *clock : SystemCommandClock());
   CommandManager = Commands_.get();
-  Area_ = new QMdiArea(this);
-  setCentralWidget(Area_);
+  // Our own status bar and the document bar live in the central widget, around the MDI area.
+  auto* central = new QWidget(this);
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  DocArea_ = new QBoxLayout(QBoxLayout::BottomToTop);
+  DocArea_->setContentsMargins(0, 0, 0, 0);
+  DocArea_->setSpacing(0);
+  Area_ = new QMdiArea(central);
+  DocBar_ = new TDocumentBar(central);
+  DocArea_->addWidget(DocBar_);
+  DocArea_->addWidget(Area_, 1);
+  outer->addLayout(DocArea_, 1);
+  StatusBar_ = new TStatusBar(central);
+  outer->addWidget(StatusBar_);
+  setCentralWidget(central);
+  DocBar_->SetAlign(dbaBottom);
+  DocBar_->Activate = [this](TDocument* doc) {
+    for (TDocumentForm* form : Forms())
+      if (&form->Document() == doc) {
+        if (form->isMinimized()) form->showNormal();
+        Area_->setActiveSubWindow(form);
+      }
+    InvalidateUI();
+  };
+  DocBar_->ContextMenu = [this](TDocument* doc, QPoint at) {
+    if (!doc) {
+      PopupMenus({"DOCUMENTBARMENU"}, at);
+      return;
+    }
+    DocBar_->Activate(doc);
+    PopupMenus({"DOCUMENTMENU", "DOCUMENTBARMENU"}, at);
+  };
+  StatusBar_->PanelDoubleClicked = [this](int panel) {
+    if (!ActiveDocument()) return;
+    if (panel == 3) Commands_->Execute(3720);
+    else if (panel == 5) Commands_->Execute(12440);
+  };
+  connect(Area_, &QMdiArea::subWindowActivated, this, [this] { InvalidateUI(); });
+
   const std::string title = ApplicationTitle(SessionName);
   setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
+  setMinimumSize(MinimumWidth, MinimumHeight);
   resize(900, 650);
   BuildMainMenus(*this);
+
+  IdleTimer_ = new QTimer(this);
+  IdleTimer_->setSingleShot(true);
+  IdleTimer_->setInterval(0);
+  connect(IdleTimer_, &QTimer::timeout, this, [this] { AppIdle(); });
+  for (int id : {tmrPagination, tmrFontCaches, tmrServiceBitmap, tmrRelayout, tmrStatusMessage, tmrObjectRepaint,
+                 tmrTicker, tmrSafeCopies, tmrIdleUnload}) {
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, id] { TimerFired(id); });
+    Timers_[size_t(id)] = timer;
+  }
+  StartTimer(tmrPagination, 100);
+  StartTimer(tmrFontCaches, 15000);
+  StartTimer(tmrServiceBitmap, 60000);
+  StartTimer(tmrRelayout, 100);
+  StartTimer(tmrObjectRepaint, 100);
+  StartTimer(tmrIdleUnload, 10000);
+  SetTrayIcon(CreateQtTrayIcon());
+  TQuillmarApplication::SetExceptionHandler([this](std::exception_ptr e) { AppException(e); });
+  Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
 }
 
 TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
+  TQuillmarApplication::SetExceptionHandler(nullptr);
+  for (QTimer* timer : Timers_)
+    if (timer) timer->stop();
+  IdleTimer_->stop();
+  RemoveTrayIcon();
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
   Docs_.clear();
@@ -206,7 +308,7 @@ void TMainForm::CloseForm(TDocument& doc) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (!QueryCloseAll()) {
+  if (!Terminating_ && !FormCloseQuery()) {
     event->ignore();
     return;
   }
@@ -233,6 +335,7 @@ void TMainForm::ListenForInstances() {
 TStartMode TMainForm::OwnStartMode() { return StartMode; }
 
 void TMainForm::Restore() {
+  if (HasState(mfsInTray)) RestoreFromTray();
   showNormal();
   raise();
   activateWindow();
@@ -288,6 +391,473 @@ void TMainForm::Minimize() { showMinimized(); }
 
 void TMainForm::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
 
+void TMainForm::SetState(uint16_t flag, bool on) {
+  if (on) States_ = uint16_t(States_ | flag);
+  else States_ = uint16_t(States_ & ~flag);
+}
+
+bool TMainForm::Gated() const { return Terminating_ || EmergencyClose_ || HasState(mfsStarting); }
+
+void TMainForm::PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint) {
+  if (Hooks.PopupMenu) Hooks.PopupMenu(menuNames, screenPoint);
+}
+
+// ---- The interface refresh and the idle jobs.
+
+void TMainForm::InvalidateUI() {
+  SetState(mfsUIUpdatePending, true);
+  // One zero-time timer however often this is asked: the refresh runs once the queue is empty.
+  if (IdleTimer_ && !Terminating_ && !IdleTimer_->isActive()) IdleTimer_->start();
+}
+
+void TMainForm::AppIdle() {
+  if (Gated() || InIdle_) return;
+  InIdle_ = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{InIdle_};
+  if (HasState(mfsUIUpdatePending) || HasState(mfsToolbarsStale)) UpdateUI();
+  // Not while the program sits in the tray: the tips wait until it is back.
+  if (HasState(mfsShowTipsPending) && !HasState(mfsInTray)) Commands_->Execute(cmd::Tips);
+}
+
+void TMainForm::UpdateUI() {
+  if (Terminating_ || EmergencyClose_ || InUpdateUI_) return;
+  InUpdateUI_ = true;
+  SetState(mfsUIUpdatePending, false);
+  SetState(mfsToolbarsStale, false);
+  TDocument* doc = ActiveDocument();
+  TDocument* savedTarget = Commands_->TargetOverride;
+  struct TRestore {
+    TMainForm& Form;
+    TDocument* Target;
+    ~TRestore() {
+      Form.Commands_->TargetOverride = Target;
+      Form.InUpdateUI_ = false;
+    }
+  } restore{*this, savedTarget};
+  Commands_->TargetOverride = doc;
+  if (Hooks.UpdateMenus) Hooks.UpdateMenus(*this);
+  if (Dispatcher_) Dispatcher_->ApplyViewFlags(doc);
+  RefreshStatusBar(doc);
+  RefreshDocumentBar(doc);
+}
+
+bool TMainForm::GetStatusIconState(int index) {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return false;
+  switch (index) {
+    case sbiNewDocument: return doc->HasState(dsNewDocument);
+    case sbiTemplate: return Dispatcher_ && Dispatcher_->IsTemplate(*doc);
+    case sbiSafeCopy: return doc->HasState(dsAutosaveExists) && !doc->HasState(dsChangedSinceAutosave);
+    case sbiRestored: return doc->HasState(dsRestoredFromSafeCopy);
+    case sbiPreview: return doc->InPreviewMode();
+    case sbiEncrypted: return doc->Format == dfEncrypted;
+    default: return false;
+  }
+}
+
+std::string TMainForm::GetStatusIconsText() {
+  std::string s;
+  for (int i = 0; i < StatusIconCount; ++i) s += GetStatusIconState(i) ? '1' : '0';
+  return s;
+}
+
+void TMainForm::RefreshStatusBar(TDocument* doc) {
+  const TViewOptions& view = ProgramOptions(*Commands_).View;
+  const bool shown = view.StatusBar && !CommandHost_->HideAll();
+  StatusBar_->setVisible(shown);
+  if (!shown) return;
+  if (!doc) {
+    for (int i : {0, 1, 2, 3, 5}) StatusBar_->SetPanelText(i, {});
+  } else {
+    // The caret's line and its page, where it is laid out and placed.
+    const TParagraph* par = doc->GetParagraph(doc->Caret.Par);
+    const TParLine* line = nullptr;
+    if (par && par->IsLaidOut()) {
+      const int32_t index = par->FindLine(doc->Caret.Pos, doc->Caret.LineHint, 0);
+      if (index >= 0) line = par->GetLine(index);
+    }
+    const TPage* page = line ? line->Page : nullptr;
+    int32_t count = doc->GetPageCount();
+    if (doc != CountDoc_) {
+      CountDoc_ = doc;
+      ShownPageCount_ = 0;
+    }
+    // While pages are still being made the count shown never goes down.
+    if (doc->HasState(dsPaginationPending)) count = std::max(count, ShownPageCount_);
+    ShownPageCount_ = count;
+    StatusBar_->SetPanelText(0, FormatMsg(1200, {(page ? page->Index : 0) + 1, count}));
+    if (doc->HasState(dsCreating) || doc->HasSelection() || !line || !page) {
+      StatusBar_->SetPanelText(1, {});
+    } else {
+      int32_t onPage = 0;
+      for (int32_t i = 0; i < page->GetLineCount(); ++i)
+        if (page->GetLine(i) == line) onPage = i;
+      const TMeasurementsManager measures;
+      const double position = measures.TwipsToUnits(doc->LayoutToTwips(line->Top)) / 100.0;
+      StatusBar_->SetPanelText(1, FormatMsg(1220, {position, measures.GetUnitSuffix(), onPage + 1,
+                                                   doc->Caret.Pos - line->PlainOffset + 1}));
+    }
+    StatusBar_->SetPanelText(2, doc->IsModified() ? LoadMsg(1320) : std::string());
+    StatusBar_->SetPanelText(3, LoadMsg(1340 + (OverwriteMode ? 1 : 0)));
+    const uint32_t language = uint32_t(doc->CurrentCharFormat[caLanguage]) & 0xFFFF;
+    StatusBar_->SetPanelText(5, language == 0 || language == 1024 ? std::string() : GetLocaleLanguageName(language));
+  }
+  StatusBar_->SetPanelText(StatusIconPanel, GetStatusIconsText());
+}
+
+void TMainForm::RequestDocBarRebuild() {
+  SetState(mfsDocBarRebuildPending, true);
+  InvalidateUI();
+}
+
+void TMainForm::RefreshDocumentBar(TDocument* doc) {
+  const TViewOptions& view = ProgramOptions(*Commands_).View;
+  if (!view.DocBtnBar || CommandHost_->HideAll() || !doc) {
+    DocBar_->hide();
+    return;
+  }
+  const std::vector<TDocumentForm*> forms = Forms();
+  // The buttons are made again when asked, or when they no longer match the documents (the bar
+  // was hidden while documents came and went).
+  bool rebuild = HasState(mfsDocBarRebuildPending) || DocBar_->ButtonCount() != int(forms.size());
+  for (size_t i = 0; !rebuild && i < forms.size(); ++i)
+    rebuild = DocBar_->DocumentAt(int(i)) != &forms[i]->Document();
+  if (rebuild) {
+    DocBar_->Clear();
+    for (TDocumentForm* form : forms) {
+      const std::string& name = form->Document().FileName;
+      DocBar_->AddButton(DocBarCaption(name), codepage::ToUtf8(name, codepage::CP_WINDOWS_1252), &form->Document(),
+                         name);
+    }
+    SetState(mfsDocBarRebuildPending, false);
+  }
+  PlaceDocumentBar(view.DocBtnBarAlign);
+  DocBar_->SetFlat(view.FlatDocBtnBar);
+  DocBar_->show();
+  DocBar_->SetDownIndex(DocBar_->IndexOfDocument(doc));
+}
+
+void TMainForm::PlaceDocumentBar(uint8_t align) {
+  if (align > dbaRight) align = dbaBottom;
+  static constexpr QBoxLayout::Direction Directions[] = {QBoxLayout::TopToBottom, QBoxLayout::BottomToTop,
+                                                         QBoxLayout::LeftToRight, QBoxLayout::RightToLeft};
+  DocArea_->setDirection(Directions[align]);
+  DocBar_->SetAlign(align);
+}
+
+// ---- The status bar.
+
+void TMainForm::SetStatusBarMode(TStatusBarMode mode) { StatusBar_->SetMode(mode); }
+
+void TMainForm::BeginProgress(int total, const std::string& caption) {
+  StopTimer(tmrStatusMessage);
+  SetState(mfsStatusTimerOn, false);
+  StatusBar_->BeginProgress(total, caption);
+}
+
+void TMainForm::ShowStatusMessage(const std::string& text) {
+  StatusBar_->SetSimpleText(text);
+  StatusBar_->SetMode(sbmMessage);
+  StartStatusMessageTimer();
+}
+
+void TMainForm::StartStatusMessageTimer() {
+  StartTimer(tmrStatusMessage, 5000, true);
+  SetState(mfsStatusTimerOn, true);
+}
+
+void TMainForm::ClearStatusMessage() {
+  if (!HasState(mfsStatusTimerOn)) return;
+  StopTimer(tmrStatusMessage);
+  SetState(mfsStatusTimerOn, false);
+  if (StatusBar_->Mode() != sbmPanels) StatusBar_->SetMode(sbmPanels);
+}
+
+// ---- Timers.
+
+void TMainForm::StartTimer(int id, int milliseconds, bool singleShot) {
+  QTimer* timer = Timers_[size_t(id)];
+  timer->setSingleShot(singleShot);
+  timer->start(milliseconds);
+  ++TimerStarts_[size_t(id)];
+}
+
+void TMainForm::StopTimer(int id) {
+  if (QTimer* timer = Timers_[size_t(id)]) timer->stop();
+}
+
+bool TMainForm::TimerActive(int id) const {
+  return id > 0 && id < MainFormTimerSlots && Timers_[size_t(id)] && Timers_[size_t(id)]->isActive();
+}
+
+int TMainForm::TimerInterval(int id) const { return TimerActive(id) ? Timers_[size_t(id)]->interval() : 0; }
+
+int TMainForm::TimerStarts(int id) const { return id > 0 && id < MainFormTimerSlots ? TimerStarts_[size_t(id)] : 0; }
+
+void TMainForm::UpdateSafeCopyTimer() {
+  const int minutes = ProgramOptions(*Commands_).LoadSave.AutoSave;
+  if (minutes == SafeCopyInterval_) return;
+  StopSafeCopyTimer();
+  if (minutes > 0) {
+    StartTimer(tmrSafeCopies, minutes * SafeCopyMinute);
+    SetState(mfsSafeCopyTimerOn, true);
+  }
+  SafeCopyInterval_ = minutes;
+}
+
+void TMainForm::StopSafeCopyTimer() {
+  StopTimer(tmrSafeCopies);
+  SetState(mfsSafeCopyTimerOn, false);
+}
+
+void TMainForm::TimerFired(int id) {
+  if (Gated()) return;
+  TCommandManager& commands = *Commands_;
+  switch (id) {
+    case tmrPagination: PaginationTimer(); break;
+    case tmrFontCaches:
+      if (FontManager) FontManager->SortSharedFonts();
+      if (KerningPairsManager) KerningPairsManager->SortByUsage();
+      break;
+    case tmrServiceBitmap: ServiceBitmapTimer(); break;
+    case tmrRelayout: {
+      TDocument* doc = ActiveDocument();
+      if (doc && !doc->IsMouseTracking() && commands.IsIdleFor(300) && doc->ReformatingManager())
+        doc->ReformatingManager()->Flush();
+      break;
+    }
+    case tmrStatusMessage:
+      if (!Dispatcher_ || !Dispatcher_->CreatingDocument()) ClearStatusMessage();
+      break;
+    case tmrObjectRepaint:
+      for (TDocumentForm* form : Forms())
+        if (commands.IsIdleFor(200)) form->Document().GetObjectManager().RunRepaints();
+      if (TDocument* doc = ActiveDocument(); doc && Dispatcher_) Dispatcher_->SelectColorPalette(*doc);
+      break;
+    case tmrTicker:
+      if (TickerCallback) TickerCallback();
+      break;
+    case tmrSafeCopies:
+      if (Dispatcher_) Dispatcher_->SaveSafeCopies();
+      break;
+    case tmrIdleUnload:
+      // Bit 1 of the command flags: a spell check runs and needs its drivers.
+      if (commands.IsIdleFor(300000) && !(commands.Flags & 2) && Hooks.IdleUnload) Hooks.IdleUnload();
+      break;
+    default: break;
+  }
+}
+
+void TMainForm::PaginationTimer() {
+  TDocument* doc = ActiveDocument();
+  if (!doc || doc->IsMouseTracking() || doc->HasState(dsPaginationSuspended)) return;
+  const int32_t count = doc->GetPageCount();
+  if (doc->HasState(dsPaginatedToEnd) && count > 199) return;
+  if (!Commands_->IsIdleFor(500)) return;
+  SaveStatusBar();
+  struct TRestore {
+    TMainForm& Form;
+    ~TRestore() { Form.RestoreStatusBar(); }
+  } restore{*this};
+  Paginate(*doc, count, count + 2, count);
+}
+
+void TMainForm::ServiceBitmapTimer() {
+  if (!ServiceBitmap) return;
+  const std::vector<TDocumentForm*> forms = Forms();
+  if (forms.empty()) {
+    if (ServiceBitmap->Width > 0 || ServiceBitmap->Height > 0) ResizeServiceBitmap(0, 0);
+    return;
+  }
+  // The widest text area of the open documents is what painting needs of the bitmap.
+  int32_t need = 0;
+  for (TDocumentForm* form : forms)
+    if (const TDocumentView* view = form->Document().DocView)
+      need = std::max(need, view->TextArea().Right - view->TextArea().Left);
+  if (need >= ServiceBitmap->Width && ServiceBitmap->Height < 2) return;
+  ResizeServiceBitmap(need, ServiceBitmap->Height / 2);
+}
+
+// ---- Start-up, tray, full screen.
+
+void TMainForm::PostStartupDone() {
+  QMetaObject::invokeMethod(this, [this] { StartupDone(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::StartupDone() {
+  SetState(mfsStarting, false);
+  const std::vector<TDocumentForm*> forms = Forms();
+  const bool onlyBlank = forms.size() == 1 && forms[0]->Document().HasState(dsNewDocument) &&
+                         !forms[0]->Document().IsModified();
+  if (ProgramOptions(*Commands_).Internal.AdviseAtStartUp && (forms.empty() || onlyBlank))
+    SetState(mfsShowTipsPending, true);
+  InvalidateUI();
+}
+
+void TMainForm::SetTrayIcon(std::unique_ptr<ITrayIcon> tray) {
+  if (Tray_) Tray_->Hide();
+  Tray_ = std::move(tray);
+  if (!Tray_) return;
+  Tray_->DoubleClicked = [this] { RestoreFromTray(); };
+  Tray_->ContextRequested = [this](QPoint at) {
+    raise();
+    PopupMenus({"SYSTRAYMENU"}, at);
+  };
+}
+
+bool TMainForm::TrayUsable() { return Tray_ && Tray_->IsAvailable(); }
+
+void TMainForm::MinimizeToTray() {
+  if (HasState(mfsInTray)) return;
+  UpdateUI();
+  // Hidden with no icon to bring it back would lose the program: without a tray it minimises.
+  if (!TrayUsable()) {
+    showMinimized();
+    return;
+  }
+  hide();
+  Tray_->Show(codepage::ToUtf8(ApplicationTitle(SessionName), codepage::CP_WINDOWS_1252));
+  SetState(mfsInTray, true);
+}
+
+void TMainForm::RestoreFromTray() {
+  if (!HasState(mfsInTray)) return;
+  FireProgramEvent(main_form_events::FromSysTray);
+  RemoveTrayIcon();
+  show();
+  raise();
+  activateWindow();
+  SetState(mfsInTray, false);
+  InvalidateUI();
+}
+
+void TMainForm::RemoveTrayIcon() {
+  if (HasState(mfsInTray) && Tray_) Tray_->Hide();
+}
+
+void TMainForm::SetFullScreen(bool on) {
+  if (on == FullScreen_) return;
+  FullScreen_ = on;
+  if (on) {
+    StateBeforeFullScreen_ = windowState();
+    menuBar()->hide();
+    showFullScreen();
+  } else {
+    menuBar()->show();
+    setWindowState(StateBeforeFullScreen_);
+    if (!(StateBeforeFullScreen_ & (Qt::WindowMaximized | Qt::WindowMinimized))) showNormal();
+  }
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) InvalidateUI();
+}
+
+// ---- Closing.
+
+bool TMainForm::FormCloseQuery() {
+  SetState(mfsClosing, true);
+  bool canClose = !Hooks.ClipboardQueryExit || Hooks.ClipboardQueryExit();
+  const TOptions& options = ProgramOptions(*Commands_);
+  if (canClose && StartMode < smPrintFiles && options.General.MoveToSysTray &&
+      !(States_ & (mfsEndingSession | mfsInTray | mfsClosingAllDocs)) && !IsAnotherTrayInstanceRunning() &&
+      TrayUsable()) {
+    MinimizeToTray();
+    FireProgramEvent(main_form_events::Exit);
+    canClose = false;
+  }
+  if (canClose) {
+    const TInternalOptions& internal = options.Internal;
+    const TDateTimeValue now = Commands_->Clock().Now();
+    if (internal.ChkForUpdts && DateToDayNumber(now.Year, now.Month, now.Day) - internal.LastChkForUpd > 29 &&
+        Hooks.RunUpdateCheck)
+      Hooks.RunUpdateCheck();
+    if (FullScreen_) {
+      if (HasState(mfsInTray)) RestoreFromTray();
+      SetFullScreen(false);
+    }
+    // Every modified document is asked in turn; the first that refuses keeps the program open.
+    canClose = QueryCloseAll();
+  }
+  SetState(mfsClosing, false);
+  SetState(mfsEndingSession, false);
+  return canClose;
+}
+
+// ---- Exceptions.
+
+std::string EmergencySaveName(const std::string& fileName, const std::string& documentsFolder,
+                              const std::function<bool(const std::string&)>& exists,
+                              const std::function<bool(const std::string&)>& folderWritable) {
+  namespace fs = std::filesystem;
+  const fs::path path(fileName);
+  std::string stem = path.stem().string();
+  if (stem.empty()) stem = "Document";
+  const std::string ext = path.has_stem() ? path.extension().string() : std::string();
+  const std::string base = FormatMsg(3820, {stem});
+  std::vector<std::string> folders;
+  if (path.has_parent_path() && path.is_absolute()) folders.push_back(path.parent_path().string());
+  if (!documentsFolder.empty()) folders.push_back(documentsFolder);
+  for (const std::string& folder : folders) {
+    if (!folderWritable(folder)) continue;
+    for (int n = 1; n < 1000; ++n) {
+      const std::string name = n == 1 ? base + ext : base + " (" + std::to_string(n) + ")" + ext;
+      const std::string candidate = (fs::path(folder) / name).string();
+      if (!exists(candidate)) return candidate;
+    }
+  }
+  return {};
+}
+
+void TMainForm::AppException(std::exception_ptr e) {
+  const std::string message = ExceptionMessage(e);
+  try {
+    std::rethrow_exception(e);
+  } catch (const EAbort&) {
+    return;
+  } catch (...) {
+  }
+  if (EmergencyClose_ || !Dispatcher_ || !Dispatcher_->InSensitiveOperation()) {
+    MessageBoxService().Show(FormatMsgLines(430, {message}), TMsgKind::Error, TMsgButtons::Ok);
+    return;
+  }
+  EmergencyClose_ = true;
+  TDocument* doc = Dispatcher_->SensitiveDocument();
+  const Qt::WindowStates state = windowState();
+  showMinimized();
+  const std::string name = doc ? doc->FileName : std::string();
+  MessageBoxService().Show(FormatMsgLines(3780, {message, name}), TMsgKind::Error, TMsgButtons::Ok);
+  if (doc && doc->IsModified() && !doc->HasState(dsClippyBank) &&
+      MessageBoxService().Show(LoadMsg(3800), TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
+    // Never over an existing file: the document's own file may be what went wrong.
+    auto exists = [](const std::string& f) {
+      std::error_code ec;
+      return std::filesystem::exists(f, ec);
+    };
+    auto writable = [](const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; };
+    const std::string target = EmergencySaveName(name, sysfiles::DocumentsFolder(), exists, writable);
+    try {
+      if (!target.empty()) Dispatcher_->SaveDocumentAs(*doc, target);
+    } catch (...) {
+    }
+  }
+  if (doc) {
+    try {
+      if (!Dispatcher_->CloseDocumentNow(*doc)) CloseForm(*doc);
+    } catch (...) {
+    }
+  }
+  Dispatcher_->ResetSensitiveDepth();
+  EmergencyClose_ = false;
+  StatusBar_->ResetSaveDepth();
+  setWindowState(state);
+  InvalidateUI();
+}
+
 TMainForm* MainForm() { return g_mainForm.get(); }
 
 void RegisterMainFormSteps(TStartupRegistry& registry) {
@@ -310,6 +880,8 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
     OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
   });
+  registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer", [] { g_mainForm->UpdateSafeCopyTimer(); });
+  registry.Add(P::Run, o::StartupDone, "StartupDone", [] { g_mainForm->PostStartupDone(); });
   registry.Add(P::Run, o::UpdateUI, "ShowMainWindow", [] {
     if (InTray)
       g_mainForm->MinimizeToTray();

@@ -1,6 +1,10 @@
 // The main window: a frame with the document windows in its MDI area, the command manager and the
 // hosts the document windows and the commands talk to; it answers other instances.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +17,84 @@
 
 #include <QMainWindow>
 
+#include "shell/command_manager.h"
+#include "shell/document_bar.h"
+#include "shell/status_bar.h"
+#include "shell/tray.h"
+
 class QCloseEvent;
 class QMdiArea;
+class QTimer;
+class QBoxLayout;
 class TMainEditorHost;
 class TMainCommandHost;
 class TCommandManager;
+
+class TMainForm;
+
+// The main window's timers by id.
+enum TMainFormTimer : int {
+  tmrPagination = 1,
+  tmrFontCaches = 2,
+  tmrServiceBitmap = 4,
+  tmrRelayout = 5,
+  tmrStatusMessage = 6,
+  tmrObjectRepaint = 7,
+  tmrTicker = 8,
+  tmrSafeCopies = 9,
+  tmrIdleUnload = 12,
+};
+constexpr int MainFormTimerSlots = 13;
+
+// Program events the main window fires.
+namespace main_form_events {
+constexpr int32_t Exit = 220;          // "Program Exit"
+constexpr int32_t FromSysTray = 4440;  // back from the tray
+}  // namespace main_form_events
+
+// What the main window needs from the document dispatcher, which is built on top of it. Without
+// one the main window does the little it can itself.
+class IMainFormDispatcher {
+ public:
+  virtual ~IMainFormDispatcher() = default;
+  // Writes the safe copies of the documents that need one (the safe-copy timer).
+  virtual void SaveSafeCopies() {}
+  // A document is being made: the status message stays.
+  virtual bool CreatingDocument() { return false; }
+  virtual void SelectColorPalette(TDocument&) {}
+  // The view options take effect in Doc's window (null: no document).
+  virtual void ApplyViewFlags(TDocument*) {}
+  // Whether Doc lies in the templates folder (status indicator).
+  virtual bool IsTemplate(TDocument&) { return false; }
+  // Sensitive operations: work on one document whose failure leaves it unreliable.
+  virtual bool InSensitiveOperation() { return false; }
+  virtual TDocument* SensitiveDocument() { return nullptr; }
+  virtual void ResetSensitiveDepth() {}
+  // Saves Doc under a new name, true when it was written; closes Doc and its window now.
+  virtual bool SaveDocumentAs(TDocument&, const std::string&) { return false; }
+  virtual bool CloseDocumentNow(TDocument&) { return false; }
+};
+
+// Jobs of parts that plug into the main window; each does nothing (or allows) while unset.
+struct TMainFormHooks {
+  // The clipboard manager's say before the program closes.
+  std::function<bool()> ClipboardQueryExit;
+  // The update check when it is due.
+  std::function<void()> RunUpdateCheck;
+  // The main menu refreshed from the command states (UpdateUI).
+  std::function<void(TMainForm&)> UpdateMenus;
+  // A popup of the named menu resources, merged in that order, at a screen point.
+  std::function<void(const std::vector<std::string>& menuNames, QPoint screenPoint)> PopupMenu;
+  // After five minutes without a command: unpacked sounds deleted, spell-check drivers unloaded.
+  std::function<void()> IdleUnload;
+};
+
+// A name for the emergency save of FileName that names no existing file: "<name>_Emergency
+// saving<ext>" (with " (2)", " (3)", ... before the extension when taken) in the file's folder
+// when it can be written to, else in DocumentsFolder. Empty when neither will do.
+std::string EmergencySaveName(const std::string& fileName, const std::string& documentsFolder,
+                              const std::function<bool(const std::string&)>& exists,
+                              const std::function<bool(const std::string&)>& folderWritable);
 
 class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocumentsHost {
  public:
@@ -30,13 +107,88 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   std::vector<TDocumentForm*> Forms() const;
   TCommandManager& Commands() { return *Commands_; }
   TDocument* ActiveDocument() const;
+
+  // States.
+  uint16_t States() const { return States_; }
+  bool HasState(uint16_t flag) const { return (States_ & flag) != 0; }
+  void SetState(uint16_t flag, bool on);
+  bool OverwriteMode = false;
+
+  // The interface refresh: now, or at the next idle moment (one refresh however often asked).
+  void UpdateUI();
+  void InvalidateUI();
+  // The idle jobs; run by the coalesced idle timer, callable in tests.
+  void AppIdle();
+
+  // The status bar.
+  TStatusBar& StatusBar() { return *StatusBar_; }
+  void SetStatusBarMode(TStatusBarMode mode);
+  std::string GetStatusText() const { return StatusBar_->SimpleText(); }
+  void SetStatusText(const std::string& text) { StatusBar_->SetSimpleText(text); }
+  void SetStatusPanelText(int index, const std::string& text) { StatusBar_->SetPanelText(index, text); }
+  bool GetStatusIconState(int index);
+  std::string GetStatusIconsText();
+  QRect GetStatusPanelRect(int index) const { return StatusBar_->PanelRect(index); }
+  int StatusPanelAt(QPoint point) const { return StatusBar_->PanelAt(point); }
+  void SaveStatusBar() { StatusBar_->SaveState(); }
+  void RestoreStatusBar() { StatusBar_->RestoreState(); }
+  void BeginProgress(int total, const std::string& caption);
+  void StepProgress(int done) { StatusBar_->StepProgress(done); }
+  void EndProgress(bool completed) { StatusBar_->EndProgress(completed); }
+  // A message in place of the panels for five seconds.
+  void ShowStatusMessage(const std::string& text);
+  void StartStatusMessageTimer();
+  void ClearStatusMessage();
+
+  // The document bar; its buttons are made again from the open documents at the next refresh.
+  TDocumentBar& DocumentBar() { return *DocBar_; }
+  void RequestDocBarRebuild();
+
+  // Timers: the handler by id (tests call it directly), and the timers' state.
+  void TimerFired(int id);
+  bool TimerActive(int id) const;
+  int TimerInterval(int id) const;
+  int TimerStarts(int id) const;
+  // The safe-copy timer follows option AutoSave (minutes; 0 none).
+  void UpdateSafeCopyTimer();
+  void StopSafeCopyTimer();
+  int SafeCopyInterval() const { return SafeCopyInterval_; }
+  // Called by the ticker timer while set (the tips window's animation).
+  std::function<void()> TickerCallback;
+
+  // Start-up is over: posted by the entry routine, run from the message loop.
+  void PostStartupDone();
+  void StartupDone();
+
+  // The tray: the window hides behind the icon only where a tray exists; otherwise it minimises.
+  void SetTrayIcon(std::unique_ptr<ITrayIcon> tray);
+  ITrayIcon* TrayIcon() { return Tray_.get(); }
+  void RestoreFromTray();
+  void RemoveTrayIcon();
+
+  bool IsFullScreen() const { return FullScreen_; }
+  void SetFullScreen(bool on);
+
+  // Whether the main window may close now: the tray, the update check, full screen, and every
+  // modified document asked to be saved (stopping at the first that refuses).
+  bool FormCloseQuery();
+
+  // Where exceptions that reach the message loop go: inside a sensitive operation the document
+  // concerned is offered an emergency save and closed, and the program goes on.
+  void AppException(std::exception_ptr e);
+
+  void SetDispatcher(IMainFormDispatcher* dispatcher) { Dispatcher_ = dispatcher; }
+  IMainFormDispatcher* Dispatcher() { return Dispatcher_; }
+  TMainFormHooks Hooks;
+  // A popup of the named menu resources at a screen point (through the hook).
+  void PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint);
   // Starts answering other instances.
   void ListenForInstances();
   void SetTerminating() { Terminating_ = true; }
 
   // IInstanceHost
   bool IsTerminating() override { return Terminating_; }
-  bool EmergencyCloseRunning() override { return false; }
+  bool EmergencyCloseRunning() override { return EmergencyClose_; }
   TStartMode OwnStartMode() override;
   void Restore() override;
   void NewDocumentRequest() override {}
@@ -48,7 +200,7 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   std::string OwnSessionName() override;
   void Minimize() override;
   bool IsAnotherTrayInstanceRunning() override { return false; }
-  void MinimizeToTray() override { Minimize(); }
+  void MinimizeToTray() override;
 
   // IStartupDocumentsHost
   void WriteDefaultTemplates() override {}
@@ -65,6 +217,7 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   friend class TMainEditorHost;
@@ -76,6 +229,33 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   void CloseForm(TDocument& doc);
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
+  bool Gated() const;
+  void StartTimer(int id, int milliseconds, bool singleShot = false);
+  void StopTimer(int id);
+  void RefreshStatusBar(TDocument* doc);
+  void RefreshDocumentBar(TDocument* doc);
+  void PlaceDocumentBar(uint8_t align);
+  void PaginationTimer();
+  void ServiceBitmapTimer();
+  bool TrayUsable();
+  uint16_t States_ = mfsStarting;
+  bool EmergencyClose_ = false;
+  bool FullScreen_ = false;
+  bool InUpdateUI_ = false;
+  bool InIdle_ = false;
+  int SafeCopyInterval_ = -1;
+  std::array<QTimer*, MainFormTimerSlots> Timers_{};
+  std::array<int, MainFormTimerSlots> TimerStarts_{};
+  QTimer* IdleTimer_ = nullptr;
+  TStatusBar* StatusBar_ = nullptr;
+  TDocumentBar* DocBar_ = nullptr;
+  QBoxLayout* DocArea_ = nullptr;
+  std::unique_ptr<ITrayIcon> Tray_;
+  IMainFormDispatcher* Dispatcher_ = nullptr;
+  // The page count panel 0 showed, so that it never goes down while pagination is pending.
+  const TDocument* CountDoc_ = nullptr;
+  int32_t ShownPageCount_ = 0;
+  Qt::WindowStates StateBeforeFullScreen_;
   QMdiArea* Area_ = nullptr;
   std::unique_ptr<TMainEditorHost> EditorHost_;
   std::unique_ptr<TMainCommandHost> CommandHost_;

@@ -1,0 +1,200 @@
+#include "shell/status_bar.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolTip>
+#include <algorithm>
+
+#include "foundation/messages.h"
+#include "platform/codepage.h"
+
+namespace {
+QString Shown(const std::string& text) {
+  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
+}
+constexpr int ProgressWidth = 153, ProgressHeight = 11, BarHeight = 20;
+const std::string& Empty() {
+  static const std::string empty;
+  return empty;
+}
+// Each indicator gets a letter of its own in place of a picture.
+constexpr char IconLetters[StatusIconCount + 1] = "NTSRPE";
+}  // namespace
+
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
+  Progress_ = new QProgressBar(this);
+  Progress_->setRange(0, ProgressRange);
+  Progress_->setTextVisible(false);
+  Progress_->resize(ProgressWidth, ProgressHeight);
+  Progress_->hide();
+  setMouseTracking(true);
+  Panels_[StatusIconPanel] = std::string(StatusIconCount, '0');
+}
+
+QSize TStatusBar::sizeHint() const { return {600, BarHeight}; }
+
+void TStatusBar::SetMode(TStatusBarMode mode) {
+  Mode_ = mode;
+  UpdateProgressBar();
+  repaint();
+}
+
+const std::string& TStatusBar::PanelText(int index) const {
+  return index >= 0 && index < StatusPanelCount ? Panels_[size_t(index)] : Empty();
+}
+
+void TStatusBar::SetPanelText(int index, const std::string& text) {
+  if (index < 0 || index >= StatusPanelCount || Panels_[size_t(index)] == text) return;
+  Panels_[size_t(index)] = text;
+  if (Mode_ == sbmPanels) update();
+}
+
+void TStatusBar::SetSimpleText(const std::string& text) {
+  SimpleText_ = text;
+  if (Mode_ != sbmPanels) update();
+}
+
+void TStatusBar::SaveState() {
+  if (SaveDepth_++ > 0) return;
+  SavedMode_ = Mode_;
+  SavedText_ = Mode_ == sbmMessage ? SimpleText_ : std::string();
+}
+
+void TStatusBar::RestoreState() {
+  if (SaveDepth_ == 0) return;
+  if (--SaveDepth_ > 0) return;
+  SetSimpleText(SavedText_);
+  SetMode(SavedMode_);
+}
+
+void TStatusBar::BeginProgress(int total, const std::string& caption) {
+  Step_ = std::max(1, total / (ProgressRange + 1));
+  Last_ = 0;
+  Position_ = 0;
+  Progress_->setValue(0);
+  SetSimpleText(caption);
+  SetMode(sbmProgress);
+}
+
+void TStatusBar::StepProgress(int done) {
+  if (done - Last_ < Step_) return;
+  Last_ = done - done % Step_;
+  Position_ = std::min(ProgressRange, done / Step_);
+  Progress_->setValue(Position_);
+}
+
+void TStatusBar::EndProgress(bool completed) {
+  if (completed) {
+    Position_ = ProgressRange;
+    Progress_->setValue(Position_);
+  }
+  SetMode(sbmPanels);
+}
+
+bool TStatusBar::ProgressBarShown() const { return Mode_ == sbmProgress && isVisible() && !Progress_->isHidden(); }
+
+void TStatusBar::PlaceProgressBar() {
+  const int left = fontMetrics().horizontalAdvance(Shown(SimpleText_)) + 20;
+  Progress_->move(left, (height() - Progress_->height()) / 2);
+}
+
+void TStatusBar::UpdateProgressBar() {
+  if (Mode_ == sbmProgress) {
+    PlaceProgressBar();
+    Progress_->show();
+  } else {
+    Progress_->hide();
+  }
+}
+
+QRect TStatusBar::PanelRect(int index) const {
+  int left = 0;
+  for (int i = 0; i < StatusPanelCount; ++i) {
+    const int width = StatusPanelWidths[size_t(i)];
+    if (i == index) return QRect(left, 0, width, height());
+    left += width;
+  }
+  return {};
+}
+
+int TStatusBar::PanelAt(QPoint point) const {
+  if (Mode_ != sbmPanels) return NoStatusPanel;
+  for (int i = 0; i + 1 < StatusPanelCount; ++i)
+    if (PanelRect(i).contains(point)) return i;
+  return NoStatusPanel;
+}
+
+std::string TStatusBar::HintAt(QPoint point) const {
+  switch (PanelAt(point)) {
+    case 0:
+    case 1:
+      return LoadMsg(1240);
+    case 3:
+      return LoadMsg(1380);
+    case StatusIconPanel: {
+      const int cell = (point.x() - PanelRect(StatusIconPanel).left()) / StatusIconCell;
+      const std::string& icons = Panels_[StatusIconPanel];
+      if (cell >= 0 && cell < StatusIconCount && size_t(cell) < icons.size() && icons[size_t(cell)] == '1')
+        return LoadMsg(1420 + cell);
+      return {};
+    }
+    case 5:
+      return LoadMsg(1400);
+    default:
+      return {};
+  }
+}
+
+void TStatusBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  if (Mode_ != sbmPanels) {
+    p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Shown(SimpleText_));
+    return;
+  }
+  for (int i = 0; i < StatusPanelCount; ++i) {
+    const QRect r = PanelRect(i).adjusted(1, 1, -2, -1);
+    if (r.left() > width()) break;
+    p.setPen(palette().mid().color());
+    p.drawRect(r);
+    p.setPen(palette().windowText().color());
+    if (i != StatusIconPanel) {
+      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, Shown(Panels_[size_t(i)]));
+      continue;
+    }
+    const std::string& icons = Panels_[size_t(i)];
+    for (int k = 0; k < StatusIconCount && size_t(k) < icons.size(); ++k) {
+      if (icons[size_t(k)] != '1') continue;
+      const QRect cell(r.left() + k * StatusIconCell, r.top(), StatusIconCell, r.height());
+      p.drawText(cell, Qt::AlignCenter, QString(QChar(IconLetters[k])));
+    }
+  }
+}
+
+void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int panel = PanelAt(event->position().toPoint());
+  if (panel != NoStatusPanel && PanelDoubleClicked) PanelDoubleClicked(panel);
+}
+
+bool TStatusBar::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::string hint = HintAt(help->pos());
+    if (hint.empty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      // Tied to the panel's rectangle, so the hint is read again when the mouse moves on.
+      QToolTip::showText(help->globalPos(), Shown(hint), this, PanelRect(PanelAt(help->pos())), 500);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (Mode_ == sbmProgress) PlaceProgressBar();
+}

@@ -1,0 +1,90 @@
+// The main window's status bar: seven panels side by side, or one simple text (a message, or a
+// caption with a progress bar). Texts are kept in the message table's code page.
+#pragma once
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QProgressBar;
+
+enum TStatusBarMode : uint8_t { sbmPanels = 0, sbmProgress = 1, sbmMessage = 2 };
+
+// The indicators of panel 4, one 15-pixel cell each.
+enum TStatusBarIconKind : uint8_t {
+  sbiNewDocument = 0,
+  sbiTemplate = 1,
+  sbiSafeCopy = 2,
+  sbiRestored = 3,
+  sbiPreview = 4,
+  sbiEncrypted = 5,
+};
+constexpr int StatusIconCount = 6;
+constexpr int StatusIconCell = 15;
+constexpr int StatusPanelCount = 7;
+constexpr int StatusIconPanel = 4;
+constexpr std::array<int, StatusPanelCount> StatusPanelWidths = {100, 175, 75, 75, 95, 170, 10000};
+// What the progress bar counts to.
+constexpr int ProgressRange = 24;
+constexpr int NoStatusPanel = 255;
+
+class TStatusBar : public QWidget {
+ public:
+  explicit TStatusBar(QWidget* parent = nullptr);
+
+  TStatusBarMode Mode() const { return Mode_; }
+  // Panels hide the progress bar; the other modes show the simple text, and progress mode the bar
+  // too (only while the status bar itself is shown).
+  void SetMode(TStatusBarMode mode);
+  const std::string& PanelText(int index) const;
+  void SetPanelText(int index, const std::string& text);
+  const std::string& SimpleText() const { return SimpleText_; }
+  void SetSimpleText(const std::string& text);
+
+  // Nesting save and restore around long jobs: the outermost save remembers the mode and, in
+  // message mode, the text; the restore that closes it puts back the text, then the mode.
+  void SaveState();
+  void RestoreState();
+  int SaveDepth() const { return SaveDepth_; }
+  void ResetSaveDepth() { SaveDepth_ = 0; }
+
+  // Progress over 0..ProgressRange: the caption as simple text, the bar beside it.
+  void BeginProgress(int total, const std::string& caption);
+  void StepProgress(int done);
+  void EndProgress(bool completed);
+  int ProgressPosition() const { return Position_; }
+  int ProgressStep() const { return Step_; }
+  int ProgressLast() const { return Last_; }
+  bool ProgressBarShown() const;
+
+  // Panel geometry in the bar's coordinates; the panel under a point (0-5, NoStatusPanel none;
+  // the last, filler panel counts as none).
+  QRect PanelRect(int index) const;
+  int PanelAt(QPoint point) const;
+  // The hint of the panel under a point (message-table code page), empty for none.
+  std::string HintAt(QPoint point) const;
+
+  std::function<void(int panel)> PanelDoubleClicked;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void PlaceProgressBar();
+  void UpdateProgressBar();
+
+  TStatusBarMode Mode_ = sbmPanels;
+  std::array<std::string, StatusPanelCount> Panels_;
+  std::string SimpleText_;
+  int SaveDepth_ = 0;
+  TStatusBarMode SavedMode_ = sbmPanels;
+  std::string SavedText_;
+  int Step_ = 1, Last_ = 0, Position_ = 0;
+  QProgressBar* Progress_ = nullptr;
+};
