@@ -3,6 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSessionManager>
+#include <QUrl>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -76,7 +83,8 @@ class TMainEditorHost : public IEditorHost {
   }
   uint8_t MouseTool() override { return Main_.Commands().MouseTool; }
   void InvalidateUI() override { Main_.InvalidateUI(); }
-  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
+  // The window's messages last as long as the mode they describe.
+  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text, false); }
   void StatusBarNormal() override {
     Main_.ClearStatusMessage();
     Main_.SetStatusBarMode(sbmPanels);
@@ -230,6 +238,16 @@ TMainForm::TMainForm() {
     else if (panel == 5) Commands_->Execute(12440);
   };
   connect(Area_, &QMdiArea::subWindowActivated, this, [this] { InvalidateUI(); });
+  // Bit 0 of the command flags: the clipboard changed, so the paste commands ask it again.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+    if (Terminating_ || EmergencyClose_) return;
+    Commands_->Flags |= 1;
+    InvalidateUI();
+  });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    if (!manager.allowsInteraction() || !QueryEndSession()) manager.cancel();
+  });
+  setAcceptDrops(true);
 
   const std::string title = ApplicationTitle(SessionName);
   setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
@@ -558,10 +576,10 @@ void TMainForm::BeginProgress(int total, const std::string& caption) {
   StatusBar_->BeginProgress(total, caption);
 }
 
-void TMainForm::ShowStatusMessage(const std::string& text) {
+void TMainForm::ShowStatusMessage(const std::string& text, bool timed) {
   StatusBar_->SetSimpleText(text);
   StatusBar_->SetMode(sbmMessage);
-  StartStatusMessageTimer();
+  if (timed) StartStatusMessageTimer();
 }
 
 void TMainForm::StartStatusMessageTimer() {
@@ -757,7 +775,42 @@ void TMainForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) InvalidateUI();
 }
 
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  std::vector<std::string> files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  if (Dispatcher_) Dispatcher_->DropFiles(files);
+}
+
+void TMainForm::UpdateDocumentCaptions() {
+  for (TDocumentForm* form : Forms()) {
+    const TDocument& doc = form->Document();
+    // The message table's templates are plain ASCII; the name stays UTF-8.
+    std::string caption = doc.FileName;
+    if (doc.HasState(dsOpenedAsCopy)) caption = FormatMsg(500, {doc.FileName});
+    else if (doc.HasState(dsReadOnly)) caption = FormatMsg(580, {doc.FileName});
+    else if (doc.HasState(dsRestoredFromSafeCopy)) caption = FormatMsg(660, {doc.FileName});
+    form->setWindowTitle(QString::fromStdString(caption));
+  }
+  InvalidateUI();
+}
+
 // ---- Closing.
+
+bool TMainForm::QueryEndSession() {
+  SetState(mfsEndingSession, true);
+  if (!FormCloseQuery()) return false;
+  if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine());
+  const std::vector<TDocumentForm*> forms = Forms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) CloseForm((*it)->Document());
+  return true;
+}
 
 bool TMainForm::FormCloseQuery() {
   SetState(mfsClosing, true);

@@ -23,6 +23,8 @@
 #include "shell/tray.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QMdiArea;
 class QTimer;
 class QBoxLayout;
@@ -73,6 +75,8 @@ class IMainFormDispatcher {
   // Saves Doc under a new name, true when it was written; closes Doc and its window now.
   virtual bool SaveDocumentAs(TDocument&, const std::string&) { return false; }
   virtual bool CloseDocumentNow(TDocument&) { return false; }
+  // Files dropped on the main window, to be opened as documents.
+  virtual void DropFiles(const std::vector<std::string>&) {}
 };
 
 // Jobs of parts that plug into the main window; each does nothing (or allows) while unset.
@@ -135,8 +139,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   void BeginProgress(int total, const std::string& caption);
   void StepProgress(int done) { StatusBar_->StepProgress(done); }
   void EndProgress(bool completed) { StatusBar_->EndProgress(completed); }
-  // A message in place of the panels for five seconds.
-  void ShowStatusMessage(const std::string& text);
+  // A message in place of the panels: for five seconds when Timed, else until the panels return.
+  void ShowStatusMessage(const std::string& text, bool timed = true);
   void StartStatusMessageTimer();
   void ClearStatusMessage();
 
@@ -176,6 +180,13 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // Where exceptions that reach the message loop go: inside a sensitive operation the document
   // concerned is offered an emergency save and closed, and the program goes on.
   void AppException(std::exception_ptr e);
+
+  // Every document window's caption: its file name, marked when opened as a copy, read-only or
+  // restored from a safe copy.
+  void UpdateDocumentCaptions();
+
+  // The session is ending: true (settings saved, documents closed) when the close query passes.
+  bool QueryEndSession();
 
   void SetDispatcher(IMainFormDispatcher* dispatcher) { Dispatcher_ = dispatcher; }
   IMainFormDispatcher* Dispatcher() { return Dispatcher_; }
@@ -218,6 +229,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   friend class TMainEditorHost;

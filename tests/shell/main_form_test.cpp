@@ -5,6 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenuBar>
 
 #include "document/document_state.h"
@@ -454,6 +456,66 @@ TEST(MainFormException, EmergencyNamesNeverNameAnExistingFile) {
         c.File, "/docs", [&](const std::string& f) { return c.Existing.count(f) > 0; },
         [&](const std::string& d) { return c.Writable.count(d) > 0; });
     EXPECT_EQ(name, c.Expected);
+  }
+}
+
+TEST(MainFormInterface, DocumentCaptionsMarkCopiesReadOnlyAndRestoredDocuments) {
+  TMainFormRig rig;
+  TDocument* doc = rig.Open("a.txt");
+  ASSERT_NE(doc, nullptr);
+  struct TCase {
+    std::vector<int> States;
+    int Message;  // 0: the name alone
+  };
+  const TCase cases[] = {
+      {{}, 0},
+      {{dsOpenedAsCopy, dsReadOnly}, 500},
+      {{dsReadOnly, dsRestoredFromSafeCopy}, 580},
+      {{dsRestoredFromSafeCopy}, 660},
+  };
+  for (const TCase& c : cases) {
+    TDocStates set;
+    for (int st : c.States) set.Include(st);
+    doc->IncludeStates(set);
+    rig.Form->UpdateDocumentCaptions();
+    const std::string expected = c.Message ? FormatMsg(c.Message, {doc->FileName}) : doc->FileName;
+    EXPECT_EQ(rig.Form->Forms()[0]->windowTitle().toStdString(), expected);
+    doc->ExcludeStates(set);
+  }
+}
+
+TEST(MainFormInterface, TheStatusBarFollowsItsOptionAndAClipboardChangeIsNoted) {
+  TMainFormRig rig;
+  TMainForm& form = *rig.Form;
+  form.show();
+  form.UpdateUI();
+  EXPECT_TRUE(form.StatusBar().isVisible());
+  rig.Options().View.StatusBar = false;
+  form.UpdateUI();
+  EXPECT_FALSE(form.StatusBar().isVisible());
+
+  form.Commands().Flags = 0;
+  QGuiApplication::clipboard()->setText(QStringLiteral("changed"));
+  rig.ProcessEvents();
+  EXPECT_EQ(form.Commands().Flags & 1, 1);
+}
+
+TEST(MainFormCloseQuery, EndingTheSessionClosesEveryDocumentOnlyWhenTheyAgree) {
+  for (bool agree : {false, true}) {
+    SCOPED_TRACE(agree);
+    TMainFormRig rig;
+    TMainForm& form = *rig.Form;
+    TDocument* doc = rig.Open("a.txt");
+    ASSERT_TRUE(doc && rig.Open("b.txt"));
+    rig.Type(*doc, "x");
+    // The tray is no way out at the end of a session.
+    rig.Options().General.MoveToSysTray = true;
+    rig.Boxes.Answers = {agree ? TMsgAnswer::No : TMsgAnswer::Cancel};
+    EXPECT_EQ(form.QueryEndSession(), agree);
+    rig.ProcessEvents();
+    EXPECT_FALSE(form.HasState(mfsInTray));
+    EXPECT_FALSE(form.HasState(mfsEndingSession));
+    EXPECT_EQ(form.Forms().size(), agree ? 0u : 2u);
   }
 }
 
