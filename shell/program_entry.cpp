@@ -1,7 +1,7 @@
 #include "shell/program_entry.h"
 
+#include "shell/main_form.h"
 #include "shell/password_dialog.h"
-#include "shell/plain_main_window.h"
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"
 
@@ -9,5 +9,5 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterShellStartupSteps(registry, std::move(params), startDir);
   RegisterServiceSteps(registry);
   RegisterEncryptionSteps(registry);
-  RegisterPlainProgramSteps(registry);
+  RegisterMainFormSteps(registry);
 }

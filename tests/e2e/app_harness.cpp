@@ -11,7 +11,7 @@
 #include "editor/document_form.h"
 #include "platform/qt/view_host_qt.h"
 #include "shell/application.h"
-#include "shell/plain_main_window.h"
+#include "shell/main_form.h"
 #include "shell/program_entry.h"
 #include "tests/support/test_env.h"
 
@@ -78,14 +78,14 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
   for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::EarlySetUp)) step->Run();
   for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run))
     if (IsBefore(*step, startup_order::MessageLoop)) step->Run();
-  if (!PlainMainWindow()) throw std::runtime_error("start-up ended before the main window");
+  if (!MainForm()) throw std::runtime_error("start-up ended before the main window");
   sysfiles::SetUrlOpener(&Urls);
   ProcessEvents();
 }
 
 TAppHarness::~TAppHarness() {
   ProcessEvents();
-  if (TPlainMainWindow* main = PlainMainWindow()) main->SetTerminating();
+  if (TMainForm* main = MainForm()) main->SetTerminating();
   try {
     for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run))
       if (step->Order > startup_order::MessageLoop) step->Run();
@@ -100,7 +100,7 @@ TAppHarness::~TAppHarness() {
   QCoreApplication::processEvents();
 }
 
-TPlainMainWindow& TAppHarness::MainWindow() { return *PlainMainWindow(); }
+TMainForm& TAppHarness::MainWindow() { return *MainForm(); }
 TCommandManager& TAppHarness::Commands() { return MainWindow().Commands(); }
 TDocument* TAppHarness::ActiveDocument() { return MainWindow().ActiveDocument(); }
 int TAppHarness::DocumentCount() { return int(MainWindow().Forms().size()); }

@@ -15,7 +15,7 @@
 #include "shell/startup.h"
 
 class TDocument;
-class TPlainMainWindow;
+class TMainForm;
 
 namespace e2e {
 
@@ -52,7 +52,7 @@ class TAppHarness {
   TAppHarness(const TAppHarness&) = delete;
   TAppHarness& operator=(const TAppHarness&) = delete;
 
-  TPlainMainWindow& MainWindow();
+  TMainForm& MainWindow();
   TCommandManager& Commands();
   TDocument* ActiveDocument();
   int DocumentCount();

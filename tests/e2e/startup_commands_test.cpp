@@ -7,7 +7,7 @@
 #include "document/operations.h"
 #include "document/view.h"
 #include "editor/document_form.h"
-#include "shell/plain_main_window.h"
+#include "shell/main_form.h"
 #include "document/undo.h"
 #include "foundation/services.h"
 

@@ -1,4 +1,4 @@
-#include "shell/plain_main_window.h"
+#include "shell/main_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QTimer>
+#include <functional>
 #include <algorithm>
 
 #include "document/document.h"
@@ -23,32 +24,15 @@
 
 namespace {
 constexpr int MaxOpenDocuments = 50;
-std::unique_ptr<TPlainMainWindow> g_mainWindow;
+std::unique_ptr<TMainForm> g_mainForm;
 
-// Asks the open documents before the main window closes.
-class TCloseGuard : public QObject {
- public:
-  explicit TCloseGuard(std::function<bool()> query) : Query_(std::move(query)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close && !Query_()) {
-      event->ignore();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<bool()> Query_;
-};
 }  // namespace
 
 // What the document windows ask of the program until the command system, the real main window
 // and the document dispatcher take these jobs over.
-class TPlainEditorHost : public IEditorHost {
+class TMainEditorHost : public IEditorHost {
  public:
-  explicit TPlainEditorHost(TPlainMainWindow& main) : Main_(main) {}
+  explicit TMainEditorHost(TMainForm& main) : Main_(main) {}
   bool ExecuteCommand(int32_t command) override {
     TCommandManager& commands = Main_.Commands();
     if (!commands.IsEnabled(command)) {
@@ -68,11 +52,11 @@ class TPlainEditorHost : public IEditorHost {
   uint8_t MouseTool() override { return Main_.Commands().MouseTool; }
   void InvalidateUI() override {}
   void ShowStatusMessage(const std::string& text) override {
-    Main_.Window()->statusBar()->showMessage(QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252)));
+    Main_.statusBar()->showMessage(QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252)));
   }
-  void StatusBarNormal() override { Main_.Window()->statusBar()->clearMessage(); }
-  void SaveStatusBar() override { Saved_ = Main_.Window()->statusBar()->currentMessage(); }
-  void RestoreStatusBar() override { Main_.Window()->statusBar()->showMessage(Saved_); }
+  void StatusBarNormal() override { Main_.statusBar()->clearMessage(); }
+  void SaveStatusBar() override { Saved_ = Main_.statusBar()->currentMessage(); }
+  void RestoreStatusBar() override { Main_.statusBar()->showMessage(Saved_); }
   void PopupMenu(const std::vector<std::string>&, TPoint) override {}
   bool IsTerminating() override { return Main_.IsTerminating(); }
   TViewFlags ViewFlags() override {
@@ -97,15 +81,15 @@ class TPlainEditorHost : public IEditorHost {
   }
 
  private:
-  TPlainMainWindow& Main_;
+  TMainForm& Main_;
   QString Saved_;
 };
 
 // What the commands ask of the plain window: its documents and windows; dialogs, the clipboard
 // and events through the command services.
-class TPlainCommandHost : public ICommandHost {
+class TMainCommandHost : public ICommandHost {
  public:
-  explicit TPlainCommandHost(TPlainMainWindow& main) : Main_(main) {}
+  explicit TMainCommandHost(TMainForm& main) : Main_(main) {}
   TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
   std::vector<TDocument*> Documents() override {
     std::vector<TDocument*> docs;
@@ -123,7 +107,7 @@ class TPlainCommandHost : public ICommandHost {
   void ShowMessage(int32_t, const std::string& text, bool error) override {
     MessageBoxService().Show(text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
   }
-  void CloseMainWindow() override { Main_.Window()->close(); }
+  void CloseMainWindow() override { Main_.close(); }
   bool OpenDocument(const std::string& fileName, int32_t) override {
     return Main_.OpenByName(fileName).Status == TOpenByNameStatus::Opened;
   }
@@ -160,37 +144,37 @@ class TPlainCommandHost : public ICommandHost {
       if (&form->Document() == &doc) return form;
     return nullptr;
   }
-  TPlainMainWindow& Main_;
+  TMainForm& Main_;
 };
 
-TPlainMainWindow::TPlainMainWindow() : Window_(std::make_unique<QMainWindow>()) {
-  EditorHost_ = std::make_unique<TPlainEditorHost>(*this);
-  CommandHost_ = std::make_unique<TPlainCommandHost>(*this);
+TMainForm::TMainForm() {
+  EditorHost_ = std::make_unique<TMainEditorHost>(*this);
+  CommandHost_ = std::make_unique<TMainCommandHost>(*this);
   ICommandClock* clock = CommandServices().Clock;
   Commands_ = std::make_unique<TCommandManager>(*CommandHost_, clock ? *clock : SystemCommandClock());
   CommandManager = Commands_.get();
-  Area_ = new QMdiArea(Window_.get());
-  Window_->setCentralWidget(Area_);
-  auto* guard = new TCloseGuard([this] { return QueryCloseAll(); });
-  guard->setParent(Window_.get());
-  Window_->installEventFilter(guard);
+  Area_ = new QMdiArea(this);
+  setCentralWidget(Area_);
   const std::string title = ApplicationTitle(SessionName);
-  Window_->setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
-  Window_->resize(900, 650);
+  setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
+  resize(900, 650);
+  BuildMainMenus(*this);
 }
 
-TPlainMainWindow::~TPlainMainWindow() {
+TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
   Docs_.clear();
-  // A window closed but not yet freed still talks to the hosts while it goes.
-  Window_.reset();
+  // A window closed but not yet freed still talks to the hosts while it goes, so the area and
+  // what it holds go now, before the hosts.
+  delete Area_;
+  Area_ = nullptr;
   CommandManager = nullptr;
 }
 
-TDocument* TPlainMainWindow::ActiveDocument() const {
+TDocument* TMainForm::ActiveDocument() const {
   auto* form = dynamic_cast<TDocumentForm*>(Area_->activeSubWindow());
   if (!form) {
     // Offscreen nothing may be active yet: the window opened last.
@@ -202,14 +186,14 @@ TDocument* TPlainMainWindow::ActiveDocument() const {
   return nullptr;
 }
 
-std::vector<TDocumentForm*> TPlainMainWindow::Forms() const {
+std::vector<TDocumentForm*> TMainForm::Forms() const {
   std::vector<TDocumentForm*> forms;
   for (const auto& d : Docs_)
     if (d->Form) forms.push_back(d->Form);
   return forms;
 }
 
-void TPlainMainWindow::CloseForm(TDocument& doc) {
+void TMainForm::CloseForm(TDocument& doc) {
   for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
     TDocumentForm* form = (*it)->Form;
     if (!form || &form->Document() != &doc) continue;
@@ -221,37 +205,45 @@ void TPlainMainWindow::CloseForm(TDocument& doc) {
   }
 }
 
-bool TPlainMainWindow::QueryCloseAll() {
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!QueryCloseAll()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::QueryCloseAll() {
   if (Terminating_) return true;
   for (TDocumentForm* form : Forms())
     if (!form->FormCloseQuery()) return false;
   return true;
 }
 
-void TPlainMainWindow::ListenForInstances() {
+void TMainForm::ListenForInstances() {
   const std::string folder = InstanceEndpointFolder(VersionInfo.InstanceName);
   const bool listening = Server_.Listen(folder, [this](uint8_t code, const std::string& text) {
     return HandleInstanceQueryDeferred(*this, code, text, [this](std::function<void()> task) {
-      QTimer::singleShot(0, Window_.get(), std::move(task));
+      QTimer::singleShot(0, this, std::move(task));
     });
   });
   if (listening) SetOwnInstanceEndpoint(Server_.EndpointPath());
 }
 
-TStartMode TPlainMainWindow::OwnStartMode() { return StartMode; }
+TStartMode TMainForm::OwnStartMode() { return StartMode; }
 
-void TPlainMainWindow::Restore() {
-  Window_->showNormal();
-  Window_->raise();
-  Window_->activateWindow();
+void TMainForm::Restore() {
+  showNormal();
+  raise();
+  activateWindow();
   Server_.Touch();
 }
 
-bool TPlainMainWindow::CanAcceptDocs() {
+bool TMainForm::CanAcceptDocs() {
   return !QApplication::activeModalWidget() && Docs_.size() < size_t(MaxOpenDocuments);
 }
 
-TOpenByNameResult TPlainMainWindow::OpenByName(const std::string& fileName) {
+TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
   if (Docs_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
   for (const auto& d : Docs_)
     if (d->FileName == fileName) {
@@ -272,11 +264,11 @@ TOpenByNameResult TPlainMainWindow::OpenByName(const std::string& fileName) {
   return {TOpenByNameStatus::Opened, Docs_.back().get()};
 }
 
-void TPlainMainWindow::PrintDocument(void* document) {
+void TMainForm::PrintDocument(void* document) {
   if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(document)->FileName, true);
 }
 
-void TPlainMainWindow::CloseDocument(void* document) {
+void TMainForm::CloseDocument(void* document) {
   for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
     if (it->get() != document) continue;
     TDocumentForm* form = (*it)->Form;
@@ -286,19 +278,19 @@ void TPlainMainWindow::CloseDocument(void* document) {
   }
 }
 
-uint8_t TPlainMainWindow::GetState() {
-  return Window_->isMinimized() ? InstanceStateMinimized : InstanceStateNormal;
+uint8_t TMainForm::GetState() {
+  return isMinimized() ? InstanceStateMinimized : InstanceStateNormal;
 }
 
-std::string TPlainMainWindow::OwnSessionName() { return SessionName; }
+std::string TMainForm::OwnSessionName() { return SessionName; }
 
-void TPlainMainWindow::Minimize() { Window_->showMinimized(); }
+void TMainForm::Minimize() { showMinimized(); }
 
-void TPlainMainWindow::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
+void TMainForm::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
 
-TPlainMainWindow* PlainMainWindow() { return g_mainWindow.get(); }
+TMainForm* MainForm() { return g_mainForm.get(); }
 
-void RegisterPlainProgramSteps(TStartupRegistry& registry) {
+void RegisterMainFormSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::ApplicationTitle, "ApplicationTitle", [] {
@@ -307,28 +299,28 @@ void RegisterPlainProgramSteps(TStartupRegistry& registry) {
   });
   registry.Add(P::Run, o::MainWindow, "MainWindow", [] {
     InstallDocumentWindowHooks();
-    g_mainWindow = std::make_unique<TPlainMainWindow>();
-    g_mainWindow->ListenForInstances();
-    if (StartMode != smNoFiles && !InTray) g_mainWindow->Window()->show();
+    g_mainForm = std::make_unique<TMainForm>();
+    g_mainForm->ListenForInstances();
+    if (StartMode != smNoFiles && !InTray) g_mainForm->show();
   });
   registry.Add(P::Run, o::StartupDocuments, "StartupDocuments", [] {
     TStartupDocumentsRequest request;
     request.Mode = StartMode;
     request.Files = CommandLineFiles;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
-    OpenStartupDocuments(*g_mainWindow, MessageBoxService(), request);
+    OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
   });
   registry.Add(P::Run, o::UpdateUI, "ShowMainWindow", [] {
     if (InTray)
-      g_mainWindow->MinimizeToTray();
+      g_mainForm->MinimizeToTray();
     else if (StartMode != smPrintFiles)
-      g_mainWindow->Window()->show();
+      g_mainForm->show();
   });
   registry.Add(P::Run, o::MessageLoop, "MessageLoop", [] {
     QApplication::exec();
-    g_mainWindow->SetTerminating();
+    g_mainForm->SetTerminating();
   });
-  registry.Add(P::Run, o::FreeTopLevel + 70, "FreeMainWindow", [] { g_mainWindow.reset(); });
+  registry.Add(P::Run, o::FreeTopLevel + 70, "FreeMainWindow", [] { g_mainForm.reset(); });
   // A run that ended early never made the window; one that failed may still hold it.
-  registry.Add(P::FinalFreeing, 50, "FreeMainWindowLeft", [] { g_mainWindow.reset(); });
+  registry.Add(P::FinalFreeing, 50, "FreeMainWindowLeft", [] { g_mainForm.reset(); });
 }

@@ -1,5 +1,5 @@
-// A plain main window that stands in until the real one exists: it shows the files it was given
-// in document windows and answers other instances.
+// The main window: a frame with the document windows in its MDI area, the command manager and the
+// hosts the document windows and the commands talk to; it answers other instances.
 #pragma once
 #include <memory>
 #include <string>
@@ -11,17 +11,20 @@
 #include "shell/startup_documents.h"
 #include "editor/document_form.h"
 
-class QMainWindow;
+#include <QMainWindow>
+
+class QCloseEvent;
 class QMdiArea;
-class TPlainEditorHost;
-class TPlainCommandHost;
+class TMainEditorHost;
+class TMainCommandHost;
 class TCommandManager;
 
-class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
+class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocumentsHost {
  public:
-  TPlainMainWindow();
-  ~TPlainMainWindow() override;
-  QMainWindow* Window() { return Window_.get(); }
+  TMainForm();
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
   QMdiArea* MdiArea() { return Area_; }
   // The document windows open, in the order they were opened.
   std::vector<TDocumentForm*> Forms() const;
@@ -60,9 +63,12 @@ class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
   bool NewDocAtStartUp() override { return false; }
   void CreateBlankDocument() override {}
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
-  friend class TPlainEditorHost;
-  friend class TPlainCommandHost;
+  friend class TMainEditorHost;
+  friend class TMainCommandHost;
   struct TOpenDoc {
     std::string FileName;
     TDocumentForm* Form = nullptr;  // none: handed to the open hook, not shown here
@@ -70,10 +76,9 @@ class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
   void CloseForm(TDocument& doc);
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
-  std::unique_ptr<QMainWindow> Window_;
   QMdiArea* Area_ = nullptr;
-  std::unique_ptr<TPlainEditorHost> EditorHost_;
-  std::unique_ptr<TPlainCommandHost> CommandHost_;
+  std::unique_ptr<TMainEditorHost> EditorHost_;
+  std::unique_ptr<TMainCommandHost> CommandHost_;
   std::unique_ptr<TCommandManager> Commands_;
   TMdiPlacementState Placement_;
   TInstanceServer Server_;
@@ -82,7 +87,10 @@ class TPlainMainWindow : public IInstanceHost, public IStartupDocumentsHost {
 };
 
 // The main window while the program runs (null before and after).
-TPlainMainWindow* PlainMainWindow();
+TMainForm* MainForm();
 
-// Registers the steps of the plain program: main window, start-up files, message loop, freeing.
-void RegisterPlainProgramSteps(TStartupRegistry& registry);
+// Fills the main window's menu bar from the menu resources.
+void BuildMainMenus(TMainForm& form);
+
+// Registers the steps of the main window: the window, start-up files, message loop, freeing.
+void RegisterMainFormSteps(TStartupRegistry& registry);
