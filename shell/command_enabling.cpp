@@ -170,9 +170,13 @@ bool IsEnabled(ICommandContext& ctx, int32_t id) {
 
 TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
   const TOptions& o = ctx.Options();
-  if (id == 290) return State(ctx.HasDocument() && ctx.InPreview());
-  if (In(id, 700, 706)) return State(ctx.MouseTool() == id - 700);
   if (id == 6000) return State(ctx.HasDocument() ? ctx.ShowsSpecialSymbols() : o.NewDoc.SpecSymbols);
+  // Commands that need D show unchecked without one, whatever the option they show says.
+  if (!ctx.HasDocument() && (id == 290 || In(id, 700, 706) || OneOf(id, {6020, 6060, 6080, 6081, 6100, 6130, 6140}) ||
+                             In(id, 6120, 6125) || In(id, 6170, 6175) || In(id, 9000, 17999)))
+    return ccsUnchecked;
+  if (id == 290) return State(ctx.InPreview());
+  if (In(id, 700, 706)) return State(ctx.MouseTool() == id - 700);
   switch (id) {
     case 6020: return State(o.View.MarginBorders);
     case 6060: return State(o.View.Ruler);
@@ -194,7 +198,6 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
   if (In(id, 6040, 6043)) return State(ctx.ToolbarVisible(id - 6040));
   if (In(id, 6120, 6125)) return State(o.View.DocBtnBarAlign == id - 6120);
   if (In(id, 6170, 6175)) {
-    if (!ctx.HasDocument()) return ccsUnchecked;
     const uint8_t kind = ZoomPresetKinds[id - 6170];
     return State(ctx.ZoomKind() == kind && (kind != zkPercent || ctx.ZoomPercent() == 100));
   }
@@ -202,7 +205,6 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
   const bool formatCommand = In(id, 9080, 9083) || OneOf(id, {9180, 9200, 9220, 9320, 12120, 12140, 12160, 12170,
                                                               12180, 12200});
   if (!formatCommand) return ccsUnchecked;
-  if (!ctx.HasDocument()) return ccsUnchecked;
   const TExaminedFormats f = ExaminedFormats(ctx);
   if (In(id, 9080, 9083)) return SlotState(f.Par[paAlignment], [id](int32_t v) { return v == id - 9080; });
   if (id == 9180 || id == 9200 || id == 9220) {
