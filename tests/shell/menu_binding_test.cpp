@@ -227,7 +227,6 @@ TEST_F(MenuBindingTest, UndoAndRedoCaptionsWithoutAnOperationAndWithAnAmpersandI
 class MenuOverDocumentTest : public ::testing::Test, public HistoryFixture {
  public:
   MenuOverDocumentTest() {
-    qmtest::EnsureQtApp();
     Fill({"hello world{P}"});
     Host.Doc = Doc.get();
     Cm.HandleException = [](std::exception_ptr e) { std::rethrow_exception(e); };
@@ -244,6 +243,7 @@ class MenuOverDocumentTest : public ::testing::Test, public HistoryFixture {
     return FindActionByCommand(&Bar, id)->text();
   }
 
+  QApplication& App = qmtest::EnsureQtApp();  // before the menu bar below
   struct TProbe : IClipboardProbe {
     FakePasteSource* Source = nullptr;
     bool Open() override { return true; }
