@@ -1,4 +1,82 @@
-#include "shell/main_form.h"
+#include "shell/main_form_menus.h"
 
-// The menu bar is filled from the menu resources once they are bound to commands.
-void BuildMainMenus(TMainForm&) {}
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <memory>
+
+#include "document/insert_ops.h"
+#include "document/paste_source.h"
+#include "shell/command_enabling.h"
+#include "shell/command_manager.h"
+#include "shell/main_form.h"
+#include "shell/menu_binding.h"
+
+namespace {
+
+// The clipboard the paste commands read, asked whether it holds anything they can paste.
+class TPasteSourceProbe : public IClipboardProbe {
+ public:
+  bool Open() override {
+    Source_ = InsertServices().Clipboard ? InsertServices().Clipboard() : nullptr;
+    if (Source_) Source_->Open();
+    return true;
+  }
+  bool CanPaste() override { return Source_ && Source_->GetPasteKind() != pkNone; }
+  void Close() override {
+    if (Source_) Source_->Close();
+    Source_ = nullptr;
+  }
+
+ private:
+  IPasteSource* Source_ = nullptr;
+};
+
+// Lives as long as the main window's widgets: the context and the probe it asks.
+class TMainMenuState : public QObject {
+ public:
+  TMainMenuState(TMainForm& form) : QObject(&form), Context(form.Commands()) {
+    Context.Hooks.Clipboard = &Probe;
+    TMainForm* f = &form;
+    auto formOf = [f](TDocument* doc) -> TDocumentForm* {
+      for (TDocumentForm* w : f->Forms())
+        if (&w->Document() == doc) return w;
+      return nullptr;
+    };
+    Context.Hooks.WindowState = [formOf](TDocument* doc) {
+      TDocumentForm* w = formOf(doc);
+      return !w ? 0 : w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
+    };
+    Context.Hooks.SomeWindowNotMinimized = [f] {
+      for (TDocumentForm* w : f->Forms())
+        if (!w->isMinimized()) return true;
+      return false;
+    };
+  }
+  TPasteSourceProbe Probe;
+  TProgramCommandContext Context;
+  TBoundMenu* Menu = nullptr;
+};
+
+TMainMenuState* StateOf(TMainForm& form) { return form.findChild<TMainMenuState*>(QString(), Qt::FindDirectChildrenOnly); }
+
+}  // namespace
+
+TProgramCommandContext* MainCommandContext(TMainForm& form) {
+  TMainMenuState* s = StateOf(form);
+  return s ? &s->Context : nullptr;
+}
+
+TBoundMenu* MainMenuBinding(TMainForm& form) {
+  TMainMenuState* s = StateOf(form);
+  return s ? s->Menu : nullptr;
+}
+
+void BuildMainMenus(TMainForm& form) {
+  auto* state = new TMainMenuState(form);
+  TCommandManager& cm = form.Commands();
+  AttachCommandEnabling(cm, state->Context);
+  state->Menu = BindMenuResource(form.menuBar(), "MAINMENU", cm, state->Context);
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    QObject::connect(clipboard, &QClipboard::dataChanged, state, [&cm] { ClipboardChanged(cm); });
+}
