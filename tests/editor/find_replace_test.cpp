@@ -2,7 +2,12 @@
 // all with its messages, the histories, and the commands that open the window first.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
+
 #include "editor/find_replace.h"
+#include "editor/find_replace_form.h"
+#include "tests/support/qt_app.h"
 #include "tests/document/format_fixture.h"
 
 namespace {
@@ -143,6 +148,25 @@ TEST_F(FindReplaceTest, ShowTakesTheWordAtTheCaret) {
   Doc->SetSelection(0, 0, 0, 2);
   Model.Show(0, true);
   EXPECT_EQ(Model.FindText, "beta");
+}
+
+TEST_F(FindReplaceTest, TheWindowRunsWhatItsBoxesSay) {
+  qmtest::EnsureQtApp();
+  FillPars({"cat concat cat{P}"});
+  TFindReplaceForm form;
+  form.Model().Hooks.ActiveDocument = [this] { return Doc.get(); };
+  form.Model().Hooks.ShowMessage = Model.Hooks.ShowMessage;
+  form.ShowPage(1, nullptr);
+  EXPECT_TRUE(form.ReplaceAllButton()->isVisible());
+  form.FindBox()->setEditText("cat");
+  form.ReplaceBox()->setEditText("dog");
+  form.ReplaceAllButton()->click();
+  EXPECT_EQ(Plain(0), "dog condog dog\x02");
+  EXPECT_EQ(Messages, std::vector<int32_t>{2640});
+  EXPECT_EQ(form.FindBox()->count(), 1);  // the text went into the history
+  form.ShowPage(0, nullptr);
+  EXPECT_FALSE(form.ReplaceAllButton()->isVisible());
+  form.hide();
 }
 
 }  // namespace
