@@ -199,6 +199,28 @@ int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params) {
 
 std::string UndoCaption(int32_t code) { return LoadMsg(3840 + code); }
 
+void ExecuteCompoundOperation(TDocument& doc, int32_t nameCode, const TCompoundBody& body) {
+  TUpdateBracket bracket(doc);
+  doc.SetState(dsOperationCommitted, false);
+  auto op = std::make_unique<TOperation>(doc, nameCode);
+  TDocUpdateInfo update = EmptyDocUpdateInfo;
+  const int32_t logCount = doc.StateLogCount();
+  try {
+    body(update, op.get());
+    doc.RestoreStates(doc.StateLogCount() - logCount);
+  } catch (...) {
+    doc.RestoreStates(doc.StateLogCount() - logCount);
+    RollBack(doc, *op);
+    throw;
+  }
+  if (op->IsEmpty()) return;
+  TOperationManager* history = doc.OperationManager();
+  if (!history) return;
+  history->ApplyUpdate(update);
+  history->AddOperation(std::move(op));
+  doc.SetState(dsOperationCommitted, true);
+}
+
 void TDocument::ExecuteOperation(TOperationKind kind, const TOperationParams& params) {
   if (kind >= OperationKindCount || params.Value.index() != KindParams[kind])
     throw std::invalid_argument("operation parameters of another kind");

@@ -214,3 +214,9 @@ struct TOperationRoutines {
 TOperationRoutines& OperationRoutines();
 
 // TDocument::ExecuteOperation (document.h) runs a kind's routine inside a new operation.
+
+// Runs Body inside one new operation named NameCode, for a change made of many routine calls (a
+// replace-all): one update bracket; when Body fails, its steps are undone and the exception
+// passes on; otherwise the update is applied and the operation joins the history unless empty.
+using TCompoundBody = std::function<void(TDocUpdateInfo&, TOperation*)>;
+void ExecuteCompoundOperation(TDocument& doc, int32_t nameCode, const TCompoundBody& body);

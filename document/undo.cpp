@@ -304,12 +304,14 @@ void TOperationManager::MarkAutosaved() {
 }
 
 void TOperationManager::QueueLineRepaint(int32_t par, int32_t line) {
-  const TParLineRepaintInfo info{par, line};
-  if (std::find(RepaintLines_.begin(), RepaintLines_.end(), info) == RepaintLines_.end()) RepaintLines_.push_back(info);
+  // A set beside the list: a change of many lines (a replace-all) queues lines by the thousand.
+  const uint64_t key = (uint64_t(uint32_t(par)) << 32) | uint32_t(line);
+  if (RepaintLineSet_.insert(key).second) RepaintLines_.push_back({par, line});
 }
 
 void TOperationManager::DropLineRepaintsFrom(int32_t par) {
   std::erase_if(RepaintLines_, [par](const TParLineRepaintInfo& i) { return i.Par >= par; });
+  std::erase_if(RepaintLineSet_, [par](uint64_t key) { return int32_t(uint32_t(key >> 32)) >= par; });
 }
 
 void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
@@ -398,6 +400,7 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
   if (view) view->MoveCaretTo(caret, TCaretMoveFlags::None);
   Doc_.SetState(dsKeepCaretFormat, false);
   RepaintLines_.clear();
+  RepaintLineSet_.clear();
   RefreshUI();
 }
 

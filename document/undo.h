@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "document/update_info.h"
@@ -151,6 +152,7 @@ class TOperationManager {
   // A deque: the oldest operation leaves from the front at every addition once the cap is reached.
   std::deque<std::unique_ptr<TOperation>> Operations_;
   std::vector<TParLineRepaintInfo> RepaintLines_;
+  std::unordered_set<uint64_t> RepaintLineSet_;
   int32_t Current_ = -1;
   int32_t SavedIndex_ = -1;
   int32_t AutosavedIndex_ = ValueNotSet;

@@ -16,6 +16,7 @@
 #include "foundation/options.h"
 #include "platform/files.h"
 #include "shell/command_handlers.h"
+#include "shell/find_replace_window.h"
 
 namespace command_handlers {
 namespace {
@@ -257,19 +258,16 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       host.FireEvent(evOverwrite);
       return;
     case cmd::FIND:
-    case cmd::Replace: {
-      TDialogRequest r;
-      r.Value = id - cmd::FIND;
-      RunDialog(cm, id, "TFindReplaceForm", d, &r);
-      return;
-    }
+    case cmd::Replace:
     case cmd::FINDNEXT:
     case cmd::REPLACENEXT:
     case cmd::RepeatLastSearch:
     case cmd::ReplaceAllNext: {
+      if (TFindReplaceForm* form = FindReplaceForm()) return RunFindReplaceCommand(*form, id);
+      const bool show = id == cmd::FIND || id == cmd::Replace;
       TDialogRequest r;
-      r.Value = id - cmd::FINDNEXT;
-      RunDialog(cm, id, "TFindReplaceForm.ExecuteSearchCommand", d, &r);
+      r.Value = id - (show ? cmd::FIND : cmd::FINDNEXT);
+      RunDialog(cm, id, show ? "TFindReplaceForm" : "TFindReplaceForm.ExecuteSearchCommand", d, &r);
       return;
     }
     default: break;

@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "shell/find_replace_window.h"
 #include "shell/main_form.h"
 #include "shell/password_dialog.h"
 #include "shell/service_steps.h"
@@ -9,5 +10,6 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterShellStartupSteps(registry, std::move(params), startDir);
   RegisterServiceSteps(registry);
   RegisterEncryptionSteps(registry);
+  RegisterFindReplaceSteps(registry);
   RegisterMainFormSteps(registry);
 }

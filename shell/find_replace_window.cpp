@@ -1,0 +1,65 @@
+#include "shell/find_replace_window.h"
+
+#include <memory>
+
+#include <QApplication>
+
+#include "editor/find_replace_form.h"
+#include "foundation/options.h"
+#include "shell/command_ids.h"
+#include "shell/command_manager.h"
+#include "shell/message_box.h"
+#include "shell/startup.h"
+
+namespace {
+
+std::unique_ptr<TFindReplaceForm> g_form;
+
+QWidget* MainWindowWidget() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QMainWindow")) return w;
+  return nullptr;
+}
+
+void CreateForm() {
+  g_form = std::make_unique<TFindReplaceForm>();
+  TFindReplaceModel& model = g_form->Model();
+  model.Hooks.ActiveDocument = [] {
+    TCommandManager* cm = GetCommandManager();
+    return cm ? cm->GetTargetDocument() : nullptr;
+  };
+  model.Hooks.ShowMessage = [](int32_t, const std::string& text, TFindReplaceModel::TMessageKind kind) {
+    MessageBoxService().Show(text, kind == TFindReplaceModel::mkWarning ? TMsgKind::Warning : TMsgKind::Information,
+                             TMsgButtons::Ok);
+  };
+  model.Hooks.ShowWindow = [](uint8_t mode) { g_form->ShowPage(mode, MainWindowWidget()); };
+  model.Hooks.FireEvent = [](int32_t event) {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  };
+  model.LoadFromOptions();
+}
+
+}  // namespace
+
+TFindReplaceForm* FindReplaceForm() { return g_form.get(); }
+
+void RunFindReplaceCommand(TFindReplaceForm& form, int32_t command) {
+  TFindReplaceModel& model = form.Model();
+  if (command == cmd::FIND || command == cmd::Replace) {
+    const bool wordAtCursor = OptionsHolder ? OptionsHolder->Options.Edit.FindWordAtCursor : true;
+    model.Show(uint8_t(command - cmd::FIND), wordAtCursor);
+    return;
+  }
+  if (command >= cmd::FINDNEXT && command <= cmd::ReplaceAllNext) model.ExecuteSearchCommand(uint8_t(command - cmd::FINDNEXT));
+}
+
+void RegisterFindReplaceSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  registry.Add(P::Run, o::FindReplaceForm, "FindReplaceForm", [] { CreateForm(); });
+  registry.Add(P::Run, o::SaveSettings - 10, "FindReplaceSettings", [] {
+    if (g_form) g_form->Model().SaveToOptions();
+  });
+  registry.Add(P::Run, o::FreeTopLevel + 60, "FreeFindReplaceForm", [] { g_form.reset(); });
+  registry.Add(P::FinalFreeing, 40, "FreeFindReplaceFormLeft", [] { g_form.reset(); });
+}

@@ -1,0 +1,15 @@
+// The program's one find and replace window: made after the main window, its histories and flags
+// taken from the options and given back before they are saved, freed before the main window.
+#pragma once
+#include <cstdint>
+
+class TFindReplaceForm;
+class TStartupRegistry;
+
+// Null outside the program's run (tests of the commands without the window).
+TFindReplaceForm* FindReplaceForm();
+
+// Commands 3640 and 3641 show the window on its page; 3645..3648 run a search command.
+void RunFindReplaceCommand(TFindReplaceForm& form, int32_t command);
+
+void RegisterFindReplaceSteps(TStartupRegistry& registry);

@@ -1,0 +1,49 @@
+// Finding and replacing in the running program: the window opens with the word at the caret,
+// replace all changes every occurrence as one undo step, and the search commands repeat it.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "document/document.h"
+#include "editor/find_replace_form.h"
+#include "shell/command_ids.h"
+#include "shell/find_replace_window.h"
+#include "tests/e2e/app_harness.h"
+
+namespace {
+
+TEST(EndToEndFind, ReplaceAllThroughTheWindowThenUndoAndFindAgain) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
+  ASSERT_NE(FindReplaceForm(), nullptr);
+  app.SetCaret(0, 0);
+  app.TypeText("zed one zed ");
+  const std::string before = app.DocumentText();
+
+  app.SetCaret(0, 1);
+  app.Execute(cmd::Replace);
+  TFindReplaceForm& form = *FindReplaceForm();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.FindBox()->currentText(), "zed");  // the word at the caret
+  form.ReplaceBox()->setEditText("Zoe");
+  app.SetCaret(0, 0);
+  form.ReplaceAllButton()->click();
+  EXPECT_EQ(app.DocumentText().substr(0, 12), "Zoe one Zoe ");
+  ASSERT_FALSE(app.Messages().empty());
+  EXPECT_NE(app.Messages().back().find("Replaced 2"), std::string::npos) << app.Messages().back();
+
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.DocumentText(), before);
+
+  // Find Next from the main window repeats the last find with the box's text.
+  app.SetCaret(0, 0);
+  form.FindNextButton()->click();
+  app.Execute(cmd::FINDNEXT);
+  ASSERT_TRUE(app.ActiveDocument()->HasSelection());
+  EXPECT_EQ(app.ActiveDocument()->Selection.Start.Pos, 8);
+  form.hide();
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The find and replace window's actions on a document: successive finds, replace next, replace
+// all with its messages, the histories, and the commands that open the window first.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "editor/find_replace.h"
+#include "editor/find_replace_form.h"
+#include "tests/support/qt_app.h"
+#include "tests/document/format_fixture.h"
+
+namespace {
+
+class FindReplaceTest : public ::testing::Test, public FormatFixture {
+ protected:
+  FindReplaceTest() {
+    Model.Hooks.ActiveDocument = [this] { return Doc.get(); };
+    Model.Hooks.ShowMessage = [this](int32_t m, const std::string& text, TFindReplaceModel::TMessageKind) {
+      Messages.push_back(m);
+      LastText = text;
+    };
+    Model.Hooks.ShowWindow = [this](uint8_t mode) { Shown.push_back(mode); };
+    Model.Hooks.FireEvent = [this](int32_t e) { Events.push_back(e); };
+  }
+  std::string Plain(int32_t par) { return Par(par).PlainText.ToString(); }
+  std::pair<TParPoint, TParPoint> Sel() {
+    return {{Doc->Selection.Start.Par, Doc->Selection.Start.Pos}, {Doc->Selection.End.Par, Doc->Selection.End.Pos}};
+  }
+
+  TFindReplaceModel Model;
+  std::vector<int32_t> Messages, Events;
+  std::vector<uint8_t> Shown;
+  std::string LastText;
+};
+
+TEST_F(FindReplaceTest, FindNextSelectsEachOccurrenceThenSaysThereIsNoOther) {
+  FillPars({"ab xab{P}", "ab{P}"});
+  Model.FindText = "ab";
+  using P = std::pair<TParPoint, TParPoint>;
+  for (const P& expected : {P{{0, 0}, {0, 2}}, P{{0, 4}, {0, 6}}, P{{1, 0}, {1, 2}}}) {
+    Model.FindNext();
+    ASSERT_TRUE(Doc->HasSelection());
+    EXPECT_EQ(Sel(), expected);
+    EXPECT_EQ(Doc->Caret.Pos, expected.second.Pos);
+  }
+  EXPECT_EQ(Events, (std::vector<int32_t>{2500, 2500, 2500}));
+  Model.FindNext();
+  EXPECT_FALSE(Doc->HasSelection());
+  EXPECT_EQ(Messages, std::vector<int32_t>{2620});
+  EXPECT_NE(LastText.find("\"ab\""), std::string::npos);
+
+  // Backward from one character before the caret: a match may start there.
+  Model.SearchFlags = sfBackward;
+  PlaceCaret(1, 1);
+  for (const P& expected : {P{{1, 0}, {1, 2}}, P{{0, 4}, {0, 6}}, P{{0, 0}, {0, 2}}}) {
+    Model.FindNext();
+    EXPECT_EQ(Sel(), expected);
+  }
+}
+
+TEST_F(FindReplaceTest, NothingToFindIsRefusedWithAMessage) {
+  FillPars({"abc{P}"});
+  for (const char* text : {"", "^x^q"}) {
+    Messages.clear();
+    Model.FindText = text;
+    Model.ReplaceText = "y";
+    Model.FindNext();
+    Model.ReplaceAll();
+    EXPECT_EQ(Messages, (std::vector<int32_t>{2600, 2600})) << text;
+  }
+  EXPECT_EQ(Plain(0), "abc\x02");
+}
+
+TEST_F(FindReplaceTest, ReplaceNextReplacesOnlyAFoundSelectionAndMovesOn) {
+  FillPars({"one two one{P}"});
+  Model.FindText = "one";
+  Model.ReplaceText = "1";
+  Model.ReplaceNext();  // nothing selected: only finds
+  EXPECT_EQ(Plain(0), "one two one\x02");
+  Model.ReplaceNext();
+  EXPECT_EQ(Plain(0), "1 two one\x02");
+  EXPECT_EQ(History().GetOperation(History().GetCurrent())->NameCode, 360);
+  EXPECT_EQ(Sel(), (std::pair<TParPoint, TParPoint>{{0, 6}, {0, 9}}));
+  Model.ReplaceNext();
+  EXPECT_EQ(Plain(0), "1 two 1\x02");
+  EXPECT_EQ(Messages, std::vector<int32_t>{2620});
+  History().Undo();
+  History().Undo();
+  EXPECT_EQ(Plain(0), "one two one\x02");
+}
+
+TEST_F(FindReplaceTest, ReplaceAllReportsItsCountOrThatNothingWasFound) {
+  FillPars({"a-b-c{P}", "d-e{P}"});
+  Model.FindText = "-";
+  Model.ReplaceText = "+";
+  Model.ReplaceAll();
+  EXPECT_EQ(Plain(0), "a+b+c\x02");
+  EXPECT_EQ(Plain(1), "d+e\x02");
+  EXPECT_EQ(Messages, std::vector<int32_t>{2640});
+  EXPECT_NE(LastText.find('3'), std::string::npos);
+  PlaceCaret(0, 0);
+  Model.ReplaceAll();
+  EXPECT_EQ(Messages, (std::vector<int32_t>{2640, 2620}));
+  EXPECT_EQ(Model.LastSearchCommand, TFindReplaceModel::lcReplaceAll);
+}
+
+TEST_F(FindReplaceTest, SearchCommandsOpenTheWindowUntilTheirKindHasRun) {
+  FillPars({"abc{P}"});
+  Model.FindText = "b";
+  Model.ExecuteSearchCommand(0);
+  Model.ExecuteSearchCommand(1);
+  Model.ExecuteSearchCommand(3);
+  Model.ExecuteSearchCommand(2);  // nothing ran yet: find next, which opens the window
+  EXPECT_EQ(Shown, (std::vector<uint8_t>{0, 1, 1, 0}));
+  EXPECT_FALSE(Doc->HasSelection());
+  Model.FindNext();
+  Doc->ClearSelection();
+  PlaceCaret(0, 0);
+  Model.ExecuteSearchCommand(2);  // repeats the find
+  EXPECT_EQ(Sel(), (std::pair<TParPoint, TParPoint>{{0, 1}, {0, 2}}));
+}
+
+TEST_F(FindReplaceTest, HistoryKeepsTheTwentyNewestAndMovesARepeatToTheTop) {
+  std::vector<std::string> h;
+  for (int i = 0; i < 25; ++i) Model.AddToHistory(h, "text" + std::to_string(i));
+  ASSERT_EQ(h.size(), 20u);
+  EXPECT_EQ(h.front(), "text24");
+  EXPECT_EQ(h.back(), "text5");
+  Model.AddToHistory(h, "TEXT10");  // equal without regard to case: moves, drops nothing
+  EXPECT_EQ(h.size(), 20u);
+  EXPECT_EQ(h.front(), "text10");
+  EXPECT_EQ(h.back(), "text5");
+  Model.SearchFlags = sfCaseSensitive;
+  Model.AddToHistory(h, "TEXT10");
+  EXPECT_EQ(h.front(), "TEXT10");
+  EXPECT_EQ(h.back(), "text6");
+  Model.AddToHistory(h, "");
+  EXPECT_EQ(h.front(), "TEXT10");
+}
+
+TEST_F(FindReplaceTest, ShowTakesTheWordAtTheCaret) {
+  FillPars({"alpha beta{P}"});
+  PlaceCaret(0, 7);
+  Model.Show(1, true);
+  EXPECT_EQ(Model.FindText, "beta");
+  EXPECT_EQ(Model.Mode, 1);
+  Doc->SetSelection(0, 0, 0, 2);
+  Model.Show(0, true);
+  EXPECT_EQ(Model.FindText, "beta");
+}
+
+TEST_F(FindReplaceTest, TheWindowRunsWhatItsBoxesSay) {
+  qmtest::EnsureQtApp();
+  FillPars({"cat concat cat{P}"});
+  TFindReplaceForm form;
+  form.Model().Hooks.ActiveDocument = [this] { return Doc.get(); };
+  form.Model().Hooks.ShowMessage = Model.Hooks.ShowMessage;
+  form.ShowPage(1, nullptr);
+  EXPECT_TRUE(form.ReplaceAllButton()->isVisible());
+  form.FindBox()->setEditText("cat");
+  form.ReplaceBox()->setEditText("dog");
+  form.ReplaceAllButton()->click();
+  EXPECT_EQ(Plain(0), "dog condog dog\x02");
+  EXPECT_EQ(Messages, std::vector<int32_t>{2640});
+  EXPECT_EQ(form.FindBox()->count(), 1);  // the text went into the history
+  form.ShowPage(0, nullptr);
+  EXPECT_FALSE(form.ReplaceAllButton()->isVisible());
+  form.hide();
+}
+
+}  // namespace
