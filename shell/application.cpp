@@ -9,7 +9,10 @@ namespace {
 std::function<void(std::exception_ptr)> g_handler;
 }
 
-TQuillmarApplication::TQuillmarApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TQuillmarApplication::TQuillmarApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // With the application object the boxes can reach the screen.
+  MessageBoxServices().Default = &QtMessageBoxService();
+}
 
 bool TQuillmarApplication::notify(QObject* receiver, QEvent* event) {
   try {

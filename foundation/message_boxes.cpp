@@ -1,0 +1,240 @@
+#include "foundation/message_boxes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/errors.h"
+#include "foundation/events.h"
+#include "foundation/options.h"
+
+namespace {
+
+IMessageBoxService* g_installed = nullptr;
+
+// Without a display: the text on standard error, no answer.
+class THeadlessMessageBoxes : public IMessageBoxService {
+ public:
+  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
+    std::fprintf(stderr, "%s\n", ReplaceLineBreakMarks(text).c_str());
+    std::fflush(stderr);
+    return TMsgAnswer::None;
+  }
+};
+
+TMsgKind KindOf(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::Warning: return TMsgKind::Warning;
+    case TMsgDlgType::Error: return TMsgKind::Error;
+    case TMsgDlgType::Confirmation: return TMsgKind::Confirmation;
+    default: return TMsgKind::Information;
+  }
+}
+
+std::string ApplicationTitle() {
+  const auto& s = MessageBoxServices();
+  return s.ApplicationTitle ? s.ApplicationTitle() : std::string("Quillmar");
+}
+
+bool GlassDlgsOn() {
+  const auto& s = MessageBoxServices();
+  if (s.GlassDlgs) return s.GlassDlgs();
+  return OptionsHolder && OptionsHolder->Options.General.GlassDlgs;
+}
+
+TColor PaletteColor(TColorElement e) {
+  if (ColorManager) return ColorManager->GetCurrentPalette()[e];
+  return DefaultElementColor(e);
+}
+
+// The last two ways: the bare box with the application title, then the out-of-memory box.
+TModalResult ShowLastResort(IMessageBoxService& boxes, const std::string& text, TMsgKind kind) {
+  bool shown = false;
+  try {
+    shown = boxes.ShowSystemBox(text, ApplicationTitle(), kind);
+  } catch (...) {
+  }
+  if (!shown) ShowOutOfMemoryBox();
+  return TModalResult::Cancel;
+}
+
+}  // namespace
+
+TMessageBoxServices& MessageBoxServices() {
+  static TMessageBoxServices services;
+  return services;
+}
+
+IMessageBoxService& MessageBoxService() {
+  static THeadlessMessageBoxes headless;
+  if (g_installed) return *g_installed;
+  if (IMessageBoxService* d = MessageBoxServices().Default) return *d;
+  return headless;
+}
+
+void SetMessageBoxService(IMessageBoxService* service) { g_installed = service; }
+
+std::string ReplaceLineBreakMarks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|' && i + 1 < text.size() && text[i + 1] == '|') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string DoubleAmpersands(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDlgButtons buttons) {
+  const TMessageBoxServices& s = MessageBoxServices();
+  const bool terminating = s.IsTerminating && s.IsTerminating();
+  if (!terminating && s.BringToFront) s.BringToFront();
+  const std::string lines = ReplaceLineBreakMarks(text);
+  const bool wasVisible = !s.IsMainWindowVisible || s.IsMainWindowVisible();
+
+  if (dlgType <= TMsgDlgType::Confirmation) {
+    const int32_t event = evWarningMsg + int32_t(dlgType);
+    if (s.FireEvent)
+      s.FireEvent(event);
+    else
+      FireEvent(event);
+  }
+
+  IMessageBoxService& boxes = MessageBoxService();
+  TModalResult result = TModalResult::Cancel;
+  if (terminating) {
+    // While the program ends every box is a plain notice; callers read Cancel as "do nothing".
+    ShowLastResort(boxes, lines, KindOf(dlgType));
+  } else {
+    std::optional<TModalResult> answer;
+    if (GlassDlgsOn()) {
+      TMessageDlgInfo info;
+      info.Text = lines;
+      info.DlgType = dlgType;
+      info.Buttons = buttons;
+      const TGlassColors colors = GlassBoxColors(dlgType, s.PaletteColor ? s.PaletteColor : PaletteColor);
+      info.BackgroundColor = TColorRef(colors.Background);
+      info.TextColor = TColorRef(colors.Text);
+      info.BorderColor = TColorRef(colors.Border);
+      if (dlgType == TMsgDlgType::Custom) info.Caption = ApplicationTitle();
+      try {
+        answer = boxes.ShowGlassBox(info);
+      } catch (...) {
+        answer.reset();
+      }
+    }
+    if (!answer) {
+      try {
+        answer = boxes.ShowDialog(lines, dlgType, buttons);
+      } catch (...) {
+        answer.reset();
+      }
+    }
+    result = answer ? *answer : ShowLastResort(boxes, lines, KindOf(dlgType));
+  }
+
+  if (!wasVisible && s.HideMainWindow) s.HideMainWindow();
+  return result;
+}
+
+void ShowInformation(const std::string& text) { ShowMessageBox(text, TMsgDlgType::Information, MsgBtn(mbOK)); }
+void ShowWarning(const std::string& text) { ShowMessageBox(text, TMsgDlgType::Warning, MsgBtn(mbOK)); }
+void ShowError(const std::string& text) { ShowMessageBox(text, TMsgDlgType::Error, MsgBtn(mbOK)); }
+TModalResult ShowConfirmation(const std::string& text, TMsgDlgButtons buttons) {
+  return ShowMessageBox(text, TMsgDlgType::Confirmation, buttons);
+}
+
+void ShowErrorBox(const std::string& text) {
+  try {
+    if (MessageBoxService().ShowSystemBox(ReplaceLineBreakMarks(text), std::string(), TMsgKind::Error)) return;
+  } catch (...) {
+  }
+  ShowOutOfMemoryBox();
+}
+
+void RaiseOutOfMemory() { OutOfMemoryError(); }
+
+void ShowOutOfMemoryBox() noexcept {
+  try {
+    if (MessageBoxService().ShowSystemBox(OutOfMemoryText, std::string(), TMsgKind::Error)) return;
+  } catch (...) {
+  }
+  // Nothing is left that could allocate: straight to the error stream.
+  const char* t = OutOfMemoryText.c_str();
+  ssize_t r = ::write(STDERR_FILENO, t, std::strlen(t));
+  r = ::write(STDERR_FILENO, "\n", 1);
+  (void)r;
+}
+
+TGlassColors GlassBoxColors(TMsgDlgType type, const std::function<TColor(TColorElement)>& palette) {
+  const int base = ceWarningDlgBackground + 3 * std::min<int>(int(type), int(TMsgDlgType::Custom));
+  return {palette(TColorElement(base)), palette(TColorElement(base + 1)), palette(TColorElement(base + 2))};
+}
+
+std::vector<TMsgDlgBtn> GlassBoxButtonOrder(TMsgDlgButtons buttons) {
+  std::vector<TMsgDlgBtn> order;
+  for (int b = 0; b < MsgDlgBtnCount; ++b)
+    if (HasMsgBtn(buttons, TMsgDlgBtn(b))) order.push_back(TMsgDlgBtn(b));
+  return order;
+}
+
+TMsgDlgBtn GlassBoxDefaultButton(TMsgDlgButtons buttons) {
+  for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
+    if (HasMsgBtn(buttons, b)) return b;
+  return mbHelp;
+}
+
+TMsgDlgBtn GlassBoxCancelButton(TMsgDlgButtons buttons) {
+  for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
+    if (HasMsgBtn(buttons, b)) return b;
+  return mbHelp;
+}
+
+TGlassMetrics GlassBoxMetrics(int32_t w, int32_t h) {
+  TGlassMetrics m;
+  m.HorMargin = 8 * w / 4;
+  m.VerMargin = 8 * h / 8;
+  m.VerSpacing = 10 * h / 8;
+  m.ButtonWidth = 50 * w / 4;
+  m.ButtonHeight = 14 * h / 8;
+  m.ButtonSpacing = 4 * w / 4;
+  return m;
+}
+
+int32_t GlassButtonGroupWidth(const TGlassMetrics& m, int n) {
+  if (n <= 0) return 0;
+  return n * m.ButtonWidth + (n - 1) * m.ButtonSpacing;
+}
+
+int32_t GlassTextWrapWidth(const TGlassMetrics& m, int n, int32_t screenWidth) {
+  return std::max(screenWidth / 2, GlassButtonGroupWidth(m, n));
+}
+
+TGlassLayout GlassBoxLayout(const TGlassMetrics& m, int n, int32_t textWidth, int32_t textHeight) {
+  TGlassLayout l;
+  const int32_t group = GlassButtonGroupWidth(m, n);
+  l.TextWidth = textWidth;
+  l.TextHeight = std::max<int32_t>(textHeight, 24);
+  l.ClientWidth = std::max(textWidth, group) + 2 * m.HorMargin;
+  l.ClientHeight = l.TextHeight + m.ButtonHeight + m.VerSpacing + 2 * m.VerMargin;
+  l.TextLeft = m.HorMargin;
+  l.TextTop = m.VerMargin;
+  l.ButtonsLeft = (l.ClientWidth - group) / 2;
+  l.ButtonsTop = m.VerMargin + l.TextHeight + m.VerSpacing;
+  return l;
+}

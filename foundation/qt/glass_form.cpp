@@ -1,0 +1,137 @@
+#include "foundation/qt/glass_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+QColor ToQColor(TColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+QString Title() {
+  const auto& s = MessageBoxServices();
+  return s.ApplicationTitle ? QString::fromStdString(s.ApplicationTitle()) : QApplication::applicationName();
+}
+}  // namespace
+
+TGlassForm::TGlassForm(const TMessageDlgInfo& info, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      Info_(info),
+      Text_(MessageTextToQString(info.Text)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setWindowTitle(info.Caption.empty() ? MessageBoxCaption(info.DlgType, Title())
+                                      : QString::fromStdString(info.Caption));
+
+  // The average character: the 223 characters 32..254 of the bold font.
+  QFont f = font();
+  f.setBold(true);
+  std::string sample;
+  for (int c = 32; c <= 254; ++c) sample += char(c);
+  const QFontMetrics base(f);
+  const int32_t avgWidth = base.horizontalAdvance(MessageTextToQString(sample)) / 223;
+  const int32_t avgHeight = base.height();
+  f.setPointSizeF(11.0 * 96.0 / std::max(1, logicalDpiY()));
+  setFont(f);
+
+  const TGlassMetrics m = GlassBoxMetrics(avgWidth, avgHeight);
+  const std::vector<TMsgDlgBtn> order = GlassBoxButtonOrder(info.Buttons);
+  const int n = int(order.size());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int32_t screenWidth = screen ? screen->geometry().width() : 1024;
+  const QRect measured = QFontMetrics(f).boundingRect(QRect(0, 0, GlassTextWrapWidth(m, n, screenWidth), 100000),
+                                                      Qt::TextWordWrap, Text_);
+  Layout_ = GlassBoxLayout(m, n, measured.width(), measured.height());
+  setFixedSize(Layout_.ClientWidth, Layout_.ClientHeight);
+
+  const TMsgDlgBtn def = GlassBoxDefaultButton(info.Buttons);
+  int32_t left = Layout_.ButtonsLeft;
+  for (TMsgDlgBtn b : order) {
+    auto* button = new QPushButton(MessageButtonCaption(b), this);
+    button->setGeometry(left, Layout_.ButtonsTop, m.ButtonWidth, m.ButtonHeight);
+    button->setDefault(b == def);
+    button->setAutoDefault(false);
+    const TModalResult result = MsgDlgBtnResult(b);
+    if (b != mbHelp) connect(button, &QPushButton::clicked, this, [this, result] {
+        Closing_ = true;
+        done(int(result));
+      });
+    Buttons_.emplace_back(b, button);
+    left += m.ButtonWidth + m.ButtonSpacing;
+  }
+}
+
+QPushButton* TGlassForm::Button(TMsgDlgBtn b) const {
+  for (const auto& [kind, button] : Buttons_)
+    if (kind == b) return button;
+  return nullptr;
+}
+
+TModalResult TGlassForm::CancelResult() const {
+  const TMsgDlgBtn b = GlassBoxCancelButton(Info_.Buttons);
+  return b == mbHelp ? TModalResult::None : MsgDlgBtnResult(b);
+}
+
+void TGlassForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (const QScreen* screen = this->screen()) {
+    const QRect g = screen->availableGeometry();
+    move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+  }
+}
+
+void TGlassForm::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  // A 2 x 2 tile: the shade on the pixels whose row + column is odd, the rest left clear. The
+  // colour is written as the palette holds it, red as red.
+  QImage tile(2, 2, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  const QColor shade = ToQColor(Info_.BackgroundColor);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x)
+      if (GlassShadePixel(x, y)) tile.setPixelColor(x, y, shade);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(rect(), QBrush(tile));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+  const QRect textRect(Layout_.TextLeft, Layout_.TextTop, Layout_.TextWidth, Layout_.TextHeight);
+  p.setFont(font());
+  p.setPen(ToQColor(Info_.BorderColor));
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx || dy) p.drawText(textRect.translated(dx, dy), Qt::TextWordWrap, Text_);
+  p.setPen(ToQColor(Info_.TextColor));
+  p.drawText(textRect, Qt::TextWordWrap, Text_);
+}
+
+void TGlassForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (CancelResult() != TModalResult::None) {
+      Closing_ = true;
+      done(int(CancelResult()));
+    }
+    return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (QPushButton* b = Button(GlassBoxDefaultButton(Info_.Buttons))) {
+      b->click();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TGlassForm::closeEvent(QCloseEvent* event) {
+  // The close box answers as the cancel button; without one the box stays.
+  if (Closing_) return QDialog::closeEvent(event);
+  if (CancelResult() == TModalResult::None) {
+    event->ignore();
+    return;
+  }
+  Closing_ = true;
+  setResult(int(CancelResult()));
+  QDialog::closeEvent(event);
+}

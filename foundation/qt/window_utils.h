@@ -1,0 +1,13 @@
+// Window placement and mouse-position helpers over Qt.
+#pragma once
+#include <QPoint>
+
+class QWidget;
+
+// P in From's client coordinates expressed in To's.
+QPoint MapPointBetweenControls(const QWidget& from, const QWidget& to, QPoint p);
+QPoint GetCursorScreenPos();
+QPoint GetCursorClientPos(const QWidget& window);
+// Moves the window, size unchanged, so that it is centred horizontally on its screen and its top
+// lies at a third of the free height.
+void CenterWindowOnScreen(QWidget& window);

@@ -1,0 +1,52 @@
+#include "platform/message_box.h"
+
+TModalResult MsgDlgBtnResult(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return TModalResult::Yes;
+    case mbNo: return TModalResult::No;
+    case mbOK: return TModalResult::Ok;
+    case mbCancel: return TModalResult::Cancel;
+    case mbAbort: return TModalResult::Abort;
+    case mbRetry: return TModalResult::Retry;
+    case mbIgnore: return TModalResult::Ignore;
+    case mbAll: return TModalResult::All;
+    case mbNoToAll: return TModalResult::NoToAll;
+    case mbYesToAll: return TModalResult::YesToAll;
+    case mbHelp: break;
+  }
+  return TModalResult::None;
+}
+
+std::optional<TModalResult> IMessageBoxService::ShowDialog(const std::string& text, TMsgDlgType type,
+                                                           TMsgDlgButtons buttons) {
+  TMsgKind kind = TMsgKind::Information;
+  switch (type) {
+    case TMsgDlgType::Warning: kind = TMsgKind::Warning; break;
+    case TMsgDlgType::Error: kind = TMsgKind::Error; break;
+    case TMsgDlgType::Confirmation: kind = TMsgKind::Confirmation; break;
+    case TMsgDlgType::Information:
+    case TMsgDlgType::Custom: kind = TMsgKind::Information; break;
+  }
+  // The button that an answer of OK stands for when the set has no OK of its own.
+  auto positive = [&] {
+    for (TMsgDlgBtn b : {mbOK, mbRetry, mbYesToAll, mbAll, mbIgnore, mbAbort})
+      if (HasMsgBtn(buttons, b)) return MsgDlgBtnResult(b);
+    return TModalResult::Ok;
+  };
+  const bool yes = HasMsgBtn(buttons, mbYes), cancel = HasMsgBtn(buttons, mbCancel);
+  const TMsgButtons set = yes ? (cancel ? TMsgButtons::YesNoCancel : TMsgButtons::YesNo)
+                              : (cancel ? TMsgButtons::OkCancel : TMsgButtons::Ok);
+  switch (Show(text, kind, set)) {
+    case TMsgAnswer::Ok: return positive();
+    case TMsgAnswer::Cancel: return TModalResult::Cancel;
+    case TMsgAnswer::Yes: return TModalResult::Yes;
+    case TMsgAnswer::No: return TModalResult::No;
+    case TMsgAnswer::None: break;
+  }
+  return TModalResult::None;
+}
+
+bool IMessageBoxService::ShowSystemBox(const std::string& text, const std::string& caption, TMsgKind kind) {
+  Show(text, kind, TMsgButtons::Ok);
+  return true;
+}
