@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "document/document.h"
+#include "editor/printing.h"
 #include "formats/document_load.h"
 #include "foundation/options.h"
 
@@ -273,6 +274,11 @@ TOpenByNameResult TPlainMainWindow::OpenByName(const std::string& fileName) {
 }
 
 void TPlainMainWindow::PrintDocument(void* document) {
+  auto* entry = static_cast<TOpenDoc*>(document);
+  if (entry->Form) {
+    ::PrintDocument(entry->Form->Document(), MessageBoxService());
+    return;
+  }
   if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(document)->FileName, true);
 }
 
