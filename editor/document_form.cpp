@@ -22,6 +22,7 @@
 
 #include "document/document.h"
 #include "document/pagination.h"
+#include "editor/ruler_widget.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
@@ -225,6 +226,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   PageUp_ = new QToolButton(PagePanel_);
   PageDown_ = new QToolButton(PagePanel_);
   Corner_ = new QSizeGrip(Client_);
+  Ruler_ = new TStraightEdge(*this, Host_, Boxes_, Client_);
 
   // The bars never keep the focus: it stays with the text.
   const bool alive = !OptionsHolder || OptionsHolder->Options.General.DocAliveScroll;
@@ -305,7 +307,9 @@ bool TDocumentForm::IsLive() const {
 void TDocumentForm::ArrangeControls() {
   if (!Client_) return;
   const TRect client{0, 0, Client_->width(), Client_->height()};
-  Controls = ArrangeFormControls(client, Host_.ViewFlags(), Host_.HideAll(), false, Flags & dffOpenAsPreview);
+  Controls = ArrangeFormControls(client, Host_.ViewFlags(), Host_.HideAll(), Ruler_ != nullptr, Flags & dffOpenAsPreview);
+  Ruler_->setVisible(Controls.RulerShown);
+  Ruler_->setGeometry(ToQRect(Controls.Ruler));
   HorBar_->setVisible(Controls.HorBarShown);
   VerBar_->setVisible(Controls.VerBarShown);
   PagePanel_->setVisible(Controls.PageButtonsShown);
@@ -391,6 +395,8 @@ void TDocumentForm::PaintTextArea(ICanvas& canvas, const TRegion& region) {
   if (IsLive() && !Document_->HasState(dsPrinting)) {
     View_->UpdateRegion = region;
     View_->PaintView(canvas);
+    // What the ruler shows follows the text; it repaints only when that changed.
+    if (Controls.RulerShown) Ruler_->UpdateFromDocument();
     return;
   }
   const QColor c = palette().color(QPalette::Window);

@@ -27,6 +27,7 @@ class TParLine;
 struct THitTestInfo;
 class TDocFormTextArea;
 class TQtViewHost;
+class TStraightEdge;
 struct TDocLoadServices;
 
 // The page hint shown while the vertical thumb is dragged.
@@ -56,6 +57,8 @@ class TDocumentForm : public QMdiSubWindow {
   QScrollBar* VerScrollBar95() const { return VerBar_; }
   QToolButton* PageUpSpeedButton() const { return PageUp_; }
   QToolButton* PageDownSpeedButton() const { return PageDown_; }
+  // The ruler above the text (editor/ruler_widget.h).
+  TStraightEdge* StraightEdge() const { return Ruler_; }
 
   // Adds the window to Area with its first size and cascaded position.
   void PlaceIn(QMdiArea& area, TMdiPlacementState& placement);
@@ -194,6 +197,7 @@ class TDocumentForm : public QMdiSubWindow {
   QToolButton* PageUp_ = nullptr;
   QToolButton* PageDown_ = nullptr;
   QSizeGrip* Corner_ = nullptr;
+  TStraightEdge* Ruler_ = nullptr;
   std::unique_ptr<TDocumentView> View_;
   int32_t LargeChange_[2] = {0, 0};
   TVerScrollBarTrackBarDraggingInfo PageHint_;

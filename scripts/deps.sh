@@ -11,6 +11,7 @@ PACKAGES=(
   fontconfig fonts-liberation2
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
+  poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

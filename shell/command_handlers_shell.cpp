@@ -7,11 +7,13 @@
 #include "document/selection.h"
 #include "document/styles.h"
 #include "document/view.h"
+#include "editor/printing.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/text_utils.h"
 #include "shell/command_handlers.h"
+#include "shell/message_box.h"
 
 namespace command_handlers {
 namespace {
@@ -277,7 +279,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
     }
     case cmd::PRINTDOC:
       host.FireEvent(evPrint);
-      RunDialog(cm, id, "PrintDocument", &doc);
+      ::PrintDocument(doc, MessageBoxService());
       break;
     case cmd::PREVIEW: {
       const bool entering = !doc.InPreviewMode();

@@ -21,6 +21,7 @@
 
 #include "document/doc_objects.h"
 #include "document/document.h"
+#include "editor/printing.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/par_line.h"
@@ -386,7 +387,12 @@ TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
 }
 
 void TMainForm::PrintDocument(void* document) {
-  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(document)->FileName, true);
+  auto* entry = static_cast<TOpenDoc*>(document);
+  if (entry->Form) {
+    ::PrintDocument(entry->Form->Document(), MessageBoxService());
+    return;
+  }
+  if (const auto& open = ShellServices().OpenDocument) open(entry->FileName, true);
 }
 
 void TMainForm::CloseDocument(void* document) {

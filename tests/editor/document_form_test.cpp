@@ -61,9 +61,9 @@ TEST_F(FormFixture, ShowsACorpusRtfFileWithItsPageFrameWhereTheViewPutsIt) {
     for (int x = std::max(0, page.Left); x < std::min(shot.width(), page.Right); ++x)
       if (qGray(shot.pixel(x, yy)) < 100) ++dark;
   EXPECT_GT(dark, 0);
-  // The text area is the client less the two bars.
+  // The text area is the client less the two bars and the ruler.
   EXPECT_EQ(form->TextAreaWidth, form->widget()->width() - docform::BarThickness);
-  EXPECT_EQ(form->TextAreaHeight, form->widget()->height() - docform::BarThickness);
+  EXPECT_EQ(form->TextAreaHeight, form->widget()->height() - docform::BarThickness - docform::RulerHeight);
   EXPECT_EQ(form->TextView().ClientWidth(), form->TextAreaWidth);
 }
 

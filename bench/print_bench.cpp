@@ -1,0 +1,68 @@
+// Printing the generated 8 MB document to a PDF file through the page painter and Qt's printer:
+// the time of the run, the pages printed, the PDF's size and the process's peak memory before
+// and after printing.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QFileInfo>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "bench/bench_screen.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/pagination.h"
+#include "editor/printing.h"
+#include "tests/support/sample_paragraphs.h"
+
+namespace {
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+std::unique_ptr<TDocument> MakeDocument(const TBenchScreen& screen) {
+  auto doc = std::make_unique<TDocument>(true);
+  doc->SetPageParams(doc->GetPageParams(), false);
+  std::mt19937 rng(7);
+  const int32_t fonts[] = {screen.Fonts->DefaultSerifFont, screen.Fonts->DefaultSansFont};
+  TParagraph* p = doc->GetParagraph(0);
+  int64_t bytes = 0;
+  while (bytes < 8 * 1024 * 1024) {
+    const int64_t length = 200 + int64_t(rng() % 1600);
+    const std::string t = samples::RandomEncodedParagraph(rng, fonts, length, true);
+    if (bytes > 0) p = doc->AddParagraph(p);
+    p->Format[paAlignment] = (rng() % 3 == 0) ? 3 : 0;
+    p->SetEncodedText(t);
+    bytes += int64_t(t.size());
+  }
+  return doc;
+}
+
+void BM_PrintWholeDocumentToPdf(benchmark::State& state) {
+  TBenchScreen screen;
+  std::unique_ptr<TDocument> doc = MakeDocument(screen);
+  PaginateAll(*doc);
+  const double before = PeakRssMb();
+  const std::string file = (std::filesystem::temp_directory_path() / "quillmar_print_bench.pdf").string();
+  TPrintChoices choices;
+  choices.PrintToFile = true;
+  choices.OutputFile = file;
+  for (auto _ : state) {
+    std::unique_ptr<IPrintDevice> device = MakeQtPrintDevice(choices, *doc);
+    if (!device || !PrintPages(*doc, *device, choices, "bench")) state.SkipWithError("the PDF could not be written");
+    device.reset();  // the file is complete once the device is gone
+  }
+  state.counters["pages"] = doc->GetPageCount();
+  state.counters["pdf_mb"] = double(QFileInfo(QString::fromStdString(file)).size()) / (1024.0 * 1024.0);
+  state.counters["peak_rss_mb_before"] = before;
+  state.counters["peak_rss_mb"] = PeakRssMb();
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_PrintWholeDocumentToPdf)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

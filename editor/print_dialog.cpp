@@ -1,0 +1,56 @@
+#include "editor/print_dialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+void TPrintDialogModel::Load(const TPrintOptions& remembered, int32_t pageCount, bool hasSelection,
+                             std::vector<std::string> printers, const std::string& defaultPrinter) {
+  Printers = std::move(printers);
+  PageCount = std::max(1, pageCount);
+  HasSelection = hasSelection;
+  Choices = {};
+  Choices.PrinterName = defaultPrinter;
+  if (Choices.PrinterName.empty() && !Printers.empty()) Choices.PrinterName = Printers.front();
+  // Without a printer only a file can be printed to.
+  Choices.PrintToFile = Printers.empty();
+  Choices.Range = hasSelection ? prSelection : prPages;
+  Choices.FromPage = 1;
+  Choices.ToPage = PageCount;
+  Choices.Copies = std::max(1, remembered.Copies);
+  Choices.Collate = remembered.Collate;
+  Choices.OddEven = remembered.OddEven <= 2 ? remembered.OddEven : 0;
+  Choices.RevOrder = remembered.RevOrder;
+}
+
+int32_t TPrintDialogModel::ParseCopies(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(uint8_t(text[i]))) ++i;
+  int64_t n = 0;
+  bool digits = false;
+  for (; i < text.size() && std::isdigit(uint8_t(text[i])); ++i) {
+    digits = true;
+    n = std::min<int64_t>(n * 10 + (text[i] - '0'), std::numeric_limits<int32_t>::max());
+  }
+  while (i < text.size() && std::isspace(uint8_t(text[i]))) ++i;
+  if (!digits || i != text.size() || n < 1) return 1;
+  return int32_t(n);
+}
+
+bool TPrintDialogModel::Normalize() {
+  TPrintChoices& c = Choices;
+  if (c.Range == prSelection && !HasSelection) c.Range = prAll;
+  c.FromPage = std::clamp(c.FromPage, 1, PageCount);
+  c.ToPage = std::clamp(c.ToPage, 1, PageCount);
+  if (c.FromPage > c.ToPage) std::swap(c.FromPage, c.ToPage);
+  c.Copies = std::max(1, c.Copies);
+  if (c.OddEven > 2) c.OddEven = 0;
+  return !c.PrintToFile || !c.OutputFile.empty();
+}
+
+void TPrintDialogModel::Store(TPrintOptions& options) const {
+  options.Copies = Choices.Copies;
+  options.Collate = Choices.Collate;
+  options.OddEven = Choices.OddEven;
+  options.RevOrder = Choices.RevOrder;
+}

@@ -1,0 +1,181 @@
+#include "editor/printing.h"
+
+#include <algorithm>
+
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/pages.h"
+#include "document/pagination.h"
+#include "document/reformat_queue.h"
+#include "document/unit_conversions.h"
+#include "document/value_not_set.h"
+#include "editor/print_dialog.h"
+#include "foundation/colors.h"
+#include "foundation/flexible_string.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "formats/rtf_reader.h"
+#include "formats/rtf_writer.h"
+#include "platform/canvas.h"
+#include "platform/message_box.h"
+
+std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& c, int32_t pageCount, bool oneJob) {
+  int32_t first = 0, last = pageCount - 1;
+  if (c.Range == prPages) {
+    first = std::max(0, c.FromPage - 1);
+    last = std::min(pageCount - 1, c.ToPage - 1);
+  }
+  TPrintJob pages;
+  for (int32_t i = first; i <= last; ++i) {
+    const bool odd = (i + 1) % 2 == 1;
+    if ((c.OddEven == 1 && !odd) || (c.OddEven == 2 && odd)) continue;
+    pages.push_back(i);
+  }
+  if (c.RevOrder) std::reverse(pages.begin(), pages.end());
+  const int32_t copies = std::max(1, c.Copies);
+  std::vector<TPrintJob> jobs;
+  if (pages.empty()) return jobs;
+  if (c.Collate) {
+    for (int32_t k = 0; k < copies; ++k) {
+      if (oneJob && !jobs.empty())
+        jobs.front().insert(jobs.front().end(), pages.begin(), pages.end());
+      else
+        jobs.push_back(pages);
+    }
+  } else {
+    TPrintJob job;
+    job.reserve(pages.size() * size_t(copies));
+    for (const int32_t page : pages) job.insert(job.end(), size_t(copies), page);
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+namespace {
+
+// Everything a print run changes in the source document and the program, given back on any exit.
+class TPrintRunGuard {
+ public:
+  explicit TPrintRunGuard(TDocument& doc) : Doc_(doc), Zoom_(doc.GetZoomPercent()) {
+    Doc_.IncludeState(dsPrinting);
+    Doc_.IncludeState(dsNoView);
+    if (ColorManager) ColorManager->UsePreviewPalette();
+  }
+  ~TPrintRunGuard() {
+    if (ColorManager) ColorManager->UseScreenPalette();
+    Doc_.RestoreStates(2);
+    Doc_.ApplyZoom(Zoom_);
+    if (FontManager) FontManager->FontSelected = false;
+  }
+  TPrintRunGuard(const TPrintRunGuard&) = delete;
+  TPrintRunGuard& operator=(const TPrintRunGuard&) = delete;
+
+ private:
+  TDocument& Doc_;
+  int32_t Zoom_;
+};
+
+void LayOutWhole(TDocument& doc) {
+  if (TParReformatingManager* queue = doc.ReformatingManager()) queue->Flush();
+  PaginateAll(doc);
+}
+
+}  // namespace
+
+bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& choices, const std::string& jobName) {
+  LayOutWhole(source);
+  const std::vector<TPrintJob> jobs = PlanPrintJobs(choices, source.GetPageCount(), device.OutputIsFile());
+  TPrintRunGuard guard(source);
+  const TPrinterMetrics m = device.Metrics();
+  const int32_t screenDpi = std::max(1, source.GetLayoutDpi());
+  source.ApplyZoom(units::MulDiv(m.DpiY, 100, screenDpi));
+  source.SetPrinterResolution(m.DpiX, units::MulDiv(m.DpiX, 100, screenDpi));
+  source.UpdatePageMetrics();
+  const int32_t paper = source.GetPageParams().ZoomedPaperWidth;
+  const int32_t offsetX = m.PageWidth > paper ? (m.PageWidth - paper) / 2 : 0;
+
+  for (const TPrintJob& job : jobs) {
+    ICanvas* canvas = device.BeginJob(jobName);
+    if (!canvas) return false;
+    struct TJobEnd {
+      IPrintDevice& D;
+      ~TJobEnd() { D.EndJob(); }
+    } end{device};
+    bool firstPage = true;
+    for (const int32_t index : job) {
+      TPage* page = index < source.GetPageCount() ? GetPage(source, index) : nullptr;
+      if (!page) continue;
+      if (!firstPage) device.NewPage();
+      firstPage = false;
+      if (FontManager) FontManager->FontSelected = false;
+      page->Paint(*canvas, offsetX - m.PhysicalLeft, ValueNotSet, -m.PhysicalTop);
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc) {
+  if (!doc.HasSelection()) return nullptr;
+  TFlexibleString rtf;
+  TDocSavingOptions options;
+  options.ToMemory = true;
+  options.Range.StartPos = {doc.Selection.Start.Par, doc.Selection.Start.Pos};
+  options.Range.EndPos = {doc.Selection.End.Par, doc.Selection.End.Pos};
+  options.Format = dfRTF;
+  options.Target = &rtf;
+  options.Flags = dsoKeepModified;
+  if (WriteDocument(doc, options) != 0) return nullptr;
+  // Headless: the copy's last paragraph is not completed with a paragraph end of its own.
+  auto copy = std::make_unique<TDocument>(true);
+  const std::string data = rtf.ToString();
+  if (!ReadRtfFromMemory(*copy, data)) return nullptr;
+  copy->SetPageParams(doc.GetPageParams(), true);
+  copy->SetState(dsCaretTracking, false);
+  copy->SetState(dsNoProgress, true);
+  PaginateAll(*copy);
+  return copy;
+}
+
+TPrintServices& PrintServices() {
+  static TPrintServices services;
+  return services;
+}
+
+void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
+  TPrintServices& s = PrintServices();
+  LayOutWhole(doc);
+
+  TPrintDialogModel model;
+  TPrintOptions remembered;
+  if (OptionsHolder) remembered = OptionsHolder->Options.Print;
+  model.Load(remembered, doc.GetPageCount(), doc.HasSelection(), s.PrinterNames ? s.PrinterNames() : QtPrinterNames(),
+             s.DefaultPrinter ? s.DefaultPrinter() : QtDefaultPrinter());
+  const bool ok = s.ShowDialog ? s.ShowDialog(model) : ShowPrintDialog(model);
+  if (!ok) return;
+  if (OptionsHolder) model.Store(OptionsHolder->Options.Print);
+  const TPrintChoices& choices = model.Choices;
+
+  std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc) : MakeQtPrintDevice(choices, doc);
+  if (!device) {
+    boxes.Show(LoadMsg(2000), TMsgKind::Error, TMsgButtons::Ok);
+    return;
+  }
+  std::unique_ptr<TDocument> copy;
+  if (choices.Range == prSelection) {
+    copy = MakeSelectionCopy(doc);
+    if (!copy) return;
+  }
+  TDocument& source = copy ? *copy : doc;
+  const std::string name = s.JobName ? s.JobName(doc) : doc.FileName;
+
+  struct TAfter {
+    TPrintServices& S;
+    ~TAfter() {
+      if (S.EnableMainWindow) S.EnableMainWindow(true);
+      if (S.AfterPrinting) S.AfterPrinting();
+    }
+  } after{s};
+  if (s.EnableMainWindow) s.EnableMainWindow(false);
+  if (!PrintPages(source, *device, choices, name)) boxes.Show(LoadMsg(2000), TMsgKind::Error, TMsgButtons::Ok);
+}

@@ -1,0 +1,95 @@
+// Printing a document or its selection page by page through the page painter onto a print
+// device (a CUPS printer or a PDF file), with the copies, collation, odd or even pages and reverse
+// order the print dialog chose.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ICanvas;
+class IMessageBoxService;
+class TDocument;
+struct TPrintDialogModel;
+
+enum TPrintRange : uint8_t { prAll = 0, prPages = 1, prSelection = 2 };
+
+// What the print dialog hands to a print run.
+struct TPrintChoices {
+  std::string PrinterName;  // empty: the system's default printer
+  bool PrintToFile = false;
+  std::string OutputFile;  // UTF-8; a PDF file when PrintToFile
+  TPrintRange Range = prAll;
+  int32_t FromPage = 1, ToPage = 1;  // 1-based, with prPages
+  int32_t Copies = 1;
+  bool Collate = false;
+  uint8_t OddEven = 0;  // 0 every page, 1 odd pages only, 2 even pages only
+  bool RevOrder = false;
+};
+
+// One print job: the page indexes (0-based) in the order they go onto paper.
+using TPrintJob = std::vector<int32_t>;
+
+// The jobs a run prints from a document of PageCount pages (of the selection's copy with
+// prSelection). Odd and even are the pages' own numbers (1, 3, 5 ... are odd), as the dialog's
+// labels say. Collated copies are a job each, unless OneJob: output to a file is one job, since a
+// second job would write the file again and lose the copies before it.
+std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& choices, int32_t pageCount, bool oneJob);
+
+// The device's measures in its own pixels.
+struct TPrinterMetrics {
+  int32_t DpiX = 0, DpiY = 0;
+  int32_t PageWidth = 0;  // the physical page
+  int32_t PhysicalLeft = 0, PhysicalTop = 0;  // where the device's drawing origin lies on the paper
+};
+
+// A printer or PDF output. BeginJob starts a job and returns the canvas its pages are painted on
+// (null: the device cannot print); NewPage goes on to the next page of the job.
+class IPrintDevice {
+ public:
+  virtual ~IPrintDevice() = default;
+  virtual bool OutputIsFile() const = 0;
+  virtual TPrinterMetrics Metrics() const = 0;
+  virtual ICanvas* BeginJob(const std::string& name) = 0;
+  virtual void NewPage() = 0;
+  virtual void EndJob() = 0;
+};
+
+// A Qt printer set up for Choices and the document's paper and orientation (Qt's own copy count
+// stays 1: the run prints the copies). Null when the printer cannot be used.
+std::unique_ptr<IPrintDevice> MakeQtPrintDevice(const TPrintChoices& choices, const TDocument& doc);
+
+// Paints the pages of Source onto Device as PlanPrintJobs orders them, every job named JobName.
+// Source is laid out whole first; its states, zoom, palette and fonts are given back afterwards,
+// also when painting fails (the failure then passes on). False when the device could not start a
+// job.
+bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& choices, const std::string& jobName);
+
+// A headless copy of Doc's selection with Doc's page settings, laid out for printing; null when
+// the selection could not be written or read back.
+std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc);
+
+// What PrintDocument needs from the program around it; tests replace the dialog and the device.
+struct TPrintServices {
+  // Runs the print dialog on the model; true on OK. None: the Qt dialog.
+  std::function<bool(TPrintDialogModel&)> ShowDialog;
+  // The device for the chosen printer or file. None: the Qt printer.
+  std::function<std::unique_ptr<IPrintDevice>(const TPrintChoices&, const TDocument&)> MakeDevice;
+  // The printer names on offer and the default one. None: the system's, through Qt.
+  std::function<std::vector<std::string>()> PrinterNames;
+  std::function<std::string()> DefaultPrinter;
+  // The main window disabled while the pages go out (false) and enabled again (true).
+  std::function<void(bool)> EnableMainWindow;
+  // After the run: every document window repainted and the focus back in the printed one.
+  std::function<void()> AfterPrinting;
+  // The job's name: the document window's caption. None: the document's file name.
+  std::function<std::string(const TDocument&)> JobName;
+};
+TPrintServices& PrintServices();
+
+// The print command: lays the document out, asks the print dialog (which remembers the copies,
+// collation, odd or even and reverse choices in the options), and prints. Cancelling the dialog
+// does nothing; a printer that cannot be used gives message 2000; a selection that cannot be
+// copied prints nothing.
+void PrintDocument(TDocument& doc, IMessageBoxService& boxes);

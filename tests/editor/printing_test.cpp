@@ -1,0 +1,363 @@
+// Printing: the order of pages and jobs, and real runs to PDF checked with poppler's tools.
+#include "editor/printing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/paragraph.h"
+#include "editor/print_dialog.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "platform/fake/canvas_fake.h"
+#include "platform/qt/view_host_qt.h"
+#include "tests/editor/form_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+struct TPlanCase {
+  const char* Name;
+  TPrintRange Range;
+  int32_t From, To;
+  uint8_t OddEven;
+  bool Reverse;
+  int32_t Copies;
+  bool Collate;
+  bool OneJob;
+  std::vector<TPrintJob> Expected;
+};
+
+TEST(PlanPrintJobsTest, OrdersPagesAndJobsAsChosen) {
+  const TPlanCase cases[] = {
+      {"all pages", prAll, 1, 1, 0, false, 1, false, false, {{0, 1, 2, 3, 4}}},
+      {"range", prPages, 2, 4, 0, false, 1, false, false, {{1, 2, 3}}},
+      // Odd and even are the pages' numbers, not their places in the range.
+      {"odd in 2-5", prPages, 2, 5, 1, false, 1, false, false, {{2, 4}}},
+      {"even in 2-5", prPages, 2, 5, 2, false, 1, false, false, {{1, 3}}},
+      {"odd of all", prAll, 1, 1, 1, false, 1, false, false, {{0, 2, 4}}},
+      {"reverse", prAll, 1, 1, 0, true, 1, false, false, {{4, 3, 2, 1, 0}}},
+      {"reverse even", prAll, 1, 1, 2, true, 1, false, false, {{3, 1}}},
+      {"uncollated copies", prPages, 1, 2, 0, false, 3, false, false, {{0, 0, 0, 1, 1, 1}}},
+      {"collated copies", prPages, 1, 2, 0, false, 3, true, false, {{0, 1}, {0, 1}, {0, 1}}},
+      {"collated reversed", prPages, 1, 3, 0, true, 2, true, false, {{2, 1, 0}, {2, 1, 0}}},
+      // To a file: one job, or each copy would write the file again.
+      {"collated to a file", prPages, 1, 2, 0, false, 3, true, true, {{0, 1, 0, 1, 0, 1}}},
+      {"range past the end", prPages, 4, 9, 0, false, 1, false, false, {{3, 4}}},
+      {"nothing left", prPages, 2, 2, 1, false, 2, true, false, {}},
+  };
+  for (const TPlanCase& c : cases) {
+    TPrintChoices choices;
+    choices.Range = c.Range;
+    choices.FromPage = c.From;
+    choices.ToPage = c.To;
+    choices.OddEven = c.OddEven;
+    choices.RevOrder = c.Reverse;
+    choices.Copies = c.Copies;
+    choices.Collate = c.Collate;
+    EXPECT_EQ(PlanPrintJobs(choices, 5, c.OneJob), c.Expected) << c.Name;
+  }
+}
+
+TEST(PrintDialogModelTest, OpensWithTheRememberedChoicesAndTheRightRange) {
+  TPrintOptions remembered{4, true, 2, true};
+  TPrintDialogModel m;
+  m.Load(remembered, 7, false, {"laser", "inkjet"}, "inkjet");
+  EXPECT_EQ(m.Choices.PrinterName, "inkjet");
+  EXPECT_FALSE(m.Choices.PrintToFile);
+  EXPECT_EQ(m.Choices.Range, prPages);
+  EXPECT_EQ(m.Choices.FromPage, 1);
+  EXPECT_EQ(m.Choices.ToPage, 7);
+  EXPECT_EQ(m.Choices.Copies, 4);
+  EXPECT_TRUE(m.Choices.Collate);
+  EXPECT_EQ(m.Choices.OddEven, 2);
+  EXPECT_TRUE(m.Choices.RevOrder);
+
+  m.Load({}, 3, true, {}, "");
+  EXPECT_EQ(m.Choices.Range, prSelection);
+  EXPECT_TRUE(m.Choices.PrintToFile) << "without printers only a file remains";
+
+  // A range given backwards or outside the pages is put right; no file name is refused.
+  m.Load({}, 5, false, {"laser"}, "");
+  EXPECT_EQ(m.Choices.PrinterName, "laser");
+  m.Choices.FromPage = 9;
+  m.Choices.ToPage = 2;
+  m.Choices.Range = prSelection;
+  EXPECT_TRUE(m.Normalize());
+  EXPECT_EQ(m.Choices.Range, prAll);
+  EXPECT_EQ(m.Choices.FromPage, 2);
+  EXPECT_EQ(m.Choices.ToPage, 5);
+  m.Choices.PrintToFile = true;
+  EXPECT_FALSE(m.Normalize());
+}
+
+TEST(PrintDialogModelTest, CopiesEditTakesANumberOrOne) {
+  const std::pair<const char*, int32_t> cases[] = {{"3", 3}, {" 12 ", 12}, {"", 1}, {"two", 1}, {"0", 1},
+                                                   {"-2", 1}, {"5x", 1},   {"99999999999", 2147483647}};
+  for (const auto& [text, copies] : cases) EXPECT_EQ(TPrintDialogModel::ParseCopies(text), copies) << text;
+}
+
+// Runs a command and returns what it wrote; empty when it could not run.
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+bool HavePoppler() { return !Run("command -v pdftotext pdfinfo").empty(); }
+
+// The text of each page of a PDF (pdftotext ends every page with a form feed).
+std::vector<std::string> PageTexts(const std::string& pdf) {
+  const std::string text = Run("pdftotext -q '" + pdf + "' -");
+  std::vector<std::string> pages;
+  size_t start = 0;
+  for (size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1)
+    pages.push_back(text.substr(start, ff - start));
+  return pages;
+}
+
+int PdfPageCount(const std::string& pdf) {
+  const std::string info = Run("pdfinfo '" + pdf + "'");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// The word that marks each page of the fixture's document.
+const char* const Words[] = {"alpha", "bravo", "charlie", "delta", "echo"};
+
+struct PrintToPdfTest : FormFixture {
+  std::unique_ptr<TOptionsHolder> Options = std::make_unique<TOptionsHolder>();
+  std::string Dir = qmtest::MakeTempSubdir("print");
+  TPrintServices Saved = PrintServices();
+  TPrintChoices Next;  // what the scripted dialog answers
+  int DialogsShown = 0;
+  TPrintDialogModel LastModel;
+
+  PrintToPdfTest() {
+    OptionsHolder = Options.get();
+    PrintServices().PrinterNames = [] { return std::vector<std::string>{}; };
+    PrintServices().DefaultPrinter = [] { return std::string(); };
+    PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+      ++DialogsShown;
+      LastModel = m;
+      m.Choices = Next;
+      return m.Normalize();
+    };
+  }
+  ~PrintToPdfTest() override {
+    PrintServices() = Saved;
+    OptionsHolder = nullptr;
+  }
+
+  // Five pages, one word each: every paragraph after the first breaks the page.
+  TDocumentForm* FivePages() {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+    for (int i = 0; i < 5; ++i) rtf += std::string(i ? "\\pard\\pagebb " : "\\pard ") + Words[i] + " page\\par ";
+    rtf += "}";
+    TDocumentForm* form = FromRtf(rtf);
+    PaginateAll(form->Document());
+    EXPECT_EQ(form->Document().GetPageCount(), 5);
+    return form;
+  }
+
+  // Prints with the choices given and returns the pages' marker words in the PDF's order.
+  std::vector<std::string> Print(TDocument& doc, TPrintChoices choices, const std::string& name) {
+    choices.PrintToFile = true;
+    choices.OutputFile = Dir + "/" + name + ".pdf";
+    Next = choices;
+    PrintDocument(doc, Boxes);
+    std::vector<std::string> order;
+    const std::vector<std::string> pages = PageTexts(choices.OutputFile);
+    EXPECT_EQ(PdfPageCount(choices.OutputFile), int(pages.size())) << name;
+    for (const std::string& text : pages) {
+      std::string found;
+      for (const char* w : Words)
+        if (text.find(w) != std::string::npos) found += found.empty() ? w : std::string("+") + w;
+      order.push_back(found.empty() ? "?" : found);
+    }
+    return order;
+  }
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(PrintToPdfTest, EachPageOfThePdfHoldsItsOwnPage) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  TDocumentForm* form = FivePages();
+  const int32_t zoom = form->Document().GetZoomPercent();
+  TPrintChoices all;
+  all.Range = prAll;
+  EXPECT_EQ(Print(form->Document(), all, "all"), (V{"alpha", "bravo", "charlie", "delta", "echo"}));
+  EXPECT_TRUE(Boxes.Texts.empty());
+  // The window's document is as it was.
+  EXPECT_EQ(form->Document().GetZoomPercent(), zoom);
+  EXPECT_FALSE(form->Document().HasState(dsPrinting));
+  EXPECT_FALSE(form->Document().HasState(dsNoView));
+}
+
+TEST_F(PrintToPdfTest, OddEvenReverseAndCopiesComeOutInOrder) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  TDocumentForm* form = FivePages();
+  TDocument& doc = form->Document();
+  struct TCase {
+    const char* Name;
+    TPrintRange Range;
+    int32_t From, To;
+    uint8_t OddEven;
+    bool Reverse;
+    int32_t Copies;
+    bool Collate;
+    V Expected;
+  };
+  const TCase cases[] = {
+      {"odd", prAll, 1, 5, 1, false, 1, false, {"alpha", "charlie", "echo"}},
+      {"even", prAll, 1, 5, 2, false, 1, false, {"bravo", "delta"}},
+      {"odd_in_range", prPages, 2, 5, 1, false, 1, false, {"charlie", "echo"}},
+      {"reversed", prPages, 2, 4, 0, true, 1, false, {"delta", "charlie", "bravo"}},
+      {"uncollated", prPages, 1, 2, 0, false, 2, false, {"alpha", "alpha", "bravo", "bravo"}},
+      // Collated copies to one file: every copy is there, none written over another.
+      {"collated", prPages, 1, 3, 0, false, 3, true,
+       {"alpha", "bravo", "charlie", "alpha", "bravo", "charlie", "alpha", "bravo", "charlie"}},
+      {"collated_reversed", prPages, 2, 3, 0, true, 2, true, {"charlie", "bravo", "charlie", "bravo"}},
+  };
+  for (const TCase& c : cases) {
+    TPrintChoices ch;
+    ch.Range = c.Range;
+    ch.FromPage = c.From;
+    ch.ToPage = c.To;
+    ch.OddEven = c.OddEven;
+    ch.RevOrder = c.Reverse;
+    ch.Copies = c.Copies;
+    ch.Collate = c.Collate;
+    EXPECT_EQ(Print(doc, ch, c.Name), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(PrintToPdfTest, ASelectionPrintsOnlyItsPages) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  TDocumentForm* form = FivePages();
+  TDocument& doc = form->Document();
+  // From inside "bravo" to inside "delta".
+  doc.SetSelection(1, 2, 3, 3);
+  TPrintChoices sel;
+  sel.Range = prSelection;
+  const V pages = Print(doc, sel, "selection");
+  EXPECT_EQ(LastModel.Choices.Range, prSelection) << "a selection is offered first";
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[1], "charlie");
+  // The cut words are the selection's parts of them.
+  EXPECT_EQ(pages[0], "?");
+  EXPECT_EQ(pages[2], "?");
+  const std::vector<std::string> texts = PageTexts(Dir + "/selection.pdf");
+  EXPECT_NE(texts[0].find("avo page"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[2].find("del"), std::string::npos) << texts[2];
+  EXPECT_EQ(texts[2].find("delta"), std::string::npos) << texts[2];
+  EXPECT_TRUE(doc.HasSelection());
+}
+
+TEST_F(PrintToPdfTest, TheChoicesAreRememberedForTheNextDialog) {
+  TDocumentForm* form = FivePages();
+  TPrintChoices ch;
+  ch.Range = prPages;
+  ch.FromPage = 1;
+  ch.ToPage = 1;
+  ch.Copies = 3;
+  ch.Collate = true;
+  ch.OddEven = 1;
+  ch.RevOrder = true;
+  Print(form->Document(), ch, "first");
+  EXPECT_EQ(OptionsHolder->Options.Print, (TPrintOptions{3, true, 1, true}));
+  // A cancelled dialog changes nothing.
+  PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+    LastModel = m;
+    m.Choices.Copies = 9;
+    return false;
+  };
+  PrintDocument(form->Document(), Boxes);
+  EXPECT_EQ(LastModel.Choices.Copies, 3);
+  EXPECT_TRUE(LastModel.Choices.Collate);
+  EXPECT_EQ(LastModel.Choices.OddEven, 1);
+  EXPECT_TRUE(LastModel.Choices.RevOrder);
+  EXPECT_EQ(OptionsHolder->Options.Print.Copies, 3);
+}
+
+TEST_F(PrintToPdfTest, AnOutputThatCannotBeWrittenSaysThePrinterCannotStart) {
+  TDocumentForm* form = FivePages();
+  TPrintChoices ch;
+  ch.PrintToFile = true;
+  ch.OutputFile = Dir + "/no/such/folder/out.pdf";
+  Next = ch;
+  PrintDocument(form->Document(), Boxes);
+  ASSERT_EQ(Boxes.Texts.size(), 1u);
+  EXPECT_EQ(Boxes.Texts[0], LoadMsg(2000));
+  EXPECT_FALSE(form->Document().HasState(dsPrinting));
+}
+
+// A device that records each job's pages on its own canvas, and can fail at a page.
+class TRecordingPrintDevice : public IPrintDevice {
+ public:
+  TPrinterMetrics M{96, 96, 0, 0, 0};
+  bool File = false;
+  int FailAtPage = -1;
+  std::vector<std::unique_ptr<TRecordingCanvas>> Jobs;
+  int Pages = 0, Ended = 0;
+
+  bool OutputIsFile() const override { return File; }
+  TPrinterMetrics Metrics() const override { return M; }
+  ICanvas* BeginJob(const std::string&) override {
+    Jobs.push_back(std::make_unique<TRecordingCanvas>(2000, 2000, M.DpiX, TCanvasKind::Printer));
+    ++Pages;
+    return Jobs.back().get();
+  }
+  void NewPage() override {
+    if (++Pages == FailAtPage) throw std::runtime_error("paper jam");
+  }
+  void EndJob() override { ++Ended; }
+};
+
+TEST_F(PrintToPdfTest, PaperNarrowerThanThePrinterPageIsCentred) {
+  TDocumentForm* form = FivePages();
+  TDocument& doc = form->Document();
+  TRecordingPrintDevice device;
+  device.M.PageWidth = doc.GetPageParams().ZoomedPaperWidth + 200;
+  TPrintChoices one;
+  one.Range = prPages;
+  one.FromPage = one.ToPage = 1;
+  ASSERT_TRUE(PrintPages(doc, device, one, "job"));
+  ASSERT_EQ(device.Jobs.size(), 1u);
+  // The page's first fill is its top band, from the paper's left edge.
+  const auto fills = device.Jobs[0]->OpsOf(TCanvasOpKind::FillRect);
+  ASSERT_FALSE(fills.empty());
+  EXPECT_EQ(fills.front()->Rect.Left, 100);
+  EXPECT_EQ(fills.front()->Rect.Width(), doc.GetPageParams().ZoomedPaperWidth);
+}
+
+TEST_F(PrintToPdfTest, AFailureWhilePrintingGivesTheDocumentBackAsItWas) {
+  TDocumentForm* form = FivePages();
+  TDocument& doc = form->Document();
+  const int32_t zoom = doc.GetZoomPercent(), logCount = doc.StateLogCount();
+  const TPageParams page = doc.GetPageParams();
+  TRecordingPrintDevice device;
+  device.M.DpiX = device.M.DpiY = 600;
+  device.FailAtPage = 3;
+  TPrintChoices all;
+  EXPECT_THROW(PrintPages(doc, device, all, "job"), std::runtime_error);
+  EXPECT_EQ(device.Ended, 1) << "the job is ended";
+  EXPECT_EQ(doc.GetZoomPercent(), zoom);
+  EXPECT_EQ(doc.GetZoomedDpiX(), 96 * zoom / 100);
+  EXPECT_EQ(doc.GetPageParams(), page);
+  EXPECT_EQ(doc.StateLogCount(), logCount);
+  EXPECT_FALSE(doc.HasState(dsPrinting));
+  EXPECT_FALSE(doc.HasState(dsNoView));
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The ruler: snapping, the scale, and drags on a real document window that change margins,
+// indents and tab stops by one undoable operation each.
+#include "editor/ruler.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include "document/operations.h"
+#include "document/paragraph.h"
+#include "document/undo.h"
+#include "document/value_not_set.h"
+#include "editor/ruler_widget.h"
+#include "foundation/messages.h"
+#include "platform/qt/view_host_qt.h"
+#include "tests/editor/form_fixture.h"
+
+namespace {
+
+TEST(RulerSnapTest, SnapsToHalfASubdivisionAndHoldsNearTheOldValue) {
+  struct TCase {
+    uint8_t Unit;
+    int32_t Value, Old, Expected;
+  };
+  const TCase cases[] = {
+      // Inches: a grid of 1/16 inch = 90 twips.
+      {1, 100, ValueNotSet, 90},
+      {1, 140, ValueNotSet, 180},
+      {1, -100, ValueNotSet, -90},
+      {1, 0, ValueNotSet, 0},
+      {1, 100, 95, 95},    // nearer the old value than the grid point
+      {1, 100, 120, 90},   // the grid point is nearer
+      // Centimetres: 1/8 cm = 70.87 twips.
+      {0, 567, ValueNotSet, 567},
+      {0, 100, ValueNotSet, 71},
+      {0, -30, ValueNotSet, 0},
+      // Points: 3 points = 60 twips; picas: half a pica = 120 twips.
+      {2, 89, ValueNotSet, 60},
+      {2, 91, ValueNotSet, 120},
+      {3, 170, ValueNotSet, 120},
+      {3, 190, ValueNotSet, 240},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(RulerSnap(c.Value, c.Old, c.Unit), c.Expected) << int(c.Unit) << " " << c.Value << " " << c.Old;
+}
+
+TEST(RulerScaleTest, NumbersAndSubdivisionsThinOutAtSmallZooms) {
+  struct TCase {
+    uint8_t Unit;
+    int32_t Dpi;
+    int32_t Step, Subdivisions;
+  };
+  const TCase cases[] = {
+      {0, 96, 100, 4},  // 1 cm = 37.8 px, a quarter 9.4 px
+      {0, 48, 100, 2},  // a quarter cm = 4.7 px: two parts
+      {0, 24, 200, 1},  // 1 cm = 9.4 px: numbers every 2 cm, halves of 4.7 px dropped to one part
+      {0, 10, 800, 1},  // 4 cm = 15.7 px is still below 16
+      {1, 96, 100, 8},
+      {1, 48, 100, 8},  // an eighth of an inch = 6 px is enough
+      {1, 40, 100, 4},
+      {2, 96, 3600, 6},
+      {3, 96, 600, 6},
+  };
+  for (const TCase& c : cases) {
+    const TRulerScale s = ComputeRulerScale(c.Unit, c.Dpi);
+    EXPECT_EQ(s.Step, c.Step) << int(c.Unit) << " at " << c.Dpi;
+    EXPECT_EQ(s.Subdivisions, c.Subdivisions) << int(c.Unit) << " at " << c.Dpi;
+  }
+}
+
+struct RulerDragTest : FormFixture {
+  TDocumentForm* Form = nullptr;
+  TStraightEdge* Ruler = nullptr;
+
+  void SetUp() override {
+    Form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 \\pard\\fi360\\li720 first paragraph\\par "
+                   "\\pard second\\par}");
+    ASSERT_TRUE(Form);
+    Ruler = Form->StraightEdge();
+    ASSERT_TRUE(Ruler);
+    ASSERT_TRUE(Ruler->isVisible());
+    Doc().SetSelection(0, 1, 0, 1);
+    Ruler->UpdateFromDocument();
+  }
+  TDocument& Doc() { return Form->Document(); }
+  TRulerModel& Model() { return Ruler->Model(); }
+  TRulerGeometry Geometry() { return Model().Geometry(); }
+
+  void Send(QEvent::Type type, TPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(p.X, p.Y), Ruler->mapToGlobal(QPointF(p.X, p.Y)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(Ruler, &e);
+  }
+  void Drag(TPoint from, TPoint to) {
+    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, {(from.X + to.X) / 2, to.Y}, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  void Click(TPoint p) {
+    Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  }
+  const TParFormatAttrs& Format(int32_t par) { return Doc().GetParagraph(par)->Format; }
+  TTabTable Tabs() {
+    const int32_t t = Format(0)[paTabTable];
+    return t >= 0 && t != ValueNotSet ? Doc().GetTabManager().GetTable(t) : TTabTable();
+  }
+  int32_t SnapAt(int32_t x) { return RulerSnap(Geometry().Twips(x - Geometry().TextStart), ValueNotSet, Model().Unit); }
+  void Undo() {
+    Doc().OperationManager()->Undo();
+    Ruler->UpdateFromDocument();
+  }
+};
+
+TEST_F(RulerDragTest, IndentBoxesMoveTheIndentsToWhereTheyAreDropped) {
+  const TRulerGeometry g = Geometry();
+  const int32_t leftX = g.TextStart + g.Px(720), firstX = g.TextStart + g.Px(1080), rightX = g.TextEnd;
+  struct TCase {
+    const char* Name;
+    TPoint From;
+    TRulerOp Op;
+    int32_t Dx;
+  };
+  const TCase cases[] = {
+      {"first line", {firstX, 4}, roFirstIndent, 60},
+      {"left, upper: the first line stays", {leftX, g.BandBottom - 2}, roLeftIndentUpper, 50},
+      {"left, lower: both move", {leftX, g.BandBottom + 2}, roLeftIndentLower, 50},
+      {"right", {rightX, g.BandBottom - 2}, roRightIndent, -70},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(RulerHitTest(Model().Snapshot(), c.From).Op, c.Op);
+    const TParFormatAttrs before = Format(0);
+    const TPoint to{c.From.X + c.Dx, c.From.Y};
+    Drag(c.From, to);
+    EXPECT_FALSE(Ruler->GuideShownAt()) << "the guide goes with the drag";
+    const TParFormatAttrs after = Format(0);
+    const int32_t at = SnapAt(to.X);
+    switch (c.Op) {
+      case roFirstIndent:
+        EXPECT_EQ(after[paFirstIndent] + after[paLeftIndent], at);
+        EXPECT_EQ(after[paLeftIndent], before[paLeftIndent]);
+        break;
+      case roLeftIndentUpper:
+        EXPECT_EQ(after[paLeftIndent], at);
+        EXPECT_EQ(after[paFirstIndent] + after[paLeftIndent], before[paFirstIndent] + before[paLeftIndent]);
+        break;
+      case roLeftIndentLower:
+        EXPECT_EQ(after[paLeftIndent], at);
+        EXPECT_EQ(after[paFirstIndent], before[paFirstIndent]);
+        break;
+      default:
+        EXPECT_EQ(after[paRightIndent], RulerSnap(Doc().GetPageParams().TextWidth - Geometry().Twips(to.X - g.TextStart),
+                                                  ValueNotSet, Model().Unit));
+        break;
+    }
+    // The ruler shows the box where it was dropped, and the other paragraph is untouched.
+    EXPECT_EQ(RulerHitTest(Model().Snapshot(), {to.X, c.From.Y}).Op, c.Op);
+    EXPECT_EQ(Format(1)[paLeftIndent], 0);
+    Undo();
+    EXPECT_EQ(Format(0), before) << "one undo takes the drag back";
+  }
+}
+
+TEST_F(RulerDragTest, TabStopsAreAddedDraggedAndDraggedOff) {
+  const TRulerGeometry g = Geometry();
+  const int32_t y = g.BandTop + 3;
+  // A click in the band adds a stop of the selector's kind.
+  TRulerModel::CurrentTabKind = tabRight;
+  const int32_t x = g.TextStart + 150;
+  Click({x, y});
+  ASSERT_EQ(Tabs().GetCount(), 1);
+  const int32_t pos = SnapAt(x);
+  EXPECT_EQ(TabStopPosition(Tabs().GetStop(0)), pos);
+  EXPECT_EQ(TabStopKind(Tabs().GetStop(0)), tabRight);
+  EXPECT_EQ(Host.Events.back(), ruler_events::PlaceTabStop);
+  // A second click there adds nothing.
+  Click({x, y});
+  EXPECT_EQ(Tabs().GetCount(), 1);
+
+  // Dragged along the ruler: the stop goes where the ruler shows it.
+  const int32_t stopX = g.TextStart + g.Px(pos);
+  const TPoint grab{stopX, g.BandBottom - 2};
+  ASSERT_EQ(RulerHitTest(Model().Snapshot(), grab).Op, roTabStop);
+  Drag(grab, {stopX + 80, grab.Y});
+  ASSERT_EQ(Tabs().GetCount(), 1);
+  const int32_t moved = TabStopPosition(Tabs().GetStop(0));
+  EXPECT_EQ(moved, SnapAt(stopX + 80));
+  EXPECT_EQ(TabStopKind(Tabs().GetStop(0)), tabRight);
+  EXPECT_EQ(RulerHitTest(Model().Snapshot(), {g.TextStart + g.Px(moved), grab.Y}).Op, roTabStop);
+  Undo();
+  ASSERT_EQ(Tabs().GetCount(), 1);
+  EXPECT_EQ(TabStopPosition(Tabs().GetStop(0)), pos);
+
+  // Dragged off the ruler: removed; one undo brings it back.
+  Drag(grab, {stopX, 80});
+  EXPECT_EQ(Tabs().GetCount(), 0);
+  Undo();
+  EXPECT_EQ(Tabs().GetCount(), 1);
+  TRulerModel::CurrentTabKind = tabLeft;
+}
+
+TEST_F(RulerDragTest, ATableOfFiftyStopsTakesNoMore) {
+  TTabTable full;
+  for (int i = 1; i <= MaxTabStops; ++i) full.AddStop(MakeTabStop(i * 90, tabLeft, tldNone));
+  TFormatTabsParams params;
+  params.DefaultTabInterval = Doc().GetTabManager().GetDefaultTabInterval();
+  params.TabTable = Doc().GetTabManager().InternTable(full);
+  Doc().GetSelectedParagraphs(params.Range);
+  Doc().ExecuteOperation(okFormatTabs, params);
+  Ruler->UpdateFromDocument();
+  ASSERT_EQ(Model().Snapshot().Tabs.GetCount(), MaxTabStops);
+  const TRulerGeometry g = Geometry();
+  Click({g.TextStart + g.Px(90 * 7 + 45), g.BandTop + 2});
+  EXPECT_EQ(Tabs().GetCount(), MaxTabStops);
+  ASSERT_EQ(Boxes.Texts.size(), 1u);
+  EXPECT_EQ(Boxes.Texts[0], FormatMsg(2520, {MaxTabStops}));
+}
+
+TEST_F(RulerDragTest, MarginsDragToAtMostFortyPercentOfThePaper) {
+  const TRulerGeometry g = Geometry();
+  const TPageParams before = Doc().GetPageParams();
+  const TPoint edge{g.TextStart - 1, g.BandTop + 3};
+  ASSERT_EQ(RulerHitTest(Model().Snapshot(), edge).Op, roLeftMarginEdge);
+  Drag(edge, {edge.X + 40, edge.Y});
+  EXPECT_EQ(Doc().GetPageParams().MarginLeft,
+            RulerSnap(Geometry().Twips(edge.X + 40 - g.PageLeft), before.MarginLeft, Model().Unit));
+  Undo();
+  EXPECT_EQ(Doc().GetPageParams().MarginLeft, before.MarginLeft);
+  // Far to the right: the margin stops at 40 % of the paper's width.
+  Drag(edge, {g.PageRight - 5, edge.Y});
+  EXPECT_EQ(Doc().GetPageParams().MarginLeft, (before.PaperWidth * 4 + 5) / 10);
+  Undo();
+  EXPECT_EQ(Doc().GetPageParams(), before);
+}
+
+TEST_F(RulerDragTest, MixedIndentsDrawGrayedBoxesAndSayTheyDiffer) {
+  Doc().SetSelection(0, 0, 1, 2);
+  Ruler->UpdateFromDocument();
+  const TRulerSnapshot& s = Model().Snapshot();
+  EXPECT_EQ(s.Common[paLeftIndent], ValueNotSet);
+  // The boxes stand at the first paragraph's own values.
+  EXPECT_EQ(s.Left(), 720);
+  const TRulerGeometry g = Geometry();
+  const std::string hint = Ruler->HintAt({g.TextStart + g.Px(1080), 4});
+  EXPECT_NE(hint.find(LoadMsg(6260)), std::string::npos) << hint;
+  // Painting the same picture again is not asked for.
+  EXPECT_FALSE(Model().UpdateFromDocument());
+}
+
+}  // namespace
