@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "shell/hot_keys_filter.h"
 #include "shell/main_form.h"
 #include "shell/password_dialog.h"
 #include "shell/service_steps.h"
@@ -10,4 +11,5 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterServiceSteps(registry);
   RegisterEncryptionSteps(registry);
   RegisterMainFormSteps(registry);
+  RegisterHotKeySteps(registry);
 }
