@@ -21,6 +21,7 @@
 #include "document/tabs.h"
 #include "document/undo.h"
 #include "document/update_info.h"
+#include "document/view.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 
@@ -624,4 +625,17 @@ void ClickTypeFormatting(TDocument& doc, const TClickTypePlan& plan, TDocUpdateI
   // No selection afterwards: the caret alone stands where typing starts.
   update.SelStartPar = update.SelEndPar = update.CaretPar;
   update.SelStartPos = update.SelEndPos = update.CaretPos;
+}
+
+void GoToLastEditPosition(TDocument& doc) {
+  if (!doc.DocView) return;
+  TCaretPlace to{doc.Caret.Par, doc.Caret.Pos, doc.Caret.LineHint};
+  if (const TOperationManager* history = doc.OperationManager()) {
+    if (history->GetCurrent() >= 0) to = history->GetOperation(history->GetCurrent())->CaretAfter;
+    else if (history->GetCount() > 0) to = history->GetOperation(0)->CaretBefore;
+  }
+  // A place kept in the history stays inside the document as it is now.
+  const int32_t par = std::clamp(to.Par, 0, doc.GetParagraphCount() - 1);
+  const int32_t pos = std::clamp(to.Pos, 0, std::max(0, ParLength(doc, par) - 1));
+  doc.DocView->SetCaret(par, pos, to.Line, TCaretMoveFlags::ClearSelection | TCaretMoveFlags::SamePlaceRefresh);
 }

@@ -25,3 +25,6 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
 void SortParagraphs(TDocument& doc, int32_t first, int32_t last, bool descending, TDocUpdateInfo& update,
                     TOperation* op);
 void ClickTypeFormatting(TDocument& doc, const TClickTypePlan& plan, TDocUpdateInfo& update, TOperation* op);
+// The caret to where the last done operation left it; with every operation undone, to where the
+// first one began; with no history it stays. The selection is dropped.
+void GoToLastEditPosition(TDocument& doc);

@@ -185,6 +185,10 @@ class TDocumentForm : public QMdiSubWindow {
   bool NavigationKey(const TKeyInput& key, bool extend);
   void PageKey(bool down, bool extend);
   bool ExtendingByKeyboard() const { return (Flags & dffKeyExtending) != 0; }
+  // The key code and the typing rhythm into the encryption's entropy pool.
+  void FeedKeyEntropy(uint8_t key, bool down);
+  // The caret is within the end-of-line warning's distance of a left-aligned or justified line's end.
+  bool NearLineEnd() const;
 
   std::unique_ptr<TDocument> Document_;
   IEditorHost& Host_;
@@ -227,6 +231,8 @@ class TDocumentForm : public QMdiSubWindow {
   uint32_t PendingChord_ = 0;
   uint8_t LastKeyCode_ = 0;
   TRect PagingReference_;
+  int64_t LastKeyDownTime_ = 0;
+  uint16_t LastKeyGap_ = 0;
 };
 
 // The pagination hooks of windowed documents: pages take their places in the view grid; typed

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/formats.h"
 #include "foundation/options.h"
 #include "platform/canvas.h"
 
@@ -65,4 +66,12 @@ class IEditorHost {
   virtual bool SaveDocument(TDocument& doc) = 0;
   virtual void CloseDocument(TDocument& doc, bool releaseWindow) = 0;
   virtual void FireEvent(int32_t event) = 0;
+
+  // The sound settings: whether an event has a sound assigned, and whether the user turned it off.
+  virtual bool EventHasSound(int32_t event) { return false; }
+  virtual bool IsEventDisabled(int32_t event) { return false; }
+  // The format brush's formats (its captured character format and the paragraph-format
+  // clipboard); false when it carries none. The format picker hands its pick to the palette.
+  virtual bool FormatBrushFormats(TCharFormatAttrs& charFormat, TParFormatAttrs& parFormat) { return false; }
+  virtual void PickFormat(const TCharFormatAttrs& format) {}
 };

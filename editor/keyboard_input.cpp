@@ -4,6 +4,7 @@
 // or change a mouse drag.
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "document/document.h"
@@ -22,6 +23,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
+#include "formats/encryption.h"
 #include "platform/codepage.h"
 #include "platform/qt/view_host_qt.h"
 
@@ -34,7 +36,8 @@ constexpr int32_t NoColumn = int32_t(0x80000000u);
 
 namespace ev {
 constexpr int32_t TypeDefaultKey = 12000, TypeKeyA = 12100, TypeDigit0 = 12200, TypeSpace = 12300,
-                  TypeCapsLock = 12420, TypeNumLock = 12430;
+                  TypeCapsLock = 12420, TypeNumLock = 12430, TypeCapsNumLockWarning = 12470,
+                  TypeEndOfLineWarning = 12500;
 }  // namespace ev
 
 bool IsNavigationKey(uint8_t k) { return k >= vk::Prior && k <= vk::Down; }
@@ -170,10 +173,26 @@ bool TDocumentForm::ExecuteHotKey(uint32_t word) {
 
 // --- Keys
 
+void TDocumentForm::FeedKeyEntropy(uint8_t key, bool down) {
+  TEncryptionManager& pool = GetEncryptionManager();
+  pool.AddEntropy(key);
+  if (!down) return;
+  // The rhythm of typing: the time since the previous key-down, when it changed.
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const uint16_t gap = uint16_t(now - LastKeyDownTime_);
+  LastKeyDownTime_ = now;
+  if (gap == LastKeyGap_) return;
+  LastKeyGap_ = gap;
+  pool.AddEntropy(uint8_t(gap));
+  pool.AddEntropy(uint8_t(gap >> 8));
+}
+
 bool TDocumentForm::KeyDown(const TKeyInput& key) {
   if (!IsLive()) return false;
   TDocument& doc = *Document_;
   const uint8_t k = key.VirtualKey;
+  FeedKeyEntropy(k, true);
   LastKeyCode_ = k;
   if (!key.AltGr && HandleHotKey(key.Shift, k)) return true;
   doc.SetState(dsClickTypeDone, false);
@@ -206,7 +225,7 @@ bool TDocumentForm::KeyDown(const TKeyInput& key) {
     return true;
   }
   if ((k == vk::Capital || k == vk::NumLock) && !key.AutoRepeat) {
-    Host_.FireEvent(k == vk::Capital ? ev::TypeCapsLock : ev::TypeNumLock);
+    if (!Host_.IsEventDisabled(ev::TypeDefaultKey)) Host_.FireEvent(k == vk::Capital ? ev::TypeCapsLock : ev::TypeNumLock);
     Flags |= k == vk::Capital ? dffCapsLockPressed : dffNumLockPressed;
     return false;
   }
@@ -231,6 +250,7 @@ bool TDocumentForm::KeyDown(const TKeyInput& key) {
 
 void TDocumentForm::KeyUp(const TKeyInput& key) {
   if (!IsLive()) return;
+  FeedKeyEntropy(key.VirtualKey, false);
   if (key.VirtualKey == vk::Control && (Flags & dffTextDrag)) {
     Flags &= ~dffDragCopies;
     SetCursorNumber(crDragText);
@@ -473,17 +493,41 @@ void TDocumentForm::TextInput(const std::u32string& text) {
 void TDocumentForm::CharInput(uint8_t code) {
   if (!IsLive() || code < 32) return;
   TDocument& doc = *Document_;
+  auto sounds = [&](int32_t event) { return Host_.EventHasSound(event) && !Host_.IsEventDisabled(event); };
+  // One warning at most, and it takes the key sound's place.
+  bool muted = false;
+  const bool lockWarning = (Flags & dffCapsLockPressed) || ((Flags & dffNumLockPressed) && code >= '0' && code <= '9');
+  if (lockWarning) {
+    if (sounds(ev::TypeCapsNumLockWarning)) {
+      Host_.FireEvent(ev::TypeCapsNumLockWarning);
+      muted = true;
+    }
+  } else if (!doc.HasSelection() && NearLineEnd() && sounds(ev::TypeEndOfLineWarning)) {
+    Host_.FireEvent(ev::TypeEndOfLineWarning);
+    muted = true;
+  }
   Flags &= ~(dffCapsLockPressed | dffNumLockPressed);
   TStateGuard guard(doc);
   guard.Include(dsTypingScroll);
   if (IsNonLetter(code)) guard.Include(dsLangKeep);
   const char ch = char(code);
   doc.ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&ch, 1), 0});
-  int32_t sound = ev::TypeDefaultKey;
-  if (code == ' ') sound = ev::TypeSpace;
-  else if (code >= '0' && code <= '9') sound = ev::TypeDigit0 + (code - '0');
-  else if (code >= 'A' && code <= 'Z') sound = ev::TypeKeyA + (code - 'A');
-  else if (code >= 'a' && code <= 'z') sound = ev::TypeKeyA + (code - 'a');
-  Host_.FireEvent(sound);
+  if (!muted && !Host_.IsEventDisabled(ev::TypeDefaultKey)) {
+    int32_t sound = 0;
+    if (code == ' ') sound = ev::TypeSpace;
+    else if (code >= '0' && code <= '9') sound = ev::TypeDigit0 + (code - '0');
+    else if (code >= 'A' && code <= 'Z') sound = ev::TypeKeyA + (code - 'A');
+    else if (code >= 'a' && code <= 'z') sound = ev::TypeKeyA + (code - 'a');
+    Host_.FireEvent(sound && Host_.EventHasSound(sound) ? sound : ev::TypeDefaultKey);
+  }
   LastKeyCode_ = 0;
+}
+
+bool TDocumentForm::NearLineEnd() const {
+  const TDocument& doc = *Document_;
+  const TParagraph& par = *doc.GetParagraph(doc.Caret.Par);
+  const int32_t align = par.Format[paAlignment];
+  if (align != 0 && align != 3 && align != ValueNotSet) return false;
+  constexpr int32_t WarningDistance = 200 * 8;  // layout pixels, in eighths
+  return par.LineWidth > 0 && par.LineWidth - doc.Caret.X < WarningDistance;
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "document/block_ops.h"
 #include "document/doc_objects.h"
 #include "document/layout_units.h"
 #include "document/document.h"
@@ -21,6 +22,7 @@
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "formats/encryption.h"
 #include "platform/qt/view_host_qt.h"
 
 namespace {
@@ -42,7 +44,7 @@ constexpr int32_t CentreOfTextArea = int32_t(0x80000000u);
 namespace ev {
 constexpr int32_t StartDrag = 10000, DragDrop = 10020, HandCapture = 10040, HandRelease = 10060,
                   MagnGlassShrink = 10100, MagnGlassEnlarge = 10120, ClickUrl = 10140, MouseClick = 13000,
-                  MouseDoubleClick = 13100;
+                  MouseDoubleClick = 13100, FormatByTemplate = 10080;
 }  // namespace ev
 
 const TEditOptions& EditOptions() {
@@ -64,12 +66,20 @@ TTextPosition At(int32_t par, int32_t pos, int32_t lineHint = 0) {
 
 uint8_t Modifiers(uint8_t keys) { return keys & (ksShift | ksAlt | ksCtrl); }
 
+// Where the pointer is, into the encryption's entropy pool, before the message is handled.
+void FeedPointEntropy(int32_t x, int32_t y) {
+  TEncryptionManager& pool = GetEncryptionManager();
+  pool.AddEntropy(uint8_t(x));
+  pool.AddEntropy(uint8_t(y));
+}
+
 }  // namespace
 
 // --- Entry points
 
 void TDocumentForm::MouseDown(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time) {
   if (!IsLive()) return;
+  FeedPointEntropy(x, y);
   LastKeys_ = keys;
   if (button == TMouseButton::Left) LeftDown(x, y, keys, time);
   else if (button == TMouseButton::Right) RightDown(x, y, keys);
@@ -77,6 +87,7 @@ void TDocumentForm::MouseDown(TMouseButton button, int32_t x, int32_t y, uint8_t
 
 void TDocumentForm::MouseMove(int32_t x, int32_t y, uint8_t keys) {
   if (!IsLive()) return;
+  FeedPointEntropy(x, y);
   LastKeys_ = keys;
   if (ClickCountdown_ > 0 && --ClickCountdown_ == 0) ClickTimeSet_ = false;
   if (Flags & dffHandDrag) return HandMove(x, y);
@@ -89,6 +100,7 @@ void TDocumentForm::MouseMove(int32_t x, int32_t y, uint8_t keys) {
 
 void TDocumentForm::MouseUp(TMouseButton button, int32_t x, int32_t y, uint8_t keys) {
   if (!IsLive()) return;
+  FeedPointEntropy(x, y);
   LastKeys_ = keys;
   const bool tracking = Flags & (dffTextDrag | dffDragSelecting | dffRectSelecting | dffPictureResize | dffHandDrag);
   if (button == TMouseButton::Right) {
@@ -116,6 +128,7 @@ void TDocumentForm::MouseUp(TMouseButton button, int32_t x, int32_t y, uint8_t k
 
 void TDocumentForm::MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time) {
   if (!IsLive()) return;
+  FeedPointEntropy(x, y);
   const uint8_t tool = Host_.MouseTool();
   if (button == TMouseButton::Right) {
     if (tool == mtMagnifyingGlass) MagnifyAt(x, y, false, keys);
@@ -208,8 +221,13 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
   }
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
   if (tool == mtFormatPicker) {
-    // The format palette takes the picked format once it exists; the tool ends either way.
-    if (HitTest(*View_, x, y).Zone != hzNoPage) Host_.ExecuteCommand(CmdMouseToolOff);
+    // The format under the point goes to the format palette, and the tool ends.
+    const THitTestInfo hit = HitTest(*View_, x, y);
+    if (hit.Zone == hzNoPage) return;
+    TCharFormatAttrs picked;
+    doc.GetCharFormatAt(hit.Pos, picked);
+    Host_.PickFormat(picked);
+    Host_.ExecuteCommand(CmdMouseToolOff);
     return;
   }
 
@@ -581,13 +599,16 @@ void TDocumentForm::EndBlock() {
       const TInternalOptions internal = OptionsHolder ? OptionsHolder->Options.Internal : TInternalOptions{};
       if (tool == mtHighlight) delta[caHighlight] = internal.Highlight_Color;
       if (tool == mtFontColor) delta[caColor] = internal.Font_Color;
-      // The format brush's captured format joins here once the brush command keeps one.
-      if (tool == mtFormatByTemplate) break;
+      if (tool == mtFormatByTemplate) {
+        TParFormatAttrs unusedPar;
+        if (!Host_.FormatBrushFormats(delta, unusedPar)) break;
+      }
       doc.ExecuteOperation(okFormatRectBlock, TFormatRectBlockParams{block, delta});
       break;
     }
+    case 2: CopyRectBlockToClipboard(doc, block); break;
     case 3: doc.ExecuteOperation(okCalculateRectBlock, TBlockParams{block}); break;
-    default: break;  // copying to the clipboard belongs to the clipboard's block copy
+    default: break;
   }
 }
 
@@ -757,7 +778,15 @@ void TDocumentForm::ApplyMouseTool() {
       if (doc.HasSelection()) View_->MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
       break;
     }
-    default: break;  // the format brush runs once the format brush command holds its captured formats
+    case mtFormatByTemplate: {
+      TFormatBrushParams p;
+      if (!Host_.FormatBrushFormats(p.CharFormat, p.ParFormat)) break;
+      doc.ExecuteOperation(okFormatBrush, p);
+      if (doc.HasSelection()) View_->MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
+      Host_.FireEvent(ev::FormatByTemplate);
+      break;
+    }
+    default: break;
   }
 }
 

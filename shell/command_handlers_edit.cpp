@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "document/block_ops.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
@@ -12,9 +13,11 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
+#include "editor/identifier_picker_form.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "platform/files.h"
+#include "platform/qt/view_host_qt.h"
 #include "shell/command_handlers.h"
 #include "shell/find_replace_window.h"
 
@@ -407,7 +410,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::SelectSentence:
     case cmd::SelectParagraph:
     case cmd::SelectPage: Select(doc, id); break;
-    case cmd::GoToLastEdit: RunDialog(cm, id, "TDocument.GoToLastEditPosition", &doc); break;
+    case cmd::GoToLastEdit: GoToLastEditPosition(doc); break;
     case cmd::UNDO:
     case cmd::REDO:
     case cmd::UNDOALL:
@@ -441,8 +444,16 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::FontCharsetConversion: ConvertSelection(doc, 6); break;
     case cmd::CodePageConversion: RunDialog(cm, id, "TConvertCodingForm", &doc); break;
     case cmd::HOTCALCIDENTLIST:
-      if (doc.DocView) doc.DocView->ScrollCaretIntoView(TScrollMode::Minimal);
-      RunDialog(cm, id, "TCalcIdentListForm", &doc);
+      if (TDocumentView* v = doc.DocView) {
+        v->ScrollCaretIntoView(TScrollMode::Minimal);
+        // The list opens just below the caret, in the window that shows it.
+        if (auto* window = dynamic_cast<TQtViewHost*>(v->Host())) {
+          const TPoint o = v->TextAreaOrigin();
+          const QPoint below(v->CaretX - v->ScrollPos.X + o.X, v->CaretY + v->CaretHeight - v->ScrollPos.Y + o.Y);
+          const QPoint screen = window->viewport()->mapToGlobal(below);
+          ShowInsertIdentifierForm(screen.x(), screen.y(), doc);
+        }
+      }
       host.FireEvent(evCalcIdents);
       break;
     case cmd::CALCULATE:

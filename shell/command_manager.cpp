@@ -14,6 +14,7 @@
 #include "foundation/options.h"
 #include "platform/codepage.h"
 #include "shell/application.h"
+#include "shell/hot_keys.h"
 
 TCommandManager* CommandManager = nullptr;
 
@@ -178,6 +179,12 @@ TCommandManager::TCommandManager(ICommandHost& host, ICommandClock& clock) : Hos
 }
 
 TCommandManager* GetCommandManager() { return CommandManager; }
+
+int32_t TCommandManager::FindHotKeyCommand(uint32_t word) const {
+  return std::max(0, GetHotKeyManager().FindCommand(word));
+}
+
+bool TCommandManager::IsChordPrefix(uint32_t word) const { return GetHotKeyManager().IsChordPrefix(word); }
 
 TOptions& TCommandManager::Options() {
   static TOptions defaults;

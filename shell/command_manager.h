@@ -178,6 +178,10 @@ class TCommandManager {
 
   void StampCommandTime();
   bool IsIdleFor(uint32_t milliseconds);
+  // The hot keys (shell/hot_keys.h): the command of a key word (0 for none and for a chord
+  // prefix), and whether a word starts a two-stroke chord.
+  int32_t FindHotKeyCommand(uint32_t word) const;
+  bool IsChordPrefix(uint32_t word) const;
 
   // Whether a command may run now; everything is allowed until the enabling rules are set.
   std::function<bool(int32_t commandId)> IsEnabled = [](int32_t) { return true; };

@@ -76,8 +76,16 @@ class TMainEditorHost : public IEditorHost {
     return true;
   }
   void StampCommandTime() override { Main_.Commands().StampCommandTime(); }
-  int32_t FindHotKeyCommand(uint32_t) override { return 0; }
-  bool IsChordPrefix(uint32_t) override { return false; }
+  int32_t FindHotKeyCommand(uint32_t hotKey) override { return Main_.Commands().FindHotKeyCommand(hotKey); }
+  bool IsChordPrefix(uint32_t hotKey) override { return Main_.Commands().IsChordPrefix(hotKey); }
+  bool FormatBrushFormats(TCharFormatAttrs& charFormat, TParFormatAttrs& parFormat) override {
+    const TCommandManager& cm = Main_.Commands();
+    if (!cm.Brush.Present) return false;
+    charFormat = cm.Brush.CharFormat;
+    if (cm.ParFormatClipboard.HasContent) parFormat = cm.ParFormatClipboard.ParFormat;
+    else ClearParFormatAttrs(parFormat);
+    return true;
+  }
   TImageData CommandImage(int32_t) override { return {}; }
   std::string CommandHint(int32_t command) override {
     return command == 4225 ? "Previous page" : command == 4226 ? "Next page" : std::string();

@@ -1,6 +1,7 @@
 #include "shell/program_entry.h"
 
 #include "shell/find_replace_window.h"
+#include "shell/hot_keys_filter.h"
 #include "shell/main_form.h"
 #include "shell/password_dialog.h"
 #include "shell/service_steps.h"
@@ -12,4 +13,5 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterEncryptionSteps(registry);
   RegisterFindReplaceSteps(registry);
   RegisterMainFormSteps(registry);
+  RegisterHotKeySteps(registry);
 }

@@ -7,11 +7,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <set>
 #include <string>
 
 #include "document/block_selection.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
+#include "document/edit_ops.h"
+#include "document/insert_ops.h"
 #include "document/layout_units.h"
 #include "document/line_breaking.h"
 #include "document/move_step.h"
@@ -30,6 +33,7 @@
 #include "foundation/services.h"
 #include "foundation/streams.h"
 #include "formats/bitmap.h"
+#include "formats/insert_services.h"
 #include "formats/png.h"
 #include "platform/codepage.h"
 #include "platform/fake/files_fake.h"
@@ -288,6 +292,20 @@ TEST_F(InputFixture, AltDragMakesABlockThatTheReleaseHandsOnByItsMode) {
                                            [&](TDocument&, const TOperationParams& p, TDocUpdateInfo&, TOperation*) {
                                              deleted.push_back(std::get<TBlockParams>(p.Value).Block);
                                            }};
+  // The block's lines are copied through the program's RTF writer and reader.
+  struct TRealInsertServices {
+    TInsertServices Saved = InsertServices();
+    TRealInsertServices() { InstallInsertServices(); }
+    ~TRealInsertServices() { InsertServices() = Saved; }
+  } rtf;
+  std::vector<std::string> copies;
+  TScopedOverride<std::function<bool(TDocument&, const TTextRange&, uint8_t)>> clipboard{
+      EditEnvironment().CopyRangeToClipboard, [&](TDocument& holder, const TTextRange& r, uint8_t markers) {
+        std::string text;
+        for (int32_t par = r.Start.Par; par <= r.End.Par; ++par) text += (par ? "/" : "") + Text(holder, par);
+        if (markers == cmRectangular) copies.push_back(text);
+        return true;
+      }};
   Open("alpha beta gamma\\par second line\\par third line\\par");
   struct Case {
     Qt::KeyboardModifiers mods;
@@ -311,6 +329,19 @@ TEST_F(InputFixture, AltDragMakesABlockThatTheReleaseHandsOnByItsMode) {
   }
   ASSERT_EQ(deleted.size(), 1u);  // only Ctrl deletes
   EXPECT_EQ(deleted[0].Mode, 0);
+  // Alt alone copies the block: a piece of each line, each ending a paragraph, marked rectangular.
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string lines[] = {"alpha beta gamma", "second line", "third line"};
+  size_t from = 0;
+  for (const std::string& line : lines) {
+    const size_t slash = copies[0].find('/', from);
+    ASSERT_NE(slash, std::string::npos) << copies[0];
+    const std::string piece = copies[0].substr(from, slash - from);
+    EXPECT_FALSE(piece.empty()) << copies[0];
+    EXPECT_NE(line.find(piece, 1), std::string::npos) << piece;  // from within the line, not its start
+    from = slash + 1;
+  }
+  EXPECT_EQ(from, copies[0].size());
 }
 
 TEST_F(InputFixture, MouseToolsAndTheClicksThatRunCommands) {
@@ -342,6 +373,116 @@ TEST_F(InputFixture, MouseToolsAndTheClicksThatRunCommands) {
   ASSERT_EQ(Host.Popups.size(), 1u);
   EXPECT_EQ(Host.Popups[0], (std::vector<std::string>{"TEXTFORMATMENU", "CLIPBOARDMENU"}));
   EXPECT_EQ(Doc().Caret.Par, 5);
+}
+
+TEST_F(InputFixture, TheFormatBrushFormatsWhatIsDraggedOverAndThePickerTakesAFormat) {
+  Open("alpha \\b beta\\b0  gamma\\par");
+  auto boldAt = [&](int32_t pos) {
+    TTextPosition at;
+    at.Pos = pos;
+    TCharFormatAttrs f;
+    Doc().GetCharFormatAt(at, f);
+    return f[caBold];
+  };
+  // The brush: the dragged-over text takes its format, the selection goes.
+  Host.Tool = mtFormatByTemplate;
+  Host.BrushPresent = true;
+  ClearCharFormatAttrs(Host.BrushChar);
+  Host.BrushChar[caItalic] = 1;
+  ClearParFormatAttrs(Host.BrushPar);
+  Host.BrushPar[paAlignment] = 1;
+  Clock += 1000;
+  Mouse(QEvent::MouseButtonPress, PointOf(0, 0), Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, PointOf(0, 3), Qt::NoButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, PointOf(0, 3), Qt::LeftButton, Qt::NoButton);
+  TTextPosition at;
+  at.Pos = 1;
+  TCharFormatAttrs f;
+  Doc().GetCharFormatAt(at, f);
+  EXPECT_EQ(f[caItalic], 1);
+  at.Pos = 8;
+  Doc().GetCharFormatAt(at, f);
+  EXPECT_NE(f[caItalic], 1);
+  EXPECT_EQ(Doc().GetParagraph(0)->Format[paAlignment], 1);
+  EXPECT_FALSE(Doc().HasSelection());
+  EXPECT_EQ(Host.Events, (std::vector<int32_t>{10080}));  // and no click sound
+  // A brush that carries nothing leaves the text alone.
+  Host.BrushPresent = false;
+  Host.Events.clear();
+  Clock += 1000;
+  Mouse(QEvent::MouseButtonPress, PointOf(0, 12), Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, PointOf(0, 15), Qt::NoButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, PointOf(0, 15), Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(Host.Events.empty());
+
+  // The picker: the format under the point goes to the palette and the tool ends; beside the
+  // page nothing happens.
+  Host.Tool = mtFormatPicker;
+  Host.Commands.clear();
+  const TRect page = View().GetPageRect(0);
+  const TPoint gap = Form->DocToWindow({page.Left + 20, page.Top - 3});
+  Click(QPoint(gap.X, gap.Y));
+  EXPECT_TRUE(Host.PickedFormats.empty());
+  Click(PointOf(0, 8));
+  ASSERT_EQ(Host.PickedFormats.size(), 1u);
+  EXPECT_EQ(Host.PickedFormats[0][caBold], 1);
+  EXPECT_EQ(Host.Commands, (std::vector<int32_t>{700}));
+  EXPECT_EQ(boldAt(8), 1);
+}
+
+TEST_F(InputFixture, KeySoundsAndTheLockAndLineEndWarnings) {
+  constexpr int32_t DefaultKey = 12000, KeyA = 12100, Digit5 = 12205, CapsLock = 12420, NumLock = 12430,
+                    LockWarning = 12470, LineEndWarning = 12500;
+  Open("x\\par");
+  struct Case {
+    const char* Name;
+    std::set<int32_t> WithSound, Disabled;
+    Qt::Key Lock;  // pressed first, unless Key_unknown
+    const char* Typed;
+    std::vector<int32_t> Events;
+  } cases[] = {
+      {"a letter without a sound of its own", {}, {}, Qt::Key_unknown, "a", {DefaultKey}},
+      {"a letter with its own sound", {KeyA}, {}, Qt::Key_unknown, "a", {KeyA}},
+      {"a digit with its own sound", {Digit5}, {}, Qt::Key_unknown, "5", {Digit5}},
+      {"typing sounds off", {KeyA, LockWarning}, {DefaultKey}, Qt::Key_CapsLock, "a", {LockWarning}},
+      {"Caps Lock warns once, in the key sound's place", {LockWarning}, {}, Qt::Key_CapsLock, "ab",
+       {CapsLock, LockWarning, DefaultKey}},
+      {"no warning sound: the key sound", {}, {}, Qt::Key_CapsLock, "a", {CapsLock, DefaultKey}},
+      {"the warning turned off", {LockWarning}, {LockWarning}, Qt::Key_CapsLock, "a", {CapsLock, DefaultKey}},
+      {"Num Lock warns only of a digit", {LockWarning}, {}, Qt::Key_NumLock, "a", {NumLock, DefaultKey}},
+      {"Num Lock then a digit", {LockWarning}, {}, Qt::Key_NumLock, "5", {NumLock, LockWarning}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Host.EventsWithSound = c.WithSound;
+    Host.DisabledEvents = c.Disabled;
+    Host.Events.clear();
+    if (c.Lock != Qt::Key_unknown) Key(c.Lock);
+    for (const char* t = c.Typed; *t; ++t) Key(Qt::Key_A, Qt::NoModifier, QString(QChar(*t)));
+    EXPECT_EQ(Host.Events, c.Events);
+  }
+
+  // Near the right end of a left-aligned line the end-of-line warning sounds instead of the key;
+  // not in a centred paragraph, not over a selection.
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word ";
+  Open(words + "\\par\\qc " + words + "\\par");
+  Host.EventsWithSound = {LineEndWarning};
+  Host.DisabledEvents = {};
+  for (int32_t par : {0, 1}) {
+    const TParLine& first = *Doc().GetParagraph(par)->GetLine(0);
+    View().SetCaret(par, first.CharCount - 1, 0, TCaretMoveFlags::ClearSelection);
+    Host.Events.clear();
+    Key(Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_EQ(Host.Events, (std::vector<int32_t>{par == 0 ? LineEndWarning : DefaultKey})) << par;
+  }
+  const int32_t end = Doc().GetParagraph(0)->GetLine(0)->CharCount - 1;
+  View().SetCaret(0, end, 0, TCaretMoveFlags::ClearSelection);
+  Doc().SetSelection(0, end - 3, 0, end);
+  ASSERT_TRUE(Doc().HasSelection());
+  Host.Events.clear();
+  Key(Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_EQ(Host.Events, (std::vector<int32_t>{DefaultKey}));
 }
 
 TEST_F(InputFixture, DraggingAPicturesCornerScalesItInProportionAndUndoes) {

@@ -18,6 +18,10 @@ class TRecordingEditorHost : public IEditorHost {
   uint8_t Tool = 0;
   std::map<uint32_t, int32_t> HotKeys;  // hot-key word to command
   std::set<uint32_t> ChordPrefixes;
+  std::set<int32_t> EventsWithSound, DisabledEvents;
+  bool BrushPresent = false;
+  TCharFormatAttrs BrushChar{};
+  TParFormatAttrs BrushPar{};
   // Records.
   std::vector<int32_t> Commands;
   std::vector<int32_t> Events;
@@ -28,6 +32,7 @@ class TRecordingEditorHost : public IEditorHost {
   int InterfaceInvalidations = 0;
   int StatusSaves = 0, StatusRestores = 0;
   std::vector<std::string> StatusMessages;
+  std::vector<TCharFormatAttrs> PickedFormats;
 
   bool ExecuteCommand(int32_t command) override {
     Commands.push_back(command);
@@ -57,4 +62,12 @@ class TRecordingEditorHost : public IEditorHost {
   }
   void CloseDocument(TDocument& doc, bool) override { Closed.push_back(&doc); }
   void FireEvent(int32_t event) override { Events.push_back(event); }
+  bool EventHasSound(int32_t event) override { return EventsWithSound.count(event) > 0; }
+  bool IsEventDisabled(int32_t event) override { return DisabledEvents.count(event) > 0; }
+  bool FormatBrushFormats(TCharFormatAttrs& c, TParFormatAttrs& p) override {
+    c = BrushChar;
+    p = BrushPar;
+    return BrushPresent;
+  }
+  void PickFormat(const TCharFormatAttrs& format) override { PickedFormats.push_back(format); }
 };

@@ -9,6 +9,7 @@
 //   idstrings "number<TAB>text" lines -> count, ascending ids, packed length/offset words, texts
 //   menu      indented menu outline -> menu byte stream (see menu_format below)
 //   tips      one tip a line -> Windows-1252 tips joined and each ended by CR LF
+//   hotkeys   "command<TAB>key[<TAB>key...]" lines -> N hot-key words, then N command ids (u32 each)
 #include <iconv.h>
 
 #include <algorithm>
@@ -189,6 +190,80 @@ Bytes BuildTips(const std::string& path) {
   return b;
 }
 
+// hotkey_format: a key is [Ctrl+][Shift+][Alt+]NAME, a two-stroke chord NAME,NAME (the second
+// stroke has no shift state). NAME: a letter, a digit, F1-F24, one of the names below, or #n for a
+// raw key code n. The word: byte 0 shift (1 Shift, 2 Alt, 4 Ctrl), byte 1 the key, byte 2 the
+// second stroke.
+uint32_t KeyCodeOf(const std::string& name, const std::string& where) {
+  static const std::map<std::string, uint32_t> names = {
+      {"Backspace", 0x08}, {"Tab", 0x09},      {"Clear", 0x0C},     {"Enter", 0x0D},      {"Esc", 0x1B},
+      {"Space", 0x20},     {"Left", 0x25},     {"Up", 0x26},        {"Right", 0x27},      {"Down", 0x28},
+      {"Ins", 0x2D},       {"Del", 0x2E},      {"NumPlus", 0x6B},   {"NumMinus", 0x6D},   {"equals", 0xBB},
+      {"comma", 0xBC},     {"minus", 0xBD},    {"period", 0xBE},    {"grave", 0xC0},      {"lbracket", 0xDB},
+      {"rbracket", 0xDD},  {"apostrophe", 0xDE}};
+  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+    return static_cast<uint8_t>(name[0]);
+  try {
+    size_t used = 0;
+    if (name.size() > 1 && name[0] == 'F') {
+      const int n = std::stoi(name.substr(1), &used);
+      if (used == name.size() - 1 && n >= 1 && n <= 24) return 0x6F + static_cast<uint32_t>(n);
+    }
+    if (name.size() > 1 && name[0] == '#') {
+      const int n = std::stoi(name.substr(1), &used);
+      if (used == name.size() - 1 && n > 0 && n < 256) return static_cast<uint32_t>(n);
+    }
+  } catch (...) {
+  }
+  const auto it = names.find(name);
+  if (it == names.end()) throw Failure(where + ": unknown key " + name);
+  return it->second;
+}
+
+uint32_t HotKeyWord(std::string key, const std::string& where) {
+  uint32_t shift = 0;
+  for (const auto& [prefix, bit] : {std::pair<std::string, uint32_t>{"Ctrl+", 4}, {"Shift+", 1}, {"Alt+", 2}})
+    if (key.compare(0, prefix.size(), prefix) == 0 && key.size() > prefix.size()) {
+      shift |= bit;
+      key.erase(0, prefix.size());
+    }
+  const size_t comma = key.find(',');
+  const uint32_t first = KeyCodeOf(key.substr(0, comma), where);
+  const uint32_t second = comma == std::string::npos ? 0 : KeyCodeOf(key.substr(comma + 1), where);
+  return shift | (first << 8) | (second << 16);
+}
+
+Bytes BuildHotKeys(const std::string& path) {
+  std::vector<uint32_t> words, commands;
+  std::map<uint32_t, int> seen;
+  int lineNo = 0;
+  for (const std::string& line : SplitLines(ReadFile(path))) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    const std::string where = path + ":" + std::to_string(lineNo);
+    std::istringstream fields(line);
+    long command = 0;
+    if (!(fields >> command) || command < 0) throw Failure(where + ": expected command<TAB>key...");
+    if (!commands.empty() && static_cast<uint32_t>(command) <= commands.back())
+      throw Failure(where + ": commands must ascend, each on one line");
+    std::string key;
+    int keys = 0;
+    while (fields >> key) {
+      const uint32_t word = HotKeyWord(key, where);
+      if (seen.count(word)) throw Failure(where + ": key " + key + " already bound on line " + std::to_string(seen[word]));
+      seen[word] = lineNo;
+      words.push_back(word);
+      commands.push_back(static_cast<uint32_t>(command));
+      ++keys;
+    }
+    if (!keys) throw Failure(where + ": a command without a key");
+  }
+  Bytes b;
+  for (uint32_t w : words) PutU32(b, w);
+  for (uint32_t c : commands) PutU32(b, c);
+  return b;
+}
+
 std::string CString(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
@@ -227,6 +302,8 @@ std::vector<Res> CompileManifest(const std::string& manifest) {
       data = BuildMenu(path);
     } else if (kind == "tips") {
       data = BuildTips(path);
+    } else if (kind == "hotkeys") {
+      data = BuildHotKeys(path);
     } else {
       throw Failure(manifest + ":" + std::to_string(lineNo) + ": unknown kind " + kind);
     }

@@ -1,0 +1,121 @@
+// Keys pressed in the running program's document window go through the hot-key table.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "document/document.h"
+#include "document/tags.h"
+#include "document/undo.h"
+#include "document/view.h"
+#include "platform/qt/view_host_qt.h"
+#include "shell/command_ids.h"
+#include "tests/e2e/app_harness.h"
+
+namespace {
+
+// A document to type into: a private copy of a corpus file (the program makes no empty document
+// at start-up by itself).
+std::vector<std::string> ArgsWithAFile() {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) return {};
+  return {"-dls", "-dss", "-nsp", file};
+}
+
+TEST(EndToEndKeys, EnterBackspaceAndAChordEditTheDocument) {
+  const std::vector<std::string> args = ArgsWithAFile();
+  if (args.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(args);
+  ASSERT_EQ(app.DocumentCount(), 1);
+  app.SetCaret(0, 0);
+  const std::string original = app.DocumentText();
+  app.TypeText("Hello world");
+  app.Key(0x0D);  // Enter: a new paragraph
+  app.TypeText("Seconds");
+  app.Key(0x08);  // Backspace
+  const std::string typed = app.DocumentText();
+  EXPECT_EQ(typed.substr(0, 18), "Hello world/Second") << typed;
+  EXPECT_EQ(typed.size(), original.size() + 18);  // one paragraph end more, one letter less
+  app.Key('K', 4);  // Ctrl+K waits ...
+  EXPECT_EQ(app.DocumentText(), typed);
+  app.Key('L');  // ... and L completes the chord: select the line, typing nothing
+  EXPECT_EQ(app.DocumentText(), typed);
+  ASSERT_TRUE(app.ActiveDocument()->HasSelection());
+  EXPECT_EQ(app.ActiveDocument()->Selection.Start.Par, 1);
+  EXPECT_EQ(app.ActiveDocument()->Selection.Start.Pos, 0);
+  app.Key(0x2E);  // Delete takes the selected line
+  EXPECT_EQ(app.DocumentText().substr(0, 12), "Hello world/");
+  EXPECT_EQ(app.DocumentText().find("Second"), std::string::npos);
+  EXPECT_TRUE(app.Messages().empty());
+}
+
+TEST(EndToEndKeys, GoingToTheLastEditAndTheFunctionListAtTheCaret) {
+  const std::vector<std::string> args = ArgsWithAFile();
+  if (args.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(args);
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TDocument& doc = *app.ActiveDocument();
+  // No history: the caret stays.
+  app.SetCaret(0, 2);
+  app.Execute(cmd::GoToLastEdit);
+  EXPECT_EQ(doc.Caret.Par, 0);
+  EXPECT_EQ(doc.Caret.Pos, 2);
+  app.SetCaret(0, 0);
+  app.TypeText("one two");
+  app.Key(0x0D);
+  app.TypeText("three");
+  app.Select(0, 0, 0, 3);
+  app.Execute(cmd::GoToLastEdit);
+  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_EQ(doc.Caret.Par, 1);
+  EXPECT_EQ(doc.Caret.Pos, 5);
+  // With everything undone: where the first edit began.
+  doc.OperationManager()->UndoAll();
+  app.SetCaret(0, 3);
+  app.Execute(cmd::GoToLastEdit);
+  EXPECT_EQ(doc.Caret.Par, 0);
+  EXPECT_EQ(doc.Caret.Pos, 0);
+
+  // The calculator's function list opens just below the caret.
+  app.TypeText("abc");
+  app.Execute(cmd::HOTCALCIDENTLIST);
+  QWidget* list = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::Popup) list = w;
+  ASSERT_NE(list, nullptr);
+  const TDocumentView& v = *doc.DocView;
+  auto* window = dynamic_cast<TQtViewHost*>(v.Host());
+  ASSERT_NE(window, nullptr);
+  const TPoint o = v.TextAreaOrigin();
+  const QPoint below = window->viewport()->mapToGlobal(
+      QPoint(v.CaretX - v.ScrollPos.X + o.X, v.CaretY + v.CaretHeight - v.ScrollPos.Y + o.Y));
+  EXPECT_EQ(list->pos(), below);
+  list->close();
+  app.ProcessEvents();
+}
+
+// Tab belongs to the text; Ctrl+Tab goes on to the next document window.
+TEST(EndToEndKeys, TabTypesATabAndCtrlTabSwitchesDocuments) {
+  const std::string first = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string second = e2e::CorpusFile("pandoc/rtf/heading.rtf");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", first, second});
+  ASSERT_EQ(app.DocumentCount(), 2);
+  TDocument* before = app.ActiveDocument();
+  app.SetCaret(0, 0);
+  const std::string text = app.DocumentText();
+  app.Key(0x09);
+  EXPECT_EQ(app.DocumentText(), char(scTab) + text);
+  // The window area highlights the next window while Ctrl is held and activates it when Ctrl goes up.
+  app.Key(0x09, 4);
+  auto* window = dynamic_cast<TQtViewHost*>(before->DocView->Host());
+  ASSERT_NE(window, nullptr);
+  QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  QApplication::sendEvent(window, &ctrlUp);
+  app.ProcessEvents();
+  EXPECT_NE(app.ActiveDocument(), before);
+  EXPECT_EQ(app.DocumentCount(), 2);
+}
+
+}  // namespace
