@@ -9,6 +9,7 @@
 #include "document/paste_source.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
+#include "shell/hot_keys.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"
 
@@ -75,6 +76,8 @@ TBoundMenu* MainMenuBinding(TMainForm& form) {
 void BuildMainMenus(TMainForm& form) {
   auto* state = new TMainMenuState(form);
   TCommandManager& cm = form.Commands();
+  // The captions show the keys of the hot-key table.
+  CommandKeyTextHook() = CommandHotKeyText;
   AttachCommandEnabling(cm, state->Context);
   state->Menu = BindMenuResource(form.menuBar(), "MAINMENU", cm, state->Context);
   if (QClipboard* clipboard = QGuiApplication::clipboard())
