@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "shell/event_steps.h"
 #include "shell/password_dialog.h"
 #include "shell/plain_main_window.h"
 #include "shell/service_steps.h"
@@ -7,6 +8,7 @@
 
 void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> params, const std::string& startDir) {
   RegisterShellStartupSteps(registry, std::move(params), startDir);
+  RegisterEventSteps(registry);
   RegisterServiceSteps(registry);
   RegisterEncryptionSteps(registry);
   RegisterPlainProgramSteps(registry);
