@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kGeneralSection = "General Settings";
 constexpr const char* kDisabledSection = "Disabled Events";
 constexpr int64_t kUnpackBlock = 16384;
+constexpr int32_t kMaxDisabledEntries = 65536;
 }  // namespace
 
 // ---- TSoundSettings ----
@@ -40,7 +41,8 @@ bool TSoundSettings::LoadFromFile(const std::string& fileName) {
     ini.OpenKey(kGeneralSection);
     SchemeFileName = ini.ReadString("SoundScheme", "");
     ini.OpenKey(kDisabledSection);
-    const int32_t count = ini.ReadInteger("Count", 0, 2147483647, 0);
+    // A count far beyond any list the program writes would only make the loop below run long.
+    const int32_t count = std::min(ini.ReadInteger("Count", 0, 2147483647, 0), kMaxDisabledEntries);
     for (int32_t i = 0; i < count; ++i) {
       // A missing or unreadable entry adds nothing; the count alone never makes the list grow.
       const std::string text = ini.ReadString(std::to_string(i), "");

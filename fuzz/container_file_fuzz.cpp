@@ -22,14 +22,19 @@ void Walk(const TDPElementList& list, int depth) {
   }
 }
 
-std::string ScratchFile() {
-  static std::string name = [] {
-    std::string pattern = "/tmp/qm-container-fuzz-XXXXXX";
-    const int fd = mkstemp(pattern.data());
+// One scratch file for the whole run, removed at exit.
+struct TScratchFile {
+  std::string Name = "/tmp/qm-container-fuzz-XXXXXX";
+  TScratchFile() {
+    const int fd = mkstemp(Name.data());
     if (fd >= 0) close(fd);
-    return pattern;
-  }();
-  return name;
+  }
+  ~TScratchFile() { unlink(Name.c_str()); }
+};
+
+const std::string& ScratchFile() {
+  static TScratchFile file;
+  return file.Name;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Playing wave files and the message beeps, so that the sound manager runs the same over the
 // desktop's audio and over a recording fake in tests.
 #pragma once
+#include <cstdint>
 #include <string>
 
 enum class TBeepKind { Warning, Error, Information, Question };
@@ -23,3 +24,6 @@ class ISoundPlayer {
 
 // Whether Bytes begin as a RIFF wave file ("RIFF", size, "WAVE").
 bool LooksLikeWaveFile(const std::string& bytes);
+// How long the wave whose first bytes are Head plays, from its format and data chunks; -1 when
+// the head does not tell.
+int64_t WaveDurationMs(const std::string& head);

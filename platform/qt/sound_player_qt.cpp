@@ -1,6 +1,7 @@
 #include "platform/qt/sound_player_qt.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QEventLoop>
 #include <QFile>
 #include <QSoundEffect>
@@ -24,8 +25,8 @@ bool TQtSoundPlayer::PlayWaveFile(const std::string& fileName, TPlayFlags flags)
   if (flags.NoStop && Impl_->Busy()) return false;
   QFile file(QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size())));
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = file.read(12);
-  if (!LooksLikeWaveFile(head.toStdString())) return false;
+  const std::string head = file.read(4096).toStdString();
+  if (!LooksLikeWaveFile(head)) return false;
   file.close();
 
   Stop();
@@ -49,7 +50,9 @@ bool TQtSoundPlayer::PlayWaveFile(const std::string& fileName, TPlayFlags flags)
   QObject::connect(effect, &QSoundEffect::statusChanged, &loop, [&] {
     if (effect->status() == QSoundEffect::Error) loop.quit();
   });
-  timeout.start(SyncTimeoutMs);
+  // Without a working output a sound may never start: wait no longer than the sound lasts.
+  const int64_t duration = WaveDurationMs(head);
+  timeout.start(duration < 0 ? SyncTimeoutMs : static_cast<int>(std::min<int64_t>(SyncTimeoutMs, duration + 1000)));
   if (effect->status() != QSoundEffect::Error) loop.exec(QEventLoop::ExcludeUserInputEvents);
   const bool ok = effect->status() != QSoundEffect::Error;
   Stop();

@@ -249,6 +249,11 @@ TEST_F(Sounds, SettingsFileSkipsMissingEntriesAndSavesWhole) {
   EXPECT_EQ(back.DisabledEvents, (std::vector<int32_t>{12000}));
   EXPECT_EQ(ReadWhole(file).find("220"), std::string::npos);  // the old list is gone
 
+  // A hostile count does not keep the reader busy.
+  const std::string huge = WriteFile("huge.qsd", "[Disabled Events]\nCount=2147483647\n1=4200\n");
+  ASSERT_TRUE(s.LoadFromFile(huge));
+  EXPECT_EQ(s.DisabledEvents, (std::vector<int32_t>{evBold}));
+
   TSoundSettings none;
   none.LoadFromFile(Dir + "/missing.qsd");
   EXPECT_TRUE(none.SchemeFileName.empty());
