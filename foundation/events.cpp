@@ -4,6 +4,9 @@
 #include <array>
 #include <string>
 
+#include "foundation/resource_tables.h"
+#include "platform/resources.h"
+
 namespace {
 // Sorted by name with an ordinal compare ('_' after the letters and digits).
 constexpr std::array<TEventName, 109> kEventNames = {{
@@ -39,6 +42,11 @@ TEventManager* g_eventManager = nullptr;
 }  // namespace
 
 std::span<const TEventName> EventNames() { return kEventNames; }
+
+std::string EventDisplayName(int32_t eventId) {
+  if (eventId < 0) return {};
+  return FindIdString(LoadNamedResource("EVENTNAMES", "EVENTNAMES"), static_cast<uint32_t>(eventId));
+}
 
 TEventHandler::TEventHandler() {
   if (g_eventManager) g_eventManager->AddHandler(*this);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "foundation/quick_list.h"
@@ -42,6 +43,9 @@ struct TEventName {
 
 // The whole event table, sorted by Name (ordinal compare) for the name search.
 std::span<const TEventName> EventNames();
+
+// The name the sound settings show for an event (Windows-1252); empty for events not offered there.
+std::string EventDisplayName(int32_t eventId);
 
 // ---- Handlers and the manager ----
 

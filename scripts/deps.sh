@@ -2,8 +2,8 @@
 # Installs the Debian packages the build and the tests need, only when one is missing.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  build-essential cmake ninja-build pkg-config python3
+  qt6-base-dev libgl-dev qt6-multimedia-dev
   zlib1g-dev libjpeg62-turbo-dev
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -29,6 +29,7 @@ seeds_for() {
     write_reader) echo "$corpus/libwps-reference/wri $corpus/poi/wri $corpus/tika/wri" ;;
     word_reader) echo "$corpus/wv/doc $corpus/tika/doc $corpus/poi/doc" ;;
     metafile) echo "fuzz/metafile_seeds" ;;  # the corpus has metafiles only inside RTF
+    container_file) echo "fuzz/container_seeds" ;;
     *) echo "" ;;
   esac
 }

@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "shell/event_steps.h"
 #include "shell/find_replace_window.h"
 #include "shell/hot_keys_filter.h"
 #include "shell/main_form.h"
@@ -9,6 +10,7 @@
 
 void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> params, const std::string& startDir) {
   RegisterShellStartupSteps(registry, std::move(params), startDir);
+  RegisterEventSteps(registry);
   RegisterServiceSteps(registry);
   RegisterEncryptionSteps(registry);
   RegisterFindReplaceSteps(registry);

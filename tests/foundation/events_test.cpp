@@ -42,6 +42,17 @@ TEST(EventNames, UnknownNamesAreMinusOne) {
   EXPECT_TRUE(TEventManager::FindEventName(12126).empty());
 }
 
+TEST(EventNames, DisplayNamesBelongToTableEvents) {
+  int named = 0;
+  for (const TEventName& e : EventNames())
+    if (!EventDisplayName(e.Id).empty()) ++named;
+  EXPECT_EQ(named, 68);  // every display name is for an event of the table
+  EXPECT_EQ(EventDisplayName(evStart), "Program Start");
+  EXPECT_EQ(EventDisplayName(evTypeEndOfLineWarning), "Type - \"End Of Line\" Warning");
+  EXPECT_EQ(EventDisplayName(evTypeKeyA), "");
+  EXPECT_EQ(EventDisplayName(evMouseDoubleClick), "");
+}
+
 class TRecorder : public TEventHandler {
  public:
   TRecorder(std::vector<std::string>& log, std::string name) : Log_(log), Name_(std::move(name)) {}

@@ -1,0 +1,163 @@
+#include "shell/event_steps.h"
+
+#include <functional>
+#include <memory>
+
+#include "document/document.h"
+#include "foundation/container_file.h"
+#include "foundation/events.h"
+#include "foundation/help.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/sounds.h"
+#include "platform/file_system.h"
+#include "platform/files.h"
+#include "platform/qt/sound_player_qt.h"
+#include "shell/command_ids.h"
+#include "shell/command_line.h"
+#include "shell/command_manager.h"
+#include "shell/help_window.h"
+#include "shell/message_box.h"
+
+namespace {
+
+constexpr const char* kDefaultSoundSettings = "Quillmar.qsd";
+
+ISoundPlayer* g_playerOverride = nullptr;
+std::unique_ptr<ISoundPlayer> g_player;
+
+// Asks through whatever message-box service is installed at the time of the question.
+class TCurrentBoxes : public IMessageBoxService {
+ public:
+  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    return MessageBoxService().Show(text, kind, buttons);
+  }
+};
+TCurrentBoxes g_boxes;
+std::function<void(int32_t)> g_previousCommandEvents;
+
+std::string FileNamePart(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  // The switch names a file beside the program, never a path elsewhere.
+  return base.empty() || base == "." || base == ".." ? std::string(kDefaultSoundSettings) : base;
+}
+
+bool IsFile(const std::string& path) {
+  sysfiles::TFileInfo info;
+  return sysfiles::FileSystem().Info(path, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular;
+}
+
+std::string UserDataFolder() {
+  const std::string home = sysfiles::DataHomeFolder();
+  return home.empty() ? std::string() : home + "Quillmar/";
+}
+
+}  // namespace
+
+void SetSoundPlayerOverride(ISoundPlayer* player) { g_playerOverride = player; }
+
+bool HandleHelpRequest(const TDialogRequest& request) {
+  if (request.Form == "THelpManager.ShowTopic") {
+    GetHelpManager().ShowTopic(request.HelpContext);
+    return true;
+  }
+  if (request.Form == "THelpManager") {
+    if (request.Command == cmd::HelpIndex)
+      GetHelpManager().ShowIndex();
+    else
+      GetHelpManager().ShowContents();
+    return true;
+  }
+  return false;
+}
+
+std::string SoundSettingsFileToRead(const std::string& name) {
+  const std::string base = FileNamePart(name);
+  const std::string user = UserDataFolder();
+  if (!user.empty() && IsFile(user + base)) return user + base;
+  const std::string program = sysfiles::ProgramFolder();
+  return program.empty() ? std::string() : program + "data/" + base;
+}
+
+std::string SoundSettingsFileToWrite(const std::string& name) {
+  const std::string user = UserDataFolder();
+  return user.empty() ? std::string() : user + FileNamePart(name);
+}
+
+void RegisterEventSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+
+  registry.Add(P::EarlySetUp, o::EventManager, "EventManager", [] {
+    CreateEventManager();
+    DocumentEnvironment().FireEvent = [](int32_t id) { FireEvent(id); };
+    // A hook already in place (a test's log) still hears every event first.
+    g_previousCommandEvents = CommandServices().FireEvent;
+    CommandServices().FireEvent = [](int32_t id) {
+      if (g_previousCommandEvents) g_previousCommandEvents(id);
+      FireEvent(id);
+    };
+  });
+  // After the constants: the manager reads the switches of the command line.
+  registry.Add(P::EarlySetUp, o::InitConstants + 10, "SoundManager", [] {
+    if (!g_playerOverride && !g_player) g_player = std::make_unique<TQtSoundPlayer>();
+    TSoundEnvironment env;
+    env.Player = g_playerOverride ? g_playerOverride : g_player.get();
+    env.Boxes = &g_boxes;
+    env.MsgBeep = [] { return !OptionsHolder || OptionsHolder->Options.General.MsgBeep; };
+    const std::string name = GetSwitchValue(swSoundSettingsFileName, kDefaultSoundSettings);
+    env.SettingsFileName = SoundSettingsFileToRead(name);
+    env.SaveSettingsFileName = SoundSettingsFileToWrite(name);
+    env.DontLoadSettings = HasSwitch(swDontLoadSettings);
+    env.DontSaveSettings = HasSwitch(swDontSaveSettings);
+    delete SoundManager;
+    SoundManager = new TSoundManager(std::move(env));
+
+    DataPluginPrompts().RetryOpen = [](const std::string& fileName) {
+      MessageBoxService().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+      return false;
+    };
+    DataPluginPrompts().ShowNotValid = [](const std::string& fileName) {
+      MessageBoxService().Show(FormatMsg(7440, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+    };
+  });
+
+  registry.Add(P::Run, o::ProgramStartEvent - 10, "HelpHooks", [] {
+    HelpHooks().LoadViewer = LoadHelpWindow;
+    HelpHooks().Boxes = &g_boxes;
+  });
+  // The help commands reach help as dialog requests; the hook in place keeps every other form.
+  registry.Add(P::Run, o::MainWindow + 5, "HelpRequests", [] {
+    auto& dialogs = CommandServices().ExecuteDialog;
+    dialogs = [next = dialogs](TDialogRequest& request) {
+      if (HandleHelpRequest(request)) return true;
+      return next ? next(request) : false;
+    };
+  });
+  registry.Add(P::Run, o::ProgramStartEvent, "ProgramStartEvent", [] { FireEvent(evStart); });
+  registry.Add(P::Run, o::ProgramExitEvent, "ProgramExitEvent", [] {
+    // The exit sound plays to its end before the program goes on to close.
+    if (SoundManager) SoundManager->Async = false;
+    FireEvent(evExit);
+    if (SoundManager) SoundManager->Async = true;
+  });
+
+  registry.Add(P::FinalFreeing, o::HelpManager, "FreeHelpManager", [] {
+    FreeHelpManager();
+    FreeHelpWindow();
+    HelpHooks() = {};
+  });
+  registry.Add(P::FinalFreeing, o::FreeSoundManager, "FreeSoundManager", [] {
+    DataPluginPrompts() = {};
+    delete SoundManager;
+    SoundManager = nullptr;
+    g_player.reset();
+  });
+  registry.Add(P::FinalFreeing, o::FreeEventManager, "FreeEventManager", [] {
+    DocumentEnvironment().FireEvent = [](int32_t) {};
+    CommandServices().FireEvent = std::move(g_previousCommandEvents);
+    g_previousCommandEvents = nullptr;
+    FreeEventManager();
+  });
+}

@@ -1,0 +1,24 @@
+// Start-up and shut-down steps of the event manager, the sound manager and help: made first and
+// freed last, the program start and exit events, and the hooks that route the engine's, the
+// commands' and the editor's events to the event manager.
+#pragma once
+#include <string>
+
+#include "shell/startup.h"
+
+class ISoundPlayer;
+struct TDialogRequest;
+
+void RegisterEventSteps(TStartupRegistry& registry);
+
+// The player the sound manager is made with (tests); null restores the Qt player.
+void SetSoundPlayerOverride(ISoundPlayer* player);
+
+// Runs the help commands' requests ("THelpManager" for the contents and the index,
+// "THelpManager.ShowTopic" for a help context); false for any other form.
+bool HandleHelpRequest(const TDialogRequest& request);
+
+// Where the sound settings are read: the user's copy first, then the program's; and where they
+// are written (the user's data folder). Name is the file-name part of the switch's value.
+std::string SoundSettingsFileToRead(const std::string& name);
+std::string SoundSettingsFileToWrite(const std::string& name);
