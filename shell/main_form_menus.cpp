@@ -9,6 +9,7 @@
 #include "document/paste_source.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
+#include "shell/command_names.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"
