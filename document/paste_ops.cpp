@@ -238,5 +238,7 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
   }
 }
 
-// The collecting clipboard is not part of the engine yet: nothing to paste from it.
-void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {}
+// The Zevara Vido belongs to the program around the engine.
+void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  if (const auto& paste = InsertServices().PasteClippyBank) paste(doc, update, op);
+}

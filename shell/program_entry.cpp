@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "shell/clipboard_steps.h"
 #include "shell/password_dialog.h"
 #include "shell/plain_main_window.h"
 #include "shell/service_steps.h"
@@ -9,5 +10,6 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterShellStartupSteps(registry, std::move(params), startDir);
   RegisterServiceSteps(registry);
   RegisterEncryptionSteps(registry);
+  RegisterClipboardSteps(registry);
   RegisterPlainProgramSteps(registry);
 }
