@@ -72,8 +72,6 @@ struct TInsertServices {
   std::function<void(const std::string&)> AddRecentFile = [](const std::string&) {};
   // The option WiseCut&Paste; unset: read from the program's options.
   std::function<bool()> WiseCutPaste;
-  // The Zevara Vido's content at Doc's caret, recorded in Op; none: there is nothing to paste.
-  std::function<void(TDocument& doc, TDocUpdateInfo& update, TOperation* op)> PasteClippyBank;
 };
 TInsertServices& InsertServices();
 

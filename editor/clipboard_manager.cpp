@@ -4,20 +4,24 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "document/clippy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
 #include "editor/piggy_bank.h"
+#include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/insert_services.h"
 #include "formats/jpeg.h"
 #include "formats/picture_codecs.h"
 #include "formats/rtf_writer.h"
+#include "formats/text_writer.h"
 #include "foundation/compression.h"
 #include "foundation/flexible_string.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
+#include "foundation/service_bitmap.h"
 #include "foundation/streams.h"
 #include "platform/codepage.h"
 
@@ -116,8 +120,44 @@ std::optional<std::string> Fetch(const IMimeSource& source, const std::string& t
 
 // A picture's stored bytes as they are, decompressed.
 std::vector<uint8_t> StoredBytes(const TDocObjectImage& image) {
+  // A live picture may have given up its stored form.
+  if (image.StoredData.empty()) return image.Live ? image.Live->MakeStoredBytes() : std::vector<uint8_t>();
   if (!image.Compressed) return image.StoredData;
   return ZDecompressBuffer(image.StoredData.data(), image.StoredData.size(), size_t(image.UncompressedSize));
+}
+
+// A metafile played at its size on the screen over white, as PNG: what other programs can read of
+// it. Empty when it cannot be played.
+std::string MetafileAsPng(const TDocObject& object, const std::vector<uint8_t>& bytes) {
+  if (!HasScreenDevice() || !GetScreenDC().Bitmaps) return {};
+  int64_t w = std::max<int64_t>(1, int64_t(object.Width) * object.ScaleX / 100 / 15);
+  int64_t h = std::max<int64_t>(1, int64_t(object.Height) * object.ScaleY / 100 / 15);
+  while (w * h > MaxMetafileRenderPixels) {
+    w = std::max<int64_t>(1, w / 2);
+    h = std::max<int64_t>(1, h / 2);
+  }
+  std::unique_ptr<TLivePicture> live;
+  try {
+    live = MakeLivePicture(*object.Image, bytes);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (!live) return {};
+  std::unique_ptr<ICanvas> canvas = GetScreenDC().Bitmaps->CreateBitmap(int32_t(w), int32_t(h));
+  if (!canvas) return {};
+  const TRect all{0, 0, int32_t(w), int32_t(h)};
+  canvas->FillRect(all, RGBColor(255, 255, 255));
+  live->Draw(*canvas, all, false);
+  const TImageData pixels = canvas->Snapshot();
+  if (pixels.Width <= 0 || pixels.Height <= 0) return {};
+  TBitmap bitmap(pixels.Width, pixels.Height, TPixelFormat::pf24bit);
+  for (int32_t y = 0; y < pixels.Height; ++y)
+    for (int32_t x = 0; x < pixels.Width; ++x) {
+      const uint32_t argb = pixels.Pixels[size_t(y) * size_t(pixels.Width) + size_t(x)];
+      bitmap.SetPixel(x, y, RGBColor(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)));
+    }
+  const std::vector<uint8_t> png = EncodePicturePng(bitmap);
+  return std::string(png.begin(), png.end());
 }
 
 // The copied picture's formats: PNG for every program, the file as it came (JPEG) or the
@@ -145,6 +185,7 @@ void AddPictureItems(const TDocObject& object, std::vector<TMimeItem>& items) {
     return;
   }
   if (!image.IsWinMetafile) items.push_back({mime::Emf, raw});
+  if (std::string png = MetafileAsPng(object, bytes); !png.empty()) items.push_back({mime::Png, std::move(png)});
 }
 
 }  // namespace
@@ -415,7 +456,7 @@ void InstallClipboardHooks(TClipboardManager* m) {
   TDocumentEnvironment& denv = DocumentEnvironment();
   if (!m) {
     s.Clipboard = [] { return static_cast<IPasteSource*>(nullptr); };
-    s.PasteClippyBank = nullptr;
+    ClippyBankPasteHook() = nullptr;
     env.CopyResultText = nullptr;
     env.CopyRangeToClipboard = nullptr;
     env.ClipboardLanguage = [] { return 0; };
@@ -423,7 +464,7 @@ void InstallClipboardHooks(TClipboardManager* m) {
     return;
   }
   s.Clipboard = [m] { return static_cast<IPasteSource*>(m); };
-  s.PasteClippyBank = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  ClippyBankPasteHook() = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
     if (m->HasPiggyBank() && &m->GetPiggyBank().Document() != &doc) m->GetPiggyBank().PasteInto(doc, op, update);
   };
   env.CopyResultText = [m](const std::string& text) { return m->SetText(text, true); };

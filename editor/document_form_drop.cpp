@@ -84,15 +84,13 @@ bool TDocumentForm::Drop(const IMimeSource& data, int32_t x, int32_t y, uint8_t 
     if (pasteable) {
       // The paste command reads the dropped data while the source is set.
       dropped = Host_.ExecuteCommand(CmdPaste);
-    } else if (!files.empty() && !Host_.DropFiles(doc, files)) {
+    } else if (!files.empty()) {
       // Files go into the document as pictures or as documents, never as their names.
       for (const std::string& file : files) {
         if (IsPictureFile(file)) InsertPictureFile(doc, file, PictureKindByExtension);
         else InsertFile(doc, file, -1);
       }
       dropped = true;
-    } else {
-      dropped = !files.empty();
     }
   }
   ShowTextCaret();

@@ -65,7 +65,4 @@ class IEditorHost {
   virtual bool SaveDocument(TDocument& doc) = 0;
   virtual void CloseDocument(TDocument& doc, bool releaseWindow) = 0;
   virtual void FireEvent(int32_t event) = 0;
-  // Files dropped onto Doc's window, inserted into it by the dispatcher; false leaves them to the
-  // window, which inserts each as a picture or a document.
-  virtual bool DropFiles(TDocument& doc, const std::vector<std::string>& files) { return false; }
 };

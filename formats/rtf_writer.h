@@ -29,7 +29,6 @@ TSaveRange WholeDocumentRange(const TDocument& doc);
 enum : int32_t {
   dsoKeepModified = 1,   // a copy: the document's name, modified state and history stay as they are
   dsoFlattenBreaks = 2,  // text: breaks, tabs and objects become blanks; dashes and hyphens '-'
-  dsoUtf8 = 4,           // text: UTF-8 whatever the coding (what other programs read from the clipboard)
 };
 
 struct TDocSavingOptions {
