@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/undo.h"
 #include "editor/clipboard_manager.h"
+#include "foundation/options.h"
 #include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
 
@@ -16,10 +17,17 @@ namespace {
 
 std::vector<std::string> ArgsFor(const std::string& file) { return {"-dls", "-dss", "-nsp", file}; }
 
+// The pieces go in as they were cut out: no blanks added or taken at the seams.
+void NoSmartSpacing() {
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->Options.Edit.WiseCutPaste = false;
+}
+
 TEST(ClipboardEndToEnd, CopyAndPasteGoThroughTheSystemClipboardWithTheirFormats) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(file));
+  NoSmartSpacing();
   ASSERT_NE(ClipboardManager, nullptr);
   const std::string text = app.DocumentText();
   ASSERT_GE(text.size(), 4u);
@@ -51,6 +59,7 @@ TEST(ClipboardEndToEnd, TheZevaraVidoCollectsThreeSelectionsAndPastesThemAsOneSt
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(file));
+  NoSmartSpacing();
   const std::string text = app.DocumentText();
   ASSERT_GE(text.size(), 9u);
   for (int32_t start : {0, 3, 6}) {
