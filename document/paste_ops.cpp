@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/par_point.h"
+#include "document/clippy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -238,5 +239,12 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
   }
 }
 
-// The collecting clipboard is not part of the engine yet: nothing to paste from it.
-void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {}
+// The Zevara Vido belongs to the program around the engine.
+void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  if (const auto& paste = ClippyBankPasteHook()) paste(doc, update, op);
+}
+
+std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)>& ClippyBankPasteHook() {
+  static std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)> hook;
+  return hook;
+}

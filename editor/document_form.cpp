@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -30,6 +32,7 @@
 #include "formats/document_load.h"
 #include "platform/codepage.h"
 #include "platform/qt/canvas_qt.h"
+#include "platform/qt/clipboard_qt.h"
 #include "platform/qt/key_map_qt.h"
 #include "platform/qt/view_host_qt.h"
 
@@ -75,6 +78,8 @@ class TDocFormTextArea : public TQtViewHost {
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
   }
   void SetScrollRange(int32_t extentWidth, int32_t extentHeight, int32_t pageX, int32_t pageY) override {
     Form_.SetScrollBar(TScrollAxis::Horizontal, Form_.HorScrollBar95()->value(), extentWidth, pageX);
@@ -179,11 +184,39 @@ class TDocFormTextArea : public TQtViewHost {
     if (query == Qt::ImEnabled) return true;
     return TQtViewHost::inputMethodQuery(query);
   }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    const TQtMimeSource data(event->mimeData());
+    const QPointF p = event->position();
+    Accept(event, Form_.DragEnter(data, Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())));
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    const QPointF p = event->position();
+    Accept(event, Form_.DragOver(Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())));
+  }
+  void dragLeaveEvent(QDragLeaveEvent* event) override {
+    Form_.DragLeave();
+    event->accept();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const TQtMimeSource data(event->mimeData());
+    const QPointF p = event->position();
+    Accept(event, Form_.Drop(data, Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())));
+  }
   // Tab is a key of the text, not a move to the next control.
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
   static int32_t Px(qreal v) { return int32_t(std::floor(v)); }
+  // Dropped data is always copied, never moved away from the other program.
+  static void Accept(QDropEvent* event, bool accepted) {
+    if (accepted) {
+      event->setDropAction(Qt::CopyAction);
+      event->accept();
+    } else {
+      event->setDropAction(Qt::IgnoreAction);
+      event->ignore();
+    }
+  }
   TDocumentForm& Form_;
   bool AltGrHeld_ = false;  // the right Alt key is down: no key is a hot key
 };

@@ -15,6 +15,7 @@
 #include "editor/document_form_layout.h"
 #include "editor/editor_host.h"
 #include "editor/mouse_input.h"
+#include "platform/clipboard.h"
 #include "platform/key_input.h"
 #include "platform/message_box.h"
 
@@ -145,6 +146,13 @@ class TDocumentForm : public QMdiSubWindow {
   // Whether the key is a hot key or chord stroke here, so that no menu shortcut may take it.
   bool WantsShortcut(const TKeyInput& key);
 
+  // Drops from other programs (editor/document_form_drop.cpp), in text-area coordinates: whether
+  // the data can be dropped here, and whether a drop put something in.
+  bool DragEnter(const IMimeSource& data, int32_t x, int32_t y, uint8_t keys);
+  bool DragOver(int32_t x, int32_t y, uint8_t keys);
+  void DragLeave();
+  bool Drop(const IMimeSource& data, int32_t x, int32_t y, uint8_t keys);
+
   // The scroll bars as the view sets them (the text-area widget forwards them here).
   void SetScrollBar(TScrollAxis axis, int32_t position, int32_t maximum, int32_t largeChange);
   void OnFocusIn();
@@ -206,6 +214,7 @@ class TDocumentForm : public QMdiSubWindow {
   int32_t LargeChange_[2] = {0, 0};
   TVerScrollBarTrackBarDraggingInfo PageHint_;
   std::optional<TRect> DropCaret_;
+  bool Droppable_ = false;  // what is dragged over the window can be dropped
   QMetaObject::Connection StateConnection_;
   bool Destroying_ = false;
 

@@ -185,6 +185,10 @@ bool WriteRtfRangeToMemory(TDocument& doc, const TTextRange& range, std::string&
 std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind) {
   std::string bytes;
   if (!ReadFileBytes(fileName, bytes, MaxInsertFileSize)) return nullptr;
+  return LoadPictureBytes(doc, bytes, kind);
+}
+
+std::unique_ptr<TDocObject> LoadPictureBytes(TDocument& doc, const std::string& bytes, int kind) {
   try {
     switch (kind) {
       case pkBmp: return DecodedAsPng<TBitmap>(doc, bytes);

@@ -24,13 +24,14 @@ char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
 // format's coding, or the Unicode encoding of the text file the document was read from.
 class TTextEncoder {
  public:
-  TTextEncoder(TWriteOutput& out, const TDocument& doc, int32_t format, bool toFile)
+  TTextEncoder(TWriteOutput& out, const TDocument& doc, int32_t format, bool toFile, bool utf8)
       : Out_(out), Placer_(CodingManager ? CodingManager->AnsiCodePage() : 1252) {
     Ansi_ = CodingManager ? CodingManager->AnsiCodePage() : 1252;
     const int coding = TCodingManager::FormatToCoding(format);
     if (format > dfAnsiText && CodingManager && coding < CodingManager->CodingCount())
       Coding_ = &CodingManager->GetCoding(coding);
     if (format == dfAnsiText && toFile && doc.Format == dfAnsiText) Encoding_ = doc.TextEncoding;
+    if (utf8) Encoding_ = teUtf8;
     if (Encoding_ == teUtf8Bom) Out_.PutText("\xEF\xBB\xBF");
     if (Encoding_ == teUtf16LE) Out_.PutText("\xFF\xFE");
     if (Encoding_ == teUtf16BE) Out_.PutText("\xFE\xFF");
@@ -149,7 +150,7 @@ bool EndsWithParagraphEnd(const TParagraph& par) {
 }
 
 void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range, bool toFile, int32_t flags) {
-  TTextEncoder encoder(out, doc, out.OutputFormat(), toFile);
+  TTextEncoder encoder(out, doc, out.OutputFormat(), toFile, (flags & dsoUtf8) != 0);
   const bool flatten = (flags & dsoFlattenBreaks) != 0;
   // A file keeps the line end it was read with.
   const char* lineEnd = !toFile || doc.TextLineEnd == tleCrLf ? "\r\n" : doc.TextLineEnd == tleLf ? "\n" : "\r";

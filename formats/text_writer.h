@@ -58,6 +58,10 @@ class TWriteOutput {
   std::string File_;
 };
 
+// A saving flag beside those of rtf_writer.h: text in UTF-8 whatever the coding (what other
+// programs read from the clipboard).
+inline constexpr int32_t dsoUtf8 = 4;
+
 class TParagraph;
 // The paragraph's text ends with its paragraph end, as every paragraph's should.
 bool EndsWithParagraphEnd(const TParagraph& par);

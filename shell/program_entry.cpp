@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "shell/clipboard_steps.h"
 #include "shell/event_steps.h"
 #include "shell/find_replace_window.h"
 #include "shell/hot_keys_filter.h"
@@ -13,6 +14,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterEventSteps(registry);
   RegisterServiceSteps(registry);
   RegisterEncryptionSteps(registry);
+  RegisterClipboardSteps(registry);
   RegisterFindReplaceSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);

@@ -1,6 +1,7 @@
 // An editor host for tests: records what the document window asks of the program around it and
 // gives scripted answers.
 #pragma once
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -34,8 +35,12 @@ class TRecordingEditorHost : public IEditorHost {
   std::vector<std::string> StatusMessages;
   std::vector<TCharFormatAttrs> PickedFormats;
 
+  // Runs a command as the command system would (none: the command is only recorded).
+  std::function<void(int32_t command)> OnCommand;
+
   bool ExecuteCommand(int32_t command) override {
     Commands.push_back(command);
+    if (OnCommand) OnCommand(command);
     return true;
   }
   void StampCommandTime() override { ++CommandTimeStamps; }

@@ -1,0 +1,98 @@
+// The document window as a drop target for other programs: text, rich text and pictures are
+// pasted at the drop caret through the clipboard manager, which reads the dropped data as if it
+// were the clipboard; dropped files are inserted into the document. While dragging, the window's
+// own text-drag feedback (drop caret, status message, auto-scroll) follows the pointer.
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+#include "document/document.h"
+#include "document/insert_ops.h"
+#include "editor/clipboard_manager.h"
+#include "editor/document_form.h"
+
+namespace {
+
+constexpr int32_t CmdPaste = 3360;
+
+// The data object is the clipboard manager's only while one drag message is handled.
+class TDropSource {
+ public:
+  TDropSource(TClipboardManager& m, const IMimeSource& data) : M_(m) { M_.SetDataSource(&data); }
+  ~TDropSource() {
+    M_.Close();
+    M_.SetDataSource(nullptr);
+  }
+
+ private:
+  TClipboardManager& M_;
+};
+
+bool IsPictureFile(const std::string& fileName) {
+  const size_t dot = fileName.find_last_of("./");
+  if (dot == std::string::npos || fileName[dot] != '.') return false;
+  std::string ext = fileName.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (int k = 0; k < PictureKindCount; ++k)
+    if (ext == PictureKindExtensions[k]) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TDocumentForm::DragEnter(const IMimeSource& data, int32_t x, int32_t y, uint8_t keys) {
+  Droppable_ = false;
+  if (!ClipboardManager || !IsLive()) return false;
+  {
+    TDropSource source(*ClipboardManager, data);
+    ClipboardManager->Open();
+    Droppable_ = ClipboardManager->CanPaste() || ClipboardManager->HasFormat(cfHDrop);
+  }
+  if (!Droppable_) return false;
+  HideTextCaret();
+  Flags = (Flags | dffTextDrag | dffDragFromOutside) & ~dffStartDragFired;
+  if (!(Flags & dffDropCaretDrawn)) MouseMove(x, y, keys);
+  return true;
+}
+
+bool TDocumentForm::DragOver(int32_t x, int32_t y, uint8_t keys) {
+  MouseMove(x, y, keys);
+  return Droppable_;
+}
+
+void TDocumentForm::DragLeave() {
+  Droppable_ = false;
+  CancelMode();
+  ShowTextCaret();
+}
+
+bool TDocumentForm::Drop(const IMimeSource& data, int32_t x, int32_t y, uint8_t keys) {
+  // The drop point is the last place the drop caret stood; a drop without a move before it puts it there now.
+  if ((Flags & dffTextDrag) && !(Flags & dffDropCaretDrawn)) MouseMove(x, y, keys);
+  CancelMode();
+  Droppable_ = false;
+  if (!ClipboardManager) return false;
+  TDocument& doc = *Document_;
+  bool dropped = false;
+  {
+    TDropSource source(*ClipboardManager, data);
+    ClipboardManager->Open();
+    const bool pasteable = ClipboardManager->CanPaste();
+    const std::vector<std::string> files = pasteable ? std::vector<std::string>() : ClipboardManager->FileList();
+    ClipboardManager->Close();
+    doc.ClearSelection();
+    if (pasteable) {
+      // The paste command reads the dropped data while the source is set.
+      dropped = Host_.ExecuteCommand(CmdPaste);
+    } else if (!files.empty()) {
+      // Files go into the document as pictures or as documents, never as their names.
+      for (const std::string& file : files) {
+        if (IsPictureFile(file)) InsertPictureFile(doc, file, PictureKindByExtension);
+        else InsertFile(doc, file, -1);
+      }
+      dropped = true;
+    }
+  }
+  ShowTextCaret();
+  return dropped;
+}

@@ -1,0 +1,318 @@
+// The clipboard manager over an in-memory clipboard: what a copy puts there, what a paste of
+// another program's data would insert and does insert, the bad data it refuses, and the exit
+// questions.
+#include "editor/clipboard_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "document/undo.h"
+#include "editor/document_form.h"
+#include "editor/piggy_bank.h"
+#include "formats/bitmap.h"
+#include "formats/codings.h"
+#include "formats/png.h"
+#include "foundation/streams.h"
+#include "foundation/messages.h"
+#include "foundation/font_manager.h"
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "tests/editor/clipboard_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+const char* const FormattedRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 plain {\\b bold} {\\i italic}\\par second line\\par}";
+
+std::string PngBytes(int w, int h) {
+  TBitmap b(w, h, TPixelFormat::pf24bit);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, TColor(0x102030 * ((x + y) & 3)));
+  const std::vector<uint8_t> png = EncodePicturePng(b);
+  return std::string(png.begin(), png.end());
+}
+
+std::vector<std::string> Types(const TFakeClipboard& clip) {
+  std::vector<std::string> types;
+  for (const TMimeItem& item : clip.Items()) types.push_back(item.Type);
+  return types;
+}
+
+using ClipboardManagerTest = ClipboardFixture;
+
+TEST_F(ClipboardManagerTest, ACopiedFormattedRangePastesIntoANewDocumentWithItsTextAndFormats) {
+  TDocumentForm* from = FromRtf(FormattedRtf);
+  TDocument& source = from->Document();
+  ASSERT_EQ(Text(source), "plain bold italic|second line");
+  source.SetSelection(0, 0, 1, 11);
+  Manager.CopyRange(source, source.Selection, 0);
+  EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Rtf, mime::AppRtf, mime::Plain}));
+  EXPECT_EQ(*Clip.Data(mime::Plain), "plain bold italic\r\nsecond line");
+  EXPECT_TRUE(Clip.HoldsOwnData());
+
+  TDocumentForm* to = FromRtf("{\\rtf1\\ansi }");
+  TDocument& target = to->Document();
+  Paste(target);
+  EXPECT_EQ(Text(target), "plain bold italic|second line");
+  struct Case {
+    int32_t Pos, Bold, Italic;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{7, 1, 0}, Case{13, 0, 1}}) {
+    TTextPosition at;
+    at.Pos = c.Pos;
+    TCharFormatAttrs f;
+    target.GetCharFormatAt(at, f);
+    EXPECT_EQ(f[caBold] == ValueNotSet ? 0 : f[caBold], c.Bold) << c.Pos;
+    EXPECT_EQ(f[caItalic] == ValueNotSet ? 0 : f[caItalic], c.Italic) << c.Pos;
+  }
+  // The paste is one step of the history.
+  target.OperationManager()->Undo();
+  EXPECT_EQ(Text(target), "");
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(ClipboardManagerTest, TheRtfWeCopyReadsInAnIndependentReaderWithTheSameWords) {
+  if (std::system("command -v unrtf >/dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+  TDocumentForm* from = FromRtf(FormattedRtf);
+  from->Document().SelectAll();
+  Manager.CopyRange(from->Document(), from->Document().Selection, 0);
+  const std::string file = qmtest::MakeTempSubdir("unrtf") + "/copy.rtf";
+  std::ofstream(file, std::ios::binary) << *Clip.Data(mime::Rtf);
+  std::string out;
+  if (FILE* p = popen(("unrtf --text '" + file + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  for (const char* word : {"plain", "bold", "italic", "second", "line"})
+    EXPECT_NE(out.find(word), std::string::npos) << word << " in:\n" << out;
+}
+
+TEST_F(ClipboardManagerTest, APictureFromAnotherProgramPastesAndCopiesBackAsPngWithoutText) {
+  TDocumentForm* form = FromRtf("{\\rtf1\\ansi ab\\par}");
+  TDocument& doc = form->Document();
+  Clip.Offer({{"image/png", PngBytes(30, 20)}});
+  TTextPosition one;
+  one.Pos = 1;
+  doc.Caret = one;
+  Paste(doc);
+  ASSERT_EQ(ParText(doc, 0).size(), 3u);
+  EXPECT_EQ(uint8_t(ParText(doc, 0)[1]), scPicture);
+  const TDocObject* picture = doc.GetObjectAt(0, 1);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width, doc.LayoutToTwips(30));
+
+  doc.SetSelection(0, 1, 0, 2);
+  Manager.CopyRange(doc, doc.Selection, crfNotWholeWords);
+  EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Rtf, mime::AppRtf, mime::Png, mime::NotWholeWordsMarker}));
+  // The PNG is a picture again when pasted elsewhere.
+  TDocumentForm* other = FromRtf("{\\rtf1\\ansi }");
+  Clip.Offer({{mime::Png, *Clip.Data(mime::Png)}});
+  Paste(other->Document());
+  ASSERT_TRUE(other->Document().GetObjectAt(0, 0));
+  EXPECT_EQ(other->Document().GetObjectAt(0, 0)->Width, doc.LayoutToTwips(30));
+}
+
+TEST_F(ClipboardManagerTest, ACopiedMetafileGoesOutAsPngPlayedAtItsSize) {
+  // A 3000 x 1500 twips Windows metafile: a filled rectangle over its whole frame.
+  TDocumentForm* form = FromRtf(
+      "{\\rtf1\\ansi {\\pict\\wmetafile8\\picw5292\\pich2646\\picwgoal3000\\pichgoal1500 "
+      "0100090000032c00000001000700000000000400000003010800050000000b0200000000050000000c026400c800"
+      "07000000fc020000ff0000000000040000002d010000070000001b046400c80000000000030000000000}\\par}");
+  TDocument& doc = form->Document();
+  ASSERT_EQ(uint8_t(ParText(doc, 0)[0]), scPicture);
+  doc.SetSelection(0, 0, 0, 1);
+  Manager.CopyRange(doc, doc.Selection, 0);
+  EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Rtf, mime::AppRtf, mime::Png}));
+  const std::optional<std::string> png = Clip.Data(mime::Png);
+  ASSERT_TRUE(png);
+  TPNGImage image;
+  TBytesViewStream in(png->data(), png->size());
+  image.LoadFromStream(in);
+  EXPECT_EQ(image.Width(), 200);
+  EXPECT_EQ(image.Height(), 100);
+}
+
+TEST_F(ClipboardManagerTest, WhatAPasteWouldInsertFollowsTheOffer) {
+  const std::string file = qmtest::MakeTempSubdir("offer") + "/a file.txt";
+  std::ofstream(file) << "x";
+  const std::string fileUrl = "file://" + std::string(file).replace(file.find(' '), 1, "%20");
+  struct Case {
+    const char* Name;
+    std::vector<TMimeItem> Offer;
+    TPasteKind Kind;
+    int32_t Preferred;
+    bool Files;
+  };
+  const Case cases[] = {
+      {"rtf after text still wins", {{mime::Plain, "t"}, {mime::Rtf, "{\\rtf1 t}"}}, pkRTF, cfRichText, false},
+      {"application/rtf", {{mime::AppRtf, "{\\rtf1 t}"}}, pkRTF, cfRichText, false},
+      {"plain text", {{"text/plain;charset=utf-8", "t"}}, pkText, cfUnicodeText, false},
+      {"picture before text", {{"image/bmp", "b"}, {mime::Plain, "t"}}, pkPicture, cfBitmap, false},
+      {"text before picture", {{mime::Plain, "t"}, {mime::Png, "p"}}, pkText, cfUnicodeText, false},
+      // A file manager's drop also gives the path as text: the files are taken, not the text.
+      {"local files", {{mime::UriList, fileUrl + "\r\n"}, {mime::Plain, file}}, pkNone, cfEnhMetafile, true},
+      {"a web address is no file", {{mime::UriList, "https://example.org/a.txt\r\n"}, {mime::Plain, "u"}}, pkText,
+       cfUnicodeText, false},
+      {"nothing we read", {{"application/x-unknown", "?"}}, pkNone, cfEnhMetafile, false},
+  };
+  for (const Case& c : cases) {
+    Clip.Offer(c.Offer);
+    Manager.Open();
+    EXPECT_EQ(Manager.GetPasteKind(), c.Kind) << c.Name;
+    EXPECT_EQ(Manager.GetPreferredPasteFormat(), c.Preferred) << c.Name;
+    EXPECT_EQ(Manager.HasFormat(cfHDrop), c.Files) << c.Name;
+    if (c.Files) EXPECT_EQ(Manager.FileList(), std::vector<std::string>{file}) << c.Name;
+    Manager.Close();
+  }
+}
+
+TEST_F(ClipboardManagerTest, AFileListKeepsOnlyLocalFilesAndDecodesTheirNames) {
+  Clip.Offer({{mime::UriList,
+               "# a comment\r\nfile:///tmp/one%20two.rtf\r\nfile://localhost/tmp/three.png\nfile://elsewhere/tmp/x\r\n"
+               "http://example.org/y\r\nfile:///tmp/bad%00name\r\n\r\n"}});
+  Manager.Open();
+  EXPECT_EQ(Manager.FileList(), (std::vector<std::string>{"/tmp/one two.rtf", "/tmp/three.png"}));
+  Manager.Close();
+}
+
+TEST_F(ClipboardManagerTest, CyrillicUtf8TextLandsAsCp1251InACyrillicFont) {
+  InstallKeyboardTypingEnvironment();
+  TDocumentForm* form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 }");
+  TDocument& doc = form->Document();
+  const std::string russian = "Привет, мир";
+  Clip.Offer({{mime::Plain, russian}});
+  Manager.Open();
+  EXPECT_EQ(Manager.GetTextLocale(), 0x0419u);
+  Manager.Close();
+  Paste(doc);
+  EXPECT_EQ(ParText(doc, 0), codepage::FromUtf8(russian, 1251));
+  TTextPosition at;
+  at.Pos = 2;
+  TCharFormatAttrs f;
+  doc.GetCharFormatAt(at, f);
+  EXPECT_EQ(f[caLanguage], 0x0419);
+  EXPECT_EQ(FontManager->GetFont(f[caFont]).Charset, charsets::RUSSIAN_CHARSET);
+
+  // Text the system's page holds keeps the language it is typed in.
+  Clip.Offer({{mime::Plain, "plain"}});
+  Manager.Open();
+  EXPECT_EQ(Manager.GetTextLocale(), 0u);
+  Manager.Close();
+}
+
+TEST_F(ClipboardManagerTest, BadDataInsertsWhatCanBeReadOrNothingAndSaysSo) {
+  Manager.MaxDataBytes = 1 << 16;
+  struct Case {
+    const char* Name;
+    std::vector<TMimeItem> Offer;
+    std::string Expected;  // the document's text afterwards
+    std::vector<int32_t> Messages;
+  };
+  const Case cases[] = {
+      {"damaged rtf", {{mime::Rtf, "{\\rtf1\\ansi first\\par second {\\b broken"}}, "first|second broken", {MsgBadDocument}},
+      {"not rtf at all", {{mime::Rtf, std::string("\x00\xff junk", 7)}}, "", {MsgBadDocument}},
+      {"text too large", {{mime::Plain, std::string((1 << 16) + 1, 'x')}}, "", {MsgPasteTooLarge}},
+      {"rtf too large", {{mime::Rtf, "{\\rtf1 " + std::string(1 << 16, 'x') + "}"}}, "", {MsgPasteTooLarge}},
+      {"text at the limit", {{mime::Plain, std::string(1 << 16, 'y')}}, std::string(1 << 16, 'y'), {}},
+      {"undecodable picture", {{mime::Png, "\x89PNG\r\n\x1a\n garbage"}, {mime::Bmp, "BM junk"}}, "",
+       {MsgPastePictureUnreadable}},
+  };
+  for (const Case& c : cases) {
+    TDocumentForm* form = FromRtf("{\\rtf1\\ansi }");
+    Shown.clear();
+    Clip.Offer(c.Offer);
+    EXPECT_NO_THROW(Paste(form->Document())) << c.Name;
+    const std::string text = Text(form->Document());
+    EXPECT_EQ(text.substr(0, 40), c.Expected.substr(0, 40)) << c.Name;
+    EXPECT_EQ(text.size(), c.Expected.size()) << c.Name;
+    EXPECT_EQ(Shown, c.Messages) << c.Name;
+  }
+}
+
+TEST_F(ClipboardManagerTest, ResultsAndBlocksReachTheClipboardThroughTheEngineHooks) {
+  ASSERT_TRUE(EditEnvironment().CopyResultText);
+  EXPECT_TRUE(EditEnvironment().CopyResultText("12,5"));
+  EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Plain, mime::NotWholeWordsMarker}));
+  EXPECT_EQ(*Clip.Data(mime::Plain), "12,5");
+
+  TDocumentForm* form = FromRtf("{\\rtf1\\ansi ab\\par cd\\par}");
+  TTextRange r;
+  r.End.Par = 1;
+  r.End.Pos = 2;
+  ASSERT_TRUE(EditEnvironment().CopyRangeToClipboard(form->Document(), r, cmRectangular));
+  Manager.Open();
+  EXPECT_TRUE(Manager.IsRectangular());
+  EXPECT_FALSE(Manager.IsNotWholeWords());
+  Manager.Close();
+  // A clipboard that does not take the data is a failed copy.
+  Clip.RefuseNextSet = true;
+  EXPECT_FALSE(EditEnvironment().CopyRangeToClipboard(form->Document(), r, 0));
+  Clip.RefuseNextSet = true;
+  EXPECT_THROW(Manager.CopyRange(form->Document(), r, 0), std::exception);
+}
+
+TEST_F(ClipboardManagerTest, ExitQuestionsAskOnlyForOurOwnLargeOrEncryptedData) {
+  struct Case {
+    const char* Name;
+    size_t TextBytes;  // our plain text on the clipboard, its zero counted as the system counts it
+    bool Ours;
+    int32_t Format;
+    TMsgAnswer Answer;
+    size_t Asked;
+    bool Result;
+    bool Cleared;
+  };
+  const Case cases[] = {
+      {"at the limit", 131071, true, dfRTF, TMsgAnswer::Yes, 0, true, false},
+      {"one byte more, keep", 131072, true, dfRTF, TMsgAnswer::Yes, 1, true, false},
+      {"one byte more, empty", 131072, true, dfRTF, TMsgAnswer::No, 1, true, true},
+      {"one byte more, cancel", 131072, true, dfRTF, TMsgAnswer::Cancel, 1, false, false},
+      {"another program's", 500000, false, dfRTF, TMsgAnswer::Cancel, 0, true, false},
+      {"encrypted, cancel", 10, true, dfEncrypted, TMsgAnswer::Cancel, 1, false, false},
+      {"encrypted, empty", 10, true, dfEncrypted, TMsgAnswer::No, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.Ours) Manager.SetText(std::string(c.TextBytes, 'a'));
+    else Clip.Offer({{mime::Plain, std::string(c.TextBytes, 'a')}});
+    Manager.LastCopiedFormat = c.Format;
+    Boxes.Texts.clear();
+    Boxes.Answer = c.Answer;
+    EXPECT_EQ(Manager.QueryExit(), c.Result) << c.Name;
+    EXPECT_EQ(Boxes.Texts.size(), c.Asked) << c.Name;
+    EXPECT_EQ(Clip.Items().empty(), c.Cleared) << c.Name;
+  }
+}
+
+TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyZevaraVidoOnly) {
+  Clip.Clear();
+  Boxes.Answer = TMsgAnswer::Cancel;
+  int shown = 0;
+  Manager.ShowPiggyBank = [&](TPiggyBank&) { ++shown; };
+  Manager.GetPiggyBank();  // one empty paragraph
+  EXPECT_TRUE(Manager.QueryExit());
+  EXPECT_TRUE(Boxes.Texts.empty());
+
+  TDocumentForm* form = FromRtf("{\\rtf1\\ansi kept\\par}");
+  TTextRange r;
+  r.End.Pos = 4;
+  ASSERT_TRUE(Manager.GetPiggyBank().Append(form->Document(), r));
+  EXPECT_FALSE(Manager.QueryExit());
+  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{LoadMsg(MsgClippyBankNotEmpty)});
+  EXPECT_EQ(shown, 1);
+  // Yes saves it; a failed save keeps the program open.
+  Boxes.Answer = TMsgAnswer::Yes;
+  std::vector<TDocument*> saved;
+  Manager.SaveDocument = [&](TDocument& d) {
+    saved.push_back(&d);
+    return saved.size() > 1;
+  };
+  EXPECT_FALSE(Manager.QueryExit());
+  EXPECT_TRUE(Manager.QueryExit());
+  EXPECT_EQ(saved, (std::vector<TDocument*>{&Manager.GetPiggyBank().Document(), &Manager.GetPiggyBank().Document()}));
+}
+
+}  // namespace

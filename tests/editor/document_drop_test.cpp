@@ -1,0 +1,158 @@
+// Dropping data from other programs onto a document window: the drop caret follows the pointer,
+// text, pictures and files go in at the drop point, and data nothing can be made of is refused.
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+#include <stdexcept>
+
+#include "document/layout_units.h"
+#include "document/pages.h"
+#include "document/par_line.h"
+#include "document/view.h"
+#include "editor/document_form.h"
+#include "editor/document_form_layout.h"
+#include "editor/hit_test.h"
+#include "foundation/messages.h"
+#include "tests/editor/clipboard_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+constexpr int32_t CmdPaste = 3360;
+
+struct DocumentDropTest : ClipboardFixture {
+  // The paste command the drop runs, as the command system would run it.
+  std::function<void(TDocument&)> OnPaste = [](TDocument& doc) { Paste(doc); };
+  TDocumentForm* Form = nullptr;
+
+  DocumentDropTest() {
+    Form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 first words here\\par second\\par}");
+    Host.Commands.clear();
+    Host.OnCommand = [this](int32_t command) {
+      if (command == CmdPaste) OnPaste(Form->Document());
+    };
+  }
+  QWidget* Target() { return Form->TextView().viewport(); }
+  // The window point in the middle of the line at the boundary before character Pos.
+  QPoint PointAt(int32_t par, int32_t pos) {
+    TDocument& doc = Form->Document();
+    TTextPosition p;
+    p.Par = par;
+    p.Pos = pos;
+    Form->View().LocatePosition(p, false);
+    const TPage* page = GetPage(doc, p.Page);
+    const TParLine& line = *doc.GetParagraph(par)->GetLine(p.Line);
+    const int32_t x = layout::FromEighths(doc.ZoomY(p.X)) + page->ViewRect.Left + doc.GetPageParams().ZoomedMarginLeft;
+    const int32_t y = page->ViewRect.Top + doc.ZoomY(line.Top + line.Height / 2);
+    const TPoint w = Form->DocToWindow({x, y});
+    return QPoint(w.X, w.Y);
+  }
+  bool Enter(const QMimeData& data, QPoint at) {
+    QDragEnterEvent e(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target(), &e);
+    return e.isAccepted();
+  }
+  void Move(const QMimeData& data, QPoint at) {
+    QDragMoveEvent e(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target(), &e);
+  }
+  bool Drop(const QMimeData& data, QPoint at) {
+    QDropEvent e(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target(), &e);
+    return e.isAccepted() && e.dropAction() == Qt::CopyAction;
+  }
+  bool DragAndDrop(const QMimeData& data, QPoint at) {
+    if (!Enter(data, at)) return false;
+    Move(data, at);
+    return Drop(data, at);
+  }
+};
+
+TEST_F(DocumentDropTest, DraggedTextShowsTheDropCaretAndGoesInAtTheReleasePoint) {
+  QMimeData data;
+  data.setText("NEW ");
+  const QPoint over = PointAt(0, 6);
+  ASSERT_TRUE(Enter(data, PointAt(0, 0)));
+  Move(data, over);
+  EXPECT_TRUE(Form->Flags & dffDropCaretDrawn);
+  EXPECT_TRUE(Form->Flags & dffDragFromOutside);
+  ASSERT_FALSE(Host.StatusMessages.empty());
+  EXPECT_EQ(Host.StatusMessages.back(), LoadMsg(1282));
+  EXPECT_EQ(Form->Document().Caret.Pos, 6);
+  EXPECT_TRUE(Drop(data, over));
+  EXPECT_FALSE(Form->Flags & (dffDropCaretDrawn | dffTextDrag));
+  EXPECT_EQ(Text(Form->Document()), "first NEW words here|second");
+}
+
+TEST_F(DocumentDropTest, LeavingTheWindowTakesTheDropCaretAway) {
+  QMimeData data;
+  data.setText("x");
+  ASSERT_TRUE(Enter(data, PointAt(0, 3)));
+  Move(data, PointAt(0, 3));
+  ASSERT_TRUE(Form->Flags & dffDropCaretDrawn);
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(Target(), &leave);
+  EXPECT_FALSE(Form->Flags & (dffDropCaretDrawn | dffTextDrag | dffDragFromOutside));
+  EXPECT_EQ(Text(Form->Document()), "first words here|second");
+}
+
+TEST_F(DocumentDropTest, DataWithNothingToPasteAndNoFilesIsRefused) {
+  QMimeData data;
+  data.setData("application/x-unknown", "???");
+  EXPECT_FALSE(Enter(data, PointAt(0, 2)));
+  EXPECT_FALSE(Form->Flags & dffTextDrag);
+  EXPECT_FALSE(Drop(data, PointAt(0, 2)));
+  EXPECT_EQ(Text(Form->Document()), "first words here|second");
+}
+
+TEST_F(DocumentDropTest, AnImageGoesInAsAPicture) {
+  QImage image(24, 12, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QMimeData data;
+  data.setImageData(image);
+  ASSERT_TRUE(DragAndDrop(data, PointAt(1, 0)));
+  const TDocObject* picture = Form->Document().GetObjectAt(1, 0);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width, Form->Document().LayoutToTwips(24));
+}
+
+TEST_F(DocumentDropTest, DroppedFilesGoInAsTheirContentNeverAsTheirNames) {
+  QM_REQUIRE_CORPUS();
+  const std::string rtf = qmtest::CorpusDir() + "/libreoffice/rtf/cs-bold.rtf";
+  const std::string png = qmtest::CorpusDir() + "/pngsuite/png/basn2c08.png";
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(rtf)), QUrl::fromLocalFile(QString::fromStdString(png))});
+  // File managers also offer the names as text.
+  data.setText(QString::fromStdString(rtf + "\n" + png));
+  const int32_t before = Form->Document().GetParagraphCount();
+  ASSERT_TRUE(DragAndDrop(data, PointAt(1, 0)));
+  EXPECT_TRUE(Host.Commands.empty());  // no paste of the names
+  const std::string text = Text(Form->Document());
+  EXPECT_EQ(text.find("libreoffice"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".png"), std::string::npos) << text;
+  EXPECT_GT(Form->Document().GetParagraphCount(), before - 1);
+  bool hasPicture = false;
+  for (int32_t p = 0; p < Form->Document().GetParagraphCount(); ++p)
+    if (ParText(Form->Document(), p).find(char(scPicture)) != std::string::npos) hasPicture = true;
+  EXPECT_TRUE(hasPicture) << text;
+  EXPECT_NE(text, "first words here|second");
+}
+
+TEST_F(DocumentDropTest, TheDroppedDataIsLetGoEvenWhenThePasteFails) {
+  OnPaste = [](TDocument&) { throw std::runtime_error("paste failed"); };
+  QMimeData data;
+  data.setText("lost");
+  ASSERT_TRUE(Enter(data, PointAt(0, 1)));
+  EXPECT_THROW(Drop(data, PointAt(0, 1)), std::runtime_error);
+  // The clipboard is the clipboard again.
+  Clip.Offer({{mime::Rtf, "{\\rtf1 r}"}});
+  Manager.Open();
+  EXPECT_EQ(Manager.Formats(), std::vector<int32_t>{cfRichText});
+  Manager.Close();
+}
+
+}  // namespace
