@@ -17,7 +17,11 @@ class QCloseEvent;
 class QMdiArea;
 class TMainEditorHost;
 class TMainCommandHost;
+class TMainDispatcherHost;
 class TCommandManager;
+class TDocDispatcher;
+class IMailer;
+class QTimer;
 
 class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocumentsHost {
  public:
@@ -29,6 +33,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // The document windows open, in the order they were opened.
   std::vector<TDocumentForm*> Forms() const;
   TCommandManager& Commands() { return *Commands_; }
+  // The open documents and everything about them as files.
+  TDocDispatcher& Dispatcher() { return *Dispatcher_; }
   TDocument* ActiveDocument() const;
   // Starts answering other instances.
   void ListenForInstances();
@@ -69,17 +75,24 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
  private:
   friend class TMainEditorHost;
   friend class TMainCommandHost;
+  friend class TMainDispatcherHost;
   struct TOpenDoc {
     std::string FileName;
     TDocumentForm* Form = nullptr;  // none: handed to the open hook, not shown here
   };
   void CloseForm(TDocument& doc);
+  // Saving asks its dialogs and questions through this window.
+  void InstallSaveServices();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   QMdiArea* Area_ = nullptr;
   std::unique_ptr<TMainEditorHost> EditorHost_;
   std::unique_ptr<TMainCommandHost> CommandHost_;
   std::unique_ptr<TCommandManager> Commands_;
+  std::unique_ptr<TMainDispatcherHost> DispatcherHost_;
+  std::unique_ptr<IMailer> Mailer_;
+  std::unique_ptr<TDocDispatcher> Dispatcher_;
+  QTimer* SafeCopyTimer_ = nullptr;
   TMdiPlacementState Placement_;
   TInstanceServer Server_;
   std::vector<std::unique_ptr<TOpenDoc>> Docs_;
