@@ -121,6 +121,8 @@ BENCHMARK(BM_SaveWithBackup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 void BM_SafeCopy(benchmark::State& state) {
   TBenchSetup& setup = Setup();
   for (auto _ : state) {
+    // Edited since the last save and the last safe copy, as the timer finds a document it copies.
+    setup.Doc->SetModified(true);
     setup.Doc->SetState(dsChangedSinceAutosave, true);
     if (!SaveSafeCopy(*setup.Doc)) state.SkipWithError("safe copy failed");
   }
