@@ -303,6 +303,7 @@ bool ReadRtfDocument(TDocLoadContext& ctx, int startPosition, std::string* damag
   source.StartPosition = startPosition;
   source.Codings = &ctx.Codings;
   source.AnsiCodePage = ctx.Codings.AnsiCodePage();
+  source.SafeCopy = ctx.Doc.HasState(dsRestoredFromSafeCopy) && !ctx.Options.FromMemory;
   std::string error;
   const bool ok = ReadRtf(ctx.Doc, source, ctx.Options, error);
   if (damage) *damage = error;
@@ -313,6 +314,11 @@ bool ReadRtfDocument(TDocLoadContext& ctx, int startPosition, std::string* damag
   ctx.ScrollLeft = source.Info.ScrollLeft;
   ctx.ScrollTop = source.Info.ScrollTop;
   KeepDocumentInfo(ctx.Doc, source.Info);
+  // A restored safe copy becomes the document it was made of again.
+  if (source.SafeCopy && source.Info.HasOriginalFileName && !source.Info.OriginalFileName.empty())
+    ctx.Doc.FileName = source.Info.OriginalFileName;
+  if (source.SafeCopy && source.Info.OriginalFormat >= 0 && IsSaveableFormat(source.Info.OriginalFormat))
+    ctx.Doc.Format = source.Info.OriginalFormat;
   if (ok) DropTrailingEmptyParagraph(ctx);
   return ok;
 }

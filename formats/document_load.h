@@ -36,7 +36,7 @@ void CloseDocumentFile(TDocument& doc);
 
 // Answers of the questions loading asks.
 enum class TPromptKind { Error, Warning, Information };
-enum class TPromptButtons { Ok, YesCancel, YesNo, RetryCancel };
+enum class TPromptButtons { Ok, YesCancel, YesNo, RetryCancel, YesNoCancel };
 enum class TPromptAnswer { Ok, Yes, No, Retry, Cancel };
 
 // The message boxes of loading; tests script the answers and check the message numbers.

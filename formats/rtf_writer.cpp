@@ -326,8 +326,9 @@ class TRtfWriter {
     if (Doc_.HasState(dsAutosaving)) {
       TextGroup("autosavedorigname", Options_.OriginalFileName, true);
       std::string formatName;
-      if (CodingManager && Options_.Format < CodingManager->FormatCount())
-        formatName = CodingManager->GetFormat(Options_.Format).Name;
+      // The document's own format, which the copy itself (RTF or encrypted) does not tell.
+      if (CodingManager && Doc_.Format >= 0 && Doc_.Format < CodingManager->FormatCount())
+        formatName = CodingManager->GetFormat(Doc_.Format).Name;
       TextGroup("autosavedorigfmt", formatName, true);
     }
     // Whoever saves the file becomes its operator; without a user name the old one stays.

@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -42,15 +44,19 @@
 
 #include "platform/codepage.h"
 #include "document/selection.h"
+#include "document/view.h"
+#include "formats/codings.h"
 #include "platform/files.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
 #include "foundation/messages.h"
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
+#include "formats/document_save.h"
+#include "shell/doc_dispatcher.h"
+#include "shell/mailer.h"
 
 namespace {
-constexpr int MaxOpenDocuments = 50;
 std::unique_ptr<TMainForm> g_mainForm;
 constexpr int MinimumWidth = 350, MinimumHeight = 256;
 constexpr int SafeCopyMinute = 60000;
@@ -60,7 +66,44 @@ void FireProgramEvent(int32_t event) {
 }
 
 TOptions& ProgramOptions(TCommandManager& commands) { return commands.Options(); }
+
+// The dispatcher's settings from the options; templates live in the user's data folder, since
+// the program's own folder is not writable.
+TDispatcherSettings DispatcherSettingsFromOptions() {
+  TDispatcherSettings s;
+  if (OptionsHolder) {
+    s.DocsToKeep = OptionsHolder->Options.General.DocsToKeep;
+    s.NewDocAtStartUp = OptionsHolder->Options.General.NewDocAtStartUp;
+  }
+  s.TemplatesFolder = sysfiles::DataHomeFolder() + "Quillmar/Templates/";
+  s.DontSaveSettings = HasSwitch(swDontSaveSettings);
+  return s;
+}
+
 }  // namespace
+
+// The main window's view of the document dispatcher.
+class TDispatcherForMainForm : public IMainFormDispatcher {
+ public:
+  explicit TDispatcherForMainForm(TDocDispatcher& dispatcher) : D_(dispatcher) {}
+  void SaveSafeCopies() override { D_.SaveSafeCopies(); }
+  bool IsTemplate(TDocument& doc) override { return D_.IsInTemplatesFolder(doc.FileName); }
+  bool InSensitiveOperation() override { return D_.InSensitiveOperation(); }
+  TDocument* SensitiveDocument() override { return D_.SensitiveDocument(); }
+  void ResetSensitiveDepth() override { D_.ResetSensitiveDepth(); }
+  bool SaveDocumentAs(TDocument& doc, const std::string& fileName) override {
+    return ::SaveDocumentAs(doc, fileName, false, std::string()) == srSaved;
+  }
+  bool CloseDocumentNow(TDocument& doc) override {
+    if (D_.IndexOfDocument(&doc) < 0) return false;
+    D_.CloseDocument(doc, true);
+    return true;
+  }
+  void DropFiles(const std::vector<std::string>& files) override { D_.DropFilesAsDocuments(files); }
+
+ private:
+  TDocDispatcher& D_;
+};
 
 // What the document windows ask of the main window (and, until it exists, of the dispatcher).
 class TMainEditorHost : public IEditorHost {
@@ -116,9 +159,11 @@ class TMainEditorHost : public IEditorHost {
     return flags;
   }
   bool HideAll() override { return false; }
-  // Saving comes with the document dispatcher; until then Yes keeps the window and the changes.
-  bool SaveDocument(TDocument&) override { return false; }
-  void CloseDocument(TDocument& doc, bool) override { Main_.CloseForm(doc); }
+  bool SaveDocument(TDocument& doc) override { return ::SaveDocument(doc) == srSaved; }
+  void CloseDocument(TDocument& doc, bool) override {
+    if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
+    else Main_.CloseForm(doc);
+  }
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
@@ -135,7 +180,7 @@ class TMainCommandHost : public ICommandHost {
   TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
   std::vector<TDocument*> Documents() override {
     std::vector<TDocument*> docs;
-    for (TDocumentForm* form : Main_.Forms()) docs.push_back(&form->Document());
+    for (int i = 0; i < Main_.Dispatcher_->GetDocumentCount(); ++i) docs.push_back(Main_.Dispatcher_->GetDocument(i));
     return docs;
   }
   void FireEvent(int32_t event) override {
@@ -163,15 +208,24 @@ class TMainCommandHost : public ICommandHost {
     Main_.OverwriteMode = on;
     Main_.InvalidateUI();
   }
+  bool NewDocument(int32_t format) override { return Main_.Dispatcher_->NewDocument(std::string(), format, 0); }
   bool OpenDocument(const std::string& fileName, int32_t) override {
-    return Main_.OpenByName(fileName).Status == TOpenByNameStatus::Opened;
+    const int detect = CodingManager ? CodingManager->DocFormatAutodetect() : dfAnsiText + 2;
+    return Main_.Dispatcher_->OpenDocument(fileName, detect, 0) == orOpened;
   }
-  bool CanOpenMore() override { return Main_.Docs_.size() < size_t(MaxOpenDocuments); }
+  // Silent: the commands say themselves that the limit is reached.
+  bool CanOpenMore() override { return Main_.Dispatcher_->GetDocumentCount() < MaxOpenDocuments; }
   bool QueryCloseDocument(TDocument& doc) override {
     TDocumentForm* form = FormOf(doc);
     return !form || form->FormCloseQuery();
   }
-  void CloseDocument(TDocument& doc) override { Main_.CloseForm(doc); }
+  void CloseDocument(TDocument& doc) override {
+    if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
+    else Main_.CloseForm(doc);
+  }
+  bool SaveDocument(TDocument& doc, bool askName) override {
+    return (askName ? SaveDocumentAs(doc, std::string(), true, std::string()) : ::SaveDocument(doc)) == srSaved;
+  }
   void ArrangeWindows(int kind) override {
     if (kind == 0) Main_.Area_->cascadeSubWindows();
     else Main_.Area_->tileSubWindows();
@@ -199,6 +253,70 @@ class TMainCommandHost : public ICommandHost {
       if (&form->Document() == &doc) return form;
     return nullptr;
   }
+  TMainForm& Main_;
+};
+
+// What the dispatcher asks of the main window: document windows in the MDI area.
+class TMainDispatcherHost : public IDocDispatcherHost {
+ public:
+  explicit TMainDispatcherHost(TMainForm& main) : Main_(main) {}
+  IMessageBoxService& Boxes() override { return MessageBoxService(); }
+  void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) override {
+    auto entry = std::make_unique<TMainForm::TOpenDoc>();
+    entry->FileName = doc->FileName;
+    auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_, MessageBoxService());
+    entry->Form = form;
+    Main_.Docs_.push_back(std::move(entry));
+    form->PlaceIn(*Main_.Area_, Main_.Placement_);
+    TDocumentView& view = form->View();
+    view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
+    view.ScrollTo({where.ScrollLeft, where.ScrollTop});
+    form->show();
+    Main_.Area_->setActiveSubWindow(form);
+  }
+  void ActivateDocumentWindow(TDocument& doc) override {
+    for (TDocumentForm* form : Main_.Forms())
+      if (&form->Document() == &doc) {
+        if (form->isMinimized()) form->showNormal();
+        Main_.Area_->setActiveSubWindow(form);
+      }
+  }
+  void ReleaseDocumentWindow(TDocument& doc) override {
+    for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
+      TDocumentForm* form = (*it)->Form;
+      if (!form || &form->Document() != &doc) continue;
+      Main_.Docs_.erase(it);
+      if (Main_.Terminating_) {
+        delete form;
+      } else {
+        // Not now: the window's own close event may still be running.
+        form->hide();
+        form->deleteLater();
+      }
+      return;
+    }
+  }
+  TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
+  void DocumentsChanged() override {
+    for (TDocumentForm* form : Main_.Forms())
+      form->setWindowTitle(QString::fromStdString(form->Document().FileName));
+  }
+  void ShowStatusMessage(const std::string& text) override {
+    Main_.statusBar()->showMessage(QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252)), 5000);
+  }
+  void PrintDocument(TDocument&) override {
+    if (Main_.Commands_->IsEnabled(cmd::PRINTDOC)) Main_.Commands_->Execute(cmd::PRINTDOC);
+  }
+  void Quit() override { Main_.Quit(); }
+  void FireEvent(int32_t event) override {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
+  int64_t TickCount() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+ private:
   TMainForm& Main_;
 };
 
@@ -262,6 +380,13 @@ TMainForm::TMainForm() {
   setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
   setMinimumSize(MinimumWidth, MinimumHeight);
   resize(900, 650);
+  DispatcherHost_ = std::make_unique<TMainDispatcherHost>(*this);
+  Mailer_ = std::make_unique<TXdgMailer>();
+  Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(), Mailer_.get());
+  InstallSaveServices();
+  // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
+  OwnFormDispatcher_ = std::make_unique<TDispatcherForMainForm>(*Dispatcher_);
+  FormDispatcher_ = OwnFormDispatcher_.get();
   BuildMainMenus(*this);
 
   IdleTimer_ = new QTimer(this);
@@ -285,6 +410,32 @@ TMainForm::TMainForm() {
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
 }
 
+void TMainForm::InstallSaveServices() {
+  TDocSaveServices& save = DocSaveServices();
+  save.SaveDialog = [this](TSaveDialogRequest& r) {
+    TDialogRequest d;
+    d.Command = cmd::SAVEDOCAS;
+    d.Form = "TExSaveDialog";
+    d.Value = r.TitleMessage;
+    d.Text = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
+    d.FilterIndex = r.FilterIndex;
+    if (!CommandHost_->ExecuteDialog(d) || d.Files.empty()) return false;
+    r.FileName = d.Files.front();
+    r.FilterIndex = d.FilterIndex;
+    return true;
+  };
+  save.IsNameOfOtherDocument = [this](const TDocument& doc, const std::string& name) {
+    const TDocument* open = Dispatcher_->FindDocument(name, true);
+    return open && open != &doc;
+  };
+  save.NameChanged = [this](TDocument&) { DispatcherHost_->DocumentsChanged(); };
+  save.FireEvent = [](int32_t event) {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  };
+  save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
+  DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+}
+
 TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
@@ -293,6 +444,10 @@ TMainForm::~TMainForm() {
     if (timer) timer->stop();
   IdleTimer_->stop();
   RemoveTrayIcon();
+  // The dispatcher closes its documents, the last first, and their windows with them.
+  DocSaveServices() = TDocSaveServices();
+  DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
+  Dispatcher_.reset();
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
   Docs_.clear();
@@ -370,10 +525,11 @@ void TMainForm::Restore() {
 }
 
 bool TMainForm::CanAcceptDocs() {
-  return !QApplication::activeModalWidget() && Docs_.size() < size_t(MaxOpenDocuments);
+  return !QApplication::activeModalWidget() && Dispatcher_->GetDocumentCount() < MaxOpenDocuments;
 }
 
 TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
+  if (!ShellServices().OpenDocument) return Dispatcher_->OpenByName(fileName);
   if (Docs_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
   for (const auto& d : Docs_)
     if (d->FileName == fileName) {
@@ -382,28 +538,23 @@ TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
     }
   auto entry = std::make_unique<TOpenDoc>();
   entry->FileName = fileName;
-  if (const auto& open = ShellServices().OpenDocument) {
-    const TOpenByNameResult r = open(fileName, false);
-    if (!r.Succeeded()) return r;
-  } else {
-    entry->Form = OpenDocumentForm(fileName, *Area_, Placement_, *EditorHost_, MessageBoxService(), DocLoadServices());
-    if (!entry->Form) return {TOpenByNameStatus::Failed, nullptr};
-    Area_->setActiveSubWindow(entry->Form);
-  }
+  // The test entry's hook stands in for the whole opening.
+  const TOpenByNameResult r = ShellServices().OpenDocument(fileName, false);
+  if (!r.Succeeded()) return r;
   Docs_.push_back(std::move(entry));
   return {TOpenByNameStatus::Opened, Docs_.back().get()};
 }
 
 void TMainForm::PrintDocument(void* document) {
-  auto* entry = static_cast<TOpenDoc*>(document);
-  if (entry->Form) {
-    ::PrintDocument(entry->Form->Document(), MessageBoxService());
-    return;
-  }
-  if (const auto& open = ShellServices().OpenDocument) open(entry->FileName, true);
+  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(document)->FileName, true);
+  else Dispatcher_->PrintDocument(document);
 }
 
 void TMainForm::CloseDocument(void* document) {
+  if (auto* doc = static_cast<TDocument*>(document); !ShellServices().OpenDocument && Dispatcher_->IndexOfDocument(doc) >= 0) {
+    Dispatcher_->CloseDocument(*doc, true);
+    return;
+  }
   for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
     if (it->get() != document) continue;
     TDocumentForm* form = (*it)->Form;
@@ -471,7 +622,7 @@ void TMainForm::UpdateUI() {
   } restore{*this, savedTarget};
   Commands_->TargetOverride = doc;
   if (Hooks.UpdateMenus) Hooks.UpdateMenus(*this);
-  if (Dispatcher_) Dispatcher_->ApplyViewFlags(doc);
+  if (FormDispatcher_) FormDispatcher_->ApplyViewFlags(doc);
   RefreshStatusBar(doc);
   RefreshDocumentBar(doc);
 }
@@ -481,7 +632,7 @@ bool TMainForm::GetStatusIconState(int index) {
   if (!doc) return false;
   switch (index) {
     case sbiNewDocument: return doc->HasState(dsNewDocument);
-    case sbiTemplate: return Dispatcher_ && Dispatcher_->IsTemplate(*doc);
+    case sbiTemplate: return FormDispatcher_ && FormDispatcher_->IsTemplate(*doc);
     case sbiSafeCopy: return doc->HasState(dsAutosaveExists) && !doc->HasState(dsChangedSinceAutosave);
     case sbiRestored: return doc->HasState(dsRestoredFromSafeCopy);
     case sbiPreview: return doc->InPreviewMode();
@@ -662,18 +813,18 @@ void TMainForm::TimerFired(int id) {
       break;
     }
     case tmrStatusMessage:
-      if (!Dispatcher_ || !Dispatcher_->CreatingDocument()) ClearStatusMessage();
+      if (!FormDispatcher_ || !FormDispatcher_->CreatingDocument()) ClearStatusMessage();
       break;
     case tmrObjectRepaint:
       for (TDocumentForm* form : Forms())
         if (commands.IsIdleFor(200)) form->Document().GetObjectManager().RunRepaints();
-      if (TDocument* doc = ActiveDocument(); doc && Dispatcher_) Dispatcher_->SelectColorPalette(*doc);
+      if (TDocument* doc = ActiveDocument(); doc && FormDispatcher_) FormDispatcher_->SelectColorPalette(*doc);
       break;
     case tmrTicker:
       if (TickerCallback) TickerCallback();
       break;
     case tmrSafeCopies:
-      if (Dispatcher_) Dispatcher_->SaveSafeCopies();
+      if (FormDispatcher_) FormDispatcher_->SaveSafeCopies();
       break;
     case tmrIdleUnload:
       // Bit 1 of the command flags: a spell check runs and needs its drivers.
@@ -799,7 +950,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   if (files.empty()) return;
   event->acceptProposedAction();
-  if (Dispatcher_) Dispatcher_->DropFiles(files);
+  if (FormDispatcher_) FormDispatcher_->DropFiles(files);
 }
 
 void TMainForm::UpdateDocumentCaptions() {
@@ -888,12 +1039,12 @@ void TMainForm::AppException(std::exception_ptr e) {
     return;
   } catch (...) {
   }
-  if (EmergencyClose_ || !Dispatcher_ || !Dispatcher_->InSensitiveOperation()) {
+  if (EmergencyClose_ || !FormDispatcher_ || !FormDispatcher_->InSensitiveOperation()) {
     MessageBoxService().Show(FormatMsgLines(430, {message}), TMsgKind::Error, TMsgButtons::Ok);
     return;
   }
   EmergencyClose_ = true;
-  TDocument* doc = Dispatcher_->SensitiveDocument();
+  TDocument* doc = FormDispatcher_->SensitiveDocument();
   const Qt::WindowStates state = windowState();
   showMinimized();
   const std::string name = doc ? doc->FileName : std::string();
@@ -908,17 +1059,17 @@ void TMainForm::AppException(std::exception_ptr e) {
     auto writable = [](const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; };
     const std::string target = EmergencySaveName(name, sysfiles::DocumentsFolder(), exists, writable);
     try {
-      if (!target.empty()) Dispatcher_->SaveDocumentAs(*doc, target);
+      if (!target.empty()) FormDispatcher_->SaveDocumentAs(*doc, target);
     } catch (...) {
     }
   }
   if (doc) {
     try {
-      if (!Dispatcher_->CloseDocumentNow(*doc)) CloseForm(*doc);
+      if (!FormDispatcher_->CloseDocumentNow(*doc)) CloseForm(*doc);
     } catch (...) {
     }
   }
-  Dispatcher_->ResetSensitiveDepth();
+  FormDispatcher_->ResetSensitiveDepth();
   EmergencyClose_ = false;
   StatusBar_->ResetSaveDepth();
   setWindowState(state);
@@ -945,7 +1096,8 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.Mode = StartMode;
     request.Files = CommandLineFiles;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
-    OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
+    if (ShellServices().OpenDocument) OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
+    else g_mainForm->Dispatcher().OpenStartupDocuments(request);
   });
   registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer", [] { g_mainForm->UpdateSafeCopyTimer(); });
   registry.Add(P::Run, o::StartupDone, "StartupDone", [] { g_mainForm->PostStartupDone(); });

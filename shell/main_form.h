@@ -30,7 +30,11 @@ class QTimer;
 class QBoxLayout;
 class TMainEditorHost;
 class TMainCommandHost;
+class TMainDispatcherHost;
 class TCommandManager;
+class TDocDispatcher;
+class IMailer;
+class QTimer;
 
 class TMainForm;
 
@@ -110,6 +114,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // The document windows open, in the order they were opened.
   std::vector<TDocumentForm*> Forms() const;
   TCommandManager& Commands() { return *Commands_; }
+  // The open documents and everything about them as files.
+  TDocDispatcher& Dispatcher() { return *Dispatcher_; }
   TDocument* ActiveDocument() const;
 
   // States.
@@ -188,8 +194,9 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // The session is ending: true (settings saved, documents closed) when the close query passes.
   bool QueryEndSession();
 
-  void SetDispatcher(IMainFormDispatcher* dispatcher) { Dispatcher_ = dispatcher; }
-  IMainFormDispatcher* Dispatcher() { return Dispatcher_; }
+  // Tests put a fake in place of the dispatcher's view.
+  void SetDispatcher(IMainFormDispatcher* dispatcher) { FormDispatcher_ = dispatcher; }
+  IMainFormDispatcher* FormDispatcher() { return FormDispatcher_; }
   TMainFormHooks Hooks;
   // A popup of the named menu resources at a screen point (through the hook).
   void PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint);
@@ -235,11 +242,14 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
  private:
   friend class TMainEditorHost;
   friend class TMainCommandHost;
+  friend class TMainDispatcherHost;
   struct TOpenDoc {
     std::string FileName;
     TDocumentForm* Form = nullptr;  // none: handed to the open hook, not shown here
   };
   void CloseForm(TDocument& doc);
+  // Saving asks its dialogs and questions through this window.
+  void InstallSaveServices();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;
@@ -264,7 +274,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   TDocumentBar* DocBar_ = nullptr;
   QBoxLayout* DocArea_ = nullptr;
   std::unique_ptr<ITrayIcon> Tray_;
-  IMainFormDispatcher* Dispatcher_ = nullptr;
+  IMainFormDispatcher* FormDispatcher_ = nullptr;
+  std::unique_ptr<IMainFormDispatcher> OwnFormDispatcher_;
   // The page count panel 0 showed, so that it never goes down while pagination is pending.
   const TDocument* CountDoc_ = nullptr;
   int32_t ShownPageCount_ = 0;
@@ -273,6 +284,9 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   std::unique_ptr<TMainEditorHost> EditorHost_;
   std::unique_ptr<TMainCommandHost> CommandHost_;
   std::unique_ptr<TCommandManager> Commands_;
+  std::unique_ptr<TMainDispatcherHost> DispatcherHost_;
+  std::unique_ptr<IMailer> Mailer_;
+  std::unique_ptr<TDocDispatcher> Dispatcher_;
   TMdiPlacementState Placement_;
   TInstanceServer Server_;
   std::vector<std::unique_ptr<TOpenDoc>> Docs_;

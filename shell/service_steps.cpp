@@ -62,6 +62,12 @@ class TLoadPrompt : public ILoadPrompt {
         return MessageBoxService().Show(text, TMsgKind::Confirmation, TMsgButtons::OkCancel) == TMsgAnswer::Ok
                    ? TPromptAnswer::Yes
                    : TPromptAnswer::Cancel;
+      case TPromptButtons::YesNoCancel:
+        switch (MessageBoxService().Show(text, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+          case TMsgAnswer::Yes: return TPromptAnswer::Yes;
+          case TMsgAnswer::No: return TPromptAnswer::No;
+          default: return TPromptAnswer::Cancel;
+        }
       case TPromptButtons::RetryCancel:
         // OK stands for Retry; a box nobody can answer cancels.
         return MessageBoxService().Show(text, k, TMsgButtons::OkCancel) == TMsgAnswer::Ok ? TPromptAnswer::Retry

@@ -1,0 +1,509 @@
+#include "formats/document_save.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/selection.h"
+#include "document/undo.h"
+#include "foundation/file_utils.h"
+#include "foundation/flexible_string.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "formats/codings.h"
+#include "formats/encryption.h"
+#include "platform/file_system.h"
+
+namespace {
+
+const TDocSaveServices& S() { return DocSaveServices(); }
+
+const TCodingManager* Codings() { return S().Codings ? S().Codings : CodingManager; }
+
+TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind kind, TPromptButtons buttons) {
+  ILoadPrompt* prompt = S().Prompt ? S().Prompt : DocLoadServices().Prompt;
+  if (!prompt) return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
+  return prompt->Ask(msgId, text, kind, buttons);
+}
+void Tell(int msgId, const std::string& text, TPromptKind kind) { Ask(msgId, text, kind, TPromptButtons::Ok); }
+
+const TLoadSaveOptions& LoadSaveOptions() {
+  static const TLoadSaveOptions defaults;
+  return OptionsHolder ? OptionsHolder->Options.LoadSave : defaults;
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+std::string NameOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+std::string LowerExt(const std::string& fileName) {
+  const std::string name = NameOf(fileName);
+  const size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+std::string FormatName(int32_t format) {
+  const TCodingManager* c = Codings();
+  return c && format >= 0 && format < c->FormatCount() ? c->GetFormat(format).Name : std::string();
+}
+std::string FormatExtension(int32_t format) {
+  const TCodingManager* c = Codings();
+  return c && format >= 0 && format < c->FormatCount() ? c->GetFormat(format).DefaultExtension : std::string("rtf");
+}
+
+bool IsOtherDocumentsName(const TDocument& doc, const std::string& fileName) {
+  return S().IsNameOfOtherDocument && S().IsNameOfOtherDocument(doc, fileName);
+}
+
+bool IsRemovable(const std::string& fileName) {
+  return S().IsRemovable ? S().IsRemovable(fileName) : IsRemovableOrCdDrive(fileName);
+}
+
+// Opens the document's file again after a save, holding the lock as loading does.
+void ReopenFile(TDocument& doc, int64_t size) {
+  if (doc.FileHandle && doc.FileHandle->IsOpen()) return;
+  if (IsRemovable(doc.FileName)) return;
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int fd = fs.OpenRegular(doc.FileName, true);
+  if (fd < 0) return;
+  if (fs.Lock(fd, true) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    fs.Close(fd);
+    return;
+  }
+  auto handle = std::make_shared<TDocumentFile>();
+  handle->Fd = fd;
+  handle->Writable = true;
+  handle->Size = size;
+  doc.FileHandle = std::move(handle);
+}
+
+// Writes the whole document in Format under the document's current name (the writer replaces the
+// file whole and moves the lock of a kept file to the new one).
+bool WriteWhole(TDocument& doc, int32_t format, int32_t flags, const std::string& originalName = {}) {
+  TDocSavingOptions o;
+  o.Format = format;
+  o.Range = WholeDocumentRange(doc);
+  o.Flags = flags;
+  o.OriginalFileName = originalName;
+  return WriteDocument(doc, o) == 0;
+}
+
+// Writes into memory, then replaces FileName with the bytes; the reason of a failure goes to Error.
+bool WriteRangeToFile(TDocument& doc, const TSaveRange& range, int32_t format, const std::string& fileName,
+                      const std::string& originalName, bool autosaving, std::string* error, int* keepOpen,
+                      unsigned mode) {
+  TFlexibleString bytes;
+  TDocSavingOptions o;
+  o.ToMemory = true;
+  o.Target = &bytes;
+  o.Format = format;
+  o.Range = range;
+  o.Flags = dsoKeepModified;
+  o.OriginalFileName = originalName;
+  uint8_t result;
+  {
+    TStateGuard states(doc);
+    if (autosaving) states.Include(dsAutosaving);
+    result = WriteDocument(doc, o);
+  }
+  if (result != 0) {
+    if (error) *error = "the document could not be written";
+    return false;
+  }
+  return WriteFileAtomically(fileName, bytes.View(), error,
+                             mode, keepOpen);
+}
+
+// A write under a name the user gave: retried while the user asks.
+bool WriteCopy(TDocument& doc, const TSaveRange& range, int32_t format, const std::string& fileName,
+               const std::string& originalName) {
+  for (;;) {
+    std::string why;
+    if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, 0666)) return true;
+    if (Ask(MessageWriteError, FormatMsg(MessageWriteError, {fileName}) + " (" + why + ")", TPromptKind::Error,
+            TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
+      return false;
+  }
+}
+
+// The safe copies' open handles: each holds the lock that tells other instances it is alive.
+std::map<const TDocument*, int>& SafeCopyHandles() {
+  static std::map<const TDocument*, int> handles;
+  return handles;
+}
+
+// The save dialog's proposal for a document.
+void ProposeName(TDocument& doc, TSaveDialogRequest& r, const std::string& folder) {
+  const TCodingManager* c = Codings();
+  const int32_t format = doc.Format;
+  std::string name = NameOf(doc.FileName);
+  if (c && IsSaveableFormat(format)) {
+    r.FilterIndex = c->FormatToFilterIndex(format);
+  } else if (c) {
+    // An import-only format: the extension of the filter chosen now.
+    const std::string ext = FormatExtension(c->FilterIndexToFormat(r.FilterIndex));
+    name = RemoveFileExt(name) + "." + ext;
+  }
+  if (name.find('.') == std::string::npos) name += ".";
+  if (doc.HasState(dsNewDocument) && LoadSaveOptions().GetFileNameFromDoc) {
+    const std::string suggested = doc.SuggestFileName(name, false);
+    if (!suggested.empty()) name = suggested;
+  }
+  r.FileName = name;
+  r.Folder = folder;
+  if (r.Folder.empty() && LoadSaveOptions().UseDocFolder) r.Folder = LoadSaveOptions().DocFolder;
+  if (r.Folder.empty()) r.Folder = FolderOf(doc.FileName);
+}
+
+}  // namespace
+
+TDocSaveServices& DocSaveServices() {
+  static TDocSaveServices services;
+  return services;
+}
+
+std::string BackupFileName(const std::string& fileName) {
+  const bool isBak = LowerExt(fileName) == ".bak";
+  return RemoveFileExt(fileName) + (isBak ? ".bak_bak" : ".bak");
+}
+
+bool MakeBackup(TDocument& doc, const std::string& fileName) {
+  if (!LoadSaveOptions().CreateBackup) return true;
+  const std::string backup = BackupFileName(fileName);
+  for (;;) {
+    std::string bytes;
+    int readError = 0;
+    if (ReadFileBytes(fileName, bytes, INT64_MAX, &readError)) {
+      sysfiles::TFileInfo info;
+      const unsigned mode =
+          sysfiles::FileSystem().Info(fileName, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular
+              ? (info.Mode & 0777)
+              : 0666;
+      if (WriteFileAtomically(backup, bytes, nullptr, mode)) return true;
+    } else if (readError == ENOENT) {
+      return true;  // nothing to keep
+    }
+    if (Ask(800, FormatMsg(800, {backup, NameOf(doc.FileName), backup}), TPromptKind::Error,
+            TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
+      return false;
+  }
+}
+
+bool FileChangedOnDisk(const TDocument& doc) {
+  if (!doc.FileHandle || !doc.FileHandle->IsOpen()) return false;
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  sysfiles::TFileInfo held, named;
+  if (fs.Info(doc.FileHandle->Fd, held) != 0) return false;
+  if (fs.Info(doc.FileName, named, true) != 0 || named.Kind != sysfiles::TFileKind::Regular) return true;
+  // Written in place, or another file renamed over the name: either way not what was loaded.
+  return held.Size != doc.FileHandle->Size || named.Size != held.Size ||
+         named.ModifiedSeconds != held.ModifiedSeconds;
+}
+
+bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
+  if (!IsSaveableFormat(format)) {
+    Tell(310, FormatMsg(310, {FormatName(format)}), TPromptKind::Information);
+    return true;
+  }
+  if (doc.HasState(dsSaveFormatAsked)) return false;
+  if (format > dfEncrypted) {
+    TTextRange all;
+    doc.GetWholeDocumentRange(all);
+    TParFormatAttrs par{};
+    TCharFormatAttrs chr{};
+    doc.GetCommonParFormat(all, par, false);
+    doc.GetCommonCharFormat(all, chr, false);
+    bool mixed = false;
+    for (int slot = 0; slot < ParAttrCount && !mixed; ++slot)
+      mixed = slot != paWidowControl && par[slot] == ValueNotSet;
+    for (int slot = 0; slot < 12 && !mixed; ++slot) mixed = chr[slot] == ValueNotSet;
+    if (mixed) {
+      doc.SetState(dsSaveFormatAsked, true);
+      const std::string name = FormatName(format);
+      return Ask(300, FormatMsg(300, {NameOf(doc.FileName), name, name}), TPromptKind::Warning,
+                 TPromptButtons::YesNo) != TPromptAnswer::Yes;
+    }
+  }
+  if (doc.HasState(dsDataLost)) {
+    doc.SetState(dsSaveFormatAsked, true);
+    return Ask(320, FormatMsg(320, {NameOf(doc.FileName)}), TPromptKind::Warning, TPromptButtons::YesNo) !=
+           TPromptAnswer::Yes;
+  }
+  return false;
+}
+
+TSaveResult SaveDocument(TDocument& doc) {
+  if (doc.HasState(dsOfferProperties) && OptionsHolder && OptionsHolder->Options.General.OfferDocProp &&
+      doc.Format < dfAnsiText) {
+    if (doc.Title.empty()) doc.Title = doc.SuggestFileName(std::string(), false);
+    if (S().PropertiesDialog && !S().PropertiesDialog(doc)) return srCancelled;
+    doc.SetState(dsOfferProperties, false);
+  }
+  if (doc.HasState(dsOpenedAsCopy)) {
+    sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+    const int fd = fs.OpenRegular(doc.FileName, false);
+    bool locked = false;
+    if (fd >= 0) {
+      locked = fs.Lock(fd, false) != 0 && (errno == EAGAIN || errno == EACCES);
+      fs.Close(fd);
+    }
+    if (fd < 0 || locked) {
+      const int msg = locked ? 540 : 210;
+      Tell(msg, FormatMsg(msg, {doc.FileName}), TPromptKind::Warning);
+      return SaveDocumentAs(doc, std::string(), true, std::string());
+    }
+    switch (Ask(560, FormatMsg(560, {doc.FileName}), TPromptKind::Warning, TPromptButtons::YesNoCancel)) {
+      case TPromptAnswer::Yes: return SaveDocumentAs(doc, doc.FileName, false, std::string());
+      case TPromptAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
+      default: return srCancelled;
+    }
+  }
+  if (doc.HasState(dsReadOnly)) {
+    Tell(600, FormatMsg(600, {doc.FileName}), TPromptKind::Information);
+    return SaveDocumentAs(doc, std::string(), true, std::string());
+  }
+  if (doc.HasState(dsNewDocument) || doc.HasState(dsRestoredFromSafeCopy) || doc.HasState(dsClippyBank) ||
+      ConfirmSaveFormat(doc, doc.Format))
+    return SaveDocumentAs(doc, std::string(), true, std::string());
+  // Another program changed the file since we read it: overwriting loses its changes silently.
+  if (FileChangedOnDisk(doc)) {
+    switch (Ask(560, FormatMsg(560, {doc.FileName}), TPromptKind::Warning, TPromptButtons::YesNoCancel)) {
+      case TPromptAnswer::Yes: break;
+      case TPromptAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
+      default: return srCancelled;
+    }
+  }
+  if (!doc.FileHandle || !doc.FileHandle->IsOpen()) {
+    CloseDocumentFile(doc);
+    return SaveDocumentAs(doc, doc.FileName, false, std::string());
+  }
+  if (!MakeBackup(doc, doc.FileName)) return srCancelled;
+  if (!WriteWhole(doc, doc.Format, 0)) return srFailed;
+  return srSaved;
+}
+
+TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileNameIn, bool askName, const std::string& folder) {
+  const TCodingManager* codings = Codings();
+  std::string fileName = fileNameIn.empty() ? doc.FileName : fileNameIn;
+  int32_t format = doc.Format;
+  if (askName) {
+    TSaveDialogRequest r;
+    r.TitleMessage = 720;
+    ProposeName(doc, r, folder);
+    for (;;) {
+      if (!S().SaveDialog || !S().SaveDialog(r)) return srCancelled;
+      std::string chosen = codings ? codings->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName;
+      chosen = ExpandLongPathName(chosen);
+      if (IsOtherDocumentsName(doc, chosen)) {
+        Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
+        continue;
+      }
+      if (doc.HasState(dsOpenedAsCopy) && SamePathText(chosen, doc.FileName)) {
+        Tell(540, FormatMsg(540, {chosen}), TPromptKind::Warning);
+        continue;
+      }
+      fileName = chosen;
+      if (codings) format = codings->FilterIndexToFormat(r.FilterIndex);
+      break;
+    }
+  }
+  if (fileName.empty()) return srFailed;
+  if (ConfirmSaveFormat(doc, format)) {
+    if (!askName) return SaveDocumentAs(doc, std::string(), true, folder);
+    doc.SetState(dsSaveFormatAsked, false);
+    return SaveDocumentAs(doc, std::string(), true, folder);
+  }
+  sysfiles::TFileInfo info;
+  if (sysfiles::FileSystem().Info(fileName, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular &&
+      !MakeBackup(doc, fileName))
+    return srCancelled;
+  std::string newPassword;
+  if (format == dfEncrypted && (doc.Format != dfEncrypted || doc.Password.empty())) {
+    const auto& ask = EncryptionServices().AskNewPassword;
+    if (!ask || !ask(newPassword)) return srCancelled;
+  }
+
+  const std::string oldName = doc.FileName;
+  const std::string oldPassword = doc.Password;
+  const std::shared_ptr<TDocumentFile> oldHandle = doc.FileHandle;
+  const bool sameFile = SamePathText(fileName, oldName);
+  // The writer moves a kept handle to the file it writes: a handle of another file stays aside.
+  if (!sameFile) doc.FileHandle.reset();
+  doc.FileName = fileName;
+  if (!newPassword.empty()) {
+    doc.Password = newPassword;
+    GetEncryptionManager().MaskPassword(doc.Password);
+    WipeString(newPassword);
+  }
+  const bool ok = WriteWhole(doc, format, doc.HasState(dsClippyBank) ? dsoKeepModified : 0);
+  if (!ok) {
+    doc.FileName = oldName;
+    doc.FileHandle = oldHandle;
+    if (doc.Password != oldPassword) doc.Password = oldPassword;
+    return srFailed;
+  }
+  if (askName && S().AddSaveFolder) S().AddSaveFolder(FolderOf(fileName));
+  if (!sameFile && oldHandle) oldHandle->Close();
+  doc.SetState(dsOpenedAsCopy, false);
+  doc.SetState(dsReadOnly, false);
+  sysfiles::TFileInfo written;
+  const int64_t size = sysfiles::FileSystem().Info(fileName, written, true) == 0 ? written.Size : 0;
+  if (!doc.HasState(dsClippyBank)) ReopenFile(doc, size);
+  if (doc.FileHandle) doc.FileHandle->Size = size;
+  if (S().NameChanged) S().NameChanged(doc);
+  return srSaved;
+}
+
+TSaveResult SaveDocumentCopy(TDocument& doc, const std::string& fileName) {
+  return WriteCopy(doc, WholeDocumentRange(doc), doc.Format, fileName, fileName) ? srSaved : srFailed;
+}
+
+TSaveResult SaveDocumentAsTemplate(TDocument& doc) {
+  std::string folder = S().TemplatesFolder ? S().TemplatesFolder() : std::string();
+  if (folder.empty()) return srFailed;
+  if (folder.back() != '/') folder += '/';
+  if (!CanEnterFolder(folder)) {
+    std::string f = folder.substr(0, folder.size() - 1);
+    // Folders made one by one, each private to nobody but the user's umask.
+    size_t pos = 1;
+    bool made = true;
+    while (made && (pos = f.find('/', pos)) != std::string::npos) {
+      const std::string part = f.substr(0, pos);
+      if (!CanEnterFolder(part + "/")) made = ::mkdir(part.c_str(), 0777) == 0 || errno == EEXIST;
+      ++pos;
+    }
+    if (made && !CanEnterFolder(folder)) made = ::mkdir(f.c_str(), 0777) == 0;
+    if (!made) {
+      Tell(243, FormatMsg(243, {folder}), TPromptKind::Error);
+      return srFailed;
+    }
+  }
+  TSaveDialogRequest r;
+  r.TitleMessage = 725;
+  r.FileName = NameOf(doc.FileName);
+  r.Folder = folder;
+  if (const TCodingManager* c = Codings(); c && IsSaveableFormat(doc.Format)) r.FilterIndex = c->FormatToFilterIndex(doc.Format);
+  for (;;) {
+    if (!S().SaveDialog || !S().SaveDialog(r)) return srCancelled;
+    const TCodingManager* c = Codings();
+    const std::string chosen = ExpandLongPathName(c ? c->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName);
+    if (!IsFileInFolder(chosen, folder)) {
+      Tell(350, FormatMsg(350, {folder}), TPromptKind::Information);
+      continue;
+    }
+    if (SamePathText(chosen, doc.FileName)) return SaveDocument(doc);
+    if (IsOtherDocumentsName(doc, chosen)) {
+      Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
+      continue;
+    }
+    return SaveDocumentCopy(doc, chosen);
+  }
+}
+
+bool SaveSafeCopy(TDocument& doc) {
+  if (doc.HasState(dsSaving) || !doc.HasState(dsChangedSinceAutosave)) return false;
+  if (!doc.IsModified() && !doc.HasState(dsAutosaveExists)) return false;
+  const int32_t format = SafeCopyFormat(doc);
+  if (format < 0) return false;  // an encrypted document without its password is never written in the clear
+  auto& handles = SafeCopyHandles();
+  const bool first = doc.SafeCopyFileName.empty() || !doc.HasState(dsAutosaveExists);
+  int createdFd = -1;
+  if (first && doc.SafeCopyFileName.empty()) {
+    for (;;) {
+      std::string name;
+      createdFd = CreateTempFileOfKind(tfkSafeCopy, name);
+      if (createdFd >= 0) {
+        doc.SafeCopyFileName = name;
+        break;
+      }
+      if (Ask(240, FormatMsg(240, {name.empty() ? GetTempDir() : name}), TPromptKind::Error,
+              TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
+        return false;
+    }
+  }
+  int newFd = -1;
+  bool ok;
+  {
+    TStateGuard states(doc);
+    states.Include(dsSaving);
+    ok = WriteRangeToFile(doc, WholeDocumentRange(doc), format, doc.SafeCopyFileName, doc.FileName, true, nullptr,
+                          &newFd, 0600);
+  }
+  if (createdFd >= 0) sysfiles::FileSystem().Close(createdFd);
+  if (!ok) {
+    if (first) {
+      auto it = handles.find(&doc);
+      if (it != handles.end()) {
+        sysfiles::FileSystem().Close(it->second);
+        handles.erase(it);
+      }
+      sysfiles::FileSystem().Unlink(doc.SafeCopyFileName);
+      doc.SafeCopyFileName.clear();
+      doc.SetState(dsAutosaveExists, false);
+    }
+    return false;
+  }
+  auto it = handles.find(&doc);
+  if (it != handles.end()) sysfiles::FileSystem().Close(it->second);
+  handles[&doc] = newFd;
+  doc.SetState(dsAutosaveExists, true);
+  doc.SetState(dsAutosaveEncrypted, format == dfEncrypted);
+  if (TOperationManager* history = doc.OperationManager()) history->MarkAutosaved();
+  doc.SetState(dsChangedSinceAutosave, false);
+  if (S().FireEvent) S().FireEvent(evAutoSaveEvent);
+  return true;
+}
+
+void CloseSafeCopy(TDocument& doc) {
+  auto& handles = SafeCopyHandles();
+  auto it = handles.find(&doc);
+  if (it == handles.end()) return;
+  sysfiles::FileSystem().Close(it->second);
+  handles.erase(it);
+}
+
+bool SaveRangeToFile(TDocument& doc, const TSaveRange& range, const std::string& fileName, int32_t format) {
+  return WriteCopy(doc, range, format, fileName, fileName);
+}
+
+void SaveSelectionAs(TDocument& doc, const std::string& folder) {
+  if (!doc.HasSelection()) {
+    Tell(2660, FormatMsg(2660, {FormatMsg(3880, {})}), TPromptKind::Information);
+    return;
+  }
+  const TCodingManager* c = Codings();
+  TSaveDialogRequest r;
+  r.TitleMessage = 740;
+  r.FilterIndex = c ? c->FormatToFilterIndex(dfRTF) : 1;
+  r.FileName = NameOf(doc.MakeDefaultName(FormatExtension(c ? c->FilterIndexToFormat(r.FilterIndex) : dfRTF)));
+  r.Folder = folder;
+  if (r.Folder.empty() && LoadSaveOptions().UseDocFolder) r.Folder = LoadSaveOptions().DocFolder;
+  for (;;) {
+    if (!S().SaveDialog || !S().SaveDialog(r)) return;
+    const std::string chosen = ExpandLongPathName(c ? c->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName);
+    if (SamePathText(chosen, doc.FileName) || IsOtherDocumentsName(doc, chosen)) {
+      Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
+      continue;
+    }
+    const int32_t format = c ? c->FilterIndexToFormat(r.FilterIndex) : dfRTF;
+    TSaveRange range;
+    range.StartPos = {doc.Selection.Start.Par, doc.Selection.Start.Pos};
+    range.EndPos = {doc.Selection.End.Par, doc.Selection.End.Pos};
+    if (SaveRangeToFile(doc, range, chosen, format)) {
+      if (S().AddSaveFolder) S().AddSaveFolder(FolderOf(chosen));
+      if (S().FireEvent) S().FireEvent(evSaveDocEvent);
+    }
+    return;
+  }
+}

@@ -1,0 +1,92 @@
+// Saving through the program: a file opened from the command line, edited, saved and opened again;
+// a safe copy left behind by a run that ended without closing its documents.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "document/document.h"
+#include "foundation/file_utils.h"
+#include "foundation/messages.h"
+#include "platform/file_system.h"
+#include "shell/command_ids.h"
+#include "shell/doc_dispatcher.h"
+#include "shell/main_form.h"
+#include "tests/e2e/app_harness.h"
+
+namespace {
+
+std::vector<std::string> ArgsFor(const std::string& file) {
+  std::vector<std::string> args = {"-dls", "-dss", "-nsp"};
+  if (!file.empty()) args.push_back(file);
+  return args;
+}
+
+std::vector<TCharFormatAttrs> FormatsOfFirstParagraph(e2e::TAppHarness& app, int count) {
+  std::vector<TCharFormatAttrs> formats;
+  for (int i = 0; i < count; ++i) formats.push_back(app.CharFormatAt(0, i));
+  return formats;
+}
+
+TEST(EndToEndSaving, TypedTextIsSavedAndReadBackWithItsFormats) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/formatting.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  std::string text;
+  std::vector<TCharFormatAttrs> formats;
+  {
+    e2e::TAppHarness app(ArgsFor(file));
+    ASSERT_EQ(app.DocumentCount(), 1);
+    app.SetCaret(0, 0);
+    app.TypeText("Typed first. ");
+    ASSERT_TRUE(app.ActiveDocument()->IsModified());
+    text = app.DocumentText();
+    formats = FormatsOfFirstParagraph(app, 20);
+    app.Execute(cmd::SAVEDOC);
+    EXPECT_FALSE(app.ActiveDocument()->IsModified());
+    EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+    EXPECT_TRUE(app.DialogLog.empty());
+  }
+  e2e::TAppHarness again(ArgsFor(file));
+  ASSERT_EQ(again.DocumentCount(), 1);
+  EXPECT_EQ(again.DocumentText(), text);
+  EXPECT_EQ(FormatsOfFirstParagraph(again, 20), formats);
+}
+
+TEST(EndToEndSaving, ASafeCopyLeftByAnEndedRunIsOfferedAndRestoresTheEdits) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  std::string edited, leftBehind, bytes;
+  {
+    e2e::TAppHarness app(ArgsFor(file));
+    ASSERT_EQ(app.DocumentCount(), 1);
+    app.SetCaret(0, 0);
+    app.TypeText("Unsaved words ");
+    edited = app.DocumentText();
+    app.MainWindow().Dispatcher().SaveSafeCopies();
+    const std::string copy = app.ActiveDocument()->SafeCopyFileName;
+    ASSERT_FALSE(copy.empty());
+    // What a run that was killed here leaves: the copy, held by nobody any more. (This run
+    // deletes its own copy as it closes the document.)
+    ASSERT_TRUE(ReadFileBytes(copy, bytes));
+  }
+  // Written after the first run ended, so that its own closing cannot be what keeps it.
+  leftBehind = GetTempDir() + "Quillm9999.qad";
+  ASSERT_TRUE(WriteFileAtomically(leftBehind, bytes, nullptr, 0600));
+  e2e::TAppHarness next(ArgsFor(std::string()));
+  next.Boxes.Answers = {TMsgAnswer::Yes};
+  // The offer comes at start-up; this harness already started, so the question went unanswered
+  // (None): the copy must still be there for another try.
+  ASSERT_EQ(next.Messages(), std::vector<std::string>{FormatMsg(640, {1})});
+  ASSERT_TRUE(std::ifstream(leftBehind).good());
+  TStartupDocumentsRequest request;
+  next.MainWindow().Dispatcher().OpenStartupDocuments(request);
+  ASSERT_EQ(next.Messages().size(), 2u);
+  TDocument* restored = next.ActiveDocument();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(next.DocumentText(), edited);
+  EXPECT_TRUE(restored->HasState(dsRestoredFromSafeCopy));
+  EXPECT_TRUE(restored->IsModified());
+  EXPECT_EQ(restored->FileName, file);
+}
+
+}  // namespace

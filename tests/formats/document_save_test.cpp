@@ -1,0 +1,414 @@
+// Saving documents: the questions asked on the way, backups, safe copies, and that no failure or
+// killed save ever leaves less than the old file or the whole new one.
+#include "formats/document_save.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/tags.h"
+#include "foundation/file_utils.h"
+#include "foundation/font_manager.h"
+#include "foundation/options.h"
+#include "foundation/services.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
+#include "formats/encryption.h"
+#include "formats/rtf_reader.h"
+#include "platform/charsets.h"
+#include "platform/fake/file_system_fake.h"
+#include "platform/fake/font_backend_fake.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class ScriptedPrompt : public ILoadPrompt {
+ public:
+  std::vector<TPromptAnswer> Answers;
+  std::vector<int> Asked;
+  TPromptAnswer Ask(int msgId, const std::string&, TPromptKind, TPromptButtons buttons) override {
+    Asked.push_back(msgId);
+    if (Next_ < Answers.size()) return Answers[Next_++];
+    return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
+  }
+
+ private:
+  size_t Next_ = 0;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+std::string FirstText(const TDocument& doc) {
+  std::string s(doc.GetParagraph(0)->PlainText.View());
+  if (!s.empty() && static_cast<uint8_t>(s.back()) == scParagraphEnd) s.pop_back();
+  return s;
+}
+
+class DocumentSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Codings.LoadBuiltInOnly();
+    Dir = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Load.Prompt = &Prompt;
+    Load.Codings = &Codings;
+    Load.IsRemovable = [](const std::string&) { return false; };
+    Save.Prompt = &Prompt;
+    Save.Codings = &Codings;
+    Save.IsRemovable = [](const std::string&) { return false; };
+    Save.SaveDialog = [this](TSaveDialogRequest& r) {
+      Dialogs.push_back(r);
+      if (DialogAnswers.empty()) return false;
+      r.FileName = DialogAnswers.front();
+      DialogAnswers.erase(DialogAnswers.begin());
+      return true;
+    };
+    Save.IsNameOfOtherDocument = [this](const TDocument&, const std::string& name) {
+      for (const std::string& n : OtherOpen)
+        if (n == name) return true;
+      return false;
+    };
+  }
+
+  // A document read from an RTF file it keeps open, as the program opens one.
+  std::unique_ptr<TDocument> Open(const std::string& name, const std::string& rtf) {
+    const std::string path = Dir + "/" + name;
+    Put(path, rtf);
+    auto doc = std::make_unique<TDocument>(true);
+    TDocOpeningOptions o;
+    o.FileName = path;
+    o.Format = Codings.DocFormatAutodetect();
+    EXPECT_TRUE(LoadDocument(*doc, o, Load));
+    return doc;
+  }
+  static void Retype(TDocument& doc, const std::string& text) {
+    std::string encoded = text;
+    char end[FormatTagSize];
+    TFormatTag::Write(reinterpret_cast<uint8_t*>(end), tagSpecialChar, scParagraphEnd);
+    encoded.append(end, FormatTagSize);
+    doc.GetParagraph(0)->SetEncodedText(encoded);
+    doc.SetModified(true);
+  }
+  static bool HeldByAnother(const std::string& path) {
+    sysfiles::IFileSystem& fs = sysfiles::RealFileSystem();
+    const int fd = fs.OpenRegular(path, false);
+    if (fd < 0) return false;
+    const bool held = fs.Lock(fd, false) != 0;
+    fs.Close(fd);
+    return held;
+  }
+
+  std::string Dir;
+  TFakeFontBackend Backend;
+  TFontManager Fonts{Backend, charsets::ANSI_CHARSET};
+  TOptionsHolder OptionsValues;
+  TCodingManager Codings;
+  ScriptedPrompt Prompt;
+  TDocLoadServices Load;
+  std::vector<TSaveDialogRequest> Dialogs;
+  std::vector<std::string> DialogAnswers;
+  std::vector<std::string> OtherOpen;
+  TScopedOverride<TWriterEnvironment> Environment{WriterEnvironment(), TWriterEnvironment()};
+  TScopedOverride<TFontManager*> FontsInstalled{FontManager, &Fonts};
+  TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &OptionsValues};
+  TScopedOverride<TCodingManager*> CodingsInstalled{CodingManager, &Codings};
+  TScopedOverride<TDocSaveServices> SaveInstalled{DocSaveServices(), TDocSaveServices()};
+  TDocSaveServices& Save = DocSaveServices();
+};
+
+TEST_F(DocumentSaveTest, SaveReplacesTheFileKeepsItsModeAndHoldsTheNewOne) {
+  auto doc = Open("letter.rtf", "{\\rtf1\\ansi Old words\\par}");
+  ::chmod(doc->FileName.c_str(), 0640);
+  Retype(*doc, "New words");
+  ASSERT_EQ(SaveDocument(*doc), srSaved);
+  EXPECT_TRUE(Prompt.Asked.empty());
+  EXPECT_FALSE(doc->IsModified());
+  struct stat st{};
+  ASSERT_EQ(::stat(doc->FileName.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_TRUE(doc->FileHandle && doc->FileHandle->IsOpen());
+  EXPECT_EQ(doc->FileHandle->Size, st.st_size);
+  EXPECT_TRUE(HeldByAnother(doc->FileName));  // the lock moved to the new file
+  TDocument again(true);
+  ASSERT_TRUE(ReadRtfFromMemory(again, Slurp(doc->FileName)));
+  EXPECT_EQ(FirstText(again), "New words");
+  // The next save finds the file as it left it: no question about another program.
+  Retype(*doc, "Newer words");
+  EXPECT_EQ(SaveDocument(*doc), srSaved);
+  EXPECT_TRUE(Prompt.Asked.empty());
+}
+
+TEST_F(DocumentSaveTest, AFailedSaveOrSaveAsLeavesEveryFileAndTheDocumentAsTheyWere) {
+  for (const auto& fault : qmtest::WriteFaults()) {
+    SCOPED_TRACE(fault.Name);
+    auto doc = Open("own.rtf", "{\\rtf1\\ansi Own file\\par}");
+    const std::string own = doc->FileName, ownBytes = Slurp(own);
+    const std::string other = Dir + "/other.rtf";
+    Put(other, "{\\rtf1\\ansi Other file\\par}");
+    Retype(*doc, "Edited");
+    TSaveResult saved;
+    {
+      sysfiles::TScopedFakeFileSystem fake;
+      fault.Arm(fake.Fs);
+      EXPECT_EQ(SaveDocumentAs(*doc, other, false, std::string()), srFailed);
+      EXPECT_EQ(SaveDocumentCopy(*doc, Dir + "/copy.rtf"), srFailed);
+      // A save over the document's own file keeps the new file open instead of closing it, so a
+      // failing close cannot touch it: there the save goes through, flushed before the rename.
+      saved = SaveDocument(*doc);
+      EXPECT_EQ(saved, std::string(fault.Name) == "close reports an error" ? srSaved : srFailed);
+    }
+    if (saved == srSaved) {
+      TDocument seen(true);
+      ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(own)));
+      EXPECT_EQ(FirstText(seen), "Edited");
+      EXPECT_FALSE(doc->IsModified());
+      continue;
+    }
+    EXPECT_EQ(Slurp(own), ownBytes);
+    EXPECT_EQ(Slurp(other), "{\\rtf1\\ansi Other file\\par}");
+    EXPECT_FALSE(std::ifstream(Dir + "/copy.rtf").good());
+    EXPECT_EQ(doc->FileName, own);
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(doc->FileHandle && doc->FileHandle->IsOpen());
+    // The copy's failure said why and offered another try.
+    EXPECT_EQ(Prompt.Asked.back(), MessageWriteError);
+    EXPECT_EQ(SaveDocument(*doc), srSaved);  // and it still saves once the fault is gone
+  }
+}
+
+// The writer killed at random moments while it saves a large document again and again: after
+// each kill the file holds one whole version, never a part of one.
+TEST_F(DocumentSaveTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
+  std::string rtf = "{\\rtf1\\ansi Original\\par ";
+  for (int i = 0; i < 20000; ++i) rtf += "Line " + std::to_string(i) + " of words that fill the file\\par ";
+  rtf += "}";
+  const std::string path = Open("big.rtf", rtf)->FileName;
+  TDocument reference(true);
+  ASSERT_TRUE(ReadRtfFromMemory(reference, rtf));
+  const int paragraphs = reference.GetParagraphCount();
+  std::mt19937 rng(7);
+  for (int round = 0; round < 12; ++round) {
+    // Each round starts as the program does: the document read from the file as it stands.
+    auto doc = std::make_unique<TDocument>(true);
+    TDocOpeningOptions o;
+    o.FileName = path;
+    o.Format = Codings.DocFormatAutodetect();
+    ASSERT_TRUE(LoadDocument(*doc, o, Load));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int n = 0;; ++n) {
+        Retype(*doc, n % 2 ? "Version B" : "Version A");
+        if (SaveDocument(*doc) != srSaved) ::_exit(3);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 120));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child gave up in round " << round;
+    doc.reset();
+    TDocument seen(true);
+    ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(path))) << "round " << round;
+    EXPECT_EQ(seen.GetParagraphCount(), paragraphs) << "round " << round;
+    const std::string first = FirstText(seen);
+    EXPECT_TRUE(first == "Original" || first == "Version A" || first == "Version B") << first;
+  }
+}
+
+TEST_F(DocumentSaveTest, BackupsTakeTheOldBytesUnderTheirOwnName) {
+  OptionsValues.Options.LoadSave.CreateBackup = true;
+  struct Case {
+    const char* File;
+    const char* Backup;
+  } cases[] = {{"letter.rtf", "letter.bak"}, {"notes.bak", "notes.bak_bak"}, {"UP.BAK", "UP.bak_bak"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    auto doc = Open(c.File, "{\\rtf1\\ansi First\\par}");
+    const std::string before = Slurp(doc->FileName);
+    EXPECT_EQ(BackupFileName(doc->FileName), Dir + "/" + c.Backup);
+    Retype(*doc, "Second");
+    ASSERT_EQ(SaveDocument(*doc), srSaved);
+    EXPECT_EQ(Slurp(Dir + "/" + c.Backup), before);
+  }
+  // A backup that cannot be made asks (800); Cancel saves nothing.
+  auto doc = Open("kept.rtf", "{\\rtf1\\ansi Kept\\par}");
+  const std::string before = Slurp(doc->FileName);
+  Retype(*doc, "Lost?");
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.DenyCreate = true;
+  EXPECT_EQ(SaveDocument(*doc), srCancelled);
+  EXPECT_EQ(Prompt.Asked, std::vector<int>{800});
+  EXPECT_EQ(Slurp(doc->FileName), before);
+}
+
+TEST_F(DocumentSaveTest, FormatsThatLoseContentAskFirst) {
+  const std::string mixed = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Left\\par\\pard\\qc Centred\\par}";
+  const std::string widowOnly = "{\\rtf1\\ansi\\pard\\widctlpar One\\par\\pard\\nowidctlpar Two\\par}";
+  const std::string bold = "{\\rtf1\\ansi Plain {\\b bold}\\par}";
+  const std::string language = "{\\rtf1\\ansi\\lang1033 English {\\lang1031 Deutsch}\\par}";
+  struct Case {
+    const char* Name;
+    const std::string* Rtf;
+    int32_t Format;
+    bool DataLost;
+    std::vector<int> Asked;  // answered No
+  } cases[] = {
+      {"RTF keeps everything", &mixed, dfRTF, false, {}},
+      {"text loses alignment", &mixed, dfAnsiText, false, {300}},
+      {"text loses bold", &bold, dfAnsiText, false, {300}},
+      {"widow control alone is no loss", &widowOnly, dfAnsiText, false, {}},
+      {"the language alone is no loss", &language, dfAnsiText, false, {}},
+      {"an import-only format", &bold, dfWord, false, {310}},
+      {"read with losses", &bold, dfRTF, true, {320}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Prompt.Asked.clear();
+    TDocument doc(true);
+    ASSERT_TRUE(ReadRtfFromMemory(doc, *c.Rtf));
+    doc.SetState(dsDataLost, c.DataLost);
+    EXPECT_EQ(ConfirmSaveFormat(doc, c.Format), !c.Asked.empty());
+    EXPECT_EQ(Prompt.Asked, c.Asked);
+    // Asked once per document: the next save goes ahead.
+    if (!c.Asked.empty() && c.Format != dfWord) {
+      EXPECT_FALSE(ConfirmSaveFormat(doc, c.Format));
+      EXPECT_EQ(Prompt.Asked.size(), 1u);
+    }
+  }
+}
+
+TEST_F(DocumentSaveTest, SaveGoesToTheDialogWhereTheFileCannotSimplyBeWritten) {
+  // No name from the dialog: cancelled, nothing written.
+  struct Case {
+    const char* Name;
+    std::function<void(TDocument&)> Arrange;
+    std::vector<int> Asked;
+  } cases[] = {
+      {"a new document", [](TDocument& d) { d.SetState(dsNewDocument, true); }, {}},
+      {"restored from a safe copy", [](TDocument& d) { d.SetState(dsRestoredFromSafeCopy, true); }, {}},
+      {"read-only", [](TDocument& d) { d.SetState(dsReadOnly, true); }, {600}},
+      {"read from a Word file", [](TDocument& d) { d.Format = dfWord; }, {310}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Prompt.Asked.clear();
+    Dialogs.clear();
+    auto doc = Open("doc.rtf", "{\\rtf1\\ansi Text\\par}");
+    const std::string before = Slurp(doc->FileName);
+    c.Arrange(*doc);
+    Retype(*doc, "Changed");
+    EXPECT_EQ(SaveDocument(*doc), srCancelled);
+    EXPECT_EQ(Prompt.Asked, c.Asked);
+    ASSERT_EQ(Dialogs.size(), 1u);
+    EXPECT_EQ(Dialogs[0].TitleMessage, 720);
+    EXPECT_EQ(Slurp(doc->FileName), before);
+  }
+}
+
+TEST_F(DocumentSaveTest, SaveAsRefusesAnotherOpenDocumentsNameAndTakesTheNewName) {
+  auto doc = Open("first.rtf", "{\\rtf1\\ansi Text\\par}");
+  const std::string first = doc->FileName;
+  OtherOpen = {Dir + "/taken.rtf"};
+  DialogAnswers = {Dir + "/taken.rtf", Dir + "/second"};
+  int renamed = 0;
+  Save.NameChanged = [&](TDocument&) { ++renamed; };
+  ASSERT_EQ(SaveDocumentAs(*doc, std::string(), true, std::string()), srSaved);
+  EXPECT_EQ(Prompt.Asked, std::vector<int>{340});
+  EXPECT_EQ(Dialogs.size(), 2u);
+  EXPECT_EQ(doc->FileName, Dir + "/second.rtf");  // the filter's extension
+  EXPECT_EQ(renamed, 1);
+  EXPECT_TRUE(HeldByAnother(doc->FileName));
+  EXPECT_FALSE(HeldByAnother(first));  // the old file's handle was let go
+  EXPECT_FALSE(std::ifstream(Dir + "/taken.rtf").good());
+}
+
+TEST_F(DocumentSaveTest, AFileChangedByAnotherProgramIsNotOverwrittenWithoutAsking) {
+  auto doc = Open("shared.rtf", "{\\rtf1\\ansi Ours\\par}");
+  Retype(*doc, "Our edit");
+  // Another program writes the file in place (advisory locks do not stop it).
+  const std::string theirs = "{\\rtf1\\ansi Their much longer edit of the same file\\par}";
+  Put(doc->FileName, theirs);
+  EXPECT_TRUE(FileChangedOnDisk(*doc));
+  EXPECT_EQ(SaveDocument(*doc), srCancelled);
+  EXPECT_EQ(Prompt.Asked, std::vector<int>{560});
+  EXPECT_EQ(Slurp(doc->FileName), theirs);
+  // No: save under another name; Yes: overwrite.
+  Prompt.Answers = {TPromptAnswer::No, TPromptAnswer::Yes};
+  DialogAnswers = {Dir + "/mine.rtf"};
+  EXPECT_EQ(SaveDocument(*doc), srSaved);
+  EXPECT_EQ(Slurp(Dir + "/shared.rtf"), theirs);
+  EXPECT_EQ(doc->FileName, Dir + "/mine.rtf");
+  Put(doc->FileName, theirs);
+  Retype(*doc, "Our edit");
+  EXPECT_EQ(SaveDocument(*doc), srSaved);
+  TDocument seen(true);
+  ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(doc->FileName)));
+  EXPECT_EQ(FirstText(seen), "Our edit");
+}
+
+TEST_F(DocumentSaveTest, SafeCopiesArePrivateHeldAndEncryptedWhenTheDocumentIs) {
+  InstallEncryption();
+  struct Case {
+    const char* Name;
+    bool Encrypted;
+  } cases[] = {{"plain", false}, {"encrypted", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto doc = Open("doc.rtf", "{\\rtf1\\ansi Secret words\\par}");
+    if (c.Encrypted) {
+      doc->Format = dfEncrypted;
+      doc->Password = "a good password";
+      GetEncryptionManager().MaskPassword(doc->Password);
+    }
+    EXPECT_FALSE(SaveSafeCopy(*doc));  // nothing changed yet
+    Retype(*doc, "Secret edit");
+    doc->SetState(dsChangedSinceAutosave, true);
+    int fired = 0;
+    Save.FireEvent = [&](int32_t e) { fired += e == evAutoSaveEvent; };
+    ASSERT_TRUE(SaveSafeCopy(*doc));
+    const std::string copy = doc->SafeCopyFileName;
+    EXPECT_EQ(copy.rfind(GetTempDir(), 0), 0u) << copy;
+    EXPECT_EQ(copy.substr(copy.size() - 4), ".qad");
+    struct stat st{};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(HeldByAnother(copy));
+    const std::string bytes = Slurp(copy);
+    EXPECT_EQ(bytes.find("Secret edit") == std::string::npos, c.Encrypted);
+    EXPECT_EQ(bytes.rfind("{\\rtf", 0) == 0, !c.Encrypted);
+    EXPECT_EQ(doc->HasState(dsAutosaveEncrypted), c.Encrypted);
+    EXPECT_FALSE(doc->HasState(dsChangedSinceAutosave));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(fired, 1);
+    // The next copy replaces this one under the same name.
+    Retype(*doc, "Later edit");
+    doc->SetState(dsChangedSinceAutosave, true);
+    ASSERT_TRUE(SaveSafeCopy(*doc));
+    EXPECT_EQ(doc->SafeCopyFileName, copy);
+    CloseSafeCopy(*doc);
+    doc.reset();
+    EXPECT_FALSE(std::ifstream(copy).good());  // the copy goes with the document
+  }
+  UninstallEncryption();
+}
+
+}  // namespace
