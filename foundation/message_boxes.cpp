@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/events.h"
 #include "foundation/options.h"
+#include "foundation/text_utils.h"
 
 namespace {
 
@@ -90,15 +91,6 @@ std::string ReplaceLineBreakMarks(const std::string& text) {
   return out;
 }
 
-std::string DoubleAmpersands(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 4);
-  for (char c : text) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
 
 TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDlgButtons buttons) {
   const TMessageBoxServices& s = MessageBoxServices();

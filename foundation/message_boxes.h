@@ -10,6 +10,7 @@
 
 #include "foundation/colors.h"
 #include "platform/message_box.h"
+#include "foundation/text_utils.h"  // DoubleAmpersands
 
 // What the boxes need from the program around them (see foundation/services.h). The shell fills
 // the window fields once the main window exists; until then a box neither raises nor hides it.
@@ -56,8 +57,6 @@ void ShowOutOfMemoryBox() noexcept;
 
 // "||" as LF (the program's boxes break lines at LF; the toolkit needs no CR).
 std::string ReplaceLineBreakMarks(const std::string& text);
-// Every "&" twice, for toolkits that take a single "&" as a mnemonic mark.
-std::string DoubleAmpersands(const std::string& text);
 
 // The glass box's rules.
 struct TGlassColors {

@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "shell/mailer.h"
+#include "foundation/text_utils.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ std::string LowerExt(const std::string& fileName) {
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return ext;
-}
-std::string DoubleAmpersands(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
 }
 
 bool IsRegularFile(const std::string& fileName) {

@@ -23,6 +23,7 @@
 
 #include "document/doc_objects.h"
 #include "document/document.h"
+#include "editor/clipboard_manager.h"
 #include "editor/printing.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -297,13 +298,8 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     }
   }
   TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
-  void DocumentsChanged() override {
-    for (TDocumentForm* form : Main_.Forms())
-      form->setWindowTitle(QString::fromStdString(form->Document().FileName));
-  }
-  void ShowStatusMessage(const std::string& text) override {
-    Main_.statusBar()->showMessage(QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252)), 5000);
-  }
+  void DocumentsChanged() override { Main_.UpdateDocumentCaptions(); }
+  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
   void PrintDocument(TDocument&) override {
     if (Main_.Commands_->IsEnabled(cmd::PRINTDOC)) Main_.Commands_->Execute(cmd::PRINTDOC);
   }
@@ -387,6 +383,8 @@ TMainForm::TMainForm() {
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = std::make_unique<TDispatcherForMainForm>(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
+  // The clipboard's questions before the program closes (its contents, the Zevara Vido).
+  Hooks.ClipboardQueryExit = [] { return !ClipboardManager || ClipboardManager->QueryExit(); };
   BuildMainMenus(*this);
 
   IdleTimer_ = new QTimer(this);

@@ -7,6 +7,8 @@
 
 #include "document/insert_ops.h"
 #include "document/paste_source.h"
+#include "editor/clipboard_manager.h"
+#include "editor/piggy_bank.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
@@ -48,6 +50,13 @@ class TMainMenuState : public QObject {
     Context.Hooks.WindowState = [formOf](TDocument* doc) {
       TDocumentForm* w = formOf(doc);
       return !w ? 0 : w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
+    };
+    // The Zevara Vido lives in the clipboard manager; it is shown in no window of its own yet.
+    Context.Hooks.ClippyBankEmpty = [] {
+      return !ClipboardManager || !ClipboardManager->HasPiggyBank() || ClipboardManager->GetPiggyBank().IsEmpty();
+    };
+    Context.Hooks.IsClippyBankDocument = [](TDocument* doc) {
+      return doc && ClipboardManager && ClipboardManager->HasPiggyBank() && &ClipboardManager->GetPiggyBank().Document() == doc;
     };
     Context.Hooks.SomeWindowNotMinimized = [f] {
       for (TDocumentForm* w : f->Forms())

@@ -11,6 +11,7 @@
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
+#include "foundation/text_utils.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ bool OneOf(int32_t id, std::initializer_list<int32_t> ids) {
 
 QString ToQt(const std::string& text) { return QString::fromStdString(codepage::ToUtf8(text, ResourceCodePage)); }
 
-std::string DoubleAmpersands(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
 
 std::string OperationCaption(bool enabled, int32_t nameCode, int32_t prefix, int32_t none) {
   if (!enabled) return LoadMsg(none);

@@ -306,7 +306,7 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
       {"modified, not saved", 2, {A::No, A::No}, false, true, smOpenFiles, true, true, 2},
       {"the first refuses", 2, {A::Cancel, A::No}, false, true, smOpenFiles, true, false, 1},
       {"the second refuses", 2, {A::No, A::Cancel}, false, true, smOpenFiles, true, false, 2},
-      {"yes without a way to save keeps it", 1, {A::Yes}, false, true, smOpenFiles, true, false, 1},
+      {"yes saves it, then closes", 1, {A::Yes}, false, true, smOpenFiles, true, true, 1},
       {"an unanswered box keeps it", 1, {}, false, true, smOpenFiles, true, false, 1},
       {"to the tray", 1, {}, true, true, smOpenFiles, true, false, 0, true},
       {"no tray: closes", 1, {A::No}, true, false, smOpenFiles, true, true, 1},

@@ -15,11 +15,14 @@ int main(int argc, char** argv) {
   std::string pattern = (fs::temp_directory_path() / "quillmar-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 2;
   const fs::path root = pattern;
-  for (const char* sub : {"runtime", "config", "data", "cache", "home"}) fs::create_directories(root / sub);
+  for (const char* sub : {"runtime", "config", "data", "cache", "home", "tmp"}) fs::create_directories(root / sub);
   fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  // The program's private temporary folder too: test programs run side by side, and one that
+  // ends deletes the program's temporary files it finds there.
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
