@@ -62,4 +62,24 @@ TEST(EndToEnd, TwoDocumentsSwitchedByTheDocumentBarAndClosingAsksAboutTheModifie
   EXPECT_EQ(ReadAll(second), "beta");
 }
 
+TEST(EndToEnd, ClosingTheProgramSavesTheModifiedDocumentWhenTheAnswerIsYes) {
+  const std::filesystem::path folder = qmtest::MakeTempSubdir("e2e-main-window-save");
+  const std::string first = (folder / "first.txt").string(), second = (folder / "second.txt").string();
+  std::ofstream(first, std::ios::binary) << "alpha";
+  std::ofstream(second, std::ios::binary) << "beta";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", first, second});
+  ASSERT_EQ(app.DocumentCount(), 2);
+  TMainForm& main = app.MainWindow();
+  main.DocumentBar().Button(0)->click();
+  app.ProcessEvents();
+  app.SetCaret(0, 0);
+  app.TypeText("Go ");
+  // Yes to saving, and to any question about the plain-text format.
+  app.Boxes.Answers = {TMsgAnswer::Yes, TMsgAnswer::Yes, TMsgAnswer::Yes};
+  EXPECT_TRUE(main.close());
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_EQ(ReadAll(first).substr(0, 8), "Go alpha");
+  EXPECT_EQ(ReadAll(second), "beta");
+}
+
 }  // namespace
