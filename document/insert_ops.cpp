@@ -285,16 +285,23 @@ void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
 
 namespace {
 
-// The file's paragraphs in a headless document of their own: read afresh from disk, or, for an
-// open document that has no file yet, through RTF in memory. Never the open document itself,
-// whose pictures an import would carry away.
+// The file's paragraphs in a headless document of their own. An open document of that name gives
+// its current text (through RTF in memory) when it is backed by its file or nothing is on disk, so
+// that unsaved edits are what goes in; otherwise the file is read afresh. Never the open document
+// itself, whose pictures an import would carry away.
 std::unique_ptr<TDocument> LoadPrivateCopy(const std::string& fileName, int32_t format) {
   TInsertServices& s = InsertServices();
   const TFileStatus st = s.StatFile ? s.StatFile(fileName) : StatFromSystem(fileName);
   auto copy = std::make_unique<TDocument>(true);
   std::string error;
   TLoadResult result = TLoadResult::Failed;
-  if (st.Exists) {
+  TDocument* open = s.FindOpenDocument(fileName);
+  if (open && (open->FileHandle || !st.Exists)) {
+    std::string rtf;
+    if (!s.WriteRtf || !s.LoadMemory || !s.WriteRtf(*open, rtf)) return nullptr;
+    result = s.LoadMemory(*copy, rtf, true, error);
+    copy->Format = open->Format < FirstTextDocFormat ? open->Format : RtfDocFormat;
+  } else if (st.Exists) {
     if (!st.Regular) {
       Show(MsgBadDocument, FormatMsg(MsgBadDocument, {"Not a regular file", fileName}), true);
       return nullptr;
@@ -305,11 +312,6 @@ std::unique_ptr<TDocument> LoadPrivateCopy(const std::string& fileName, int32_t 
     }
     if (!s.LoadFile) return nullptr;
     result = s.LoadFile(*copy, fileName, format, error);
-  } else if (TDocument* open = s.FindOpenDocument(fileName)) {
-    std::string rtf;
-    if (!s.WriteRtf || !s.LoadMemory || !s.WriteRtf(*open, rtf)) return nullptr;
-    result = s.LoadMemory(*copy, rtf, true, error);
-    copy->Format = open->Format < FirstTextDocFormat ? open->Format : RtfDocFormat;
   } else {
     Show(MsgCannotOpenFile, FormatMsg(MsgCannotOpenFile, {fileName}), true);
     return nullptr;

@@ -1,5 +1,7 @@
 #include "shell/main_form.h"
 
+#include "document/insert_ops.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QBoxLayout>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "document/doc_objects.h"
+#include "document/insert_ops.h"
 #include "document/document.h"
 #include "editor/clipboard_manager.h"
 #include "editor/printing.h"
@@ -380,6 +383,7 @@ TMainForm::TMainForm() {
   Mailer_ = std::make_unique<TXdgMailer>();
   Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(), Mailer_.get());
   InstallSaveServices();
+  InstallInsertHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = std::make_unique<TDispatcherForMainForm>(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
@@ -406,6 +410,19 @@ TMainForm::TMainForm() {
   SetTrayIcon(CreateQtTrayIcon());
   TQuillmarApplication::SetExceptionHandler([this](std::exception_ptr e) { AppException(e); });
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
+}
+
+// Inserting a file that is open takes the window's text, not the stale file; inserted files and
+// pictures join the lists their menus offer.
+void TMainForm::InstallInsertHooks() {
+  TInsertServices& insert = InsertServices();
+  insert.FindOpenDocument = [this](const std::string& fileName) { return Dispatcher_->FindDocument(fileName, true); };
+  insert.AddRecentPicture = [](const std::string& fileName) {
+    if (OptionsHolder) OptionsHolder->InsertPictureFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
+  };
+  insert.AddRecentFile = [](const std::string& fileName) {
+    if (OptionsHolder) OptionsHolder->InsertDocFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
+  };
 }
 
 void TMainForm::InstallSaveServices() {
@@ -444,6 +461,9 @@ TMainForm::~TMainForm() {
   RemoveTrayIcon();
   // The dispatcher closes its documents, the last first, and their windows with them.
   DocSaveServices() = TDocSaveServices();
+  InsertServices().FindOpenDocument = [](const std::string&) { return static_cast<TDocument*>(nullptr); };
+  InsertServices().AddRecentPicture = [](const std::string&) {};
+  InsertServices().AddRecentFile = [](const std::string&) {};
   DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
   Dispatcher_.reset();
   // The windows go before the main window, each freeing its document after its view.

@@ -250,6 +250,7 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   void CloseForm(TDocument& doc);
   // Saving asks its dialogs and questions through this window.
   void InstallSaveServices();
+  void InstallInsertHooks();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;

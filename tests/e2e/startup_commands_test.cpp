@@ -9,6 +9,7 @@
 #include "editor/document_form.h"
 #include "shell/main_form.h"
 #include "document/undo.h"
+#include "foundation/options.h"
 #include "foundation/services.h"
 
 #include <stdexcept>
@@ -147,3 +148,29 @@ TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
 }
 
 }  // namespace
+
+// Inserting a file that is open in another window takes that window's edited text, and the file
+// joins the inserted-files list.
+TEST(EndToEnd, InsertingAnOpenFileTakesItsWindowsTextAndRemembersTheFile) {
+  const std::string first = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string second = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(first));
+  app.SetCaret(0, 0);
+  app.TypeText("Unsaved ");
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExOpenDialog") return false;
+    r.Files = {r.Command == cmd::INSERTFILE ? first : second};
+    r.FilterIndex = 1;
+    return true;
+  };
+  app.Execute(cmd::OPENDOC);
+  ASSERT_EQ(app.DocumentCount(), 2);
+  ASSERT_EQ(app.DocumentText().find("Unsaved"), std::string::npos);
+  app.SetCaret(0, 0);
+  app.Execute(cmd::INSERTFILE);
+  EXPECT_NE(app.DocumentText().find("Unsaved "), std::string::npos) << app.DocumentText();
+  ASSERT_NE(OptionsHolder, nullptr);
+  ASSERT_FALSE(OptionsHolder->InsertDocFiles.Items.empty());
+  EXPECT_EQ(OptionsHolder->InsertDocFiles.Items.front(), first);
+}

@@ -255,6 +255,23 @@ TEST_F(InputFixture, DraggingTextMovesItAndOneUndoPutsItBack) {
   EXPECT_EQ(Text(Doc(), 1), "second");
 }
 
+// The same drag through the engine's own move routine: smart spacing closes the gap it leaves
+// and opens one where the word lands.
+TEST_F(InputFixture, DraggingAWordWithTheRealMoveKeepsTheSpacingRight) {
+  Open("alpha beta gamma\\par second\\par");
+  DoubleClick(PointOf(0, 7));
+  Clock += 1000;
+  Mouse(QEvent::MouseButtonPress, PointOf(0, 7), Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, PointOf(1, 3), Qt::NoButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, PointOf(1, 6), Qt::NoButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, PointOf(1, 6), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(Text(Doc(), 0), "alpha gamma");
+  EXPECT_EQ(Text(Doc(), 1), "second beta");
+  Doc().OperationManager()->Undo();
+  EXPECT_EQ(Text(Doc(), 0), "alpha beta gamma");
+  EXPECT_EQ(Text(Doc(), 1), "second");
+}
+
 TEST_F(InputFixture, ReleasingInsideTheSelectionOrDroppingOntoItChangesNoText) {
   TMoveRecorder moves;
   Open("alpha beta gamma\\par");
