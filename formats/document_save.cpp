@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -16,6 +17,7 @@
 #include "foundation/options.h"
 #include "formats/codings.h"
 #include "formats/encryption.h"
+#include "formats/picture_save.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -506,4 +508,57 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
     }
     return;
   }
+}
+
+TPictureSaveState& PictureSaveState() {
+  static TPictureSaveState state;
+  return state;
+}
+
+void SaveSelectedPicture(TDocument& doc) {
+  const TDocObject* picture =
+      doc.IsObjectSelected() ? doc.GetObjectAt(doc.Selection.Start.Par, doc.Selection.Start.Pos) : nullptr;
+  if (!picture) {
+    Tell(2700, FormatMsg(2700, {FormatMsg(3900, {})}), TPromptKind::Information);
+    return;
+  }
+  SavePictureToFile(doc, *picture);
+}
+
+bool SavePictureToFile(TDocument&, const TDocObject& picture) {
+  TPictureSaveState& state = PictureSaveState();
+  int32_t& filterIndex = OptionsHolder ? OptionsHolder->SavePictDlgFilter : state.FilterIndex;
+  if (filterIndex < 1 || filterIndex > 6) filterIndex = 1;
+  if (state.Counter < 1 || state.Counter > 999) state.Counter = 1;
+  char counter[8];
+  std::snprintf(counter, sizeof counter, "%03d", state.Counter);
+  TSaveDialogRequest r;
+  r.FileName = FormatMsg(760, {std::string(counter), PictureFileExtension(filterIndex)});
+  r.Folder = state.LastFolder;
+  r.FilterIndex = filterIndex;
+  if (!S().PictureSaveDialog || !S().PictureSaveDialog(r)) return false;
+  const int32_t chosenType = r.FilterIndex >= 1 && r.FilterIndex <= 6 ? r.FilterIndex : 1;
+  std::string fileName = ExpandLongPathName(r.FileName);
+  // A name typed without extension takes the chosen type's.
+  if (LowerExt(fileName).empty()) {
+    if (!fileName.empty() && fileName.back() == '.') fileName.pop_back();
+    fileName += "." + PictureFileExtension(chosenType);
+  }
+  filterIndex = chosenType;
+  std::vector<uint8_t> bytes;
+  if (!EncodePictureFile(picture, chosenType, bytes)) {
+    Tell(240, FormatMsg(240, {fileName}), TPromptKind::Error);
+    return false;
+  }
+  for (;;) {
+    std::string why;
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (WriteFileAtomically(fileName, view, &why)) break;
+    if (Ask(240, FormatMsg(240, {fileName}) + " (" + why + ")", TPromptKind::Error, TPromptButtons::RetryCancel) !=
+        TPromptAnswer::Retry)
+      return false;
+  }
+  state.LastFolder = FolderOf(fileName);
+  state.Counter = state.Counter >= 999 ? 1 : state.Counter + 1;
+  return true;
 }

@@ -12,6 +12,7 @@
 
 class TCodingManager;
 class TDocument;
+class TDocObject;
 
 enum TSaveResult : uint8_t { srSaved = 0, srCancelled = 1, srFailed = 2 };
 
@@ -41,6 +42,9 @@ struct TDocSaveServices {
   std::function<void(int32_t event)> FireEvent;
   std::function<bool(const std::string& fileName)> IsRemovable;
   std::function<std::string()> TemplatesFolder;  // ending in "/"
+  // The save-picture dialog: FileName proposed with its folder, FilterIndex 1..6 of
+  // SavePictureFilter (formats/picture_save.h); none: the dialog is cancelled.
+  std::function<bool(TSaveDialogRequest&)> PictureSaveDialog;
 };
 TDocSaveServices& DocSaveServices();
 
@@ -66,6 +70,18 @@ std::string BackupFileName(const std::string& fileName);
 bool ConfirmSaveFormat(TDocument& doc, int32_t format);
 bool SaveRangeToFile(TDocument& doc, const TSaveRange& range, const std::string& fileName, int32_t format);
 void SaveSelectionAs(TDocument& doc, const std::string& folder);
+
+// A selected picture written to a file of its own (message 2700 when none is selected). The
+// dialog proposes "Picture001.bmp" and counts on after each picture saved; it opens in the folder
+// saved into last.
+void SaveSelectedPicture(TDocument& doc);
+bool SavePictureToFile(TDocument& doc, const TDocObject& picture);
+struct TPictureSaveState {
+  int Counter = 1;         // 1..999
+  std::string LastFolder;  // ending in "/"; empty: the current folder
+  int32_t FilterIndex = 1; // used without the options
+};
+TPictureSaveState& PictureSaveState();
 
 // Whether the document's file was changed on disk by another program since it was loaded or saved.
 bool FileChangedOnDisk(const TDocument& doc);

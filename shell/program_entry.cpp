@@ -2,6 +2,7 @@
 
 #include "shell/clipboard_steps.h"
 #include "shell/event_steps.h"
+#include "shell/file_dialog_steps.h"
 #include "shell/find_replace_window.h"
 #include "shell/hot_keys_filter.h"
 #include "shell/main_form.h"
@@ -16,6 +17,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterEncryptionSteps(registry);
   RegisterClipboardSteps(registry);
   RegisterFindReplaceSteps(registry);
+  RegisterFileDialogSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);
 }

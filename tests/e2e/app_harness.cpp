@@ -9,8 +9,10 @@
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "editor/document_form.h"
+#include "editor/file_dialogs.h"
 #include "platform/qt/view_host_qt.h"
 #include "shell/application.h"
+#include "shell/file_dialog_steps.h"
 #include "shell/main_form.h"
 #include "shell/program_entry.h"
 #include "tests/support/test_env.h"
@@ -70,6 +72,14 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
     DialogLog.push_back(request.Form);
     return Dialogs && Dialogs(request);
   };
+  // The program's file dialogs are filled as for the user, then answered by the same script.
+  FileDialogServices().Show = [this](TExOpenDialog& dialog, TDialogRequest& request) {
+    DialogLog.push_back(request.Form);
+    FileDialogs.push_back({request.Form, dialog.Title, dialog.Filter, dialog.InitialFolder, dialog.FileName,
+                           dialog.FilterIndex, dialog.FolderComboItems()});
+    request.FilterIndex = dialog.FilterIndex;
+    return Dialogs && Dialogs(request);
+  };
   std::error_code ec;
   RegisterProgramSteps(Registry_, std::move(args), std::filesystem::current_path(ec).string());
 
@@ -95,6 +105,7 @@ TAppHarness::~TAppHarness() {
   }
   TCommandServices& services = CommandServices();
   services = TCommandServices{};
+  FileDialogServices() = TFileDialogServices{};
   sysfiles::SetUrlOpener(nullptr);
   SetMessageBoxService(nullptr);
   QCoreApplication::processEvents();

@@ -80,6 +80,13 @@ class TAppHarness {
   // every request is logged by form name.
   std::function<bool(TDialogRequest&)> Dialogs;
   std::vector<std::string> DialogLog;
+  // The file dialogs shown, as each started (title, filter, folder, proposed name, recent folders).
+  struct TShownFileDialog {
+    std::string Form, Title, Filter, InitialFolder, FileName;
+    int32_t FilterIndex = 0;
+    std::vector<std::string> RecentFolders;
+  };
+  std::vector<TShownFileDialog> FileDialogs;
   TFakeClock Clock;
   TRecordingUrlOpener Urls;
   std::vector<int32_t> EventLog;

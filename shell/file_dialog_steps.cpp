@@ -1,0 +1,234 @@
+#include "shell/file_dialog_steps.h"
+
+#include <algorithm>
+
+#include "document/document.h"
+#include "editor/file_dialog_form.h"
+#include "editor/file_dialogs.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "formats/codings.h"
+#include "formats/document_save.h"
+#include "formats/picture_save.h"
+#include "shell/command_ids.h"
+#include "shell/command_manager.h"
+#include "shell/doc_dispatcher.h"
+#include "shell/main_form.h"
+#include "shell/startup.h"
+
+const char* const OpenPictureFilter =
+    "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|"
+    "JPEG Images (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|CompuServe GIF Images (*.gif)|*.gif|"
+    "Portable Network Graphics (*.png)|*.png|Zsoft Paint Brush Images (*.pcx)|*.pcx|"
+    "Truevision Targa Images (*.tga)|*.tga|Icons (*.ico)|*.ico|Cursors (*.cur)|*.cur|"
+    "Animated Cursors (*.ani)|*.ani|"
+    "All Picture Types|*.bmp;*.emf;*.wmf;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.png;*.pcx;*.ico;*.cur;*.ani;*.tga|"
+    "All Files (*.*)|*.*";
+
+namespace {
+
+constexpr const char* ZipFilter = "Zip Files (*.zip)|*.zip|";
+
+TFileDialogServices g_services;
+
+TOptionsHolder* Holder() { return OptionsHolder; }
+
+int DocsToKeep() { return Holder() ? Holder()->Options.General.DocsToKeep : 10; }
+
+void AddRecent(TFileList TOptionsHolder::*list, const std::string& name) {
+  if (Holder() && !name.empty()) (Holder()->*list).AddRecent(name, DocsToKeep());
+}
+
+const std::vector<std::string>* RecentOf(TFileList TOptionsHolder::*list) {
+  return Holder() ? &(Holder()->*list).Items : nullptr;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+std::string NameOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+bool HasExtension(const std::string& fileName) {
+  const std::string name = NameOf(fileName);
+  const size_t dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+// The default extension of a document save filter's format.
+std::string DocumentFilterExtension(int32_t filterIndex) {
+  if (!CodingManager) return "rtf";
+  const int format = CodingManager->FilterIndexToFormat(filterIndex);
+  return Lower(CodingManager->GetFormat(format).DefaultExtension);
+}
+
+// Shows Dialog and copies what it chose into Request.
+bool Show(TExOpenDialog& dialog, TDialogRequest& request) {
+  dialog.Run = [&request](TExOpenDialog& d) {
+    if (g_services.Show) {
+      if (!g_services.Show(d, request)) return false;
+      d.Files = request.Files;
+      d.FilterIndex = request.FilterIndex;
+      return !d.Files.empty();
+    }
+    return RunFileDialogForm(d, MainForm());
+  };
+  if (!dialog.Execute()) return false;
+  request.Files = dialog.Files;
+  request.FilterIndex = dialog.FilterIndex;
+  return true;
+}
+
+// File Open (with the start folder in Text) and Insert File.
+bool OpenDocumentDialog(TDialogRequest& request) {
+  TExOpenDialog dialog;
+  dialog.Title = OpenDocumentTitle;
+  dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(2860);
+  dialog.FilterIndex = Holder() ? Holder()->OpenDocDlgFilter : 1;
+  dialog.DefaultExt = "rtf";
+  dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
+  dialog.CurrentFolder = request.Text;
+  dialog.RecentFolders = RecentOf(&TOptionsHolder::OpenDocFiles);
+  if (!Show(dialog, request)) return false;
+  if (Holder()) Holder()->OpenDocDlgFilter = request.FilterIndex;
+  if (request.Command == cmd::INSERTFILE) {
+    for (const std::string& file : request.Files) AddRecent(&TOptionsHolder::InsertDocFiles, file);
+  } else {
+    AddRecent(&TOptionsHolder::OpenDocFiles, FileDialogFolderOf(request.Files.front()));
+  }
+  return true;
+}
+
+// Save As, Save Selection As and Save as template: the title message in Value, the proposed
+// name with its folder in Text.
+bool SaveDocumentDialog(TDialogRequest& request) {
+  TExSaveDialog dialog;
+  dialog.Title = LoadMsg(request.Value > 0 ? request.Value : 720);
+  dialog.Filter = CodingManager ? CodingManager->SaveDialogFilter() : "Rich Text Format (*.rtf)|*.rtf";
+  dialog.FilterIndex = request.FilterIndex;
+  dialog.FileName = request.Text;
+  dialog.DefaultExt = "rtf";
+  dialog.ExtensionOfFilter = DocumentFilterExtension;
+  dialog.Options = TFileDialogOptions::OverwritePrompt;
+  dialog.RecentFolders = RecentOf(&TOptionsHolder::SaveDocAsFiles);
+  return Show(dialog, request);
+}
+
+bool OpenPictureDialog(TDialogRequest& request) {
+  TExOpenDialog dialog;
+  dialog.Title = InsertPictureTitle;
+  dialog.Filter = OpenPictureFilter;
+  dialog.FilterIndex = Holder() ? Holder()->OpenPictDlgFilter : 1;
+  dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
+  dialog.CurrentFolder = request.Text;
+  if (!Show(dialog, request)) return false;
+  if (Holder()) Holder()->OpenPictDlgFilter = request.FilterIndex;
+  for (const std::string& file : request.Files) AddRecent(&TOptionsHolder::InsertPictureFiles, file);
+  return true;
+}
+
+bool SavePictureDialog(TSaveDialogRequest& r) {
+  TExSaveDialog dialog;
+  dialog.Title = SavePictureTitle;
+  dialog.Filter = SavePictureFilter;
+  dialog.FilterIndex = r.FilterIndex;
+  dialog.FileName = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
+  dialog.DefaultExt = "bmp";
+  dialog.ExtensionOfFilter = PictureFileExtension;
+  dialog.Options = TFileDialogOptions::OverwritePrompt;
+  TDialogRequest request;
+  request.Command = cmd::SAVEPICTURE;
+  request.Form = "TSavePictureDialog";
+  request.Text = dialog.FileName;
+  request.FilterIndex = r.FilterIndex;
+  if (!Show(dialog, request)) return false;
+  r.FileName = request.Files.front();
+  r.FilterIndex = request.FilterIndex;
+  return true;
+}
+
+// Save as zip (202: the target document alone when several are open) and Save all as zip (225).
+bool SaveAsZip(TDialogRequest& request) {
+  TMainForm* main = MainForm();
+  if (!main) return false;
+  TDocDispatcher& dispatcher = main->Dispatcher();
+  const int count = dispatcher.GetDocumentCount();
+  if (count == 0) return false;
+  TDocument* doc = request.Document;
+  const bool single = doc && (request.Command == cmd::SaveAsZip || count == 1);
+  TExSaveDialog dialog;
+  dialog.Title = SaveAsZipTitle;
+  dialog.Filter = ZipFilter;
+  dialog.DefaultExt = "zip";
+  dialog.Options = TFileDialogOptions::OverwritePrompt;
+  dialog.RecentFolders = RecentOf(&TOptionsHolder::SaveDocAsFiles);
+  if (single) {
+    std::string name = doc->FileName;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > name.rfind('/') + 1) name.erase(dot);
+    dialog.FileName = name + ".zip";
+  } else {
+    dialog.FileName = FormatMsg(765, {count});
+  }
+  request.Text = dialog.FileName;
+  if (!Show(dialog, request)) return false;
+  std::string zipName = request.Files.front();
+  if (!HasExtension(zipName)) {
+    if (!zipName.empty() && zipName.back() == '.') zipName.pop_back();
+    zipName += ".zip";
+  }
+  AddRecent(&TOptionsHolder::SaveDocAsFiles, FileDialogFolderOf(zipName));
+  if (single && request.Command == cmd::SaveAsZip && count > 1)
+    return dispatcher.SaveAsZip({dispatcher.IndexOfDocument(doc)}, zipName);
+  return dispatcher.SaveAllAsZip(zipName);
+}
+
+}  // namespace
+
+TFileDialogServices& FileDialogServices() { return g_services; }
+
+bool HandleFileDialogRequest(TDialogRequest& request, bool& handled) {
+  handled = true;
+  const std::string& form = request.Form;
+  if (form == "TExOpenDialog") return OpenDocumentDialog(request);
+  if (form == "TExSaveDialog") return SaveDocumentDialog(request);
+  if (form == "TOpenPictureDialog") return OpenPictureDialog(request);
+  if (form == "TDocDispatcher.SaveAsZip") return SaveAsZip(request);
+  if (TDocument* doc = request.Document) {
+    if (form == "TDocument.SaveSelectionAs") {
+      SaveSelectionAs(*doc, request.Text);
+      return true;
+    }
+    if (form == "TDocument.SaveAsTemplate") return SaveDocumentAsTemplate(*doc) == srSaved;
+    if (form == "TDocument.SaveSelectedPicture") {
+      SaveSelectedPicture(*doc);
+      return true;
+    }
+  }
+  handled = false;
+  return false;
+}
+
+void RegisterFileDialogSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  // After the main window, whose save services ask for "TExSaveDialog"; every other form goes on
+  // to the hook in place.
+  registry.Add(P::Run, o::MainWindow + 6, "FileDialogRequests", [] {
+    auto& dialogs = CommandServices().ExecuteDialog;
+    dialogs = [next = dialogs](TDialogRequest& request) {
+      bool handled = false;
+      const bool result = HandleFileDialogRequest(request, handled);
+      if (handled) return result;
+      return next ? next(request) : false;
+    };
+    TDocSaveServices& save = DocSaveServices();
+    save.AddSaveFolder = [](const std::string& folder) { AddRecent(&TOptionsHolder::SaveDocAsFiles, folder); };
+    save.PictureSaveDialog = SavePictureDialog;
+  });
+}

@@ -1,0 +1,183 @@
+// The file dialogs as a user meets them: File Open opens what was chosen, Save As writes under a
+// new name in another format and the window takes the name, a selected picture is saved to a file
+// of its own that other programs read, the selection is saved on its own.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstdlib>
+#include <filesystem>
+
+#include "document/document.h"
+#include "editor/document_form.h"
+#include "foundation/file_utils.h"
+#include "foundation/options.h"
+#include "formats/codings.h"
+#include "shell/command_ids.h"
+#include "shell/main_form.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::vector<std::string> ArgsFor(const std::string& file) {
+  std::vector<std::string> args = {"-dls", "-dss", "-nsp"};
+  if (!file.empty()) args.push_back(file);
+  return args;
+}
+
+std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind('/') + 1); }
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+QString CaptionOf(e2e::TAppHarness& app) {
+  for (TDocumentForm* form : app.MainWindow().Forms())
+    if (&form->Document() == app.ActiveDocument()) return form->windowTitle();
+  return {};
+}
+
+TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string other = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
+  if (file.empty() || other.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  std::string next = file;
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExOpenDialog") return false;
+    r.Files = {next};
+    return true;
+  };
+  app.Execute(cmd::OPENDOC);
+  ASSERT_EQ(app.DocumentCount(), 1);  // the untouched start-up document gave way
+  EXPECT_EQ(app.ActiveDocument()->FileName, file);
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  const auto& shown = app.FileDialogs[0];
+  EXPECT_EQ(shown.Title, "Open Document");
+  ASSERT_NE(CodingManager, nullptr);
+  EXPECT_EQ(shown.Filter, CodingManager->OpenDialogFilter());
+  EXPECT_FALSE(shown.InitialFolder.empty());
+  // The folder opened from is offered, and preselected, the next time.
+  next = other;
+  app.Execute(cmd::OPENDOC);
+  EXPECT_EQ(app.DocumentCount(), 2);
+  ASSERT_EQ(app.FileDialogs.size(), 2u);
+  EXPECT_TRUE(Contains(app.FileDialogs[1].RecentFolders, FolderOf(file)));
+  // Cancel opens nothing.
+  app.Dialogs = nullptr;
+  app.Execute(cmd::OPENDOC);
+  EXPECT_EQ(app.DocumentCount(), 2);
+}
+
+TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWindow) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  const std::string target = qmtest::MakeTempSubdir("e2e-save-as") + "/renamed.txt";
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  const std::string text = app.DocumentText();
+  ASSERT_NE(CodingManager, nullptr);
+  const int32_t textFilter = CodingManager->FormatToFilterIndex(dfAnsiText);
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExSaveDialog") return false;
+    r.Files = {target};
+    r.FilterIndex = textFilter;
+    return true;
+  };
+  // Formatting a text file cannot hold: saved anyway.
+  for (int i = 0; i < 3; ++i) app.Boxes.Answers.push_back(TMsgAnswer::Yes);
+  app.Execute(cmd::SAVEDOCAS);
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  EXPECT_EQ(app.FileDialogs[0].Title, "Save Document As...");
+  EXPECT_EQ(app.FileDialogs[0].Filter, CodingManager->SaveDialogFilter());
+  EXPECT_EQ(app.FileDialogs[0].FileName, file);  // proposed: its own name and folder
+  EXPECT_EQ(app.FileDialogs[0].InitialFolder, FolderOf(file));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes.rfind("{\\rtf", 0), std::string::npos) << "written as RTF";
+  EXPECT_NE(bytes.find(text.substr(0, 10)), std::string::npos) << bytes;
+  EXPECT_EQ(app.ActiveDocument()->FileName, target);
+  EXPECT_EQ(app.ActiveDocument()->Format, dfAnsiText);
+  EXPECT_EQ(CaptionOf(app).toStdString(), target);
+  // The folder saved into joins the save dialogs' list.
+  ASSERT_NE(OptionsHolder, nullptr);
+  EXPECT_TRUE(Contains(OptionsHolder->SaveDocAsFiles.Items, FolderOf(target)));
+}
+
+TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
+  const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
+  if (picture.empty()) GTEST_SKIP() << "no corpus";
+  const std::string folder = qmtest::MakeTempSubdir("e2e-save-picture") + "/";
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  std::string savedAs = folder + "Picture001.png";
+  int32_t savedType = 6;
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form == "TOpenPictureDialog") {
+      r.Files = {picture};
+      r.FilterIndex = 6;
+      return true;
+    }
+    if (r.Form != "TSavePictureDialog") return false;
+    r.Files = {savedAs};
+    r.FilterIndex = savedType;
+    return true;
+  };
+  app.Execute(cmd::INSERTPICTURE);
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  EXPECT_EQ(app.FileDialogs[0].Title, "Insert Picture");
+
+  // Nothing selected: the command says what it needs and asks for no file.
+  app.SetCaret(0, 1);
+  app.Execute(cmd::SAVEPICTURE);
+  EXPECT_EQ(app.FileDialogs.size(), 1u);
+  ASSERT_FALSE(app.Messages().empty());
+  EXPECT_NE(app.Messages().back().find("save picture to file"), std::string::npos) << app.Messages().back();
+
+  app.Select(0, 0, 0, 1);
+  ASSERT_TRUE(app.ActiveDocument()->IsObjectSelected());
+  app.Execute(cmd::SAVEPICTURE);
+  ASSERT_EQ(app.FileDialogs.size(), 2u);
+  EXPECT_EQ(app.FileDialogs[1].Title, "Save Picture As...");
+  EXPECT_EQ(app.FileDialogs[1].FileName.substr(app.FileDialogs[1].FileName.rfind('/') + 1), "Picture001.bmp");
+  ASSERT_TRUE(std::filesystem::is_regular_file(savedAs));
+  if (std::system("command -v pngcheck >/dev/null 2>&1 && command -v pngtopnm >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("pngcheck -q '" + savedAs + "'").c_str()), 0);
+    // 32 x 32 as it was inserted.
+    EXPECT_EQ(std::system(("test \"$(pngtopnm '" + savedAs + "' | sed -n 2p)\" = '32 32'").c_str()), 0);
+  }
+  // The next proposal counts on, in the folder saved into, with the type chosen last.
+  savedAs = folder + "second.gif";
+  savedType = 5;
+  app.Execute(cmd::SAVEPICTURE);
+  ASSERT_EQ(app.FileDialogs.size(), 3u);
+  EXPECT_EQ(app.FileDialogs[2].FileName, folder + "Picture002.png");
+  EXPECT_EQ(app.FileDialogs[2].InitialFolder, folder);
+  ASSERT_TRUE(std::filesystem::is_regular_file(savedAs));
+  if (std::system("command -v giftopnm >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("giftopnm '" + savedAs + "' >/dev/null 2>&1").c_str()), 0);
+  }
+}
+
+TEST(EndToEndFileDialogs, TheSelectionIsSavedOnItsOwn) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-save-selection") + "/";
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  app.TypeText("keep this part and not the rest");
+  app.Select(0, 0, 0, 14);
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExSaveDialog") return false;
+    r.Files = {folder + "part"};
+    return true;
+  };
+  app.Execute(cmd::SAVESELECTION);
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  EXPECT_EQ(app.FileDialogs[0].Title, "Save Selection As...");
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(folder + "part.rtf", bytes));
+  EXPECT_NE(bytes.find("keep this part"), std::string::npos);
+  EXPECT_EQ(bytes.find("not the rest"), std::string::npos);
+  EXPECT_TRUE(app.ActiveDocument()->IsModified());  // the document itself was not saved
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The requests the file dialogs answer: what each dialog starts with, and where the choice goes
+// (the request, the remembered filter, the recent lists).
+#include <gtest/gtest.h>
+
+#include "editor/file_dialogs.h"
+#include "foundation/options.h"
+#include "foundation/services.h"
+#include "shell/command_ids.h"
+#include "shell/command_manager.h"
+#include "shell/file_dialog_steps.h"
+
+namespace {
+
+struct TStepsFixture : ::testing::Test {
+  TStepsFixture() {
+    FileDialogServices().Show = [this](TExOpenDialog& d, TDialogRequest& r) {
+      Shown.push_back(d.Title);
+      Folders.push_back(d.InitialFolder);
+      Recent = d.FolderComboItems();
+      Index = d.FilterIndex;
+      if (Choice.empty()) return false;
+      r.Files = Choice;
+      r.FilterIndex = ChosenIndex;
+      return true;
+    };
+  }
+  ~TStepsFixture() override { FileDialogServices() = TFileDialogServices{}; }
+
+  bool Run(TDialogRequest& r, bool expectHandled = true) {
+    bool handled = false;
+    const bool ok = HandleFileDialogRequest(r, handled);
+    EXPECT_EQ(handled, expectHandled) << r.Form;
+    return ok;
+  }
+
+  TOptionsHolder Holder;
+  TScopedOverride<TOptionsHolder*> Installed{OptionsHolder, &Holder};
+  std::vector<std::string> Shown, Folders, Recent, Choice;
+  int32_t Index = 0, ChosenIndex = 1;
+};
+
+TEST_F(TStepsFixture, OpeningRemembersTheFilterAndTheFolderOfTheChosenFile) {
+  Holder.OpenDocDlgFilter = 3;
+  Holder.OpenDocFiles.Items = {"/old/"};
+  Choice = {"/docs/a.rtf", "/docs/b.rtf"};
+  ChosenIndex = 1;  // without the coding manager the list is "All Files" alone
+  TDialogRequest r;
+  r.Command = cmd::OpenInFolder;
+  r.Form = "TExOpenDialog";
+  r.Text = "/start";
+  ASSERT_TRUE(Run(r));
+  EXPECT_EQ(Shown, (std::vector<std::string>{OpenDocumentTitle}));
+  EXPECT_EQ(Folders, (std::vector<std::string>{"/start/"}));
+  EXPECT_EQ(Index, 3);
+  EXPECT_EQ(Recent, (std::vector<std::string>{"/old/"}));
+  EXPECT_EQ(r.Files, Choice);
+  EXPECT_EQ(r.FilterIndex, 1);
+  EXPECT_EQ(Holder.OpenDocDlgFilter, 1);
+  EXPECT_EQ(Holder.OpenDocFiles.Items, (std::vector<std::string>{"/docs/", "/old/"}));
+  EXPECT_TRUE(Holder.InsertDocFiles.Items.empty());
+}
+
+TEST_F(TStepsFixture, InsertedFilesAndPicturesJoinTheirHistories) {
+  struct TCase {
+    int32_t Command;
+    const char* Form;
+    TFileList TOptionsHolder::*List;
+    const char* Title;
+  } cases[] = {
+      {cmd::INSERTFILE, "TExOpenDialog", &TOptionsHolder::InsertDocFiles, OpenDocumentTitle},
+      {cmd::InsertPictureInFolder, "TOpenPictureDialog", &TOptionsHolder::InsertPictureFiles, InsertPictureTitle},
+  };
+  for (const TCase& c : cases) {
+    Shown.clear();
+    Choice = {"/in/one", "/in/two"};
+    TDialogRequest r;
+    r.Command = c.Command;
+    r.Form = c.Form;
+    ASSERT_TRUE(Run(r));
+    EXPECT_EQ(Shown, (std::vector<std::string>{c.Title}));
+    EXPECT_EQ((Holder.*c.List).Items, (std::vector<std::string>{"/in/two", "/in/one"})) << c.Form;
+  }
+  EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
+  EXPECT_EQ(Holder.OpenPictDlgFilter, 1);
+}
+
+TEST_F(TStepsFixture, TheSaveDialogTakesItsTitleAndProposalFromTheRequest) {
+  Holder.SaveDocAsFiles.Items = {"/saved/"};
+  Choice = {"/saved/new.rtf"};
+  TDialogRequest r;
+  r.Command = cmd::SAVEDOCAS;
+  r.Form = "TExSaveDialog";
+  r.Value = 740;
+  r.Text = "/saved/part.rtf";
+  ASSERT_TRUE(Run(r));
+  EXPECT_EQ(Shown, (std::vector<std::string>{"Save Selection As..."}));
+  EXPECT_EQ(Folders, (std::vector<std::string>{"/saved/"}));
+  EXPECT_EQ(Recent, Holder.SaveDocAsFiles.Items);
+  EXPECT_EQ(r.Files, Choice);
+}
+
+TEST_F(TStepsFixture, CancelLeavesEverythingAndOtherFormsPassOn) {
+  TDialogRequest open;
+  open.Command = cmd::OpenInFolder;
+  open.Form = "TExOpenDialog";
+  EXPECT_FALSE(Run(open));
+  EXPECT_TRUE(open.Files.empty());
+  EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
+  TDialogRequest other;
+  other.Form = "TParFormatForm";
+  EXPECT_FALSE(Run(other, false));
+  // A document request without its document is not one of ours either.
+  TDialogRequest noDoc;
+  noDoc.Form = "TDocument.SaveSelectedPicture";
+  EXPECT_FALSE(Run(noDoc, false));
+}
+
+}  // namespace
