@@ -12,7 +12,6 @@ PACKAGES=(
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
   poppler-utils
-  xvfb x11-apps
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

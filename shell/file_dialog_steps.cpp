@@ -96,11 +96,9 @@ bool OpenDocumentDialog(TDialogRequest& request) {
   dialog.RecentFolders = RecentOf(&TOptionsHolder::OpenDocFiles);
   if (!Show(dialog, request)) return false;
   if (Holder()) Holder()->OpenDocDlgFilter = request.FilterIndex;
-  if (request.Command == cmd::INSERTFILE) {
-    for (const std::string& file : request.Files) AddRecent(&TOptionsHolder::InsertDocFiles, file);
-  } else {
+  // An inserted file joins its history when the insert succeeds (the insert routine adds it).
+  if (request.Command != cmd::INSERTFILE)
     AddRecent(&TOptionsHolder::OpenDocFiles, FileDialogFolderOf(request.Files.front()));
-  }
   return true;
 }
 
@@ -128,7 +126,6 @@ bool OpenPictureDialog(TDialogRequest& request) {
   dialog.CurrentFolder = request.Text;
   if (!Show(dialog, request)) return false;
   if (Holder()) Holder()->OpenPictDlgFilter = request.FilterIndex;
-  for (const std::string& file : request.Files) AddRecent(&TOptionsHolder::InsertPictureFiles, file);
   return true;
 }
 

@@ -60,7 +60,8 @@ TEST_F(TStepsFixture, OpeningRemembersTheFilterAndTheFolderOfTheChosenFile) {
   EXPECT_TRUE(Holder.InsertDocFiles.Items.empty());
 }
 
-TEST_F(TStepsFixture, InsertedFilesAndPicturesJoinTheirHistories) {
+// Only a file that really went in joins its history, so the dialogs leave those lists alone.
+TEST_F(TStepsFixture, TheInsertDialogsLeaveTheInsertedHistoriesToTheInsert) {
   struct TCase {
     int32_t Command;
     const char* Form;
@@ -78,7 +79,7 @@ TEST_F(TStepsFixture, InsertedFilesAndPicturesJoinTheirHistories) {
     r.Form = c.Form;
     ASSERT_TRUE(Run(r));
     EXPECT_EQ(Shown, (std::vector<std::string>{c.Title}));
-    EXPECT_EQ((Holder.*c.List).Items, (std::vector<std::string>{"/in/two", "/in/one"})) << c.Form;
+    EXPECT_TRUE((Holder.*c.List).Items.empty()) << c.Form;
   }
   EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
   EXPECT_EQ(Holder.OpenPictDlgFilter, 1);
