@@ -1,0 +1,95 @@
+#include "shell/language_dialog_steps.h"
+
+#include <functional>
+
+#include "document/convert_ops.h"
+#include "document/document.h"
+#include "document/operations.h"
+#include "editor/language_dialogs.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/messages.h"
+#include "shell/command_ids.h"
+#include "shell/command_manager.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int32_t MsgLanguageCoding = 2750;
+constexpr int32_t MsgChangeCharset = 2751;
+constexpr int32_t HelpLanguageCoding = 16000;
+constexpr int32_t HelpChangeCharset = 18000;
+
+// The layout dialog of the conversion command: from the active layout to the one before it, as
+// the quick conversion does; OK runs the conversion of the chosen pair.
+bool RunKeyLayoutConversion(TDialogRequest& request) {
+  TCommandManager* cm = GetCommandManager();
+  if (!cm) return false;
+  if (LayoutManager) LayoutManager->Refresh();
+  const int count = LayoutManager ? LayoutManager->GetCount() : 0;
+  TConversionParams params;
+  if (count < 2) {
+    // The conversion itself says that two layouts are needed.
+    cm->ExecuteWithArg(cmd::LayoutConversion, params);
+    return false;
+  }
+  int source = LayoutManager->GetCurrentIndex();
+  int target = source > 0 ? source - 1 : count - 1;
+  if (!ChooseKeyboardLayouts(source, target) || source < 0 || target < 0) return false;
+  params.Choice = 2;
+  params.SourceLayout = source;
+  params.DestinationLayout = target;
+  request.Value = source;
+  cm->ExecuteWithArg(cmd::LayoutConversion, params);
+  return true;
+}
+
+bool RunLanguageCommand(TDialogRequest& request) {
+  uint32_t language = uint32_t(request.Value);
+  const int32_t help = request.HelpContext ? request.HelpContext : HelpLanguageCoding;
+  if (!ChooseLanguage(language, clfOfferNone, LoadMsg(MsgLanguageCoding), help)) return false;
+  request.Value = int32_t(language);
+  return true;
+}
+
+}  // namespace
+
+bool HandleLanguageDialogRequest(TDialogRequest& request) {
+  if (request.Form == "TKeyboardLayoutConversionForm") {
+    RunKeyLayoutConversion(request);
+    return true;
+  }
+  if (request.Form == "TDefLangForm") {
+    if (!request.Document) return true;
+    ExecuteDefLangDialog(*request.Document);
+    return true;
+  }
+  if (request.Form == "TLanguageForm") return RunLanguageCommand(request);
+  return false;
+}
+
+void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  registry.Add(P::Run, o::MainWindow + 6, "LanguageDialogRequests", [] {
+    auto& dialogs = CommandServices().ExecuteDialog;
+    dialogs = [next = dialogs](TDialogRequest& request) {
+      if (request.Form == "TKeyboardLayoutConversionForm" || request.Form == "TDefLangForm" ||
+          request.Form == "TLanguageForm")
+        return HandleLanguageDialogRequest(request);
+      return next ? next(request) : false;
+    };
+    ConvertEnvironment().ChooseKeyboardLayouts = [](int& source, int& target) {
+      return ChooseKeyboardLayouts(source, target);
+    };
+    ConvertEnvironment().ChooseLanguage = [](int32_t& language) {
+      uint32_t value = uint32_t(language);
+      if (!ChooseLanguage(value, clfOkAlwaysCounts, LoadMsg(MsgChangeCharset), HelpChangeCharset)) return false;
+      language = int32_t(value);
+      return true;
+    };
+  });
+  registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
+    ConvertEnvironment().ChooseKeyboardLayouts = nullptr;
+    ConvertEnvironment().ChooseLanguage = nullptr;
+  });
+}
