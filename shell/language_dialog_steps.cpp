@@ -6,10 +6,14 @@
 #include "document/document.h"
 #include "document/operations.h"
 #include "editor/language_dialogs.h"
+#include "editor/spell_check.h"
+#include "editor/spell_dialogs.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/messages.h"
 #include "shell/command_ids.h"
 #include "shell/command_manager.h"
+#include "shell/main_form.h"
+#include "shell/status_bar.h"
 #include "shell/startup.h"
 
 namespace {
@@ -51,6 +55,37 @@ bool RunLanguageCommand(TDialogRequest& request) {
   return true;
 }
 
+constexpr uint8_t SpellCheckRunningFlag = 2;  // the command manager's flag bit
+
+bool IsLanguageDialog(const std::string& form) {
+  return form == "TKeyboardLayoutConversionForm" || form == "TDefLangForm" || form == "TLanguageForm" ||
+         form == "TSpellCheckSystemsForm";
+}
+
+// The flag as it was before the systems editor set it.
+bool g_wasRunning = false;
+
+void SetSpellCheckRunning(bool running) {
+  TCommandManager* cm = GetCommandManager();
+  if (!cm) return;
+  if (running) {
+    g_wasRunning = cm->Flags & SpellCheckRunningFlag;
+    cm->Flags |= SpellCheckRunningFlag;
+  } else if (!g_wasRunning) {
+    cm->Flags &= uint8_t(~SpellCheckRunningFlag);
+  }
+}
+
+bool MainWindowGeometry(TFormRect& mainWindow, int& statusBarHeight) {
+  TMainForm* main = MainForm();
+  if (!main) return false;
+  const QRect frame = main->frameGeometry();
+  mainWindow = {frame.left(), frame.top(), frame.width(), frame.height()};
+  const TStatusBar& bar = main->StatusBar();
+  statusBarHeight = bar.isVisible() ? bar.height() : 0;
+  return true;
+}
+
 }  // namespace
 
 bool HandleLanguageDialogRequest(TDialogRequest& request) {
@@ -64,6 +99,10 @@ bool HandleLanguageDialogRequest(TDialogRequest& request) {
     return true;
   }
   if (request.Form == "TLanguageForm") return RunLanguageCommand(request);
+  if (request.Form == "TSpellCheckSystemsForm") {
+    ShowSpellCheckSystemsForm();
+    return true;
+  }
   return false;
 }
 
@@ -73,9 +112,7 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::MainWindow + 6, "LanguageDialogRequests", [] {
     auto& dialogs = CommandServices().ExecuteDialog;
     dialogs = [next = dialogs](TDialogRequest& request) {
-      if (request.Form == "TKeyboardLayoutConversionForm" || request.Form == "TDefLangForm" ||
-          request.Form == "TLanguageForm")
-        return HandleLanguageDialogRequest(request);
+      if (IsLanguageDialog(request.Form)) return HandleLanguageDialogRequest(request);
       return next ? next(request) : false;
     };
     ConvertEnvironment().ChooseKeyboardLayouts = [](int& source, int& target) {
@@ -87,9 +124,19 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
       language = int32_t(value);
       return true;
     };
+    SpellCheckServices().ShowSpellCheckDialog = ShowSpellCheckDialog;
+    SpellCheckServices().ChooseLanguage = ChooseLanguage;
+    SpellDialogServices().SetSpellCheckRunning = SetSpellCheckRunning;
+    SpellDialogServices().MainWindowGeometry = MainWindowGeometry;
   });
+  registry.Add(P::Run, o::FreeTopLevel + 55, "FreeSpellCheckForm", [] { FreeSpellCheckForm(); });
   registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
     ConvertEnvironment().ChooseKeyboardLayouts = nullptr;
     ConvertEnvironment().ChooseLanguage = nullptr;
+    SpellCheckServices().ShowSpellCheckDialog = nullptr;
+    SpellCheckServices().ChooseLanguage = nullptr;
+    SpellDialogServices().SetSpellCheckRunning = nullptr;
+    SpellDialogServices().MainWindowGeometry = nullptr;
+    FreeSpellCheckForm();
   });
 }
