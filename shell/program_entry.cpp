@@ -9,6 +9,7 @@
 #include "shell/password_dialog.h"
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"
+#include "shell/spell_check_steps.h"
 
 void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> params, const std::string& startDir) {
   RegisterShellStartupSteps(registry, std::move(params), startDir);
@@ -18,6 +19,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterClipboardSteps(registry);
   RegisterFindReplaceSteps(registry);
   RegisterLanguageDialogSteps(registry);
+  RegisterSpellCheckSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);
 }
