@@ -62,6 +62,15 @@ bool IsLanguageDialog(const std::string& form) {
          form == "TSpellCheckSystemsForm";
 }
 
+// The hooks as they were before start-up filled them, put back at shut-down.
+struct TSavedHooks {
+  std::function<bool(int&, int&)> ChooseKeyboardLayouts;
+  std::function<bool(int32_t&)> ChooseCharsetLanguage;
+  std::function<int(const TSpellCheckWordRequest&, std::string&)> ShowSpellCheckDialog;
+  std::function<bool(uint32_t&, uint8_t, const std::string&, int32_t)> ChooseLanguage;
+};
+TSavedHooks g_saved;
+
 // The flag as it was before the systems editor set it.
 bool g_wasRunning = false;
 
@@ -115,26 +124,32 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
       if (IsLanguageDialog(request.Form)) return HandleLanguageDialogRequest(request);
       return next ? next(request) : false;
     };
-    ConvertEnvironment().ChooseKeyboardLayouts = [](int& source, int& target) {
-      return ChooseKeyboardLayouts(source, target);
-    };
-    ConvertEnvironment().ChooseLanguage = [](int32_t& language) {
-      uint32_t value = uint32_t(language);
-      if (!ChooseLanguage(value, clfOkAlwaysCounts, LoadMsg(MsgChangeCharset), HelpChangeCharset)) return false;
-      language = int32_t(value);
-      return true;
-    };
-    SpellCheckServices().ShowSpellCheckDialog = ShowSpellCheckDialog;
-    SpellCheckServices().ChooseLanguage = ChooseLanguage;
+    // A hook already in place (a test's script) is kept; ours fill only the empty ones.
+    g_saved = {ConvertEnvironment().ChooseKeyboardLayouts, ConvertEnvironment().ChooseLanguage,
+               SpellCheckServices().ShowSpellCheckDialog, SpellCheckServices().ChooseLanguage};
+    if (!ConvertEnvironment().ChooseKeyboardLayouts)
+      ConvertEnvironment().ChooseKeyboardLayouts = [](int& source, int& target) {
+        return ChooseKeyboardLayouts(source, target);
+      };
+    if (!ConvertEnvironment().ChooseLanguage)
+      ConvertEnvironment().ChooseLanguage = [](int32_t& language) {
+        uint32_t value = uint32_t(language);
+        if (!ChooseLanguage(value, clfOkAlwaysCounts, LoadMsg(MsgChangeCharset), HelpChangeCharset)) return false;
+        language = int32_t(value);
+        return true;
+      };
+    if (!SpellCheckServices().ShowSpellCheckDialog) SpellCheckServices().ShowSpellCheckDialog = ShowSpellCheckDialog;
+    if (!SpellCheckServices().ChooseLanguage) SpellCheckServices().ChooseLanguage = ChooseLanguage;
     SpellDialogServices().SetSpellCheckRunning = SetSpellCheckRunning;
     SpellDialogServices().MainWindowGeometry = MainWindowGeometry;
   });
   registry.Add(P::Run, o::FreeTopLevel + 55, "FreeSpellCheckForm", [] { FreeSpellCheckForm(); });
   registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
-    ConvertEnvironment().ChooseKeyboardLayouts = nullptr;
-    ConvertEnvironment().ChooseLanguage = nullptr;
-    SpellCheckServices().ShowSpellCheckDialog = nullptr;
-    SpellCheckServices().ChooseLanguage = nullptr;
+    ConvertEnvironment().ChooseKeyboardLayouts = std::move(g_saved.ChooseKeyboardLayouts);
+    ConvertEnvironment().ChooseLanguage = std::move(g_saved.ChooseCharsetLanguage);
+    SpellCheckServices().ShowSpellCheckDialog = std::move(g_saved.ShowSpellCheckDialog);
+    SpellCheckServices().ChooseLanguage = std::move(g_saved.ChooseLanguage);
+    g_saved = {};
     SpellDialogServices().SetSpellCheckRunning = nullptr;
     SpellDialogServices().MainWindowGeometry = nullptr;
     FreeSpellCheckForm();
