@@ -233,7 +233,8 @@ class TDocument {
 
   void FindPrevWordStart(const TTextPosition& from, TTextPosition& result) const;
   void FindNextWordStart(const TTextPosition& from, TTextPosition& result) const;
-  void GetWordAt(const TTextPosition& pos, TTextSpan& word) const;
+  // Separators (256 entries, non-zero for a separator) replaces the word delimiters when given.
+  void GetWordAt(const TTextPosition& pos, TTextSpan& word, const uint8_t* separators = nullptr) const;
   void FindUrlAt(const TTextPosition& pos, TTextSpan& url) const;
   void GetSentenceAt(const TTextPosition& pos, TTextRange& sentence) const;
   void GetSpanText(const TTextSpan& span, std::string& text) const;

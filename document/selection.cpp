@@ -654,7 +654,8 @@ void TDocument::FindNextWordStart(const TTextPosition& from, TTextPosition& resu
   NextWordStart(*this, from, result, TreatUrlsAsWords());
 }
 
-void TDocument::GetWordAt(const TTextPosition& pos, TTextSpan& word) const {
+void TDocument::GetWordAt(const TTextPosition& pos, TTextSpan& word, const uint8_t* separators) const {
+  const uint8_t* sep = separators ? separators : WordDelimiterChars.data();
   TTextPosition q = pos;
   ClampPosition(q);
   q = At(q.Par, q.Pos);
@@ -667,10 +668,10 @@ void TDocument::GetWordAt(const TTextPosition& pos, TTextSpan& word) const {
   const int32_t mark = ParLength(p) - 1;
   if (q.Pos >= mark) return;
   const uint8_t* t = p.PlainText.Bytes();
-  if (IsSeparator(t[q.Pos])) return;
+  if (sep[t[q.Pos]]) return;
   int32_t s = q.Pos, e = q.Pos;
-  while (e < mark && !IsSeparator(t[e])) ++e;
-  while (s > 0 && !IsSeparator(t[s - 1])) --s;
+  while (e < mark && !sep[t[e]]) ++e;
+  while (s > 0 && !sep[t[s - 1]]) --s;
   TCharLanguages langs(p);
   while (s < e && !IsWordLetter(p, langs, s)) ++s;
   if (q.Pos < s) return;

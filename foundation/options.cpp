@@ -107,6 +107,9 @@ std::string SchemeTextToWrite(const std::string& schemeText) {
   return scheme.SaveToText();
 }
 
+// The spell-check systems shipped with the program, so that spelling works out of the box.
+constexpr const char* kDefaultSpellCheckSystems = "en_US.qsc;ru_RU.qsc;";
+
 // ";"-separated, empty entries and later duplicates dropped.
 std::string CleanSystemList(const std::string& text) {
   std::vector<std::string> seen;
@@ -262,7 +265,7 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
 
       OI("SpellCheck", "Flags", SpellCheck.Flags, 446, 0, 65535, 0),
       OI("SpellCheck", "SuggestQuality", SpellCheck.SuggestQuality, 1, 0, 2, 0),
-      OS("SpellCheck", "Systems", SpellCheck.Systems, "", 0),
+      OS("SpellCheck", "Systems", SpellCheck.Systems, kDefaultSpellCheckSystems, 0),
   };
   return rows;
 }

@@ -144,7 +144,7 @@ struct THotCalcOptions {
 struct TSC_SpellCheckSystemSettings {
   uint16_t Flags = 446;
   int32_t SuggestQuality = 1;
-  std::string Systems;  // ";"-separated system files
+  std::string Systems = "en_US.qsc;ru_RU.qsc;";  // ";"-separated system files
   bool operator==(const TSC_SpellCheckSystemSettings&) const = default;
 };
 

@@ -12,6 +12,7 @@ PACKAGES=(
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
   poppler-utils
+  libhunspell-dev hunspell-en-us hunspell-ru
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

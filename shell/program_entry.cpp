@@ -5,10 +5,12 @@
 #include "shell/file_dialog_steps.h"
 #include "shell/find_replace_window.h"
 #include "shell/hot_keys_filter.h"
+#include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
 #include "shell/password_dialog.h"
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"
+#include "shell/spell_check_steps.h"
 
 void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> params, const std::string& startDir) {
   RegisterShellStartupSteps(registry, std::move(params), startDir);
@@ -18,6 +20,8 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterClipboardSteps(registry);
   RegisterFindReplaceSteps(registry);
   RegisterFileDialogSteps(registry);
+  RegisterLanguageDialogSteps(registry);
+  RegisterSpellCheckSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);
 }

@@ -1,0 +1,926 @@
+#include "editor/spell_check.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/operations.h"
+#include "document/paragraph.h"
+#include "document/undo.h"
+#include "document/view.h"
+#include "foundation/char_tables.h"
+#include "foundation/compression.h"
+#include "foundation/file_utils.h"
+#include "foundation/ini_file.h"
+#include "foundation/languages.h"
+#include "foundation/message_boxes.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "platform/files.h"
+
+TSC_Settings* SC_Settings = nullptr;
+TSpellCheckManager* SpellCheckManager = nullptr;
+
+namespace {
+
+constexpr uint32_t kPackedLexiconTag = 0xBFE54C01;
+constexpr size_t kInflatePiece = 16384;
+// Description files are a few lines; lexicon lists beyond this are not a real system.
+constexpr int64_t kMaxDescriptionBytes = 1 << 20;
+constexpr int32_t kMaxListedLexicons = 1000;
+constexpr size_t kMaxWordChars = 1024;
+constexpr uint32_t kLangNone = 1024;
+constexpr int32_t kUndoSpellCheck = 540;
+
+enum : int32_t {
+  MsgCannotOpen = 210,
+  MsgCannotCreate = 240,
+  MsgLanguageCoding = 2750,
+  MsgCannotLoad = 7600,
+  MsgNotValid = 7620,
+  MsgBadVersion = 7640,
+  MsgLexiconError = 7660,
+  MsgSystemError = 7680,
+  MsgNoSystem = 7700,
+  MsgProgress = 7720,
+  MsgComplete = 7760,
+  MsgUncodedSkipped = 7765,
+  MsgNoCoding = 7770,
+  MsgDriverError = 7780,
+};
+
+// Flags bits the program itself acts on.
+constexpr uint16_t kFlagUrls = 0x010, kFlagCaseSensitive = 0x020, kFlagDoubled = 0x100, kFlagHyphens = 0x200;
+
+TMsgAnswer Box(const std::string& text, TMsgKind kind, TMsgButtons buttons = TMsgButtons::Ok) {
+  return MessageBoxService().Show(text, kind, buttons);
+}
+
+// ---- names and folders ----
+
+std::string Slashed(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+std::string NamePart(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+bool IsRegularFile(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+bool SameTextNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return chartables::LowerLetterTable[uint8_t(x)] ? chartables::LowerLetterTable[uint8_t(x)] ==
+                                                                 chartables::LowerLetterTable[uint8_t(y)]
+                                                           : x == y;
+         });
+}
+
+// A name that carries a folder and exists is used as it is (made absolute); otherwise its file
+// name is looked for in each folder in turn; none has it: the first folder's path.
+std::string ResolveIn(const std::string& rawName, const std::vector<std::string>& folders) {
+  const std::string name = Slashed(rawName);
+  if (name.find('/') != std::string::npos && IsRegularFile(name)) return ExpandLongPathName(name);
+  const std::string base = NamePart(name);
+  if (base.empty()) return name;
+  for (const std::string& folder : folders)
+    if (IsRegularFile(folder + base)) return folder + base;
+  return folders.empty() ? name : folders.front() + base;
+}
+
+std::vector<std::string> DefaultSystemFolders() {
+  std::vector<std::string> folders;
+  const std::string home = sysfiles::DataHomeFolder();
+  if (!home.empty()) folders.push_back(home + "Quillmar/SpellCheck/");
+  const std::string program = sysfiles::ProgramFolder();
+  if (!program.empty()) folders.push_back(program + "data/SpellCheck/");
+  return folders;
+}
+std::vector<std::string> SystemFolders() {
+  const auto& f = SpellCheckServices().SystemFolders;
+  return f ? f() : DefaultSystemFolders();
+}
+
+// The folders beside a description file (Sub "Bin/" or "Lex/"), then those of the system folders,
+// so that a user's own copy of a shipped description still finds the shipped driver.
+std::vector<std::string> BesideDescription(const std::string& description, const char* sub) {
+  std::vector<std::string> folders;
+  const std::string own = FolderOf(description);
+  if (!own.empty()) folders.push_back(own + sub);
+  for (const std::string& f : SystemFolders())
+    if (f + sub != folders.front()) folders.push_back(f + sub);
+  return folders;
+}
+
+// ---- INI values ----
+
+int32_t ReadIniInt(const TIniDocument& ini, const char* section, const std::string& key) {
+  std::string v;
+  if (!ini.ReadValue(section, key, v) || v.empty()) return 0;
+  const char* s = v.c_str();
+  bool negative = false;
+  if (*s == '-' || *s == '+') negative = *s++ == '-';
+  int base = 10;
+  if (*s == '$') base = 16, ++s;
+  else if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) base = 16, s += 2;
+  if (!*s) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(s, &end, base);
+  if (errno || *end) return 0;
+  const long long value = negative ? -n : n;
+  // Hex values name bit patterns: the full unsigned 32-bit range is accepted.
+  if (base == 16 && !negative && value <= 0xFFFFFFFFLL) return int32_t(uint32_t(value));
+  if (value < INT32_MIN || value > INT32_MAX) return 0;
+  return int32_t(value);
+}
+
+std::vector<TSpellCheckLexicon> ReadLexiconList(const TIniDocument& ini, const char* section) {
+  std::vector<TSpellCheckLexicon> list;
+  const int32_t count = std::min(ReadIniInt(ini, section, "Count"), kMaxListedLexicons);
+  for (int32_t i = 1; i <= count; ++i) {
+    std::string name;
+    if (ini.ReadValue(section, "Lexicon" + std::to_string(i), name) && !name.empty()) list.push_back({name, -1});
+  }
+  return list;
+}
+
+// ---- driver buffers ----
+
+// The text of a driver-filled buffer: up to its first zero, never past its end.
+std::string BufferText(const char* buffer, size_t size) {
+  return std::string(buffer, strnlen(buffer, size));
+}
+// Zero-ended entries up to the first empty one, within the buffer.
+std::vector<std::string> BufferList(const char* buffer, size_t size) {
+  std::vector<std::string> list;
+  size_t pos = 0;
+  while (pos < size) {
+    const size_t len = strnlen(buffer + pos, size - pos);
+    if (len == 0 || pos + len >= size) break;  // an entry that runs off the end is not one
+    list.emplace_back(buffer + pos, len);
+    pos += len + 1;
+  }
+  return list;
+}
+
+bool ValidInterface(const IQuillmarSpellCheckDriver* intf) {
+  if (!intf || !intf->Vtbl) return false;
+  const IQuillmarSpellCheckDriverVtbl& v = *intf->Vtbl;
+  return v.AddRef && v.Release && v.GetVersion && v.OpenSession && v.CloseSession && v.SetOptions &&
+         v.HasCapability && v.OpenLexicon && v.CreateLexicon && v.CloseLexicon && v.CreateTempLexicon &&
+         v.GetLexiconWords && v.AddWord && v.DeleteWord && v.CheckText && v.GetFixedLexiconFilter &&
+         v.GetEditableLexiconFilter && v.GetNewLexiconExtension && v.GetDriverDescription && v.GetEngineDescription;
+}
+
+// ---- document helpers ----
+
+int32_t ParLen(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
+
+TTextPosition Pos(int32_t par, int32_t pos) {
+  TTextPosition p;
+  p.Par = par;
+  p.Pos = pos;
+  return p;
+}
+TTextPosition DocumentEnd(const TDocument& doc) {
+  const int32_t last = doc.GetParagraphCount() - 1;
+  return Pos(last, std::max(0, ParLen(doc, last) - 1));
+}
+
+// The word finder's separators for the check: apostrophes, and with bit 9 the hyphens, join words.
+chartables::TCharTable CheckSeparators(uint16_t flags) {
+  chartables::TCharTable t = chartables::WordDelimiterChars;
+  t[145] = t[146] = t[96] = 0;
+  if (flags & kFlagHyphens) t['-'] = t[14] = 0;
+  return t;
+}
+
+uint32_t LanguageAt(const TDocument& doc, const TTextPosition& at) {
+  TCharFormatAttrs f;
+  // The format of the character itself: the one before the position after it.
+  doc.GetParagraphCharFormatAt(*doc.GetParagraph(at.Par), at.Pos + 1, f);
+  return uint32_t(f[caLanguage]) & 0xFFFF;
+}
+
+void ShowSpan(TDocument& doc, const TTextSpan& span, bool centre) {
+  const TTextPosition end = Pos(span.Start.Par, span.Start.Pos + span.Length);
+  if (doc.DocView) {
+    doc.DocView->MoveCaretTo(span.Start, TCaretMoveFlags::None);
+    doc.DocView->ScrollCaretIntoView(centre ? TScrollMode::Centre : TScrollMode::Minimal);
+  } else {
+    doc.Caret = span.Start;
+  }
+  doc.SetSelection(span.Start.Par, span.Start.Pos, end.Par, end.Pos);
+  doc.SelectionAnchor = doc.Selection.Start;
+  if (doc.DocView) doc.DocView->MoveCaretTo(end, TCaretMoveFlags::None);
+  else doc.Caret = end;
+}
+
+uint16_t CurrentFlags() { return OptionsHolder ? OptionsHolder->Options.SpellCheck.Flags : uint16_t(0x01BE); }
+
+std::string LanguageName(uint32_t language) {
+  const std::string name = GetLocaleLanguageName(language);
+  return name.empty() ? std::to_string(language) : name;
+}
+
+}  // namespace
+
+TSpellCheckServices& SpellCheckServices() {
+  static TSpellCheckServices services;
+  return services;
+}
+
+void ReportDriverError(int32_t error) { Box(FormatMsg(MsgDriverError, {error}), TMsgKind::Error); }
+
+TSC_DriverSettings CurrentDriverSettings() {
+  TSC_DriverSettings s{};
+  s.Flags = CurrentFlags();
+  s.SuggestQuality = uint8_t(OptionsHolder ? std::clamp(OptionsHolder->Options.SpellCheck.SuggestQuality, 0, 2) : 1);
+  return s;
+}
+
+// ---- TSC_Settings ----
+
+void TSC_Settings::SetSystemList(const std::string& text) {
+  Systems.clear();
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of(";\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(pos, end - pos);
+    const bool known = std::any_of(Systems.begin(), Systems.end(), [&](const std::string& s) { return SameTextNoCase(s, item); });
+    if (!item.empty() && !known) Systems.push_back(std::move(item));
+    pos = end + 1;
+  }
+}
+
+std::string TSC_Settings::GetSystemList() const {
+  std::string out;
+  for (const std::string& s : Systems) out += s + ";";
+  return out;
+}
+
+void TSC_Settings::RemoveSystem(const std::string& fileName) {
+  const auto it = std::find(Systems.begin(), Systems.end(), fileName);
+  if (it != Systems.end()) Systems.erase(it);
+}
+
+void CreateSpellCheckSettings() {
+  delete SC_Settings;
+  SC_Settings = new TSC_Settings;
+  if (OptionsHolder) SC_Settings->SetSystemList(OptionsHolder->Options.SpellCheck.Systems);
+}
+
+void FreeSpellCheckGlobals() {
+  delete SpellCheckManager;
+  SpellCheckManager = nullptr;
+  delete SC_Settings;
+  SC_Settings = nullptr;
+}
+
+TSpellCheckManager* GetSpellCheckManager() {
+  if (!SpellCheckManager) SpellCheckManager = new TSpellCheckManager;
+  return SpellCheckManager;
+}
+
+// ---- TSpellCheckSystem ----
+
+TSpellCheckSystem::TSpellCheckSystem(const std::string& fileName) : FileName(fileName) {}
+
+TSpellCheckSystem::~TSpellCheckSystem() {
+  // Runs at shut-down too: nothing may escape a destructor.
+  try {
+    Unload();
+    const auto& dontSave = SpellCheckServices().DontSaveSettings;
+    if (Modified && !(dontSave && dontSave())) WriteDescription();
+  } catch (...) {
+  }
+}
+
+bool TSpellCheckSystem::ReadDescription() {
+  FileName = ResolveIn(FileName, SystemFolders());
+  DescriptionLoaded = false;
+  std::string bytes;
+  if (!IsRegularFile(FileName) || !ReadFileBytes(FileName, bytes, kMaxDescriptionBytes)) {
+    Box(FormatMsg(MsgCannotOpen, {FileName}), TMsgKind::Error);
+    return false;
+  }
+  const TIniDocument ini(bytes);
+  Language = uint32_t(ReadIniInt(ini, "General", "Language"));
+  Description.clear();
+  Driver.clear();
+  ini.ReadValue("General", "Description", Description);
+  ini.ReadValue("General", "Driver", Driver);
+  FixedLexicons = ReadLexiconList(ini, "Fixed Lexicons");
+  EditableLexicons = ReadLexiconList(ini, "Editable Lexicons");
+  DescriptionLoaded = true;
+  Modified = false;
+  return true;
+}
+
+bool TSpellCheckSystem::WriteDescription() {
+  std::string text = "[General]\r\nLanguage=" + std::to_string(int32_t(Language)) +
+                     "\r\nDescription=" + TIniDocument::QuoteIfNeeded(Description) +
+                     "\r\nDriver=" + TIniDocument::QuoteIfNeeded(Driver) + "\r\n";
+  const auto section = [&](const char* name, const std::vector<TSpellCheckLexicon>& list) {
+    text += std::string("\r\n[") + name + "]\r\nCount=" + std::to_string(list.size()) + "\r\n";
+    for (size_t i = 0; i < list.size(); ++i)
+      text += "Lexicon" + std::to_string(i + 1) + "=" + TIniDocument::QuoteIfNeeded(list[i].FileName) + "\r\n";
+  };
+  section("Fixed Lexicons", FixedLexicons);
+  section("Editable Lexicons", EditableLexicons);
+  if (!WriteFileAtomically(FileName, text)) {
+    // A shipped description lies in the read-only program folder: the user's copy takes the change.
+    const std::vector<std::string> folders = SystemFolders();
+    const std::string own = folders.empty() ? std::string() : folders.front() + NamePart(FileName);
+    std::error_code ec;
+    if (!own.empty() && own != FileName) std::filesystem::create_directories(FolderOf(own), ec);
+    if (own.empty() || own == FileName || !WriteFileAtomically(own, text)) {
+      Box(FormatMsg(MsgCannotCreate, {FileName}), TMsgKind::Error);
+      return false;
+    }
+    FileName = own;
+  }
+  Modified = false;
+  return true;
+}
+
+std::string TSpellCheckSystem::DriverPath() const { return ResolveIn(Driver, BesideDescription(FileName, "Bin/")); }
+
+std::string TSpellCheckSystem::LexiconPath(const std::string& name) const {
+  return ResolveIn(name, BesideDescription(FileName, "Lex/"));
+}
+
+namespace {
+enum class TLoadResult { Loaded, Reported, Invalid };
+}
+
+bool TSpellCheckSystem::LoadDriver() {
+  TLoadResult result = TLoadResult::Invalid;
+  try {
+    result = DoLoadDriver() ? TLoadResult::Loaded : TLoadResult::Reported;
+  } catch (const TLoadResult& r) {
+    result = r;
+  } catch (...) {
+    result = TLoadResult::Invalid;
+  }
+  if (result == TLoadResult::Loaded) return true;
+  Unload();
+  if (result == TLoadResult::Invalid) Box(FormatMsg(MsgNotValid, {DriverPath()}), TMsgKind::Error);
+  return false;
+}
+
+bool TSpellCheckSystem::DoLoadDriver() {
+  Unload();
+  if (!DescriptionLoaded && !ReadDescription()) return false;
+  // Loading a library runs its code: only a regular file, by its canonical absolute path, so that
+  // the loader never searches its own paths for a bare name.
+  const std::string path = DriverPath();
+  char* real = IsRegularFile(path) ? ::realpath(path.c_str(), nullptr) : nullptr;
+  const std::string canonical = real ? real : "";
+  std::free(real);
+  void* library = canonical.empty() || !IsRegularFile(canonical) ? nullptr : ::dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    Box(FormatMsg(MsgCannotLoad, {path}), TMsgKind::Error);
+    return false;
+  }
+  Library = library;
+  DriverLoaded = true;
+  const auto getInterface = reinterpret_cast<TQmSpellGetInterface>(::dlsym(Library, QM_SPELL_DRIVER_EXPORT));
+  if (!getInterface) throw TLoadResult::Invalid;
+  IQuillmarSpellCheckDriver* intf = nullptr;
+  const int32_t got = getInterface(&intf);
+  if (got != 0 || !intf) throw TLoadResult::Invalid;
+  if (!intf->Vtbl || !intf->Vtbl->Release) throw TLoadResult::Invalid;  // cannot even be let go
+  DriverIntf = intf;
+  if (!ValidInterface(intf)) throw TLoadResult::Invalid;
+  if (intf->Vtbl->GetVersion(intf) != QM_SPELL_DRIVER_VERSION) {
+    Box(FormatMsg(MsgBadVersion, {path}), TMsgKind::Error);
+    throw TLoadResult::Invalid;
+  }
+  Session = intf->Vtbl->OpenSession(intf);
+  if (Session < 0) throw TLoadResult::Invalid;
+  const TSC_DriverSettings settings = CurrentDriverSettings();
+  intf->Vtbl->SetOptions(intf, Session, &settings);
+  OpenListedLexicons(FixedLexicons);
+  OpenListedLexicons(EditableLexicons);
+  return true;
+}
+
+std::string TSpellCheckSystem::InflateIfPacked(const std::string& path) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return path;
+  uint8_t tag[4];
+  if (::read(in, tag, 4) != 4 ||
+      (uint32_t(tag[0]) | uint32_t(tag[1]) << 8 | uint32_t(tag[2]) << 16 | uint32_t(tag[3]) << 24) != kPackedLexiconTag) {
+    ::close(in);
+    return path;
+  }
+  // The copy keeps the original's extension, which some drivers go by.
+  const std::string base = NamePart(path);
+  const size_t dot = base.find_last_of('.');
+  std::string temp;
+  const int out = CreateTempFile(dot == std::string::npos ? std::string(".tmp") : base.substr(dot), temp);
+  bool ok = out >= 0;
+  if (ok) {
+    z_stream z{};
+    ok = inflateInit(&z) == Z_OK;
+    std::vector<uint8_t> inBuf(kInflatePiece), outBuf(kInflatePiece);
+    int64_t total = 0;
+    int rc = Z_OK;
+    bool inputEnded = false;
+    while (ok && rc != Z_STREAM_END) {
+      if (z.avail_in == 0 && !inputEnded) {
+        const ssize_t n = ::read(in, inBuf.data(), inBuf.size());
+        if (n < 0) {
+          ok = false;
+          break;
+        }
+        inputEnded = n == 0;
+        z.next_in = inBuf.data();
+        z.avail_in = uInt(n);
+      }
+      z.next_out = outBuf.data();
+      z.avail_out = uInt(outBuf.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END) ok = false;
+      const size_t produced = outBuf.size() - z.avail_out;
+      total += int64_t(produced);
+      // A small file must not fill the disk.
+      if (total > ZDefaultOutputLimit) ok = false;
+      if (ok && produced && ::write(out, outBuf.data(), produced) != ssize_t(produced)) ok = false;
+      if (ok && rc == Z_OK && inputEnded && z.avail_in == 0 && produced == 0) ok = false;  // truncated
+    }
+    inflateEnd(&z);
+    if (::close(out) != 0) ok = false;
+  }
+  ::close(in);
+  if (!ok) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    return path;
+  }
+  TempFiles.push_back(temp);
+  return temp;
+}
+
+void TSpellCheckSystem::OpenListedLexicons(std::vector<TSpellCheckLexicon>& list) {
+  for (size_t i = 0; i < list.size();) {
+    const std::string path = LexiconPath(list[i].FileName);
+    const std::string name = InflateIfPacked(path);
+    const int32_t handle = DriverIntf->Vtbl->OpenLexicon(DriverIntf, Session, name.c_str());
+    list[i].Handle = handle;
+    if (handle < 0 &&
+        Box(FormatMsg(MsgLexiconError, {path}), TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No) {
+      list.erase(list.begin() + std::ptrdiff_t(i));  // the next entry takes this index
+      Modified = true;
+      continue;
+    }
+    ++i;
+  }
+}
+
+void TSpellCheckSystem::Unload() {
+  if (!DriverLoaded) return;
+  if (DriverIntf) {
+    if (Session >= 0 && DriverIntf->Vtbl->CloseSession) DriverIntf->Vtbl->CloseSession(DriverIntf, Session);
+    DriverIntf->Vtbl->Release(DriverIntf);
+  }
+  DriverIntf = nullptr;
+  Session = -1;
+  TempLexicon = -1;
+  for (auto* list : {&FixedLexicons, &EditableLexicons})
+    for (TSpellCheckLexicon& lex : *list) lex.Handle = -1;
+  if (Library) ::dlclose(Library);
+  Library = nullptr;
+  for (const std::string& f : TempFiles) ::unlink(f.c_str());
+  TempFiles.clear();
+  DriverLoaded = false;
+}
+
+void TSpellCheckSystem::AddLexicon(const std::string& fileName, int kind) {
+  const std::string base = NamePart(Slashed(fileName));
+  for (const auto* list : {&FixedLexicons, &EditableLexicons})
+    for (const TSpellCheckLexicon& lex : *list)
+      if (SameTextNoCase(NamePart(Slashed(lex.FileName)), base)) return;
+  if (!DriverLoaded || !DriverIntf) return;
+  const int32_t handle = kind == 2 && !IsRegularFile(fileName)
+                             ? DriverIntf->Vtbl->CreateLexicon(DriverIntf, Session, fileName.c_str())
+                             : DriverIntf->Vtbl->OpenLexicon(DriverIntf, Session, fileName.c_str());
+  if (handle < 0 &&
+      Box(FormatMsg(MsgLexiconError, {fileName}), TMsgKind::Warning, TMsgButtons::YesNo) != TMsgAnswer::Yes) {
+    Modified = true;
+    return;
+  }
+  (kind == 0 ? FixedLexicons : EditableLexicons).push_back({fileName, handle});
+  Modified = true;
+}
+
+void TSpellCheckSystem::RemoveLexicon(int32_t index, bool editable) {
+  std::vector<TSpellCheckLexicon>& list = editable ? EditableLexicons : FixedLexicons;
+  if (index < 0 || index >= int32_t(list.size())) return;
+  if (DriverLoaded && DriverIntf && list[size_t(index)].Handle >= 0)
+    DriverIntf->Vtbl->CloseLexicon(DriverIntf, Session, list[size_t(index)].Handle);
+  list.erase(list.begin() + index);
+  Modified = true;
+}
+
+// ---- TSpellCheckManager ----
+
+struct TSpellCheckManager::TRun {
+  explicit TRun(TDocument& d) : Doc(d) {}
+  TDocument& Doc;
+  uint16_t Flags = 0;
+  chartables::TCharTable Separators{};
+  TTextPosition P, End;
+  int32_t FirstPar = 0, ParCount = 0;
+  int32_t Words = 0, Uncoded = 0, Changes = 0;
+  bool Cancelled = false;
+  std::vector<uint32_t> NoSystem;
+  // The word checked last: its place and text.
+  bool HasPrevious = false;
+  TTextSpan Previous;
+  std::string PreviousText;
+};
+
+TSpellCheckManager::TSpellCheckManager() {
+  if (SC_Settings)
+    for (const std::string& name : SC_Settings->Systems) Systems.push_back(std::make_unique<TSpellCheckSystem>(name));
+}
+
+TSpellCheckManager::~TSpellCheckManager() = default;
+
+void TSpellCheckManager::DropSystem(int32_t index) {
+  if (SC_Settings && index >= 0 && index < int32_t(SC_Settings->Systems.size()))
+    SC_Settings->Systems.erase(SC_Settings->Systems.begin() + index);
+  Systems.erase(Systems.begin() + index);
+}
+
+TSpellCheckSystem* TSpellCheckManager::LoadFoundSystem(int32_t index) {
+  TSpellCheckSystem& system = *Systems[size_t(index)];
+  if (!system.DriverLoaded) system.LoadDriver();
+  if (system.DriverLoaded) return &system;
+  if (Box(FormatMsg(MsgSystemError, {system.Description}), TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
+    DropSystem(index);
+  return nullptr;
+}
+
+TSpellCheckSystem* TSpellCheckManager::FindSystem(uint32_t language) {
+  for (int32_t i = int32_t(Systems.size()) - 1; i >= 0; --i) {
+    TSpellCheckSystem& system = *Systems[size_t(i)];
+    if (!system.DescriptionLoaded && !system.ReadDescription()) {
+      if (Box(FormatMsg(MsgSystemError, {system.FileName}), TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
+        DropSystem(i);
+      continue;
+    }
+    if (system.Language == language) return LoadFoundSystem(i);
+  }
+  for (int32_t i = 0; i < int32_t(Systems.size()); ++i) {
+    const TSpellCheckSystem& system = *Systems[size_t(i)];
+    if (system.DescriptionLoaded && PrimaryLangId(TLangId(system.Language & 0xFFFF)) == PrimaryLangId(TLangId(language & 0xFFFF)))
+      return LoadFoundSystem(i);
+  }
+  return nullptr;
+}
+
+void TSpellCheckManager::AddSystem(const std::string& fileName) {
+  if (SC_Settings) {
+    for (const std::string& s : SC_Settings->Systems)
+      if (SameTextNoCase(s, fileName)) return;
+    SC_Settings->Systems.push_back(fileName);
+  }
+  Systems.push_back(std::make_unique<TSpellCheckSystem>(fileName));
+}
+
+void TSpellCheckManager::RemoveSystem(int32_t index) {
+  if (index < 0 || index >= int32_t(Systems.size())) return;
+  DropSystem(index);
+}
+
+void TSpellCheckManager::ReloadActiveSystems() {
+  for (auto& system : Systems)
+    if (system->DriverLoaded) system->LoadDriver();
+}
+
+void TSpellCheckManager::UnloadAll() {
+  for (auto& system : Systems) system->Unload();
+}
+
+void TSpellCheckManager::CheckDocument(TDocument& doc) {
+  AutocorrectAll = false;
+  TRun run(doc);
+  run.Flags = CurrentFlags();
+  run.Separators = CheckSeparators(run.Flags);
+
+  // The word finder returns whole addresses while the check runs when bit 4 asks for it.
+  struct TRestore {
+    bool Saved = true;
+    ~TRestore() {
+      if (OptionsHolder) OptionsHolder->Options.Edit.TreatURLsAsWords = Saved;
+    }
+  } restoreUrls;
+  if (OptionsHolder) {
+    restoreUrls.Saved = OptionsHolder->Options.Edit.TreatURLsAsWords;
+    OptionsHolder->Options.Edit.TreatURLsAsWords = (run.Flags & kFlagUrls) != 0;
+  }
+
+  const bool hadSelection = doc.HasSelection();
+  TTextPosition start = hadSelection ? doc.Selection.Start : doc.Caret;
+  TTextPosition end = hadSelection ? doc.Selection.End : DocumentEnd(doc);
+  doc.ClampPosition(start);
+  doc.ClampPosition(end);
+  start = Pos(start.Par, start.Pos);
+  end = Pos(end.Par, end.Pos);
+  TTextSpan w;
+  doc.GetWordAt(start, w, run.Separators.data());
+  if (w.Length > 0 && w.Start.Pos < start.Pos) start.Pos = w.Start.Pos;
+  if (end.Pos > 0) {
+    doc.GetWordAt(Pos(end.Par, end.Pos - 1), w, run.Separators.data());
+    if (w.Length > 0 && w.Start.Pos + w.Length > end.Pos) end.Pos = w.Start.Pos + w.Length;
+  }
+
+  {
+    TStateGuard saving(doc);
+    saving.Include(dsSaving);
+    struct TEndProgress {
+      ~TEndProgress() {
+        if (const auto& f = SpellCheckServices().EndProgress) f();
+      }
+    } endProgress;
+    CheckRange(run, start, end);
+    const bool fromStart = start.Par == 0 && start.Pos == 0;
+    if (!hadSelection && !fromStart && !run.Cancelled) {
+      TTextPosition origin = start;
+      CheckRange(run, Pos(0, 0), origin);
+    }
+    for (auto& system : Systems)
+      if (system->DriverLoaded && system->TempLexicon >= 0) {
+        const int32_t r = system->DriverIntf->Vtbl->CloseLexicon(system->DriverIntf, system->Session, system->TempLexicon);
+        if (r < 0) ReportDriverError(r);
+        system->TempLexicon = -1;
+      }
+  }
+  if (doc.DocView) doc.DocView->ScrollCaretIntoView(TScrollMode::Minimal);
+
+  if (run.Cancelled) return;
+  if (run.Words > 0 && run.Uncoded == run.Words) {
+    Box(LoadMsg(MsgNoCoding), TMsgKind::Information);
+    uint32_t language = SystemLangId;
+    const auto& choose = SpellCheckServices().ChooseLanguage;
+    if (choose && choose(language, 2, LoadMsg(MsgLanguageCoding), 16000) && (language & 0xFFFF) != kLangNone &&
+        language != 0x80000000u) {
+      TTextRange range;
+      if (doc.HasSelection()) range = doc.Selection;
+      else doc.GetWholeDocumentRange(range);
+      doc.GetWordAt(range.Start, w, run.Separators.data());
+      if (w.Length > 0 && w.Start.Pos < range.Start.Pos) range.Start.Pos = w.Start.Pos;
+      TCharFormatAttrs delta;
+      ClearCharFormatAttrs(delta);
+      delta[caLanguage] = int32_t(language & 0xFFFF);
+      doc.ExecuteOperation(okFormatText, TFormatTextParams{range, delta, 0});
+      CheckDocument(doc);
+    }
+    return;
+  }
+  Box(FormatMsg(MsgComplete, {run.Changes, run.Uncoded > 0 ? LoadMsg(MsgUncodedSkipped) : std::string()}),
+      TMsgKind::Information);
+}
+
+void TSpellCheckManager::CheckRange(TRun& run, const TTextPosition& start, TTextPosition& end) {
+  run.P = start;
+  run.End = end;
+  run.FirstPar = start.Par;
+  run.ParCount = end.Par - start.Par + 1;
+  run.HasPrevious = false;
+  const TSpellCheckServices& s = SpellCheckServices();
+  if (s.BeginProgress) s.BeginProgress(LoadMsg(MsgProgress), run.ParCount);
+  while (!run.Cancelled && ComparePositions(run.P, run.End) < 0) CheckNextWord(run);
+  end = run.End;
+}
+
+void TSpellCheckManager::CheckNextWord(TRun& run) {
+  TDocument& doc = run.Doc;
+  if (const auto& progress = SpellCheckServices().SetProgress) progress(run.P.Par - run.FirstPar);
+  const TTextPosition p = run.P;
+  const int32_t parLen = ParLen(doc, p.Par);
+  // Past a paragraph's mark: the next paragraph's start (or the end of the range).
+  const auto moveTo = [&](int32_t pos) {
+    if (pos < ParLen(doc, p.Par)) run.P = Pos(p.Par, pos);
+    else if (p.Par + 1 < doc.GetParagraphCount()) run.P = Pos(p.Par + 1, 0);
+    else run.P = run.End;
+  };
+
+  TTextSpan word;
+  doc.GetWordAt(p, word, run.Separators.data());
+  const int32_t wordEnd = word.Start.Pos + word.Length;
+  if (word.Length <= 0 || word.Start.Par != p.Par || wordEnd <= p.Pos) {
+    moveTo(p.Pos + 1);
+    return;
+  }
+  if (word.Start.Pos < p.Pos) {  // checked already, or begins before the range
+    moveTo(wordEnd);
+    return;
+  }
+  const auto skip = [&] { moveTo(wordEnd + 1); };
+
+  if (run.Flags & kFlagUrls) {
+    TTextSpan url;
+    doc.FindUrlAt(word.Start, url);
+    if (url.Length == word.Length && url.Start.Pos == word.Start.Pos) return skip();
+  }
+
+  const uint32_t language = LanguageAt(doc, word.Start);
+  ++run.Words;
+  if (language == kLangNone) {
+    ++run.Uncoded;
+    return skip();
+  }
+  if (std::find(run.NoSystem.begin(), run.NoSystem.end(), language) != run.NoSystem.end()) return skip();
+  TSpellCheckSystem* system = FindSystem(language);
+  if (!system) {
+    run.NoSystem.push_back(language);
+    ShowSpan(doc, word, false);
+    Box(FormatMsg(MsgNoSystem, {LanguageName(language)}), TMsgKind::Warning);
+    return skip();
+  }
+
+  const uint8_t* t = doc.GetParagraph(p.Par)->PlainText.Bytes();
+  std::string text;
+  for (int32_t k = word.Start.Pos; k < wordEnd && text.size() < kMaxWordChars; ++k) {
+    const uint8_t c = t[k];
+    if (c <= 31) continue;
+    text += c == 145 || c == 146 || c == 96 ? '\'' : char(c);
+  }
+  if (text.empty()) return skip();
+  if (text.size() == 1 && wordEnd < parLen && (t[wordEnd] == '.' || t[wordEnd] == ')') &&
+      !(text[0] >= '0' && text[0] <= '9'))
+    return skip();
+
+  std::string replacement;
+  const int verdict = CheckWord(run, text, word, swmNormal, *system, std::string(), language, replacement);
+  TTextSpan current = word;
+  std::string currentText = text;
+  if (verdict == scaStop) {
+    run.Cancelled = true;
+    return;
+  }
+  if (verdict == scaReplace) {
+    Replace(run, replacement);
+    current.Length = int32_t(replacement.size());
+    currentText = replacement;
+  }
+  moveTo(current.Start.Pos + current.Length + 1);
+
+  if ((run.Flags & kFlagDoubled) && run.HasPrevious && run.Previous.Start.Par == current.Start.Par &&
+      run.Previous.Start.Pos + run.Previous.Length <= current.Start.Pos) {
+    const bool caseSensitive = run.Flags & kFlagCaseSensitive;
+    const bool same = caseSensitive ? run.PreviousText == currentText : SameTextNoCase(run.PreviousText, currentText);
+    const uint8_t* pt = doc.GetParagraph(current.Start.Par)->PlainText.Bytes();
+    bool blanks = run.Previous.Start.Pos + run.Previous.Length < current.Start.Pos;
+    std::string between;
+    for (int32_t k = run.Previous.Start.Pos + run.Previous.Length; blanks && k < current.Start.Pos; ++k) {
+      blanks = chartables::BlankChars[pt[k]] != 0;
+      between += char(pt[k]);
+    }
+    if (same && blanks) {
+      const std::string pair = run.PreviousText + between + currentText;
+      std::vector<char> buffer(QM_SPELL_CHECK_BUFFER_SIZE, 0);
+      uint8_t pairVerdict = 0;
+      IQuillmarSpellCheckDriver* intf = system->DriverIntf;
+      const int32_t r = intf->Vtbl->CheckText(intf, system->Session, language, pair.c_str(), buffer.data(),
+                                              int32_t(buffer.size()), &pairVerdict);
+      if (r < 0) {
+        ReportDriverError(r);
+        run.Cancelled = true;
+        return;
+      }
+      if (pairVerdict != 0) {
+        TTextSpan span;
+        span.Start = run.Previous.Start;
+        span.Length = current.Start.Pos + current.Length - run.Previous.Start.Pos;
+        std::string single;
+        const int answer = CheckWord(run, pair, span, swmDoubled, *system, run.PreviousText, language, single);
+        if (answer == scaStop) {
+          run.Cancelled = true;
+          return;
+        }
+        if (answer == scaReplace) {
+          Replace(run, single);
+          current = span;
+          current.Length = int32_t(single.size());
+          currentText = single;
+          moveTo(current.Start.Pos + current.Length + 1);
+        }
+      }
+    }
+  }
+  run.HasPrevious = true;
+  run.Previous = current;
+  run.PreviousText = currentText;
+}
+
+int TSpellCheckManager::CheckWord(TRun& run, const std::string& text, const TTextSpan& span, TSpellCheckWordMode mode,
+                                  TSpellCheckSystem& system, const std::string& proposed, uint32_t language,
+                                  std::string& replacement) {
+  std::vector<char> buffer(QM_SPELL_CHECK_BUFFER_SIZE, 0);
+  uint8_t verdict = 2;
+  if (mode == swmNormal) {
+    IQuillmarSpellCheckDriver* intf = system.DriverIntf;
+    const int32_t r =
+        intf->Vtbl->CheckText(intf, system.Session, language, text.c_str(), buffer.data(), int32_t(buffer.size()), &verdict);
+    if (r < 0) {
+      ReportDriverError(r);
+      return scaStop;
+    }
+    buffer.back() = 0;
+    if (verdict > 2) verdict = 2;
+  }
+  const std::vector<std::string> suggestions =
+      mode == swmNormal ? BufferList(buffer.data(), buffer.size()) : std::vector<std::string>{proposed};
+  const bool driverReplaces = verdict == 1;
+  if (verdict == 2 && AutocorrectAll) verdict = 1;
+  if (verdict == 0) return scaKeep;
+  if (verdict == 1) {
+    if (mode == swmDoubled) replacement = proposed;
+    else if (driverReplaces) replacement = BufferText(buffer.data(), buffer.size());
+    else replacement = suggestions.empty() ? std::string() : suggestions.front();
+    // A word with nothing to become stays: replacing it by nothing would delete it.
+    if (replacement.empty()) return scaKeep;
+    ShowSpan(run.Doc, span, false);
+    return scaReplace;
+  }
+  ShowSpan(run.Doc, span, true);
+  TSpellCheckWordRequest request;
+  request.Span = span;
+  request.Word = text;
+  request.Mode = mode;
+  request.System = &system;
+  request.Suggestions = suggestions;
+  request.Proposed = suggestions.empty() ? std::string() : suggestions.front();
+  const auto& dialog = SpellCheckServices().ShowSpellCheckDialog;
+  replacement.clear();
+  const int answer = dialog ? dialog(request, replacement) : scaStop;
+  if (answer == scaReplace) {
+    // The dialog may have been moved around the document: the word is the selection again.
+    const TTextPosition end = Pos(span.Start.Par, span.Start.Pos + span.Length);
+    run.Doc.SetSelection(span.Start.Par, span.Start.Pos, end.Par, end.Pos);
+    return scaReplace;
+  }
+  return answer == scaKeep ? scaKeep : scaStop;
+}
+
+void TSpellCheckManager::Replace(TRun& run, const std::string& text) {
+  TDocument& doc = run.Doc;
+  const TTextRange sel = doc.Selection;
+  if (sel.Start.Par == run.End.Par) {
+    const int32_t removed = sel.Start.Par == sel.End.Par ? sel.End.Pos - sel.Start.Pos : 0;
+    run.End.Pos += int32_t(text.size()) - removed;
+  }
+  {
+    TStateGuard guard(doc);
+    guard.Include(dsLangKeep);
+    if (AutocorrectAll) guard.Include(dsNoScrollToCaret);
+    // Typing replaces the selection only when the option says so; a correction always does.
+    struct TReplaceSel {
+      bool Saved = true;
+      ~TReplaceSel() {
+        if (OptionsHolder) OptionsHolder->Options.Edit.ReplaceSel = Saved;
+      }
+    } replaceSel;
+    if (OptionsHolder) {
+      replaceSel.Saved = OptionsHolder->Options.Edit.ReplaceSel;
+      OptionsHolder->Options.Edit.ReplaceSel = true;
+    }
+    const int32_t before = doc.OperationManager() ? doc.OperationManager()->GetCurrent() : -1;
+    doc.NextUndoNameCode = kUndoSpellCheck;
+    try {
+      doc.ExecuteOperation(okTypeText, TTypeTextParams{text, 0});
+    } catch (...) {
+      doc.NextUndoNameCode = -1;
+      throw;
+    }
+    doc.NextUndoNameCode = -1;
+    ++run.Changes;
+    if (TOperationManager* history = doc.OperationManager(); history && history->GetCurrent() > before) {
+      TOperation* op = history->GetOperation(history->GetCurrent());
+      op->NameCode = kUndoSpellCheck;
+      if (run.Changes > 1) op->JoinedToPrevious = 1;
+    }
+  }
+}

@@ -1,0 +1,157 @@
+#include "shell/language_dialog_steps.h"
+
+#include <functional>
+
+#include "document/convert_ops.h"
+#include "document/document.h"
+#include "document/operations.h"
+#include "editor/language_dialogs.h"
+#include "editor/spell_check.h"
+#include "editor/spell_dialogs.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/messages.h"
+#include "shell/command_ids.h"
+#include "shell/command_manager.h"
+#include "shell/main_form.h"
+#include "shell/status_bar.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int32_t MsgLanguageCoding = 2750;
+constexpr int32_t MsgChangeCharset = 2751;
+constexpr int32_t HelpLanguageCoding = 16000;
+constexpr int32_t HelpChangeCharset = 18000;
+
+// The layout dialog of the conversion command: from the active layout to the one before it, as
+// the quick conversion does; OK runs the conversion of the chosen pair.
+bool RunKeyLayoutConversion(TDialogRequest& request) {
+  TCommandManager* cm = GetCommandManager();
+  if (!cm) return false;
+  if (LayoutManager) LayoutManager->Refresh();
+  const int count = LayoutManager ? LayoutManager->GetCount() : 0;
+  TConversionParams params;
+  if (count < 2) {
+    // The conversion itself says that two layouts are needed.
+    cm->ExecuteWithArg(cmd::LayoutConversion, params);
+    return false;
+  }
+  int source = LayoutManager->GetCurrentIndex();
+  int target = source > 0 ? source - 1 : count - 1;
+  if (!ChooseKeyboardLayouts(source, target) || source < 0 || target < 0) return false;
+  params.Choice = 2;
+  params.SourceLayout = source;
+  params.DestinationLayout = target;
+  request.Value = source;
+  cm->ExecuteWithArg(cmd::LayoutConversion, params);
+  return true;
+}
+
+bool RunLanguageCommand(TDialogRequest& request) {
+  uint32_t language = uint32_t(request.Value);
+  const int32_t help = request.HelpContext ? request.HelpContext : HelpLanguageCoding;
+  if (!ChooseLanguage(language, clfOfferNone, LoadMsg(MsgLanguageCoding), help)) return false;
+  request.Value = int32_t(language);
+  return true;
+}
+
+constexpr uint8_t SpellCheckRunningFlag = 2;  // the command manager's flag bit
+
+bool IsLanguageDialog(const std::string& form) {
+  return form == "TKeyboardLayoutConversionForm" || form == "TDefLangForm" || form == "TLanguageForm" ||
+         form == "TSpellCheckSystemsForm";
+}
+
+// The hooks as they were before start-up filled them, put back at shut-down.
+struct TSavedHooks {
+  std::function<bool(int&, int&)> ChooseKeyboardLayouts;
+  std::function<bool(int32_t&)> ChooseCharsetLanguage;
+  std::function<int(const TSpellCheckWordRequest&, std::string&)> ShowSpellCheckDialog;
+  std::function<bool(uint32_t&, uint8_t, const std::string&, int32_t)> ChooseLanguage;
+};
+TSavedHooks g_saved;
+
+// The flag as it was before the systems editor set it.
+bool g_wasRunning = false;
+
+void SetSpellCheckRunning(bool running) {
+  TCommandManager* cm = GetCommandManager();
+  if (!cm) return;
+  if (running) {
+    g_wasRunning = cm->Flags & SpellCheckRunningFlag;
+    cm->Flags |= SpellCheckRunningFlag;
+  } else if (!g_wasRunning) {
+    cm->Flags &= uint8_t(~SpellCheckRunningFlag);
+  }
+}
+
+bool MainWindowGeometry(TFormRect& mainWindow, int& statusBarHeight) {
+  TMainForm* main = MainForm();
+  if (!main) return false;
+  const QRect frame = main->frameGeometry();
+  mainWindow = {frame.left(), frame.top(), frame.width(), frame.height()};
+  const TStatusBar& bar = main->StatusBar();
+  statusBarHeight = bar.isVisible() ? bar.height() : 0;
+  return true;
+}
+
+}  // namespace
+
+bool HandleLanguageDialogRequest(TDialogRequest& request) {
+  if (request.Form == "TKeyboardLayoutConversionForm") {
+    RunKeyLayoutConversion(request);
+    return true;
+  }
+  if (request.Form == "TDefLangForm") {
+    if (!request.Document) return true;
+    ExecuteDefLangDialog(*request.Document);
+    return true;
+  }
+  if (request.Form == "TLanguageForm") return RunLanguageCommand(request);
+  if (request.Form == "TSpellCheckSystemsForm") {
+    ShowSpellCheckSystemsForm();
+    return true;
+  }
+  return false;
+}
+
+void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  registry.Add(P::Run, o::MainWindow + 6, "LanguageDialogRequests", [] {
+    auto& dialogs = CommandServices().ExecuteDialog;
+    dialogs = [next = dialogs](TDialogRequest& request) {
+      if (IsLanguageDialog(request.Form)) return HandleLanguageDialogRequest(request);
+      return next ? next(request) : false;
+    };
+    // A hook already in place (a test's script) is kept; ours fill only the empty ones.
+    g_saved = {ConvertEnvironment().ChooseKeyboardLayouts, ConvertEnvironment().ChooseLanguage,
+               SpellCheckServices().ShowSpellCheckDialog, SpellCheckServices().ChooseLanguage};
+    if (!ConvertEnvironment().ChooseKeyboardLayouts)
+      ConvertEnvironment().ChooseKeyboardLayouts = [](int& source, int& target) {
+        return ChooseKeyboardLayouts(source, target);
+      };
+    if (!ConvertEnvironment().ChooseLanguage)
+      ConvertEnvironment().ChooseLanguage = [](int32_t& language) {
+        uint32_t value = uint32_t(language);
+        if (!ChooseLanguage(value, clfOkAlwaysCounts, LoadMsg(MsgChangeCharset), HelpChangeCharset)) return false;
+        language = int32_t(value);
+        return true;
+      };
+    if (!SpellCheckServices().ShowSpellCheckDialog) SpellCheckServices().ShowSpellCheckDialog = ShowSpellCheckDialog;
+    if (!SpellCheckServices().ChooseLanguage) SpellCheckServices().ChooseLanguage = ChooseLanguage;
+    SpellDialogServices().SetSpellCheckRunning = SetSpellCheckRunning;
+    SpellDialogServices().MainWindowGeometry = MainWindowGeometry;
+  });
+  registry.Add(P::Run, o::FreeTopLevel + 55, "FreeSpellCheckForm", [] { FreeSpellCheckForm(); });
+  registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
+    ConvertEnvironment().ChooseKeyboardLayouts = std::move(g_saved.ChooseKeyboardLayouts);
+    ConvertEnvironment().ChooseLanguage = std::move(g_saved.ChooseCharsetLanguage);
+    SpellCheckServices().ShowSpellCheckDialog = std::move(g_saved.ShowSpellCheckDialog);
+    SpellCheckServices().ChooseLanguage = std::move(g_saved.ChooseLanguage);
+    g_saved = {};
+    SpellDialogServices().SetSpellCheckRunning = nullptr;
+    SpellDialogServices().MainWindowGeometry = nullptr;
+    FreeSpellCheckForm();
+  });
+}

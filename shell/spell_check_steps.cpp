@@ -1,0 +1,77 @@
+#include "shell/spell_check_steps.h"
+
+#include "editor/spell_check.h"
+#include "foundation/file_utils.h"
+#include "foundation/options.h"
+#include "shell/command_line.h"
+#include "shell/command_manager.h"
+#include "shell/main_form.h"
+#include "shell/shell_steps.h"
+
+namespace {
+
+// The install switch: the system is appended to the stored list, which is written back at once.
+void InstallSpellCheckSystem(const std::string& fileName) {
+  if (fileName.empty()) return;
+  const TSettingsSwitches switches = SettingsSwitchesFromCommandLine();
+  TOptionsHolder holder;
+  holder.ShowError = ShowOptionsError;
+  holder.LoadSettings(switches);
+  holder.Options.SpellCheck.Systems += ";" + ExpandLongPathName(fileName);
+  holder.SaveSettings(switches);
+}
+
+}  // namespace
+
+bool HandleSpellCheckRequest(TDialogRequest& request) {
+  if (request.Form != "TSpellCheckManager.CheckDocument") return false;
+  if (request.Document) GetSpellCheckManager()->CheckDocument(*request.Document);
+  return true;
+}
+
+void RegisterSpellCheckSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+
+  registry.Add(P::EarlySetUp, o::SpellCheckSettings, "SpellCheckSettings", [] {
+    CreateSpellCheckSettings();
+    SpellCheckServices().DontSaveSettings = [] { return HasSwitch(swDontSaveSettings); };
+    ShellServices().InstallSpellCheckSystem = InstallSpellCheckSystem;
+  });
+  // The stored list, once the settings are read; written back with them.
+  registry.Add(P::Run, o::LoadSettings + 5, "SpellCheckSystemList", [] {
+    if (SC_Settings && OptionsHolder) SC_Settings->SetSystemList(OptionsHolder->Options.SpellCheck.Systems);
+  });
+  registry.Add(P::Run, o::SaveSettings - 5, "SpellCheckSystemListSave", [] {
+    if (SC_Settings && OptionsHolder) OptionsHolder->Options.SpellCheck.Systems = SC_Settings->GetSystemList();
+  });
+  registry.Add(P::Run, o::MainWindow + 7, "SpellCheckRequests", [] {
+    auto& dialogs = CommandServices().ExecuteDialog;
+    dialogs = [next = dialogs](TDialogRequest& request) {
+      if (HandleSpellCheckRequest(request)) return true;
+      return next ? next(request) : false;
+    };
+    // The check's progress in the status bar.
+    SpellCheckServices().BeginProgress = [](const std::string& text, int32_t maximum) {
+      if (TMainForm* f = MainForm()) f->BeginProgress(maximum, text);
+    };
+    SpellCheckServices().SetProgress = [](int32_t position) {
+      if (TMainForm* f = MainForm()) f->StepProgress(position);
+    };
+    SpellCheckServices().EndProgress = [] {
+      if (TMainForm* f = MainForm()) f->EndProgress(true);
+    };
+    if (TMainForm* form = MainForm()) {
+      form->Hooks.IdleUnload = [previous = form->Hooks.IdleUnload] {
+        if (previous) previous();
+        if (SpellCheckManager) SpellCheckManager->UnloadAll();
+      };
+    }
+  });
+  registry.Add(P::Run, o::FreeTopLevel - 5, "SpellCheckProgressOff", [] {
+    SpellCheckServices().BeginProgress = nullptr;
+    SpellCheckServices().SetProgress = nullptr;
+    SpellCheckServices().EndProgress = nullptr;
+  });
+  registry.Add(P::FinalFreeing, o::SpellCheckGlobals, "FreeSpellCheckGlobals", [] { FreeSpellCheckGlobals(); });
+}

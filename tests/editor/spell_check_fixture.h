@@ -1,0 +1,194 @@
+// A document, a folder of spell-check systems and the test driver, with scripted message boxes
+// and spelling-dialog answers, for the spell-check tests.
+#pragma once
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/spell_check.h"
+#include "foundation/message_boxes.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/services.h"
+#include "tests/document/format_fixture.h"
+
+namespace fs = std::filesystem;
+
+class TRecordingBoxes : public IMessageBoxService {
+ public:
+  struct TBox {
+    std::string Text;
+    TMsgKind Kind;
+    TMsgButtons Buttons;
+  };
+  std::vector<TBox> Boxes;
+  std::deque<TMsgAnswer> Answers;  // then None
+  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    Boxes.push_back({text, kind, buttons});
+    if (Answers.empty()) return TMsgAnswer::None;
+    const TMsgAnswer a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+};
+
+// Whether Text is message Id with its arguments filled in: the literal pieces between the
+// placeholders appear in order, the first at the start.
+inline bool IsMessage(const std::string& text, int32_t id) {
+  const std::string format = LoadMsg(id);
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+      pieces.emplace_back();
+      ++i;
+    } else {
+      pieces.back() += format[i];
+    }
+  }
+  if (text.compare(0, pieces[0].size(), pieces[0]) != 0) return false;
+  size_t at = pieces[0].size();
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    const size_t found = text.find(pieces[k], at);
+    if (found == std::string::npos) return false;
+    at = found + pieces[k].size();
+  }
+  return true;
+}
+
+class SpellCheckFixture : public FormatFixture {
+ public:
+  // The messages the check may show, in the order they are looked for.
+  static constexpr int32_t KnownMessages[] = {210, 240, 7600, 7620, 7640, 7660, 7680, 7700, 7760, 7770, 7780};
+
+  SpellCheckFixture() {
+    static int counter = 0;
+    Root = fs::temp_directory_path() / ("qm_spell_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    fs::remove_all(Root);
+    fs::create_directories(Root / "SpellCheck" / "Lex");
+    fs::create_directories(Root / "SpellCheck" / "Bin");
+    char* real = ::realpath(QM_TEST_SPELL_DRIVER, nullptr);
+    DriverPath = real ? real : QM_TEST_SPELL_DRIVER;
+    std::free(real);
+    Library = ::dlopen(DriverPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Configure = reinterpret_cast<void (*)(const char*)>(::dlsym(Library, "TestDriver_Configure"));
+    GetLog = reinterpret_cast<int32_t (*)(char*, int32_t)>(::dlsym(Library, "TestDriver_GetLog"));
+    Configure("");
+    SetMessageBoxService(&Boxes);
+    Options.Options.SpellCheck.Flags = 0x01BE;
+    SC_Settings = new TSC_Settings;
+    WriteLexicon("words.lex", {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "don't", "well-known",
+                               "see", "now", "www", "example", "com", "c", "d", "well", "known", "ray", "one", "two"});
+  }
+  ~SpellCheckFixture() {
+    FreeSpellCheckGlobals();
+    SetMessageBoxService(nullptr);
+    if (Library) ::dlclose(Library);
+    std::error_code ec;
+    fs::remove_all(Root, ec);
+  }
+
+  std::string Folder() const { return (Root / "SpellCheck").string() + "/"; }
+
+  void WriteLexicon(const std::string& name, const std::vector<std::string>& words) {
+    std::ofstream out(Root / "SpellCheck" / "Lex" / name, std::ios::binary);
+    for (const std::string& w : words) out << w << "\n";
+  }
+  // A description file in the systems folder; Driver empty: the test driver by its full path.
+  void WriteSystem(const std::string& name, uint32_t language, const std::vector<std::string>& fixed = {"words.lex"},
+                   const std::vector<std::string>& editable = {}, std::string driver = "") {
+    if (driver.empty()) driver = DriverPath;
+    std::ofstream out(Root / "SpellCheck" / name, std::ios::binary);
+    out << "[General]\r\nLanguage=" << language << "\r\nDescription=System " << name << "\r\nDriver=" << driver
+        << "\r\n\r\n[Fixed Lexicons]\r\nCount=" << fixed.size() << "\r\n";
+    for (size_t i = 0; i < fixed.size(); ++i) out << "Lexicon" << i + 1 << "=" << fixed[i] << "\r\n";
+    out << "\r\n[Editable Lexicons]\r\nCount=" << editable.size() << "\r\n";
+    for (size_t i = 0; i < editable.size(); ++i) out << "Lexicon" << i + 1 << "=" << editable[i] << "\r\n";
+  }
+  void Install(const std::string& list) {
+    FreeSpellCheckGlobals();
+    SC_Settings = new TSC_Settings;
+    SC_Settings->SetSystemList(list);
+  }
+
+  std::string Log() const {
+    std::vector<char> buf(1 << 20);
+    GetLog(buf.data(), int32_t(buf.size()));
+    return buf.data();
+  }
+  // The log lines that begin with Prefix, without it.
+  std::vector<std::string> LogLines(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    const std::string log = Log();
+    size_t pos = 0;
+    while (pos < log.size()) {
+      size_t end = log.find('\n', pos);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(pos, end - pos);
+      if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line.substr(prefix.size()));
+      pos = end + 1;
+    }
+    return lines;
+  }
+  // The words the driver was asked about (language 1033).
+  std::vector<std::string> Checked() const { return LogLines("CheckText 1033 "); }
+
+  // The numbers of the messages shown, in order (0 for a text that is none of the known ones).
+  std::vector<int32_t> Messages() const {
+    std::vector<int32_t> ids;
+    for (const auto& box : Boxes.Boxes) {
+      int32_t id = 0;
+      for (int32_t m : KnownMessages)
+        if (IsMessage(box.Text, m)) {
+          id = m;
+          break;
+        }
+      ids.push_back(id);
+    }
+    return ids;
+  }
+
+  // The spelling dialog: every request is kept, answers come from the script (then "keep").
+  struct TAnswer {
+    int Answer = scaKeep;
+    std::string Replacement;
+    bool AutocorrectAll = false;  // the Autocorrect All button
+  };
+  std::vector<TSpellCheckWordRequest> Requests;
+  std::deque<TAnswer> Answers;
+  int Dialog(const TSpellCheckWordRequest& request, std::string& replacement) {
+    Requests.push_back(request);
+    if (Answers.empty()) return scaKeep;
+    const TAnswer a = Answers.front();
+    Answers.pop_front();
+    replacement = a.Replacement;
+    if (a.AutocorrectAll) GetSpellCheckManager()->AutocorrectAll = true;
+    return a.Answer;
+  }
+  std::vector<std::string> AskedWords() const {
+    std::vector<std::string> words;
+    for (const auto& r : Requests) words.push_back(r.Word);
+    return words;
+  }
+
+  void Check() { GetSpellCheckManager()->CheckDocument(*Doc); }
+
+  fs::path Root;
+  std::string DriverPath;
+  void* Library = nullptr;
+  void (*Configure)(const char*) = nullptr;
+  int32_t (*GetLog)(char*, int32_t) = nullptr;
+  TRecordingBoxes Boxes;
+  TOptionsHolder Options;
+  TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &Options};
+  TScopedOverride<std::function<std::vector<std::string>()>> FoldersInstalled{
+      SpellCheckServices().SystemFolders, [this] { return std::vector<std::string>{Folder()}; }};
+  TScopedOverride<std::function<int(const TSpellCheckWordRequest&, std::string&)>> DialogInstalled{
+      SpellCheckServices().ShowSpellCheckDialog,
+      [this](const TSpellCheckWordRequest& r, std::string& replacement) { return Dialog(r, replacement); }};
+};
