@@ -9,10 +9,12 @@
 #include "editor/spell_check.h"
 #include "editor/spell_dialogs.h"
 #include "foundation/keyboard_layouts.h"
+#include "formats/codings.h"
 #include "foundation/messages.h"
 #include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"
+#include "shell/message_box.h"
 #include "shell/status_bar.h"
 #include "shell/startup.h"
 
@@ -115,6 +117,8 @@ bool HandleLanguageDialogRequest(TDialogRequest& request) {
   return false;
 }
 
+static bool g_ownConvertHooks = false;  // the conversion hooks below are ours to clear
+
 void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
@@ -138,6 +142,18 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
         language = int32_t(value);
         return true;
       };
+    // The conversions' messages ("two layouts needed" ...) and the code-page conversion of the text
+    // formats, which nothing else gives them in the program.
+    if (!ConvertEnvironment().ShowMessage) {
+      g_ownConvertHooks = true;
+      ConvertEnvironment().ShowMessage = [](const std::string& text, TConvertEnvironment::TMessageKind kind) {
+        MessageBoxService().Show(
+            text, kind == TConvertEnvironment::Warning ? TMsgKind::Warning : TMsgKind::Information, TMsgButtons::Ok);
+      };
+      ConvertEnvironment().ConvertCodingChar = [](uint8_t ch, int32_t fromCoding, int32_t toCoding) {
+        return CodingManager ? CodingManager->ConvertChar(ch, fromCoding, toCoding) : ch;
+      };
+    }
     if (!SpellCheckServices().ShowSpellCheckDialog) SpellCheckServices().ShowSpellCheckDialog = ShowSpellCheckDialog;
     if (!SpellCheckServices().ChooseLanguage) SpellCheckServices().ChooseLanguage = ChooseLanguage;
     SpellDialogServices().SetSpellCheckRunning = SetSpellCheckRunning;
@@ -147,6 +163,11 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
     ConvertEnvironment().ChooseKeyboardLayouts = std::move(g_saved.ChooseKeyboardLayouts);
     ConvertEnvironment().ChooseLanguage = std::move(g_saved.ChooseCharsetLanguage);
+    if (g_ownConvertHooks) {
+      ConvertEnvironment().ShowMessage = nullptr;
+      ConvertEnvironment().ConvertCodingChar = nullptr;
+      g_ownConvertHooks = false;
+    }
     SpellCheckServices().ShowSpellCheckDialog = std::move(g_saved.ShowSpellCheckDialog);
     SpellCheckServices().ChooseLanguage = std::move(g_saved.ChooseLanguage);
     g_saved = {};
