@@ -4,6 +4,7 @@
 #include "shell/event_steps.h"
 #include "shell/find_replace_window.h"
 #include "shell/hot_keys_filter.h"
+#include "shell/insert_symbol_window.h"
 #include "shell/main_form.h"
 #include "shell/password_dialog.h"
 #include "shell/service_steps.h"
@@ -16,6 +17,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterEncryptionSteps(registry);
   RegisterClipboardSteps(registry);
   RegisterFindReplaceSteps(registry);
+  RegisterInsertSymbolSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);
 }
