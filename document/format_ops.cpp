@@ -228,6 +228,10 @@ void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs&
     return;
   }
   // Nothing to format: the next typed text takes the format.
+  SetTypingFormat(doc, delta);
+}
+
+void SetTypingFormat(TDocument& doc, const TCharFormatAttrs& delta) {
   for (int slot = 0; slot < CharAttrCount; ++slot)
     if (delta[slot] != ValueNotSet) doc.CurrentCharFormat[slot] = delta[slot];
   doc.SetState(dsTypingFormatPending, true);

@@ -16,6 +16,8 @@ void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs&
                 TDocUpdateInfo& update, TOperation* op);
 void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, int32_t step, TDocUpdateInfo& update,
                        TOperation* op);
+// The set slots of Delta become the format the next typed text takes; nothing is recorded.
+void SetTypingFormat(TDocument& doc, const TCharFormatAttrs& delta);
 void FormatBrush(TDocument& doc, const TCharFormatAttrs& charFormat, const TParFormatAttrs& parFormat,
                  TDocUpdateInfo& update, TOperation* op);
 void ShrinkPageCount(TDocument& doc, TDocUpdateInfo& update, TOperation* op);

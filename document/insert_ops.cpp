@@ -229,11 +229,10 @@ void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_
   text.AppendByte(uint8_t(code));
   doc.NextUndoNameCode = 240;
   doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View(), 0, 0});
-  // With the selection empty this only sets the format typing goes on with.
-  TFormatTextParams restore;
-  restore.Range = CaretRange(doc);
-  restore.Delta = remembered;
-  doc.ExecuteOperation(okFormatText, restore);
+  // Typing goes on in the format before the symbol. Set directly: an empty-range format
+  // operation would take the word around the caret when formatting without a selection is on,
+  // giving the symbol back the old font in a second undo step.
+  SetTypingFormat(doc, remembered);
 }
 
 void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {

@@ -21,8 +21,8 @@ std::vector<TDlgButtonPlace> ArrangeDlgButtons(const TDlgButtonsLayout& l, int32
   const int32_t group = count * l.ButtonWidth + (count > 0 ? (count - 1) * l.Clearance : 0);
   // The left edge of the group; the program's dialogs all align right.
   int32_t start = clientWidth - group - l.HorMargin;
-  if (l.ButtonAlignment == dbaLeft) start = l.HorMargin;
-  if (l.ButtonAlignment == dbaCentered) start = (clientWidth - group) / 2;
+  if (l.ButtonAlignment == TDlgButtonAlignment::dbaLeft) start = l.HorMargin;
+  if (l.ButtonAlignment == TDlgButtonAlignment::dbaCentered) start = (clientWidth - group) / 2;
   std::vector<TDlgButtonPlace> places;
   for (int32_t j = 0; j < count; ++j) {
     for (size_t k = 0; k < l.ButtonIndexes.size() && k < 3; ++k) {

@@ -14,7 +14,8 @@ struct TBaseFormsServices {
 };
 TBaseFormsServices& BaseFormsServices();
 
-enum TDlgButtonAlignment : uint8_t { dbaLeft, dbaCentered, dbaRight };
+// Scoped: the document bar's alignments use the same short names.
+enum class TDlgButtonAlignment : uint8_t { dbaLeft, dbaCentered, dbaRight };
 
 // The kinds of dialog buttons, as ButtonIndexes positions name them.
 enum TDlgButtonKind : uint8_t { dbkOK = 0, dbkCancel = 1, dbkApply = 2 };
@@ -29,7 +30,7 @@ struct TDlgButtonPlace {
 
 // The button row's settings; sizes at 96 dots per inch.
 struct TDlgButtonsLayout {
-  TDlgButtonAlignment ButtonAlignment = dbaRight;
+  TDlgButtonAlignment ButtonAlignment = TDlgButtonAlignment::dbaRight;
   int32_t ButtonWidth = 74;
   int32_t ButtonHeight = 22;
   int32_t HorMargin = 8;

@@ -364,6 +364,12 @@ void TDocDispatcher::CloseDocument(TDocument& doc, bool releaseWindow) {
   } catch (...) {
   }
   if (releaseWindow) Host_.ReleaseDocumentWindow(doc);
+  if (Documents_.empty()) {
+    try {
+      Host_.NoDocumentsLeft();
+    } catch (...) {
+    }
+  }
 }
 
 bool TDocDispatcher::CloseAllDocuments(const std::function<bool(TDocument&)>& queryClose) {

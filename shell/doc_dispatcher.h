@@ -38,6 +38,8 @@ class IDocDispatcherHost {
   // The list of documents changed: captions, the document bar, the window menu.
   virtual void DocumentsChanged() {}
   virtual void RecentDocumentsChanged() {}
+  // The last open document was closed.
+  virtual void NoDocumentsLeft() {}
   virtual void ShowStatusMessage(const std::string&) {}
   virtual void PrintDocument(TDocument&) {}
   virtual void Quit() {}

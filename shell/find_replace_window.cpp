@@ -8,6 +8,7 @@
 #include "foundation/options.h"
 #include "shell/command_ids.h"
 #include "shell/command_manager.h"
+#include "shell/main_form.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
 
@@ -37,6 +38,12 @@ void CreateForm() {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
   model.LoadFromOptions();
+  // Nothing is left to search once the last document closes.
+  if (TMainForm* main = MainForm())
+    main->Hooks.NoDocumentsLeft = [next = main->Hooks.NoDocumentsLeft] {
+      if (next) next();
+      if (g_form) g_form->hide();
+    };
 }
 
 }  // namespace

@@ -302,6 +302,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
   }
   TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
   void DocumentsChanged() override { Main_.UpdateDocumentCaptions(); }
+  void NoDocumentsLeft() override {
+    if (Main_.Hooks.NoDocumentsLeft) Main_.Hooks.NoDocumentsLeft();
+  }
   void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
   void PrintDocument(TDocument&) override {
     if (Main_.Commands_->IsEnabled(cmd::PRINTDOC)) Main_.Commands_->Execute(cmd::PRINTDOC);

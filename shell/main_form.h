@@ -95,6 +95,9 @@ struct TMainFormHooks {
   std::function<void(const std::vector<std::string>& menuNames, QPoint screenPoint)> PopupMenu;
   // After five minutes without a command: unpacked sounds deleted, spell-check drivers unloaded.
   std::function<void()> IdleUnload;
+  // The last open document closed: the tool windows that work on documents hide. A window that
+  // plugs in keeps the hook it found and calls it too.
+  std::function<void()> NoDocumentsLeft;
 };
 
 // A name for the emergency save of FileName that names no existing file: "<name>_Emergency

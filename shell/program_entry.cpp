@@ -6,6 +6,7 @@
 #include "shell/find_replace_window.h"
 #include "shell/hot_keys_filter.h"
 #include "shell/language_dialog_steps.h"
+#include "shell/insert_symbol_window.h"
 #include "shell/main_form.h"
 #include "shell/password_dialog.h"
 #include "shell/service_steps.h"
@@ -22,6 +23,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterFileDialogSteps(registry);
   RegisterLanguageDialogSteps(registry);
   RegisterSpellCheckSteps(registry);
+  RegisterInsertSymbolSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);
 }

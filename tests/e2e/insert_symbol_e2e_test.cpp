@@ -1,0 +1,97 @@
+// The "Symbols" window in the running program: the Insert Symbol command opens it over the main
+// window, it inserts a symbol that undo takes back, its special page types through the commands,
+// the status bar shows the code, the last document's close hides it, and its state is kept in
+// the settings from one run to the next.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "document/document.h"
+#include "editor/char_map_widget.h"
+#include "editor/insert_symbol_form.h"
+#include "foundation/options.h"
+#include "shell/command_ids.h"
+#include "shell/insert_symbol_window.h"
+#include "shell/main_form.h"
+#include "tests/e2e/app_harness.h"
+
+namespace {
+
+TEST(EndToEndSymbols, TheCommandOpensTheWindowThatInsertsASymbolUndoTakesBack) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  EXPECT_EQ(InsertSymbolForm(), nullptr);
+  EXPECT_FALSE(OptionsHolder->InsertSymbolWindowExists);
+  app.TypeText("abcd");
+
+  app.Execute(cmd::INSERTSYMBOL);
+  TInsertSymbolForm* form = InsertSymbolForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(OptionsHolder->InsertSymbolWindowExists);
+  const QRect main = app.MainWindow().frameGeometry();
+  const QRect own = form->frameGeometry();
+  EXPECT_EQ(own.bottom(), main.bottom());
+  EXPECT_LE(std::abs(own.center().x() - main.center().x()), 1);
+
+  // Away from the typed letters, so that undo does not take them with the symbol.
+  app.SetCaret(0, 0);
+  form->Pages()->setCurrentIndex(0);
+  form->CharMapControl()->SetSelected(169, false);
+  form->Model().SetActive(true);
+  EXPECT_EQ(app.MainWindow().StatusBar().Mode(), sbmMessage);
+  EXPECT_EQ(app.MainWindow().GetStatusText(), "Symbol code: 169");
+  form->InsertButton()->click();
+  app.ProcessEvents();
+  EXPECT_EQ(app.DocumentText(), "\xA9" "abcd");
+  form->Model().SetActive(false);
+  EXPECT_EQ(app.MainWindow().StatusBar().Mode(), sbmPanels);
+
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.DocumentText(), "abcd");
+
+  // The special page types through the row's command: "Trademark".
+  form->Pages()->setCurrentIndex(1);
+  form->SpecialList()->setCurrentRow(7);
+  form->InsertButton()->click();
+  app.ProcessEvents();
+  EXPECT_EQ(app.DocumentText(), "\x99" "abcd");
+
+  // Asked again, the same window comes to the front.
+  form->hide();
+  app.Execute(cmd::INSERTSYMBOL);
+  EXPECT_EQ(InsertSymbolForm(), form);
+  EXPECT_TRUE(form->isVisible());
+
+  // With the last document gone there is nothing to insert into.
+  app.Boxes.Answers.push_back(TMsgAnswer::No);
+  app.Execute(cmd::CLOSEDOC);
+  EXPECT_EQ(app.DocumentCount(), 0);
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST(EndToEndSymbols, TheWindowsStateIsKeptFromOneRunToTheNext) {
+  {
+    e2e::TAppHarness app({"-dls", "-nsp"});
+    app.Execute(cmd::INSERTSYMBOL);
+    TInsertSymbolForm* form = InsertSymbolForm();
+    ASSERT_NE(form, nullptr);
+    form->CharMapControl()->SetSelected(201, true);
+    form->Pages()->setCurrentIndex(1);
+    form->Model().SetFont("Liberation Serif");
+    form->Model().SetLanguage(0x0419);
+  }
+  e2e::TAppHarness app({"-dss", "-nsp"});
+  EXPECT_EQ(OptionsHolder->Options.Internal.InsSymbol.Symbol, 201);
+  app.Execute(cmd::INSERTSYMBOL);
+  TInsertSymbolForm* form = InsertSymbolForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Model().CharMap().Selected(), 201);
+  EXPECT_EQ(form->Pages()->currentIndex(), 1);
+  EXPECT_EQ(form->Model().CharMap().FontName, "Liberation Serif");
+  EXPECT_EQ(form->Model().CharMap().Language, 0x0419u);
+}
+
+}  // namespace
