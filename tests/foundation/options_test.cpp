@@ -147,7 +147,7 @@ const TExpectedRow ExpectedRows[] = {
     {"ColorScheme", "Colors", 'S', 0, 0, 0, ""},
     {"SpellCheck", "Flags", 'I', 446, 0, 65535, nullptr},
     {"SpellCheck", "SuggestQuality", 'I', 1, 0, 2, nullptr},
-    {"SpellCheck", "Systems", 'S', 0, 0, 0, "en_US.qsc;ru_RU.qsc;"},
+    {"SpellCheck", "Systems", 'S', 0, 0, 0, "en_US.qsc;ru_RU.qsc"},
 };
 
 TOptionsEnvironment TestEnv() {
