@@ -295,6 +295,11 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   TextView_->OnInterfaceChanged = [this] {
     if (IsLive()) Host_.InvalidateUI();
   };
+  PagePanel_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PagePanel_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const QPoint g = PagePanel_->mapToGlobal(p);
+    Host_.PopupMenu({"DOCUMENTMENU"}, {g.x(), g.y()});
+  });
   connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdPreviousPage); });
   connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdNextPage); });
   SetupPageButtons();
@@ -313,6 +318,11 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   setFocusProxy(TextView_);
 }
 
+TDocumentForm::TDocumentForm(TDocument& borrowed, IEditorHost& host, IMessageBoxService& boxes)
+    : TDocumentForm(std::unique_ptr<TDocument>(&borrowed), host, boxes) {
+  Borrowed_ = true;
+}
+
 TDocumentForm::~TDocumentForm() {
   Destroying_ = true;
   if (AutoScrollTimer_) AutoScrollTimer_->stop();
@@ -326,6 +336,7 @@ TDocumentForm::~TDocumentForm() {
   TextView_->OnInterfaceChanged = nullptr;
   View_.reset();
   delete widget();
+  if (Borrowed_) (void)Document_.release();
 }
 
 TQtViewHost& TDocumentForm::TextView() { return *TextView_; }

@@ -49,6 +49,9 @@ class TDocumentForm : public QMdiSubWindow {
   // dffOpenAsPreview.
   TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, IMessageBoxService& boxes, uint32_t flags = 0,
                 QWidget* parent = nullptr);
+  // A window over a document someone else owns (the Zevara Vido's): it outlives the window, which
+  // must go before it does.
+  TDocumentForm(TDocument& borrowed, IEditorHost& host, IMessageBoxService& boxes);
   ~TDocumentForm() override;
 
   TDocument& Document() { return *Document_; }
@@ -199,6 +202,7 @@ class TDocumentForm : public QMdiSubWindow {
   bool NearLineEnd() const;
 
   std::unique_ptr<TDocument> Document_;
+  bool Borrowed_ = false;
   IEditorHost& Host_;
   IMessageBoxService& Boxes_;
   QWidget* Client_ = nullptr;

@@ -50,11 +50,14 @@ class TUpdating {
 TPiggyBank::TPiggyBank() { Reset(); }
 
 TPiggyBank::~TPiggyBank() {
-  if (Document_) Document_->SetState(dsFreeFormOnDestroy, true);
+  if (!Document_) return;
+  Document_->SetState(dsFreeFormOnDestroy, true);
+  if (DocumentGoing) DocumentGoing(*Document_);
 }
 
 void TPiggyBank::Reset() {
   try {
+    if (Document_ && DocumentGoing) DocumentGoing(*Document_);
     Document_.reset();
   } catch (...) {
   }

@@ -3,6 +3,7 @@
 // run: nothing of it is written unless the user saves it at exit.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -35,6 +36,10 @@ class TPiggyBank {
   void Clear();
   // The whole content but its final paragraph mark, at Target's caret, recorded in Op.
   void PasteInto(TDocument& target, TOperation* op, TDocUpdateInfo& update);
+
+  // Called with the document just before it is freed (a reset, or the Zevara Vido going), so that
+  // a window showing it can go first.
+  std::function<void(TDocument&)> DocumentGoing;
 
  private:
   std::unique_ptr<TDocument> Document_;

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QSessionManager>
 #include <QUrl>
+#include <QVariant>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -27,6 +28,7 @@
 #include "document/insert_ops.h"
 #include "document/document.h"
 #include "editor/clipboard_manager.h"
+#include "editor/piggy_bank.h"
 #include "editor/printing.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -40,6 +42,7 @@
 #include "foundation/kerning.h"
 #include "foundation/languages.h"
 #include "foundation/measurements.h"
+#include "foundation/qt/menu_utils.h"
 #include "foundation/service_bitmap.h"
 #include "foundation/text_utils.h"
 #include "shell/application.h"
@@ -162,10 +165,11 @@ class TMainEditorHost : public IEditorHost {
     }
     return flags;
   }
-  bool HideAll() override { return false; }
+  bool HideAll() override { return Main_.HideAll_; }
   bool SaveDocument(TDocument& doc) override { return ::SaveDocument(doc) == srSaved; }
   void CloseDocument(TDocument& doc, bool) override {
-    if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
+    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
+    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
     else Main_.CloseForm(doc);
   }
   void FireEvent(int32_t event) override {
@@ -191,6 +195,7 @@ class TMainCommandHost : public ICommandHost {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
   bool ExecuteDialog(TDialogRequest& request) override {
+    if (Main_.HandleOwnRequest(request)) return true;
     const auto& dialog = CommandServices().ExecuteDialog;
     return dialog && dialog(request);
   }
@@ -198,6 +203,7 @@ class TMainCommandHost : public ICommandHost {
   void ShowMessage(int32_t, const std::string& text, bool error) override {
     MessageBoxService().Show(text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
   }
+  bool HideAll() override { return Main_.HideAll_; }
   void CloseMainWindow() override { Main_.close(); }
   void UpdateUI() override { Main_.UpdateUI(); }
   void InvalidateUI() override { Main_.InvalidateUI(); }
@@ -224,7 +230,8 @@ class TMainCommandHost : public ICommandHost {
     return !form || form->FormCloseQuery();
   }
   void CloseDocument(TDocument& doc) override {
-    if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
+    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
+    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
     else Main_.CloseForm(doc);
   }
   bool SaveDocument(TDocument& doc, bool askName) override {
@@ -361,6 +368,9 @@ TMainForm::TMainForm() {
     DocBar_->Activate(doc);
     PopupMenus({"DOCUMENTMENU", "DOCUMENTBARMENU"}, at);
   };
+  StatusBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(StatusBar_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenus({"STATUSBARMENU"}, StatusBar_->mapToGlobal(p)); });
   StatusBar_->PanelDoubleClicked = [this](int panel) {
     if (!ActiveDocument()) return;
     if (panel == 3) Commands_->Execute(3720);
@@ -392,6 +402,11 @@ TMainForm::TMainForm() {
   FormDispatcher_ = OwnFormDispatcher_.get();
   // The clipboard's questions before the program closes (its contents, the Zevara Vido).
   Hooks.ClipboardQueryExit = [] { return !ClipboardManager || ClipboardManager->QueryExit(); };
+  if (ClipboardManager) {
+    ClipboardManager->ShowPiggyBank = [this](TPiggyBank&) { ShowPiggyBank(); };
+    // Saving it asks for a name: it has no file of its own.
+    ClipboardManager->SaveDocument = [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; };
+  }
   BuildMainMenus(*this);
 
   IdleTimer_ = new QTimer(this);
@@ -462,6 +477,14 @@ TMainForm::~TMainForm() {
     if (timer) timer->stop();
   IdleTimer_->stop();
   RemoveTrayIcon();
+  if (ClipboardManager) {
+    ClipboardManager->ShowPiggyBank = [](TPiggyBank&) {};
+    ClipboardManager->SaveDocument = [](TDocument&) { return false; };
+    if (ClipboardManager->HasPiggyBank()) ClipboardManager->GetPiggyBank().DocumentGoing = nullptr;
+  }
+  delete PiggyForm_.data();
+  // The last popup's copies point at this window's menus.
+  FreeMergedPopupMenu();
   // The dispatcher closes its documents, the last first, and their windows with them.
   DocSaveServices() = TDocSaveServices();
   InsertServices().FindOpenDocument = [](const std::string&) { return static_cast<TDocument*>(nullptr); };
@@ -481,6 +504,10 @@ TMainForm::~TMainForm() {
 
 TDocument* TMainForm::ActiveDocument() const {
   auto* form = dynamic_cast<TDocumentForm*>(Area_->activeSubWindow());
+  if (form && form == PiggyForm_) {
+    if (form->isVisible()) return &form->Document();
+    form = nullptr;
+  }
   if (!form) {
     // Offscreen nothing may be active yet: the window opened last.
     const std::vector<TDocumentForm*> forms = Forms();
@@ -956,6 +983,131 @@ void TMainForm::SetFullScreen(bool on) {
   }
 }
 
+namespace {
+// The dynamic property on a document window that Minimize All marks it with: the window state it
+// had, so that Undo Minimize All can give it back.
+constexpr const char* MinimizedByAllProperty = "qmMinimizedByAll";
+constexpr int32_t EventToTray = 4420;
+}  // namespace
+
+void TMainForm::SetHideAll(bool on) {
+  if (on == HideAll_) return;
+  HideAll_ = on;
+  UpdateUI();
+  for (TDocumentForm* form : Forms()) {
+    if (!form->IsLive()) continue;
+    TDocument& doc = form->Document();
+    // The text area changes size under the caret: the view must not scroll after it meanwhile.
+    const bool tracking = doc.HasState(dsCaretTracking);
+    doc.SetState(dsCaretTracking, false);
+    form->ArrangeControls();
+    form->CalcTextArea();
+    form->View().ApplyZoom(doc.GetZoomPercent());
+    doc.SetState(dsCaretTracking, tracking);
+    form->RecreateCaret();
+  }
+}
+
+void TMainForm::MinimizeAll() {
+  for (TDocumentForm* form : Forms()) {
+    if (form->isMinimized()) continue;
+    form->setProperty(MinimizedByAllProperty, int(form->windowState()));
+    form->showMinimized();
+  }
+  InvalidateUI();
+}
+
+void TMainForm::UndoMinimizeAll() {
+  for (TDocumentForm* form : Forms()) {
+    const QVariant mark = form->property(MinimizedByAllProperty);
+    if (!mark.isValid()) continue;
+    form->setProperty(MinimizedByAllProperty, QVariant());
+    const Qt::WindowStates state(QFlag(mark.toInt()));
+    if (form->windowState() == state) continue;
+    if (state & Qt::WindowMaximized) form->showMaximized();
+    else form->showNormal();
+  }
+  InvalidateUI();
+}
+
+bool TMainForm::SomeWindowMinimizedByAll() const {
+  for (TDocumentForm* form : Forms())
+    if (form->property(MinimizedByAllProperty).isValid()) return true;
+  return false;
+}
+
+void TMainForm::ShowPiggyBank() {
+  if (!ClipboardManager || Terminating_) return;
+  TPiggyBank& bank = ClipboardManager->GetPiggyBank();
+  if (!PiggyForm_) {
+    auto* form = new TDocumentForm(bank.Document(), *EditorHost_, MessageBoxService());
+    form->PlaceIn(*Area_, Placement_);
+    form->setWindowTitle(QString::fromStdString(codepage::ToUtf8(LoadMsg(780), codepage::CP_WINDOWS_1252)));
+    PiggyForm_ = form;
+    // A reset gives the Zevara Vido a new document: the window over the old one goes at once,
+    // before the document it shows is freed.
+    bank.DocumentGoing = [this](TDocument& doc) {
+      if (PiggyForm_ && &PiggyForm_->Document() == &doc) delete PiggyForm_.data();
+    };
+  }
+  if (PiggyForm_->isMinimized()) PiggyForm_->showNormal();
+  PiggyForm_->show();
+  Area_->setActiveSubWindow(PiggyForm_);
+  InvalidateUI();
+}
+
+void TMainForm::HidePiggyBank() {
+  if (!PiggyForm_) return;
+  const bool wasActive = Area_->activeSubWindow() == PiggyForm_;
+  PiggyForm_->hide();
+  // The commands go back to the document the user had before.
+  if (wasActive) {
+    const std::vector<TDocumentForm*> forms = Forms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+      if ((*it)->isVisible()) {
+        Area_->setActiveSubWindow(*it);
+        break;
+      }
+  }
+  InvalidateUI();
+}
+
+bool TMainForm::PiggyBankVisible() const { return PiggyForm_ && PiggyForm_->isVisible(); }
+
+bool TMainForm::IsPiggyBankDocument(const TDocument& doc) const {
+  return PiggyForm_ && &PiggyForm_->Document() == &doc;
+}
+
+bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
+  const std::string& f = request.Form;
+  if (f == "TMainForm.FullScreen") {
+    SetFullScreen(!FullScreen_);
+  } else if (f == "TMainForm.HideAll") {
+    SetHideAll(!HideAll_);
+  } else if (f == "TMainForm.MinimizeAll") {
+    MinimizeAll();
+  } else if (f == "TMainForm.UndoMinimizeAll") {
+    UndoMinimizeAll();
+  } else if (f == "TMainForm.MinimizeToTray") {
+    // With another instance already in the tray a second icon would only confuse: minimise.
+    if (IsAnotherTrayInstanceRunning()) {
+      showMinimized();
+    } else {
+      MinimizeToTray();
+      FireProgramEvent(EventToTray);
+    }
+  } else if (f == "TMainForm.RestoreFromTray") {
+    RestoreFromTray();
+  } else if (f == "TPiggyBank.ShowHide") {
+    // The Zevara Vido's window is the main window's to show.
+    if (PiggyBankVisible()) HidePiggyBank();
+    else ShowPiggyBank();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) InvalidateUI();
@@ -1086,7 +1238,12 @@ void TMainForm::AppException(std::exception_ptr e) {
   }
   if (doc) {
     try {
-      if (!FormDispatcher_->CloseDocumentNow(*doc)) CloseForm(*doc);
+      // The Zevara Vido's document is not closed but made anew, its window going with the old one.
+      if (doc->HasState(dsClippyBank) && ClipboardManager && ClipboardManager->HasPiggyBank() &&
+          &ClipboardManager->GetPiggyBank().Document() == doc)
+        ClipboardManager->GetPiggyBank().Reset();
+      else if (!FormDispatcher_->CloseDocumentNow(*doc))
+        CloseForm(*doc);
     } catch (...) {
     }
   }

@@ -16,6 +16,7 @@
 #include "editor/document_form.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "shell/command_manager.h"
 #include "shell/document_bar.h"
@@ -182,6 +183,28 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   bool IsFullScreen() const { return FullScreen_; }
   void SetFullScreen(bool on);
 
+  // Hide All: the status bar, the document bar and every document window's ruler and scroll
+  // bars give way to the text until it is turned off (Escape, or the command again).
+  bool IsHideAll() const { return HideAll_; }
+  void SetHideAll(bool on);
+  // Minimize All minimises every document window that is not minimised and marks it with the state
+  // it had; Undo Minimize All gives each marked window that state back and takes the mark away.
+  void MinimizeAll();
+  void UndoMinimizeAll();
+  bool SomeWindowMinimizedByAll() const;
+
+  // The Zevara Vido's window: an ordinary document window over the Zevara Vido's document, made on
+  // first show, hidden rather than closed. Show makes the Zevara Vido when there is none yet.
+  void ShowPiggyBank();
+  void HidePiggyBank();
+  bool PiggyBankVisible() const;
+  TDocumentForm* PiggyBankForm() const { return PiggyForm_; }
+  bool IsPiggyBankDocument(const TDocument& doc) const;
+
+  // The requests the commands send the main window for its own behaviour ("TMainForm.FullScreen",
+  // "TMainForm.HideAll", ...); false for every other form.
+  bool HandleOwnRequest(TDialogRequest& request);
+
   // Whether the main window may close now: the tray, the update check, full screen, and every
   // modified document asked to be saved (stopping at the first that refuses).
   bool FormCloseQuery();
@@ -268,6 +291,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   uint16_t States_ = mfsStarting;
   bool EmergencyClose_ = false;
   bool FullScreen_ = false;
+  bool HideAll_ = false;
+  QPointer<TDocumentForm> PiggyForm_;
   bool InUpdateUI_ = false;
   bool InIdle_ = false;
   int SafeCopyInterval_ = -1;

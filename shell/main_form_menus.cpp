@@ -2,13 +2,16 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <map>
 #include <memory>
 
 #include "document/insert_ops.h"
 #include "document/paste_source.h"
 #include "editor/clipboard_manager.h"
 #include "editor/piggy_bank.h"
+#include "foundation/qt/menu_utils.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
@@ -51,25 +54,64 @@ class TMainMenuState : public QObject {
       TDocumentForm* w = formOf(doc);
       return !w ? 0 : w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
     };
-    // The Zevara Vido lives in the clipboard manager; it is shown in no window of its own yet.
+    // The Zevara Vido lives in the clipboard manager; the main window shows it.
     Context.Hooks.ClippyBankEmpty = [] {
       return !ClipboardManager || !ClipboardManager->HasPiggyBank() || ClipboardManager->GetPiggyBank().IsEmpty();
     };
     Context.Hooks.IsClippyBankDocument = [](TDocument* doc) {
       return doc && ClipboardManager && ClipboardManager->HasPiggyBank() && &ClipboardManager->GetPiggyBank().Document() == doc;
     };
+    Context.Hooks.FullScreen = [f] { return f->IsFullScreen(); };
+    Context.Hooks.ClippyBankVisible = [f] { return f->PiggyBankVisible(); };
+    Context.Hooks.SomeWindowMinimizedByAll = [f] { return f->SomeWindowMinimizedByAll(); };
     Context.Hooks.SomeWindowNotMinimized = [f] {
       for (TDocumentForm* w : f->Forms())
         if (!w->isMinimized()) return true;
       return false;
     };
   }
+  // The bound popup of a menu resource, made on first use and kept with the main window; null
+  // for a name no resource has.
+  QMenu* Popup(const std::string& name) {
+    auto it = Popups.find(name);
+    if (it != Popups.end()) return it->second;
+    TMenuItem tree;
+    try {
+      LoadMenuResource(tree, name);
+    } catch (const std::exception&) {
+      tree.Items.clear();
+    }
+    QMenu* menu = nullptr;
+    if (!tree.Items.empty()) {
+      menu = new QMenu(parentWidget());
+      BindMenu(menu, tree, Cm(), Context, name == "SYSTRAYMENU" ? mkTray : mkPopup);
+    }
+    Popups.emplace(name, menu);
+    return menu;
+  }
+  // The named menus merged in order, a separator between two, at a screen point.
+  void ShowPopup(const std::vector<std::string>& names, QPoint at) {
+    std::vector<QMenu*> menus;
+    for (const std::string& name : names)
+      if (QMenu* m = Popup(name)) menus.push_back(m);
+    if (menus.empty()) return;
+    PopupMergedMenus(at, menus);
+  }
+  TCommandManager& Cm() { return Context.Manager(); }
+  QWidget* parentWidget() { return static_cast<QWidget*>(parent()); }
+
   TPasteSourceProbe Probe;
   TProgramCommandContext Context;
   TBoundMenu* Menu = nullptr;
+  std::map<std::string, QMenu*> Popups;
 };
 
-TMainMenuState* StateOf(TMainForm& form) { return form.findChild<TMainMenuState*>(QString(), Qt::FindDirectChildrenOnly); }
+// The state has no meta-object of its own, so findChild would take any child: look by type.
+TMainMenuState* StateOf(TMainForm& form) {
+  for (QObject* child : form.children())
+    if (auto* state = dynamic_cast<TMainMenuState*>(child)) return state;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -90,6 +132,7 @@ void BuildMainMenus(TMainForm& form) {
   CommandKeyTextHook() = CommandHotKeyText;
   AttachCommandEnabling(cm, state->Context);
   state->Menu = BindMenuResource(form.menuBar(), "MAINMENU", cm, state->Context);
+  form.Hooks.PopupMenu = [state](const std::vector<std::string>& names, QPoint at) { state->ShowPopup(names, at); };
   if (QClipboard* clipboard = QGuiApplication::clipboard())
     QObject::connect(clipboard, &QClipboard::dataChanged, state, [&cm] { ClipboardChanged(cm); });
 }

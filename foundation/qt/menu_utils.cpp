@@ -54,3 +54,5 @@ QMenu* BuildMergedMenu(std::span<QMenu* const> menus) {
 void PopupMergedMenus(QPoint screenPos, std::span<QMenu* const> menus) { BuildMergedMenu(menus)->popup(screenPos); }
 
 QMenu* MergedPopupMenu() { return g_merged.get(); }
+
+void FreeMergedPopupMenu() { g_merged.reset(); }

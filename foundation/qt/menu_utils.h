@@ -19,3 +19,5 @@ QMenu* BuildMergedMenu(std::span<QMenu* const> menus);
 // The merged menu shown at the screen position. It lives until the next call (MergedPopupMenu).
 void PopupMergedMenus(QPoint screenPos, std::span<QMenu* const> menus);
 QMenu* MergedPopupMenu();
+// Frees the merged menu (before the menus it copied from, and the application, go).
+void FreeMergedPopupMenu();
