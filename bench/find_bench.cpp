@@ -7,17 +7,11 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_document.h"
 #include "document/document.h"
 #include "document/find_engine.h"
-#include "document/pagination.h"
-#include "document/paragraph.h"
-#include "document/tags.h"
 #include "document/undo.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
 #include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 
 namespace {
 
@@ -28,11 +22,6 @@ constexpr int Planted = 100000;
 void FillDocument(TDocument& doc) {
   std::mt19937 rng(5);
   static const char* const words[] = {"the", "quick", "document", "writer", "paragraph", "of", "text", "bold"};
-  auto tag = [](std::string& s, int kind, int32_t value) {
-    char t[FormatTagSize];
-    TFormatTag::Write(reinterpret_cast<uint8_t*>(t), uint8_t(kind), value);
-    s.append(t, FormatTagSize);
-  };
   constexpr int64_t Bytes = 8 << 20;
   TParagraph* par = doc.GetParagraph(0);
   int64_t total = 0;
@@ -46,45 +35,25 @@ void FillDocument(TDocument& doc) {
         text += "zebra";
         ++planted;
       } else if (rng() % 20 == 0) {
-        tag(text, tagBold, 1);
+        AppendFormatTag(text, tagBold, 1);
         text += "strong";
-        tag(text, tagBold, 0);
+        AppendFormatTag(text, tagBold, 0);
       } else {
         text += words[rng() % 8];
       }
       text += ' ';
     }
-    tag(text, tagSpecialChar, scParagraphEnd);
+    AppendFormatTag(text, tagSpecialChar, scParagraphEnd);
     total += int64_t(text.size());
     par->SetEncodedText(text);
   }
 }
 
-struct TBenchDocument {
-  TBenchDocument() : Fonts(std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET)) {
-    InitDocumentDefaults(0x0409);
-    SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    Doc = std::make_unique<TDocument>(false);
-    FillDocument(*Doc);
-    PaginateAll(*Doc);
-  }
-  ~TBenchDocument() {
-    FreePages(*Doc);
-    Doc.reset();
-  }
-  TFakeFontBackend Backend;
-  std::unique_ptr<TFontManager> Fonts;
-  TKerningPairsManager Kerning;
-  TScopedOverride<TFontManager*> FontsInstalled{FontManager, Fonts.get()};
-  TScopedOverride<TKerningPairsManager*> KerningInstalled{KerningPairsManager, &Kerning};
-  std::unique_ptr<TDocument> Doc;
-};
-
 using TClock = std::chrono::steady_clock;
 double Ms(TClock::time_point a, TClock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 void BM_FindMissingWord(benchmark::State& state) {
-  TBenchDocument d;
+  TBenchDocument d(FillDocument);
   TSearchPattern pattern;
   CompilePattern("nowhere", pattern);
   for (auto _ : state) benchmark::DoNotOptimize(SearchText(*d.Doc, pattern, {0, 0}, 0));
@@ -93,7 +62,7 @@ void BM_FindMissingWord(benchmark::State& state) {
 BENCHMARK(BM_FindMissingWord)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FindMissingWordWholeWordsBackward(benchmark::State& state) {
-  TBenchDocument d;
+  TBenchDocument d(FillDocument);
   TSearchPattern pattern;
   CompilePattern("nowhere", pattern);
   const int32_t last = d.Doc->GetParagraphCount() - 1;
@@ -102,7 +71,7 @@ void BM_FindMissingWordWholeWordsBackward(benchmark::State& state) {
 BENCHMARK(BM_FindMissingWordWholeWordsBackward)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ReplaceAllThenUndo(benchmark::State& state) {
-  TBenchDocument d;
+  TBenchDocument d(FillDocument);
   TSearchPattern pattern;
   CompilePattern("zebra", pattern);
   double replaceMs = 0, undoMs = 0;

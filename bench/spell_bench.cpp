@@ -11,17 +11,11 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_document.h"
 #include "document/document.h"
-#include "document/pagination.h"
-#include "document/paragraph.h"
-#include "document/tags.h"
 #include "editor/spell_check.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
 #include "foundation/message_boxes.h"
 #include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 
 namespace {
 
@@ -33,23 +27,18 @@ void FillDocument(TDocument& doc) {
   static const char* const words[] = {"the", "quick", "document", "writer", "paragraph", "of", "text", "bold",
                                       "spelling", "checks", "every", "word", "in", "this", "long", "file"};
   static const char* const wrong[] = {"teh", "quikc", "documnet", "wrod", "paragrahp"};
-  auto tag = [](std::string& s, int kind, int32_t value) {
-    char t[FormatTagSize];
-    TFormatTag::Write(reinterpret_cast<uint8_t*>(t), uint8_t(kind), value);
-    s.append(t, FormatTagSize);
-  };
   constexpr int64_t Bytes = 8 << 20;
   TParagraph* par = doc.GetParagraph(0);
   int64_t total = 0;
   for (int p = 0; total < Bytes; ++p) {
     if (p > 0) par = doc.AddParagraph(par);
     std::string text;
-    tag(text, tagLanguage, 1033);
+    AppendFormatTag(text, tagLanguage, 1033);
     for (int w = 0; w < 40; ++w) {
       text += rng() % 50 == 0 ? wrong[rng() % 5] : words[rng() % 16];
       text += w == 39 ? '.' : ' ';
     }
-    tag(text, tagSpecialChar, scParagraphEnd);
+    AppendFormatTag(text, tagSpecialChar, scParagraphEnd);
     total += int64_t(text.size());
     par->SetEncodedText(text);
   }
@@ -60,32 +49,12 @@ class TQuietBoxes : public IMessageBoxService {
   TMsgAnswer Show(const std::string&, TMsgKind, TMsgButtons) override { return TMsgAnswer::Ok; }
 };
 
-struct TBenchDocument {
-  TBenchDocument() : Fonts(std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET)) {
-    InitDocumentDefaults(0x0409);
-    SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    Doc = std::make_unique<TDocument>(false);
-    FillDocument(*Doc);
-    PaginateAll(*Doc);
-  }
-  ~TBenchDocument() {
-    FreePages(*Doc);
-    Doc.reset();
-  }
-  TFakeFontBackend Backend;
-  std::unique_ptr<TFontManager> Fonts;
-  TKerningPairsManager Kerning;
-  TScopedOverride<TFontManager*> FontsInstalled{FontManager, Fonts.get()};
-  TScopedOverride<TKerningPairsManager*> KerningInstalled{KerningPairsManager, &Kerning};
-  std::unique_ptr<TDocument> Doc;
-};
-
 void BM_CheckDocumentIgnoringMisspellings(benchmark::State& state) {
   if (!fs::exists("/usr/share/hunspell/en_US.dic")) {
     state.SkipWithError("no Hunspell dictionary");
     return;
   }
-  TBenchDocument d;
+  TBenchDocument d(FillDocument);
   const fs::path folder = fs::temp_directory_path() / ("qm_spell_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   char* real = ::realpath(QM_HUNSPELL_DRIVER, nullptr);
