@@ -1,7 +1,7 @@
 // Small helpers shared by the picture tests: files of the corpus, hand-made PNG files.
 #pragma once
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,9 +87,16 @@ TCost Measure(Work&& work) {
     reset = bool(clear << "5" << std::flush);
   }
   const int64_t before = StatusKb("VmRSS:");
-  const auto start = std::chrono::steady_clock::now();
+  // The thread's CPU time, not the wall clock: a loaded machine (CI, parallel tests) must not
+  // fail a bound that is about the work done.
+  auto cpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+  };
+  const double start = cpuMs();
   work();
-  cost.Milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  cost.Milliseconds = cpuMs() - start;
   if (reset && before >= 0) cost.PeakBytes = (StatusKb("VmHWM:") - before) * 1024;
   return cost;
 }
