@@ -1,6 +1,8 @@
 #include "shell/main_form_menus.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,9 +14,12 @@
 #include "editor/clipboard_manager.h"
 #include "editor/piggy_bank.h"
 #include "foundation/qt/menu_utils.h"
+#include "foundation/events.h"
 #include "shell/command_enabling.h"
+#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
+#include "editor/document_form.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"
@@ -113,6 +118,85 @@ TMainMenuState* StateOf(TMainForm& form) {
   return nullptr;
 }
 
+constexpr int32_t RecentDocumentsMenu = 150120, RecentDocumentsSeparator = 150140, WindowMenu = 150500;
+constexpr int32_t RecentCaptionWidth = 300;  // pixels, as the dispatcher's captions are shortened
+constexpr const char* DynamicItem = "qmDynamicItem";
+
+// The menu an action was added to (a submenu's head: the menu that holds it).
+QMenu* OwnerMenu(QAction* action) {
+  for (QObject* o : action->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(o)) return menu;
+  return nullptr;
+}
+
+void RemoveDynamicItems(QMenu* menu) {
+  for (QAction* a : menu->actions())
+    if (a->property(DynamicItem).toBool()) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+}
+
+QAction* NewDynamicItem(const QString& caption, QMenu* menu) {
+  auto* a = new QAction(caption, menu);
+  a->setProperty(DynamicItem, true);
+  return a;
+}
+
+// The recent documents, newest first, above the submenu's separator; the submenu shows only when
+// there are some. Choosing one opens it with format detection.
+void BindRecentDocumentsMenu(TMainForm& form, QWidget* bar) {
+  QAction* head = FindActionByCommand(bar, RecentDocumentsMenu);
+  QMenu* sub = head ? head->menu() : nullptr;
+  QMenu* file = head ? OwnerMenu(head) : nullptr;
+  if (!sub || !file) return;
+  TMainForm* f = &form;
+  QObject::connect(file, &QMenu::aboutToShow, sub, [f, head] {
+    head->setVisible(!f->Dispatcher().RecentDocuments().empty());
+  });
+  QObject::connect(sub, &QMenu::aboutToShow, sub, [f, sub] {
+    RemoveDynamicItems(sub);
+    QAction* before = FindActionByCommand(sub, RecentDocumentsSeparator);
+    const QFontMetrics metrics(sub->font());
+    for (const std::string& name : f->Dispatcher().RecentDocuments()) {
+      const QString shown = metrics.elidedText(QString::fromStdString(name), Qt::ElideMiddle, RecentCaptionWidth);
+      QAction* a = NewDynamicItem(QString(shown).replace("&", "&&"), sub);
+      QObject::connect(a, &QAction::triggered, f, [f, name] {
+        ICommandHost& host = f->Commands().Host();
+        if (host.OpenDocument(name, -1)) host.FireEvent(evOpenDoc);
+        host.UpdateUI();
+      });
+      sub->insertAction(before, a);
+    }
+  });
+}
+
+// One item for each of the first nine documents before "Other...", "&1 " and the window's caption;
+// choosing one shows that window.
+void BindWindowMenu(TMainForm& form, QWidget* bar) {
+  QAction* head = FindActionByCommand(bar, WindowMenu);
+  QMenu* sub = head ? head->menu() : nullptr;
+  if (!sub) return;
+  TMainForm* f = &form;
+  QObject::connect(sub, &QMenu::aboutToShow, sub, [f, sub] {
+    RemoveDynamicItems(sub);
+    QAction* before = FindActionByCommand(sub, cmd::ActivateWindow);
+    // In the dispatcher's order, which the show-document commands count in.
+    const std::vector<TDocument*> docs = f->Commands().Host().Documents();
+    const std::vector<TDocumentForm*> forms = f->Forms();
+    for (size_t i = 0; i < docs.size() && i < 9; ++i) {
+      QString title;
+      for (TDocumentForm* w : forms)
+        if (&w->Document() == docs[i]) title = w->windowTitle();
+      const QString caption = "&" + QString::number(i + 1) + " " + title.replace("&", "&&");
+      QAction* a = NewDynamicItem(caption, sub);
+      const int32_t command = cmd::ShowDocumentFirst + int32_t(i);
+      QObject::connect(a, &QAction::triggered, f, [f, command] { f->Commands().Execute(command); });
+      sub->insertAction(before, a);
+    }
+  });
+}
+
 }  // namespace
 
 TProgramCommandContext* MainCommandContext(TMainForm& form) {
@@ -132,6 +216,8 @@ void BuildMainMenus(TMainForm& form) {
   CommandKeyTextHook() = CommandHotKeyText;
   AttachCommandEnabling(cm, state->Context);
   state->Menu = BindMenuResource(form.menuBar(), "MAINMENU", cm, state->Context);
+  BindRecentDocumentsMenu(form, form.menuBar());
+  BindWindowMenu(form, form.menuBar());
   form.Hooks.PopupMenu = [state](const std::vector<std::string>& names, QPoint at) { state->ShowPopup(names, at); };
   if (QClipboard* clipboard = QGuiApplication::clipboard())
     QObject::connect(clipboard, &QClipboard::dataChanged, state, [&cm] { ClipboardChanged(cm); });
