@@ -19,6 +19,7 @@
 #include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
+#include "shell/doc_dispatcher.h"
 #include "editor/document_form.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"
