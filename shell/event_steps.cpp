@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "document/document.h"
+#include "document/edit_ops.h"
 #include "foundation/container_file.h"
 #include "foundation/events.h"
 #include "foundation/help.h"
@@ -113,6 +114,16 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     env.DontSaveSettings = HasSwitch(swDontSaveSettings);
     delete SoundManager;
     SoundManager = new TSoundManager(std::move(env));
+    // The calculator's sound: the scheme's, else the plain beep.
+    EditEnvironment().PlayEventSound = [](int32_t event) {
+      if (!SoundManager || !SoundManager->HasSound(event)) return false;
+      SoundManager->HandleEvent(event);
+      return true;
+    };
+    EditEnvironment().MessageBeep = [] {
+      if (SoundManager && SoundManager->Environment().Player)
+        SoundManager->Environment().Player->MessageBeep(TBeepKind::Information);
+    };
 
     DataPluginPrompts().RetryOpen = [](const std::string& fileName) {
       MessageBoxService().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
@@ -150,6 +161,8 @@ void RegisterEventSteps(TStartupRegistry& registry) {
   });
   registry.Add(P::FinalFreeing, o::FreeSoundManager, "FreeSoundManager", [] {
     DataPluginPrompts() = {};
+    EditEnvironment().PlayEventSound = [](int32_t) { return false; };
+    EditEnvironment().MessageBeep = [] {};
     delete SoundManager;
     SoundManager = nullptr;
     g_player.reset();
