@@ -40,11 +40,11 @@ class TSlowHintStyle : public QProxyStyle {
   }
 };
 
-struct TButtonSpec {
+struct TDialogButton {
   TSpellButton Button;
   const char* Text;
 };
-const TButtonSpec kButtons[] = {
+const TDialogButton kButtons[] = {
     {sbChange, "&Change"},
     {sbChangeAll, "C&hange All"},
     {sbIgnore, "&Ignore"},
@@ -88,14 +88,14 @@ TSpellCheckForm::TSpellCheckForm(QWidget* parent) : TQuillmarForm(parent) {
   auto* hintStyle = new TSlowHintStyle;
   hintStyle->setParent(this);
   auto* buttons = new QVBoxLayout;
-  for (const TButtonSpec& spec : kButtons) {
-    auto* b = new QPushButton(QString::fromLatin1(spec.Text), this);
-    b->setProperty("Tag", int(spec.Button));
+  for (const TDialogButton& button : kButtons) {
+    auto* b = new QPushButton(QString::fromLatin1(button.Text), this);
+    b->setProperty("Tag", int(button.Button));
     b->setStyle(hintStyle);
     b->installEventFilter(this);
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, button = spec.Button] { ButtonClicked(button); });
-    Buttons_[spec.Button] = b;
+    connect(b, &QPushButton::clicked, this, [this, id = button.Button] { ButtonClicked(id); });
+    Buttons_[button.Button] = b;
     buttons->addWidget(b);
   }
   Buttons_[sbChange]->setDefault(true);
@@ -148,14 +148,14 @@ void TSpellCheckForm::Load(TSpellCheckDialogModel& model) {
   for (const std::string& name : model.LexNames) Lex_->addItem(FromAnsi(name));
   Lex_->setCurrentIndex(model.LexIndex);
   Lex_->setEnabled(model.LexListEnabled());
-  for (const TButtonSpec& spec : kButtons) Buttons_[spec.Button]->setEnabled(model.Enabled(spec.Button));
+  for (const TDialogButton& button : kButtons) Buttons_[button.Button]->setEnabled(model.Enabled(button.Button));
   Updating_ = false;
   RefreshHints();
 }
 
 void TSpellCheckForm::RefreshHints() {
   if (!Model_) return;
-  for (const TButtonSpec& spec : kButtons) Buttons_[spec.Button]->setToolTip(FromAnsi(Model_->Hint(spec.Button)));
+  for (const TDialogButton& button : kButtons) Buttons_[button.Button]->setToolTip(FromAnsi(Model_->Hint(button.Button)));
 }
 
 void TSpellCheckForm::ButtonClicked(TSpellButton button) {
