@@ -128,7 +128,8 @@ void TypeInto(TParagraph& p, int32_t lineIndex, int32_t offset, const char* s, i
     l.TextOffset += delta;
     l.PlainOffset += delta;
   }
-  benchmark::DoNotOptimize(p.GetLine(lineIndex)->RebreakInPlace());
+  // The line's start as the changed place: the line above is always checked, the dearest case.
+  benchmark::DoNotOptimize(p.GetLine(lineIndex)->RebreakInPlace(p.GetLine(lineIndex)->PlainOffset));
   p.SetLaidOut(true);
 }
 

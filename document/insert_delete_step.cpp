@@ -337,7 +337,7 @@ bool TInsertDeleteOperation::TypeFast() {
   line.TextLength += 1;
   shiftFollowing(1);
   const int32_t height = line.Height;
-  if (line.RebreakInPlace() && line.Height == height) {
+  if (line.RebreakInPlace(StartPos) && line.Height == height) {
     history->QueueLineRepaint(StartPar, li);
     queue->Queue(StartPar);
     return true;
@@ -386,7 +386,7 @@ bool TInsertDeleteOperation::DeleteFast(int32_t offset) {
   line.TextLength -= 1;
   shiftFollowing(-1);
   const int32_t height = line.Height;
-  if (line.RebreakInPlace() && line.Height == height) {
+  if (line.RebreakInPlace(StartPos) && line.Height == height) {
     history->QueueLineRepaint(StartPar, li);
     queue->Queue(StartPar);
     return true;

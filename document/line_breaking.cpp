@@ -600,7 +600,20 @@ void TParLine::FinishLayout() {
   if (IsLastLine()) Height += doc.TwipsToLayout(Slot(f[paSpaceAfter]));
 }
 
-bool TParLine::RebreakInPlace() {
+// Whether the line's text before Pos holds its first word, a space and the start of a second
+// word. Breaking the line above reads this line's text only until its first word overflows, so a
+// change past that point cannot let the line above take more.
+static bool ChangeIsPastFirstWord(const TParagraph& par, int32_t lineStart, int32_t pos) {
+  const uint8_t* plain = par.PlainText.Bytes();
+  const int32_t end = std::min(pos, par.PlainText.GetLength());
+  int32_t i = lineStart;
+  while (i < end && plain[i] == ' ') ++i;
+  while (i < end && plain[i] != ' ') ++i;
+  while (i < end && plain[i] == ' ') ++i;
+  return i < end;
+}
+
+bool TParLine::RebreakInPlace(int32_t changedPos) {
   TParagraph& par = *Paragraph;
   TDocument* doc = par.Document;
   const int32_t len = par.Text.GetLength();
@@ -612,7 +625,7 @@ bool TParLine::RebreakInPlace() {
   auto startFormat = [&](const TParLine& l) { return LineStartLayoutFormat(par, l.StartFormatOffset); };
   par.LineWidth = LineWidthOf(*doc, par);
   // The line above must not be able to take the start of this one (a typed space in its first word).
-  if (index > 0) {
+  if (index > 0 && !ChangeIsPastFirstWord(par, PlainOffset, changedPos)) {
     const TParLine& prev = *par.GetLine(index - 1);
     if (!prev.EndsWithBreak()) {
       TLineBreaker above(par, startFormat(prev));
@@ -748,15 +761,20 @@ void ScaleCharAdvances(const uint32_t* charX, int32_t* advances, int32_t count, 
     const int32_t r = int32_t(d % 800);
     rem[head] = r;
     idx[head] = i;
-    head = (head + 1) % Window;
+    head = (head + 1) & (Window - 1);
     if (filled < Window) ++filled;
     sum += r;
     while (sum >= 800 || sum <= -800) {
       const bool up = sum >= 800;
-      int best = -1;
-      for (int k = 0; k < filled; ++k) {  // newest first, so ties go to the newest
-        const int slot = (head - 1 - k + Window) % Window;
-        if (best < 0 || (up ? rem[slot] > rem[best] : rem[slot] < rem[best])) best = slot;
+      // Newest first, so ties go to the newest; the window is a power of two, so & wraps it.
+      static_assert((Window & (Window - 1)) == 0);
+      int best = (head - 1) & (Window - 1);
+      if (up) {
+        for (int k = 1; k < filled; ++k)
+          if (const int slot = (head - 1 - k) & (Window - 1); rem[slot] > rem[best]) best = slot;
+      } else {
+        for (int k = 1; k < filled; ++k)
+          if (const int slot = (head - 1 - k) & (Window - 1); rem[slot] < rem[best]) best = slot;
       }
       advances[idx[best]] += up ? 1 : -1;
       rem[best] -= up ? 800 : -800;

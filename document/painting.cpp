@@ -2,6 +2,7 @@
 #include "document/painting.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -282,9 +283,18 @@ void TLinePainter::Walk() {
     const uint8_t c = p[i];
     if (c != 0) {
       if (RunStart < 0) RunStart = k;
-      Scratch.Run.push_back(char(ShowMarks && SpecialCharGlyphs[c] ? SpecialCharGlyphs[c] : c));
-      ++k;
-      ++i;
+      if (ShowMarks) {
+        Scratch.Run.push_back(char(SpecialCharGlyphs[c] ? SpecialCharGlyphs[c] : c));
+        ++k;
+        ++i;
+        continue;
+      }
+      // Plain bytes up to the next tag or the line's last character go in at once.
+      const void* tag = std::memchr(p + i, 0, size_t(len - i));
+      const int32_t run = std::min(tag ? int32_t(static_cast<const uint8_t*>(tag) - p) - i : len - i, L.CharCount - k);
+      Scratch.Run.append(reinterpret_cast<const char*>(p + i), size_t(run));
+      k += run;
+      i += run;
       continue;
     }
     if (i + FormatTagSize > len) break;

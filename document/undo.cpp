@@ -324,7 +324,7 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
   if (update.FullRepaint)
     if (TParReformatingManager* q = Doc_.ReformatingManager()) q->Clear();
 
-  int32_t firstVisible = 0, lastVisible = 0;
+  int32_t firstVisible = 0, lastVisible = 0, scrolledBy = 0;
   TPoint scrollBefore;
   std::vector<TRect> rectsBefore;
   const int32_t viewPagesBefore = Doc_.ViewPageCount;
@@ -353,12 +353,27 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
     Doc_.Caret = caret;
     view->UpdateCaretCoordinates();
     view->ScrollCaretIntoView(Doc_.HasState(dsTypingScroll) ? TScrollMode::Typing : TScrollMode::Minimal);
-    if (view->ScrollPos.X != scrollBefore.X || view->ScrollPos.Y != scrollBefore.Y) update.FullRepaint = 1;
+    // A short vertical scroll (typing past the bottom line) moves the pixels that stay and paints
+    // only the strip uncovered, as scrolling by the scroll bar does; any other scroll paints anew.
+    const int32_t dy = view->ScrollPos.Y - scrollBefore.Y;
+    if (view->ScrollPos.X != scrollBefore.X || dy != 0) {
+      if (!update.FullRepaint && view->ScrollPos.X == scrollBefore.X && int64_t(std::abs(dy)) * 100 < int64_t(view->ClientHeight()) * 85 &&
+          view->Host() && view->Host()->WindowCanvas())
+        scrolledBy = dy;
+      else
+        update.FullRepaint = 1;
+    }
   }
+  if (scrolledBy != 0) view->Host()->ScrollContent(0, -scrolledBy);
 
+  bool paintedWhole = false;
+  auto repaintWhole = [&] {
+    view->RepaintView();
+    paintedWhole = true;
+  };
   if (view && update.FullRepaint) {
     SetSelectionQuietly(Doc_, update);
-    view->RepaintView();
+    repaintWhole();
   } else if (view) {
     const bool selChanges = update.HasSelection() && SelectionDiffers(Doc_, update);
     if (!update.Repaginates()) {
@@ -370,7 +385,7 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
         view->RepaintLine(p);
       }
       // A changed selection: its highlight is painted afresh.
-      if (selChanges) view->RepaintView();
+      if (selChanges) repaintWhole();
     } else {
       const int32_t last = view->GetLastVisiblePage();
       if (last >= Doc_.GetPageCount() && !Doc_.HasState(dsPaginationSuspended)) {
@@ -379,7 +394,7 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
       }
       if (update.HasSelection()) SetSelectionQuietly(Doc_, update);
       bool same = Doc_.ViewPageCount == viewPagesBefore && view->ScrollPos.X == scrollBefore.X &&
-                  view->ScrollPos.Y == scrollBefore.Y && view->GetFirstVisiblePage() == firstVisible &&
+                  view->ScrollPos.Y == scrollBefore.Y + scrolledBy && view->GetFirstVisiblePage() == firstVisible &&
                   !selChanges;
       for (int32_t i = firstVisible; same && i < firstVisible + int32_t(rectsBefore.size()); ++i) {
         const TRect r = view->GetPageRect(i), o = rectsBefore[size_t(i - firstVisible)];
@@ -391,9 +406,10 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
         if (p.HasPlacedLines()) m = std::min(m, p.GetLine(0)->Page->Index);
         RepaintQueuedPages(m, std::min(view->GetLastVisiblePage(), Doc_.GetPageCount() - 1), update.RepaginateFromPar);
       } else {
-        view->RepaintView();
+        repaintWhole();
       }
     }
+    if (scrolledBy != 0 && !paintedWhole) PaintScrolledStrip(*view, scrolledBy);
   }
 
   }  // the three states are back as they were
@@ -402,6 +418,21 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
   RepaintLines_.clear();
   RepaintLineSet_.clear();
   RefreshUI();
+}
+
+// The strip a scroll by Dy uncovered, painted now: the rest of the text area moved with the scroll.
+void TOperationManager::PaintScrolledStrip(TDocumentView& view, int32_t dy) {
+  ICanvas* dc = view.Host()->WindowCanvas();
+  const TRect area = view.TextArea();
+  const TRect strip = dy > 0 ? TRect{area.Left, std::max(area.Top, area.Bottom - dy), area.Right, area.Bottom}
+                             : TRect{area.Left, area.Top, area.Right, std::min(area.Bottom, area.Top - dy)};
+  if (!dc || strip.IsEmpty()) return;
+  const bool caretShown = view.Host()->HasFocus();
+  if (caretShown) view.Host()->ShowCaret(false);
+  view.UpdateRegion = TRegion(strip);
+  view.PaintView(*dc);
+  view.Host()->RepaintNow(strip);
+  if (caretShown) view.Host()->ShowCaret(true);
 }
 
 void TOperationManager::RepaintQueuedPages(int32_t firstPage, int32_t lastPage, int32_t fromPar) {

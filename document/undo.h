@@ -13,6 +13,7 @@
 #include "document/update_info.h"
 
 class TDocument;
+class TDocumentView;
 
 // Bits a step reports for the grouping of typing.
 enum TTypingFlags : uint8_t {
@@ -134,6 +135,7 @@ class TOperationManager {
   void ApplyUpdate(TDocUpdateInfo& update);
   // Paints page FirstPage from paragraph FromPar on and the pages after it up to LastPage whole.
   void RepaintQueuedPages(int32_t firstPage, int32_t lastPage, int32_t fromPar);
+  void PaintScrolledStrip(TDocumentView& view, int32_t dy);
 
   // The GroupUndo option; the program's options unless a test says otherwise.
   std::function<bool()> GroupUndo;

@@ -540,7 +540,9 @@ void TDocumentView::UpdateCaretCoordinates() {
   if (script == 1) y = baseline - CaretAscent * 100 / 65;
   else if (script == 2) y = baseline + CaretDescent * 100 / 65 - CaretAscent - CaretDescent;
   const int64_t points = int64_t(l.ScriptAbove) - Slot(CaretFormat[caOffset]);
-  CaretY = y + Doc_.TwipsToScreenY(PointsToTwips(int32_t(std::clamp<int64_t>(100 * points, -(1 << 24), 1 << 24))));
+  CaretY = y;
+  if (points != 0)  // rare; the conversion is not cheap and runs on every keystroke
+    CaretY += Doc_.TwipsToScreenY(PointsToTwips(int32_t(std::clamp<int64_t>(100 * points, -(1 << 24), 1 << 24))));
 }
 
 void TDocumentView::UpdateCaretShape() {

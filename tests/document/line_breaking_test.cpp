@@ -372,7 +372,8 @@ TEST(RebreakInPlace, SameLinesAsAFullRebreak) {
     TParagraph& p = f.LayoutEncoded(text + Encode("{P}"));
     const int32_t li = int32_t(rng() % uint32_t(p.GetLineCount()));
     TParLine& line = *p.GetLine(li);
-    const int32_t at = p.CharToTextOffset(line.PlainOffset + int32_t(rng() % uint32_t(line.CharCount)));
+    const int32_t pos = line.PlainOffset + int32_t(rng() % uint32_t(line.CharCount));
+    const int32_t at = p.CharToTextOffset(pos);
     const char typed = "ab -"[rng() % 4];
     p.InsertEncoded(at, std::string(1, typed));
     line.TextLength += 1;
@@ -381,7 +382,7 @@ TEST(RebreakInPlace, SameLinesAsAFullRebreak) {
       p.GetLine(k)->PlainOffset += 1;
     }
     const int32_t oldHeight = line.Height;
-    if (!line.RebreakInPlace() || line.Height != oldHeight) continue;
+    if (!line.RebreakInPlace(pos) || line.Height != oldHeight) continue;
     ++succeeded;
     LayoutFixture g;
     g.Par().Format = p.Format;
@@ -409,7 +410,7 @@ TEST(RebreakInPlace, FailsAndKeepsTheLineWhenTheTextNoLongerFits) {
   line.TextLength += 1;
   p.GetLine(1)->TextOffset += 1;
   p.GetLine(1)->PlainOffset += 1;
-  EXPECT_FALSE(line.RebreakInPlace());
+  EXPECT_FALSE(line.RebreakInPlace(2));
   EXPECT_EQ(RawX(line), before);
   EXPECT_EQ(line.TextLength, 14);
 }
