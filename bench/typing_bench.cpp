@@ -73,9 +73,10 @@ struct TTypingDocument {
       p->SetEncodedText(Filler(i == bigPar ? bigLength : parLength) + mark);
     }
     View = std::make_unique<TDocumentView>(*Doc, &Host);
+    // As the program's window does: what waits is painted, not the whole text area.
     Host.OnPaint = [this] {
       Host.Canvas.Clear();
-      View->SetUpdateRegion(View->TextArea());
+      View->UpdateRegion = Host.Dirty.IsEmpty() ? TRegion(View->TextArea()) : Host.Dirty;
       View->PaintView(Host.Canvas);
     };
     Doc->OperationManager()->GroupUndo = [] { return true; };

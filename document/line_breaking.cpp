@@ -638,11 +638,13 @@ bool TParLine::RebreakInPlace(int32_t changedPos) {
     }
   }
   TLineBreaker breaker(par, startFormat(*this));
+  // The boundaries as they were go to a buffer kept between calls: typing must not allocate.
+  static thread_local std::vector<uint32_t> oldCharX;
+  oldCharX.assign(CharX.begin(), CharX.end());
   struct {
-    std::vector<uint32_t> CharX;
     int32_t TextAscent, Ascent, Descent, TextLength, Height, CharCount;
     int16_t ScriptAbove, ScriptBelow;
-  } old{CharX, TextAscent, Ascent, Descent, TextLength, Height, CharCount, ScriptAbove, ScriptBelow};
+  } old{TextAscent, Ascent, Descent, TextLength, Height, CharCount, ScriptAbove, ScriptBelow};
   // Breaking with the next line's bytes in reach shows whether text would now join from below.
   TLineCursor c{par.Text.Bytes() + TextOffset, TextLength + nextLength};
   BreakLine(breaker, c);
@@ -650,7 +652,7 @@ bool TParLine::RebreakInPlace(int32_t changedPos) {
     FinishLayout();
     return true;
   }
-  CharX = std::move(old.CharX);
+  CharX.assign(oldCharX.begin(), oldCharX.end());
   TextAscent = old.TextAscent;
   Ascent = old.Ascent;
   Descent = old.Descent;

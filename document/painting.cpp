@@ -249,8 +249,11 @@ void TLinePainter::Highlights() {
   };
   for (int32_t i = 0; i < len && k < L.CharCount;) {
     if (p[i] != 0) {
-      ++k;
-      ++i;
+      // Plain bytes up to the next tag are characters without a highlight change.
+      const void* tag = std::memchr(p + i, 0, size_t(len - i));
+      const int32_t run = std::min(tag ? int32_t(static_cast<const uint8_t*>(tag) - p) - i : len - i, L.CharCount - k);
+      k += run;
+      i += run;
       continue;
     }
     if (i + FormatTagSize > len) break;

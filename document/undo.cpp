@@ -76,22 +76,28 @@ TOperation::TOperation(TDocument& doc, int32_t nameCode) : Document(doc), NameCo
 
 TOperation::~TOperation() {
   // Later steps may refer to what earlier ones made: they go first.
-  while (!Steps_.empty()) Steps_.pop_back();
+  while (!Rest_.empty()) Rest_.pop_back();
+  First_.reset();
 }
 
 void TOperation::AddSubOperation(std::unique_ptr<TSubOperation> step) {
-  if (step) Steps_.push_back(std::move(step));
+  if (!step) return;
+  if (!First_)
+    First_ = std::move(step);
+  else
+    Rest_.push_back(std::move(step));
 }
 
 bool TOperation::IsTypingOperation() const {
-  return Steps_.size() == 1 && (Steps_[0]->GetTypingFlags() & tfSingleChar) != 0;
+  return First_ && Rest_.empty() && (First_->GetTypingFlags() & tfSingleChar) != 0;
 }
 
-bool TOperation::IsTypedSpace() const { return IsTypingOperation() && (Steps_[0]->GetTypingFlags() & tfSpace) != 0; }
+bool TOperation::IsTypedSpace() const { return IsTypingOperation() && (First_->GetTypingFlags() & tfSpace) != 0; }
 
 int32_t TOperation::GetMemorySize() const {
-  int64_t size = int64_t(sizeof(TOperation)) + int64_t(Steps_.capacity() * sizeof(Steps_[0]));
-  for (const auto& s : Steps_) size += s->GetMemorySize();
+  int64_t size = int64_t(sizeof(TOperation)) + int64_t(Rest_.capacity() * sizeof(Rest_[0]));
+  if (First_) size += First_->GetMemorySize();
+  for (const auto& s : Rest_) size += s->GetMemorySize();
   return int32_t(std::min<int64_t>(size, INT32_MAX));
 }
 
@@ -108,9 +114,9 @@ static void PlaceAfterChange(TDocUpdateInfo& update, const TSelectionEnds& selec
 
 void TOperation::Undo(TDocUpdateInfo& update) {
   update = EmptyDocUpdateInfo;
-  for (size_t i = Steps_.size(); i-- > 0;) {
+  for (int32_t i = GetSubOperationCount(); i-- > 0;) {
     TDocUpdateInfo part = EmptyDocUpdateInfo;
-    Steps_[i]->Undo(part);
+    GetSubOperation(i)->Undo(part);
     MergeUpdateInfo(update, part);
   }
   PlaceAfterChange(update, SelectionBefore, CaretBefore);
@@ -118,9 +124,9 @@ void TOperation::Undo(TDocUpdateInfo& update) {
 
 void TOperation::Redo(TDocUpdateInfo& update) {
   update = EmptyDocUpdateInfo;
-  for (auto& step : Steps_) {
+  for (int32_t i = 0, n = GetSubOperationCount(); i < n; ++i) {
     TDocUpdateInfo part = EmptyDocUpdateInfo;
-    step->Redo(part);
+    GetSubOperation(i)->Redo(part);
     MergeUpdateInfo(update, part);
   }
   PlaceAfterChange(update, SelectionAfter, CaretAfter);
@@ -304,14 +310,24 @@ void TOperationManager::MarkAutosaved() {
 }
 
 void TOperationManager::QueueLineRepaint(int32_t par, int32_t line) {
-  // A set beside the list: a change of many lines (a replace-all) queues lines by the thousand.
-  const uint64_t key = (uint64_t(uint32_t(par)) << 32) | uint32_t(line);
-  if (RepaintLineSet_.insert(key).second) RepaintLines_.push_back({par, line});
+  // A short list is searched (a keystroke queues one line and must not allocate); a set beside
+  // the list takes over once it grows: a replace-all queues lines by the thousand.
+  constexpr size_t ListedOnly = 32;
+  auto key = [](int32_t p, int32_t l) { return (uint64_t(uint32_t(p)) << 32) | uint32_t(l); };
+  if (RepaintLines_.size() < ListedOnly) {
+    for (const TParLineRepaintInfo& l : RepaintLines_)
+      if (l.Par == par && l.Line == line) return;
+    RepaintLines_.push_back({par, line});
+    return;
+  }
+  if (RepaintLineSet_.empty())
+    for (const TParLineRepaintInfo& l : RepaintLines_) RepaintLineSet_.insert(key(l.Par, l.Line));
+  if (RepaintLineSet_.insert(key(par, line)).second) RepaintLines_.push_back({par, line});
 }
 
 void TOperationManager::DropLineRepaintsFrom(int32_t par) {
   std::erase_if(RepaintLines_, [par](const TParLineRepaintInfo& i) { return i.Par >= par; });
-  std::erase_if(RepaintLineSet_, [par](uint64_t key) { return int32_t(uint32_t(key >> 32)) >= par; });
+  if (!RepaintLineSet_.empty()) RepaintLineSet_.clear();  // made again from the list when needed
 }
 
 void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
@@ -326,10 +342,14 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
 
   int32_t firstVisible = 0, lastVisible = 0, scrolledBy = 0;
   TPoint scrollBefore;
+  // The buffer is kept between calls so that a keystroke does not allocate; taken, not shared, in
+  // case a paint ever leads back here.
   std::vector<TRect> rectsBefore;
+  rectsBefore.swap(PageRectsBefore_);
+  rectsBefore.clear();
   const int32_t viewPagesBefore = Doc_.ViewPageCount;
   if (view) {
-    view->UpdateRegion = TRegion(view->TextArea());
+    view->UpdateRegion.Reset(view->TextArea());
     scrollBefore = view->ScrollPos;
     firstVisible = view->GetFirstVisiblePage();
     lastVisible = std::min(view->GetLastVisiblePage(), std::max(0, Doc_.GetPageCount() - 1));
@@ -364,7 +384,10 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
         update.FullRepaint = 1;
     }
   }
-  if (scrolledBy != 0) view->Host()->ScrollContent(0, -scrolledBy);
+  if (scrolledBy != 0) {
+    if (view->Host()->HasFocus()) view->Host()->ShowCaret(false);
+    view->Host()->ScrollContent(0, -scrolledBy);
+  }
 
   bool paintedWhole = false;
   auto repaintWhole = [&] {
@@ -409,30 +432,17 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
         repaintWhole();
       }
     }
-    if (scrolledBy != 0 && !paintedWhole) PaintScrolledStrip(*view, scrolledBy);
+    // The strip the scroll uncovered: the window paints what waits, as after a scroll-bar click.
+    if (scrolledBy != 0 && !paintedWhole) view->Host()->UpdateNow();
   }
 
+  PageRectsBefore_.swap(rectsBefore);
   }  // the three states are back as they were
   if (view) view->MoveCaretTo(caret, TCaretMoveFlags::None);
   Doc_.SetState(dsKeepCaretFormat, false);
   RepaintLines_.clear();
-  RepaintLineSet_.clear();
+  if (!RepaintLineSet_.empty()) RepaintLineSet_.clear();  // clear() wipes every bucket
   RefreshUI();
-}
-
-// The strip a scroll by Dy uncovered, painted now: the rest of the text area moved with the scroll.
-void TOperationManager::PaintScrolledStrip(TDocumentView& view, int32_t dy) {
-  ICanvas* dc = view.Host()->WindowCanvas();
-  const TRect area = view.TextArea();
-  const TRect strip = dy > 0 ? TRect{area.Left, std::max(area.Top, area.Bottom - dy), area.Right, area.Bottom}
-                             : TRect{area.Left, area.Top, area.Right, std::min(area.Bottom, area.Top - dy)};
-  if (!dc || strip.IsEmpty()) return;
-  const bool caretShown = view.Host()->HasFocus();
-  if (caretShown) view.Host()->ShowCaret(false);
-  view.UpdateRegion = TRegion(strip);
-  view.PaintView(*dc);
-  view.Host()->RepaintNow(strip);
-  if (caretShown) view.Host()->ShowCaret(true);
 }
 
 void TOperationManager::RepaintQueuedPages(int32_t firstPage, int32_t lastPage, int32_t fromPar) {

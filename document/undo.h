@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "document/update_info.h"
+#include "platform/canvas.h"
 
 class TDocument;
-class TDocumentView;
 
 // Bits a step reports for the grouping of typing.
 enum TTypingFlags : uint8_t {
@@ -66,9 +66,9 @@ class TOperation {
   TOperation& operator=(const TOperation&) = delete;
 
   void AddSubOperation(std::unique_ptr<TSubOperation> step);
-  int32_t GetSubOperationCount() const { return int32_t(Steps_.size()); }
-  TSubOperation* GetSubOperation(int32_t i) const { return Steps_[size_t(i)].get(); }
-  bool IsEmpty() const { return Steps_.empty(); }
+  int32_t GetSubOperationCount() const { return First_ ? 1 + int32_t(Rest_.size()) : 0; }
+  TSubOperation* GetSubOperation(int32_t i) const { return i == 0 ? First_.get() : Rest_[size_t(i - 1)].get(); }
+  bool IsEmpty() const { return !First_; }
   // One step that typed or removed exactly one character.
   bool IsTypingOperation() const;
   bool IsTypedSpace() const;
@@ -85,7 +85,9 @@ class TOperation {
   TCaretPlace CaretBefore, CaretAfter;
 
  private:
-  std::vector<std::unique_ptr<TSubOperation>> Steps_;
+  // Most operations (every typed character) have one step: it is held in place, the rest after it.
+  std::unique_ptr<TSubOperation> First_;
+  std::vector<std::unique_ptr<TSubOperation>> Rest_;
 };
 
 class TOperationManager {
@@ -135,7 +137,6 @@ class TOperationManager {
   void ApplyUpdate(TDocUpdateInfo& update);
   // Paints page FirstPage from paragraph FromPar on and the pages after it up to LastPage whole.
   void RepaintQueuedPages(int32_t firstPage, int32_t lastPage, int32_t fromPar);
-  void PaintScrolledStrip(TDocumentView& view, int32_t dy);
 
   // The GroupUndo option; the program's options unless a test says otherwise.
   std::function<bool()> GroupUndo;
@@ -151,6 +152,7 @@ class TOperationManager {
   void FreeFrom(int32_t index);
 
   TDocument& Doc_;
+  std::vector<TRect> PageRectsBefore_;  // ApplyUpdate's buffer
   // A deque: the oldest operation leaves from the front at every addition once the cap is reached.
   std::deque<std::unique_ptr<TOperation>> Operations_;
   std::vector<TParLineRepaintInfo> RepaintLines_;

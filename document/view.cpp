@@ -415,7 +415,7 @@ void TDocumentView::PaintView(ICanvas& dc) {
 
 void TDocumentView::RepaintView() {
   if (!View_) return;
-  UpdateRegion = TRegion(TextArea());
+  UpdateRegion.Reset(TextArea());
   if (PaintEnvironment().DropQueuedObjectPaints) PaintEnvironment().DropQueuedObjectPaints(Doc_);
   if (ICanvas* dc = View_->WindowCanvas()) {
     PaintView(*dc);
@@ -443,9 +443,8 @@ void TDocumentView::RepaintLine(const TTextPosition& pos) {
   const int32_t top = page.Top + Doc_.ZoomY(line.Top);
   const TRect r = IntersectRects({page.Left, top, page.Right, top + line.GetPaintHeight() + 1}, TextArea());
   if (r.IsEmpty()) return;
-  UpdateRegion = TRegion(r);
-  const TRegion clip(r);
-  dc->SetClip(&clip);
+  UpdateRegion.Reset(r);
+  dc->SetClip(&UpdateRegion);
   line.Paint(*dc, page.Left, top);
   dc->SetClip(nullptr);
   View_->RepaintNow(r);

@@ -78,7 +78,7 @@ class TDocumentView {
   void PaintView(ICanvas& dc);
   void RepaintView();
   void RepaintLine(const TTextPosition& pos);
-  void SetUpdateRegion(const TRect& r) { UpdateRegion = TRegion(r); }
+  void SetUpdateRegion(const TRect& r) { UpdateRegion.Reset(r); }
 
   // Positions.
   void LocatePosition(TTextPosition& pos, bool preferPrevLine);

@@ -41,6 +41,12 @@ class TRegion {
   void Add(const TRect& r) {
     if (!r.IsEmpty()) Rects_.push_back(r);
   }
+  // The one rectangle R, in the storage the region had: repainting a line must not allocate.
+  void Reset(const TRect& r) {
+    Rects_.clear();
+    Add(r);
+  }
+  void Clear() { Rects_.clear(); }
   bool IsEmpty() const { return Rects_.empty(); }
   bool Intersects(const TRect& r) const;
   bool Contains(TPoint p) const;

@@ -3,19 +3,29 @@
 
 std::vector<const TCanvasOp*> TRecordingCanvas::OpsOf(TCanvasOpKind kind) const {
   std::vector<const TCanvasOp*> out;
-  for (const TCanvasOp& op : Ops_)
+  for (const TCanvasOp& op : Ops())
     if (op.Kind == kind) out.push_back(&op);
   return out;
 }
 
 void TRecordingCanvas::Clear() {
-  Ops_.clear();
+  Used_ = 0;
   Counts_.fill(0);
 }
 
 TCanvasOp& TRecordingCanvas::Record(TCanvasOpKind kind) {
   ++Counts_[size_t(kind)];
-  TCanvasOp& op = Ops_.emplace_back();
+  if (Used_ == Ops_.size()) Ops_.emplace_back();
+  TCanvasOp& op = Ops_[Used_++];
+  // As a new op, with the buffers kept.
+  op.Rect = op.SrcRect = {};
+  op.From = op.To = {};
+  op.Bytes.clear();
+  op.Advances.clear();
+  op.Points.clear();
+  op.Region.Clear();
+  op.Pattern = {};
+  op.Op = TRasterOp::Copy;
   op.Kind = kind;
   op.Font = Font_.get();
   op.Color = TextColor_;
@@ -96,21 +106,21 @@ void TRecordingCanvas::DrawImage(const TRect& dst, const TImageData& image) {
 
 void TRecordingCanvas::SetClip(const TRegion* region) {
   TCanvasOp& op = Record(TCanvasOpKind::SetClip);
+  HasClip_ = region != nullptr;
   if (region) {
     op.Region = *region;
     Clip_ = *region;
-  } else {
-    Clip_.reset();
   }
 }
 
 void TRecordingCanvas::IntersectClip(const TRect& r) {
   Record(TCanvasOpKind::IntersectClip).Rect = r;
   TRegion next;
-  if (!Clip_) {
+  if (!HasClip_) {
     next.Add(r);
   } else {
-    for (const TRect& own : Clip_->Rects()) next.Add(IntersectRects(own, r));
+    for (const TRect& own : Clip_.Rects()) next.Add(IntersectRects(own, r));
   }
   Clip_ = next;
+  HasClip_ = true;
 }

@@ -33,7 +33,7 @@ class TRecordingCanvas : public ICanvas {
                             TCanvasKind kind = TCanvasKind::Recording)
       : Width_(width), Height_(height), Dpi_(dpi), Kind_(kind) {}
 
-  const std::vector<TCanvasOp>& Ops() const { return Ops_; }
+  std::span<const TCanvasOp> Ops() const { return {Ops_.data(), Used_}; }
   int Count(TCanvasOpKind kind) const { return Counts_[size_t(kind)]; }
   // The recorded ops of one kind, in order.
   std::vector<const TCanvasOp*> OpsOf(TCanvasOpKind kind) const;
@@ -60,18 +60,22 @@ class TRecordingCanvas : public ICanvas {
   void DrawImage(const TRect& dst, const TImageData& image) override;
   void SetClip(const TRegion* region) override;
   void IntersectClip(const TRect& r) override;
-  std::optional<TRegion> GetClip() const override { return Clip_; }
+  std::optional<TRegion> GetClip() const override { return HasClip_ ? std::optional<TRegion>(Clip_) : std::nullopt; }
   TImageData Snapshot() const override { return {}; }
 
  private:
   TCanvasOp& Record(TCanvasOpKind kind);
+  // Ops_[0, Used_) are the recorded ones; those after keep their buffers for the next recording,
+  // so that a canvas cleared after every keystroke does not allocate again.
   std::vector<TCanvasOp> Ops_;
+  size_t Used_ = 0;
   std::array<int, size_t(TCanvasOpKind::Count)> Counts_{};
   int32_t Width_, Height_, Dpi_;
   TCanvasKind Kind_;
   std::shared_ptr<const IFont> Font_;
   TColorRef TextColor_ = 0;
-  std::optional<TRegion> Clip_;
+  TRegion Clip_;
+  bool HasClip_ = false;
 };
 
 class TRecordingCanvasFactory : public ICanvasFactory {

@@ -2,6 +2,7 @@
 #include "platform/fake/view_host_fake.h"
 
 #include <algorithm>
+#include <charconv>
 
 int TFakeViewHost::Count(const std::string& prefix) const {
   return int(std::count_if(Log.begin(), Log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
@@ -28,11 +29,22 @@ void TFakeViewHost::SetScrollBar(TScrollAxis axis, int32_t position, int32_t max
 
 void TFakeViewHost::InvalidateAll() {
   PaintPending = true;
+  Dirty = TRegion({Origin.X, Origin.Y, Origin.X + Width, Origin.Y + Height});
   Log.push_back("invalidate");
 }
 
 void TFakeViewHost::ScrollContent(int32_t dx, int32_t dy) {
   PaintPending = true;
+  // What waited moves with the pixels; the strips uncovered wait too.
+  const TRect all{Origin.X, Origin.Y, Origin.X + Width, Origin.Y + Height};
+  TRegion moved;
+  for (const TRect& r : Dirty.Rects())
+    moved.Add(IntersectRects({r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}, all));
+  if (dy > 0) moved.Add({all.Left, all.Top, all.Right, std::min(all.Bottom, all.Top + dy)});
+  if (dy < 0) moved.Add({all.Left, std::max(all.Top, all.Bottom + dy), all.Right, all.Bottom});
+  if (dx > 0) moved.Add({all.Left, all.Top, std::min(all.Right, all.Left + dx), all.Bottom});
+  if (dx < 0) moved.Add({std::max(all.Left, all.Right + dx), all.Top, all.Right, all.Bottom});
+  Dirty = moved;
   Log.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy));
 }
 
@@ -41,12 +53,19 @@ void TFakeViewHost::UpdateNow() {
   if (PaintPending && OnPaint) {
     PaintPending = false;
     OnPaint();
+    Dirty = TRegion();
   }
 }
 
 void TFakeViewHost::RepaintNow(const TRect& r) {
-  Log.push_back("repaint " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) +
-                " " + std::to_string(r.Bottom));
+  // Once per keystroke in the typing benchmarks: one buffer, not eight strings.
+  char line[64] = "repaint";
+  char* end = line + 7;
+  for (const int32_t v : {r.Left, r.Top, r.Right, r.Bottom}) {
+    *end++ = ' ';
+    end = std::to_chars(end, line + sizeof line, v).ptr;
+  }
+  Log.emplace_back(line, end);
 }
 
 void TFakeViewHost::CreateCaret(int32_t width, int32_t height) {

@@ -57,4 +57,7 @@ class TFakeViewHost : public IViewHost {
   // Run by UpdateNow and RepaintNow while invalidations wait: the window's paint handler.
   std::function<void()> OnPaint;
   bool PaintPending = false;
+  // What waits to be painted, in window coordinates: everything after InvalidateAll, the strip a
+  // scroll uncovers. UpdateNow empties it after OnPaint.
+  TRegion Dirty;
 };

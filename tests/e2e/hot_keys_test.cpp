@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <string>
 
 #include "document/document.h"
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
+#include "platform/qt/canvas_qt.h"
 #include "platform/qt/view_host_qt.h"
 #include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
@@ -93,6 +95,34 @@ TEST(EndToEndKeys, GoingToTheLastEditAndTheFunctionListAtTheCaret) {
   EXPECT_EQ(list->pos(), below);
   list->close();
   app.ProcessEvents();
+}
+
+// Typing on past the window's last line scrolls by moving the pixels that stay: what the window
+// shows then must be what painting it all afresh shows.
+TEST(EndToEndKeys, TypingPastTheLastLineShowsWhatAWholeRepaintShows) {
+  const std::vector<std::string> args = ArgsWithAFile();
+  if (args.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(args);
+  TDocument& doc = *app.ActiveDocument();
+  TDocumentView& v = *doc.DocView;
+  auto* window = dynamic_cast<TQtViewHost*>(v.Host());
+  ASSERT_NE(window, nullptr);
+  app.SetCaret(0, 0);
+  const int32_t top = v.ScrollPos.Y;
+  int scrolls = 0;
+  for (int i = 0; i < 200 && scrolls < 6; ++i) {
+    const int32_t before = v.ScrollPos.Y;
+    app.TypeText("line " + std::to_string(i) + " of the typing");
+    app.Key(0x0D);
+    if (v.ScrollPos.Y != before) ++scrolls;
+  }
+  ASSERT_GT(v.ScrollPos.Y, top);
+  app.ProcessEvents();
+  auto* canvas = dynamic_cast<TQtImageCanvas*>(window->WindowCanvas());
+  ASSERT_NE(canvas, nullptr);
+  const QImage scrolled = canvas->Image().copy();
+  v.RepaintView();
+  EXPECT_TRUE(canvas->Image() == scrolled);
 }
 
 // Tab belongs to the text; Ctrl+Tab goes on to the next document window.
