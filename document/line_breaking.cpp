@@ -334,6 +334,48 @@ inline bool TLineBreaker::AddChar(uint8_t c, int32_t width, int32_t chAscent, in
   return true;
 }
 
+bool TLineBreaker::TakeFittingChars(const uint8_t* p) {
+  TParLine& l = *Line_;
+  const TSharedFont& f = *Font_;
+  const bool italic = f.Metrics.Italic;
+  std::vector<uint32_t>& charX = l.CharX;
+  int32_t x = EndX();
+  int32_t i = I_, count = l.CharCount;
+  int32_t breakAt = -1, breakLength = 0;
+  while (i < Remaining_) {
+    const uint8_t c = p[i];
+    if (c == 0) break;
+    const int32_t width = f.Widths[c] + Spacing_;
+    if (int64_t(LineWidth_) < int64_t(width) + x) break;
+    const uint32_t end = EncodeCharX(x + ((width < 0 || c == scOptionalHyphen) ? 0 : width), italic);
+    charX.push_back(end);
+    x = DecodeCharX(end);
+    ++count;
+    ++i;
+    if (IsLineBreakAfterChar(c)) {
+      breakAt = count;
+      breakLength = i;
+    }
+  }
+  if (i == I_) return false;
+  if (l.CharCount == 0) {
+    l.Ascent = l.TextAscent = f.Ascent;
+    l.Descent = f.Descent;
+  } else {
+    l.Ascent = std::max(l.Ascent, f.Ascent);
+    l.TextAscent = std::max(l.TextAscent, f.Ascent);
+    l.Descent = std::max(l.Descent, f.Descent);
+  }
+  l.CharCount = count;
+  I_ = i;
+  if (breakAt >= 0) {
+    BreakAt_ = breakAt;
+    Saved_ = false;
+    BreakTextLength_ = breakLength;
+  }
+  return true;
+}
+
 void TLineBreaker::TakeAttributeTag(uint8_t kind, int32_t value) {
   SaveState();
   TParLine& l = *Line_;
@@ -471,6 +513,8 @@ void TLineBreaker::BreakLine(TParLine& line, TLineCursor& cursor) {
     if (c != 0) {
       ApplyBulletRule();
       SelectIfDirty();
+      // Most text is runs of plain characters in one font: they go in at once.
+      if (!Pairs_ && TakeFittingChars(p)) continue;
       const int32_t k = (line.CharCount >= 1 && Pairs_) ? GetKernAmount(Pairs_, PlainAt(line.CharCount - 1), c) : 0;
       const TSharedFont& f = *Font_;
       if (!AddChar(c, f.Widths[c] + Spacing_, f.Ascent, f.Ascent, f.Descent, k, 1)) return FinishTab(TTabEnd::LineGoesOn);
