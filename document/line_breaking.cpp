@@ -337,26 +337,39 @@ inline bool TLineBreaker::AddChar(uint8_t c, int32_t width, int32_t chAscent, in
 bool TLineBreaker::TakeFittingChars(const uint8_t* p) {
   TParLine& l = *Line_;
   const TSharedFont& f = *Font_;
-  const bool italic = f.Metrics.Italic;
-  std::vector<uint32_t>& charX = l.CharX;
   int32_t x = EndX();
-  int32_t i = I_, count = l.CharCount;
+  // Boundaries from 0 up to the line width need no sign in their encoding; lines that start left
+  // of the margin go the general way.
+  if (x < 0 || LineWidth_ >= 0x40000000) return false;
+  const uint32_t flag = EncodeCharX(0, f.Metrics.Italic);
+  const int32_t* widths = f.Widths;
+  const int32_t spacing = Spacing_, limit = LineWidth_, end = Remaining_;
+  std::vector<uint32_t>& charX = l.CharX;
+  // Filled on the stack and appended in blocks: the loop then keeps everything in registers.
+  constexpr int32_t Block = 256;
+  uint32_t block[Block];
+  int32_t n = 0, i = I_, count = l.CharCount;
   int32_t breakAt = -1, breakLength = 0;
-  while (i < Remaining_) {
+  while (i < end) {
     const uint8_t c = p[i];
     if (c == 0) break;
-    const int32_t width = f.Widths[c] + Spacing_;
-    if (int64_t(LineWidth_) < int64_t(width) + x) break;
-    const uint32_t end = EncodeCharX(x + ((width < 0 || c == scOptionalHyphen) ? 0 : width), italic);
-    charX.push_back(end);
-    x = DecodeCharX(end);
-    ++count;
+    const int32_t width = widths[c] + spacing;
+    if (int64_t(limit) < int64_t(width) + x) break;
+    if (width > 0 && c != scOptionalHyphen) x += width;
+    block[n++] = uint32_t(x) | flag;
     ++i;
     if (IsLineBreakAfterChar(c)) {
-      breakAt = count;
+      breakAt = count + n;
       breakLength = i;
     }
+    if (n == Block) {
+      charX.insert(charX.end(), block, block + n);
+      count += n;
+      n = 0;
+    }
   }
+  charX.insert(charX.end(), block, block + n);
+  count += n;
   if (i == I_) return false;
   if (l.CharCount == 0) {
     l.Ascent = l.TextAscent = f.Ascent;
