@@ -89,14 +89,15 @@ class TUndoTextScanner {
 };
 
 // The undo text of paragraphs in a row: their bytes, each with its boundary and a format record
-// where the format changes. Measured first, so that the text grows once.
-void AppendParagraphs(TFlexibleString& text, const TDocument& doc, int32_t from, int32_t to, int32_t firstOffset) {
+// where the format changes, then Tail. Measured first, so that the text grows once.
+void AppendParagraphs(TFlexibleString& text, const TDocument& doc, int32_t from, int32_t to, int32_t firstOffset,
+                      std::string_view tail = {}) {
   auto bytesOf = [&](int32_t i) {
     const TParagraph& p = *doc.GetParagraph(i);
     const int32_t start = i == from ? std::min(firstOffset, p.Text.GetLength()) : 0;
     return std::string_view(reinterpret_cast<const char*>(p.Text.Bytes()) + start, size_t(p.Text.GetLength() - start));
   };
-  int64_t total = text.GetLength();
+  int64_t total = int64_t(text.GetLength()) + int64_t(tail.size());
   const TParFormatAttrs* written = nullptr;
   for (int32_t i = from; i < to; ++i) {
     const TParagraph& p = *doc.GetParagraph(i);
@@ -121,6 +122,7 @@ void AppendParagraphs(TFlexibleString& text, const TDocument& doc, int32_t from,
     at += 1 + ParFormatBytes;
     written = &p.Format;
   }
+  if (!tail.empty()) std::memcpy(out + at, tail.data(), tail.size());
 }
 
 // One paragraph's share of the undo text: a view into it, or its own copy where a mark had to be
@@ -470,12 +472,11 @@ void TInsertDeleteOperation::DeleteAcross(TDocUpdateInfo& update) {
   doc.SaveDeletionFormats({Place(StartPar, StartPos), Place(EndPar, EndPos)});
   const TCharFormatAttrs f1 = doc.InsertionFormats[3], f2 = doc.InsertionFormats[4];
   const int32_t a = AfterChar(first, StartPos), c = AtChar(first, StartPos);
-  Text = TFlexibleString();
-  AppendParagraphs(Text, doc, StartPar, EndPar, a);
-  // The last paragraph's text up to EndPos with the tags before it: inserted at the start of a
-  // paragraph, they give the character at EndPos its format again.
+  // After the whole paragraphs, the last one's text up to EndPos with the tags before it: inserted
+  // at the start of a paragraph, they give the character at EndPos its format again.
   const int32_t e = AtChar(last, EndPos);
-  Text.AppendBytes(last.Text.Bytes(), e);
+  Text = TFlexibleString();
+  AppendParagraphs(Text, doc, StartPar, EndPar, a, Bytes(last, 0, e));
   // The first paragraph keeps its text before StartPos; the rest of the last paragraph joins it
   // after tags that give it back its own format; the joined paragraph has the last one's format.
   std::string joined(Bytes(first, 0, c));
