@@ -240,10 +240,11 @@ void SetInsertionLanguage(TDocument& doc, int32_t fontIndex, int32_t& language, 
 void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, int32_t parMarkCount,
                   TDocUpdateInfo& update, TOperation* op) {
   (void)parMarkCount;  // the step counts the boundaries of the text itself
-  std::string tagged(text);
-  if (!(flags & efEndsWithRestoringTags)) AppendFormatTags(tagged, doc.InsertionFormats[1], nullptr);
+  // The restoring tags go straight into the step's text: a long paste is copied once.
+  std::string restoring;
+  if (!(flags & efEndsWithRestoringTags)) AppendFormatTags(restoring, doc.InsertionFormats[1], nullptr);
   TDocUpdateInfo u = EmptyDocUpdateInfo;
-  auto step = InsertTextStep(doc, at.Par, at.Pos, tagged, u, !(flags & efNotOwner));
+  auto step = InsertTextStep(doc, at.Par, at.Pos, text, u, !(flags & efNotOwner), restoring);
   const TParPoint end{step->EndPar, step->EndPos};
   Fold(update, u);
   Record(op, std::move(step));

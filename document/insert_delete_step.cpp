@@ -43,7 +43,7 @@ std::string MarkTag() {
   return {reinterpret_cast<const char*>(tag), FormatTagSize};
 }
 
-bool EndsWithMark(const std::string& encoded) {
+bool EndsWithMark(std::string_view encoded) {
   if (encoded.size() < size_t(FormatTagSize)) return false;
   const auto* t = reinterpret_cast<const uint8_t*>(encoded.data()) + encoded.size() - FormatTagSize;
   if (t[0] != 0) return false;
@@ -64,53 +64,112 @@ std::string DifferenceTags(const TCharFormatAttrs& from, const TCharFormatAttrs&
   return s;
 }
 
-void AppendParagraph(TFlexibleString& text, std::string_view encoded, const TParFormatAttrs& format,
-                     const TParFormatAttrs*& written) {
-  text.AppendBytes(encoded.data(), int32_t(encoded.size()));
-  text.AppendByte(UndoParBoundary);
-  if (written && *written == format) return;
-  uint8_t record[1 + ParFormatBytes];
-  record[0] = UndoParFormat;
-  StoreParFormat(format, record + 1);
-  text.AppendBytes(record, int32_t(sizeof record));
-  written = &format;
+// Finds the bytes of undo text that mean something: a tag's leading 0 and the boundary byte.
+// Everything between them is plain characters, skipped with memchr; each byte is looked at once
+// per kind however the two interleave.
+class TUndoTextScanner {
+ public:
+  TUndoTextScanner(const uint8_t* text, int32_t length) : T_(text), Len_(length) {}
+  // The first index from I on holding 0 or a boundary; the length when there is none.
+  int32_t Next(int32_t i) {
+    if (Zero_ < i) Zero_ = Find(0, i);
+    if (Boundary_ < i) Boundary_ = Find(UndoParBoundary, i);
+    return std::min(Zero_, Boundary_);
+  }
+
+ private:
+  int32_t Find(uint8_t b, int32_t from) const {
+    if (from >= Len_) return Len_;
+    const void* z = std::memchr(T_ + from, b, size_t(Len_ - from));
+    return z ? int32_t(static_cast<const uint8_t*>(z) - T_) : Len_;
+  }
+  const uint8_t* T_;
+  int32_t Len_;
+  int32_t Zero_ = -1, Boundary_ = -1;
+};
+
+// The undo text of paragraphs in a row: their bytes, each with its boundary and a format record
+// where the format changes, then Tail. Measured first, so that the text grows once.
+void AppendParagraphs(TFlexibleString& text, const TDocument& doc, int32_t from, int32_t to, int32_t firstOffset,
+                      std::string_view tail = {}) {
+  auto bytesOf = [&](int32_t i) {
+    const TParagraph& p = *doc.GetParagraph(i);
+    const int32_t start = i == from ? std::min(firstOffset, p.Text.GetLength()) : 0;
+    return std::string_view(reinterpret_cast<const char*>(p.Text.Bytes()) + start, size_t(p.Text.GetLength() - start));
+  };
+  int64_t total = int64_t(text.GetLength()) + int64_t(tail.size());
+  const TParFormatAttrs* written = nullptr;
+  for (int32_t i = from; i < to; ++i) {
+    const TParagraph& p = *doc.GetParagraph(i);
+    total += int64_t(bytesOf(i).size()) + 1;
+    if (!written || !(*written == p.Format)) total += 1 + ParFormatBytes;
+    written = &p.Format;
+  }
+  if (total > INT32_MAX) throw std::length_error("text step too long");
+  int32_t at = text.GetLength();
+  text.SetLength(int32_t(total));
+  uint8_t* out = text.Bytes();
+  written = nullptr;
+  for (int32_t i = from; i < to; ++i) {
+    const TParagraph& p = *doc.GetParagraph(i);
+    const std::string_view b = bytesOf(i);
+    std::memcpy(out + at, b.data(), b.size());
+    at += int32_t(b.size());
+    out[at++] = UndoParBoundary;
+    if (written && *written == p.Format) continue;
+    out[at] = UndoParFormat;
+    StoreParFormat(p.Format, out + at + 1);
+    at += 1 + ParFormatBytes;
+    written = &p.Format;
+  }
+  if (!tail.empty()) std::memcpy(out + at, tail.data(), tail.size());
 }
 
-// One paragraph's share of the undo text.
+// One paragraph's share of the undo text: a view into it, or its own copy where a mark had to be
+// added.
 struct TPart {
-  std::string Encoded;
+  std::string_view Bytes;
+  std::string Own;
   bool HasFormat = false;
   TParFormatAttrs Format{};
+  std::string_view Encoded() const { return Own.empty() ? Bytes : std::string_view(Own); }
 };
 
 // Splits undo text at its boundaries (bytes 29 outside tags); one part more than boundaries. A
-// format record cut short ends the text.
-std::vector<TPart> SplitParts(const TFlexibleString& text) {
-  std::vector<TPart> parts(1);
+// format record cut short ends the text. The parts point into Text.
+std::vector<TPart> SplitParts(const TFlexibleString& text, int32_t expectedBoundaries) {
+  std::vector<TPart> parts;
+  parts.reserve(size_t(std::max(0, expectedBoundaries)) + 1);
+  parts.emplace_back();
   const uint8_t* t = text.Bytes();
   const int32_t len = text.GetLength();
+  auto view = [&](int32_t from, int32_t to) { return std::string_view(reinterpret_cast<const char*>(t) + from, size_t(to - from)); };
+  TUndoTextScanner scan(t, len);
+  int32_t start = 0;
   for (int32_t i = 0; i < len;) {
+    i = scan.Next(i);
+    if (i >= len) break;
     if (t[i] == 0) {
-      const int32_t n = std::min(FormatTagSize, len - i);
-      parts.back().Encoded.append(reinterpret_cast<const char*>(t + i), size_t(n));
-      i += n;
-    } else if (t[i] == UndoParBoundary) {
-      ++i;
-      TPart& ended = parts.back();
-      if (i < len && t[i] == UndoParFormat) {
-        if (i + 1 + ParFormatBytes > len) {
-          parts.emplace_back();
-          break;
-        }
-        ended.HasFormat = true;
-        ended.Format = LoadParFormat(t + i + 1);
-        i += 1 + ParFormatBytes;
-      }
-      parts.emplace_back();
-    } else {
-      parts.back().Encoded.push_back(char(t[i++]));
+      i += std::min(FormatTagSize, len - i);
+      continue;
     }
+    TPart& ended = parts.back();
+    ended.Bytes = view(start, i);
+    ++i;
+    if (i < len && t[i] == UndoParFormat) {
+      if (i + 1 + ParFormatBytes > len) {
+        parts.emplace_back();
+        start = len;
+        break;
+      }
+      ended.HasFormat = true;
+      ended.Format = LoadParFormat(t + i + 1);
+      i += 1 + ParFormatBytes;
+    }
+    parts.emplace_back();
+    start = i;
   }
+  parts.back().Bytes = view(std::min(start, len), len);
   return parts;
 }
 
@@ -119,13 +178,16 @@ template <class F>
 void ForEachObject(const TFlexibleString& text, F f) {
   const uint8_t* t = text.Bytes();
   const int32_t len = text.GetLength();
+  TUndoTextScanner scan(t, len);
   for (int32_t i = 0; i < len;) {
+    i = scan.Next(i);
+    if (i >= len) return;
     if (t[i] == 0) {
       if (i + FormatTagSize > len) return;
       const TFormatTag tag = TFormatTag::Read(t + i);
       if (tag.Kind == tagPicture || tag.Kind == tagOleObject) f(tag.Value);
       i += FormatTagSize;
-    } else if (t[i] == UndoParBoundary && i + 1 < len && t[i + 1] == UndoParFormat) {
+    } else if (i + 1 < len && t[i + 1] == UndoParFormat) {
       i += 2 + ParFormatBytes;
     } else {
       ++i;
@@ -137,15 +199,16 @@ void ForEachObject(const TFlexibleString& text, F f) {
 int32_t CountBoundaries(const TFlexibleString& text) {
   const uint8_t* t = text.Bytes();
   const int32_t len = text.GetLength();
+  TUndoTextScanner scan(t, len);
   int32_t n = 0;
   for (int32_t i = 0; i < len;) {
+    i = scan.Next(i);
+    if (i >= len) break;
     if (t[i] == 0) {
       i += FormatTagSize;
-    } else if (t[i] == UndoParBoundary) {
+    } else {
       ++n;
       i += i + 1 < len && t[i + 1] == UndoParFormat ? 2 + ParFormatBytes : 1;
-    } else {
-      ++i;
     }
   }
   return n;
@@ -153,11 +216,15 @@ int32_t CountBoundaries(const TFlexibleString& text) {
 
 bool HoldsPageBreak(const TFlexibleString& text) {
   const uint8_t* t = text.Bytes();
-  for (int32_t i = 0; i + FormatTagSize <= text.GetLength(); ++i) {
-    if (t[i] != 0) continue;
+  const int32_t len = text.GetLength();
+  for (int32_t i = 0; i + FormatTagSize <= len;) {
+    const void* z = std::memchr(t + i, 0, size_t(len - i));
+    if (!z) return false;
+    i = int32_t(static_cast<const uint8_t*>(z) - t);
+    if (i + FormatTagSize > len) return false;
     const TFormatTag tag = TFormatTag::Read(t + i);
     if (tag.Kind == tagSpecialChar && (tag.Value & 0xFF) == scPageBreak) return true;
-    i += FormatTagSize - 1;
+    i += FormatTagSize;
   }
   return false;
 }
@@ -405,16 +472,11 @@ void TInsertDeleteOperation::DeleteAcross(TDocUpdateInfo& update) {
   doc.SaveDeletionFormats({Place(StartPar, StartPos), Place(EndPar, EndPos)});
   const TCharFormatAttrs f1 = doc.InsertionFormats[3], f2 = doc.InsertionFormats[4];
   const int32_t a = AfterChar(first, StartPos), c = AtChar(first, StartPos);
-  Text = TFlexibleString();
-  const TParFormatAttrs* written = nullptr;
-  for (int32_t i = StartPar; i < EndPar; ++i) {
-    const TParagraph& p = *doc.GetParagraph(i);
-    AppendParagraph(Text, Bytes(p, i == StartPar ? a : 0, p.Text.GetLength()), p.Format, written);
-  }
-  // The last paragraph's text up to EndPos with the tags before it: inserted at the start of a
-  // paragraph, they give the character at EndPos its format again.
+  // After the whole paragraphs, the last one's text up to EndPos with the tags before it: inserted
+  // at the start of a paragraph, they give the character at EndPos its format again.
   const int32_t e = AtChar(last, EndPos);
-  Text.AppendBytes(last.Text.Bytes(), e);
+  Text = TFlexibleString();
+  AppendParagraphs(Text, doc, StartPar, EndPar, a, Bytes(last, 0, e));
   // The first paragraph keeps its text before StartPos; the rest of the last paragraph joins it
   // after tags that give it back its own format; the joined paragraph has the last one's format.
   std::string joined(Bytes(first, 0, c));
@@ -423,8 +485,7 @@ void TInsertDeleteOperation::DeleteAcross(TDocUpdateInfo& update) {
   first.SetEncodedText(joined);
   first.Format = last.Format;
   first.Reformat(false);
-  TQuickList& list = doc.ParagraphList();
-  for (int32_t i = EndPar; i > StartPar; --i) list.FreeAndDelete<TParagraph>(i);
+  doc.ParagraphList().FreeSameClassRange<TParagraph>(StartPar + 1, EndPar - StartPar);
   Renumber(doc, StartPar);
   if (TParReformatingManager* q = doc.ReformatingManager()) {
     q->ParagraphsRemoved(StartPar + 1, ParMarkCount);
@@ -441,26 +502,23 @@ void TInsertDeleteOperation::DeleteToEnd(TDocUpdateInfo& update) {
     throw std::invalid_argument("whole paragraphs are deleted to the end only from the start of a later paragraph");
   SetRepaginateFrom(doc, update, StartPar);
   Text = TFlexibleString();
-  const TParFormatAttrs* written = nullptr;
-  for (int32_t i = StartPar; i < count; ++i) {
-    const TParagraph& p = *doc.GetParagraph(i);
-    AppendParagraph(Text, Bytes(p, 0, p.Text.GetLength()), p.Format, written);
-  }
+  AppendParagraphs(Text, doc, StartPar, count, 0);
   ParMarkCount = count - StartPar;
   EndPar = count;
   EndPos = 0;
-  TQuickList& list = doc.ParagraphList();
-  for (int32_t i = count - 1; i >= StartPar; --i) list.FreeAndDelete<TParagraph>(i);
+  doc.ParagraphList().FreeSameClassRange<TParagraph>(StartPar, count - StartPar);
   if (TParReformatingManager* q = doc.ReformatingManager()) q->ParagraphsRemoved(StartPar, ParMarkCount);
 }
 
 void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
   TDocument& doc = Document;
-  std::vector<TPart> parts = SplitParts(Text);
+  std::vector<TPart> parts = SplitParts(Text, ParMarkCount);
   ParMarkCount = int32_t(parts.size()) - 1;
   const std::string mark = MarkTag();
-  for (int32_t k = 0; k < ParMarkCount; ++k)
-    if (!EndsWithMark(parts[size_t(k)].Encoded)) parts[size_t(k)].Encoded += mark;
+  for (int32_t k = 0; k < ParMarkCount; ++k) {
+    TPart& part = parts[size_t(k)];
+    if (!EndsWithMark(part.Bytes)) part.Own = std::string(part.Bytes) + mark;
+  }
   TQuickList& list = doc.ParagraphList();
   const int32_t count = doc.GetParagraphCount();
 
@@ -472,7 +530,7 @@ void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
     for (int32_t k = 0; k < ParMarkCount; ++k) {
       auto* p = new TParagraph(&doc);
       p->Format = parts[size_t(k)].HasFormat ? parts[size_t(k)].Format : previous->Format;
-      p->SetEncodedText(parts[size_t(k)].Encoded);
+      p->SetEncodedText(parts[size_t(k)].Encoded());
       list.Add(p);
       previous = p;
     }
@@ -487,22 +545,36 @@ void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
   const int32_t a = AfterChar(first, StartPos);
   const std::string tail(Bytes(first, a, first.Text.GetLength()));
   const TParFormatAttrs oldFormat = first.Format;
-  first.SetEncodedText(std::string(Bytes(first, 0, a)) + parts[0].Encoded);
-  if (parts[0].HasFormat) first.Format = parts[0].Format;
-  first.Reformat(false);
-  const TParagraph* previous = &first;
+  // The new paragraphs are made first and go into the list at once: one shift of the paragraphs
+  // after them, however many there are.
+  std::vector<std::unique_ptr<TParagraph>> made;
+  made.reserve(size_t(ParMarkCount));
+  const TParFormatAttrs* previous = parts[0].HasFormat ? &parts[0].Format : &first.Format;
   for (int32_t k = 1; k <= ParMarkCount; ++k) {
-    auto* p = new TParagraph(&doc);
+    auto p = std::make_unique<TParagraph>(&doc);
     const TPart& part = parts[size_t(k)];
     const bool isLast = k == ParMarkCount;
-    p->Format = isLast ? oldFormat : part.HasFormat ? part.Format : previous->Format;
-    p->SetEncodedText(isLast ? part.Encoded + tail : part.Encoded);
-    list.Insert(StartPar + k, p);
-    previous = p;
+    p->Format = isLast ? oldFormat : part.HasFormat ? part.Format : *previous;
+    if (isLast) {
+      std::string last(part.Encoded());
+      last += tail;
+      p->SetEncodedText(last);
+    } else {
+      p->SetEncodedText(part.Encoded());
+    }
+    previous = &p->Format;
+    made.push_back(std::move(p));
   }
+  std::string joined(Bytes(first, 0, a));
+  joined += parts[0].Encoded();
+  first.SetEncodedText(joined);
+  if (parts[0].HasFormat) first.Format = parts[0].Format;
+  first.Reformat(false);
+  list.InsertSpace(StartPar + 1, ParMarkCount);
+  for (int32_t k = 0; k < ParMarkCount; ++k) list.SetItem(StartPar + 1 + k, made[size_t(k)].release());
   Renumber(doc, StartPar);
   EndPar = StartPar + ParMarkCount;
-  const std::string& rest = parts.back().Encoded;
+  const std::string_view rest = parts.back().Encoded();
   EndPos = CountPlainChars(reinterpret_cast<const uint8_t*>(rest.data()), int32_t(rest.size()));
   if (TParReformatingManager* q = doc.ReformatingManager()) {
     q->ParagraphsInserted(StartPar + 1, ParMarkCount);
@@ -517,12 +589,15 @@ void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
 }
 
 std::unique_ptr<TInsertDeleteOperation> InsertTextStep(TDocument& doc, int32_t par, int32_t pos, std::string_view text,
-                                                       TDocUpdateInfo& update, bool ownsObjects) {
+                                                       TDocUpdateInfo& update, bool ownsObjects, std::string_view suffix) {
   auto step = std::make_unique<TInsertDeleteOperation>(doc, false);
   step->StartPar = par;
   step->StartPos = pos;
   step->OwnsObjects = ownsObjects;
-  step->Text.SetBytes(text.data(), int32_t(text.size()));
+  if (int64_t(text.size()) + int64_t(suffix.size()) > INT32_MAX) throw std::length_error("text step too long");
+  step->Text.SetLength(int32_t(text.size() + suffix.size()));
+  if (!text.empty()) std::memcpy(step->Text.Bytes(), text.data(), text.size());
+  if (!suffix.empty()) std::memcpy(step->Text.Bytes() + text.size(), suffix.data(), suffix.size());
   update = EmptyDocUpdateInfo;
   step->Redo(update);
   return step;

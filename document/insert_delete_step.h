@@ -59,11 +59,13 @@ class TInsertDeleteOperation : public TSelfInvertingOperation {
   void PackObjects();
 };
 
-// Steps already run: the text (undo-text form, boundaries as byte 29) inserted at (Par, Pos), and
+// Steps already run: the text (undo-text form, boundaries as byte 29) followed by Suffix inserted
+// at (Par, Pos), and
 // the range from (StartPar, StartPos) to (EndPar, EndPos) deleted (EndPar equal to the paragraph
 // count: whole paragraphs from StartPar to the end).
 std::unique_ptr<TInsertDeleteOperation> InsertTextStep(TDocument& doc, int32_t par, int32_t pos, std::string_view text,
-                                                       TDocUpdateInfo& update, bool ownsObjects = true);
+                                                       TDocUpdateInfo& update, bool ownsObjects = true,
+                                                       std::string_view suffix = {});
 std::unique_ptr<TInsertDeleteOperation> DeleteTextStep(TDocument& doc, int32_t startPar, int32_t startPos,
                                                        int32_t endPar, int32_t endPos, TDocUpdateInfo& update,
                                                        bool ownsObjects = true);

@@ -334,6 +334,61 @@ inline bool TLineBreaker::AddChar(uint8_t c, int32_t width, int32_t chAscent, in
   return true;
 }
 
+bool TLineBreaker::TakeFittingChars(const uint8_t* p) {
+  TParLine& l = *Line_;
+  const TSharedFont& f = *Font_;
+  int32_t x = EndX();
+  // Boundaries from 0 up to the line width need no sign in their encoding; lines that start left
+  // of the margin go the general way.
+  if (x < 0 || LineWidth_ >= 0x40000000) return false;
+  const uint32_t flag = EncodeCharX(0, f.Metrics.Italic);
+  const int32_t* widths = f.Widths;
+  const int32_t spacing = Spacing_, limit = LineWidth_, end = Remaining_;
+  std::vector<uint32_t>& charX = l.CharX;
+  // Filled on the stack and appended in blocks: the loop then keeps everything in registers.
+  constexpr int32_t Block = 256;
+  uint32_t block[Block];
+  int32_t n = 0, i = I_, count = l.CharCount;
+  int32_t breakAt = -1, breakLength = 0;
+  while (i < end) {
+    const uint8_t c = p[i];
+    if (c == 0) break;
+    const int32_t width = widths[c] + spacing;
+    if (int64_t(limit) < int64_t(width) + x) break;
+    if (width > 0 && c != scOptionalHyphen) x += width;
+    block[n++] = uint32_t(x) | flag;
+    ++i;
+    if (IsLineBreakAfterChar(c)) {
+      breakAt = count + n;
+      breakLength = i;
+    }
+    if (n == Block) {
+      charX.insert(charX.end(), block, block + n);
+      count += n;
+      n = 0;
+    }
+  }
+  charX.insert(charX.end(), block, block + n);
+  count += n;
+  if (i == I_) return false;
+  if (l.CharCount == 0) {
+    l.Ascent = l.TextAscent = f.Ascent;
+    l.Descent = f.Descent;
+  } else {
+    l.Ascent = std::max(l.Ascent, f.Ascent);
+    l.TextAscent = std::max(l.TextAscent, f.Ascent);
+    l.Descent = std::max(l.Descent, f.Descent);
+  }
+  l.CharCount = count;
+  I_ = i;
+  if (breakAt >= 0) {
+    BreakAt_ = breakAt;
+    Saved_ = false;
+    BreakTextLength_ = breakLength;
+  }
+  return true;
+}
+
 void TLineBreaker::TakeAttributeTag(uint8_t kind, int32_t value) {
   SaveState();
   TParLine& l = *Line_;
@@ -471,6 +526,8 @@ void TLineBreaker::BreakLine(TParLine& line, TLineCursor& cursor) {
     if (c != 0) {
       ApplyBulletRule();
       SelectIfDirty();
+      // Most text is runs of plain characters in one font: they go in at once.
+      if (!Pairs_ && TakeFittingChars(p)) continue;
       const int32_t k = (line.CharCount >= 1 && Pairs_) ? GetKernAmount(Pairs_, PlainAt(line.CharCount - 1), c) : 0;
       const TSharedFont& f = *Font_;
       if (!AddChar(c, f.Widths[c] + Spacing_, f.Ascent, f.Ascent, f.Descent, k, 1)) return FinishTab(TTabEnd::LineGoesOn);

@@ -98,6 +98,9 @@ class TLineBreaker {
   // Returns false when the line ends before this character.
   [[gnu::always_inline]] inline bool AddChar(uint8_t c, int32_t width, int32_t chAscent, int32_t chTextAscent, int32_t chDescent, int32_t kern,
                int32_t bytes);
+  // The plain characters from the cursor on that fit without kerning, taken as AddChar takes
+  // them one at a time. False when the first one does not fit: AddChar decides what happens.
+  bool TakeFittingChars(const uint8_t* p);
   void WrapBack();
   void TakeAttributeTag(uint8_t kind, int32_t value);
   void TakeMark(uint8_t s);

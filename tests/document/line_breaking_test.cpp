@@ -45,6 +45,38 @@ TEST(LineBreaking, BreaksWhereTheTableSays) {
   }
 }
 
+// Kerning on (with no pair in the text) makes the breaker measure one character at a time; without
+// it runs of plain characters go in at once. Both must give the same lines.
+TEST(LineBreaking, PlainRunsBreakAsTheyDoCharacterByCharacter) {
+  const char* texts[] = {
+      "aaaa bbbb cccc dddd{P}",
+      "aaaa-bbbbbbbbbb cc-dd ee{P}",
+      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa{P}",
+      "aaaaaaaaaaaa   b  cccccccccccc     d{P}",
+      "aa{H}aaa{H}aaaaaaaa{c1}bb{c0}b ccc{N}dddddddd{P}",
+      "ab{T}cd{L}aaaaaaaaaaaaa{T}b{P}",
+      "aaaa {i1}bbbb cccc{i0} dddd{s48}ee ff{s24} gggggg{P}",
+  };
+  for (const char* text : texts) {
+    for (const int32_t firstIndent : {0, -720, 360}) {
+      LayoutFixture f;
+      f.LayoutEncoded(Encode("{P}"), 1);
+      for (int32_t k : {0, 1}) f.Par(k).Format[paFirstIndent] = firstIndent;
+      const TParagraph& runs = f.LayoutEncoded(Encode(text), 0);
+      const TParagraph& single = f.LayoutEncoded(Tag(tagKerning, 1) + Encode(text), 1);
+      ASSERT_EQ(runs.GetLineCount(), single.GetLineCount()) << text << " indent " << firstIndent;
+      for (int32_t i = 0; i < runs.GetLineCount(); ++i) {
+        const TParLine &a = *runs.GetLine(i), &b = *single.GetLine(i);
+        EXPECT_EQ(RawX(a), RawX(b)) << text << " indent " << firstIndent << " line " << i;
+        EXPECT_EQ(a.PlainOffset, b.PlainOffset) << text << " line " << i;
+        EXPECT_EQ(a.Height, b.Height) << text << " line " << i;
+        EXPECT_EQ(a.Ascent, b.Ascent) << text << " line " << i;
+        EXPECT_EQ(a.Descent, b.Descent) << text << " line " << i;
+      }
+    }
+  }
+}
+
 TEST(LineBreaking, BoundariesAreExactEighths) {
   LayoutFixture f;
   // The optional hyphen is invisible inside a line and hyphen-wide where the line breaks.

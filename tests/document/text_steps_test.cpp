@@ -130,6 +130,41 @@ TEST(InsertDeleteStep, PlacesOutsideTheDocumentAreRefusedAndBadUndoTextLosesNoth
   EXPECT_EQ(f.Text(), "ox/ne/two");
 }
 
+// Undo text is split at boundary bytes outside tags and format records: the same byte inside a
+// tag's value or a format record splits nothing, and the parts come back byte for byte.
+TEST(InsertDeleteStep, BoundaryBytesInsideTagsAndFormatRecordsSplitNothing) {
+  HistoryFixture f;
+  f.Fill({"one{P}", "two{P}"});
+  TParFormatAttrs recorded = f.Par(0).Format;
+  recorded[paLeftIndent] = 29;
+  recorded[paFirstIndent] = 0x1E1D001D;
+  recorded[paRightIndent] = UndoParFormat;
+  uint8_t record[1 + ParFormatBytes];
+  record[0] = UndoParFormat;
+  StoreParFormat(recorded, record + 1);
+  const std::string text = test_text::Encode("a{c29}b{P}|") + std::string(reinterpret_cast<const char*>(record), sizeof record) +
+                           test_text::Encode("c{c7709}d|e");
+  const std::string before = f.Bytes();
+  const TParFormatAttrs oldFormat = f.Par(0).Format;
+  auto op = std::make_unique<TOperation>(*f.Doc, 220);
+  TDocUpdateInfo u;
+  auto step = InsertTextStep(*f.Doc, 0, 1, text, u);
+  EXPECT_EQ(step->ParMarkCount, 2);
+  f.Commit(std::move(step), u, 2, 1, op.get());
+  f.History().AddOperation(std::move(op));
+  ASSERT_EQ(f.Text(), "oab/cd/ene/two");
+  EXPECT_EQ(Canon("oa{c29}b{P}"), CanonicalEncoded(f.Par(0)));
+  EXPECT_EQ(Canon("c{c7709}d{P}"), CanonicalEncoded(f.Par(1)));  // the mark the part lacked
+  EXPECT_TRUE(f.Par(0).Format == recorded);
+  EXPECT_TRUE(f.Par(1).Format == recorded);
+  EXPECT_TRUE(f.Par(2).Format == oldFormat);
+  const std::string after = f.Bytes();
+  f.History().Undo();
+  EXPECT_EQ(f.Bytes(), before);
+  f.History().Redo();
+  EXPECT_EQ(f.Bytes(), after);
+}
+
 TEST(InsertDeleteStep, DeletingAPageBreakRepaginatesFromItsParagraph) {
   HistoryFixture f;
   f.Fill({"top{P}", "ab{G}cd{P}", "end{P}"});
