@@ -138,6 +138,12 @@ void FreeParFormatAttrsDC() { ParFormatAttrsCanvas.reset(); }
 
 namespace {
 
+// How many plain bytes from I on come before the next tag (a 0 byte), at most Limit.
+int32_t PlainRun(const uint8_t* p, int32_t i, int32_t len, int32_t limit) {
+  const void* tag = std::memchr(p + i, 0, size_t(len - i));
+  return std::min(tag ? int32_t(static_cast<const uint8_t*>(tag) - p) - i : len - i, limit);
+}
+
 // The state of painting one line; its steps are the methods below.
 struct TLinePainter {
   TLinePainter(const TParLine& line, ICanvas& dc, int32_t x, int32_t y)
@@ -250,8 +256,7 @@ void TLinePainter::Highlights() {
   for (int32_t i = 0; i < len && k < L.CharCount;) {
     if (p[i] != 0) {
       // Plain bytes up to the next tag are characters without a highlight change.
-      const void* tag = std::memchr(p + i, 0, size_t(len - i));
-      const int32_t run = std::min(tag ? int32_t(static_cast<const uint8_t*>(tag) - p) - i : len - i, L.CharCount - k);
+      const int32_t run = PlainRun(p, i, len, L.CharCount - k);
       k += run;
       i += run;
       continue;
@@ -293,8 +298,7 @@ void TLinePainter::Walk() {
         continue;
       }
       // Plain bytes up to the next tag or the line's last character go in at once.
-      const void* tag = std::memchr(p + i, 0, size_t(len - i));
-      const int32_t run = std::min(tag ? int32_t(static_cast<const uint8_t*>(tag) - p) - i : len - i, L.CharCount - k);
+      const int32_t run = PlainRun(p, i, len, L.CharCount - k);
       Scratch.Run.append(reinterpret_cast<const char*>(p + i), size_t(run));
       k += run;
       i += run;

@@ -377,8 +377,9 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
     // only the strip uncovered, as scrolling by the scroll bar does; any other scroll paints anew.
     const int32_t dy = view->ScrollPos.Y - scrollBefore.Y;
     if (view->ScrollPos.X != scrollBefore.X || dy != 0) {
-      if (!update.FullRepaint && view->ScrollPos.X == scrollBefore.X && int64_t(std::abs(dy)) * 100 < int64_t(view->ClientHeight()) * 85 &&
-          view->Host() && view->Host()->WindowCanvas())
+      const bool shortScroll = view->ScrollPos.X == scrollBefore.X &&
+                               int64_t(std::abs(dy)) * 100 < int64_t(view->ClientHeight()) * 85;
+      if (!update.FullRepaint && shortScroll && view->Host() && view->Host()->WindowCanvas())
         scrolledBy = dy;
       else
         update.FullRepaint = 1;
