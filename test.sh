@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 jobs="$(nproc)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 cmake --build build/test -j "$jobs"
 # The readers' fuzz targets, built with clang when it is there; fixed seed and input count.
 bash scripts/fuzz.sh

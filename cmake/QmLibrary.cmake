@@ -27,6 +27,9 @@ function(qm_test target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE qm_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # The test files themselves need no optimiser and only line tables: the libraries they test keep
+  # the build's flags, and the tests compile in about half the time.
+  target_compile_options(${target} PRIVATE ${QM_TEST_CXX_OPTIONS})
   # GoogleTest and the standard headers every test file pulls in, parsed once per program.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem>
     <fstream> <functional> <map> <memory> <string> <string_view> <vector>)
