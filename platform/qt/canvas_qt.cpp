@@ -57,7 +57,7 @@ void TQtCanvasBase::TextRun(int32_t x, int32_t yTop, std::string_view bytes, std
   QList<QPointF> positions;
   glyphs.reserve(qsizetype(bytes.size()));
   positions.reserve(qsizetype(bytes.size()));
-  // Qt starts an underline or strike-out at the run's origin, not at its first glyph, so the
+  // Qt starts a glyph run's underline at the run's origin, not at its first glyph, so the
   // glyphs are placed relative to the run's own start and the run is drawn there.
   const double baseline = double(yTop) + font->Metrics().Ascent;
   int64_t pen = 0;
