@@ -147,7 +147,7 @@ TEST(EndToEndKeys, TextTypedAtAParagraphsStartTakesTheFormatThere) {
     int32_t FormatPar;          // the paragraph whose format it takes
     bool Bold;
   };
-  constexpr int Enter = 0x0D, Backspace = 0x08, Ctrl = 4;
+  constexpr int Enter = 0x0D, Backspace = 0x08, Right = 0x27, Shift = 1, Ctrl = 4;
   const TCase cases[] = {
       {"document start", 0, 0, {}, 0, 0, 0, true},
       {"paragraph start", 1, 0, {}, 1, 0, 1, false},
@@ -156,6 +156,7 @@ TEST(EndToEndKeys, TextTypedAtAParagraphsStartTakesTheFormatThere) {
       {"new empty paragraph after Ctrl+B", 1, 4, {{Enter, 0}, {'B', Ctrl}}, 2, 0, 1, true},
       {"heading after Enter", 0, 5, {{Enter, 0}}, 1, 0, 0, true},
       {"after Backspace", 1, 1, {{Backspace, 0}}, 1, 0, 1, false},
+      {"over a selection at the heading's start", 0, 0, {{Right, Shift}, {Right, Shift}, {Right, Shift}}, 0, 0, 0, true},
   };
   for (const TCase& c : cases) {
     e2e::TAppHarness app({"-dls", "-dss", "-nsp", HeadingAndBodyFile()});
