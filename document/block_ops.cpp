@@ -346,6 +346,10 @@ void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, 
   if (end.Par == last && end.Pos >= ParLength(doc, last) &&
       !((flags & efWholeParagraphs) && start.Pos == 0 && start.Par > 0))
     end.Pos = ParLength(doc, last) - 1;
+  // A start after a paragraph mark is the next paragraph's start: the mark does not move, and
+  // counting it would put a paragraph too many back on Undo.
+  if (start.Par < last && start.Pos >= ParLength(doc, start.Par)) start = {start.Par + 1, 0};
+  if (Before(end, start)) end = start;
   if (start == end || end == target) return;
   if (end.Par < last && end.Pos >= ParLength(doc, end.Par)) end = {end.Par + 1, 0};
   if (target.Par < last && target.Pos >= ParLength(doc, target.Par)) target = {target.Par + 1, 0};

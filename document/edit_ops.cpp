@@ -172,11 +172,12 @@ TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, uint8
   return caret;
 }
 
-// The formats around a replacement once the old text is gone: before it the text's own (the
-// paragraph start's when it starts one), after it the format that followed the old text.
+// The formats around a replacement once the old text is gone: before it the text's own (at a
+// paragraph's start the default format, in effect before the paragraph's leading tags, where the
+// replacement goes), after it the format that followed the old text.
 void StartReplacementFormats(TDocument& doc, TParPoint at) {
   TCharFormatAttrs* f = doc.InsertionFormats;
-  if (at.Pos == 0) f[0] = f[4];
+  if (at.Pos == 0) f[0] = DefaultCharFormat;
   else doc.GetCharFormatAt(ToPosition(at), f[0]);
   f[1] = f[4];
 }

@@ -541,6 +541,9 @@ void TDocument::PrepareInsertionFormats(const TTextPosition& pos, bool forTyping
     GetCharFormatAt(p, f[0]);
     f[1] = f[2] = f[0];
   }
+  // Text inserted at a paragraph's start goes before the paragraph's leading tags, where the
+  // default format is in effect: the tags written before it must start from there.
+  if (p.Pos == 0 && !(forTyping && HasSelection())) f[0] = DefaultCharFormat;
 }
 
 void TDocument::SaveDeletionFormats(const TTextRange& range) {

@@ -43,6 +43,9 @@ struct TMdiPlacementState {
   TPoint LastChildPosition;
 };
 
+// Shown on the status bar when typed characters are left out because no code page holds them.
+inline constexpr int32_t MsgCharsNotTypable = 467;
+
 class TDocumentForm : public QMdiSubWindow {
  public:
   // The window of Doc (owned from here on, freed after the window's view). Flags may hold
@@ -139,6 +142,7 @@ class TDocumentForm : public QMdiSubWindow {
   void KeyUp(const TKeyInput& key);
   void CharInput(uint8_t code);
   // Unicode text of a key press: converted to the code page of the layout's language and typed.
+  // Characters that no code page holds are left out with a beep and a status-bar message.
   void TextInput(const std::u32string& text);
   bool HandleHotKey(uint8_t shift, uint8_t key);
   bool ExecuteHotKey(uint32_t word);

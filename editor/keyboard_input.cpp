@@ -23,6 +23,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
+#include "foundation/messages.h"
 #include "formats/encryption.h"
 #include "platform/codepage.h"
 #include "platform/qt/view_host_qt.h"
@@ -481,12 +482,21 @@ TTextPosition TDocumentForm::ColumnPosition(const TParLine& line, const TTextPos
 // --- Characters
 
 void TDocumentForm::TextInput(const std::u32string& text) {
+  bool lost = false;
   for (char32_t c : text) {
+    if (c < 32) continue;
     TTypedChar typed;
-    if (c < 32 || !ConvertTyped(c, typed)) continue;
+    if (!ConvertTyped(c, typed)) {
+      lost = true;
+      continue;
+    }
     TypingLanguageOverride = typed.Language;
     CharInput(typed.Byte);
     TypingLanguageOverride = 0;
+  }
+  if (lost && IsLive()) {
+    if (const auto& beep = EditEnvironment().MessageBeep) beep();
+    Host_.ShowStatusMessage(LoadMsg(MsgCharsNotTypable));
   }
 }
 

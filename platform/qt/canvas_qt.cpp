@@ -57,8 +57,10 @@ void TQtCanvasBase::TextRun(int32_t x, int32_t yTop, std::string_view bytes, std
   QList<QPointF> positions;
   glyphs.reserve(qsizetype(bytes.size()));
   positions.reserve(qsizetype(bytes.size()));
+  // Qt starts a glyph run's underline at the run's origin, not at its first glyph, so the
+  // glyphs are placed relative to the run's own start and the run is drawn there.
   const double baseline = double(yTop) + font->Metrics().Ascent;
-  int64_t pen = x;
+  int64_t pen = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     glyphs << font->Glyph(uint8_t(bytes[i]));
     positions << QPointF(double(pen), baseline);
@@ -73,7 +75,7 @@ void TQtCanvasBase::TextRun(int32_t x, int32_t yTop, std::string_view bytes, std
   TPaint p(*this);
   if (!p->isActive()) return;
   p->setPen(ToQColor(TextColor_));
-  p->drawGlyphRun(QPointF(0, 0), run);
+  p->drawGlyphRun(QPointF(double(x), 0), run);
 }
 
 void TQtCanvasBase::FillRect(const TRect& r, TColorRef color) {

@@ -189,6 +189,10 @@ TEST(DragText, MovesTheTextWithItsSpacingAndUndoesToTheOriginal) {
       {"to its own start", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 4}, efSelectAfter, "", {}, {}},
       {"into itself", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 5}, efSelectAfter, "", {}, {}},
       {"nothing to move", {"one two three{P}"}, {0, 4}, {0, 4}, {0, 0}, efSelectAfter, "", {}, {}},
+      // A start after a paragraph mark moves no mark.
+      {"from right after a paragraph mark", {"one two{P}", "three{P}"}, {0, 8}, {1, 5}, {0, 0}, efSelectAfter,
+       "threeone two/", {0, 0}, {0, 5}},
+      {"only a paragraph mark's far side", {"one two{P}", "three{P}"}, {0, 8}, {1, 0}, {0, 0}, efSelectAfter, "", {}, {}},
   };
   for (const Case& c : cases) {
     BlockFixture f;

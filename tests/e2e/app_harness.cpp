@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
@@ -155,6 +156,24 @@ void TAppHarness::Key(int virtualKey, uint8_t shift) {
   QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), mods);
   QCoreApplication::sendEvent(target, &press);
   QCoreApplication::sendEvent(target, &release);
+  ProcessEvents();
+}
+
+void TAppHarness::TypeKeys(const std::string& utf8) {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return;
+  QWidget* target = nullptr;
+  for (TDocumentForm* f : MainWindow().Forms())
+    if (&f->Document() == doc) target = &f->TextView();
+  if (!target) return;
+  for (const char32_t c : QString::fromStdString(utf8).toStdU32String()) {
+    const QString text = QString::fromStdU32String(std::u32string(1, c));
+    const int key = c < 128 ? QtKeyOf(std::toupper(int(c))) : Qt::Key_unknown;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+  }
   ProcessEvents();
 }
 

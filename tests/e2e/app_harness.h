@@ -63,6 +63,8 @@ class TAppHarness {
   void ExecuteWithArg(int32_t command, const TCommandArg& arg);
   void TypeText(const std::string& text);
   void Key(int virtualKey, uint8_t shift = 0);
+  // Types UTF-8 text as key presses that carry it, the way the keyboard delivers characters.
+  void TypeKeys(const std::string& utf8);
   void Select(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos);
   void SetCaret(int32_t par, int32_t pos);
   // Lets queued events run.

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <fstream>
 #include <string>
 
 #include "document/document.h"
+#include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
@@ -14,6 +16,7 @@
 #include "platform/qt/view_host_qt.h"
 #include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -123,6 +126,62 @@ TEST(EndToEndKeys, TypingPastTheLastLineShowsWhatAWholeRepaintShows) {
   const QImage scrolled = canvas->Image().copy();
   v.RepaintView();
   EXPECT_TRUE(canvas->Image() == scrolled);
+}
+
+// A heading in a font, size and weight of its own over a body paragraph in another font: both
+// paragraphs begin with their format's tags.
+std::string HeadingAndBodyFile() {
+  const std::string file = qmtest::MakeTempSubdir("typing-format") + "/heading.rtf";
+  std::ofstream(file) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 Courier New;}}"
+                         "\\pard\\f1\\fs40\\b Title\\par\\pard\\plain\\f0\\fs28 Body\\par}";
+  return file;
+}
+
+// What the user typed where: the format of the typed "x" must be the one the caret showed.
+TEST(EndToEndKeys, TextTypedAtAParagraphsStartTakesTheFormatThere) {
+  struct TCase {
+    const char* Name;
+    int32_t Par, Pos;           // where the caret goes first
+    std::vector<std::pair<int, uint8_t>> Keys;  // then these keys (virtual key, shift)
+    int32_t TypedPar, TypedPos; // where "x" lands
+    int32_t FormatPar;          // the paragraph whose format it takes
+    bool Bold;
+  };
+  constexpr int Enter = 0x0D, Backspace = 0x08, Right = 0x27, Shift = 1, Ctrl = 4;
+  const TCase cases[] = {
+      {"document start", 0, 0, {}, 0, 0, 0, true},
+      {"paragraph start", 1, 0, {}, 1, 0, 1, false},
+      {"paragraph start after Ctrl+B", 1, 0, {{'B', Ctrl}}, 1, 0, 1, true},
+      {"after Enter", 1, 4, {{Enter, 0}}, 2, 0, 1, false},
+      {"new empty paragraph after Ctrl+B", 1, 4, {{Enter, 0}, {'B', Ctrl}}, 2, 0, 1, true},
+      {"heading after Enter", 0, 5, {{Enter, 0}}, 1, 0, 0, true},
+      {"after Backspace", 1, 1, {{Backspace, 0}}, 1, 0, 1, false},
+      {"over a selection at the heading's start", 0, 0, {{Right, Shift}, {Right, Shift}, {Right, Shift}}, 0, 0, 0, true},
+  };
+  for (const TCase& c : cases) {
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", HeadingAndBodyFile()});
+    ASSERT_EQ(app.DocumentCount(), 1);
+    TDocument& doc = *app.ActiveDocument();
+    ASSERT_EQ(app.DocumentText(), "Title/Body");
+    const TCharFormatAttrs formats[] = {app.CharFormatAt(0, 1), app.CharFormatAt(1, 1)};
+    ASSERT_NE(formats[0][caFont], formats[1][caFont]);
+    ASSERT_NE(formats[0][caSize], formats[1][caSize]);
+    app.SetCaret(c.Par, c.Pos);
+    for (const auto& [key, shift] : c.Keys) app.Key(key, shift);
+    app.TypeKeys("x");
+    const TParagraph& typedIn = *doc.GetParagraph(c.TypedPar);
+    ASSERT_EQ(char(typedIn.PlainText[c.TypedPos]), 'x') << c.Name << ": " << app.DocumentText();
+    const TCharFormatAttrs typed = app.CharFormatAt(c.TypedPar, c.TypedPos + 1);
+    const TCharFormatAttrs& expected = formats[c.FormatPar];
+    EXPECT_EQ(typed[caFont], expected[caFont]) << c.Name;
+    EXPECT_EQ(typed[caSize], expected[caSize]) << c.Name;
+    EXPECT_EQ(typed[caBold] != 0 && typed[caBold] != ValueNotSet, c.Bold) << c.Name;
+    // One short line still holds the paragraph.
+    EXPECT_EQ(typedIn.GetLineCount(), 1) << c.Name;
+    // Typing on keeps that format.
+    app.TypeKeys("y");
+    EXPECT_EQ(app.CharFormatAt(c.TypedPar, c.TypedPos + 2)[caSize], expected[caSize]) << c.Name;
+  }
 }
 
 // Tab belongs to the text; Ctrl+Tab goes on to the next document window.

@@ -4,6 +4,7 @@
 // language; and the arithmetic behind resizing, auto-scroll and the wheel.
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -30,6 +31,7 @@
 #include "editor/mouse_input.h"
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
+#include "foundation/messages.h"
 #include "foundation/services.h"
 #include "foundation/streams.h"
 #include "formats/bitmap.h"
@@ -713,6 +715,42 @@ TEST_F(InputFixture, TypingCyrillicOnARussianLayoutStoresCp1251InACyrillicFont) 
   // The typed run undoes as one.
   Doc().OperationManager()->Undo();
   EXPECT_EQ(Text(Doc(), 0), "x");
+}
+
+TEST_F(InputFixture, CharactersNoCodePageHoldsBeepAndSaySoInsteadOfVanishing) {
+  int beeps = 0;
+  TScopedOverride<std::function<void()>> beep(EditEnvironment().MessageBeep, [&] { ++beeps; });
+  Open("x\\par");
+  Click(PointOf(0, 0));
+  struct TCase { const char* Name; std::u32string Typed; std::string Kept; int Beeps; } cases[] = {
+      {"a letter of a code page", U"\u00e9", "\xE9", 0},
+      {"CJK", U"\u4e2d", "", 1},
+      {"an emoji", U"\U0001F600", "", 1},
+      {"mixed in one commit", U"a\u4e2d\U0001F600b", "ab", 1},
+  };
+  for (const TCase& c : cases) {
+    beeps = 0;
+    Host.StatusMessages.clear();
+    const std::string before = Text(Doc(), 0);
+    const int32_t at = Doc().Caret.Pos;
+    const QString text = QString::fromStdU32String(c.Typed);
+    if (c.Typed.size() == 1) {
+      Key(0, Qt::NoModifier, text);
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(text);
+      QApplication::sendEvent(&Form->TextView(), &commit);
+    }
+    EXPECT_EQ(Text(Doc(), 0), before.substr(0, size_t(at)) + c.Kept + before.substr(size_t(at))) << c.Name;
+    EXPECT_EQ(beeps, c.Beeps) << c.Name;
+    if (c.Beeps) {
+      ASSERT_EQ(Host.StatusMessages.size(), 1u) << c.Name;
+      EXPECT_EQ(Host.StatusMessages[0], LoadMsg(MsgCharsNotTypable)) << c.Name;
+    } else {
+      EXPECT_TRUE(Host.StatusMessages.empty()) << c.Name;
+    }
+    EXPECT_EQ(Doc().Caret.Pos, at + int32_t(c.Kept.size())) << c.Name;
+  }
 }
 
 TEST_F(InputFixture, EscapeEndsADragAndTheCtrlKeyTogglesCopying) {

@@ -302,6 +302,61 @@ TEST_F(PrintToPdfTest, AnOutputThatCannotBeWrittenSaysThePrinterCannotStart) {
   EXPECT_FALSE(form->Document().HasState(dsPrinting));
 }
 
+// The first page of a PDF as a grey bitmap (pdftoppm's PGM), rows top to bottom.
+struct TGreyPage {
+  int Width = 0, Height = 0;
+  std::string Pixels;
+  bool Ink(int x, int y) const { return uint8_t(Pixels[size_t(y) * Width + x]) < 128; }
+};
+
+TGreyPage RenderFirstPage(const std::string& pdf, const std::string& stem) {
+  TGreyPage page;
+  Run("pdftoppm -q -gray -r 100 -f 1 -l 1 -singlefile '" + pdf + "' '" + stem + "'");
+  FILE* f = std::fopen((stem + ".pgm").c_str(), "rb");
+  if (!f) return page;
+  int maxValue = 0;
+  if (std::fscanf(f, "P5 %d %d %d", &page.Width, &page.Height, &maxValue) == 3 && maxValue == 255 &&
+      std::fgetc(f) != EOF) {
+    page.Pixels.resize(size_t(page.Width) * page.Height);
+    page.Pixels.resize(std::fread(page.Pixels.data(), 1, page.Pixels.size(), f));
+  }
+  std::fclose(f);
+  if (page.Pixels.size() != size_t(page.Width) * page.Height) page = {};
+  return page;
+}
+
+TEST_F(PrintToPdfTest, UnderlinesArePrintedUnderTheirWords) {
+  if (!HavePoppler() || ::Run("command -v pdftoppm").empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  // A plain underline and a coloured one, as a link has.
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "\\ul under\\ulnone"},
+      {"coloured", "\\cf1\\ul under\\ulnone\\cf0"}};
+  for (const auto& [name, words] : cases) {
+    TDocumentForm* form =
+        FromRtf(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red0\\green0\\blue255;}"
+                            "\\f0\\fs32 plain ") + words + "\\par}");
+    TPrintChoices all;
+    all.Range = prAll;
+    Print(form->Document(), all, name);
+    const TGreyPage page = RenderFirstPage(Dir + "/" + name + ".pdf", Dir + "/" + name);
+    ASSERT_GT(page.Width, 0) << name;
+    // The text's left edge, and the longest run of ink in a row: the underline.
+    int textLeft = page.Width, lineLeft = -1, lineRight = -1;
+    for (int y = 0; y < page.Height; ++y)
+      for (int x = 0; x < page.Width;) {
+        if (!page.Ink(x, y)) { ++x; continue; }
+        const int left = x;
+        while (x < page.Width && page.Ink(x, y)) ++x;
+        textLeft = std::min(textLeft, left);
+        if (x - left > lineRight - lineLeft) lineLeft = left, lineRight = x;
+      }
+    ASSERT_GT(lineRight - lineLeft, 20) << name << ": no underline found";
+    // "plain " comes first, so the underline starts well right of the text's left edge.
+    EXPECT_GT(lineLeft, textLeft + 20) << name;
+    EXPECT_LT(lineLeft, page.Width / 2) << name;
+  }
+}
+
 // A device that records each job's pages on its own canvas, and can fail at a page.
 class TRecordingPrintDevice : public IPrintDevice {
  public:

@@ -85,6 +85,39 @@ TEST_F(QtCanvasTest, GlyphsLandWhereTheAdvancesSay) {
   for (int y = 0; y < 5; ++y) EXPECT_EQ(Pixel(canvas, runs[0].first, y), kWhite);
 }
 
+TEST_F(QtCanvasTest, UnderlineAndStrikeOutRunUnderTheirOwnText) {
+  struct TCase { const char* Name; bool Underline, StrikeOut; } cases[] = {
+      {"underline", true, false}, {"strike-out", false, true}};
+  for (const TCase& c : cases) {
+    TQtFontBackend fonts;
+    TFontDescription d;
+    d.Face = "Arial";
+    d.Height = -20;
+    d.Underline = c.Underline;
+    d.StrikeOut = c.StrikeOut;
+    TQtImageCanvas canvas(300, 40, TCanvasKind::Screen);
+    canvas.SelectFont(fonts.CreateFont(d));
+    const int32_t advances[] = {12, 12, 12, 12, 12};
+    canvas.TextRun(150, 5, "IIIII", advances);
+    // The line is the row with the longest run of ink; it starts and ends with the text.
+    int bestLeft = -1, bestRight = -1;
+    for (int y = 0; y < canvas.Height(); ++y)
+      for (int x = 0; x < canvas.Width();) {
+        if (qGray(Pixel(canvas, x, y)) >= 160) { ++x; continue; }
+        const int left = x;
+        while (x < canvas.Width() && qGray(Pixel(canvas, x, y)) < 160) ++x;
+        if (x - left > bestRight - bestLeft) bestLeft = left, bestRight = x;
+      }
+    EXPECT_GE(bestLeft, 149) << c.Name;
+    EXPECT_LE(bestLeft, 152) << c.Name;
+    EXPECT_GE(bestRight, 150 + 50) << c.Name;
+    EXPECT_LE(bestRight, 150 + 62) << c.Name;
+    for (int x = 0; x < 148; ++x)
+      for (int y = 0; y < canvas.Height(); ++y)
+        ASSERT_EQ(Pixel(canvas, x, y), kWhite) << c.Name << " ink left of the text at " << x << "," << y;
+  }
+}
+
 TEST_F(QtCanvasTest, InversionsTouchEachPixelOnceInsideTheClip) {
   TQtImageCanvas canvas(40, 40);
   TRegion overlapping;
