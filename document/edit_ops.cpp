@@ -301,8 +301,11 @@ void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint
       ++chars;
     }
   }
+  // Nothing to insert still says where the caret goes and that no selection is left: a
+  // replacement by nothing would otherwise keep the removed text's selection.
   if (chars == 0) {
-    PlaceCaret(doc, update, {doc.Caret.Par, doc.Caret.Pos});
+    PlaceCaret(doc, update, at);
+    ClearUpdateSelection(update);
     return;
   }
   AppendFormatTags(tagged, f[1], &f[2]);

@@ -1,18 +1,14 @@
 #include "document/find_engine.h"
 
-#include <cwctype>
-#include <locale.h>
-#include <mutex>
-
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/par_point.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/update_info.h"
+#include "foundation/case_folding.h"
 #include "foundation/char_tables.h"
 #include "foundation/languages.h"
-#include "platform/codepage.h"
 
 const std::array<TSpecialSearchCode, 15> SpecialSearchCodes = {{
     {'P', scParagraphEnd, 6500, true},
@@ -36,43 +32,12 @@ namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
-// Case folding and letters of the system code page, made once per page: codes below 32 are the
-// special characters and compare only with themselves.
-struct TCharClasses {
-  std::array<uint8_t, 256> Fold{};
-  std::array<uint8_t, 256> Letter{};
-};
-
-const TCharClasses& CharClasses(int codePage) {
-  static std::mutex lock;
-  static int cachedPage = -1;
-  static TCharClasses classes;
-  std::lock_guard<std::mutex> guard(lock);
-  if (cachedPage == codePage) return classes;
-  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  for (int b = 0; b < 256; ++b) {
-    classes.Fold[size_t(b)] = uint8_t(b);
-    classes.Letter[size_t(b)] = 0;
-    if (b < 32) continue;
-    const char32_t u = codepage::ByteToUnicode(uint8_t(b), codePage);
-    bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-    char32_t lower = (u >= 'A' && u <= 'Z') ? u + 32 : u;
-    if (utf8) {
-      letter = iswalpha_l(wint_t(u), utf8) != 0;
-      lower = char32_t(towlower_l(wint_t(u), utf8));
-    }
-    classes.Letter[size_t(b)] = letter;
-    uint8_t folded = uint8_t(b);
-    if (lower != u && codepage::CharToByte(lower, codePage, folded)) classes.Fold[size_t(b)] = folded;
-  }
-  cachedPage = codePage;
-  return classes;
-}
-
 // Matches pattern pieces against a paragraph's plain text.
 class TMatcher {
  public:
-  TMatcher(uint8_t flags) : Classes_(CharClasses(SystemCodePage)), CaseSensitive_(flags & sfCaseSensitive) {}
+  // The system code page's own folding, whatever locale the program runs in.
+  TMatcher(uint8_t flags)
+      : Classes_(casefolding::CodePageCase(SystemCodePage)), CaseSensitive_(flags & sfCaseSensitive) {}
 
   bool Same(uint8_t p, uint8_t t) const {
     switch (p) {
@@ -134,7 +99,7 @@ class TMatcher {
   }
 
  private:
-  const TCharClasses& Classes_;
+  const casefolding::TCodePageCase& Classes_;
   bool CaseSensitive_;
 };
 

@@ -152,9 +152,10 @@ void TFindReplaceModel::ReplaceNext() {
     if (doc.HasSelection()) {
       const TParPoint selStart{doc.Selection.Start.Par, doc.Selection.Start.Pos};
       const TParPoint selEnd{doc.Selection.End.Par, doc.Selection.End.Pos};
-      // A backward search starts one character further on, so that it can find the selection.
-      const TParPoint from = backward ? TParPoint{selStart.Par, selStart.Pos + 1} : selStart;
-      const TFoundText found = SearchText(doc, pattern, from, SearchFlags);
+      // Whether the selection is a match is asked forward from its start in either direction: a
+      // backward search from just after the start would begin a paragraph too early for a pattern
+      // with a paragraph mark, and would find an overlapping match that starts one further on.
+      const TFoundText found = SearchText(doc, pattern, selStart, uint8_t(SearchFlags & ~sfBackward));
       if (found.Found && found.Start == selStart && found.End == selEnd && !AtFinalMark(doc, selStart)) {
         const std::string plain = CompileReplacement(ReplaceText);
         doc.PrepareInsertionFormats(doc.Caret, false);

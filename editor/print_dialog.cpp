@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 
 void TPrintDialogModel::Load(const TPrintOptions& remembered, int32_t pageCount, bool hasSelection,
                              std::vector<std::string> printers, const std::string& defaultPrinter) {
@@ -17,7 +16,7 @@ void TPrintDialogModel::Load(const TPrintOptions& remembered, int32_t pageCount,
   Choices.Range = hasSelection ? prSelection : prPages;
   Choices.FromPage = 1;
   Choices.ToPage = PageCount;
-  Choices.Copies = std::max(1, remembered.Copies);
+  Choices.Copies = std::clamp(remembered.Copies, 1, MaxPrintCopies);
   Choices.Collate = remembered.Collate;
   Choices.OddEven = remembered.OddEven <= 2 ? remembered.OddEven : 0;
   Choices.RevOrder = remembered.RevOrder;
@@ -30,7 +29,7 @@ int32_t TPrintDialogModel::ParseCopies(const std::string& text) {
   bool digits = false;
   for (; i < text.size() && std::isdigit(uint8_t(text[i])); ++i) {
     digits = true;
-    n = std::min<int64_t>(n * 10 + (text[i] - '0'), std::numeric_limits<int32_t>::max());
+    n = std::min<int64_t>(n * 10 + (text[i] - '0'), MaxPrintCopies);
   }
   while (i < text.size() && std::isspace(uint8_t(text[i]))) ++i;
   if (!digits || i != text.size() || n < 1) return 1;
@@ -43,7 +42,7 @@ bool TPrintDialogModel::Normalize() {
   c.FromPage = std::clamp(c.FromPage, 1, PageCount);
   c.ToPage = std::clamp(c.ToPage, 1, PageCount);
   if (c.FromPage > c.ToPage) std::swap(c.FromPage, c.ToPage);
-  c.Copies = std::max(1, c.Copies);
+  c.Copies = std::clamp(c.Copies, 1, MaxPrintCopies);
   if (c.OddEven > 2) c.OddEven = 0;
   return !c.PrintToFile || !c.OutputFile.empty();
 }

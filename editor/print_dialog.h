@@ -18,11 +18,12 @@ struct TPrintDialogModel {
   // default printer; "Selection" chosen when there is one, "Pages" over every page when not.
   void Load(const TPrintOptions& remembered, int32_t pageCount, bool hasSelection, std::vector<std::string> printers,
             const std::string& defaultPrinter);
-  // The copies edit's text: a number of at least 1, or 1 when it holds none.
+  // The copies edit's text: a number from 1 to MaxPrintCopies (a larger one is cut to that), or 1
+  // when it holds none.
   static int32_t ParseCopies(const std::string& text);
   // Keeps the choices within what a run can print: a page range inside 1..PageCount in order,
-  // at least one copy, no "Selection" without a selection. False when printing to a file without
-  // a file name.
+  // 1 to MaxPrintCopies copies, no "Selection" without a selection. False when printing to a
+  // file without a file name.
   bool Normalize();
   // The choices that are remembered, into the options (after OK only).
   void Store(TPrintOptions& options) const;

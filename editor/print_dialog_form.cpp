@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +74,7 @@ class TPrintDialogForm : public QDialog {
     auto* copies = new QGroupBox("Copies", this);
     auto* cg = new QGridLayout(copies);
     Copies_ = new QLineEdit(QString::number(M_.Choices.Copies), copies);
+    Copies_->setValidator(new QIntValidator(1, MaxPrintCopies, Copies_));
     auto* copiesLabel = new QLabel("Number of &Copies:", copies);
     copiesLabel->setBuddy(Copies_);
     Collate_ = new QCheckBox("C&ollate", copies);

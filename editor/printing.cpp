@@ -33,7 +33,7 @@ std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& c, int32_t pageCount, 
     pages.push_back(i);
   }
   if (c.RevOrder) std::reverse(pages.begin(), pages.end());
-  const int32_t copies = std::max(1, c.Copies);
+  const int32_t copies = std::clamp(c.Copies, 1, MaxPrintCopies);
   std::vector<TPrintJob> jobs;
   if (pages.empty()) return jobs;
   if (c.Collate) {
@@ -142,6 +142,11 @@ TPrintServices& PrintServices() {
   return services;
 }
 
+namespace {
+constexpr int32_t MsgCannotInitPrinter = 2000;
+constexpr int32_t MsgNoPageToPrint = 2010;
+}  // namespace
+
 void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
   TPrintServices& s = PrintServices();
   LayOutWhole(doc);
@@ -156,17 +161,23 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
   if (OptionsHolder) model.Store(OptionsHolder->Options.Print);
   const TPrintChoices& choices = model.Choices;
 
-  std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc) : MakeQtPrintDevice(choices, doc);
-  if (!device) {
-    boxes.Show(LoadMsg(2000), TMsgKind::Error, TMsgButtons::Ok);
-    return;
-  }
   std::unique_ptr<TDocument> copy;
   if (choices.Range == prSelection) {
     copy = MakeSelectionCopy(doc);
     if (!copy) return;
   }
   TDocument& source = copy ? *copy : doc;
+  // Odd or even pages of a range may leave none: say so before a printer or file is touched.
+  LayOutWhole(source);
+  if (PlanPrintJobs(choices, source.GetPageCount(), false).empty()) {
+    boxes.Show(LoadMsg(MsgNoPageToPrint), TMsgKind::Warning, TMsgButtons::Ok);
+    return;
+  }
+  std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc) : MakeQtPrintDevice(choices, doc);
+  if (!device) {
+    boxes.Show(LoadMsg(MsgCannotInitPrinter), TMsgKind::Error, TMsgButtons::Ok);
+    return;
+  }
   const std::string name = s.JobName ? s.JobName(doc) : doc.FileName;
 
   struct TAfter {
@@ -177,5 +188,6 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
     }
   } after{s};
   if (s.EnableMainWindow) s.EnableMainWindow(false);
-  if (!PrintPages(source, *device, choices, name)) boxes.Show(LoadMsg(2000), TMsgKind::Error, TMsgButtons::Ok);
+  if (!PrintPages(source, *device, choices, name))
+    boxes.Show(LoadMsg(MsgCannotInitPrinter), TMsgKind::Error, TMsgButtons::Ok);
 }

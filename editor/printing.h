@@ -28,12 +28,15 @@ struct TPrintChoices {
   bool RevOrder = false;
 };
 
+// The most copies one run prints, as many as the dialog's copies box holds digits for.
+constexpr int32_t MaxPrintCopies = 9999;
+
 // One print job: the page indexes (0-based) in the order they go onto paper.
 using TPrintJob = std::vector<int32_t>;
 
 // The jobs a run prints from a document of PageCount pages (of the selection's copy with
 // prSelection). Odd and even are the pages' own numbers (1, 3, 5 ... are odd), as the dialog's
-// labels say. Collated copies are a job each, unless OneJob: output to a file is one job, since a
+// labels say. At most MaxPrintCopies copies. Collated copies are a job each, unless OneJob: output to a file is one job, since a
 // second job would write the file again and lose the copies before it.
 std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& choices, int32_t pageCount, bool oneJob);
 
@@ -90,6 +93,7 @@ TPrintServices& PrintServices();
 
 // The print command: lays the document out, asks the print dialog (which remembers the copies,
 // collation, odd or even and reverse choices in the options), and prints. Cancelling the dialog
-// does nothing; a printer that cannot be used gives message 2000; a selection that cannot be
-// copied prints nothing.
+// does nothing; choices that leave no page to print give message 2010 and touch no printer or
+// file; a printer that cannot be used gives message 2000; a selection that cannot be copied
+// prints nothing.
 void PrintDocument(TDocument& doc, IMessageBoxService& boxes);

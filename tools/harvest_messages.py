@@ -300,6 +300,7 @@ OWN_TEXTS = {
     1341: "Overwrite",
     1380: "Insert / Overwrite mode",
     1400: "Keyboard layout",
+    2010: "There is no page to print: the chosen range holds no page of the chosen kind (odd or even)",
     2700: "The \"%s\" operation can only be applied to a selected picture.||Select a picture and try again",
     3100: "17",
     3600: "34",

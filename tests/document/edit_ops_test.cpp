@@ -275,6 +275,20 @@ TEST_F(EditOpsTest, ReplacingTakesTheFormatOfTheFirstReplacedCharacter) {
   EXPECT_EQ(Snapshot(), "abc x*y* ghi/a0 ");
 }
 
+// Replacing the selected text leaves no selection and the caret after the replacement; an empty
+// one leaves it at the range's start.
+TEST_F(EditOpsTest, ReplacingASelectionLeavesTheCaretAfterTheReplacement) {
+  const std::pair<const char*, int32_t> cases[] = {{"xy", 3}, {"", 1}};
+  for (const auto& [text, caret] : cases) {
+    Fill({"a--b{P}"});
+    Select(0, 1, 0, 2);
+    Doc->ExecuteOperation(okReplaceText, TReplaceTextParams{{0, 1}, {0, 2}, text});
+    EXPECT_FALSE(Doc->HasSelection()) << text;
+    EXPECT_EQ(Doc->Caret.Par, 0) << text;
+    EXPECT_EQ(Doc->Caret.Pos, caret) << text;
+  }
+}
+
 TEST_F(EditOpsTest, InsertedTaggedTextEndsInTheFormatThatFollows) {
   Fill({"a{b1}bc{P}"});
   PlaceCaret(0, 2);

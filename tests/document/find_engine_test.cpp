@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/find_engine.h"
+#include "foundation/languages.h"
+#include "foundation/services.h"
 #include "tests/document/canonical_text.h"
 #include "tests/document/format_fixture.h"
 
@@ -125,6 +127,46 @@ TEST_F(FindFixture, SearchFindsWhatEachPatternMeans) {
     if (!f.Found) continue;
     EXPECT_EQ(f.Start, c.From) << c.Name;
     EXPECT_EQ(f.End, c.To) << c.Name;
+  }
+}
+
+// Case and letters come from the system code page's own tables: the same answers in the C locale
+// the tests run in as under any other, and on a system with no UTF-8 locale at all.
+TEST_F(FindFixture, CaseAndLettersFollowTheSystemCodePage) {
+  struct Case {
+    const char* Name;
+    int CodePage;
+    const char* Text;
+    const char* Find;
+    bool Found;
+  };
+  const Case cases[] = {
+      {"final sigma and capital sigma", 1253, "\xD3\xCF\xD6\xCF\xD3", "\xF3\xEF\xF6\xEF\xF2", true},
+      {"capital alpha with tonos", 1253, "\xA2\xED", "\xDC\xCD", true},
+      {"dotless i and I", 1254, "ILIK", "\xFDl\xFDk", true},
+      {"dotted capital I and i", 1254, "\xDDSTANBUL", "istanbul", true},
+      {"Western letters beyond Latin-1", 1252, "\x9F\x8C\x8A", "\xFF\x9C\x9A", true},
+      {"times is no capital of divided by", 1252, "\xD7", "\xF7", false},
+      {"micro sign is no m", 1252, "\xB5", "m", false},
+      {"Cyrillic", 1251, "\xA8\xC6\xC8\xCA\xA5", "\xB8\xE6\xE8\xEA\xB4", true},
+      {"Central European", 1250, "\xA3\x8F", "\xB3\x9F", true},
+      {"KOI8-R", 20866, "\xF1", "\xD1", true},
+      {"OEM Cyrillic", 866, "\x80\xF0", "\xA0\xF1", true},
+      {"OEM Greek of the DOS page", 437, "\xE4", "\xE5", true},
+      {"Hebrew letter", 1255, "1\xE0", "^$", true},
+      {"Hebrew point is no letter", 1255, "1\xC8", "^$", false},
+      {"Thai letter", 874, "1\xA1", "^$", true},
+      {"Greek final sigma is a letter", 1253, "1\xF2", "^$", true},
+      {"times is no letter", 1252, "1\xD7", "^$", false},
+  };
+  for (const Case& c : cases) {
+    TScopedOverride page(SystemCodePage, c.CodePage);
+    Renew();
+    const std::string text = std::string(c.Text) + "{P}";
+    FillPars({text});
+    TSearchPattern p;
+    CompilePattern(c.Find, p);
+    EXPECT_EQ(SearchText(*Doc, p, {0, 0}, 0).Found, c.Found) << c.Name;
   }
 }
 

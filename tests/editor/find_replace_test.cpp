@@ -90,6 +90,49 @@ TEST_F(FindReplaceTest, ReplaceNextReplacesOnlyAFoundSelectionAndMovesOn) {
   EXPECT_EQ(Plain(0), "one two one\x02");
 }
 
+// Each press replaces the selected match and selects the next one, whatever the replacement's
+// length (an empty one included) and in either direction (paragraph marks included).
+TEST_F(FindReplaceTest, ReplaceNextStepsThroughEveryMatch) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string_view> Text;
+    const char* Find;
+    const char* Replace;
+    uint8_t Flags;
+    TParPoint Caret;
+    std::vector<std::string> Steps;  // the first paragraph's plain text after each press
+  };
+  const Case cases[] = {
+      {"empty replacement", {"a--b-c{P}"}, "-", "", 0, {0, 0}, {"a--b-c", "a-b-c", "ab-c", "abc"}},
+      {"replacement holding the match", {"a-b-c{P}"}, "-", "--", 0, {0, 0}, {"a-b-c", "a--b-c", "a--b--c"}},
+      {"overlapping matches", {"aaaa{P}"}, "aa", "b", 0, {0, 0}, {"aaaa", "baa", "bb"}},
+      {"backward", {"a-b-c{P}"}, "-", "", sfBackward, {0, 5}, {"a-b-c", "a-bc", "abc"}},
+      {"backward paragraph marks", {"a{P}", "b{P}", "c{P}"}, "^p", "-", sfBackward, {2, 0},
+       {"a", "a", "a-b-c"}},
+      {"backward mark with text", {"ax{P}", "bx{P}", "c{P}"}, "x^p", "-", sfBackward, {2, 0},
+       {"ax", "ax", "a-b-c"}},
+  };
+  for (const Case& c : cases) {
+    Renew();
+    FillPars(c.Text);
+    PlaceCaret(c.Caret.Par, c.Caret.Pos);
+    Messages.clear();
+    Model.FindText = c.Find;
+    Model.ReplaceText = c.Replace;
+    Model.SearchFlags = c.Flags;
+    for (size_t i = 0; i < c.Steps.size(); ++i) {
+      Model.ReplaceNext();
+      std::string first = Plain(0);
+      if (!first.empty() && first.back() == '\x02') first.pop_back();
+      EXPECT_EQ(first, c.Steps[i]) << c.Name << ", press " << i + 1;
+      // Every press but the last selects what the next one replaces.
+      const bool last = i + 1 == c.Steps.size();
+      EXPECT_EQ(Doc->HasSelection(), !last) << c.Name << ", press " << i + 1;
+    }
+    EXPECT_EQ(Messages, std::vector<int32_t>{2620}) << c.Name;
+  }
+}
+
 TEST_F(FindReplaceTest, ReplaceAllReportsItsCountOrThatNothingWasFound) {
   FillPars({"a-b-c{P}", "d-e{P}"});
   Model.FindText = "-";

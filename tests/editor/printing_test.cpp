@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -63,6 +65,25 @@ TEST(PlanPrintJobsTest, OrdersPagesAndJobsAsChosen) {
   }
 }
 
+// However many copies are asked for, a run prints at most the dialog's limit, in one job when
+// uncollated and one job a copy when collated.
+TEST(PlanPrintJobsTest, CopiesStopAtTheLimit) {
+  for (const int32_t asked : {MaxPrintCopies + 1, 100000}) {
+    TPrintChoices choices;
+    choices.Copies = asked;
+    choices.Collate = true;
+    // Collated to a file is one job that holds every copy.
+    const std::vector<TPrintJob> toFile = PlanPrintJobs(choices, 1, true);
+    ASSERT_EQ(toFile.size(), 1u) << asked;
+    EXPECT_EQ(toFile[0].size(), size_t(MaxPrintCopies)) << asked;
+    EXPECT_EQ(PlanPrintJobs(choices, 1, false).size(), size_t(MaxPrintCopies)) << asked;
+    choices.Collate = false;
+    const std::vector<TPrintJob> uncollated = PlanPrintJobs(choices, 2, false);
+    ASSERT_EQ(uncollated.size(), 1u) << asked;
+    EXPECT_EQ(uncollated[0].size(), size_t(2 * MaxPrintCopies)) << asked;
+  }
+}
+
 TEST(PrintDialogModelTest, OpensWithTheRememberedChoicesAndTheRightRange) {
   TPrintOptions remembered{4, true, 2, true};
   TPrintDialogModel m;
@@ -96,9 +117,22 @@ TEST(PrintDialogModelTest, OpensWithTheRememberedChoicesAndTheRightRange) {
 }
 
 TEST(PrintDialogModelTest, CopiesEditTakesANumberOrOne) {
-  const std::pair<const char*, int32_t> cases[] = {{"3", 3}, {" 12 ", 12}, {"", 1}, {"two", 1}, {"0", 1},
-                                                   {"-2", 1}, {"5x", 1},   {"99999999999", 2147483647}};
+  const std::pair<const char*, int32_t> cases[] = {
+      {"3", 3},  {" 12 ", 12}, {"", 1}, {"two", 1}, {"0", 1}, {"-2", 1}, {"5x", 1}, {"9999", 9999},
+      {"10000", MaxPrintCopies}, {"99999999999", MaxPrintCopies}};
   for (const auto& [text, copies] : cases) EXPECT_EQ(TPrintDialogModel::ParseCopies(text), copies) << text;
+}
+
+// A count remembered from an older run, or set by a caller, is held to the limit as well.
+TEST(PrintDialogModelTest, CopiesBeyondTheLimitAreCapped) {
+  TPrintOptions remembered;
+  remembered.Copies = 2147483647;
+  TPrintDialogModel m;
+  m.Load(remembered, 1, false, {"laser"}, "laser");
+  EXPECT_EQ(m.Choices.Copies, MaxPrintCopies);
+  m.Choices.Copies = 50000;
+  EXPECT_TRUE(m.Normalize());
+  EXPECT_EQ(m.Choices.Copies, MaxPrintCopies);
 }
 
 // Runs a command and returns what it wrote; empty when it could not run.
@@ -354,6 +388,36 @@ TEST_F(PrintToPdfTest, UnderlinesArePrintedUnderTheirWords) {
     // "plain " comes first, so the underline starts well right of the text's left edge.
     EXPECT_GT(lineLeft, textLeft + 20) << name;
     EXPECT_LT(lineLeft, page.Width / 2) << name;
+  }
+}
+
+// A choice that leaves no page (even pages of a one-page document, odd pages of a range of one
+// even page) says so and prints nothing, not even an empty file.
+TEST_F(PrintToPdfTest, ARunThatSelectsNoPageSaysSo) {
+  struct TCase {
+    const char* Name;
+    bool OnePage;
+    int32_t From, To;
+    uint8_t OddEven;
+  };
+  const TCase cases[] = {{"even_of_one", true, 1, 1, 2}, {"odd_of_page_two", false, 2, 2, 1}};
+  for (const TCase& c : cases) {
+    TDocumentForm* form =
+        c.OnePage ? FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 one page\\par}") : FivePages();
+    Boxes.Texts.clear();
+    TPrintChoices ch;
+    ch.Range = prPages;
+    ch.FromPage = c.From;
+    ch.ToPage = c.To;
+    ch.OddEven = c.OddEven;
+    ch.PrintToFile = true;
+    ch.OutputFile = Dir + "/" + c.Name + ".pdf";
+    Next = ch;
+    PrintDocument(form->Document(), Boxes);
+    ASSERT_EQ(Boxes.Texts.size(), 1u) << c.Name;
+    EXPECT_EQ(Boxes.Texts[0], LoadMsg(2010)) << c.Name;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ch.OutputFile))) << c.Name;
+    EXPECT_FALSE(form->Document().HasState(dsPrinting)) << c.Name;
   }
 }
 
