@@ -93,6 +93,9 @@ TEncryptionManager::TEncryptionManager() {
     // still masks and unmasks alike.
     for (size_t i = 0; i < Mask_.size(); ++i) Mask_[i] = static_cast<uint8_t>(0xA5 ^ (i * 29));
   }
+  // A zero mask byte would leave its password characters as they are.
+  for (size_t i = 0; i < Mask_.size(); ++i)
+    if (Mask_[i] == 0) Mask_[i] = static_cast<uint8_t>(0x5A ^ (i * 29) ^ 0x80);
 }
 
 TEncryptionManager::~TEncryptionManager() {

@@ -198,14 +198,28 @@ TEST(EncryptionCipher, AWholeFileIsTheFormatByteForByte) {
 TEST(EncryptionCipher, MaskingIsItsOwnInverseAndEntropyWrapsAround) {
   TScopedOverride services{EncryptionServices(), TEncryptionServices{}};
   EncryptionServices().TickCount = [] { return 0x1234u; };
-  TEncryptionManager m;
-  for (const std::string& original : {std::string("secret12"), std::string(64, 'k'), std::string("x")}) {
-    std::string p = original;
-    m.MaskPassword(p);
-    EXPECT_NE(p, original);
-    m.MaskPassword(p);
-    EXPECT_EQ(p, original);
+  // The mask comes from the random source: one that gives zero bytes, among others, must still
+  // leave no character of a password as it was.
+  struct Source {
+    const char* name;
+    uint8_t first, step;
+  };
+  for (const Source& source : {Source{"all zero", 0, 0}, Source{"counting from zero", 0, 1}, Source{"no zero", 7, 3}}) {
+    SCOPED_TRACE(source.name);
+    EncryptionServices().RandomBytes = [source](uint8_t* dest, size_t n) {
+      for (size_t i = 0; i < n; ++i) dest[i] = static_cast<uint8_t>(source.first + source.step * i);
+      return true;
+    };
+    TEncryptionManager masking;
+    for (const std::string& original : {std::string("secret12"), std::string(64, 'k'), std::string("x")}) {
+      std::string p = original;
+      masking.MaskPassword(p);
+      for (size_t i = 0; i < p.size(); ++i) EXPECT_NE(p[i], original[i]) << "character " << i;
+      masking.MaskPassword(p);
+      EXPECT_EQ(p, original);
+    }
   }
+  TEncryptionManager m;
   for (int i = 0; i < 33; ++i) m.AddEntropy(static_cast<uint8_t>(i));
   // Index 0 took value 0 and then, after the wrap, value 32; both with the tick's low byte.
   EXPECT_EQ(m.EntropyPool()[0], static_cast<uint8_t>((0 ^ 0x34) ^ (32 ^ 0x34)));
@@ -231,6 +245,11 @@ class EncryptedDocuments : public ::testing::Test {
     Services.Codings = &Codings;
     Services.IsRemovable = [](const std::string&) { return false; };
     InstallEncryption();
+    // File keys from a fixed sequence: every save still gets keys of its own.
+    EncryptionServices().RandomBytes = [this](uint8_t* dest, size_t n) {
+      for (size_t i = 0; i < n; ++i) dest[i] = static_cast<uint8_t>(RandomDraws++ * 131 + 17);
+      return true;
+    };
     EncryptionServices().AskDocumentPassword = [this](std::string& p) {
       ++PasswordAsked;
       if (Typed.empty()) return false;
@@ -290,6 +309,7 @@ class EncryptedDocuments : public ::testing::Test {
   TDocOpeningOptions Options;
   std::string Typed;
   int PasswordAsked = 0;
+  uint32_t RandomDraws = 0;
 };
 
 TEST_F(EncryptedDocuments, OpenEditAndSaveAgain) {
