@@ -145,6 +145,19 @@ std::map<const TDocument*, int>& SafeCopyHandles() {
   return handles;
 }
 
+// A safe copy written before the document was encrypted holds its text in the clear, and one
+// under the old password opens with that password: either is wiped at once. The document was
+// just saved, so nothing is lost; the next edit makes a new copy under the new password.
+void DropStaleSafeCopy(TDocument& doc) {
+  if (doc.SafeCopyFileName.empty() || !doc.HasState(dsAutosaveExists)) return;
+  CloseSafeCopy(doc);
+  if (!doc.HasState(dsAutosaveEncrypted)) ZeroFillFile(doc.SafeCopyFileName);
+  sysfiles::FileSystem().Unlink(doc.SafeCopyFileName);
+  doc.SafeCopyFileName.clear();
+  doc.SetState(dsAutosaveExists, false);
+  doc.SetState(dsAutosaveEncrypted, false);
+}
+
 // The save dialog's proposal for a document.
 void ProposeName(TDocument& doc, TSaveDialogRequest& r, const std::string& folder) {
   const TCodingManager* c = Codings();
@@ -331,9 +344,14 @@ TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileNameIn, bool a
       !MakeBackup(doc, fileName))
     return srCancelled;
   std::string newPassword;
-  if (format == dfEncrypted && (doc.Format != dfEncrypted || doc.Password.empty())) {
+  // Save As with the dialog is where a password is changed, so it always asks; a save under the
+  // same name without the dialog keeps the password the document has.
+  if (format == dfEncrypted && (askName || doc.Format != dfEncrypted || doc.Password.empty())) {
     const auto& ask = EncryptionServices().AskNewPassword;
-    if (!ask || !ask(newPassword)) return srCancelled;
+    if (!ask || !ask(newPassword)) {
+      WipeString(newPassword);
+      return srCancelled;
+    }
   }
 
   const std::string oldName = doc.FileName;
@@ -355,6 +373,7 @@ TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileNameIn, bool a
     if (doc.Password != oldPassword) doc.Password = oldPassword;
     return srFailed;
   }
+  if (doc.Format == dfEncrypted && doc.Password != oldPassword) DropStaleSafeCopy(doc);
   if (askName && S().AddSaveFolder) S().AddSaveFolder(FolderOf(fileName));
   if (!sameFile && oldHandle) oldHandle->Close();
   doc.SetState(dsOpenedAsCopy, false);
