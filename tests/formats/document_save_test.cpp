@@ -158,6 +158,21 @@ TEST_F(DocumentSaveTest, SaveReplacesTheFileKeepsItsModeAndHoldsTheNewOne) {
   EXPECT_TRUE(Prompt.Asked.empty());
 }
 
+TEST_F(DocumentSaveTest, SaveKeepsEveryNameOfAFileWithHardLinksAndStillHoldsIt) {
+  auto doc = Open("linked.rtf", "{\\rtf1\\ansi Old words\\par}");
+  const std::string other = Dir + "/other name.rtf";
+  ASSERT_EQ(::link(doc->FileName.c_str(), other.c_str()), 0);
+  Retype(*doc, "New words");
+  ASSERT_EQ(SaveDocument(*doc), srSaved);
+  for (const std::string& name : {doc->FileName, other}) {
+    TDocument seen(true);
+    ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(name)));
+    EXPECT_EQ(FirstText(seen), "New words") << name;
+  }
+  // Written in place through a new descriptor: the document still holds its file.
+  EXPECT_TRUE(HeldByAnother(doc->FileName));
+}
+
 TEST_F(DocumentSaveTest, AFailedSaveOrSaveAsLeavesEveryFileAndTheDocumentAsTheyWere) {
   for (const auto& fault : qmtest::WriteFaults()) {
     SCOPED_TRACE(fault.Name);
