@@ -129,10 +129,10 @@ bool WriteRangeToFile(TDocument& doc, const TSaveRange& range, int32_t format, c
 
 // A write under a name the user gave: retried while the user asks.
 bool WriteCopy(TDocument& doc, const TSaveRange& range, int32_t format, const std::string& fileName,
-               const std::string& originalName) {
+               const std::string& originalName, unsigned mode = 0666) {
   for (;;) {
     std::string why;
-    if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, 0666)) return true;
+    if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, mode)) return true;
     if (Ask(MessageWriteError, FormatMsg(MessageWriteError, {fileName}) + " (" + why + ")", TPromptKind::Error,
             TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
       return false;
@@ -504,10 +504,13 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
     return;
   }
   const TCodingManager* c = Codings();
+  // Part of an encrypted document stays encrypted unless the user says otherwise.
+  const bool fromEncrypted = doc.Format == dfEncrypted;
+  const int32_t proposed = fromEncrypted ? dfEncrypted : dfRTF;
   TSaveDialogRequest r;
   r.TitleMessage = 740;
-  r.FilterIndex = c ? c->FormatToFilterIndex(dfRTF) : 1;
-  r.FileName = NameOf(doc.MakeDefaultName(FormatExtension(c ? c->FilterIndexToFormat(r.FilterIndex) : dfRTF)));
+  r.FilterIndex = c ? c->FormatToFilterIndex(proposed) : 1;
+  r.FileName = NameOf(doc.MakeDefaultName(FormatExtension(c ? c->FilterIndexToFormat(r.FilterIndex) : proposed)));
   r.Folder = folder;
   if (r.Folder.empty() && LoadSaveOptions().UseDocFolder) r.Folder = LoadSaveOptions().DocFolder;
   for (;;) {
@@ -517,11 +520,19 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
       Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
       continue;
     }
-    const int32_t format = c ? c->FilterIndexToFormat(r.FilterIndex) : dfRTF;
+    const int32_t format = c ? c->FilterIndexToFormat(r.FilterIndex) : proposed;
+    const bool inTheClear = fromEncrypted && format != dfEncrypted;
+    if (inTheClear) {
+      const TPromptAnswer a = Ask(MessageSaveUnencrypted, FormatMsg(MessageSaveUnencrypted, {chosen}),
+                                  TPromptKind::Warning, TPromptButtons::YesNoCancel);
+      if (a == TPromptAnswer::No) continue;
+      if (a != TPromptAnswer::Yes) return;
+    }
     TSaveRange range;
     range.StartPos = {doc.Selection.Start.Par, doc.Selection.Start.Pos};
     range.EndPos = {doc.Selection.End.Par, doc.Selection.End.Pos};
-    if (SaveRangeToFile(doc, range, chosen, format)) {
+    // Text taken out of an encrypted document is at least kept from other users.
+    if (WriteCopy(doc, range, format, chosen, chosen, inTheClear ? 0600 : 0666)) {
       if (S().AddSaveFolder) S().AddSaveFolder(FolderOf(chosen));
       if (S().FireEvent) S().FireEvent(evSaveDocEvent);
     }

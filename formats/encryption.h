@@ -31,6 +31,8 @@ inline constexpr int MessageWrongPassword = 3020;
 inline constexpr int MessageEncryptedCut = 3030;
 inline constexpr int MessageEncryptedTextDamaged = 3031;
 inline constexpr int MessageEncryptedCheckDamaged = 3032;
+// Saving part of an encrypted document in another format: Yes writes it unencrypted, No chooses again.
+inline constexpr int MessageSaveUnencrypted = 3035;
 
 using TCipherBlock = std::array<uint8_t, 16>;
 

@@ -551,4 +551,40 @@ TEST_F(EncryptedSaveTest, SaveAsEncryptedLeavesNoSafeCopyTheNewPasswordDoesNotGu
   }
 }
 
+TEST_F(EncryptedSaveTest, TheSelectionOfAnEncryptedDocumentStaysEncryptedUnlessTheUserSaysOtherwise) {
+  auto doc = Open("doc.rtf", "{\\rtf1\\ansi Private words\\par}");
+  doc->Format = dfEncrypted;
+  doc->Password = "doc password";
+  GetEncryptionManager().MaskPassword(doc->Password);
+  doc->SetSelection(0, 0, 0, 7);
+
+  // The dialog proposes the encrypted format, and what it writes is encrypted.
+  DialogAnswers = {Dir + "/part.cod"};
+  SaveSelectionAs(*doc, Dir + "/");
+  ASSERT_EQ(Dialogs.size(), 1u);
+  EXPECT_EQ(Dialogs[0].FilterIndex, Codings.FormatToFilterIndex(dfEncrypted));
+  EXPECT_EQ(Dialogs[0].FileName.substr(Dialogs[0].FileName.size() - 4), ".cod");
+  EXPECT_TRUE(Prompt.Asked.empty());
+  std::string text;
+  EXPECT_TRUE(OpensWith(Dir + "/part.cod", "doc password", &text));
+  EXPECT_EQ(text, "Private");
+
+  // Another format asks first: No chooses again, Yes writes, private to the user.
+  DialogFormat = dfRTF;
+  Prompt.Answers = {TPromptAnswer::No, TPromptAnswer::Yes};
+  DialogAnswers = {Dir + "/first.rtf", Dir + "/second.rtf"};
+  SaveSelectionAs(*doc, Dir + "/");
+  EXPECT_EQ(Prompt.Asked, (std::vector<int>{MessageSaveUnencrypted, MessageSaveUnencrypted}));
+  EXPECT_FALSE(std::ifstream(Dir + "/first.rtf").good());
+  EXPECT_NE(Slurp(Dir + "/second.rtf").find("Private"), std::string::npos);
+  struct stat st{};
+  ASSERT_EQ(::stat((Dir + "/second.rtf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Cancel writes nothing.
+  DialogAnswers = {Dir + "/third.rtf"};
+  SaveSelectionAs(*doc, Dir + "/");
+  EXPECT_FALSE(std::ifstream(Dir + "/third.rtf").good());
+}
+
 }  // namespace
