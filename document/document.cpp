@@ -13,6 +13,7 @@
 #include "document/tabs.h"
 #include "document/unit_conversions.h"
 #include "foundation/errors.h"
+#include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "platform/file_system.h"
@@ -35,24 +36,6 @@ TParagraph* NewEmptyParagraph(TDocument* doc, uint8_t widowControl) {
 // The format code of an encrypted file (dfEncrypted of the format list, which lives above this layer).
 constexpr int32_t EncryptedFormat = 3;
 
-// Overwrites a file with zero bytes over its whole length before it is deleted.
-void ZeroFillFile(const std::string& name) {
-  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
-  const int fd = fs.OpenRegular(name, true);
-  if (fd < 0) return;
-  const int64_t size = fs.Seek(fd, 0, SEEK_END);
-  fs.Seek(fd, 0, SEEK_SET);
-  static const char zeros[16384] = {};
-  int64_t done = 0;
-  while (done < size) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(sizeof zeros, size - done));
-    const ssize_t w = fs.Write(fd, zeros, n);
-    if (w <= 0) break;
-    done += w;
-  }
-  fs.Sync(fd);
-  fs.Close(fd);
-}
 }  // namespace
 
 TDocument::TDocument(bool headless) {

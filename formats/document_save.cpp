@@ -129,10 +129,10 @@ bool WriteRangeToFile(TDocument& doc, const TSaveRange& range, int32_t format, c
 
 // A write under a name the user gave: retried while the user asks.
 bool WriteCopy(TDocument& doc, const TSaveRange& range, int32_t format, const std::string& fileName,
-               const std::string& originalName) {
+               const std::string& originalName, unsigned mode = 0666) {
   for (;;) {
     std::string why;
-    if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, 0666)) return true;
+    if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, mode)) return true;
     if (Ask(MessageWriteError, FormatMsg(MessageWriteError, {fileName}) + " (" + why + ")", TPromptKind::Error,
             TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
       return false;
@@ -143,6 +143,19 @@ bool WriteCopy(TDocument& doc, const TSaveRange& range, int32_t format, const st
 std::map<const TDocument*, int>& SafeCopyHandles() {
   static std::map<const TDocument*, int> handles;
   return handles;
+}
+
+// A safe copy written before the document was encrypted holds its text in the clear, and one
+// under the old password opens with that password: either is wiped at once. The document was
+// just saved, so nothing is lost; the next edit makes a new copy under the new password.
+void DropStaleSafeCopy(TDocument& doc) {
+  if (doc.SafeCopyFileName.empty() || !doc.HasState(dsAutosaveExists)) return;
+  CloseSafeCopy(doc);
+  if (!doc.HasState(dsAutosaveEncrypted)) ZeroFillFile(doc.SafeCopyFileName);
+  sysfiles::FileSystem().Unlink(doc.SafeCopyFileName);
+  doc.SafeCopyFileName.clear();
+  doc.SetState(dsAutosaveExists, false);
+  doc.SetState(dsAutosaveEncrypted, false);
 }
 
 // The save dialog's proposal for a document.
@@ -331,9 +344,14 @@ TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileNameIn, bool a
       !MakeBackup(doc, fileName))
     return srCancelled;
   std::string newPassword;
-  if (format == dfEncrypted && (doc.Format != dfEncrypted || doc.Password.empty())) {
+  // Save As with the dialog is where a password is changed, so it always asks; a save under the
+  // same name without the dialog keeps the password the document has.
+  if (format == dfEncrypted && (askName || doc.Format != dfEncrypted || doc.Password.empty())) {
     const auto& ask = EncryptionServices().AskNewPassword;
-    if (!ask || !ask(newPassword)) return srCancelled;
+    if (!ask || !ask(newPassword)) {
+      WipeString(newPassword);
+      return srCancelled;
+    }
   }
 
   const std::string oldName = doc.FileName;
@@ -355,6 +373,7 @@ TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileNameIn, bool a
     if (doc.Password != oldPassword) doc.Password = oldPassword;
     return srFailed;
   }
+  if (doc.Format == dfEncrypted && doc.Password != oldPassword) DropStaleSafeCopy(doc);
   if (askName && S().AddSaveFolder) S().AddSaveFolder(FolderOf(fileName));
   if (!sameFile && oldHandle) oldHandle->Close();
   doc.SetState(dsOpenedAsCopy, false);
@@ -485,10 +504,13 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
     return;
   }
   const TCodingManager* c = Codings();
+  // Part of an encrypted document stays encrypted unless the user says otherwise.
+  const bool fromEncrypted = doc.Format == dfEncrypted;
+  const int32_t proposed = fromEncrypted ? dfEncrypted : dfRTF;
   TSaveDialogRequest r;
   r.TitleMessage = 740;
-  r.FilterIndex = c ? c->FormatToFilterIndex(dfRTF) : 1;
-  r.FileName = NameOf(doc.MakeDefaultName(FormatExtension(c ? c->FilterIndexToFormat(r.FilterIndex) : dfRTF)));
+  r.FilterIndex = c ? c->FormatToFilterIndex(proposed) : 1;
+  r.FileName = NameOf(doc.MakeDefaultName(FormatExtension(c ? c->FilterIndexToFormat(r.FilterIndex) : proposed)));
   r.Folder = folder;
   if (r.Folder.empty() && LoadSaveOptions().UseDocFolder) r.Folder = LoadSaveOptions().DocFolder;
   for (;;) {
@@ -498,11 +520,19 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
       Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
       continue;
     }
-    const int32_t format = c ? c->FilterIndexToFormat(r.FilterIndex) : dfRTF;
+    const int32_t format = c ? c->FilterIndexToFormat(r.FilterIndex) : proposed;
+    const bool inTheClear = fromEncrypted && format != dfEncrypted;
+    if (inTheClear) {
+      const TPromptAnswer a = Ask(MessageSaveUnencrypted, FormatMsg(MessageSaveUnencrypted, {chosen}),
+                                  TPromptKind::Warning, TPromptButtons::YesNoCancel);
+      if (a == TPromptAnswer::No) continue;
+      if (a != TPromptAnswer::Yes) return;
+    }
     TSaveRange range;
     range.StartPos = {doc.Selection.Start.Par, doc.Selection.Start.Pos};
     range.EndPos = {doc.Selection.End.Par, doc.Selection.End.Pos};
-    if (SaveRangeToFile(doc, range, chosen, format)) {
+    // Text taken out of an encrypted document is at least kept from other users.
+    if (WriteCopy(doc, range, format, chosen, chosen, inTheClear ? 0600 : 0666)) {
       if (S().AddSaveFolder) S().AddSaveFolder(FolderOf(chosen));
       if (S().FireEvent) S().FireEvent(evSaveDocEvent);
     }

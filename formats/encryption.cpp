@@ -93,6 +93,9 @@ TEncryptionManager::TEncryptionManager() {
     // still masks and unmasks alike.
     for (size_t i = 0; i < Mask_.size(); ++i) Mask_[i] = static_cast<uint8_t>(0xA5 ^ (i * 29));
   }
+  // A zero mask byte would leave its password characters as they are.
+  for (size_t i = 0; i < Mask_.size(); ++i)
+    if (Mask_[i] == 0) Mask_[i] = static_cast<uint8_t>(0x5A ^ (i * 29) ^ 0x80);
 }
 
 TEncryptionManager::~TEncryptionManager() {
@@ -289,6 +292,13 @@ void Tell(const TDocLoadContext& ctx, int msgId, TPromptKind kind) {
   ctx.Services.Prompt->Ask(msgId, LoadMsg(msgId), kind, TPromptButtons::Ok);
 }
 
+// The file is damaged, and the password not to blame.
+bool Damaged(const TDocLoadContext& ctx, int msgId) {
+  if (!ctx.Options.FromMemory && ctx.Services.Prompt)
+    ctx.Services.Prompt->Ask(msgId, FormatMsg(msgId, {ctx.Options.FileName}), TPromptKind::Error, TPromptButtons::Ok);
+  return false;
+}
+
 bool WrongPassword(TDocLoadContext& ctx) {
   ctx.Options.PasswordFailed = true;
   Tell(ctx, MessageWrongPassword, TPromptKind::Warning);
@@ -310,12 +320,19 @@ bool ReadTrailer(TDocLoadContext& ctx, int64_t offset, uint8_t* trailer) {
 
 namespace {
 
+// The shortest body our writer makes starts with "{\rtf".
+constexpr int MinEncryptedBody = 5;
+
 // The header is there and the file is long enough for a body and a trailer.
 bool HasEncryptedHeader(TDocLoadContext& ctx) {
   const TLoadBuffer& buffer = ctx.Buffer;
-  if (buffer.DataSize() > EncryptedBodyOffset + EncryptedTrailerSize && buffer.FileOffset() == 0 &&
-      buffer.Count() >= EncryptedBodyOffset && std::memcmp(buffer.Data(), EncryptedFileTag, EncryptedFileTagLength) == 0)
+  const bool tagged = buffer.FileOffset() == 0 && buffer.Count() >= EncryptedFileTagLength &&
+                      std::memcmp(buffer.Data(), EncryptedFileTag, EncryptedFileTagLength) == 0;
+  if (tagged && buffer.DataSize() >= EncryptedBodyOffset + MinEncryptedBody + EncryptedTrailerSize &&
+      buffer.Count() >= EncryptedBodyOffset)
     return true;
+  // Our tag, then too few bytes: a file cut short, not some other kind of file.
+  if (tagged) return Damaged(ctx, MessageEncryptedCut);
   ctx.ReportBadFile("The file is no encrypted document: its header is missing or damaged");
   return false;
 }
@@ -353,8 +370,11 @@ bool ReadEncryptedBody(TDocLoadContext& ctx, const TCipherBlock& passwordKey) {
   // Our writer always starts the body with "{\rtf": anything else is a wrong password, found
   // before any of it reaches the RTF reader.
   static constexpr char RtfStart[] = "{\\rtf";
-  if (buffer.Count() < EncryptedBodyOffset + 5 || std::memcmp(buffer.Data() + EncryptedBodyOffset, RtfStart, 5) != 0)
+  if (buffer.Count() < EncryptedBodyOffset + MinEncryptedBody ||
+      std::memcmp(buffer.Data() + EncryptedBodyOffset, RtfStart, MinEncryptedBody) != 0)
     return WrongPassword(ctx);
+  // From here on the password is right (a wrong one starts the body so by a chance of 2^-40): a
+  // mismatch further on is damage.
 
   std::string damage;
   // False without a reason: a read the user cancelled, or out of memory.
@@ -368,7 +388,8 @@ bool ReadEncryptedBody(TDocLoadContext& ctx, const TCipherBlock& passwordKey) {
   const TCipherBlock kept = m.CheckValue();
   m.DecryptBuffer(trailer, sizeof trailer);
   const TCipherBlock expected = m.ComputeDigest(kept.data(), kept.size());
-  if (std::memcmp(trailer, expected.data(), sizeof trailer) != 0) return WrongPassword(ctx);
+  if (std::memcmp(trailer, expected.data(), sizeof trailer) != 0)
+    return Damaged(ctx, damage.empty() ? MessageEncryptedCheckDamaged : MessageEncryptedTextDamaged);
 
   // Damage is reported only once the password is known to be right: a wrong one reads as noise.
   if (!damage.empty() && ctx.Services.Prompt && !ctx.Options.FromMemory)

@@ -26,6 +26,13 @@ inline constexpr int EncryptedBodyOffset = 10 + 2 * EncryptedKeySize;
 inline constexpr int PasswordMinLength = 8;
 inline constexpr int PasswordMaxLength = 64;
 inline constexpr int MessageWrongPassword = 3020;
+// A damaged file, told apart from a wrong password: it ends before its check value; the body,
+// begun right under the password, ends early or garbled; its check value does not match.
+inline constexpr int MessageEncryptedCut = 3030;
+inline constexpr int MessageEncryptedTextDamaged = 3031;
+inline constexpr int MessageEncryptedCheckDamaged = 3032;
+// Saving part of an encrypted document in another format: Yes writes it unencrypted, No chooses again.
+inline constexpr int MessageSaveUnencrypted = 3035;
 
 using TCipherBlock = std::array<uint8_t, 16>;
 
@@ -125,7 +132,10 @@ void UninstallEncryption();
 
 // The reader of encrypted files (the loader's table entry): the password is the document's own
 // when it has one, else asked; a wrong one ends the load with message 3020 and PasswordFailed as
-// soon as the body does not start as RTF, or when the check value at the end does not match.
+// soon as the body does not start as RTF. A body that starts as RTF was read under the right
+// password: when it then ends early or its check value does not match, the file is damaged, and
+// the load ends with one of the damage messages above, PasswordFailed left false. A file too short
+// for its check value is damaged before any password is asked.
 // On success the document keeps the password, masked.
 bool ReadEncryptedDocument(TDocLoadContext& context);
 // Its part after the password: the file read under the password key.

@@ -25,6 +25,7 @@
 #include "formats/document_load.h"
 #include "formats/rtf_vocabulary.h"
 #include "formats/text_writer.h"
+#include "platform/file_system.h"
 
 TWriterEnvironment& WriterEnvironment() {
   static TWriterEnvironment env;
@@ -937,6 +938,8 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     }
     if (keepsFile) {
       doc.FileHandle->Close();
+      // A file rewritten in place was still locked by the old handle: the lock is taken now.
+      sysfiles::FileSystem().Lock(newFd, true);
       doc.FileHandle->Fd = newFd;
       doc.FileHandle->Writable = true;
       doc.FileHandle->Size = static_cast<int64_t>(bytes.size());

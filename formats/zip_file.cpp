@@ -184,7 +184,8 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
   bool lossless = false;
   const std::string oem = codepage::FromUtf8(name, OemCodePage, '?', &lossless);
   const std::string stored = lossless ? oem : name;
-  if (Entries_ >= Limits_.MaxEntries || static_cast<uint64_t>(Offset_) > Limits_.MaxBytes || stored.size() > 0xFFFF ||
+  // An offset of all ones is the marker of a zip64 record: no entry may start there.
+  if (Entries_ >= Limits_.MaxEntries || static_cast<uint64_t>(Offset_) >= Limits_.MaxBytes || stored.size() > 0xFFFF ||
       Directory_.size() + CentralHeaderSize + stored.size() > Limits_.MaxBytes)
     return LimitPassed(name);
 
@@ -298,7 +299,7 @@ bool TZipFile::CloseArchive() {
   if (Fd_ < 0) return false;
   bool ok = !Failed_;
   const uint64_t directoryOffset = static_cast<uint64_t>(Offset_);
-  if (ok && (directoryOffset > Limits_.MaxBytes || directoryOffset + Directory_.size() > Limits_.MaxBytes)) {
+  if (ok && (directoryOffset >= Limits_.MaxBytes || directoryOffset + Directory_.size() > Limits_.MaxBytes)) {
     ok = LimitPassed(FileName_);
   }
   if (ok) {

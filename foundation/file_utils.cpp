@@ -1,5 +1,6 @@
 #include "foundation/file_utils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -134,6 +135,24 @@ std::string FitPathToWidth(const std::string& fileName, bool fullPaths, int maxW
 bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error, unsigned mode,
                          int* keepOpen) {
   return sysfiles::ReplaceFile(fileName, bytes, mode, error, keepOpen);
+}
+
+void ZeroFillFile(const std::string& name) {
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int fd = fs.OpenRegular(name, true);
+  if (fd < 0) return;
+  const int64_t size = fs.Seek(fd, 0, SEEK_END);
+  fs.Seek(fd, 0, SEEK_SET);
+  static const char zeros[16384] = {};
+  int64_t done = 0;
+  while (done < size) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(sizeof zeros, size - done));
+    const ssize_t w = fs.Write(fd, zeros, n);
+    if (w <= 0) break;
+    done += w;
+  }
+  fs.Sync(fd);
+  fs.Close(fd);
 }
 
 bool ReadFileBytes(const std::string& fileName, std::string& bytes, int64_t maxSize, int* error) {

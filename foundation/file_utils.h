@@ -48,6 +48,9 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, st
 // errno: ENOENT when it does not exist, EFBIG when it is larger than MaxSize.
 bool ReadFileBytes(const std::string& fileName, std::string& bytes, int64_t maxSize = INT64_MAX,
                    int* error = nullptr);
+// Overwrites a file with zero bytes over its whole length (before it is deleted), so that what it
+// held does not stay readable on the disk.
+void ZeroFillFile(const std::string& fileName);
 // Writes Text to the file, replacing it; raises EFileWriteError on failure.
 void SaveTextToFile(const std::string& fileName, std::string_view text);
 // Sets the file offset of an open descriptor to 0.

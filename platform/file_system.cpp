@@ -15,6 +15,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/files.h"
+
 namespace sysfiles {
 namespace {
 
@@ -29,6 +31,7 @@ TFileInfo InfoFromStat(const struct stat& st) {
   i.Group = st.st_gid;
   i.Size = st.st_size;
   i.ModifiedSeconds = st.st_mtim.tv_sec;
+  i.Links = static_cast<uint32_t>(st.st_nlink);
   return i;
 }
 
@@ -77,6 +80,7 @@ class TRealFileSystem final : public IFileSystem {
     return 0;
   }
   int SetMode(int fd, unsigned mode) override { return ::fchmod(fd, mode); }
+  int Truncate(int fd, int64_t size) override { return ::ftruncate(fd, static_cast<off_t>(size)); }
   int Lock(int fd, bool exclusive) override {
     struct flock lock {};
     lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
@@ -170,6 +174,84 @@ void RemoveStaleTempFiles(IFileSystem& fs, const std::string& target) {
   }
 }
 
+// Bytes at the start of an open file, read to its end; false when a read fails.
+bool ReadWhole(IFileSystem& fs, int fd, std::string& bytes) {
+  bytes.clear();
+  char block[65536];
+  for (int64_t at = 0;;) {
+    const ssize_t n = fs.ReadAt(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(block, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+// Puts Bytes in the open file from its start, cuts it after them and flushes it.
+bool Overwrite(IFileSystem& fs, int fd, std::string_view bytes) {
+  return fs.Seek(fd, 0, SEEK_SET) == 0 && WriteAll(fs, fd, bytes) &&
+         fs.Truncate(fd, static_cast<int64_t>(bytes.size())) == 0 && fs.Sync(fd) == 0;
+}
+
+// The in-place write of ReplaceFile (see there). Error is set on failure.
+bool WriteInPlace(IFileSystem& fs, const std::string& target, std::string_view bytes, std::string& error,
+                  int* keepOpen) {
+  auto fail = [&](const std::string& what, int err) {
+    error = what + ": " + std::strerror(err);
+    return false;
+  };
+  const int fd = fs.OpenRegular(target, true);
+  if (fd < 0) return fail(target, errno);
+  std::string old;
+  if (!ReadWhole(fs, fd, old)) {
+    const int err = errno;
+    fs.Close(fd);
+    return fail(target, err);
+  }
+  // The backup first: without it a write that stops halfway would lose the old contents.
+  const std::string folder = PrivateTempFolder();
+  std::string backup;
+  int bfd = -1;
+  for (int attempt = 0; attempt < 100 && bfd < 0 && !folder.empty(); ++attempt) {
+    backup = InPlaceBackupPrefix(target) + RandomPart() + "~";
+    bfd = fs.CreateExclusive(backup, 0600);
+    if (bfd < 0 && errno != EEXIST) break;
+  }
+  if (bfd < 0) {
+    const int err = folder.empty() ? ENOENT : errno;
+    fs.Close(fd);
+    return fail(target + " (no backup of the old contents could be made)", err);
+  }
+  const bool backedUp = WriteAll(fs, bfd, old) && fs.Sync(bfd) == 0;
+  int err = backedUp ? 0 : errno;
+  if (fs.Close(bfd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    fs.Unlink(backup);
+    fs.Close(fd);
+    return fail(target + " (no backup of the old contents could be made)", err);
+  }
+
+  if (!Overwrite(fs, fd, bytes)) {
+    err = errno;
+    const bool restored = Overwrite(fs, fd, old);
+    fs.Close(fd);
+    if (!restored) return fail(target + " (its old contents are kept in " + backup + ")", err);
+    fs.Unlink(backup);
+    return fail(target, err);
+  }
+  // Flushed: the backup is no longer needed.
+  fs.Unlink(backup);
+  if (keepOpen) {
+    fs.Lock(fd, true);  // may be held by the old handle still; its owner takes it over
+    *keepOpen = fd;
+  } else if (fs.Close(fd) != 0) {
+    // The contents are flushed already; a failing close loses nothing.
+    errno = 0;
+  }
+  return true;
+}
+
 }  // namespace
 
 IFileSystem& RealFileSystem() {
@@ -200,6 +282,12 @@ bool WriteAll(IFileSystem& fs, int fd, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+std::string InPlaceBackupPrefix(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+  return PrivateTempFolder() + base + ".qmbackup-";
 }
 
 std::string TempNamePrefix(const std::string& target) {
@@ -239,12 +327,30 @@ bool ReplaceFile(const std::string& fileName, std::string_view bytes, unsigned n
 
   RemoveStaleTempFiles(fs, target);
 
+  // A rename would give the new contents to this name alone and leave the old file under the others.
+  if (hadOld && old.Kind == TFileKind::Regular && old.Links > 1) {
+    std::string why;
+    if (WriteInPlace(fs, target, bytes, why, keepOpen)) return true;
+    if (error) *error = why;
+    return false;
+  }
+
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = TempNamePrefix(target) + RandomPart() + "~";
     fd = fs.CreateExclusive(temp, 0600);
-    if (fd < 0 && errno != EEXIST) return fail(target, errno);
+    if (fd < 0 && errno != EEXIST) {
+      const int err = errno;
+      // A folder we may not write into may still hold a file we may write.
+      if (hadOld && old.Kind == TFileKind::Regular && (err == EACCES || err == EPERM)) {
+        std::string why;
+        if (WriteInPlace(fs, target, bytes, why, keepOpen)) return true;
+        if (error) *error = why;
+        return false;
+      }
+      return fail(target, err);
+    }
   }
   if (fd < 0) return fail(target, EEXIST);
   // Locked at once, so that a concurrent cleanup can tell a live save from a killed one.

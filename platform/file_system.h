@@ -24,6 +24,7 @@ struct TFileInfo {
   uint32_t Group = 0;
   int64_t Size = 0;
   int64_t ModifiedSeconds = 0;  // since the epoch
+  uint32_t Links = 0;           // names the file has (hard links)
 };
 
 class IFileSystem {
@@ -45,6 +46,8 @@ class IFileSystem {
   // FollowLinks false describes a link itself. A missing path gives 0 with Kind Missing.
   virtual int Info(const std::string& path, TFileInfo& info, bool followLinks) = 0;
   virtual int SetMode(int fd, unsigned mode) = 0;
+  // Cuts or extends an open file to Size bytes.
+  virtual int Truncate(int fd, int64_t size) = 0;
   // An advisory lock over the whole file, bound to the open file rather than to the process;
   // never waits: EAGAIN or EACCES when another holds a conflicting one.
   virtual int Lock(int fd, bool exclusive) = 0;
@@ -84,6 +87,11 @@ bool WriteAll(IFileSystem& fs, int fd, std::string_view bytes);
 // the umask for a new file) and renamed over the target. A symbolic link at FileName is followed
 // only when the user or the folder's owner owns it; otherwise the link itself is replaced.
 // Temporary files left by a save of ours that was killed are removed on the way.
+// Two cases are written in place instead: an existing file with more than one name (a rename
+// would part its names), and one whose folder allows no new file beside it. The old contents are
+// first copied to a private backup in the private temporary folder, then the file is rewritten
+// and flushed, and only then is the backup removed; a failed write puts the old contents back,
+// and when even that fails the backup stays and Error names it.
 // KeepOpen (when given) receives the new file's descriptor, open for reading and writing and
 // holding an exclusive lock; otherwise it is closed. Error receives the reason on failure, when
 // the old file is as it was.
@@ -93,5 +101,8 @@ bool ReplaceFile(const std::string& fileName, std::string_view bytes, unsigned n
 // The name ReplaceFile writes to first: a hidden name in the target's folder beginning with this
 // prefix for the target, a random part, and "~". Exposed for tests and for stale-file cleanup.
 std::string TempNamePrefix(const std::string& target);
+// The name of the private backup of an in-place write begins with this, inside the private
+// temporary folder.
+std::string InPlaceBackupPrefix(const std::string& target);
 
 }  // namespace sysfiles

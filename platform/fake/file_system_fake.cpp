@@ -19,7 +19,9 @@ int TFakeFileSystem::OpenRegular(const std::string& path, bool forWriting) {
 int TFakeFileSystem::CreateExclusive(const std::string& path, unsigned mode) {
   Created.push_back(path);
   if (BeforeCreate) BeforeCreate(path);
-  if (DenyCreate || DeniedPaths.count(path)) return Failed(EACCES);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  if (DenyCreate || DeniedPaths.count(path) || ReadOnlyFolders.count(folder)) return Failed(EACCES);
   const int fd = Real_.CreateExclusive(path, mode);
   if (fd >= 0) Open_[fd] = true;
   return fd;
@@ -36,6 +38,7 @@ ssize_t TFakeFileSystem::ReadAt(int fd, void* dest, size_t count, int64_t offset
 }
 
 ssize_t TFakeFileSystem::Write(int fd, const void* src, size_t count) {
+  if (++Writes == FailingWrite) return Failed(EIO);
   if (ShortWrites && count > ShortWrites) count = ShortWrites;
   if (NoSpaceAfter >= 0) {
     if (BytesWritten >= NoSpaceAfter) return Failed(ENOSPC);
@@ -74,6 +77,7 @@ int TFakeFileSystem::Info(const std::string& path, TFileInfo& info, bool followL
 }
 
 int TFakeFileSystem::SetMode(int fd, unsigned mode) { return Real_.SetMode(fd, mode); }
+int TFakeFileSystem::Truncate(int fd, int64_t size) { return Real_.Truncate(fd, size); }
 int TFakeFileSystem::Lock(int fd, bool exclusive) { return Real_.Lock(fd, exclusive); }
 
 int TFakeFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -25,6 +25,8 @@ class TFakeFileSystem final : public IFileSystem {
   bool DenyCreate = false;            // creating any file gives EACCES
   std::set<std::string> DeniedPaths;  // opening or creating these gives EACCES
   std::set<std::string> ReadOnlyPaths;  // opening these for writing gives EACCES
+  std::set<std::string> ReadOnlyFolders;  // creating a file directly in these gives EACCES
+  int FailingWrite = 0;        // the Write call of this number (from 1) fails with EIO
   // What a path's owner appears to be (to stand in for files of another user).
   std::map<std::string, uint32_t> Owners;
   // Runs before a file is created, with its name: lets a test plant something at that very name.
@@ -32,6 +34,7 @@ class TFakeFileSystem final : public IFileSystem {
 
   // What happened.
   int64_t BytesWritten = 0;
+  int Writes = 0;  // Write calls
   std::vector<std::string> Created;  // names passed to CreateExclusive, in order
   int Renames = 0;
   int OpenCount() const { return static_cast<int>(Open_.size()); }  // descriptors not closed yet
@@ -47,6 +50,7 @@ class TFakeFileSystem final : public IFileSystem {
   int Info(int fd, TFileInfo& info) override;
   int Info(const std::string& path, TFileInfo& info, bool followLinks) override;
   int SetMode(int fd, unsigned mode) override;
+  int Truncate(int fd, int64_t size) override;
   int Lock(int fd, bool exclusive) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;

@@ -79,6 +79,7 @@ class DocumentSaveTest : public ::testing::Test {
       if (DialogAnswers.empty()) return false;
       r.FileName = DialogAnswers.front();
       DialogAnswers.erase(DialogAnswers.begin());
+      if (DialogFormat >= 0) r.FilterIndex = Codings.FormatToFilterIndex(DialogFormat);
       return true;
     };
     Save.IsNameOfOtherDocument = [this](const TDocument&, const std::string& name) {
@@ -125,6 +126,7 @@ class DocumentSaveTest : public ::testing::Test {
   TDocLoadServices Load;
   std::vector<TSaveDialogRequest> Dialogs;
   std::vector<std::string> DialogAnswers;
+  int32_t DialogFormat = -1;  // the format the dialog's user picks; -1: the proposed one
   std::vector<std::string> OtherOpen;
   TScopedOverride<TWriterEnvironment> Environment{WriterEnvironment(), TWriterEnvironment()};
   TScopedOverride<TFontManager*> FontsInstalled{FontManager, &Fonts};
@@ -154,6 +156,21 @@ TEST_F(DocumentSaveTest, SaveReplacesTheFileKeepsItsModeAndHoldsTheNewOne) {
   Retype(*doc, "Newer words");
   EXPECT_EQ(SaveDocument(*doc), srSaved);
   EXPECT_TRUE(Prompt.Asked.empty());
+}
+
+TEST_F(DocumentSaveTest, SaveKeepsEveryNameOfAFileWithHardLinksAndStillHoldsIt) {
+  auto doc = Open("linked.rtf", "{\\rtf1\\ansi Old words\\par}");
+  const std::string other = Dir + "/other name.rtf";
+  ASSERT_EQ(::link(doc->FileName.c_str(), other.c_str()), 0);
+  Retype(*doc, "New words");
+  ASSERT_EQ(SaveDocument(*doc), srSaved);
+  for (const std::string& name : {doc->FileName, other}) {
+    TDocument seen(true);
+    ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(name)));
+    EXPECT_EQ(FirstText(seen), "New words") << name;
+  }
+  // Written in place through a new descriptor: the document still holds its file.
+  EXPECT_TRUE(HeldByAnother(doc->FileName));
 }
 
 TEST_F(DocumentSaveTest, AFailedSaveOrSaveAsLeavesEveryFileAndTheDocumentAsTheyWere) {
@@ -409,6 +426,165 @@ TEST_F(DocumentSaveTest, SafeCopiesArePrivateHeldAndEncryptedWhenTheDocumentIs) 
     EXPECT_FALSE(std::ifstream(copy).good());  // the copy goes with the document
   }
   UninstallEncryption();
+}
+
+// Encrypted documents: the password asked on Save As, and no safe copy left that the new
+// password does not protect.
+class EncryptedSaveTest : public DocumentSaveTest {
+ protected:
+  void SetUp() override {
+    DocumentSaveTest::SetUp();
+    InstallEncryption();
+    EncryptionServices().RandomBytes = [this](uint8_t* dest, size_t n) {
+      for (size_t i = 0; i < n; ++i) dest[i] = static_cast<uint8_t>(Draws++ * 37 + 5);
+      return true;
+    };
+    EncryptionServices().AskNewPassword = [this](std::string& p) {
+      ++PasswordsAsked;
+      if (NewPasswords.empty()) return false;
+      p = NewPasswords.front();
+      NewPasswords.erase(NewPasswords.begin());
+      return true;
+    };
+  }
+  void TearDown() override { UninstallEncryption(); }
+
+  // Whether the file opens under Password, and its first paragraph's text when it does. Read
+  // from a copy: the document holds its own file locked.
+  bool OpensWith(const std::string& path, const std::string& password, std::string* text = nullptr) {
+    const std::string probe = Dir + "/probe.cod";
+    Put(probe, Slurp(path));
+    TDocument doc(true);
+    doc.Password = password;
+    GetEncryptionManager().MaskPassword(doc.Password);
+    TDocOpeningOptions o;
+    o.FileName = probe;
+    o.Format = dfEncrypted;
+    const bool ok = LoadDocument(doc, o, Load);
+    if (ok && text) *text = FirstText(doc);
+    return ok;
+  }
+
+  TScopedOverride<TEncryptionServices> Encryption{EncryptionServices(), TEncryptionServices()};
+  std::vector<std::string> NewPasswords;
+  int PasswordsAsked = 0;
+  uint32_t Draws = 0;
+};
+
+TEST_F(EncryptedSaveTest, EverySaveAsToTheEncryptedFormatAsksForThePassword) {
+  auto doc = Open("letter.rtf", "{\\rtf1\\ansi Private words\\par}");
+  const std::string path = Dir + "/letter.cod";
+  DialogFormat = dfEncrypted;
+  NewPasswords = {"first password"};
+  DialogAnswers = {path};
+  ASSERT_EQ(SaveDocumentAs(*doc, std::string(), true, std::string()), srSaved);
+  EXPECT_EQ(PasswordsAsked, 1);
+  EXPECT_EQ(doc->Format, dfEncrypted);
+  EXPECT_TRUE(OpensWith(path, "first password"));
+
+  // Save As again, to the same file: the password changes.
+  NewPasswords = {"second password"};
+  DialogAnswers = {path};
+  ASSERT_EQ(SaveDocumentAs(*doc, std::string(), true, std::string()), srSaved);
+  EXPECT_EQ(PasswordsAsked, 2);
+  std::string text;
+  EXPECT_TRUE(OpensWith(path, "second password", &text));
+  EXPECT_EQ(text, "Private words");
+  Prompt.Asked.clear();
+  EXPECT_FALSE(OpensWith(path, "first password"));
+  EXPECT_EQ(Prompt.Asked, std::vector<int>{MessageWrongPassword});
+
+  // A plain Save keeps the password without asking.
+  Retype(*doc, "Edited words");
+  ASSERT_EQ(SaveDocument(*doc), srSaved);
+  EXPECT_EQ(PasswordsAsked, 2);
+  EXPECT_TRUE(OpensWith(path, "second password", &text));
+  EXPECT_EQ(text, "Edited words");
+
+  // Cancel at the password: nothing written, the document keeps its password.
+  const std::string before = Slurp(path);
+  const std::string kept = doc->Password;
+  Retype(*doc, "Not saved");
+  DialogAnswers = {path};
+  EXPECT_EQ(SaveDocumentAs(*doc, std::string(), true, std::string()), srCancelled);
+  EXPECT_EQ(PasswordsAsked, 3);
+  EXPECT_EQ(Slurp(path), before);
+  EXPECT_EQ(doc->Password, kept);
+}
+
+TEST_F(EncryptedSaveTest, SaveAsEncryptedLeavesNoSafeCopyTheNewPasswordDoesNotGuard) {
+  struct Case {
+    const char* Name;
+    bool FromEncrypted;  // the document had a password, and its safe copy was encrypted under it
+  } cases[] = {{"plain document encrypted", false}, {"password changed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto doc = Open("doc.rtf", "{\\rtf1\\ansi Text\\par}");
+    if (c.FromEncrypted) {
+      doc->Format = dfEncrypted;
+      doc->Password = "old password";
+      GetEncryptionManager().MaskPassword(doc->Password);
+    }
+    Retype(*doc, "Secret edit");
+    doc->SetState(dsChangedSinceAutosave, true);
+    ASSERT_TRUE(SaveSafeCopy(*doc));
+    const std::string copy = doc->SafeCopyFileName;
+    ASSERT_EQ(Slurp(copy).find("Secret edit") == std::string::npos, c.FromEncrypted);
+
+    DialogFormat = dfEncrypted;
+    NewPasswords = {"new password"};
+    DialogAnswers = {Dir + "/doc.cod"};
+    ASSERT_EQ(SaveDocumentAs(*doc, std::string(), true, std::string()), srSaved);
+    // The old copy is gone at once, not at the next edit.
+    EXPECT_FALSE(std::ifstream(copy).good());
+    EXPECT_FALSE(doc->HasState(dsAutosaveExists));
+    EXPECT_TRUE(doc->SafeCopyFileName.empty());
+
+    // The next edit's copy is under the new password.
+    Retype(*doc, "Later edit");
+    doc->SetState(dsChangedSinceAutosave, true);
+    ASSERT_TRUE(SaveSafeCopy(*doc));
+    EXPECT_TRUE(doc->HasState(dsAutosaveEncrypted));
+    EXPECT_EQ(Slurp(doc->SafeCopyFileName).find("Later edit"), std::string::npos);
+    EXPECT_TRUE(OpensWith(doc->SafeCopyFileName, "new password"));
+    CloseSafeCopy(*doc);
+  }
+}
+
+TEST_F(EncryptedSaveTest, TheSelectionOfAnEncryptedDocumentStaysEncryptedUnlessTheUserSaysOtherwise) {
+  auto doc = Open("doc.rtf", "{\\rtf1\\ansi Private words\\par}");
+  doc->Format = dfEncrypted;
+  doc->Password = "doc password";
+  GetEncryptionManager().MaskPassword(doc->Password);
+  doc->SetSelection(0, 0, 0, 7);
+
+  // The dialog proposes the encrypted format, and what it writes is encrypted.
+  DialogAnswers = {Dir + "/part.cod"};
+  SaveSelectionAs(*doc, Dir + "/");
+  ASSERT_EQ(Dialogs.size(), 1u);
+  EXPECT_EQ(Dialogs[0].FilterIndex, Codings.FormatToFilterIndex(dfEncrypted));
+  EXPECT_EQ(Dialogs[0].FileName.substr(Dialogs[0].FileName.size() - 4), ".cod");
+  EXPECT_TRUE(Prompt.Asked.empty());
+  std::string text;
+  EXPECT_TRUE(OpensWith(Dir + "/part.cod", "doc password", &text));
+  EXPECT_EQ(text, "Private");
+
+  // Another format asks first: No chooses again, Yes writes, private to the user.
+  DialogFormat = dfRTF;
+  Prompt.Answers = {TPromptAnswer::No, TPromptAnswer::Yes};
+  DialogAnswers = {Dir + "/first.rtf", Dir + "/second.rtf"};
+  SaveSelectionAs(*doc, Dir + "/");
+  EXPECT_EQ(Prompt.Asked, (std::vector<int>{MessageSaveUnencrypted, MessageSaveUnencrypted}));
+  EXPECT_FALSE(std::ifstream(Dir + "/first.rtf").good());
+  EXPECT_NE(Slurp(Dir + "/second.rtf").find("Private"), std::string::npos);
+  struct stat st{};
+  ASSERT_EQ(::stat((Dir + "/second.rtf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Cancel writes nothing.
+  DialogAnswers = {Dir + "/third.rtf"};
+  SaveSelectionAs(*doc, Dir + "/");
+  EXPECT_FALSE(std::ifstream(Dir + "/third.rtf").good());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -198,14 +199,28 @@ TEST(EncryptionCipher, AWholeFileIsTheFormatByteForByte) {
 TEST(EncryptionCipher, MaskingIsItsOwnInverseAndEntropyWrapsAround) {
   TScopedOverride services{EncryptionServices(), TEncryptionServices{}};
   EncryptionServices().TickCount = [] { return 0x1234u; };
-  TEncryptionManager m;
-  for (const std::string& original : {std::string("secret12"), std::string(64, 'k'), std::string("x")}) {
-    std::string p = original;
-    m.MaskPassword(p);
-    EXPECT_NE(p, original);
-    m.MaskPassword(p);
-    EXPECT_EQ(p, original);
+  // The mask comes from the random source: one that gives zero bytes, among others, must still
+  // leave no character of a password as it was.
+  struct Source {
+    const char* name;
+    uint8_t first, step;
+  };
+  for (const Source& source : {Source{"all zero", 0, 0}, Source{"counting from zero", 0, 1}, Source{"no zero", 7, 3}}) {
+    SCOPED_TRACE(source.name);
+    EncryptionServices().RandomBytes = [source](uint8_t* dest, size_t n) {
+      for (size_t i = 0; i < n; ++i) dest[i] = static_cast<uint8_t>(source.first + source.step * i);
+      return true;
+    };
+    TEncryptionManager masking;
+    for (const std::string& original : {std::string("secret12"), std::string(64, 'k'), std::string("x")}) {
+      std::string p = original;
+      masking.MaskPassword(p);
+      for (size_t i = 0; i < p.size(); ++i) EXPECT_NE(p[i], original[i]) << "character " << i;
+      masking.MaskPassword(p);
+      EXPECT_EQ(p, original);
+    }
   }
+  TEncryptionManager m;
   for (int i = 0; i < 33; ++i) m.AddEntropy(static_cast<uint8_t>(i));
   // Index 0 took value 0 and then, after the wrap, value 32; both with the tick's low byte.
   EXPECT_EQ(m.EntropyPool()[0], static_cast<uint8_t>((0 ^ 0x34) ^ (32 ^ 0x34)));
@@ -231,6 +246,11 @@ class EncryptedDocuments : public ::testing::Test {
     Services.Codings = &Codings;
     Services.IsRemovable = [](const std::string&) { return false; };
     InstallEncryption();
+    // File keys from a fixed sequence: every save still gets keys of its own.
+    EncryptionServices().RandomBytes = [this](uint8_t* dest, size_t n) {
+      for (size_t i = 0; i < n; ++i) dest[i] = static_cast<uint8_t>(RandomDraws++ * 131 + 17);
+      return true;
+    };
     EncryptionServices().AskDocumentPassword = [this](std::string& p) {
       ++PasswordAsked;
       if (Typed.empty()) return false;
@@ -290,6 +310,7 @@ class EncryptedDocuments : public ::testing::Test {
   TDocOpeningOptions Options;
   std::string Typed;
   int PasswordAsked = 0;
+  uint32_t RandomDraws = 0;
 };
 
 TEST_F(EncryptedDocuments, OpenEditAndSaveAgain) {
@@ -368,13 +389,15 @@ TEST_F(EncryptedDocuments, CancelAtThePasswordEndsTheLoadQuietly) {
   EXPECT_FALSE(Options.PasswordFailed);
 }
 
-TEST_F(EncryptedDocuments, DamagedFilesAreRefusedCleanly) {
+TEST_F(EncryptedDocuments, DamageIsToldApartFromAWrongPassword) {
   const std::string good = Read(Save("good.cod", "password1"));
   Typed = "password1";
   struct Case {
     const char* name;
     std::string bytes;
+    std::vector<int> messages;  // the one shown is one of these
     bool passwordFailed;
+    int passwordsAsked;
   };
   std::string flippedBody = good, flippedTrailer = good, flippedKey = good, lateBody = good;
   flippedBody[good.size() / 2] ^= 0x01;
@@ -384,24 +407,35 @@ TEST_F(EncryptedDocuments, DamagedFilesAreRefusedCleanly) {
   std::mt19937 rng(5);
   std::string noise = good.substr(0, EncryptedBodyOffset);
   for (int i = 0; i < 5000; ++i) noise += static_cast<char>(rng());
+  const std::vector<int> textOrCheck = {MessageEncryptedTextDamaged, MessageEncryptedCheckDamaged};
   const Case cases[] = {
-      {"one body byte changed", flippedBody, true},
-      {"one trailer byte changed", flippedTrailer, true},
-      {"a file key changed", flippedKey, true},
-      {"a byte after the body's end changed", lateBody, true},
-      {"cut by one byte", good.substr(0, good.size() - 1), true},
-      {"cut in the middle", good.substr(0, good.size() / 2), true},
-      {"random bytes after the header", noise, true},
+      // The body starts as RTF under the password: the password is right, the file is not.
+      {"one body byte changed", flippedBody, textOrCheck, false, 1},
+      {"one trailer byte changed", flippedTrailer, {MessageEncryptedCheckDamaged}, false, 1},
+      {"a byte after the body's end changed", lateBody, {MessageEncryptedCheckDamaged}, false, 1},
+      {"cut by one byte", good.substr(0, good.size() - 1), {MessageEncryptedCheckDamaged}, false, 1},
+      {"cut in the middle", good.substr(0, good.size() / 2), {MessageEncryptedTextDamaged}, false, 1},
+      // Taken for an encrypted file, but too short for a body and a check value: no password can
+      // be checked, so none is asked.
+      {"cut before the check value", good.substr(0, EncryptedBodyOffset + EncryptedTrailerSize + 2),
+       {MessageEncryptedCut}, false, 0},
+      // A body that does not start as RTF: from the file alone, a wrong password.
+      {"a file key changed", flippedKey, {MessageWrongPassword}, true, 1},
+      {"random bytes after the header", noise, {MessageWrongPassword}, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Asked.Asked.clear();
+    PasswordAsked = 0;
     const std::string path = Dir + "/bad.cod";
     Write(path, c.bytes);
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, path));
     EXPECT_EQ(Options.PasswordFailed, c.passwordFailed);
-    EXPECT_EQ(Asked.Asked, std::vector<int>{MessageWrongPassword});
+    EXPECT_EQ(PasswordAsked, c.passwordsAsked);
+    ASSERT_EQ(Asked.Asked.size(), 1u);
+    EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), Asked.Asked[0]), c.messages.end()) << Asked.Asked[0];
+    EXPECT_TRUE(doc.Password.empty());
   }
 }
 

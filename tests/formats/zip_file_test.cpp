@@ -258,6 +258,33 @@ TEST_F(ZipFileTest, FailuresLeaveTheOldArchiveAsItWas) {
   EXPECT_EQ(left, std::vector<std::string>{"kept.zip"});
 }
 
+TEST_F(ZipFileTest, NoEntryStartsAtTheLastOffsetTheFormatHolds) {
+  // The limit stands in for 0xFFFFFFFF, which in an offset field means "see the zip64 record".
+  // Incompressible, so that the entry is far larger than the directory that follows it.
+  const std::string first = Source("a.rtf", Noise(3000, 4));
+  const std::string second = Source("b.rtf", "second document");
+  int64_t end = 0;
+  {
+    TZipFile probe(Services);
+    ASSERT_TRUE(probe.CreateArchive(Dir + "/probe.zip"));
+    ASSERT_TRUE(probe.AddFile(first, "a.rtf"));
+    ASSERT_TRUE(probe.CloseArchive());
+    const std::string zip = Read(Dir + "/probe.zip");
+    end = Get32(zip, zip.size() - 22 + 16);  // where the first entry ends
+  }
+  std::vector<std::string> progress;
+  Services.ProgressStart = [&progress](const std::string& text, int64_t) { progress.push_back(text); };
+  TZipFile z(Services, {static_cast<uint64_t>(end), 0xFFFF});
+  ASSERT_TRUE(z.CreateArchive(Dir + "/limit.zip"));
+  EXPECT_TRUE(z.AddFile(first, "a.rtf"));  // ends right at the limit: still a classic entry
+  EXPECT_FALSE(z.AddFile(second, "b.rtf"));
+  EXPECT_EQ(Errors, std::vector<int>{MessageZipLimit});
+  // Refused before any of it is written.
+  EXPECT_EQ(progress.size(), 1u);
+  EXPECT_FALSE(z.CloseArchive());
+  EXPECT_FALSE(fs::exists(Dir + "/limit.zip"));
+}
+
 TEST(ZipDates, DosTimesAreClampedToWhatTheFormatHolds) {
   EXPECT_EQ(DosDateTime(0) >> 16, (0u << 9) | (1u << 5) | 1u);  // 1970 is before 1980
   const time_t t = 1700000000;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/fake/file_system_fake.h"
@@ -192,6 +193,106 @@ TEST(ReplaceFile, KeptOpenTheNewFileHoldsTheLock) {
   EXPECT_NE(sysfiles::RealFileSystem().Lock(other, false), 0);
   ::close(other);
   ::close(fd);
+}
+
+// Backups of in-place writes of Target still in the private temporary folder.
+std::vector<std::string> InPlaceBackups(const std::string& target) {
+  std::vector<std::string> found;
+  const std::string prefix = sysfiles::InPlaceBackupPrefix(target);
+  const size_t slash = prefix.rfind('/');
+  for (const std::string& name : Names(prefix.substr(0, slash)))
+    if (name.rfind(prefix.substr(slash + 1), 0) == 0) found.push_back(prefix.substr(0, slash + 1) + name);
+  return found;
+}
+
+TEST(ReplaceFile, AFileWithTwoNamesOrInAFolderClosedToNewFilesIsWrittenInPlace) {
+  struct Case {
+    const char* name;
+    bool secondName;      // the file has another hard link
+    bool folderReadOnly;  // no new file may be made beside it
+  } cases[] = {{"a second hard link", true, false}, {"a folder closed to new files", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = qmtest::MakeTempSubdir("replace_in_place");
+    const std::string target = dir + "/doc.rtf", other = dir + "/other name.rtf";
+    Put(target, "old contents that are longer than the new\n");
+    ::chmod(target.c_str(), 0640);
+    if (c.secondName) ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    sysfiles::TScopedFakeFileSystem fake;
+    if (c.folderReadOnly) fake.Fs.ReadOnlyFolders.insert(dir);
+    int fd = -1;
+    std::string error;
+    ASSERT_TRUE(sysfiles::ReplaceFile(target, "new contents", 0644, &error, &fd)) << error;
+    EXPECT_EQ(Slurp(target), "new contents");
+    if (c.secondName) EXPECT_EQ(Slurp(other), "new contents");
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    // The kept descriptor is the file's, and the backup went once the new contents were flushed.
+    ASSERT_GE(fd, 0);
+    struct stat held {};
+    ASSERT_EQ(::fstat(fd, &held), 0);
+    EXPECT_EQ(held.st_ino, before.st_ino);
+    fake.Fs.Close(fd);
+    EXPECT_TRUE(InPlaceBackups(target).empty());
+    // A backup was made, outside the target's folder.
+    ASSERT_FALSE(fake.Fs.Created.empty());
+    EXPECT_EQ(fake.Fs.Created.back().rfind(sysfiles::InPlaceBackupPrefix(target), 0), 0u);
+    EXPECT_EQ(Names(dir), c.secondName ? (std::vector<std::string>{"doc.rtf", "other name.rtf"})
+                                       : std::vector<std::string>{"doc.rtf"});
+    EXPECT_EQ(fake.Fs.OpenCount(), 0);
+  }
+}
+
+TEST(ReplaceFile, AnInPlaceWriteThatFailsPutsTheOldContentsBackOrKeepsTheBackup) {
+  const std::string oldBytes = "old contents\n";
+  struct Case {
+    const char* name;
+    std::function<void(sysfiles::TFakeFileSystem&)> arm;
+    bool backupKept;  // the old contents could not be written back
+  } cases[] = {
+      // Four bytes a write: writes 1-4 make the backup, 5 puts the first new bytes in, 6 fails.
+      {"the new contents fail halfway",
+       [](sysfiles::TFakeFileSystem& f) {
+         f.ShortWrites = 4;
+         f.FailingWrite = 6;
+       },
+       false},
+      {"the disk stays full", [&](sysfiles::TFakeFileSystem& f) { f.NoSpaceAfter = int64_t(oldBytes.size()); }, true},
+      {"no backup can be made", [](sysfiles::TFakeFileSystem& f) { f.FailingWrite = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = qmtest::MakeTempSubdir("replace_in_place_fails");
+    const std::string target = dir + "/doc.rtf";
+    Put(target, oldBytes);
+    ASSERT_EQ(::link(target.c_str(), (dir + "/second").c_str()), 0);
+    std::string error;
+    {
+      sysfiles::TScopedFakeFileSystem fake;
+      c.arm(fake.Fs);
+      EXPECT_FALSE(sysfiles::ReplaceFile(target, "much longer new contents that do not fit", 0644, &error));
+      EXPECT_EQ(fake.Fs.OpenCount(), 0);
+    }
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    const std::vector<std::string> backups = InPlaceBackups(target);
+    if (c.backupKept) {
+      // The error says where the old contents are.
+      ASSERT_EQ(backups.size(), 1u);
+      EXPECT_EQ(Slurp(backups[0]), oldBytes);
+      EXPECT_NE(error.find(backups[0]), std::string::npos) << error;
+      struct stat st {};
+      ASSERT_EQ(::stat(backups[0].c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      ::unlink(backups[0].c_str());
+    } else {
+      EXPECT_EQ(Slurp(target), oldBytes);
+      EXPECT_TRUE(backups.empty());
+    }
+  }
 }
 
 TEST(ReplaceFile, TwoProcessesSavingOneFileAlwaysLeaveAWholeFile) {
