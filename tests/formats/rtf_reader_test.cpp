@@ -788,9 +788,20 @@ TEST_F(RtfReaderTest, CorpusFilesReadInTheirDeclaredPages) {
     SCOPED_TRACE(c.File);
     const std::string bytes = Slurp(std::filesystem::path(qmtest::CorpusDir()) / c.File);
     ASSERT_FALSE(bytes.empty());
-    const std::vector<std::string> ours = Normalise(Utf8Paragraphs(*Read(bytes)));
-    EXPECT_NE(std::find(ours.begin(), ours.end(), c.Paragraph), ours.end())
-        << c.Paragraph << " is not among the paragraphs; the first is " << (ours.empty() ? "-" : ours[0]);
+    auto doc = Read(bytes);
+    // Saved and read again, the letters stay what they were.
+    TFlexibleString saved;
+    TDocSavingOptions o;
+    o.ToMemory = true;
+    o.Target = &saved;
+    o.Range = WholeDocumentRange(*doc);
+    ASSERT_EQ(WriteDocument(*doc, o), 0);
+    auto again = Read(saved.ToString());
+    for (const TDocument* d : {doc.get(), again.get()}) {
+      const std::vector<std::string> ours = Normalise(Utf8Paragraphs(*d));
+      EXPECT_NE(std::find(ours.begin(), ours.end(), c.Paragraph), ours.end())
+          << c.Paragraph << " is not among the paragraphs; the first is " << (ours.empty() ? "-" : ours[0]);
+    }
   }
 }
 
