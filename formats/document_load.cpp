@@ -182,13 +182,26 @@ std::string FormatName(const TCodingManager& codings, int format) {
   return format >= 0 && format < codings.FormatCount() ? codings.GetFormat(format).Description : std::string();
 }
 
+// Asks before bytes that are no text in any page (an archive, a program, a document of another
+// kind) are read as text, which would only show pages of control codes.
+constexpr int MsgBinaryAsText = 265;
+
+bool MayReadAsText(const TDocument& doc, const TDocOpeningOptions& options, const TFormatProbe& probe,
+                   const TDocLoadServices& s) {
+  if (!LooksLikeBinaryData(probe.Head, probe.HeadCount)) return true;
+  if (doc.HasState(dsNoFormatQuestion)) return false;
+  return Ask(s, MsgBinaryAsText, FormatMsg(MsgBinaryAsText, {options.FileName}), TPromptKind::Warning,
+             TPromptButtons::YesNo) == TPromptAnswer::Yes;
+}
+
 // Detection with the user's confirmation when the options ask for it.
 int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe& probe, const TCodingManager& codings,
                  const TDocLoadServices& s) {
   int detected = DetectFormatBySignature(probe, codings);
   const bool confirm = OptionConfirmAutodetect(s) && s.ConfirmFormat && !options.FromMemory &&
                        !doc.HasState(dsHeadless) && !doc.HasState(dsRestoredFromSafeCopy);
-  if (!confirm) return detected;
+  if (!confirm) return detected >= dfAnsiText && !MayReadAsText(doc, options, probe, s) ? -1 : detected;
+  // The user picks the format seeing the file's first bytes: no second question.
   for (;;) {
     int chosen = s.ConfirmFormat({options.FileName, detected, probe.Head, probe.HeadCount});
     if (chosen < 0 || chosen >= codings.FormatCount()) return -1;
@@ -398,6 +411,8 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
         format = -1;
       else
         format = DetectFormat(doc, options, probe, codings, s);
+    } else if (format >= dfAnsiText && !MayReadAsText(doc, options, probe, s)) {
+      format = -1;
     }
     if (format < 0) {
       options.Format = -1;

@@ -266,6 +266,39 @@ int DetectTextEncoding(const uint8_t* h, int n, bool complete) {
   return beyondAscii ? teUtf8 : teCoding;
 }
 
+namespace {
+// The control codes text files hold: backspace (overstrike), tab, the line and page ends, shift
+// out and in (ISO-2022), the end-of-file mark of DOS and escape (printer codes).
+bool IsTextControl(uint32_t c) { return (c >= 8 && c <= 15) || c == 26 || c == 27; }
+
+// Whether the bytes are whole UTF-16 or UTF-32 units of one byte order, each a character text
+// holds; a unit cut off by the end of the block does not count against them.
+bool ReadsAsWideText(const uint8_t* h, int n, int unit, bool bigEndian) {
+  bool lowSurrogateDue = false;
+  for (int i = 0; i + unit <= n; i += unit) {
+    uint32_t c = 0;
+    for (int k = 0; k < unit; ++k) c |= static_cast<uint32_t>(h[i + k]) << (8 * (bigEndian ? unit - 1 - k : k));
+    const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+    if (unit == 2 && lowSurrogateDue != low) return false;
+    lowSurrogateDue = unit == 2 && high;
+    if (unit == 4 && (high || low || c > 0x10FFFF)) return false;
+    if ((c < 32 && !IsTextControl(c)) || (c >= 0x7F && c < 0xA0) || c == 0xFFFE || c == 0xFFFF) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool LooksLikeBinaryData(const uint8_t* h, int n) {
+  if (!h || n <= 0 || ByteOrderMarkLength(DetectTextEncoding(h, n < 3 ? n : 3, false)) > 0) return false;
+  // Text in a page of single bytes never holds NUL; archives, programs and the documents of
+  // other programs hold them from their first bytes on.
+  if (std::memchr(h, 0, static_cast<size_t>(n)) == nullptr) return false;
+  for (int unit : {2, 4})
+    for (bool bigEndian : {false, true})
+      if (n >= unit && ReadsAsWideText(h, n, unit, bigEndian)) return false;
+  return true;
+}
+
 int ByteOrderMarkLength(int encoding) {
   switch (encoding) {
     case teUtf8Bom: return 3;

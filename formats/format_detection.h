@@ -38,6 +38,9 @@ bool CheckFormatSignature(int format, TFormatProbe& probe);
 // at least one of them beyond ASCII. Complete: the bytes are the whole text; otherwise a sequence
 // cut off at their end still counts as valid. teCoding (0) for anything else.
 int DetectTextEncoding(const uint8_t* head, int count, bool complete);
+// Bytes that are no text in any page (an archive, a program, a document of another kind): they
+// hold NUL bytes, yet neither start with a byte-order mark nor read as UTF-16 or UTF-32 text.
+bool LooksLikeBinaryData(const uint8_t* head, int count);
 // The length of the byte-order mark an encoding's text starts with (0, 2 or 3).
 int ByteOrderMarkLength(int encoding);
 

@@ -15,6 +15,7 @@
 #include "document/styles.h"
 #include "document/tags.h"
 #include "foundation/errors.h"
+#include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
@@ -123,6 +124,9 @@ TRtfReader::TRtfReader(TDocument& doc, TRtfSource& source, TDocOpeningOptions& o
   Cur_ = DefaultCharFormat;
   for (int s = 0; s < CharAttrCount; ++s) Cur_[s] = ClampChar(s, Cur_[s]);
   AnsiCp_ = source.AnsiCodePage;
+  // Until a file declares a page of its own the default font is the program's.
+  DefaultBase_ = DefaultFont_ = Cur_[caFont];
+  DefaultFontPage_ = AnsiCp_;
   TFontEntry def;
   def.Number = INT32_MAX;
   def.Registered = Cur_[caFont];
@@ -452,6 +456,7 @@ void TRtfReader::ResetCharFormat(TStyleTarget* style) {
   for (int s = 0; s < CharAttrCount; ++s) {
     int32_t v = DefaultCharFormat[s];
     if (s == caLanguage && Doc_.DefaultLanguage != 0) v = Doc_.DefaultLanguage;
+    if (s == caFont) v = DefaultFont();
     SetChar(s, v, style);
   }
   if (!style) Charset_ = charsets::ANSI_CHARSET;
@@ -461,8 +466,26 @@ void TRtfReader::SelectFont(int32_t number, TStyleTarget* style) {
   auto it = std::lower_bound(Fonts_.begin(), Fonts_.end(), number,
                              [](const TFontEntry& e, int32_t n) { return e.Number < n; });
   const TFontEntry& f = (it != Fonts_.end() && it->Number == number) ? *it : Fonts_.front();
-  SetChar(caFont, f.Registered, style);
+  const bool defaultEntry = &f == &Fonts_.back() && f.Number == INT32_MAX;
+  SetChar(caFont, defaultEntry ? DefaultFont() : f.Registered, style);
   if (!style) Charset_ = f.Charset == ValueNotSet ? charsets::ANSI_CHARSET : f.Charset;
+}
+
+int32_t TRtfReader::DefaultFont() {
+  if (DefaultFontPage_ == AnsiCp_) return DefaultFont_;
+  DefaultFontPage_ = AnsiCp_;
+  DefaultFont_ = DefaultBase_;
+  const int32_t charset = TDocumentBuilder::FileFontCharset(ValueNotSet, AnsiCp_);
+  if (FontManager && DefaultBase_ >= 0 && DefaultBase_ < FontManager->GetFontCount()) {
+    const TRegisteredFont& base = FontManager->GetFont(DefaultBase_);
+    if (base.Charset != charset && base.Charset != charsets::SYMBOL_CHARSET) {
+      // A symbol family has no variants: the manager answers with its symbol entry.
+      const int32_t v = FontManager->GetFontWithCharset(base.FontNumber, charset);
+      if (v >= 0 && FontManager->GetFont(v).Charset == charset) DefaultFont_ = ClampChar(caFont, v);
+    }
+  }
+  B_.NoteFileFont(DefaultFont_, ValueNotSet, AnsiCp_);
+  return DefaultFont_;
 }
 
 int32_t TRtfReader::MapColor(int32_t entry) const {
@@ -568,7 +591,18 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
   const bool text = !style && !IgnoringText() && !StyleSheet_;
   TPageParams& page = B_.Page();
   switch (FormattingActionTable()[static_cast<size_t>(index)]) {
-    case waAnsiCpg: AnsiCp_ = v < 0 ? Src_.AnsiCodePage : v; break;
+    case waAnsiCpg: {
+      const int32_t before = DefaultFont();
+      AnsiCp_ = v < 0 ? Src_.AnsiCodePage : v;
+      const int32_t after = DefaultFont();
+      if (after == before || style) break;
+      // The page belongs in the header, before any text; what is in the default font by then
+      // (the state the open groups go back to included) goes on in it under the new page.
+      for (TFrame& f : Frames_)
+        if (f.Char[caFont] == before) f.Char[caFont] = after;
+      if (Cur_[caFont] == before) SetChar(caFont, after, nullptr);
+      break;
+    }
     case waBold: SetChar(caBold, toggle, style); break;
     case waItalic: SetChar(caItalic, toggle, style); break;
     case waStrike: SetChar(caStrike, toggle, style); break;
@@ -616,17 +650,19 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
     case waTab:
       if (text) B_.AppendSpecial(scTab);
       break;
+    // The quotes are characters, not bytes of the file's page: a font whose bytes are carried
+    // over from that page still shows them as quotes.
     case waLquote:
-      if (text) B_.AppendByte(145);
+      if (text) B_.AppendUnicode(0x2018, 145);
       break;
     case waRquote:
-      if (text) B_.AppendByte(146);
+      if (text) B_.AppendUnicode(0x2019, 146);
       break;
     case waLdblQuote:
-      if (text) B_.AppendByte(147);
+      if (text) B_.AppendUnicode(0x201C, 147);
       break;
     case waRdblQuote:
-      if (text) B_.AppendByte(148);
+      if (text) B_.AppendUnicode(0x201D, 148);
       break;
     case waExpnd: SetChar(caSpacing, std::clamp(v, -100000, 100000) * 5, style); break;
     case waExpndTw: SetChar(caSpacing, v, style); break;

@@ -67,6 +67,13 @@ bool TLetterPlacer::Place(char32_t code, uint8_t fallback, uint8_t& byte) {
   return Restore();
 }
 
+bool AnyLetterPageHolds(char32_t code) {
+  uint8_t byte;
+  for (int32_t page : charsets::LetterPages)
+    if (codepage::CharToByte(code, page, byte)) return true;
+  return false;
+}
+
 int32_t NearestLetterPage(int32_t codePage) {
   if (charsets::CharsetOfCodePage(codePage) >= 0) return codePage;
   if (!codepage::CanConvert(codePage)) return 1252;
@@ -193,6 +200,10 @@ void TDocumentBuilder::AppendUnicode(int32_t value, uint8_t readerByte) {
   uint8_t out = readerByte;
   if (Letters_.CodePageOfFont(Letters_.Base()) == charsets::CP_SYMBOL) {
     if (Letters_.Restore()) PutShownFont();
+  } else if (SourcePage_ != 0 && readerByte >= 128 && !AnyLetterPageHolds(code)) {
+    // The reader's byte is one of the file's page, as the font's other bytes are: where no page
+    // holds the character, that byte's letter stands in for it.
+    if (Letters_.Place(codepage::ByteToUnicode(readerByte, SourcePage_), '?', out)) PutShownFont();
   } else if (Letters_.Place(code, readerByte, out)) {
     PutShownFont();
   }

@@ -57,6 +57,9 @@ class TLetterPlacer {
   std::unordered_map<int64_t, int32_t> Variants_;
 };
 
+// Whether one of the pages a letter may go to holds the character.
+bool AnyLetterPageHolds(char32_t code);
+
 // The charset page nearest to a page no charset stands for (the one holding most of its upper
 // half): Mac Cyrillic goes to 1251, Mac Roman and the Western DOS pages to 1252. A charset page is
 // its own nearest; a page that cannot be converted gives 1252.

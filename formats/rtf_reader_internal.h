@@ -180,6 +180,9 @@ class TRtfReader {
   void ParagraphEnd();
   void ResetCharFormat(TStyleTarget* style);
   void SelectFont(int32_t number, TStyleTarget* style);
+  // The font \plain and a file without a font table give: the default font under the charset of
+  // the page the file declares, as a table font without a charset of its own.
+  int32_t DefaultFont();
   int32_t MapColor(int32_t entry) const;
   uint8_t ReadUnicodeChar(int32_t value);
   bool UnicodeToByte(uint32_t code, uint8_t& out);
@@ -233,6 +236,9 @@ class TRtfReader {
   int32_t Uc_ = 1;
   int32_t Charset_ = charsets::ANSI_CHARSET;  // of the current font, for Unicode characters
   int32_t AnsiCp_ = 1252;
+  int32_t DefaultBase_ = 0;             // the default character format's font
+  int32_t DefaultFont_ = 0;             // what DefaultFont gave for DefaultFontPage_
+  int32_t DefaultFontPage_ = 1252;
   std::vector<TFrame> Frames_;
   std::vector<TFontEntry> Fonts_;  // sorted by number
   std::vector<int32_t> Colors_;    // mapped colour indexes

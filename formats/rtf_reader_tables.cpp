@@ -13,6 +13,15 @@
 
 namespace rtf_reading {
 
+namespace {
+// A charset number that names a page. Files carry others (a Mac word processor writes 256), and
+// those say nothing about the bytes: such a font is read as one without a charset.
+bool IsKnownCharset(int32_t charset) {
+  return charset == charsets::ANSI_CHARSET || charset == charsets::DEFAULT_CHARSET ||
+         charsets::CodePageOfCharset(charset) != charsets::CodePageOfCharset(charsets::ANSI_CHARSET);
+}
+}  // namespace
+
 void TRtfReader::HandleDestination(int action) {
   std::string ignored;
   TRtfDocumentInfo& info = Src_.Info;
@@ -172,7 +181,7 @@ void TRtfReader::ReadFontTable() {
     const int32_t v = ControlWordValue(t);
     switch (ValueActionOf(t)) {
       case vaFontNumber: cur.Number = v; break;
-      case vaCharset: cur.Charset = std::clamp(v, 0, 255); break;
+      case vaCharset: cur.Charset = IsKnownCharset(v) ? v : ValueNotSet; break;
       case vaFamNil: cur.Family = 0; break;
       case vaFamRoman: cur.Family = 16; break;
       case vaFamSwiss: cur.Family = 32; break;

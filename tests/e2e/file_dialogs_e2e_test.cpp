@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "document/document.h"
 #include "editor/document_form.h"
@@ -67,6 +68,33 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   app.Dialogs = nullptr;
   app.Execute(cmd::OPENDOC);
   EXPECT_EQ(app.DocumentCount(), 2);
+}
+
+TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
+  const std::string zip = qmtest::MakeTempSubdir("e2e-open-binary") + "/letters.doc";
+  std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << "word/document.xml";
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TDocument* startup = app.ActiveDocument();
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExOpenDialog") return false;
+    r.Files = {zip};
+    return true;
+  };
+  // No: nothing opens, and the question named the file.
+  app.Boxes.Answers = {TMsgAnswer::No};
+  app.Execute(cmd::OPENDOC);
+  EXPECT_EQ(app.DocumentCount(), 1);
+  EXPECT_EQ(app.ActiveDocument(), startup);
+  ASSERT_EQ(app.Messages().size(), 1u);
+  EXPECT_NE(app.Messages()[0].find(zip), std::string::npos) << app.Messages()[0];
+  // Yes: it opens as text, as asked.
+  app.Boxes.Answers = {TMsgAnswer::Yes};
+  app.Execute(cmd::OPENDOC);
+  EXPECT_EQ(app.Messages().size(), 2u);
+  ASSERT_NE(app.ActiveDocument(), startup);
+  EXPECT_EQ(app.ActiveDocument()->FileName, zip);
+  EXPECT_GE(app.ActiveDocument()->Format, dfAnsiText);
 }
 
 TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWindow) {

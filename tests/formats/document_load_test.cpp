@@ -118,6 +118,7 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
     Bytes data;
     int format;
     bool read;
+    bool binary = false;  // read as text once the user says so
   } cases[] = {
       {"RTF", "{\\rtf1\\ansi hello}", dfRTF, true},
       {"RTF signature in capitals", "{\\RTF1 x}", dfRTF, true},
@@ -125,19 +126,19 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
       {"encrypted tag, 59 bytes", Encrypted(59), dfEncrypted, false},
       {"encrypted tag, 58 bytes, is text", Encrypted(58), dfAnsiText, true},
       {"Write", writefile::TWriteFileMaker().Build(), dfWrite, true},
-      {"Write header on a size that is no multiple of 128", WriteFile(129), dfAnsiText, true},
+      {"Write header on a size that is no multiple of 128", WriteFile(129), dfAnsiText, true, true},
       {"text", "Plain words\r\n", dfAnsiText, true},
-      {"binary noise reads as text", std::string("\x01\x02\xff\x00\x10zz", 7), dfAnsiText, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     prompt_ = ScriptedPrompt{};
+    if (c.binary) prompt_.Answers = {TPromptAnswer::Yes};
     TDocument doc(true);
     EXPECT_EQ(Load(doc, File("f.bin", c.data)), c.read);
     EXPECT_EQ(opts_.Format, c.format);
     EXPECT_EQ(doc.Format, c.format);
     if (c.read) {
-      EXPECT_TRUE(prompt_.Asked.empty());
+      EXPECT_EQ(prompt_.Asked, c.binary ? std::vector<int>{265} : std::vector<int>{});
     } else {
       ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
       EXPECT_NE(prompt_.Texts[0].find(codings_.GetFormat(c.format).Description), std::string::npos);
@@ -265,6 +266,96 @@ TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
     TDocument headless(true);
     ASSERT_TRUE(Load(headless, path));
     EXPECT_TRUE(offered.empty());
+  }
+}
+
+TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
+  const std::string zip = File("a.zip", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "word/document.xml");
+  const std::string fakeRtf = File("b.rtf", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12));
+  const struct {
+    const char* Name;
+    const std::string& Path;
+    int Format;  // -1: detected
+    std::vector<TPromptAnswer> Answers;
+    std::vector<int> Asked;
+    bool Read;
+  } cases[] = {
+      {"detected, No", zip, -1, {TPromptAnswer::No}, {265}, false},
+      {"detected, Yes", zip, -1, {TPromptAnswer::Yes}, {265}, true},
+      {"a text format chosen", zip, dfAnsiText + 1, {TPromptAnswer::No}, {265}, false},
+      {"named as RTF, detected after asking", fakeRtf, dfRTF, {TPromptAnswer::Yes, TPromptAnswer::No}, {260, 265}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    prompt_ = ScriptedPrompt{};
+    prompt_.Answers = c.Answers;
+    TDocument doc(true);
+    EXPECT_EQ(Load(doc, c.Path, c.Format), c.Read);
+    EXPECT_EQ(prompt_.Asked, c.Asked);
+    if (!prompt_.Texts.empty())
+      EXPECT_NE(prompt_.Texts.back().find(fs::path(c.Path).filename().string()), std::string::npos) << prompt_.Texts.back();
+    EXPECT_EQ(opts_.Format, c.Read ? dfAnsiText : -1);
+  }
+  {
+    // Without a question it is refused.
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    doc.SetState(dsNoFormatQuestion, true);
+    EXPECT_FALSE(Load(doc, zip));
+    EXPECT_TRUE(prompt_.Asked.empty());
+  }
+  {
+    // Whoever picks the format seeing the first bytes is not asked again.
+    prompt_ = ScriptedPrompt{};
+    services_.ConfirmAutodetect = [] { return true; };
+    services_.ConfirmFormat = [](const TFormatConfirmation&) { return dfAnsiText; };
+    TDocument doc(false);
+    EXPECT_TRUE(Load(doc, zip));
+    EXPECT_TRUE(prompt_.Asked.empty());
+    CloseDocumentFile(doc);
+    services_.ConfirmAutodetect = nullptr;
+    services_.ConfirmFormat = nullptr;
+  }
+  {
+    // Data from memory (a paste) is never questioned.
+    prompt_ = ScriptedPrompt{};
+    static const char bytes[] = "PK\x03\x04\x14\x00\x00\x00";
+    TDocument doc(true);
+    TDocOpeningOptions o;
+    o.FromMemory = true;
+    o.Data = bytes;
+    o.DataSize = sizeof bytes - 1;
+    o.Format = codings_.DocFormatAutodetect();
+    EXPECT_TRUE(LoadDocument(doc, o, services_));
+    EXPECT_TRUE(prompt_.Asked.empty());
+  }
+}
+
+// Texts in every page, UTF-8, UTF-16 and UTF-32 with and without a mark open without the question;
+// files of other kinds that no reader takes are questioned.
+TEST_F(DocumentLoad, CorpusTextsOpenWithoutAskingAndOtherFilesAreQuestioned) {
+  QM_REQUIRE_CORPUS();
+  const fs::path corpus = qmtest::CorpusDir();
+  int texts = 0;
+  for (const char* folder : {"text-uchardet", "text-cyrillic-derived", "tika/text"}) {
+    for (const auto& e : fs::recursive_directory_iterator(corpus / folder)) {
+      if (!e.is_regular_file()) continue;
+      SCOPED_TRACE(e.path().string());
+      prompt_ = ScriptedPrompt{};
+      TDocument doc(true);
+      EXPECT_TRUE(Load(doc, e.path().string()));
+      EXPECT_TRUE(prompt_.Asked.empty());
+      ++texts;
+    }
+  }
+  EXPECT_GT(texts, 200);
+  for (const char* file : {"poi/doc/word2.doc", "tika/doc/testWordPerfect_42.doc", "tika/images/testGIF.gif",
+                           "tika/images/testPCX.pcx", "pngsuite/PngSuite.png"}) {
+    SCOPED_TRACE(file);
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    EXPECT_FALSE(Load(doc, (corpus / file).string()));
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{265});
   }
 }
 

@@ -187,3 +187,57 @@ TEST(FormatDetection, DamagedCompoundFilesAreProbedSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text in UTF-16 or UTF-32 of one byte order, without a mark.
+std::string Wide(std::u32string_view text, int unit, bool bigEndian) {
+  std::string out;
+  for (char32_t c : text) {
+    std::vector<char32_t> units;
+    if (unit == 2 && c > 0xFFFF)
+      units = {0xD800 + ((c - 0x10000) >> 10), 0xDC00 + ((c - 0x10000) & 0x3FF)};
+    else
+      units = {c};
+    for (char32_t u : units)
+      for (int k = 0; k < unit; ++k) out += static_cast<char>(u >> (8 * (bigEndian ? unit - 1 - k : k)));
+  }
+  return out;
+}
+
+TEST(FormatDetection, BinaryDataIsToldFromTextInAnyPage) {
+  const struct {
+    const char* Name;
+    std::string Data;
+    bool Binary;
+  } cases[] = {
+      {"zip archive", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00\x21\x5a\x6b\x58\xa3\x1c", 16) + "word/document.xml", true},
+      {"ELF program", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00\x3e\x00", 20), true},
+      {"DOS program", std::string("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff\x00\x00", 16), true},
+      {"PNG picture", std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16), true},
+      {"NUL bytes in no pattern", std::string("ab\0\0cd\0e", 8), true},
+      {"a lone surrogate in wide text", Wide(U"abc", 2, true) + "\xdc\xdc" + Wide(U"d", 2, true), true},
+      {"ASCII", "Plain words\r\n", false},
+      {"a Windows page", "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0\r\n", false},
+      {"UTF-8", "Gr\xc3\xbc\xc3\x9f" "e\n", false},
+      {"UTF-16 LE without a mark", Wide(U"UTF-16 text\r\n", 2, false), false},
+      {"UTF-16 BE without a mark", Wide(U"UTF-16 text\r\n", 2, true), false},
+      {"UTF-16 cut off in a unit", Wide(U"text", 2, false) + "x", false},
+      {"UTF-16 with a pair and CJK", Wide(U"\U0001F600 \u65e5\u672c\u8a9e\u4e01", 2, false), false},
+      {"UTF-16 with a mark", std::string("\xff\xfe", 2) + Wide(U"text", 2, false), false},
+      {"UTF-32 BE with a mark", Wide(U"\ufefftext", 4, true), false},
+      {"UTF-32 LE without a mark", Wide(U"text\n", 4, false), false},
+      {"ISO-2022 escapes and shifts", "\x1b$)C\x0e!!\x0f abc\r\n", false},
+      {"DOS page breaks and end mark", "one\r\n\x0ctwo\r\n\x1a", false},
+      {"overstrike", "N\bNA\bAM\bME\bE\n", false},
+      {"a stray bell", "Ring the bell\x07 now, before the train leaves\r\n", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(LooksLikeBinaryData(reinterpret_cast<const uint8_t*>(c.Data.data()), static_cast<int>(c.Data.size())),
+              c.Binary);
+  }
+}
+
+}  // namespace

@@ -743,6 +743,68 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
+// ---- the page a file declares ---------------------------------------------------------------
+
+// A font naming no charset, or a number that names no page, has its bytes in the page the file
+// declares, however the text comes to be in it.
+TEST_F(RtfReaderTest, FontsWithoutAKnownCharsetReadInTheDeclaredPage) {
+  const TextCase cases[] = {
+      {"plain after a table font", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Times New Roman;}}\\f0\\pard\\plain \\'d3\\'d5}", {"УХ"}},
+      {"plain in a group", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\'d3{\\plain \\'d5}}", {"УХ"}},
+      {"no font table", "{\\rtf1\\ansi\\ansicpg1251 \\'d3\\'d5}", {"УХ"}},
+      {"a number with no table", "{\\rtf1\\ansi\\ansicpg1251\\f3 \\'d3\\'d5}", {"УХ"}},
+      {"unknown charset", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset256 Arial;}}\\f0 \\'d3\\'d5}", {"УХ"}},
+      {"a charset of its own holds", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'c4\\'e9}", {"Äé"}},
+      {"Mac page, unknown charset", "{\\rtf1\\mac\\ansicpg10000{\\fonttbl{\\f4\\fnil\\fcharset256 Times;}}\\f4 \\'80\\'8e}", {"Äé"}},
+      {"Mac page after plain", "{\\rtf1\\mac\\ansicpg10000{\\fonttbl{\\f4\\fcharset256 Times;}}\\f4\\plain \\'80\\'8e}", {"Äé"}},
+      {"Western page", "{\\rtf1\\ansi\\ansicpg1252\\plain \\'c4\\'e9}", {"Äé"}},
+      // Quotes are characters of their own; a fallback byte is one of the file's page.
+      {"quotes in a Mac font", "{\\rtf1\\mac\\ansicpg10000\\plain \\rquote\\ldblquote}", {"’“"}},
+      {"Unicode fallback in a Mac font", "{\\rtf1\\mac\\ansicpg10000\\plain \\u8486\\'bd}", {"Ω"}},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto doc = Read(c.Rtf);
+    EXPECT_EQ(Utf8Paragraphs(*doc), c.Expected);
+  }
+  // A style's \plain gives the same font.
+  auto doc = Read("{\\rtf1\\ansi\\ansicpg1251{\\stylesheet{\\s1\\plain\\b Heading;}}\\s1 x}");
+  const TStyle* heading = doc->GetStyleList().GetStyle(1);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(FontManager->GetFont(heading->CharFormat[caFont]).Charset, charsets::RUSSIAN_CHARSET);
+}
+
+TEST_F(RtfReaderTest, CorpusFilesReadInTheirDeclaredPages) {
+  QM_REQUIRE_CORPUS();
+  const struct {
+    const char* File;
+    const char* Paragraph;
+  } cases[] = {
+      {"rtfpipe/Issue34.rtf", "У Х В А Л А"},  // a font without a charset, after \plain
+      {"rtfpipe/char_upper_ranges_hex.rtf", "Ä:00C4"},  // Mac Roman under an unknown charset
+      {"rtfpipe/char_upper_ranges_hex.rtf", "é:00E9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string bytes = Slurp(std::filesystem::path(qmtest::CorpusDir()) / c.File);
+    ASSERT_FALSE(bytes.empty());
+    auto doc = Read(bytes);
+    // Saved and read again, the letters stay what they were.
+    TFlexibleString saved;
+    TDocSavingOptions o;
+    o.ToMemory = true;
+    o.Target = &saved;
+    o.Range = WholeDocumentRange(*doc);
+    ASSERT_EQ(WriteDocument(*doc, o), 0);
+    auto again = Read(saved.ToString());
+    for (const TDocument* d : {doc.get(), again.get()}) {
+      const std::vector<std::string> ours = Normalise(Utf8Paragraphs(*d));
+      EXPECT_NE(std::find(ours.begin(), ours.end(), c.Paragraph), ours.end())
+          << c.Paragraph << " is not among the paragraphs; the first is " << (ours.empty() ? "-" : ours[0]);
+    }
+  }
+}
+
 TEST_F(RtfReaderTest, CorpusLoadsCleanlyAndMatchesTheExpectedTexts) {
   QM_REQUIRE_CORPUS();
   namespace fs = std::filesystem;
