@@ -740,6 +740,56 @@ TEST_F(WordReaderTest, StylesKeepTheirNamesBasesAndFormats) {
   EXPECT_EQ(ShownChars(*doc->GetParagraph(1))[0].Italic, 1);
 }
 
+// Other writers give indents, alignment, language and colour in the newer property codes, beside the
+// older ones or alone; in a run and in a style alike.
+TEST_F(WordReaderTest, TheNewerCodesOfIndentsAlignmentLanguageAndColourAreRead) {
+  auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const Bytes& p : parts) Append(b, p);
+    return b;
+  };
+  const Bytes newerIndents = cat({Sprm(0x845E, U16Bytes(720)), Sprm(0x845D, U16Bytes(360)),
+                                  Sprm(0x8460, U16Bytes(static_cast<uint16_t>(-240))), Sprm(0x2461, {2})});
+  const Bytes both = cat({Sprm(0x840F, U16Bytes(720)), Sprm(0x845E, U16Bytes(720)), Sprm(0x8411, U16Bytes(0xFF10)),
+                          Sprm(0x8460, U16Bytes(0xFF10)), Sprm(0x840E, U16Bytes(360)), Sprm(0x845D, U16Bytes(360)),
+                          Sprm(0x2403, {2}), Sprm(0x2461, {2})});
+  const Bytes newerChar = cat({Sprm(0x4873, U16Bytes(0x0407)), Sprm(0x6870, {0, 0, 0x80, 0})});  // German, navy
+  struct Case {
+    const char* Name;
+    Bytes StylePar, RunPar, RunChar;
+    int32_t Language, Color;
+  } cases[] = {
+      {"newer codes alone in the run", {}, newerIndents, newerChar, 0x0407, 9},
+      {"both codes in the run", {}, both, cat({Sprm(0x486D, U16Bytes(0x0407)), Sprm(0x4873, U16Bytes(0x0407)),
+                                                 Sprm(0x2A42, {6}), Sprm(0x6870, {0xFF, 0, 0, 0})}), 0x0407, 6},
+      {"newer codes in the style", newerIndents, {}, cat({Sprm(0x4873, U16Bytes(0x0407)), Sprm(0x6870, {0, 0, 0, 0xFF})}),
+       0x0407, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordFile w;
+    w.Text = U("x\r");
+    w.Styles = {{0, 4095, "Normal", c.StylePar, {}}};
+    w.ParRuns = {0};
+    w.ParProps = {cat({U16Bytes(0), c.RunPar})};
+    w.CharRuns = {0};
+    w.CharProps = {c.RunChar};
+    auto doc = Read(w.Build());
+    const TParagraph& p = *doc->GetParagraph(0);
+    EXPECT_EQ(p.Format[paLeftIndent], 720);
+    EXPECT_EQ(p.Format[paRightIndent], 360);
+    EXPECT_EQ(p.Format[paFirstIndent], -240);
+    EXPECT_EQ(p.Format[paAlignment], 2);
+    TCharFormatAttrs f = DefaultCharFormat;
+    for (const uint8_t* t = p.Text.Bytes(); t < p.Text.Bytes() + p.Text.GetLength() && *t == 0; t += FormatTagSize) {
+      const TFormatTag tag = TFormatTag::Read(t);
+      if (IsAttributeTagKind(tag.Kind)) f[tag.Kind] = tag.Value;
+    }
+    EXPECT_EQ(f[caLanguage], c.Language);
+    EXPECT_EQ(f[caColor], c.Color);
+  }
+}
+
 TEST_F(WordReaderTest, PageSetupZoomAndSummaryComeFromTheFile) {
   struct Case {
     uint16_t ZoomWord;
