@@ -446,6 +446,7 @@ struct TWordFile {
   bool WithTableStream = true;
   // Pieces as (cp, fc field, prm); empty: one UTF-16 piece over the whole text.
   std::vector<std::tuple<int32_t, uint32_t, uint16_t>> Pieces;
+  int32_t PiecesEnd = -1;  // the piece list's last position; the text's length when -1
 
   std::string Build() const {
     Bytes main(4096, 0), table;
@@ -489,8 +490,10 @@ struct TWordFile {
       auto pieces = Pieces;
       if (pieces.empty()) pieces.emplace_back(0, 2048u, 0);
       for (const auto& [cp, fc, prm] : pieces) Append(plc, {static_cast<uint8_t>(cp), static_cast<uint8_t>(cp >> 8), 0, 0});
-      const int32_t last = static_cast<int32_t>(Text.size());
-      Append(plc, {static_cast<uint8_t>(last), static_cast<uint8_t>(last >> 8), 0, 0});
+      const int32_t last = PiecesEnd >= 0 ? PiecesEnd : static_cast<int32_t>(Text.size());
+      Bytes end4(4);
+      Put32(end4, 0, static_cast<uint32_t>(last));
+      Append(plc, end4);
       for (const auto& [cp, fc, prm] : pieces) {
         Append(plc, {0, 0});
         Bytes f4(4);
@@ -886,6 +889,70 @@ TEST_F(WordReaderTest, ADamagedFileKeepsWhatCouldBeReadAndSaysSo) {
   EXPECT_EQ(error, "Error reading the main stream");
   EXPECT_TRUE(doc->HasState(dsDataLost));
   EXPECT_EQ(Texts(*doc), std::vector<std::string>{"First"});
+}
+
+// A header that places the main text or its piece table beyond the file: such a file is refused, and
+// no bytes of its other tables are shown as text. Tables of formats beyond the file only cost their
+// formats.
+TEST_F(WordReaderTest, AHeaderPointingBeyondTheFileRefusesItOrKeepsOnlyRealText) {
+  auto word97 = [](auto change) {
+    TWordFile w;
+    w.Text = U("Real text\r");
+    w.Styles = {{0, 4095, "Normal", {}, {}}};
+    change(w);
+    return w.Build();
+  };
+  // Patches the header of a made Word 97 file: its main stream starts at byte 512 x 3.
+  auto patched = [](std::string file, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) file[512 * 3 + at + static_cast<size_t>(k)] = static_cast<char>(v >> (8 * k));
+    return file;
+  };
+  // A Word 6.0 file saved whole: text at fcMin, then its tables (here a style name and a font name).
+  auto word6 = [](uint32_t fcMin, uint32_t ccpText) {
+    Bytes main(4096, 0);
+    Put16(main, 0, 0xA5DC);
+    Put16(main, 2, 101);
+    Put32(main, 0x18, fcMin);
+    Put32(main, 0x34, ccpText);
+    for (const auto& [at, text] : {std::pair<size_t, std::string>{1024, "Real text\r"}, {1536, "Normal"}, {1600, "Arial"}})
+      std::copy(text.begin(), text.end(), main.begin() + static_cast<std::ptrdiff_t>(at));
+    const Bytes f = CompoundOf({{"WordDocument", main}});
+    return std::string(f.begin(), f.end());
+  };
+  const std::string fine = word97([](TWordFile&) {});
+  struct Case {
+    const char* Name;
+    std::string File;
+    bool Opens;
+    const char* Error;
+    std::vector<std::string> Text;
+  } cases[] = {
+      {"Word 6.0 text beyond the stream", word6(1 << 20, 10), false, "Error reading the main stream", {""}},
+      {"Word 6.0 text running past the stream", word6(1024, 1 << 20), false, "Error reading the main stream", {""}},
+      {"Word 6.0 text in the stream", word6(1024, 10), true, "", {"Real text"}},
+      {"piece table beyond the table stream", patched(fine, 0x1A2, 1 << 20), false, "Error reading the table stream", {""}},
+      {"piece table running past the table stream", patched(fine, 0x1A6, 1 << 20), false, "Error reading the table stream",
+       {""}},
+      {"the only piece beyond the stream", word97([](TWordFile& w) { w.Pieces = {{0, 1u << 20, 0}}; }), false,
+       "Error reading the main stream", {""}},
+      {"main text and piece running past the stream", word97([](TWordFile& w) {
+         w.CcpText = 30000;
+         w.PiecesEnd = 30000;
+       }),
+       false, "Error reading the main stream", {""}},
+      {"style sheet beyond the table stream", patched(fine, 0xA2, 1 << 20), true, "Error reading the table stream",
+       {"Real text"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool ok = !c.Opens;
+    std::string error;
+    auto doc = Read(c.File, &ok, &error);
+    EXPECT_EQ(ok, c.Opens);
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(doc->HasState(dsDataLost), c.Opens && *c.Error != 0);
+    EXPECT_EQ(Texts(*doc), c.Text);
+  }
 }
 
 // Changed bytes all over a small file: whatever comes of it is a valid document, read in bounded time.
