@@ -405,6 +405,9 @@ bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
     if (Char_.Special == 1) {
       if (c == 1) {
         ReadPicture();
+      } else if (c == 8) {
+        // A floating drawing (a picture or a shape beside the text) is not read: the user is told.
+        Doc_.SetState(dsDataLost, true);
       } else if (c == 32 || c == 40 || (c >= 42 && c != 0xA0)) {
         PutCharacter(c);
       }

@@ -984,6 +984,31 @@ TEST_F(WordReaderTest, DamagedFilesEndInValidDocuments) {
 
 // Pictures of the file's picture store: PNG and JPEG keep their bytes as they came, a packed DIB
 // (which has no file header) becomes a bitmap.
+// A floating drawing's anchor is a special character 8; what it holds is not read, so the document
+// says it lost data. A plain character 8 is no anchor.
+TEST_F(WordReaderTest, AFloatingDrawingThatIsNotReadMarksTheDocumentAsHavingLostData) {
+  const Bytes special = Sprm(0x0855, {1});
+  struct Case {
+    const char* Name;
+    std::vector<int32_t> CharRuns;
+    std::vector<Bytes> CharProps;
+    bool Lost;
+  } cases[] = {
+      {"an anchor", {0, 1, 2}, {{}, special, {}}, true},
+      {"a plain character 8", {0}, {{}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordFile w;
+    w.Text = U("a\x08" "b\r");
+    w.CharRuns = c.CharRuns;
+    w.CharProps = c.CharProps;
+    auto doc = Read(w.Build());
+    EXPECT_EQ(Texts(*doc), std::vector<std::string>{"ab"});
+    EXPECT_EQ(doc->HasState(dsDataLost), c.Lost);
+  }
+}
+
 TEST_F(WordReaderTest, StoredPicturesBecomePicturesOfTheDocument) {
   QM_REQUIRE_CORPUS();
   struct Case {
