@@ -104,6 +104,7 @@ class TWriteReader {
   TDocumentBuilder B_;
   std::string Damage_;
 
+  bool WordForDos_ = false;
   int64_t FcMac_ = 0;  // the end of the text, within the file
   int64_t PnPara_ = 0, PnFfntb_ = 0, PnMac_ = 0;
   std::vector<int32_t> Fonts_;
@@ -129,13 +130,14 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
     return false;
   }
   PnMac_ = U16(h + 96);
-  if (PnMac_ == 0) {
-    // Word for MS-DOS writes the same identifier, with a style-sheet name where Write keeps its
-    // page numbers and no page count.
-    refusal = "The file is a Word for MS-DOS document, which this version cannot read";
-    return false;
-  }
   const int64_t filePages = Size_ / PageSize;
+  if (PnMac_ == 0) {
+    // Word for MS-DOS writes the same identifier and lays out its text and property pages as
+    // Write does, but keeps a style-sheet name where Write has its page count and has no font
+    // table: its pages are the file's.
+    WordForDos_ = true;
+    PnMac_ = filePages;
+  }
   if (Size_ % PageSize != 0 || PnMac_ > filePages) Damage("The file is shorter than its header says");
   PnMac_ = std::min(PnMac_, filePages);
   const int64_t fcMac = U32(h + 14);
@@ -168,7 +170,7 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
 }
 
 void TWriteReader::ReadFonts() {
-  if (PnFfntb_ >= PnMac_ || PnFfntb_ == 0) return;
+  if (WordForDos_ || PnFfntb_ >= PnMac_ || PnFfntb_ == 0) return;
   int64_t page = PnFfntb_;
   int64_t at = page * PageSize + 2;
   const int32_t charset = TDocumentBuilder::FileFontCharset(charsets::DEFAULT_CHARSET, Ansi_);
@@ -268,7 +270,9 @@ void TWriteReader::BuildParFormat() {
   Par_[paRightIndent] = I16(p + 4);
   Par_[paLeftIndent] = I16(p + 6);
   Par_[paFirstIndent] = I16(p + 8);
-  Par_[paLineSpacing] = U16(p + 10);
+  // Word for MS-DOS stores automatic line spacing as a negative value.
+  const int16_t lineSpacing = I16(p + 10);
+  Par_[paLineSpacing] = lineSpacing > 0 ? lineSpacing : DefaultParFormat[paLineSpacing];
   if (U16(p + TabEntriesAt) != 0) {
     Tabs_.Clear();
     for (int k = 0; k < MaxTabEntries; ++k) {
@@ -373,9 +377,11 @@ void TWriteReader::CloseParagraph() {
 }
 
 // Headers and footers are skipped; a picture paragraph puts its picture into the current
-// paragraph and ends it when the picture's paragraph ends there.
+// paragraph and ends it when the picture's paragraph ends there. Word for MS-DOS has no pictures
+// of this kind and gives that bit another meaning.
 void TWriteReader::HandleSpecialParagraphs() {
-  while (Pos_ < FcMac_ && ParWalk_.LastBfprop != 0xFFFF && ParWalk_.LastBfprop >= 0 && (ParProps_[16] & (6 | 16))) {
+  const uint8_t special = WordForDos_ ? 6 : 6 | 16;
+  while (Pos_ < FcMac_ && ParWalk_.LastBfprop != 0xFFFF && ParWalk_.LastBfprop >= 0 && (ParProps_[16] & special)) {
     const int64_t end = std::max(ParWalk_.End, Pos_ + 1);
     if (ParProps_[16] & 6) {
       Pos_ = end;

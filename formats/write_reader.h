@@ -2,6 +2,7 @@
 // formats and metafile pictures of a Write 3.0/3.1 file, read through the document builder. The
 // file is hostile input: every page number, offset, count and length is checked against the
 // file, and a damaged file gives what could be read together with what was wrong.
+// Word for MS-DOS files, which carry the same identifier and layout, are read the same way.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -370,21 +371,79 @@ TEST_F(WriteReaderTest, GenuineWriteFilesOfTheCorpusKeepTheirTextAndFormats) {
   }
 }
 
-TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierAreRefusedAsSuch) {
-  QM_REQUIRE_CORPUS();
-  for (const char* name : {"poi/wri/MSWriteOld.wri", "tika/wri/testMSWriteFile.wri"}) {
-    SCOPED_TRACE(name);
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(qmtest::CorpusDir() + "/" + name, bytes, 1 << 24));
-    TDocument doc(true);
-    TDocOpeningOptions options;
-    options.FromMemory = true;
-    std::string damage;
-    EXPECT_EQ(ReadWriteData(doc, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options, damage),
-              TWriteReadResult::Refused);
-    EXPECT_NE(damage.find("Word for MS-DOS"), std::string::npos);
-    EXPECT_EQ(doc.GetParagraphCount(), 1);
+// Word for MS-DOS writes the Write identifier with no page count and lays out its text and
+// property pages as Write does: its text starts after the header, its running heads are left out,
+// and the property bit that marks a Write picture and its automatic (negative) line spacing keep the
+// paragraph as text with single spacing.
+TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierReadAsTextWithTheirFormats) {
+  struct Case {
+    const char* Name;
+    bool Dos;
+    int Rhc, LineSpacing;
+    std::vector<std::string> Want;
+    int32_t WantSpacing;
+  } cases[] = {
+      {"Word for MS-DOS: the bit is no picture", true, 16, -80, {"Body", "box", "end"}, 240},
+      {"Word for MS-DOS: a running head", true, 2, 240, {"Body", "end"}, 240},
+      {"Write: a running head", false, 4, 360, {"Body", "end"}, 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWriteFileMaker m;
+    m.FontTable = !c.Dos;
+    m.AddParagraph("Page 1", ParProps(0, 0, 0, 0, 240, 4));
+    m.AddParagraph("Body", ParProps(0, 720, 0, -360, c.LineSpacing));
+    m.AddParagraph("box", ParProps(0, 0, 0, 0, 240, c.Rhc));
+    m.AddParagraph("end", "", true);
+    m.AddCharText("", CharProps(true, false, 0, 24));
+    std::string file = m.Build();
+    if (c.Dos) {
+      writefile::Put16(file, 96, 0);
+      std::memcpy(&file[0x1E], "NORMAL.STY", 10);
+    }
+    auto doc = Load(file);
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < doc->GetParagraphCount(); ++i) texts.push_back(Plain(*doc->GetParagraph(i)));
+    EXPECT_EQ(texts, c.Want);
+    const TParagraph& body = *doc->GetParagraph(0);
+    EXPECT_EQ(body.Format[paLeftIndent], 720);
+    EXPECT_EQ(body.Format[paFirstIndent], -360);
+    EXPECT_EQ(body.Format[paLineSpacing], c.WantSpacing);
+    EXPECT_EQ(Runs(body).at(0).Format[caBold], 1);
+    EXPECT_FALSE(doc->HasState(dsDataLost));
   }
+}
+
+TEST_F(WriteReaderTest, TheCorpusWordForDosFileKeepsItsTitleAndIndentsWithoutItsRunningHeads) {
+  QM_REQUIRE_CORPUS();
+  auto doc = LoadFile(qmtest::CorpusDir() + "/poi/wri/MSWriteOld.wri");
+  ASSERT_GT(doc->GetParagraphCount(), 500);
+  EXPECT_EQ(Plain(*doc->GetParagraph(0)), "ETSI/TC GSM");
+  EXPECT_EQ(doc->GetParagraph(0)->Format[paLineSpacing], 240);
+  const TParagraph* title = nullptr;
+  const TParagraph* annex = nullptr;
+  int boxes = 0;
+  for (int32_t i = 0; i < doc->GetParagraphCount(); ++i) {
+    const TParagraph& p = *doc->GetParagraph(i);
+    const std::string text = Plain(p);
+    EXPECT_EQ(text.find("version 3.3.2 : January 1991"), std::string::npos) << "a running head in the body: " << text;
+    if (text.rfind("Title :", 0) == 0 && !title) title = &p;
+    if (text.rfind("\tA1.\tANNEX 1", 0) == 0 && !annex) annex = &p;
+    if (text.find("\xDA\xC4\xC4") != std::string::npos) ++boxes;
+  }
+  ASSERT_NE(title, nullptr);
+  const std::vector<TShownRun> runs = Runs(*title);
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(runs[0].Format[caBold], 0);
+  EXPECT_EQ(runs[1].Text.rfind("Recommendation GSM 03.20", 0), 0u);
+  EXPECT_EQ(runs[1].Format[caBold], 1);
+  EXPECT_EQ(runs[1].Format[caSize], 32);
+  ASSERT_NE(annex, nullptr);
+  EXPECT_EQ(annex->Format[paLeftIndent], 4536);
+  EXPECT_EQ(annex->Format[paFirstIndent], -4536);
+  EXPECT_GT(boxes, 10);  // the drawn diagrams stay text
+  EXPECT_TRUE(doc->GetObjectManager().Objects().empty());
+  EXPECT_FALSE(doc->HasState(dsDataLost));
 }
 
 // Every cut and many single-byte changes of every Write-identified file of the corpus end in a
