@@ -279,8 +279,15 @@ void TWriteReader::BuildParFormat() {
       const uint8_t* t = p + TabEntriesAt + 4 * k;
       const uint16_t position = U16(t);
       if (position == 0) break;
-      Tabs_.AddStop(MakeTabStop(std::min<int32_t>(position, MaxPictureTwips), (t[2] & 7) != 0 ? tabDecimal : tabLeft,
-                                tldNone));
+      uint8_t kind = (t[2] & 7) != 0 ? tabDecimal : tabLeft;
+      uint8_t leader = tldNone;
+      if (WordForDos_) {
+        // Word for MS-DOS has all four kinds of stop and leaders.
+        static constexpr uint8_t kinds[8] = {tabLeft, tabCenter, tabRight, tabDecimal, tabLeft, tabLeft, tabLeft, tabLeft};
+        kind = kinds[t[2] & 7];
+        leader = static_cast<uint8_t>(std::min((t[2] >> 3) & 7, int{tldUnderline}));
+      }
+      Tabs_.AddStop(MakeTabStop(std::min<int32_t>(position, MaxPictureTwips), kind, leader));
     }
     Tabs_.Sort();
     Par_[paTabTable] = Doc_.GetTabManager().InternTable(Tabs_);

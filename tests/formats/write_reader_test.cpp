@@ -374,7 +374,7 @@ TEST_F(WriteReaderTest, GenuineWriteFilesOfTheCorpusKeepTheirTextAndFormats) {
 // Word for MS-DOS writes the Write identifier with no page count and lays out its text and
 // property pages as Write does: its text starts after the header, its running heads are left out,
 // and the property bit that marks a Write picture and its automatic (negative) line spacing keep the
-// paragraph as text with single spacing.
+// paragraph as text with single spacing. Its tab stops have all kinds and leaders.
 TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierReadAsTextWithTheirFormats) {
   struct Case {
     const char* Name;
@@ -382,17 +382,21 @@ TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierReadAsTextWithThei
     int Rhc, LineSpacing;
     std::vector<std::string> Want;
     int32_t WantSpacing;
+    TTabStop WantStop;
   } cases[] = {
-      {"Word for MS-DOS: the bit is no picture", true, 16, -80, {"Body", "box", "end"}, 240},
-      {"Word for MS-DOS: a running head", true, 2, 240, {"Body", "end"}, 240},
-      {"Write: a running head", false, 4, 360, {"Body", "end"}, 360},
+      {"Word for MS-DOS: the bit is no picture", true, 16, -80, {"Body", "box", "end"}, 240,
+       MakeTabStop(1440, tabRight, tldDot)},
+      {"Word for MS-DOS: a running head", true, 2, 240, {"Body", "end"}, 240, MakeTabStop(1440, tabRight, tldDot)},
+      {"Write: a running head", false, 4, 360, {"Body", "end"}, 360, MakeTabStop(1440, tabDecimal, tldNone)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TWriteFileMaker m;
     m.FontTable = !c.Dos;
     m.AddParagraph("Page 1", ParProps(0, 0, 0, 0, 240, 4));
-    m.AddParagraph("Body", ParProps(0, 720, 0, -360, c.LineSpacing));
+    std::string bodyProps = ParProps(0, 720, 0, -360, c.LineSpacing, 0, {{1440, false}});
+    bodyProps[22 + 2] = 2 | 1 << 3;  // right, dotted
+    m.AddParagraph("Body", bodyProps);
     m.AddParagraph("box", ParProps(0, 0, 0, 0, 240, c.Rhc));
     m.AddParagraph("end", "", true);
     m.AddCharText("", CharProps(true, false, 0, 24));
@@ -409,6 +413,8 @@ TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierReadAsTextWithThei
     EXPECT_EQ(body.Format[paLeftIndent], 720);
     EXPECT_EQ(body.Format[paFirstIndent], -360);
     EXPECT_EQ(body.Format[paLineSpacing], c.WantSpacing);
+    ASSERT_GE(body.Format[paTabTable], 0);
+    EXPECT_EQ(doc->GetTabManager().GetTable(body.Format[paTabTable]).GetStop(0), c.WantStop);
     EXPECT_EQ(Runs(body).at(0).Format[caBold], 1);
     EXPECT_FALSE(doc->HasState(dsDataLost));
   }
