@@ -81,6 +81,7 @@ class TWriteReader {
  private:
   bool ReadHeader(std::string& refusal);
   void ReadFonts();
+  void ReadPageSetup();
   bool NextRun(TRunWalk& walk, int propSize, uint8_t* props);
   void LoadParRun();
   bool LoadCharRun();
@@ -106,7 +107,7 @@ class TWriteReader {
 
   bool WordForDos_ = false;
   int64_t FcMac_ = 0;  // the end of the text, within the file
-  int64_t PnPara_ = 0, PnFfntb_ = 0, PnMac_ = 0;
+  int64_t PnPara_ = 0, PnFfntb_ = 0, PnSep_ = 0, PnSetb_ = 0, PnPgtb_ = 0, PnMac_ = 0;
   std::vector<int32_t> Fonts_;
   TRunWalk CharWalk_, ParWalk_;
   std::array<uint8_t, CharPropSize> CharProps_ = DefaultCharProps;
@@ -149,6 +150,9 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
   FcMac_ = std::max<int64_t>(FcMac_, PageSize);
   PnPara_ = U16(h + 18);
   PnFfntb_ = U16(h + 28);
+  PnSep_ = U16(h + 22);
+  PnSetb_ = U16(h + 24);
+  PnPgtb_ = U16(h + 26);
 
   // Character pages lie between the text and the paragraph pages; paragraph pages up to the next
   // part of the file the header names (a part at the same page leaves them none). Page 0 is the
@@ -207,6 +211,40 @@ void TWriteReader::ReadFonts() {
     Fonts_.push_back(font);
     at += 2 + cb;
   }
+}
+
+// The page size and margins of the first section: the section table (a part of its own, before
+// the page table) names where its properties lie in the section part: a length byte and the bytes
+// that overlay the defaults. Word for MS-DOS has one byte more before the page height. Values that
+// make no page are left alone.
+void TWriteReader::ReadPageSetup() {
+  if (PnSep_ < PnPara_ || PnSep_ >= PnSetb_ || PnSetb_ >= PnPgtb_ || PnSetb_ >= PnMac_ ||
+      (PnSetb_ + 1) * PageSize > Size_)
+    return;
+  const uint8_t* table = Data_ + PnSetb_ * PageSize;
+  if (U16(table) == 0) return;
+  const int64_t fcSep = U32(table + 10);
+  if (fcSep < PnSep_ * PageSize || fcSep >= PnSetb_ * PageSize) return;
+  uint8_t sep[17] = {};
+  const int first = WordForDos_ ? 3 : 2;  // where the page height is
+  const uint16_t defaults[] = {15840, 12240, 0xFFFF, 1440, 12960, 1800, 8640};
+  for (int k = 0; k < 7; ++k) {
+    sep[first + 2 * k] = uint8_t(defaults[k]);
+    sep[first + 2 * k + 1] = uint8_t(defaults[k] >> 8);
+  }
+  const int64_t stored = std::min<int64_t>({Data_[fcSep], int64_t(sizeof sep) - 1, Size_ - fcSep - 1});
+  std::memcpy(sep + 1, Data_ + fcSep + 1, size_t(stored));
+  const int32_t height = U16(sep + first), width = U16(sep + first + 2), top = U16(sep + first + 6),
+                textHeight = U16(sep + first + 8), left = U16(sep + first + 10), textWidth = U16(sep + first + 12);
+  if (height <= 0 || width <= 0 || textHeight <= 0 || textWidth <= 0 || top + textHeight > height || left + textWidth > width)
+    return;
+  TPageParams& page = B_.Page();
+  page.PaperHeight = height;
+  page.PaperWidth = width;
+  page.MarginTop = top;
+  page.MarginBottom = height - top - textHeight;
+  page.MarginLeft = left;
+  page.MarginRight = width - left - textWidth;
 }
 
 // Steps to the walk's next run and overlays its property bytes on the defaults (Props keeps the
@@ -414,6 +452,7 @@ TWriteReadResult TWriteReader::Run(std::string& damage) {
     return TWriteReadResult::Refused;
   }
   ReadFonts();
+  ReadPageSetup();
   LoadParRun();
   LoadCharRun();
   // The runs that end before the text starts say nothing about it.

@@ -420,6 +420,57 @@ TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierReadAsTextWithThei
   }
 }
 
+// The first section's properties give the page: its size and, from where the text starts and how
+// much of the page it takes, the margins. Word for MS-DOS has one byte more before them.
+TEST_F(WriteReaderTest, TheSectionPropertiesGiveThePageSizeAndMargins) {
+  struct Case {
+    const char* Name;
+    bool Dos;
+    std::vector<uint16_t> Sep;  // page height and width, first page number, top, text height, left, text width
+    TPageParams Want;
+  } cases[] = {
+      {"Write, A4", false, {16838, 11906, 0xFFFF, 1134, 14570, 1418, 9070}, {}},
+      {"Word for MS-DOS", true, {16840, 12191, 0xFFFF, 1418, 14004, 1418, 9355}, {}},
+      {"text larger than the page", false, {15840, 12240, 0xFFFF, 1440, 15000, 1800, 8640}, {}},
+      {"only the page height given", false, {14400}, {}},
+  };
+  auto want = [](int32_t w, int32_t h, int32_t l, int32_t r, int32_t t, int32_t b) {
+    TPageParams p;
+    p.PaperWidth = w, p.PaperHeight = h, p.MarginLeft = l, p.MarginRight = r, p.MarginTop = t, p.MarginBottom = b;
+    return p;
+  };
+  cases[0].Want = want(11906, 16838, 1418, 1418, 1134, 1134);
+  cases[1].Want = want(12191, 16840, 1418, 1418, 1418, 1418);
+  cases[2].Want = want(12240, 15840, 1800, 1800, 1440, 1440);  // the defaults
+  cases[3].Want = want(12240, 14400, 1800, 1800, 1440, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWriteFileMaker m;
+    m.FontTable = !c.Dos;
+    m.AddParagraph("text", ParProps(0));
+    std::string file = m.Build();
+    const uint32_t sepPage = uint32_t(file.size() / 128);
+    std::string sep(128, '\0'), table(128, '\0'), pages(128, '\0');
+    const size_t first = c.Dos ? 3 : 2;
+    for (size_t k = 0; k < c.Sep.size(); ++k) writefile::Put16(sep, first + 2 * k, c.Sep[k]);
+    sep[0] = char(first - 1 + 2 * c.Sep.size());
+    writefile::Put16(table, 0, 1);
+    writefile::Put32(table, 4, uint32_t(m.Text.size()));
+    writefile::Put32(table, 10, sepPage * 128);
+    file += sep + table + pages;
+    for (uint32_t k = 0; k < 3; ++k) writefile::Put16(file, 22 + 2 * k, sepPage + k);
+    writefile::Put16(file, 96, c.Dos ? 0 : uint32_t(file.size() / 128));
+    auto doc = Load(file);
+    const TPageParams page = doc->GetPageParams();
+    EXPECT_EQ(page.PaperWidth, c.Want.PaperWidth);
+    EXPECT_EQ(page.PaperHeight, c.Want.PaperHeight);
+    EXPECT_EQ(page.MarginLeft, c.Want.MarginLeft);
+    EXPECT_EQ(page.MarginRight, c.Want.MarginRight);
+    EXPECT_EQ(page.MarginTop, c.Want.MarginTop);
+    EXPECT_EQ(page.MarginBottom, c.Want.MarginBottom);
+  }
+}
+
 TEST_F(WriteReaderTest, TheCorpusWordForDosFileKeepsItsTitleAndIndentsWithoutItsRunningHeads) {
   QM_REQUIRE_CORPUS();
   auto doc = LoadFile(qmtest::CorpusDir() + "/poi/wri/MSWriteOld.wri");
@@ -450,6 +501,12 @@ TEST_F(WriteReaderTest, TheCorpusWordForDosFileKeepsItsTitleAndIndentsWithoutIts
   EXPECT_GT(boxes, 10);  // the drawn diagrams stay text
   EXPECT_TRUE(doc->GetObjectManager().Objects().empty());
   EXPECT_FALSE(doc->HasState(dsDataLost));
+  // An A4 page with margins of 2.5 cm.
+  const TPageParams page = doc->GetPageParams();
+  EXPECT_EQ(page.PaperWidth, 12191);
+  EXPECT_EQ(page.PaperHeight, 16840);
+  EXPECT_EQ(page.MarginLeft, 1418);
+  EXPECT_EQ(page.MarginBottom, 1418);
 }
 
 // Every cut and many single-byte changes of every Write-identified file of the corpus end in a
