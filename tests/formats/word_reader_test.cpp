@@ -793,6 +793,26 @@ TEST_F(WordReaderTest, TheNewerCodesOfIndentsAlignmentLanguageAndColourAreRead) 
   }
 }
 
+// A file of another writer that gives its indents in the newer codes only; each paragraph says
+// what its indents are (in inches, which the writer stores to the nearest few twips).
+TEST_F(WordReaderTest, AnotherWritersFileKeepsTheIndentsItsParagraphsDescribe) {
+  QM_REQUIRE_CORPUS();
+  auto doc = Read(ReadWhole(qmtest::CorpusDir() + "/poi/doc/lists-margins.doc"));
+  const struct {
+    const char* Starts;
+    double Left, First;
+  } want[] = {{"Left 0in. First +0in.", 0, 0}, {"Left 0in. First +0.25in", 0, 0.25},
+              {"Left 0in. First +0.7in", 0, 0.7}, {"Left -0.7in; First -0.6in", -0.7, -0.6}};
+  ASSERT_EQ(doc->GetParagraphCount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const TParagraph& p = *doc->GetParagraph(i);
+    SCOPED_TRACE(ParagraphText(p));
+    EXPECT_EQ(ParagraphText(p).rfind(want[i].Starts, 0), 0u);
+    EXPECT_NEAR(p.Format[paLeftIndent], want[i].Left * 1440, 15);
+    EXPECT_NEAR(p.Format[paFirstIndent], want[i].First * 1440, 15);
+  }
+}
+
 TEST_F(WordReaderTest, PageSetupZoomAndSummaryComeFromTheFile) {
   struct Case {
     uint16_t ZoomWord;
