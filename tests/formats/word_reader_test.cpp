@@ -1029,6 +1029,19 @@ TEST_F(WordReaderTest, AFloatingDrawingThatIsNotReadMarksTheDocumentAsHavingLost
   }
 }
 
+TEST_F(WordReaderTest, CorpusFilesWithFloatingPicturesSayTheyLostDataAndThoseWithInlineOnesDoNot) {
+  QM_REQUIRE_CORPUS();
+  for (auto [file, lost] : {std::pair{"poi/doc/FloatingPictures.doc", true}, {"poi/doc/two_images.doc", false}}) {
+    SCOPED_TRACE(file);
+    bool ok = false;
+    std::string error;
+    auto doc = Read(ReadWhole(qmtest::CorpusDir() + "/" + file), &ok, &error);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(doc->HasState(dsDataLost), lost);
+  }
+}
+
 TEST_F(WordReaderTest, StoredPicturesBecomePicturesOfTheDocument) {
   QM_REQUIRE_CORPUS();
   struct Case {
