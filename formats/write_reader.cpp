@@ -21,6 +21,7 @@
 #include "formats/document_load.h"
 #include "formats/rtf_reader_builder.h"
 #include "platform/charsets.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -73,8 +74,9 @@ struct TRunWalk {
 class TWriteReader {
  public:
   TWriteReader(TDocument& doc, const uint8_t* data, size_t size, TDocOpeningOptions& options, int32_t ansiCodePage,
-               const TWriteProgress& progress)
-      : Doc_(doc), Data_(data), Size_(int64_t(size)), Options_(options), Ansi_(ansiCodePage), Progress_(progress), B_(doc) {}
+               const TWriteProgress& progress, int32_t oemCodePage)
+      : Doc_(doc), Data_(data), Size_(int64_t(size)), Options_(options), Ansi_(ansiCodePage), Oem_(oemCodePage),
+        Progress_(progress), B_(doc) {}
 
   TWriteReadResult Run(std::string& damage);
 
@@ -101,6 +103,7 @@ class TWriteReader {
   int64_t Size_;
   TDocOpeningOptions& Options_;
   int32_t Ansi_;
+  int32_t Oem_;
   const TWriteProgress& Progress_;
   TDocumentBuilder B_;
   std::string Damage_;
@@ -484,12 +487,19 @@ TWriteReadResult TWriteReader::Run(std::string& damage) {
     } else if (c == 12) {
       B_.AppendSpecial(scPageBreak);
       ++Pos_;
+    } else if (WordForDos_ && c >= 128) {
+      // Word for MS-DOS wrote its text in the OEM code page: letters and line-drawing characters
+      // go into the font's page or a variant of the font that holds them.
+      const char32_t code = codepage::ByteToUnicode(c, Oem_);
+      B_.AppendUnicode(code != 0 && code <= 0xFFFF ? int32_t(code) : '?', '?');
+      ++Pos_;
     } else if (c >= 32 && c != 150 && c != 151) {
       // Never beyond the character run: its end is where the format changes.
       int64_t limit = FcMac_;
       if (CharWalk_.End > Pos_) limit = std::min(limit, CharWalk_.End);
+      const int top = WordForDos_ ? 128 : 256;
       int64_t run = Pos_ + 1;
-      while (run < limit && Data_[run] >= 32 && Data_[run] != 150 && Data_[run] != 151) ++run;
+      while (run < limit && Data_[run] >= 32 && Data_[run] < top && Data_[run] != 150 && Data_[run] != 151) ++run;
       B_.AppendPlain(reinterpret_cast<const char*>(Data_ + Pos_), int(run - Pos_));
       Pos_ = run;
     } else {
@@ -508,9 +518,10 @@ TWriteReadResult TWriteReader::Run(std::string& damage) {
 }  // namespace
 
 TWriteReadResult ReadWriteData(TDocument& doc, const uint8_t* data, size_t size, TDocOpeningOptions& options,
-                               std::string& damage, int32_t ansiCodePage, const TWriteProgress& progress) {
+                               std::string& damage, int32_t ansiCodePage, const TWriteProgress& progress,
+                               int32_t oemCodePage) {
   damage.clear();
-  TWriteReader reader(doc, data, size, options, ansiCodePage, progress);
+  TWriteReader reader(doc, data, size, options, ansiCodePage, progress, oemCodePage);
   const TWriteReadResult result = reader.Run(damage);
   if (result == TWriteReadResult::Damaged) doc.SetState(dsDataLost, true);
   return result;
@@ -543,7 +554,8 @@ bool ReadWriteDocument(TDocLoadContext& ctx) {
   TWriteProgress progress;
   if (!ctx.Options.FromMemory && ctx.Services.ProgressStep) progress = ctx.Services.ProgressStep;
   const TWriteReadResult result =
-      ReadWriteData(ctx.Doc, data, size_t(size), ctx.Options, damage, ctx.Codings.AnsiCodePage(), progress);
+      ReadWriteData(ctx.Doc, data, size_t(size), ctx.Options, damage, ctx.Codings.AnsiCodePage(), progress,
+                    ctx.Codings.OemCodePage());
   if (!damage.empty()) ctx.ReportBadFile(damage);
   if (result == TWriteReadResult::Refused) return false;
   ctx.CurrentParagraph = ctx.Doc.GetParagraph(ctx.Doc.GetParagraphCount() - 1);

@@ -420,6 +420,22 @@ TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierReadAsTextWithThei
   }
 }
 
+// Word for MS-DOS wrote its text in the OEM code page: its letters become the same letters of the
+// font's page (or of a variant of the font), and what no page of the program holds, such as
+// line-drawing characters, becomes "?", as in a text file of that page. A Write file's bytes stay.
+TEST_F(WriteReaderTest, WordForDosTextIsReadInTheOemCodePage) {
+  for (bool dos : {true, false}) {
+    SCOPED_TRACE(dos ? "Word for MS-DOS" : "Write");
+    TWriteFileMaker m;
+    m.FontTable = !dos;
+    m.AddParagraph("caf\x82 \x9B \xDA\xC4\xBF", ParProps(0));
+    std::string file = m.Build();
+    if (dos) writefile::Put16(file, 96, 0);
+    auto doc = Load(file);
+    EXPECT_EQ(Plain(*doc->GetParagraph(0)), dos ? "caf\xE9 \xA2 ???" : "caf\x82 \x9B \xDA\xC4\xBF");
+  }
+}
+
 // The first section's properties give the page: its size and, from where the text starts and how
 // much of the page it takes, the margins. Word for MS-DOS has one byte more before them.
 TEST_F(WriteReaderTest, TheSectionPropertiesGiveThePageSizeAndMargins) {
@@ -486,7 +502,7 @@ TEST_F(WriteReaderTest, TheCorpusWordForDosFileKeepsItsTitleAndIndentsWithoutIts
     EXPECT_EQ(text.find("version 3.3.2 : January 1991"), std::string::npos) << "a running head in the body: " << text;
     if (text.rfind("Title :", 0) == 0 && !title) title = &p;
     if (text.rfind("\tA1.\tANNEX 1", 0) == 0 && !annex) annex = &p;
-    if (text.find("\xDA\xC4\xC4") != std::string::npos) ++boxes;
+    if (text.rfind("\t\t???", 0) == 0) ++boxes;
   }
   ASSERT_NE(title, nullptr);
   const std::vector<TShownRun> runs = Runs(*title);
@@ -498,7 +514,7 @@ TEST_F(WriteReaderTest, TheCorpusWordForDosFileKeepsItsTitleAndIndentsWithoutIts
   ASSERT_NE(annex, nullptr);
   EXPECT_EQ(annex->Format[paLeftIndent], 4536);
   EXPECT_EQ(annex->Format[paFirstIndent], -4536);
-  EXPECT_GT(boxes, 10);  // the drawn diagrams stay text
+  EXPECT_GT(boxes, 10);  // the drawn diagrams stay text, their lines as "?"
   EXPECT_TRUE(doc->GetObjectManager().Objects().empty());
   EXPECT_FALSE(doc->HasState(dsDataLost));
   // An A4 page with margins of 2.5 cm.
