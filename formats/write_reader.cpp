@@ -311,7 +311,8 @@ void TWriteReader::BuildParFormat() {
   Par_[paRightIndent] = I16(p + 4);
   Par_[paLeftIndent] = I16(p + 6);
   Par_[paFirstIndent] = I16(p + 8);
-  // Word for MS-DOS stores automatic line spacing as a negative value.
+  // A spacing that is not positive (Word for MS-DOS writes one where the spacing is automatic)
+  // makes no line: single spacing.
   const int16_t lineSpacing = I16(p + 10);
   Par_[paLineSpacing] = lineSpacing > 0 ? lineSpacing : DefaultParFormat[paLineSpacing];
   if (U16(p + TabEntriesAt) != 0) {
