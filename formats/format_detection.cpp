@@ -216,7 +216,8 @@ bool CheckFormatSignature(int format, TFormatProbe& probe) {
     case dfWrite: {
       if (probe.DataSize <= 0 || probe.DataSize % 128 != 0 || n < 98) return false;
       uint16_t magic = U16(h);
-      return (magic == 0xBE31 || magic == 0xBE32) && U16(h + 4) == 0xAB00 && U16(h + 96) != 0;
+      // Word for MS-DOS files (no page count at 96) share the identifier and the layout.
+      return (magic == 0xBE31 || magic == 0xBE32) && U16(h + 4) == 0xAB00;
     }
     case dfWord:
       // Any compound file goes to the Word reader, which reads a Word document or says what the

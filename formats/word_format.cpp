@@ -73,6 +73,23 @@ constexpr int64_t MaxPictureBytes = int64_t{256} << 20;
 constexpr int MaxStyles = 4095;
 constexpr int32_t MaxPictureTwips = 31680;
 
+// The colour number (1-16, in the order of the older colour code) nearest to an RGB value stored
+// red first.
+int NearestIco(uint32_t rgb) {
+  static constexpr uint32_t icos[16] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
+                                        0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
+  int best = 1, bestDistance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>(icos[i] >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i + 1;
+    }
+  }
+  return best;
+}
+
 bool IsToggle(int slot) { return slot == caBold || slot == caItalic || slot == caStrike; }
 
 std::vector<uint8_t> PngBytesOf(const TBitmap& bmp) {
@@ -463,7 +480,10 @@ void TWordReader::ApplyParSprm(uint16_t code, TBytes s, size_t op, TWordParProps
       par.F[paStyle] = styleMode ? v : FindStyleByFileNumber(v);
       break;
     }
-    case 0x2403: par.F[paAlignment] = s.U8(o); break;
+    // Later writers give the indents and the alignment in the newer codes, beside the older ones
+    // or alone; both forms mean the same in a left-to-right paragraph.
+    case 0x2403:
+    case 0x2461: par.F[paAlignment] = s.U8(o); break;
     case 0x2405: par.F[paKeepIntact] = s.U8(o); break;
     case 0x2406: par.F[paKeepWithNext] = s.U8(o); break;
     case 0x2407: par.F[paPageBreakBefore] = s.U8(o); break;
@@ -472,9 +492,12 @@ void TWordReader::ApplyParSprm(uint16_t code, TBytes s, size_t op, TWordParProps
       break;
     case 0xC60D: ChangeTabs(s, op + 1, s.N, false, par, styleMode); break;
     case 0xC615: ChangeTabs(s, op + 1, s.N, true, par, styleMode); break;
-    case 0x840E: par.F[paRightIndent] = s.I16(o); break;
-    case 0x840F: par.F[paLeftIndent] = s.I16(o); break;
-    case 0x8411: par.F[paFirstIndent] = s.I16(o); break;
+    case 0x840E:
+    case 0x845D: par.F[paRightIndent] = s.I16(o); break;
+    case 0x840F:
+    case 0x845E: par.F[paLeftIndent] = s.I16(o); break;
+    case 0x8411:
+    case 0x8460: par.F[paFirstIndent] = s.I16(o); break;
     case 0x6412:
       par.F[paLineSpacing] = s.I16(o);
       par.F[paLineSpacingMultiple] = s.U16(o + 2);
@@ -512,10 +535,18 @@ void TWordReader::ApplyCharSprm(uint16_t code, TBytes s, size_t op, TWordCharPro
       break;
     }
     case 0x8840: c.F[caSpacing] = s.I16(o); break;
-    case 0x486D: c.F[caLanguage] = s.U16(o); break;
+    case 0x486D:
+    case 0x4873: c.F[caLanguage] = s.U16(o); break;
     case 0x2A42: {
       const int ico = s.U8(o);
       c.F[caColor] = ico > 16 ? 0 : ico;
+      break;
+    }
+    case 0x6870: {
+      // The newer colour is an RGB value (top byte 0xFF: automatic); the model holds the 16
+      // standard colours, so it takes the nearest.
+      const uint32_t cv = s.U32(o);
+      c.F[caColor] = (cv >> 24) == 0xFF ? 0 : NearestIco(cv);
       break;
     }
     case 0x4A43: c.F[caSize] = s.U16(o); break;

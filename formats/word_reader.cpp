@@ -238,7 +238,7 @@ bool TWordReader::Run() {
   ReadStyleSheet();
   LoadBinTables();
   try {
-    ReadText();
+    if (!ReadText()) return false;
   } catch (const EWordStreamError& e) {
     NoteDamage(e.what());
   }
@@ -246,7 +246,7 @@ bool TWordReader::Run() {
   return true;
 }
 
-void TWordReader::ReadText() {
+bool TWordReader::ReadText() {
   ClearProps(ParRecord_);
   ClearProps(CharRecord_);
   ClearCharFormatAttrs(ParStyleChar_);
@@ -259,16 +259,26 @@ void TWordReader::ReadText() {
   }
   Emitted_ = DefaultCharFormat;
   if (!Word97_ && !Complex_) {
-    // A file saved whole: one 8-bit piece at fcMin.
+    // A file saved whole: one 8-bit piece at fcMin. Text the header places beyond the stream is
+    // not there, and what the stream holds after the text is its tables, not text.
+    if (!Main_.Has(FcMin_, CcpText_)) {
+      Refusal_ = MainStreamError;
+      return false;
+    }
     ReadPiece(0, CcpText_, FcMin_, true, {});
-    return;
+    return true;
   }
+  const int64_t clxLength = Main_.I32(Fib(FibClx) + 4);
   const TBytes clx = Table(Fib(FibClx), Fib(FibClx) + 4);
+  if (clxLength != 0 && clx.N == 0) {
+    Refusal_ = Word97_ ? TableStreamError : MainStreamError;  // the text cannot be found without it
+    return false;
+  }
   Clx_ = clx;
-  ReadPieces();
+  return ReadPieces();
 }
 
-void TWordReader::ReadPieces() {
+bool TWordReader::ReadPieces() {
   const TBytes clx = Clx_;
   // The property-modifier entries, numbered from 0.
   std::vector<TBytes> modifiers;
@@ -276,21 +286,22 @@ void TWordReader::ReadPieces() {
   while (clx.U8(at) == 1 && clx.Has(at, 3)) {
     const int64_t n = clx.U16(at + 1);
     if (!clx.Has(at + 3, n)) {
-      NoteDamage(Word97_ ? TableStreamError : MainStreamError);
-      return;
+      Refusal_ = Word97_ ? TableStreamError : MainStreamError;  // the piece list cannot be found
+      return false;
     }
     modifiers.push_back(clx.Sub(at + 3, n));
     at += 3 + n;
   }
-  if (clx.U8(at) != 2 || !clx.Has(at, 5)) return;  // no piece list: nothing to read
+  if (clx.U8(at) != 2 || !clx.Has(at, 5)) return true;  // no piece list: nothing to read
   const int64_t size = clx.U32(at + 1);
   const TBytes plc = clx.Sub(at + 5, size);
   if (size < 4 || plc.N != static_cast<size_t>(size)) {
     NoteDamage(Word97_ ? TableStreamError : MainStreamError);
-    if (plc.N < 4) return;
+    if (plc.N < 4) return true;
   }
   const int64_t pieces = (static_cast<int64_t>(plc.N) - 4) / 12;
   const int64_t descriptors = 4 * (pieces + 1);
+  int64_t read = 0, lost = 0;
   for (int64_t k = 0; k < pieces; ++k) {
     const int64_t cp = plc.I32(4 * k), cpNext = plc.I32(4 * (k + 1));
     if (cp < 0 || cpNext <= cp) continue;  // positions must ascend
@@ -313,27 +324,35 @@ void TWordReader::ReadPieces() {
       single[1] = static_cast<uint8_t>(prm >> 8);
       mods = {single, 2};
     }
-    ReadPiece(cp, cpNext - cp, fileFc, compressed, mods);
+    if (ReadPiece(cp, cpNext - cp, fileFc, compressed, mods))
+      ++read;
+    else
+      ++lost;
   }
+  // Main text was there to read, but none of it could be.
+  if (lost > 0 && read == 0) {
+    Refusal_ = MainStreamError;
+    return false;
+  }
+  return true;
 }
 
-void TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, TBytes modifiers) {
+bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, TBytes modifiers) {
   if (cp + n > CcpText_) n = CcpText_ - cp;
-  if (n < 1 || fc < 0) return;
+  if (n < 1) return true;
   const int64_t unit = compressed ? 1 : 2;
-  if (!Main_.Has(fc, n * unit)) {
-    // The piece runs past the stream: read what is there and say so.
+  if (fc < 0 || !Main_.Has(fc, n * unit)) {
+    // The piece runs past the stream: what lies before the end is not its text, so none of it is
+    // shown.
     NoteDamage(MainStreamError);
-    if (static_cast<uint64_t>(fc) >= Main_.N) return;
-    n = static_cast<int64_t>(Main_.N - static_cast<uint64_t>(fc)) / unit;
-    if (n < 1) return;
+    return false;
   }
   // Pieces may only share their text in a damaged file; there, they would read the same bytes over
   // and over.
   if (CharsRead_ + n > static_cast<int64_t>(Main_.N)) {
     NoteDamage(MainStreamError);
     n = static_cast<int64_t>(Main_.N) - CharsRead_;
-    if (n < 1) return;
+    if (n < 1) return false;
   }
   CharsRead_ += n;
   FindProps(ParBin_, true, fc);
@@ -386,6 +405,9 @@ void TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
     if (Char_.Special == 1) {
       if (c == 1) {
         ReadPicture();
+      } else if (c == 8) {
+        // A floating drawing (a picture or a shape beside the text) is not read: the user is told.
+        Doc_.SetState(dsDataLost, true);
       } else if (c == 32 || c == 40 || (c >= 42 && c != 0xA0)) {
         PutCharacter(c);
       }
@@ -435,6 +457,7 @@ void TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
       }
     }
   }
+  return true;
 }
 
 void TWordReader::PutCharacter(uint32_t c) {

@@ -127,9 +127,11 @@ class TWordReader {
   void NoteDamage(const std::string& reason);
   void ReadDop();
   void ReadAssociatedStrings();
-  void ReadText();
-  void ReadPieces();
-  void ReadPiece(int64_t cp, int64_t count, int64_t fc, bool compressed, TBytes modifiers);
+  // False with Refusal set when the main text cannot be found in the file.
+  bool ReadText();
+  bool ReadPieces();
+  // False when the piece's text is not in the main stream.
+  bool ReadPiece(int64_t cp, int64_t count, int64_t fc, bool compressed, TBytes modifiers);
   void ReadSections();
   void EndParagraph();
   void ParagraphStep(bool more, int64_t nextPos);

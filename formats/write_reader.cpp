@@ -21,6 +21,7 @@
 #include "formats/document_load.h"
 #include "formats/rtf_reader_builder.h"
 #include "platform/charsets.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -73,14 +74,16 @@ struct TRunWalk {
 class TWriteReader {
  public:
   TWriteReader(TDocument& doc, const uint8_t* data, size_t size, TDocOpeningOptions& options, int32_t ansiCodePage,
-               const TWriteProgress& progress)
-      : Doc_(doc), Data_(data), Size_(int64_t(size)), Options_(options), Ansi_(ansiCodePage), Progress_(progress), B_(doc) {}
+               const TWriteProgress& progress, int32_t oemCodePage)
+      : Doc_(doc), Data_(data), Size_(int64_t(size)), Options_(options), Ansi_(ansiCodePage), Oem_(oemCodePage),
+        Progress_(progress), B_(doc) {}
 
   TWriteReadResult Run(std::string& damage);
 
  private:
   bool ReadHeader(std::string& refusal);
   void ReadFonts();
+  void ReadPageSetup();
   bool NextRun(TRunWalk& walk, int propSize, uint8_t* props);
   void LoadParRun();
   bool LoadCharRun();
@@ -100,12 +103,14 @@ class TWriteReader {
   int64_t Size_;
   TDocOpeningOptions& Options_;
   int32_t Ansi_;
+  int32_t Oem_;
   const TWriteProgress& Progress_;
   TDocumentBuilder B_;
   std::string Damage_;
 
+  bool WordForDos_ = false;
   int64_t FcMac_ = 0;  // the end of the text, within the file
-  int64_t PnPara_ = 0, PnFfntb_ = 0, PnMac_ = 0;
+  int64_t PnPara_ = 0, PnFfntb_ = 0, PnSep_ = 0, PnSetb_ = 0, PnPgtb_ = 0, PnMac_ = 0;
   std::vector<int32_t> Fonts_;
   TRunWalk CharWalk_, ParWalk_;
   std::array<uint8_t, CharPropSize> CharProps_ = DefaultCharProps;
@@ -129,13 +134,14 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
     return false;
   }
   PnMac_ = U16(h + 96);
-  if (PnMac_ == 0) {
-    // Word for MS-DOS writes the same identifier, with a style-sheet name where Write keeps its
-    // page numbers and no page count.
-    refusal = "The file is a Word for MS-DOS document, which this version cannot read";
-    return false;
-  }
   const int64_t filePages = Size_ / PageSize;
+  if (PnMac_ == 0) {
+    // Word for MS-DOS writes the same identifier and lays out its text and property pages as
+    // Write does, but keeps a style-sheet name where Write has its page count and has no font
+    // table: its pages are the file's.
+    WordForDos_ = true;
+    PnMac_ = filePages;
+  }
   if (Size_ % PageSize != 0 || PnMac_ > filePages) Damage("The file is shorter than its header says");
   PnMac_ = std::min(PnMac_, filePages);
   const int64_t fcMac = U32(h + 14);
@@ -147,6 +153,9 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
   FcMac_ = std::max<int64_t>(FcMac_, PageSize);
   PnPara_ = U16(h + 18);
   PnFfntb_ = U16(h + 28);
+  PnSep_ = U16(h + 22);
+  PnSetb_ = U16(h + 24);
+  PnPgtb_ = U16(h + 26);
 
   // Character pages lie between the text and the paragraph pages; paragraph pages up to the next
   // part of the file the header names (a part at the same page leaves them none). Page 0 is the
@@ -168,7 +177,7 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
 }
 
 void TWriteReader::ReadFonts() {
-  if (PnFfntb_ >= PnMac_ || PnFfntb_ == 0) return;
+  if (WordForDos_ || PnFfntb_ >= PnMac_ || PnFfntb_ == 0) return;
   int64_t page = PnFfntb_;
   int64_t at = page * PageSize + 2;
   const int32_t charset = TDocumentBuilder::FileFontCharset(charsets::DEFAULT_CHARSET, Ansi_);
@@ -205,6 +214,40 @@ void TWriteReader::ReadFonts() {
     Fonts_.push_back(font);
     at += 2 + cb;
   }
+}
+
+// The page size and margins of the first section: the section table (a part of its own, before
+// the page table) names where its properties lie in the section part: a length byte and the bytes
+// that overlay the defaults. Word for MS-DOS has one byte more before the page height. Values that
+// make no page are left alone.
+void TWriteReader::ReadPageSetup() {
+  if (PnSep_ < PnPara_ || PnSep_ >= PnSetb_ || PnSetb_ >= PnPgtb_ || PnSetb_ >= PnMac_ ||
+      (PnSetb_ + 1) * PageSize > Size_)
+    return;
+  const uint8_t* table = Data_ + PnSetb_ * PageSize;
+  if (U16(table) == 0) return;
+  const int64_t fcSep = U32(table + 10);
+  if (fcSep < PnSep_ * PageSize || fcSep >= PnSetb_ * PageSize) return;
+  uint8_t sep[17] = {};
+  const int first = WordForDos_ ? 3 : 2;  // where the page height is
+  const uint16_t defaults[] = {15840, 12240, 0xFFFF, 1440, 12960, 1800, 8640};
+  for (int k = 0; k < 7; ++k) {
+    sep[first + 2 * k] = uint8_t(defaults[k]);
+    sep[first + 2 * k + 1] = uint8_t(defaults[k] >> 8);
+  }
+  const int64_t stored = std::min<int64_t>({Data_[fcSep], int64_t(sizeof sep) - 1, Size_ - fcSep - 1});
+  std::memcpy(sep + 1, Data_ + fcSep + 1, size_t(stored));
+  const int32_t height = U16(sep + first), width = U16(sep + first + 2), top = U16(sep + first + 6),
+                textHeight = U16(sep + first + 8), left = U16(sep + first + 10), textWidth = U16(sep + first + 12);
+  if (height <= 0 || width <= 0 || textHeight <= 0 || textWidth <= 0 || top + textHeight > height || left + textWidth > width)
+    return;
+  TPageParams& page = B_.Page();
+  page.PaperHeight = height;
+  page.PaperWidth = width;
+  page.MarginTop = top;
+  page.MarginBottom = height - top - textHeight;
+  page.MarginLeft = left;
+  page.MarginRight = width - left - textWidth;
 }
 
 // Steps to the walk's next run and overlays its property bytes on the defaults (Props keeps the
@@ -268,15 +311,25 @@ void TWriteReader::BuildParFormat() {
   Par_[paRightIndent] = I16(p + 4);
   Par_[paLeftIndent] = I16(p + 6);
   Par_[paFirstIndent] = I16(p + 8);
-  Par_[paLineSpacing] = U16(p + 10);
+  // A spacing that is not positive (Word for MS-DOS writes one where the spacing is automatic)
+  // makes no line: single spacing.
+  const int16_t lineSpacing = I16(p + 10);
+  Par_[paLineSpacing] = lineSpacing > 0 ? lineSpacing : DefaultParFormat[paLineSpacing];
   if (U16(p + TabEntriesAt) != 0) {
     Tabs_.Clear();
     for (int k = 0; k < MaxTabEntries; ++k) {
       const uint8_t* t = p + TabEntriesAt + 4 * k;
       const uint16_t position = U16(t);
       if (position == 0) break;
-      Tabs_.AddStop(MakeTabStop(std::min<int32_t>(position, MaxPictureTwips), (t[2] & 7) != 0 ? tabDecimal : tabLeft,
-                                tldNone));
+      uint8_t kind = (t[2] & 7) != 0 ? tabDecimal : tabLeft;
+      uint8_t leader = tldNone;
+      if (WordForDos_) {
+        // Word for MS-DOS has all four kinds of stop and leaders.
+        static constexpr uint8_t kinds[8] = {tabLeft, tabCenter, tabRight, tabDecimal, tabLeft, tabLeft, tabLeft, tabLeft};
+        kind = kinds[t[2] & 7];
+        leader = static_cast<uint8_t>(std::min((t[2] >> 3) & 7, int{tldUnderline}));
+      }
+      Tabs_.AddStop(MakeTabStop(std::min<int32_t>(position, MaxPictureTwips), kind, leader));
     }
     Tabs_.Sort();
     Par_[paTabTable] = Doc_.GetTabManager().InternTable(Tabs_);
@@ -373,9 +426,11 @@ void TWriteReader::CloseParagraph() {
 }
 
 // Headers and footers are skipped; a picture paragraph puts its picture into the current
-// paragraph and ends it when the picture's paragraph ends there.
+// paragraph and ends it when the picture's paragraph ends there. Word for MS-DOS has no pictures
+// of this kind and gives that bit another meaning.
 void TWriteReader::HandleSpecialParagraphs() {
-  while (Pos_ < FcMac_ && ParWalk_.LastBfprop != 0xFFFF && ParWalk_.LastBfprop >= 0 && (ParProps_[16] & (6 | 16))) {
+  const uint8_t special = WordForDos_ ? 6 : 6 | 16;
+  while (Pos_ < FcMac_ && ParWalk_.LastBfprop != 0xFFFF && ParWalk_.LastBfprop >= 0 && (ParProps_[16] & special)) {
     const int64_t end = std::max(ParWalk_.End, Pos_ + 1);
     if (ParProps_[16] & 6) {
       Pos_ = end;
@@ -401,6 +456,7 @@ TWriteReadResult TWriteReader::Run(std::string& damage) {
     return TWriteReadResult::Refused;
   }
   ReadFonts();
+  ReadPageSetup();
   LoadParRun();
   LoadCharRun();
   // The runs that end before the text starts say nothing about it.
@@ -432,12 +488,19 @@ TWriteReadResult TWriteReader::Run(std::string& damage) {
     } else if (c == 12) {
       B_.AppendSpecial(scPageBreak);
       ++Pos_;
+    } else if (WordForDos_ && c >= 128) {
+      // Word for MS-DOS wrote its text in the OEM code page: letters and line-drawing characters
+      // go into the font's page or a variant of the font that holds them.
+      const char32_t code = codepage::ByteToUnicode(c, Oem_);
+      B_.AppendUnicode(code != 0 && code <= 0xFFFF ? int32_t(code) : '?', '?');
+      ++Pos_;
     } else if (c >= 32 && c != 150 && c != 151) {
       // Never beyond the character run: its end is where the format changes.
       int64_t limit = FcMac_;
       if (CharWalk_.End > Pos_) limit = std::min(limit, CharWalk_.End);
+      const int top = WordForDos_ ? 128 : 256;
       int64_t run = Pos_ + 1;
-      while (run < limit && Data_[run] >= 32 && Data_[run] != 150 && Data_[run] != 151) ++run;
+      while (run < limit && Data_[run] >= 32 && Data_[run] < top && Data_[run] != 150 && Data_[run] != 151) ++run;
       B_.AppendPlain(reinterpret_cast<const char*>(Data_ + Pos_), int(run - Pos_));
       Pos_ = run;
     } else {
@@ -456,9 +519,10 @@ TWriteReadResult TWriteReader::Run(std::string& damage) {
 }  // namespace
 
 TWriteReadResult ReadWriteData(TDocument& doc, const uint8_t* data, size_t size, TDocOpeningOptions& options,
-                               std::string& damage, int32_t ansiCodePage, const TWriteProgress& progress) {
+                               std::string& damage, int32_t ansiCodePage, const TWriteProgress& progress,
+                               int32_t oemCodePage) {
   damage.clear();
-  TWriteReader reader(doc, data, size, options, ansiCodePage, progress);
+  TWriteReader reader(doc, data, size, options, ansiCodePage, progress, oemCodePage);
   const TWriteReadResult result = reader.Run(damage);
   if (result == TWriteReadResult::Damaged) doc.SetState(dsDataLost, true);
   return result;
@@ -491,7 +555,8 @@ bool ReadWriteDocument(TDocLoadContext& ctx) {
   TWriteProgress progress;
   if (!ctx.Options.FromMemory && ctx.Services.ProgressStep) progress = ctx.Services.ProgressStep;
   const TWriteReadResult result =
-      ReadWriteData(ctx.Doc, data, size_t(size), ctx.Options, damage, ctx.Codings.AnsiCodePage(), progress);
+      ReadWriteData(ctx.Doc, data, size_t(size), ctx.Options, damage, ctx.Codings.AnsiCodePage(), progress,
+                    ctx.Codings.OemCodePage());
   if (!damage.empty()) ctx.ReportBadFile(damage);
   if (result == TWriteReadResult::Refused) return false;
   ctx.CurrentParagraph = ctx.Doc.GetParagraph(ctx.Doc.GetParagraphCount() - 1);

@@ -2,6 +2,7 @@
 // formats and metafile pictures of a Write 3.0/3.1 file, read through the document builder. The
 // file is hostile input: every page number, offset, count and length is checked against the
 // file, and a damaged file gives what could be read together with what was wrong.
+// Word for MS-DOS files, which carry the same identifier and layout, are read the same way.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,11 @@ using TWriteProgress = std::function<void(int64_t offset)>;
 
 // Reads the Write file in Data into Doc (continuing its last paragraph) and counts the characters
 // into Options.CharCount. Headers and footers are left out; bitmap and OLE pictures are left out
-// with dsDataLost. AnsiCodePage is the page the file's text and font names are in.
+// with dsDataLost. AnsiCodePage is the page the file's text and font names are in; the text of a
+// Word for MS-DOS file is in OemCodePage.
 TWriteReadResult ReadWriteData(TDocument& doc, const uint8_t* data, size_t size, TDocOpeningOptions& options,
                                std::string& damage, int32_t ansiCodePage = 1252,
-                               const TWriteProgress& progress = {});
+                               const TWriteProgress& progress = {}, int32_t oemCodePage = 437);
 
 // The loader's reader for the Write format: the whole file through the context's random access;
 // a damaged file is loaded and reported with message 440, a refused one reported and not loaded.

@@ -48,7 +48,7 @@ TEST(FormatDetection, SignaturesDecideTheFormat) {
       {"Write", WriteFile(256, 0xBE31, 2), dfWrite},
       {"Write BE32", WriteFile(128, 0xBE32, 1), dfWrite},
       {"Write of 129 bytes is text", WriteFile(129, 0xBE31, 2), dfAnsiText},
-      {"Write with pnMac 0 is text", WriteFile(128, 0xBE31, 0), dfAnsiText},
+      {"Write without a page count (Word for MS-DOS)", WriteFile(128, 0xBE31, 0), dfWrite},
       {"Word 97", CompoundFile("WordDocument", 0xA5EC, 193), dfWord},
       {"Word 6", CompoundFile("WordDocument", 0xA5DC, 101), dfWord},
       {"stream name in capitals", CompoundFile("WORDDOCUMENT", 0xA5EC, 193), dfWord},

@@ -446,6 +446,7 @@ struct TWordFile {
   bool WithTableStream = true;
   // Pieces as (cp, fc field, prm); empty: one UTF-16 piece over the whole text.
   std::vector<std::tuple<int32_t, uint32_t, uint16_t>> Pieces;
+  int32_t PiecesEnd = -1;  // the piece list's last position; the text's length when -1
 
   std::string Build() const {
     Bytes main(4096, 0), table;
@@ -489,8 +490,10 @@ struct TWordFile {
       auto pieces = Pieces;
       if (pieces.empty()) pieces.emplace_back(0, 2048u, 0);
       for (const auto& [cp, fc, prm] : pieces) Append(plc, {static_cast<uint8_t>(cp), static_cast<uint8_t>(cp >> 8), 0, 0});
-      const int32_t last = static_cast<int32_t>(Text.size());
-      Append(plc, {static_cast<uint8_t>(last), static_cast<uint8_t>(last >> 8), 0, 0});
+      const int32_t last = PiecesEnd >= 0 ? PiecesEnd : static_cast<int32_t>(Text.size());
+      Bytes end4(4);
+      Put32(end4, 0, static_cast<uint32_t>(last));
+      Append(plc, end4);
       for (const auto& [cp, fc, prm] : pieces) {
         Append(plc, {0, 0});
         Bytes f4(4);
@@ -740,6 +743,76 @@ TEST_F(WordReaderTest, StylesKeepTheirNamesBasesAndFormats) {
   EXPECT_EQ(ShownChars(*doc->GetParagraph(1))[0].Italic, 1);
 }
 
+// Other writers give indents, alignment, language and colour in the newer property codes, beside the
+// older ones or alone; in a run and in a style alike.
+TEST_F(WordReaderTest, TheNewerCodesOfIndentsAlignmentLanguageAndColourAreRead) {
+  auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const Bytes& p : parts) Append(b, p);
+    return b;
+  };
+  const Bytes newerIndents = cat({Sprm(0x845E, U16Bytes(720)), Sprm(0x845D, U16Bytes(360)),
+                                  Sprm(0x8460, U16Bytes(static_cast<uint16_t>(-240))), Sprm(0x2461, {2})});
+  const Bytes both = cat({Sprm(0x840F, U16Bytes(720)), Sprm(0x845E, U16Bytes(720)), Sprm(0x8411, U16Bytes(0xFF10)),
+                          Sprm(0x8460, U16Bytes(0xFF10)), Sprm(0x840E, U16Bytes(360)), Sprm(0x845D, U16Bytes(360)),
+                          Sprm(0x2403, {2}), Sprm(0x2461, {2})});
+  const Bytes newerChar = cat({Sprm(0x4873, U16Bytes(0x0407)), Sprm(0x6870, {0, 0, 0x80, 0})});  // German, navy
+  struct Case {
+    const char* Name;
+    Bytes StylePar, RunPar, RunChar;
+    int32_t Language, Color;
+  } cases[] = {
+      {"newer codes alone in the run", {}, newerIndents, newerChar, 0x0407, 9},
+      {"both codes in the run", {}, both, cat({Sprm(0x486D, U16Bytes(0x0407)), Sprm(0x4873, U16Bytes(0x0407)),
+                                                 Sprm(0x2A42, {6}), Sprm(0x6870, {0xFF, 0, 0, 0})}), 0x0407, 6},
+      {"newer codes in the style", newerIndents, {}, cat({Sprm(0x4873, U16Bytes(0x0407)), Sprm(0x6870, {0, 0, 0, 0xFF})}),
+       0x0407, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordFile w;
+    w.Text = U("x\r");
+    w.Styles = {{0, 4095, "Normal", c.StylePar, {}}};
+    w.ParRuns = {0};
+    w.ParProps = {cat({U16Bytes(0), c.RunPar})};
+    w.CharRuns = {0};
+    w.CharProps = {c.RunChar};
+    auto doc = Read(w.Build());
+    const TParagraph& p = *doc->GetParagraph(0);
+    EXPECT_EQ(p.Format[paLeftIndent], 720);
+    EXPECT_EQ(p.Format[paRightIndent], 360);
+    EXPECT_EQ(p.Format[paFirstIndent], -240);
+    EXPECT_EQ(p.Format[paAlignment], 2);
+    TCharFormatAttrs f = DefaultCharFormat;
+    for (const uint8_t* t = p.Text.Bytes(); t < p.Text.Bytes() + p.Text.GetLength() && *t == 0; t += FormatTagSize) {
+      const TFormatTag tag = TFormatTag::Read(t);
+      if (IsAttributeTagKind(tag.Kind)) f[tag.Kind] = tag.Value;
+    }
+    EXPECT_EQ(f[caLanguage], c.Language);
+    EXPECT_EQ(f[caColor], c.Color);
+  }
+}
+
+// A file of another writer that gives its indents in the newer codes only; each paragraph says
+// what its indents are (in inches, which the writer stores to the nearest few twips).
+TEST_F(WordReaderTest, AnotherWritersFileKeepsTheIndentsItsParagraphsDescribe) {
+  QM_REQUIRE_CORPUS();
+  auto doc = Read(ReadWhole(qmtest::CorpusDir() + "/poi/doc/lists-margins.doc"));
+  const struct {
+    const char* Starts;
+    double Left, First;
+  } want[] = {{"Left 0in. First +0in.", 0, 0}, {"Left 0in. First +0.25in", 0, 0.25},
+              {"Left 0in. First +0.7in", 0, 0.7}, {"Left -0.7in; First -0.6in", -0.7, -0.6}};
+  ASSERT_EQ(doc->GetParagraphCount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const TParagraph& p = *doc->GetParagraph(i);
+    SCOPED_TRACE(ParagraphText(p));
+    EXPECT_EQ(ParagraphText(p).rfind(want[i].Starts, 0), 0u);
+    EXPECT_NEAR(p.Format[paLeftIndent], want[i].Left * 1440, 15);
+    EXPECT_NEAR(p.Format[paFirstIndent], want[i].First * 1440, 15);
+  }
+}
+
 TEST_F(WordReaderTest, PageSetupZoomAndSummaryComeFromTheFile) {
   struct Case {
     uint16_t ZoomWord;
@@ -838,6 +911,70 @@ TEST_F(WordReaderTest, ADamagedFileKeepsWhatCouldBeReadAndSaysSo) {
   EXPECT_EQ(Texts(*doc), std::vector<std::string>{"First"});
 }
 
+// A header that places the main text or its piece table beyond the file: such a file is refused, and
+// no bytes of its other tables are shown as text. Tables of formats beyond the file only cost their
+// formats.
+TEST_F(WordReaderTest, AHeaderPointingBeyondTheFileRefusesItOrKeepsOnlyRealText) {
+  auto word97 = [](auto change) {
+    TWordFile w;
+    w.Text = U("Real text\r");
+    w.Styles = {{0, 4095, "Normal", {}, {}}};
+    change(w);
+    return w.Build();
+  };
+  // Patches the header of a made Word 97 file: its main stream starts at byte 512 x 3.
+  auto patched = [](std::string file, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) file[512 * 3 + at + static_cast<size_t>(k)] = static_cast<char>(v >> (8 * k));
+    return file;
+  };
+  // A Word 6.0 file saved whole: text at fcMin, then its tables (here a style name and a font name).
+  auto word6 = [](uint32_t fcMin, uint32_t ccpText) {
+    Bytes main(4096, 0);
+    Put16(main, 0, 0xA5DC);
+    Put16(main, 2, 101);
+    Put32(main, 0x18, fcMin);
+    Put32(main, 0x34, ccpText);
+    for (const auto& [at, text] : {std::pair<size_t, std::string>{1024, "Real text\r"}, {1536, "Normal"}, {1600, "Arial"}})
+      std::copy(text.begin(), text.end(), main.begin() + static_cast<std::ptrdiff_t>(at));
+    const Bytes f = CompoundOf({{"WordDocument", main}});
+    return std::string(f.begin(), f.end());
+  };
+  const std::string fine = word97([](TWordFile&) {});
+  struct Case {
+    const char* Name;
+    std::string File;
+    bool Opens;
+    const char* Error;
+    std::vector<std::string> Text;
+  } cases[] = {
+      {"Word 6.0 text beyond the stream", word6(1 << 20, 10), false, "Error reading the main stream", {""}},
+      {"Word 6.0 text running past the stream", word6(1024, 1 << 20), false, "Error reading the main stream", {""}},
+      {"Word 6.0 text in the stream", word6(1024, 10), true, "", {"Real text"}},
+      {"piece table beyond the table stream", patched(fine, 0x1A2, 1 << 20), false, "Error reading the table stream", {""}},
+      {"piece table running past the table stream", patched(fine, 0x1A6, 1 << 20), false, "Error reading the table stream",
+       {""}},
+      {"the only piece beyond the stream", word97([](TWordFile& w) { w.Pieces = {{0, 1u << 20, 0}}; }), false,
+       "Error reading the main stream", {""}},
+      {"main text and piece running past the stream", word97([](TWordFile& w) {
+         w.CcpText = 30000;
+         w.PiecesEnd = 30000;
+       }),
+       false, "Error reading the main stream", {""}},
+      {"style sheet beyond the table stream", patched(fine, 0xA2, 1 << 20), true, "Error reading the table stream",
+       {"Real text"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool ok = !c.Opens;
+    std::string error;
+    auto doc = Read(c.File, &ok, &error);
+    EXPECT_EQ(ok, c.Opens);
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(doc->HasState(dsDataLost), c.Opens && *c.Error != 0);
+    EXPECT_EQ(Texts(*doc), c.Text);
+  }
+}
+
 // Changed bytes all over a small file: whatever comes of it is a valid document, read in bounded time.
 TEST_F(WordReaderTest, DamagedFilesEndInValidDocuments) {
   TWordFile w;
@@ -867,6 +1004,44 @@ TEST_F(WordReaderTest, DamagedFilesEndInValidDocuments) {
 
 // Pictures of the file's picture store: PNG and JPEG keep their bytes as they came, a packed DIB
 // (which has no file header) becomes a bitmap.
+// A floating drawing's anchor is a special character 8; what it holds is not read, so the document
+// says it lost data. A plain character 8 is no anchor.
+TEST_F(WordReaderTest, AFloatingDrawingThatIsNotReadMarksTheDocumentAsHavingLostData) {
+  const Bytes special = Sprm(0x0855, {1});
+  struct Case {
+    const char* Name;
+    std::vector<int32_t> CharRuns;
+    std::vector<Bytes> CharProps;
+    bool Lost;
+  } cases[] = {
+      {"an anchor", {0, 1, 2}, {{}, special, {}}, true},
+      {"a plain character 8", {0}, {{}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordFile w;
+    w.Text = U("a\x08" "b\r");
+    w.CharRuns = c.CharRuns;
+    w.CharProps = c.CharProps;
+    auto doc = Read(w.Build());
+    EXPECT_EQ(Texts(*doc), std::vector<std::string>{"ab"});
+    EXPECT_EQ(doc->HasState(dsDataLost), c.Lost);
+  }
+}
+
+TEST_F(WordReaderTest, CorpusFilesWithFloatingPicturesSayTheyLostDataAndThoseWithInlineOnesDoNot) {
+  QM_REQUIRE_CORPUS();
+  for (auto [file, lost] : {std::pair{"poi/doc/FloatingPictures.doc", true}, {"poi/doc/two_images.doc", false}}) {
+    SCOPED_TRACE(file);
+    bool ok = false;
+    std::string error;
+    auto doc = Read(ReadWhole(qmtest::CorpusDir() + "/" + file), &ok, &error);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(doc->HasState(dsDataLost), lost);
+  }
+}
+
 TEST_F(WordReaderTest, StoredPicturesBecomePicturesOfTheDocument) {
   QM_REQUIRE_CORPUS();
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -370,21 +371,158 @@ TEST_F(WriteReaderTest, GenuineWriteFilesOfTheCorpusKeepTheirTextAndFormats) {
   }
 }
 
-TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierAreRefusedAsSuch) {
-  QM_REQUIRE_CORPUS();
-  for (const char* name : {"poi/wri/MSWriteOld.wri", "tika/wri/testMSWriteFile.wri"}) {
-    SCOPED_TRACE(name);
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(qmtest::CorpusDir() + "/" + name, bytes, 1 << 24));
-    TDocument doc(true);
-    TDocOpeningOptions options;
-    options.FromMemory = true;
-    std::string damage;
-    EXPECT_EQ(ReadWriteData(doc, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options, damage),
-              TWriteReadResult::Refused);
-    EXPECT_NE(damage.find("Word for MS-DOS"), std::string::npos);
-    EXPECT_EQ(doc.GetParagraphCount(), 1);
+// Word for MS-DOS writes the Write identifier with no page count and lays out its text and
+// property pages as Write does: its text starts after the header, its running heads are left out,
+// and the property bit that marks a Write picture and its automatic (negative) line spacing keep the
+// paragraph as text with single spacing. Its tab stops have all kinds and leaders.
+TEST_F(WriteReaderTest, WordForDosFilesUnderTheWriteIdentifierReadAsTextWithTheirFormats) {
+  struct Case {
+    const char* Name;
+    bool Dos;
+    int Rhc, LineSpacing;
+    std::vector<std::string> Want;
+    int32_t WantSpacing;
+    TTabStop WantStop;
+  } cases[] = {
+      {"Word for MS-DOS: the bit is no picture", true, 16, -80, {"Body", "box", "end"}, 240,
+       MakeTabStop(1440, tabRight, tldDot)},
+      {"Word for MS-DOS: a running head", true, 2, 240, {"Body", "end"}, 240, MakeTabStop(1440, tabRight, tldDot)},
+      {"Write: a running head", false, 4, 360, {"Body", "end"}, 360, MakeTabStop(1440, tabDecimal, tldNone)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWriteFileMaker m;
+    m.FontTable = !c.Dos;
+    m.AddParagraph("Page 1", ParProps(0, 0, 0, 0, 240, 4));
+    std::string bodyProps = ParProps(0, 720, 0, -360, c.LineSpacing, 0, {{1440, false}});
+    bodyProps[22 + 2] = 2 | 1 << 3;  // right, dotted
+    m.AddParagraph("Body", bodyProps);
+    m.AddParagraph("box", ParProps(0, 0, 0, 0, 240, c.Rhc));
+    m.AddParagraph("end", "", true);
+    m.AddCharText("", CharProps(true, false, 0, 24));
+    std::string file = m.Build();
+    if (c.Dos) {
+      writefile::Put16(file, 96, 0);
+      std::memcpy(&file[0x1E], "NORMAL.STY", 10);
+    }
+    auto doc = Load(file);
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < doc->GetParagraphCount(); ++i) texts.push_back(Plain(*doc->GetParagraph(i)));
+    EXPECT_EQ(texts, c.Want);
+    const TParagraph& body = *doc->GetParagraph(0);
+    EXPECT_EQ(body.Format[paLeftIndent], 720);
+    EXPECT_EQ(body.Format[paFirstIndent], -360);
+    EXPECT_EQ(body.Format[paLineSpacing], c.WantSpacing);
+    ASSERT_GE(body.Format[paTabTable], 0);
+    EXPECT_EQ(doc->GetTabManager().GetTable(body.Format[paTabTable]).GetStop(0), c.WantStop);
+    EXPECT_EQ(Runs(body).at(0).Format[caBold], 1);
+    EXPECT_FALSE(doc->HasState(dsDataLost));
   }
+}
+
+// Word for MS-DOS wrote its text in the OEM code page: its letters become the same letters of the
+// font's page (or of a variant of the font), and what no page of the program holds, such as
+// line-drawing characters, becomes "?", as in a text file of that page. A Write file's bytes stay.
+TEST_F(WriteReaderTest, WordForDosTextIsReadInTheOemCodePage) {
+  for (bool dos : {true, false}) {
+    SCOPED_TRACE(dos ? "Word for MS-DOS" : "Write");
+    TWriteFileMaker m;
+    m.FontTable = !dos;
+    m.AddParagraph("caf\x82 \x9B \xDA\xC4\xBF", ParProps(0));
+    std::string file = m.Build();
+    if (dos) writefile::Put16(file, 96, 0);
+    auto doc = Load(file);
+    EXPECT_EQ(Plain(*doc->GetParagraph(0)), dos ? "caf\xE9 \xA2 ???" : "caf\x82 \x9B \xDA\xC4\xBF");
+  }
+}
+
+// The first section's properties give the page: its size and, from where the text starts and how
+// much of the page it takes, the margins. Word for MS-DOS has one byte more before them.
+TEST_F(WriteReaderTest, TheSectionPropertiesGiveThePageSizeAndMargins) {
+  struct Case {
+    const char* Name;
+    bool Dos;
+    std::vector<uint16_t> Sep;  // page height and width, first page number, top, text height, left, text width
+    TPageParams Want;
+  } cases[] = {
+      {"Write, A4", false, {16838, 11906, 0xFFFF, 1134, 14570, 1418, 9070}, {}},
+      {"Word for MS-DOS", true, {16840, 12191, 0xFFFF, 1418, 14004, 1418, 9355}, {}},
+      {"text larger than the page", false, {15840, 12240, 0xFFFF, 1440, 15000, 1800, 8640}, {}},
+      {"only the page height given", false, {14400}, {}},
+  };
+  auto want = [](int32_t w, int32_t h, int32_t l, int32_t r, int32_t t, int32_t b) {
+    TPageParams p;
+    p.PaperWidth = w, p.PaperHeight = h, p.MarginLeft = l, p.MarginRight = r, p.MarginTop = t, p.MarginBottom = b;
+    return p;
+  };
+  cases[0].Want = want(11906, 16838, 1418, 1418, 1134, 1134);
+  cases[1].Want = want(12191, 16840, 1418, 1418, 1418, 1418);
+  cases[2].Want = want(12240, 15840, 1800, 1800, 1440, 1440);  // the defaults
+  cases[3].Want = want(12240, 14400, 1800, 1800, 1440, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWriteFileMaker m;
+    m.FontTable = !c.Dos;
+    m.AddParagraph("text", ParProps(0));
+    std::string file = m.Build();
+    const uint32_t sepPage = uint32_t(file.size() / 128);
+    std::string sep(128, '\0'), table(128, '\0'), pages(128, '\0');
+    const size_t first = c.Dos ? 3 : 2;
+    for (size_t k = 0; k < c.Sep.size(); ++k) writefile::Put16(sep, first + 2 * k, c.Sep[k]);
+    sep[0] = char(first - 1 + 2 * c.Sep.size());
+    writefile::Put16(table, 0, 1);
+    writefile::Put32(table, 4, uint32_t(m.Text.size()));
+    writefile::Put32(table, 10, sepPage * 128);
+    file += sep + table + pages;
+    for (uint32_t k = 0; k < 3; ++k) writefile::Put16(file, 22 + 2 * k, sepPage + k);
+    writefile::Put16(file, 96, c.Dos ? 0 : uint32_t(file.size() / 128));
+    auto doc = Load(file);
+    const TPageParams page = doc->GetPageParams();
+    EXPECT_EQ(page.PaperWidth, c.Want.PaperWidth);
+    EXPECT_EQ(page.PaperHeight, c.Want.PaperHeight);
+    EXPECT_EQ(page.MarginLeft, c.Want.MarginLeft);
+    EXPECT_EQ(page.MarginRight, c.Want.MarginRight);
+    EXPECT_EQ(page.MarginTop, c.Want.MarginTop);
+    EXPECT_EQ(page.MarginBottom, c.Want.MarginBottom);
+  }
+}
+
+TEST_F(WriteReaderTest, TheCorpusWordForDosFileKeepsItsTitleAndIndentsWithoutItsRunningHeads) {
+  QM_REQUIRE_CORPUS();
+  auto doc = LoadFile(qmtest::CorpusDir() + "/poi/wri/MSWriteOld.wri");
+  ASSERT_GT(doc->GetParagraphCount(), 500);
+  EXPECT_EQ(Plain(*doc->GetParagraph(0)), "ETSI/TC GSM");
+  EXPECT_EQ(doc->GetParagraph(0)->Format[paLineSpacing], 240);
+  const TParagraph* title = nullptr;
+  const TParagraph* annex = nullptr;
+  int boxes = 0;
+  for (int32_t i = 0; i < doc->GetParagraphCount(); ++i) {
+    const TParagraph& p = *doc->GetParagraph(i);
+    const std::string text = Plain(p);
+    EXPECT_EQ(text.find("version 3.3.2 : January 1991"), std::string::npos) << "a running head in the body: " << text;
+    if (text.rfind("Title :", 0) == 0 && !title) title = &p;
+    if (text.rfind("\tA1.\tANNEX 1", 0) == 0 && !annex) annex = &p;
+    if (text.rfind("\t\t???", 0) == 0) ++boxes;
+  }
+  ASSERT_NE(title, nullptr);
+  const std::vector<TShownRun> runs = Runs(*title);
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(runs[0].Format[caBold], 0);
+  EXPECT_EQ(runs[1].Text.rfind("Recommendation GSM 03.20", 0), 0u);
+  EXPECT_EQ(runs[1].Format[caBold], 1);
+  EXPECT_EQ(runs[1].Format[caSize], 32);
+  ASSERT_NE(annex, nullptr);
+  EXPECT_EQ(annex->Format[paLeftIndent], 4536);
+  EXPECT_EQ(annex->Format[paFirstIndent], -4536);
+  EXPECT_GT(boxes, 10);  // the drawn diagrams stay text, their lines as "?"
+  EXPECT_TRUE(doc->GetObjectManager().Objects().empty());
+  EXPECT_FALSE(doc->HasState(dsDataLost));
+  // An A4 page with margins of 2.5 cm.
+  const TPageParams page = doc->GetPageParams();
+  EXPECT_EQ(page.PaperWidth, 12191);
+  EXPECT_EQ(page.PaperHeight, 16840);
+  EXPECT_EQ(page.MarginLeft, 1418);
+  EXPECT_EQ(page.MarginBottom, 1418);
 }
 
 // Every cut and many single-byte changes of every Write-identified file of the corpus end in a
