@@ -11,7 +11,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQM_SANITIZE=ON -DQM_FUZZ_INSTRUMENT=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 targets=$(sed -n 's/^\([a-z_]*\)_fuzz\.cpp$/fuzz_\1/p' < <(ls fuzz))
 # shellcheck disable=SC2086
 cmake --build build/fuzz -j "$(nproc)" --target $targets
@@ -40,19 +40,23 @@ seeds_for() {
 step_limit="${QM_FUZZ_STEP_SECONDS:-1200}"
 kept="build/fuzz/failed"
 rm -rf "$kept"
-status=0
-for t in $targets; do
-  name="${t#fuzz_}"
+
+# One target's run; its report goes to its own log so that parallel runs do not interleave.
+fuzz_one() {
+  local t="$1" name="${1#fuzz_}" work seeds="" d
   work="$(mktemp -d)"
-  seeds=""
   for d in $(seeds_for "$name"); do [ -d "$d" ] && seeds="$seeds $d"; done
-  echo "fuzz: $name, $runs inputs"
   # shellcheck disable=SC2086
-  if ! timeout "$step_limit" "build/fuzz/fuzz/$t" -seed=1 -runs="$runs" -timeout=25 -rss_limit_mb=2048 \
+  if timeout "$step_limit" "build/fuzz/fuzz/$t" -seed=1 -runs="$runs" -timeout=25 -rss_limit_mb=2048 \
       -max_len=65536 -artifact_prefix="$work/" "$work" $seeds >"$work/log" 2>&1; then
-    mkdir -p "$kept"
-    rm -rf "${kept:?}/$name"
-    mv "$work" "$kept/$name"
+    echo "fuzz: $name, $runs inputs, passed"
+    rm -rf "$work"
+    return 0
+  fi
+  mkdir -p "$kept"
+  rm -rf "${kept:?}/$name"
+  mv "$work" "$kept/$name"
+  {
     echo "fuzz: $name FAILED; log and inputs kept in $kept/$name"
     tail -40 "$kept/$name/log"
     for a in "$kept/$name"/crash-* "$kept/$name"/timeout-* "$kept/$name"/oom-* "$kept/$name"/leak-* "$kept/$name"/slow-unit-*; do
@@ -61,9 +65,26 @@ for t in $targets; do
       echo "fuzz: input $a ($size bytes)"
       if [ "$size" -le 4096 ]; then od -A x -t x1z -v "$a"; fi
     done
-    status=1
-    continue
+  } >"$kept/$name.report"
+  cat "$kept/$name.report"
+  return 1
+}
+
+# Each run is single-threaded: as many run at once as there are cores. The inputs each run tries
+# are fixed by its seed and count, so running them side by side changes no result.
+parallel="$(nproc)"
+status=0
+running=0
+for t in $targets; do
+  if ((running >= parallel)); then
+    wait -n || status=1
+    running=$((running - 1))
   fi
-  rm -rf "$work"
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status
