@@ -181,7 +181,20 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
                     : bpp == 32 ? TPixelFormat::pf32bit
                                 : TPixelFormat::pf24bit;
   if (!TBitmap::SizeAllowed(width, height, pf)) Abort();
-  if (compression != BI_RLE8 && compression != BI_RLE4 && stride * height > in.size - pixelOffset) Abort();
+  const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+  if (!rle && stride * height > in.size - pixelOffset) Abort();
+  int64_t rleBytes = 0;
+  if (rle) {
+    const int64_t avail = in.size - pixelOffset;
+    const uint32_t sizeImage = core ? 0 : U32(h + 20);
+    rleBytes = sizeImage && sizeImage <= avail ? sizeImage : avail;
+    // Rows the data never reaches stay blank, so a few bytes could declare a picture of any size,
+    // which costs its full size once written back. The most a byte of RLE data stands for is a
+    // quarter of a delta's jump (255 rows and 255 columns in four bytes); past that, and past a
+    // picture small enough to cost nothing, the size is not what the data describe.
+    constexpr int64_t PixelsPerByte = 255 * 255 / 4 + 1, FreePixels = int64_t(1) << 20;
+    if (width * height > rleBytes * PixelsPerByte + FreePixels) Abort();
+  }
   // An RLE picture's data may end long before its last row: the rows it never reaches stay
   // untouched pages of the cleared block, so they take no memory.
   TBitmap out(0, 0, pf);
@@ -189,12 +202,9 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   out.Palette() = palette;
   if (bpp == 2) out.Palette().resize(std::max<size_t>(palette.size(), 4));
 
-  if (compression == BI_RLE8 || compression == BI_RLE4) {
-    int64_t avail = in.size - pixelOffset;
-    uint32_t sizeImage = core ? 0 : U32(h + 20);
-    int64_t len = sizeImage && sizeImage <= avail ? sizeImage : avail;
-    std::vector<uint8_t> data(static_cast<size_t>(len));
-    in.Get(pixelOffset, data.data(), len);
+  if (rle) {
+    std::vector<uint8_t> data(static_cast<size_t>(rleBytes));
+    in.Get(pixelOffset, data.data(), rleBytes);
     DecodeRle(data, compression == BI_RLE4, out);
   } else {
     if (stride * height > in.size - pixelOffset) Abort();
@@ -266,6 +276,7 @@ void WriteBitmapFile(TStream& stream, const TBitmap& bitmap) {
   Put32(head + 38, 3780);  // 96 dots per inch
   Put32(head + 42, 3780);
   Put32(head + 46, colours);
+  stream.Reserve(int64_t(offBits) + imageSize);
   stream.WriteBuffer(head, sizeof head);
   for (uint32_t i = 0; i < colours; ++i) {
     TPaletteEntry e = i < bitmap.Palette().size() ? bitmap.Palette()[i] : TPaletteEntry{};

@@ -193,6 +193,16 @@ TGIFColorMap ColorMapOf(const std::vector<TPaletteEntry>& palette, int entries) 
   return map;
 }
 
+// The most pixels LZW data of this many bytes can code: every code takes at least one bit more
+// than the minimum code size, and none stands for more than MaxCodes pixels. A frame that declares
+// more cannot be filled by its data, however damaged, and is refused before its rows are made.
+int64_t MostPixelsCoded(const std::vector<uint8_t>& data) {
+  if (data.empty()) return 0;
+  const int minSize = std::clamp<int>(data[0], 2, 11);
+  const int64_t codes = int64_t(data.size() - 1) * 8 / (minSize + 1);
+  return (codes + 1) * MaxCodes;
+}
+
 // The entry of the palette nearest to the colour: the smallest sum of squared differences,
 // ties to the lower index.
 int NearestEntry(const std::vector<TPaletteEntry>& palette, TColor c) {
@@ -501,6 +511,7 @@ TBitmap& TGIFFrame::Bitmap() {
     if (bits < 1 || bits > 8) Abort();
     const TPixelFormat pf = bits == 1 ? TPixelFormat::pf1bit : bits <= 4 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit;
     if (!TBitmap::SizeAllowed(width, height)) Abort();
+    if (int64_t(width) * height > MostPixelsCoded(Item->ImageData.Bytes())) Abort();
     bmp = std::make_unique<TBitmap>(width, height, pf);
     const size_t entries = size_t(1) << BitsPerPixel(pf);
     auto& palette = bmp->Palette();
@@ -607,8 +618,7 @@ void TGIFFrame::Encode() {
   item->BitsPerPixel = BitsFor(entries);
   item->Width = width;
   item->Height = height;
-  auto data = GifEncodePixels(indices.data(), width, height, depth);
-  item->ImageData.WriteBuffer(data.data(), int64_t(data.size()));
+  item->ImageData.Bytes() = GifEncodePixels(indices.data(), width, height, depth);
   Item = std::move(item);
   Interlaced = false;
 
@@ -1005,7 +1015,17 @@ void TGIFImage::SaveToStream(TStream& stream) {
     if (!frame.Extensions.empty()) Version = 2;
   }
 
+  // The whole file is built in one block, sized from the frames' data up front.
+  size_t expected = 13 + 768 + 19 + 1;
+  for (const auto& f : frames_) {
+    expected += 10 + 768 + f->Item->ImageData.Bytes().size();
+    for (const TExtension& e : f->Extensions) {
+      expected += 16 + e.Fixed.size();
+      for (const auto& d : e.Data) expected += d.size() + d.size() / 255 + 1;
+    }
+  }
   std::vector<uint8_t> out;
+  out.reserve(expected);
   out.insert(out.end(), {'G', 'I', 'F', '8', Version == 2 ? uint8_t('9') : uint8_t('7'), 'a'});
   int screenWidth = 0, screenHeight = 0;
   for (const auto& f : frames_) {
@@ -1080,6 +1100,7 @@ void TGIFImage::SaveToStream(TStream& stream) {
     out.insert(out.end(), data.begin(), data.end());
   }
   out.push_back(';');
+  stream.Reserve(int64_t(out.size()));
   stream.WriteBuffer(out.data(), int64_t(out.size()));
 }
 
@@ -1087,6 +1108,7 @@ void TGIFImage::WriteData(TStream& stream) {
   TMemoryStream body;
   SaveToStream(body);
   const uint32_t size = uint32_t(body.Size());
+  stream.Reserve(4 + body.Size());
   stream.WriteBuffer(&size, 4);
   stream.WriteBuffer(body.Memory(), body.Size());
 }
