@@ -212,6 +212,11 @@ TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
   const uint8_t four[4] = {0, 1, 1, 0};
   for (uint8_t b : GifEncodePixels(four, 4, 1, 1)) gif += char(b);
   gif += ';';
+  // A PCX header that declares 65,535 x 65,535 pixels of 8 bits.
+  std::string pcx(128, '\0');
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
+  for (size_t at : {9, 11, 66, 67}) pcx[at] = '\xff';
+  pcx[8] = pcx[10] = '\xfe';
   std::string cut;
   {
     TBitmap small(16, 16, TPixelFormat::pf24bit);
@@ -225,6 +230,7 @@ TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
       {"huge.bmp", rle, "8513 x 24864 pixels are far more than its 42 bytes of data can describe"},
       {"huge.gif", gif, "41203 x 6500 pixels is far more than its"},
       {"cut.bmp", cut, "its data end before the picture does"},
+      {"huge.pcx", pcx, "its 65535 x 65535 pixels are more than this program takes in one picture"},
       {"junk.png", std::string(300, 'Z'), "it is not a PNG file"},
       {"junk.xyz", std::string(300, 'Z'), "no picture reader takes its data"},
   };
