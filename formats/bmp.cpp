@@ -22,6 +22,10 @@ std::string PastTheCap(int64_t width, int64_t height) {
   return "its " + std::to_string(width) + " x " + std::to_string(height) +
          " pixels are more than this program takes in one picture";
 }
+std::string MoreThanItsData(int64_t width, int64_t height, int64_t bytes) {
+  return "its " + std::to_string(width) + " x " + std::to_string(height) + " pixels are far more than its " +
+         std::to_string(bytes) + " bytes of data can describe";
+}
 
 // One colour channel taken out of a packed pixel through its mask, scaled to 8 bits.
 struct Channel {
@@ -90,11 +94,6 @@ void DecodeRle(const std::vector<uint8_t>& data, bool rle4, TBitmap& out) {
   }
 }
 
-std::string MoreThanItsData(int64_t width, int64_t height, int64_t bytes) {
-  return "its " + std::to_string(width) + " x " + std::to_string(height) + " pixels are far more than its " +
-         std::to_string(bytes) + " bytes of data can describe";
-}
-
 void ReadInto(TStream& stream, TBitmap& bitmap) {
   Input in{stream, stream.Position(), 0};
   in.size = stream.Size() - in.start;
@@ -135,7 +134,8 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   }
   bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || planes != 1) Refuse("it declares no pixels");
+  if (width <= 0 || height <= 0) Refuse("it declares no pixels");
+  if (planes != 1) Refuse(NotRead);
   if (!TBitmap::SizeAllowed(width, height)) Refuse(PastTheCap(width, height));
   if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     Refuse("pictures of " + std::to_string(bpp) + " bits a pixel are not read");
