@@ -253,12 +253,19 @@ void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
     }
   }
   std::unique_ptr<TDocObject> picture;
+  // The reason the user is given: the refusal of the loader of the file's own kind, which is what
+  // the user took it for.
+  std::string why = !st.Regular ? "it is not a regular file"
+                    : st.Size > MaxInsertFileSize ? "the file is too large for a picture"
+                                                  : "no picture reader takes its data";
   try {
     // Not a regular file (a device, a pipe) is never handed to a loader, nor a file too large for one.
     if (st.Regular && st.Size <= MaxInsertFileSize && s.LoadPicture) {
-      if (kind >= 0) picture = s.LoadPicture(doc, fileName, kind);
+      std::string refusal;
+      if (kind >= 0) picture = s.LoadPicture(doc, fileName, kind, refusal);
+      if (!picture && !refusal.empty()) why = refusal;
       for (int k = 0; k < PictureKindCount && !picture; ++k)
-        if (k != kind) picture = s.LoadPicture(doc, fileName, k);
+        if (k != kind) picture = s.LoadPicture(doc, fileName, k, refusal);
     }
     if (picture) {
       FitPictureToPage(doc, *picture);
@@ -277,9 +284,11 @@ void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
       s.AddRecentPicture(fileName);
       return;
     }
+  } catch (const std::exception& e) {
+    why = e.what();
   } catch (...) {
   }
-  Show(MsgPictureError, FormatMsg(MsgPictureError, {fileName}), true);
+  Show(MsgPictureError, FormatMsg(MsgPictureError, {fileName}) + " (" + why + ")", true);
 }
 
 namespace {

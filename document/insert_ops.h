@@ -54,8 +54,10 @@ struct TInsertServices {
   std::function<bool(TDocument& doc, std::string& rtf)> WriteRtf;
   // Range of the document as RTF in memory; false when it could not be written.
   std::function<bool(TDocument& doc, const TTextRange& range, std::string& rtf)> WriteRtfRange;
-  // One picture loader (Kind 0..10) on a file: the picture for Doc, sized in twips, or null.
-  std::function<std::unique_ptr<TDocObject>(TDocument& doc, const std::string& fileName, int kind)> LoadPicture;
+  // One picture loader (Kind 0..10) on a file: the picture for Doc, sized in twips, or null with
+  // the reason in Why.
+  std::function<std::unique_ptr<TDocObject>(TDocument& doc, const std::string& fileName, int kind, std::string& why)>
+      LoadPicture;
   // An open document with this file name (another window's or the active one), or null.
   std::function<TDocument*(const std::string& fileName)> FindOpenDocument = [](const std::string&) {
     return static_cast<TDocument*>(nullptr);

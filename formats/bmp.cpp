@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
@@ -13,6 +14,18 @@ uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) |
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 void Put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+
+// The reasons a bitmap is refused, for the message that names its file.
+const char* const EndsEarly = "its data end before the picture does";
+const char* const NotRead = "its compression or colour layout is of a kind this program does not read";
+std::string PastTheCap(int64_t width, int64_t height) {
+  return "its " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels are more than this program takes in one picture";
+}
+std::string MoreThanItsData(int64_t width, int64_t height, int64_t bytes) {
+  return "its " + std::to_string(width) + " x " + std::to_string(height) + " pixels are far more than its " +
+         std::to_string(bytes) + " bytes of data can describe";
+}
 
 // One colour channel taken out of a packed pixel through its mask, scaled to 8 bits.
 struct Channel {
@@ -36,7 +49,7 @@ struct Input {
   TStream& s;
   int64_t start, size;
   void Get(int64_t offset, void* dst, int64_t count) {
-    if (offset < 0 || count < 0 || offset > size || count > size - offset) Abort();
+    if (offset < 0 || count < 0 || offset > size || count > size - offset) Refuse(EndsEarly);
     s.SetPosition(start + offset);
     s.ReadBuffer(dst, count);
   }
@@ -71,7 +84,7 @@ void DecodeRle(const std::vector<uint8_t>& data, bool rle4, TBitmap& out) {
       i += 2;
     } else {
       size_t bytes = rle4 ? (v + 1) / 2 : v;
-      if (i + bytes > data.size()) Abort();
+      if (i + bytes > data.size()) Refuse(EndsEarly);
       for (int k = 0; k < v; ++k) {
         uint8_t b = data[i + (rle4 ? k / 2 : k)];
         if (x < width) put(rle4 ? ((k & 1) ? b & 0x0F : b >> 4) : b);
@@ -84,7 +97,7 @@ void DecodeRle(const std::vector<uint8_t>& data, bool rle4, TBitmap& out) {
 void ReadInto(TStream& stream, TBitmap& bitmap) {
   Input in{stream, stream.Position(), 0};
   in.size = stream.Size() - in.start;
-  if (in.size < 16) Abort();
+  if (in.size < 16) Refuse(EndsEarly);
   uint8_t sig[2];
   in.Get(0, sig, 2);
   int64_t dib = 0;
@@ -101,7 +114,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   bool core = headerSize == 12;
   bool os2v2 = headerSize >= 16 && headerSize <= 64 && headerSize != 40 && headerSize != 52 && headerSize != 56;
   if (!core && !os2v2 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
-    Abort();
+    Refuse("its header of " + std::to_string(headerSize) + " bytes is of no kind this program reads");
   in.Get(dib, h, headerSize);
 
   int64_t width, height;
@@ -121,17 +134,19 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   }
   bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || planes != 1) Abort();
-  if (!TBitmap::SizeAllowed(width, height)) Abort();
-  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Abort();
-  if (os2v2 && compression != BI_RGB) Abort();  // OS/2 Huffman and RLE24 are not read
+  if (width <= 0 || height <= 0) Refuse("it declares no pixels");
+  if (planes != 1) Refuse(NotRead);
+  if (!TBitmap::SizeAllowed(width, height)) Refuse(PastTheCap(width, height));
+  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    Refuse("pictures of " + std::to_string(bpp) + " bits a pixel are not read");
+  if (os2v2 && compression != BI_RGB) Refuse(NotRead);  // OS/2 Huffman and RLE24 are not read
   switch (compression) {
     case BI_RGB: break;
-    case BI_RLE8: if (bpp != 8 || topDown) Abort(); break;
-    case BI_RLE4: if (bpp != 4 || topDown) Abort(); break;
+    case BI_RLE8: if (bpp != 8 || topDown) Refuse(NotRead); break;
+    case BI_RLE4: if (bpp != 4 || topDown) Refuse(NotRead); break;
     case BI_BITFIELDS:
-    case BI_ALPHABITFIELDS: if (bpp != 16 && bpp != 32) Abort(); break;
-    default: Abort();  // embedded JPEG or PNG, or unknown
+    case BI_ALPHABITFIELDS: if (bpp != 16 && bpp != 32) Refuse(NotRead); break;
+    default: Refuse(NotRead);  // embedded JPEG or PNG, or unknown
   }
 
   int64_t pos = dib + headerSize;
@@ -147,7 +162,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
       for (int i = 0; i < 3; ++i) masks[i] = U32(h + 40 + 4 * i);
       if (headerSize >= 56) masks[3] = U32(h + 52);
     } else {
-      Abort();
+      Refuse(NotRead);
     }
   } else if (bpp == 16) {
     masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
@@ -159,7 +174,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   const int entrySize = core ? 3 : 4;
   if (bpp <= 8) {
     int64_t declared = clrUsed ? clrUsed : (int64_t(1) << bpp);
-    if (declared > (in.size - pos) / entrySize) Abort();
+    if (declared > (in.size - pos) / entrySize) Refuse(EndsEarly);
     int64_t take = std::min<int64_t>(declared, int64_t(1) << bpp);
     std::vector<uint8_t> raw(size_t(take) * entrySize);
     in.Get(pos, raw.data(), int64_t(raw.size()));
@@ -180,8 +195,21 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
                     : bpp == 8 ? TPixelFormat::pf8bit
                     : bpp == 32 ? TPixelFormat::pf32bit
                                 : TPixelFormat::pf24bit;
-  if (!TBitmap::SizeAllowed(width, height, pf)) Abort();
-  if (compression != BI_RLE8 && compression != BI_RLE4 && stride * height > in.size - pixelOffset) Abort();
+  if (!TBitmap::SizeAllowed(width, height, pf)) Refuse(PastTheCap(width, height));
+  const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+  if (!rle && stride * height > in.size - pixelOffset) Refuse(EndsEarly);
+  int64_t rleBytes = 0;
+  if (rle) {
+    const int64_t avail = in.size - pixelOffset;
+    const uint32_t sizeImage = core ? 0 : U32(h + 20);
+    rleBytes = sizeImage && sizeImage <= avail ? sizeImage : avail;
+    // Rows the data never reaches stay blank, so a few bytes could declare a picture of any size,
+    // which costs its full size once written back. The most a byte of RLE data stands for is a
+    // quarter of a delta's jump (255 rows and 255 columns in four bytes); past that, and past a
+    // picture small enough to cost nothing, the size is not what the data describe.
+    constexpr int64_t PixelsPerByte = 255 * 255 / 4 + 1, FreePixels = int64_t(1) << 20;
+    if (width * height > rleBytes * PixelsPerByte + FreePixels) Refuse(MoreThanItsData(width, height, rleBytes));
+  }
   // An RLE picture's data may end long before its last row: the rows it never reaches stay
   // untouched pages of the cleared block, so they take no memory.
   TBitmap out(0, 0, pf);
@@ -189,15 +217,12 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   out.Palette() = palette;
   if (bpp == 2) out.Palette().resize(std::max<size_t>(palette.size(), 4));
 
-  if (compression == BI_RLE8 || compression == BI_RLE4) {
-    int64_t avail = in.size - pixelOffset;
-    uint32_t sizeImage = core ? 0 : U32(h + 20);
-    int64_t len = sizeImage && sizeImage <= avail ? sizeImage : avail;
-    std::vector<uint8_t> data(static_cast<size_t>(len));
-    in.Get(pixelOffset, data.data(), len);
+  if (rle) {
+    std::vector<uint8_t> data(static_cast<size_t>(rleBytes));
+    in.Get(pixelOffset, data.data(), rleBytes);
     DecodeRle(data, compression == BI_RLE4, out);
   } else {
-    if (stride * height > in.size - pixelOffset) Abort();
+    if (stride * height > in.size - pixelOffset) Refuse(EndsEarly);
     std::vector<uint8_t> row(static_cast<size_t>(stride));
     Channel r(masks[0]), g(masks[1]), b(masks[2]), a(masks[3]);
     bool plain32 = bpp == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0xFF && masks[3] == 0;
@@ -240,7 +265,7 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap) {
   try {
     ReadInto(stream, bitmap);
   } catch (const EStreamError&) {
-    Abort();
+    Refuse(EndsEarly);
   } catch (const std::bad_alloc&) {
     OutOfMemoryError();
   }
@@ -266,6 +291,7 @@ void WriteBitmapFile(TStream& stream, const TBitmap& bitmap) {
   Put32(head + 38, 3780);  // 96 dots per inch
   Put32(head + 42, 3780);
   Put32(head + 46, colours);
+  stream.Reserve(int64_t(offBits) + imageSize);
   stream.WriteBuffer(head, sizeof head);
   for (uint32_t i = 0; i < colours; ++i) {
     TPaletteEntry e = i < bitmap.Palette().size() ? bitmap.Palette()[i] : TPaletteEntry{};

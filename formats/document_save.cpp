@@ -443,12 +443,13 @@ bool SaveSafeCopy(TDocument& doc) {
   if (first && doc.SafeCopyFileName.empty()) {
     for (;;) {
       std::string name;
-      createdFd = CreateTempFileOfKind(tfkSafeCopy, name);
+      TTempFileProblem problem;
+      createdFd = CreateTempFileOfKind(tfkSafeCopy, name, &problem);
       if (createdFd >= 0) {
         doc.SafeCopyFileName = name;
         break;
       }
-      if (Ask(240, FormatMsg(240, {name.empty() ? GetTempDir() : name}), TPromptKind::Error,
+      if (Ask(240, FormatMsg(240, {problem.Path}) + " (" + problem.Reason + ")", TPromptKind::Error,
               TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr int MaxCodes = 4096;
@@ -191,6 +192,21 @@ TGIFColorMap ColorMapOf(const std::vector<TPaletteEntry>& palette, int entries) 
   for (int i = 0; i < entries && size_t(i) < palette.size(); ++i)
     map.Colors[size_t(i)] = {palette[size_t(i)].Red, palette[size_t(i)].Green, palette[size_t(i)].Blue};
   return map;
+}
+
+// The reasons a picture is refused, for the message that names its file.
+const char* const NotGif = "it is not a GIF file";
+const char* const EndsEarly = "its data end before the picture does";
+std::string FrameSize(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// The most pixels LZW data of this many bytes can code: every code takes at least one bit more
+// than the minimum code size, and none stands for more than MaxCodes pixels. A frame that declares
+// more cannot be filled by its data, however damaged, and is refused before its rows are made.
+int64_t MostPixelsCoded(const std::vector<uint8_t>& data) {
+  if (data.empty()) return 0;
+  const int minSize = std::clamp<int>(data[0], 2, 11);
+  const int64_t codes = int64_t(data.size() - 1) * 8 / (minSize + 1);
+  return (codes + 1) * MaxCodes;
 }
 
 // The entry of the palette nearest to the colour: the smallest sum of squared differences,
@@ -498,9 +514,14 @@ TBitmap& TGIFFrame::Bitmap() {
   const int width = Item->Width, height = Item->Height;
   if (width > 0 && height > 0) {
     const int bits = Item->BitsPerPixel;
-    if (bits < 1 || bits > 8) Abort();
+    if (bits < 1 || bits > 8)
+      Refuse("a frame has pixels of " + std::to_string(bits) + " bits, which GIF does not know");
     const TPixelFormat pf = bits == 1 ? TPixelFormat::pf1bit : bits <= 4 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit;
-    if (!TBitmap::SizeAllowed(width, height)) Abort();
+    if (!TBitmap::SizeAllowed(width, height))
+      Refuse("a frame of " + FrameSize(width, height) + " pixels is more than this program takes in one picture");
+    if (int64_t(width) * height > MostPixelsCoded(Item->ImageData.Bytes()))
+      Refuse("a frame of " + FrameSize(width, height) + " pixels is far more than its " +
+             std::to_string(Item->ImageData.Bytes().size()) + " bytes of data can describe");
     bmp = std::make_unique<TBitmap>(width, height, pf);
     const size_t entries = size_t(1) << BitsPerPixel(pf);
     auto& palette = bmp->Palette();
@@ -607,8 +628,7 @@ void TGIFFrame::Encode() {
   item->BitsPerPixel = BitsFor(entries);
   item->Width = width;
   item->Height = height;
-  auto data = GifEncodePixels(indices.data(), width, height, depth);
-  item->ImageData.WriteBuffer(data.data(), int64_t(data.size()));
+  item->ImageData.Bytes() = GifEncodePixels(indices.data(), width, height, depth);
   Item = std::move(item);
   Interlaced = false;
 
@@ -858,14 +878,14 @@ void TGIFImage::LoadFromStream(TStream& stream) {
   }
   const uint8_t* p = bytes.data();
   const size_t size = bytes.size();
-  if (size < 6 || !SameText(p, "GIF", 3)) Abort();
+  if (size < 6 || !SameText(p, "GIF", 3)) Refuse(NotGif);
   if (SameText(p + 3, "87a", 3))
     Version = 1;
   else if (SameText(p + 3, "89a", 3))
     Version = 2;
   else
-    Abort();
-  if (size < 13) Abort();
+    Refuse("its GIF version is not one this program reads");
+  if (size < 13) Refuse(EndsEarly);
   TGIFData& gd = *data_;
   ScreenWidth = U16(p + 6);
   ScreenHeight = U16(p + 8);
@@ -876,7 +896,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
   size_t at = 13;
   if (packed & 0x80) {
     const size_t n = size_t(1) << gd.GlobalBits;
-    if (size - at < 3 * n) Abort();
+    if (size - at < 3 * n) Refuse(EndsEarly);
     gd.GlobalColors.Count = int(n);
     for (size_t i = 0; i < n; ++i) gd.GlobalColors.Colors[i] = {p[at + 3 * i], p[at + 3 * i + 1], p[at + 3 * i + 2]};
     at += 3 * n;
@@ -940,7 +960,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
       while (at < size && p[at] == 0) ++at;
       if (at < size && p[at] != '!' && p[at] != ',' && p[at] != ';') break;
     } else {
-      if (!takeComments() && block != 0 && block != ';') Abort();
+      if (!takeComments() && block != 0 && block != ';') Refuse("an unknown block follows the frames");
       break;
     }
   }
@@ -961,7 +981,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
 void TGIFImage::ReadData(TStream& stream) {
   uint32_t size = 0;
   stream.ReadBuffer(&size, 4);
-  if (int64_t(size) > stream.Remaining()) Abort();
+  if (int64_t(size) > stream.Remaining()) Refuse(EndsEarly);
   std::vector<uint8_t> bytes(size);
   stream.ReadBuffer(bytes.data(), size);
   TBytesViewStream in(bytes.data(), bytes.size());
@@ -1005,7 +1025,17 @@ void TGIFImage::SaveToStream(TStream& stream) {
     if (!frame.Extensions.empty()) Version = 2;
   }
 
+  // The whole file is built in one block, sized from the frames' data up front.
+  size_t expected = 13 + 768 + 19 + 1;
+  for (const auto& f : frames_) {
+    expected += 10 + 768 + f->Item->ImageData.Bytes().size();
+    for (const TExtension& e : f->Extensions) {
+      expected += 16 + e.Fixed.size();
+      for (const auto& d : e.Data) expected += d.size() + d.size() / 255 + 1;
+    }
+  }
   std::vector<uint8_t> out;
+  out.reserve(expected);
   out.insert(out.end(), {'G', 'I', 'F', '8', Version == 2 ? uint8_t('9') : uint8_t('7'), 'a'});
   int screenWidth = 0, screenHeight = 0;
   for (const auto& f : frames_) {
@@ -1080,6 +1110,7 @@ void TGIFImage::SaveToStream(TStream& stream) {
     out.insert(out.end(), data.begin(), data.end());
   }
   out.push_back(';');
+  stream.Reserve(int64_t(out.size()));
   stream.WriteBuffer(out.data(), int64_t(out.size()));
 }
 
@@ -1087,6 +1118,7 @@ void TGIFImage::WriteData(TStream& stream) {
   TMemoryStream body;
   SaveToStream(body);
   const uint32_t size = uint32_t(body.Size());
+  stream.Reserve(4 + body.Size());
   stream.WriteBuffer(&size, 4);
   stream.WriteBuffer(body.Memory(), body.Size());
 }

@@ -70,7 +70,7 @@ class TGIFFrame {
   TGIFFrame& operator=(const TGIFFrame&) = delete;
 
   // The frame's pixels, decoded from its image data on first use. A frame that cannot be decoded
-  // (pixel depth, size past the cap) raises the silent abort.
+  // (pixel depth, size past the cap, more pixels than its data can code) raises the silent abort.
   TBitmap& Bitmap();
   bool HasBitmap() const { return bitmap_ != nullptr; }
   // A copy of the graphic: palette bitmaps keep their format; a transparent bitmap gives the

@@ -1,7 +1,9 @@
 #include "formats/insert_services.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "document/doc_objects.h"
@@ -182,32 +184,51 @@ bool WriteRtfRangeToMemory(TDocument& doc, const TTextRange& range, std::string&
 
 }  // namespace
 
-std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind) {
+std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind, std::string* why) {
   std::string bytes;
-  if (!ReadFileBytes(fileName, bytes, MaxInsertFileSize)) return nullptr;
-  return LoadPictureBytes(doc, bytes, kind);
-}
-
-std::unique_ptr<TDocObject> LoadPictureBytes(TDocument& doc, const std::string& bytes, int kind) {
-  try {
-    switch (kind) {
-      case pkBmp: return DecodedAsPng<TBitmap>(doc, bytes);
-      case pkPcx: return DecodedAsPng<TPCXImage>(doc, bytes);
-      case pkTga: return DecodedAsPng<TTargaImage>(doc, bytes);
-      case pkPng: return KeptAsItCame<TPNGImage>(doc, bytes, false);
-      case pkJpg: return KeptAsItCame<TJPEGImage>(doc, bytes, true);
-      case pkEmf: return Metafile(doc, bytes, false);
-      case pkWmf: return Metafile(doc, bytes, true);
-      case pkGif: return Gif(doc, bytes);
-      case pkIco: return Icon(doc, bytes, TIconFileKind::Icon);
-      case pkCur: return Icon(doc, bytes, TIconFileKind::Cursor);
-      case pkAni: return Icon(doc, bytes, TIconFileKind::AnimatedCursor);
-      default: return nullptr;
-    }
-  } catch (const std::exception&) {
-    // Every decoder's refusal of a bad file, the silent abort included.
+  int error = 0;
+  if (!ReadFileBytes(fileName, bytes, MaxInsertFileSize, &error)) {
+    if (why) *why = error == EFBIG ? "the file is too large for a picture" : std::strerror(error);
     return nullptr;
   }
+  return LoadPictureBytes(doc, bytes, kind, why);
+}
+
+std::unique_ptr<TDocObject> LoadPictureBytes(TDocument& doc, const std::string& bytes, int kind, std::string* why) {
+  // What a decoder that gives no reason of its own is taken to mean.
+  const char* const NotOfTheKind = "its data are damaged or not of a kind this program reads";
+  std::unique_ptr<TDocObject> picture;
+  try {
+    switch (kind) {
+      case pkBmp: picture = DecodedAsPng<TBitmap>(doc, bytes); break;
+      case pkPcx: picture = DecodedAsPng<TPCXImage>(doc, bytes); break;
+      case pkTga: picture = DecodedAsPng<TTargaImage>(doc, bytes); break;
+      case pkPng: picture = KeptAsItCame<TPNGImage>(doc, bytes, false); break;
+      case pkJpg: picture = KeptAsItCame<TJPEGImage>(doc, bytes, true); break;
+      case pkEmf: picture = Metafile(doc, bytes, false); break;
+      case pkWmf: picture = Metafile(doc, bytes, true); break;
+      case pkGif: picture = Gif(doc, bytes); break;
+      case pkIco: picture = Icon(doc, bytes, TIconFileKind::Icon); break;
+      case pkCur: picture = Icon(doc, bytes, TIconFileKind::Cursor); break;
+      case pkAni: picture = Icon(doc, bytes, TIconFileKind::AnimatedCursor); break;
+      default: break;
+    }
+  } catch (const ERefusedData& e) {
+    if (why) *why = e.what();
+    return nullptr;
+  } catch (const EAbort&) {
+    if (why) *why = NotOfTheKind;
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    if (why) *why = OutOfMemoryText;
+    return nullptr;
+  } catch (const std::exception& e) {
+    // Every other decoder's refusal of a bad file, with its own words where it has any.
+    if (why) *why = *e.what() ? e.what() : NotOfTheKind;
+    return nullptr;
+  }
+  if (!picture && why) *why = NotOfTheKind;
+  return picture;
 }
 
 void InstallInsertServices() {
@@ -216,5 +237,7 @@ void InstallInsertServices() {
   s.LoadMemory = LoadFromMemory;
   s.WriteRtf = WriteRtfToMemory;
   s.WriteRtfRange = WriteRtfRangeToMemory;
-  s.LoadPicture = LoadPictureFile;
+  s.LoadPicture = [](TDocument& doc, const std::string& fileName, int kind, std::string& why) {
+    return LoadPictureFile(doc, fileName, kind, &why);
+  };
 }

@@ -11,7 +11,9 @@ class TDocObject;
 void InstallInsertServices();
 
 // One picture loader (a kind of document/insert_ops.h) on a file; null when the file is not a
-// picture of that kind.
-std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind);
+// picture of that kind, and then Why (when given) receives the reason.
+std::unique_ptr<TDocObject> LoadPictureFile(TDocument& doc, const std::string& fileName, int kind,
+                                            std::string* why = nullptr);
 // The same on a picture file's bytes in memory (the clipboard's or a drop's).
-std::unique_ptr<TDocObject> LoadPictureBytes(TDocument& doc, const std::string& bytes, int kind);
+std::unique_ptr<TDocObject> LoadPictureBytes(TDocument& doc, const std::string& bytes, int kind,
+                                             std::string* why = nullptr);

@@ -1,8 +1,15 @@
 #include "formats/pcx.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
+// A picture past the pixel or byte cap, refused with its size.
+[[noreturn]] void RefuseSize(int width, int height) {
+  Refuse("its " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels are more than this program takes in one picture");
+}
+
 constexpr size_t HeaderSize = 128, PaletteSize = 768;
 
 int U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
@@ -50,7 +57,7 @@ void TPCXImage::LoadFromStream(TStream& stream) {
     uint8_t buf[65536];
     for (int64_t n; (n = stream.Read(buf, sizeof buf)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
   }
-  if (bytes.size() < HeaderSize) Abort();
+  if (bytes.size() < HeaderSize) Refuse("it is too short for a PCX picture");
   const uint8_t* h = bytes.data();
   const int version = h[1], bits = h[3], planes = h[65];
   if (h[0] != 10 || (version != 0 && version != 2 && version != 5)) Abort();
@@ -62,12 +69,12 @@ void TPCXImage::LoadFromStream(TStream& stream) {
   const size_t lineBytes = size_t(U16(h + 66));
   // Each plane's row must hold its pixels.
   if (lineBytes < (size_t(width) * size_t(bits) + 7) / 8) Abort();
-  if (!SizeAllowed(width, height)) Abort();
+  if (!SizeAllowed(width, height)) RefuseSize(width, height);
 
   const int depth = planes * bits;
   const TPixelFormat pf = depth <= 4 ? TPixelFormat::pf4bit : depth <= 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
   // The cap counts bytes, so it is checked again once the row depth is known.
-  if (!SizeAllowed(width, height, pf)) Abort();
+  if (!SizeAllowed(width, height, pf)) RefuseSize(width, height);
   // Built in place: the header checks are behind us, and a picture near the cap is not copied.
   TBitmap& bmp = *this;
   bmp.SetSize(0, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <new>
 #include <typeinfo>
 
@@ -408,8 +409,10 @@ void TChunkIDAT::Decode() {
   const TPixelFormat pf = FormatFor(colorType, depth);
   const bool hasAlpha = colorType == 4 || colorType == 6;
   // The pixel and byte caps, with the alpha plane counted among the bytes.
-  if (!TBitmap::SizeAllowed(width, height, pf)) Abort();
-  if (hasAlpha && TBitmap::RowBytesFor(width, pf) * height + width * height > MaxBitmapBytes) Abort();
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (!TBitmap::SizeAllowed(width, height, pf) ||
+      (hasAlpha && TBitmap::RowBytesFor(width, pf) * height + width * height > MaxBitmapBytes))
+    Refuse("its " + size + " are more than this program takes in one picture");
 
   // What the rows inflate to, filter bytes included. Deflate cannot expand data more than 1032
   // times (a 258-byte match in two bits), so data too short to fill the declared rows is refused
@@ -424,8 +427,9 @@ void TChunkIDAT::Decode() {
     for (const Pass& p : Adam7) inflated += passBytes(p.row0, p.rowStep, p.col0, p.colStep);
   else
     inflated = passBytes(0, 1, 0, 1);
-  if (inflated > ZDefaultOutputLimit) Abort();
-  if (inflated > Data.Size() * 1032 + 64) Abort();
+  if (inflated > ZDefaultOutputLimit) Refuse("its " + size + " are more than this program takes in one picture");
+  if (inflated > Data.Size() * 1032 + 64)
+    Refuse("its " + size + " are far more than its " + std::to_string(Data.Size()) + " bytes of data can describe");
 
   const auto& gamma = DecodingGamma(list);
   std::vector<TPaletteEntry> palette;
@@ -634,7 +638,7 @@ TChunk& TChunkList::ReadChunk(TStream& stream) {
     // zlib's CRC-32 is the same function, several times faster than the table walk.
     uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
     if (!data.empty()) crc = ::crc32_z(crc, data.data(), data.size());  // a null buffer would restart it
-    if (crc != BE32(crcBytes)) Abort();
+    if (crc != BE32(crcBytes)) Refuse("a part of its data is damaged (a checksum does not match)");
   }
   chunk->Data.Bytes() = std::move(data);
   chunk->Data.SetPosition(0);
@@ -681,7 +685,7 @@ void TPNGImage::LoadFromStream(TStream& stream) {
   try {
     uint8_t sig[8];
     stream.ReadBuffer(sig, 8);
-    if (std::memcmp(sig, Signature, 8) != 0) Abort();
+    if (std::memcmp(sig, Signature, 8) != 0) Refuse("it is not a PNG file");
     TChunkIDAT* firstIdat = nullptr;
     const int64_t size = stream.Size();
     while (stream.Position() < size) {
@@ -700,7 +704,8 @@ void TPNGImage::LoadFromStream(TStream& stream) {
       }
       if (c.Type == IEND) break;
     }
-    if (Chunks.Count() == 0 || !dynamic_cast<TChunkIHDR*>(&Chunks.Item(0)) || !firstIdat) Abort();
+    if (Chunks.Count() == 0 || !dynamic_cast<TChunkIHDR*>(&Chunks.Item(0)) || !firstIdat)
+      Refuse("its header or its image data are missing");
     auto* header = static_cast<TChunkIHDR*>(&Chunks.Item(0));
     if (header->Data.Size() < 13) Abort();
     if (auto* gamma = Chunks.Last<TChunkGAMA>(); gamma && gamma->Data.Size() < 4) Abort();
@@ -721,7 +726,7 @@ void TPNGImage::LoadFromStream(TStream& stream) {
       Transparent = false;
     }
   } catch (const EStreamError&) {
-    Abort();
+    Refuse("its data end before the picture does");
   } catch (const std::bad_alloc&) {
     OutOfMemoryError();
   }

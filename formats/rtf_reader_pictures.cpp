@@ -284,6 +284,7 @@ bool TRtfReader::ReadPicture(TDocObject& target, std::string& why, bool& hadData
     case TPictKind::DeviceBitmap: {
       TBitmap bmp;
       bool ok = false;
+      std::string refusal;
       try {
         if (w.Kind == TPictKind::Dib) {
           TBytesViewStream in(data.Bytes.data(), data.Bytes.size());
@@ -294,11 +295,14 @@ bool TRtfReader::ReadPicture(TDocObject& target, std::string& why, bool& hadData
         }
       } catch (const std::bad_alloc&) {
         throw;
+      } catch (const ERefusedData& e) {
+        refusal = e.what();
       } catch (...) {
         ok = false;
       }
       if (!ok) {
         why = "The bitmap picture does not decode";
+        if (!refusal.empty()) why += ": " + refusal;
         return false;
       }
       pixelsW = bmp.Width();

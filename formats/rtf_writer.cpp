@@ -933,8 +933,9 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     // A document that holds its file keeps holding it: the lock moves to the new file.
     const bool keepsFile = doc.FileHandle && doc.FileHandle->IsOpen() && !(options.Flags & dsoKeepModified);
     int newFd = -1;
-    while (!WriteFileAtomically(doc.FileName, bytes, nullptr, 0666, keepsFile ? &newFd : nullptr)) {
-      if (!env.AskRetry(MessageWriteError, doc.FileName)) return 2;
+    std::string why;
+    while (!WriteFileAtomically(doc.FileName, bytes, &why, 0666, keepsFile ? &newFd : nullptr)) {
+      if (!env.AskRetry(MessageWriteError, doc.FileName, why)) return 2;
     }
     if (keepsFile) {
       doc.FileHandle->Close();

@@ -42,10 +42,10 @@ struct TDocSavingOptions {
 
 // What writing needs from the parts around it (see foundation/services.h).
 struct TWriterEnvironment {
-  // A write error (message 250 with the file name): true asks for another try, false cancels.
-  std::function<bool(int message, const std::string& fileName)> AskRetry = [](int, const std::string&) {
-    return false;
-  };
+  // A write error (message 250 with the file name and the reason the system gave): true asks for
+  // another try, false cancels.
+  std::function<bool(int message, const std::string& fileName, const std::string& reason)> AskRetry =
+      [](int, const std::string&, const std::string&) { return false; };
   // After a successful save that is no copy: clears the undo history unless UndoAfterSave is on,
   // sets the history's saved marker, adds the name to the recent documents, refreshes the interface.
   std::function<void(TDocument& doc, bool undoAfterSave)> AfterSave = [](TDocument&, bool) {};

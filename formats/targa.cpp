@@ -1,8 +1,15 @@
 #include "formats/targa.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
+// A picture past the pixel or byte cap, refused with its size.
+[[noreturn]] void RefuseSize(int width, int height) {
+  Refuse("its " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels are more than this program takes in one picture");
+}
+
 constexpr size_t HeaderSize = 18;
 
 int U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
@@ -55,7 +62,7 @@ void TTargaImage::LoadFromStream(TStream& stream) {
     uint8_t buf[65536];
     for (int64_t n; (n = stream.Read(buf, sizeof buf)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
   }
-  if (bytes.size() < HeaderSize) Abort();
+  if (bytes.size() < HeaderSize) Refuse("it is too short for a Targa picture");
   const uint8_t* h = bytes.data();
   const int idLength = h[0], mapType = h[1], type = h[2];
   const int mapFirst = U16(h + 3), mapLength = U16(h + 5), entryBits = h[7];
@@ -63,7 +70,7 @@ void TTargaImage::LoadFromStream(TStream& stream) {
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) Abort();
   // Depth 4 has no row layout of its own; it is refused with the depths Targa does not know.
   if (depth != 1 && depth != 8 && depth != 16 && depth != 24 && depth != 32) Abort();
-  if (!SizeAllowed(width, height)) Abort();
+  if (!SizeAllowed(width, height)) RefuseSize(width, height);
 
   size_t at = std::min(bytes.size(), HeaderSize + size_t(idLength));
   std::vector<TPaletteEntry> map(256);
@@ -106,7 +113,7 @@ void TTargaImage::LoadFromStream(TStream& stream) {
     pf = TPixelFormat::pf24bit;
   }
   // The cap counts bytes, so it is checked again once the row depth is known.
-  if (!SizeAllowed(width, height, pf)) Abort();
+  if (!SizeAllowed(width, height, pf)) RefuseSize(width, height);
   // Built in place: the header checks are behind us, and a picture near the cap is not copied.
   TBitmap& bmp = *this;
   bmp.SetSize(0, 0);

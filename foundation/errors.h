@@ -13,6 +13,17 @@ class EQuillmarError : public std::runtime_error {
 class EAbort : public EQuillmarError {
  public:
   EAbort() : EQuillmarError("Operation aborted") {}
+
+ protected:
+  explicit EAbort(const std::string& text) : EQuillmarError(text) {}
+};
+
+// A reader's refusal of data it will not take (a damaged file, a picture past a cap). It unwinds
+// as the silent abort does wherever that is caught, but carries the reason, for the message that
+// names the file.
+class ERefusedData : public EAbort {
+ public:
+  explicit ERefusedData(const std::string& reason) : EAbort(reason) {}
 };
 
 // The last-resort text of an allocation failure; replaced by message 200 once the table is loaded.
@@ -25,5 +36,7 @@ class EOutOfMemory : public EQuillmarError {
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
+// Raises the refusal with its reason.
+[[noreturn]] void Refuse(const std::string& reason);
 // Raises the out-of-memory error.
 [[noreturn]] void OutOfMemoryError();

@@ -250,10 +250,14 @@ std::string MakeTempFileName(const std::string& suffix) {
 
 std::string MakeTempFileNameOfKind(int kind) { return MakeTempFileName(TempSuffixOfKind(kind)); }
 
-int CreateTempFile(const std::string& suffix, std::string& name) {
+int CreateTempFile(const std::string& suffix, std::string& name, TTempFileProblem* problem) {
   name.clear();
-  const std::string dir = GetTempDir();
-  if (dir.empty()) return -1;
+  sysfiles::TFolderProblem noFolder;
+  const std::string dir = sysfiles::PrivateTempFolder(&noFolder);
+  if (dir.empty()) {
+    if (problem) *problem = {noFolder.Folder, noFolder.Reason};
+    return -1;
+  }
   for (int n = 0; n < MaxTempNumber; ++n) {
     const std::string candidate = dir + "Quillm" + std::to_string(n) + suffix;
     int fd = sysfiles::FileSystem().CreateExclusive(candidate, 0600);
@@ -261,12 +265,18 @@ int CreateTempFile(const std::string& suffix, std::string& name) {
       name = candidate;
       return fd;
     }
-    if (errno != EEXIST) return -1;
+    if (errno != EEXIST) {
+      if (problem) *problem = {candidate, std::strerror(errno)};
+      return -1;
+    }
   }
+  if (problem) *problem = {dir, "every temporary file name in it is taken"};
   return -1;
 }
 
-int CreateTempFileOfKind(int kind, std::string& name) { return CreateTempFile(TempSuffixOfKind(kind), name); }
+int CreateTempFileOfKind(int kind, std::string& name, TTempFileProblem* problem) {
+  return CreateTempFile(TempSuffixOfKind(kind), name, problem);
+}
 
 void DeleteOwnTempFiles() {
   const std::string dir = GetTempDir();

@@ -75,10 +75,16 @@ enum TTempFileKind { tfkTmp = 0, tfkSafeCopy = 1, tfkRtf = 2, tfkBmp = 3, tfkHtm
 // The name for the smallest number whose file does not exist (not created); empty without a folder.
 std::string MakeTempFileName(const std::string& suffix);
 std::string MakeTempFileNameOfKind(int kind);
+// Why a temporary file could not be made: the path that failed (the private folder, or the
+// file's name inside it) and the reason.
+struct TTempFileProblem {
+  std::string Path;
+  std::string Reason;
+};
 // Creates the file exclusively (never follows or reuses an existing name) and returns its open
-// descriptor, -1 on failure; Name receives the path.
-int CreateTempFile(const std::string& suffix, std::string& name);
-int CreateTempFileOfKind(int kind, std::string& name);
+// descriptor, -1 on failure; Name receives the path (empty on failure, when Problem says why).
+int CreateTempFile(const std::string& suffix, std::string& name, TTempFileProblem* problem = nullptr);
+int CreateTempFileOfKind(int kind, std::string& name, TTempFileProblem* problem = nullptr);
 // Deletes the files of the private temporary folder whose names begin with "Quillm".
 void DeleteOwnTempFiles();
 

@@ -76,6 +76,10 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   return Pos_;
 }
 
+void TMemoryStream::Reserve(int64_t count) {
+  if (count > 0 && Pos_ + count > int64_t(Data_.capacity())) Data_.reserve(static_cast<size_t>(Pos_ + count));
+}
+
 void TMemoryStream::SetSize(int64_t size) {
   Data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
   if (Pos_ > Size()) Pos_ = Size();

@@ -24,6 +24,9 @@ class TStream {
   // Returns the new position.
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
   virtual int64_t Size();
+  // A writer that knows how many bytes it is about to write says so first, so that a stream in
+  // memory takes its block once instead of growing by doubling. Only a hint: it writes nothing.
+  virtual void Reserve(int64_t) {}
 
   int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
@@ -47,6 +50,7 @@ class TMemoryStream : public TStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(Data_.size()); }
+  void Reserve(int64_t count) override;
 
   void SetSize(int64_t size);
   void Clear();

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -79,15 +80,21 @@ std::string g_programFolderOverride;
 IUrlOpener* g_urlOpener = nullptr;
 
 // A folder is private when it is a real folder (not a link), ours, and closed to group and others.
-bool IsPrivateFolder(const std::string& dir) {
+// Otherwise the reason it is not.
+std::string WhyNotPrivate(const std::string& dir) {
   struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+  if (lstat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "it is a link, not a folder";
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != geteuid()) return "it belongs to another user";
+  if ((st.st_mode & 077) != 0) return "other users may enter it";
+  return {};
 }
 
-bool MakePrivateFolder(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0700) == 0) return IsPrivateFolder(dir);
-  return errno == EEXIST && IsPrivateFolder(dir);
+// Empty when the folder is there and private; otherwise why not.
+std::string MakePrivateFolder(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+  return WhyNotPrivate(dir);
 }
 
 }  // namespace
@@ -155,13 +162,17 @@ void SetProgramFolderOverride(const std::string& folder) {
   g_programFolderOverride = folder.empty() ? std::string() : WithSlash(folder);
 }
 
-std::string PrivateTempFolder() {
+std::string PrivateTempFolder(TFolderProblem* problem) {
   const std::string name = "quillmar-" + std::to_string(geteuid());
+  TFolderProblem first;
   for (const std::string& base : {EnvOr("TMPDIR", "/tmp"), EnvOr("XDG_RUNTIME_DIR", std::string())}) {
     if (base.empty()) continue;
     const std::string dir = WithSlash(base) + name;
-    if (MakePrivateFolder(dir)) return dir + "/";
+    const std::string why = MakePrivateFolder(dir);
+    if (why.empty()) return dir + "/";
+    if (first.Folder.empty()) first = {dir, why};
   }
+  if (problem) *problem = std::move(first);
   return {};
 }
 

@@ -22,10 +22,15 @@ std::string ProgramFolder();
 // Overrides ProgramFolder() (tests and portable-mode checks); an empty text restores the real one.
 void SetProgramFolderOverride(const std::string& folder);
 
+// Why no private temporary folder could be had: the first folder tried and what is wrong with it.
+struct TFolderProblem {
+  std::string Folder;
+  std::string Reason;
+};
 // The per-user private temporary folder, ending in "/": made with mode 0700 when missing, and
 // used only when it is a real folder owned by this user that no one else may enter. Empty when no
-// such folder can be had.
-std::string PrivateTempFolder();
+// such folder can be had, and then Problem (when given) says why.
+std::string PrivateTempFolder(TFolderProblem* problem = nullptr);
 
 // The user's folders, each ending in "/" (the home folder when the desktop names none).
 std::string HomeFolder();

@@ -11,12 +11,14 @@
 #include "formats/document_load.h"
 #include "formats/insert_services.h"
 #include "formats/picture_codecs.h"
+#include "formats/rtf_writer.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
 #include "foundation/measurements.h"
+#include "foundation/messages.h"
 #include "foundation/service_bitmap.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -125,9 +127,15 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
     CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramFolder() + "data/"));
     DocLoadServices().Prompt = &LoadPrompt;
+    // A document that cannot be written over its file says which file and why, and offers a retry.
+    WriterEnvironment().AskRetry = [](int message, const std::string& fileName, const std::string& reason) {
+      const std::string text = FormatMsg(message, {fileName}) + (reason.empty() ? "" : " (" + reason + ")");
+      return LoadPrompt.Ask(message, text, TPromptKind::Error, TPromptButtons::RetryCancel) == TPromptAnswer::Retry;
+    };
   });
 
   registry.Add(P::Run, o::FreeTopLevel + 30, "FreeCodingManager", [] {
+    WriterEnvironment().AskRetry = TWriterEnvironment().AskRetry;
     DocLoadServices().Prompt = nullptr;
     delete CodingManager;
     CodingManager = nullptr;

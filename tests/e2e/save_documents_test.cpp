@@ -2,6 +2,8 @@
 // a safe copy left behind by a run that ended without closing its documents.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +15,8 @@
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "platform/fake/file_system_fake.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -87,6 +91,31 @@ TEST(EndToEndSaving, ASafeCopyLeftByAnEndedRunIsOfferedAndRestoresTheEdits) {
   EXPECT_TRUE(restored->HasState(dsRestoredFromSafeCopy));
   EXPECT_TRUE(restored->IsModified());
   EXPECT_EQ(restored->FileName, file);
+}
+
+// A save that the disk cannot take says which file and why, and leaves the file as it was.
+TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
+  const std::string file = qmtest::MakeTempSubdir("e2e_failed_save") + "/letter.rtf";
+  const std::string old = "{\\rtf1\\ansi Old words\\par}";
+  ASSERT_TRUE(WriteFileAtomically(file, old));
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  app.SetCaret(0, 0);
+  app.TypeText("New ");
+  {
+    sysfiles::TScopedFakeFileSystem fake;
+    fake.Fs.NoSpaceAfter = 0;
+    app.Boxes.Answers = {TMsgAnswer::Cancel};
+    app.Execute(cmd::SAVEDOC);
+  }
+  ASSERT_EQ(app.Messages().size(), 1u);
+  const std::string& said = app.Messages().back();
+  EXPECT_EQ(said.rfind(FormatMsg(250, {file}), 0), 0u) << said;
+  EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+  EXPECT_TRUE(app.ActiveDocument()->IsModified());
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(file, bytes));
+  EXPECT_EQ(bytes, old);
 }
 
 }  // namespace

@@ -160,50 +160,98 @@ TEST(Bmp, HostileHeadersFailAndLeaveTheBitmapAlone) {
   }
 }
 
-// Small files that declare the largest picture the caps allow. An RLE picture whose data ends
-// early loads, and its rows that no data reached take no memory; uncompressed pixels must all be
-// there. Memory is the real check; time only loosely, since a loaded machine stretches it.
-TEST(Bmp, SmallFilesDeclaringTheLargestPictureCostLittle) {
-  auto file = [](uint32_t compression, std::vector<uint8_t> data) {
-    std::vector<uint8_t> f(54 + 4 * 8, 0);
-    auto put = [&](size_t at, uint32_t v) {
-      for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-    };
-    f[0] = 'B', f[1] = 'M';
-    put(10, uint32_t(f.size()));
-    put(14, 40);
-    put(18, 16384);
-    put(22, 16384);
-    f[26] = 1, f[28] = 8;
-    put(30, compression);
-    put(34, uint32_t(data.size()));
-    put(46, 8);
-    for (int i = 0; i < 8; ++i) f[54 + 4 * i] = f[55 + 4 * i] = f[56 + 4 * i] = uint8_t(i);
-    f.insert(f.end(), data.begin(), data.end());
-    return f;
+namespace {
+// An 8-bit file with an 8-entry grey palette and the given pixel data.
+std::vector<uint8_t> DeclaringFile(int32_t width, int32_t height, uint32_t compression, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> f(54 + 4 * 8, 0);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
   };
-  // RLE8: a run of 255 pixels of colour 7, a jump of 255 rows up, another run, the end.
-  const auto rle = file(1, {255, 7, 0, 2, 0, 255, 255, 7, 0, 1});
-  const auto plain = file(0, std::vector<uint8_t>(64, 9));
-  ASSERT_LT(rle.size(), 1024u);
-  ASSERT_LT(plain.size(), 1024u);
+  f[0] = 'B', f[1] = 'M';
+  put(10, uint32_t(f.size()));
+  put(14, 40);
+  put(18, uint32_t(width));
+  put(22, uint32_t(height));
+  f[26] = 1, f[28] = 8;
+  put(30, compression);
+  put(34, uint32_t(data.size()));
+  put(46, 8);
+  for (int i = 0; i < 8; ++i) f[54 + 4 * i] = f[55 + 4 * i] = f[56 + 4 * i] = uint8_t(i);
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
+}
+
+// RLE8 rows of one short run each, ended by a row end, then the end of the picture.
+std::vector<uint8_t> RleRows(int rows) {
+  std::vector<uint8_t> d;
+  for (int i = 0; i < rows; ++i) d.insert(d.end(), {3, uint8_t(1 + i % 7), 0, 0});
+  d.insert(d.end(), {0, 1});
+  return d;
+}
+}  // namespace
+
+// An RLE picture whose data end early keeps its rows that no data reached blank, in memory that
+// costs nothing; but a picture far larger than its data could describe costs its full size once
+// written back, so it is refused. Uncompressed pixels must all be there. Each file is read and
+// written back as the fuzz entry does, bounded by CPU time and memory.
+TEST(Bmp, SmallFilesDeclaringHugePicturesAreRefusedCheaply) {
+  constexpr uint32_t Rgb = 0, Rle8 = 1;
+  // A run of 255 pixels of colour 7, a jump of 255 rows up, another run, the end.
+  const std::vector<uint8_t> jump = {255, 7, 0, 2, 0, 255, 255, 7, 0, 1};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool refused;
+  } cases[] = {
+      {"data reaching the last row", DeclaringFile(1024, 256, Rle8, jump), false},
+      {"only the end of the picture, small", DeclaringFile(1024, 1024, Rle8, {0, 1}), false},
+      {"a row end for every row", DeclaringFile(16384, 1024, Rle8, RleRows(1024)), false},
+      {"216 bytes for 8,513 x 24,864", DeclaringFile(8513, 24864, Rle8, RleRows(31)), true},
+      {"1,983 bytes for 127 x 2,097,216", DeclaringFile(127, 2097216, Rle8, RleRows(473)), true},
+      {"jumps to the corner of the largest picture", DeclaringFile(16384, 16384, Rle8, jump), true},
+      {"uncompressed pixels missing", DeclaringFile(16384, 16384, Rgb, std::vector<uint8_t>(64, 9)), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LT(c.file.size(), 10000u);
+    TBitmap bmp(2, 2, TPixelFormat::pf8bit);
+    bool refused = false;
+    const TCost cost = Measure([&] {
+      try {
+        LoadBmp(bmp, c.file);
+        qmfuzz::BmpReader(c.file.data(), c.file.size());
+      } catch (const EAbort&) {
+        refused = true;
+      }
+    });
+    EXPECT_EQ(refused, c.refused);
+    if (refused) {
+      EXPECT_EQ(bmp.Width(), 2);
+    }
+    if (cost.PeakBytes >= 0) {
+      EXPECT_LT(cost.PeakBytes, int64_t(160) << 20);
+    }
+    EXPECT_LT(cost.Milliseconds, 3000);
+  }
 
   TBitmap bmp;
-  TCost cost = Measure([&] { LoadBmp(bmp, rle); });
-  ASSERT_EQ(bmp.Width(), 16384);
-  EXPECT_EQ(bmp.PixelIndex(254, 16383), 7);
-  EXPECT_EQ(bmp.PixelIndex(255, 16383), 0);
-  EXPECT_EQ(bmp.PixelIndex(255, 16383 - 255), 7);
-  EXPECT_EQ(bmp.PixelIndex(254, 16383 - 255), 0);
-  EXPECT_EQ(bmp.PixelIndex(0, 0), 0);
-  if (cost.PeakBytes >= 0) EXPECT_LT(cost.PeakBytes, int64_t(64) << 20);
-  EXPECT_LT(cost.Milliseconds, 2000);
+  LoadBmp(bmp, cases[0].file);
+  EXPECT_EQ(bmp.PixelIndex(254, 255), 7);
+  EXPECT_EQ(bmp.PixelIndex(255, 255), 0);
+  EXPECT_EQ(bmp.PixelIndex(255, 0), 7);
+  EXPECT_EQ(bmp.PixelIndex(254, 0), 0);
+}
 
-  TBitmap short_(2, 2, TPixelFormat::pf8bit);
-  cost = Measure([&] { EXPECT_THROW(LoadBmp(short_, plain), EAbort); });
-  EXPECT_EQ(short_.Width(), 2);
-  if (cost.PeakBytes >= 0) EXPECT_LT(cost.PeakBytes, int64_t(64) << 20);
-  EXPECT_LT(cost.Milliseconds, 2000);
+// A bitmap is written into a stream in memory in one block of its own size, not one that grew
+// by doubling.
+TEST(Bmp, WritingIntoMemoryTakesOneBlockOfTheFileSize) {
+  for (const auto pf : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    TBitmap src(333, 97, pf);
+    if (IsPaletteFormat(pf)) src.Palette().resize(2);
+    TMemoryStream out;
+    WriteBitmapFile(out, src);
+    EXPECT_EQ(out.Bytes().capacity(), out.Bytes().size()) << BitsPerPixel(pf);
+  }
 }
 
 TEST(BmpFuzzEntry, SurvivesTheBadFilesAndMutationsOfTheSuite) {

@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,6 +26,7 @@
 #include "document/tags.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "formats/codings.h"
@@ -40,8 +45,10 @@ class ScriptedPrompt : public ILoadPrompt {
  public:
   std::vector<TPromptAnswer> Answers;
   std::vector<int> Asked;
-  TPromptAnswer Ask(int msgId, const std::string&, TPromptKind, TPromptButtons buttons) override {
+  std::vector<std::string> Texts;
+  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind, TPromptButtons buttons) override {
     Asked.push_back(msgId);
+    Texts.push_back(text);
     if (Next_ < Answers.size()) return Answers[Next_++];
     return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
   }
@@ -585,6 +592,57 @@ TEST_F(EncryptedSaveTest, TheSelectionOfAnEncryptedDocumentStaysEncryptedUnlessT
   DialogAnswers = {Dir + "/third.rtf"};
   SaveSelectionAs(*doc, Dir + "/");
   EXPECT_FALSE(std::ifstream(Dir + "/third.rtf").good());
+}
+
+// A safe copy that cannot be made because its private folder is taken by something else names
+// that folder and says what is wrong with it.
+TEST_F(DocumentSaveTest, ASafeCopyWithoutItsPrivateFolderNamesTheFolderAndWhy) {
+  struct TEnvironmentVariable {
+    const char* Name;
+    bool Had;
+    std::string Old;
+    explicit TEnvironmentVariable(const char* name) : Name(name), Had(std::getenv(name) != nullptr) {
+      if (Had) Old = std::getenv(name);
+    }
+    ~TEnvironmentVariable() {
+      if (Had) setenv(Name, Old.c_str(), 1);
+      else unsetenv(Name);
+    }
+  } tmp("TMPDIR"), runtime("XDG_RUNTIME_DIR");
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string folderName = "quillmar-" + std::to_string(::geteuid());
+  struct Case {
+    const char* Name;
+    const char* Under;  // the temporary folder's base, inside the test's own folder
+    std::function<void(const std::string& folder)> Squat;
+    std::string Reason;
+  } cases[] = {
+      {"a folder others may enter", "",
+       [](const std::string& f) {
+         ::mkdir(f.c_str(), 0700);
+         ::chmod(f.c_str(), 0777);
+       },
+       "other users may enter it"},
+      {"a link", "", [](const std::string& f) { ASSERT_EQ(::symlink("/", f.c_str()), 0); }, "it is a link, not a folder"},
+      {"a file", "", [](const std::string& f) { Put(f, "x"); }, "it is not a folder"},
+      {"no folder to make it in", "/missing", [](const std::string&) {}, std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string base = qmtest::MakeTempSubdir(std::string("squatted-") + c.Name) + c.Under;
+    const std::string folder = base + "/" + folderName;
+    c.Squat(folder);
+    setenv("TMPDIR", base.c_str(), 1);
+    auto doc = Open("doc.rtf", "{\\rtf1\\ansi Words\\par}");
+    Retype(*doc, "Edited");
+    doc->SetState(dsChangedSinceAutosave, true);
+    Prompt.Asked.clear();
+    Prompt.Texts.clear();
+    EXPECT_FALSE(SaveSafeCopy(*doc));
+    ASSERT_EQ(Prompt.Asked, std::vector<int>{240});
+    EXPECT_EQ(Prompt.Texts[0], FormatMsg(240, {folder}) + " (" + c.Reason + ")");
+    EXPECT_TRUE(doc->SafeCopyFileName.empty());
+  }
 }
 
 }  // namespace

@@ -335,6 +335,56 @@ TEST(GifRead, SizesPastThePixelCapFailWithoutAllocating) {
   EXPECT_EQ(empty.Frame(0).Item->Width, 0);
 }
 
+// Frames that declare far more pixels than their few bytes of LZW data could ever code are refused
+// before their rows are made; frames whose data merely end early still load what they hold. Each
+// file is read, every frame decoded and written back as the fuzz entry does, bounded by CPU time
+// and memory.
+TEST(GifRead, FramesLargerThanTheirDataCanCodeAreRefusedCheaply) {
+  Bytes few(64 * 4);
+  for (size_t i = 0; i < few.size(); ++i) few[i] = uint8_t(i / 7 % 16);
+  auto frame = [&](int w, int h, int left = 0) {
+    Bytes b = {','};
+    U16(b, left), U16(b, 0), U16(b, w), U16(b, h);
+    b.push_back(0);
+    Add(b, GifEncodePixels(few.data(), 64, 4, 4));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool refused;
+  } cases[] = {
+      {"data ending early", Gif({Header("89a", 256, 256, 4), frame(256, 256), {';'}}), false},
+      {"two frames of 41,203 x 39,884 between them",
+       Gif({Header("89a", 41203, 39884, 4), frame(41203, 6500), frame(6700, 39884), {';'}}), true},
+      {"the first frame small, the second huge",
+       Gif({Header("89a", 41203, 6500, 4), frame(64, 4), frame(41203, 6500), {';'}}), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LT(c.file.size(), 1024u);
+    bool refused = false;
+    const pngtest::TCost cost = pngtest::Measure([&] {
+      try {
+        TGIFImage gif;
+        Load(gif, c.file);
+        for (int i = 0; i < gif.FrameCount(); ++i) gif.Frame(i).Bitmap();
+        qmfuzz::GifReader(c.file.data(), c.file.size());
+      } catch (const EAbort&) {
+        refused = true;
+      }
+    });
+    EXPECT_EQ(refused, c.refused);
+    if (cost.PeakBytes >= 0) {
+      EXPECT_LT(cost.PeakBytes, int64_t(32) << 20);
+    }
+    EXPECT_LT(cost.Milliseconds, 2000);
+  }
+  TGIFImage partial;
+  Load(partial, cases[0].file);
+  EXPECT_EQ(partial.GetBitmap().PixelIndex(7, 0), 1);
+}
+
 TEST(GifWrite, VersionExtensionsAndLoopBlockFollowTheFrames) {
   TBitmap red(3, 2, TPixelFormat::pf24bit), blue(3, 2, TPixelFormat::pf24bit);
   for (int y = 0; y < 2; ++y)

@@ -192,6 +192,64 @@ TEST_F(InsertServicesTest, InsertPictureFileTriesEveryLoaderAndReportsAFileNoneR
   }
 }
 
+// A picture no loader takes is reported with its file name and the reason its own kind's loader
+// gave, not a bare "aborted".
+TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
+  const std::string dir = qmtest::MakeTempSubdir("refused_pictures");
+  // Little-endian, zeros past the fourth byte.
+  auto le = [](std::string& b, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(i < 4 ? char(uint8_t(v >> (8 * i))) : '\0');
+  };
+  // An RLE bitmap of 8,513 x 24,864 pixels whose data are a few row ends.
+  std::string rle = "BM";
+  le(rle, 0, 8), le(rle, 54 + 8, 4), le(rle, 40, 4), le(rle, 8513, 4), le(rle, 24864, 4), le(rle, 1, 2), le(rle, 8, 2);
+  le(rle, 1, 4), le(rle, 0, 12), le(rle, 2, 4), le(rle, 0, 4), le(rle, 0, 8);
+  rle += std::string(40, '\0') + std::string("\0\1", 2);
+  // A GIF whose one frame declares 41,203 x 6,500 pixels for four pixels of data.
+  std::string gif = "GIF89a";
+  le(gif, 41203, 2), le(gif, 6500, 2), gif += std::string("\x80\0\0", 3), gif += std::string(6, '\x7f');
+  gif += ',', le(gif, 0, 4), le(gif, 41203, 2), le(gif, 6500, 2), gif += '\0';
+  const uint8_t four[4] = {0, 1, 1, 0};
+  for (uint8_t b : GifEncodePixels(four, 4, 1, 1)) gif += char(b);
+  gif += ';';
+  // A PCX header that declares 65,535 x 65,535 pixels of 8 bits.
+  std::string pcx(128, '\0');
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
+  for (size_t at : {9, 11, 66, 67}) pcx[at] = '\xff';
+  pcx[8] = pcx[10] = '\xfe';
+  std::string cut;
+  {
+    TBitmap small(16, 16, TPixelFormat::pf24bit);
+    TMemoryStream out;
+    WriteBitmapFile(out, small);
+    cut.assign(reinterpret_cast<const char*>(out.Memory()), size_t(out.Size() / 2));
+  }
+  struct Case {
+    std::string Name, Bytes, Reason;
+  } cases[] = {
+      {"huge.bmp", rle, "8513 x 24864 pixels are far more than its 42 bytes of data can describe"},
+      {"huge.gif", gif, "41203 x 6500 pixels is far more than its"},
+      {"cut.bmp", cut, "its data end before the picture does"},
+      {"huge.pcx", pcx, "its 65535 x 65535 pixels are more than this program takes in one picture"},
+      {"junk.png", std::string(300, 'Z'), "it is not a PNG file"},
+      {"junk.xyz", std::string(300, 'Z'), "no picture reader takes its data"},
+  };
+  std::vector<std::string> texts;
+  InsertServices().ShowMessage = [&](int32_t, const std::string& text, bool) { texts.push_back(text); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir + "/" + c.Name;
+    SaveTextToFile(file, c.Bytes);
+    texts.clear();
+    TDocument doc(false);
+    InsertPictureFile(doc, file, PictureKindByExtension);
+    EXPECT_TRUE(doc.GetObjectManager().Objects().empty());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(file), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(c.Reason), std::string::npos) << texts[0];
+  }
+}
+
 // Through the dispatcher into a windowed document with its history.
 class PasteIntoDocumentTest : public ::testing::Test, public HistoryFixture {
  protected:

@@ -482,6 +482,7 @@ TEST_F(RtfPicturesTest, BadPictureDataDropsThePictureAndNeverMore) {
     size_t Pictures;       // read as a file
     bool Damage;           // the file read reports an error
     bool MemoryOk;         // a read from memory goes on (a failed picture ends it)
+    const char* Says = nullptr;  // part of what a failed read from memory says, where the reason matters
   } cases[] = {
       {"truncated hex", "{\\rtf1 a{\\pict\\pngblip 89504e", 0, true, false},
       {"odd number of digits", "{\\rtf1 a{\\pict\\pngblip 89504}b}", 0, false, false},
@@ -492,7 +493,8 @@ TEST_F(RtfPicturesTest, BadPictureDataDropsThePictureAndNeverMore) {
       {"no kind", "{\\rtf1 a{\\pict 0102}b}", 0, false, false},
       {"kind not read", "{\\rtf1 a{\\pict\\macpict 0102}b}", 0, false, false},
       {"jpeg that does not decode", "{\\rtf1 a{\\pict\\jpegblip ffd8ffe0}b}", 0, false, false},
-      {"dib that does not decode", "{\\rtf1 a{\\pict\\dibitmap0 28000000ffffff7f}b}", 0, false, false},
+      {"dib that does not decode", "{\\rtf1 a{\\pict\\dibitmap0 28000000ffffff7f}b}", 0, false, false,
+       "does not decode: its data end before the picture does"},
       {"device bitmap larger than its data", "{\\rtf1 a{\\pict\\wbitmap0\\wbmbitspixel1\\wbmwidthbytes2\\picw16\\pich9 0102}b}", 0, false, false},
       {"device bitmap past the pixel cap", "{\\rtf1 a{\\pict\\wbitmap0\\wbmbitspixel1\\wbmwidthbytes0\\picw2000000000\\pich2000000000 0102}b}", 0, false, false},
       {"nested picture is skipped", "{\\rtf1 a{\\pict\\pngblip{\\pict\\jpegblip ffd8}8950}b}", 1, false, true},
@@ -506,8 +508,12 @@ TEST_F(RtfPicturesTest, BadPictureDataDropsThePictureAndNeverMore) {
     EXPECT_EQ(!error.empty(), c.Damage) << error;
     EXPECT_EQ(Pictures(*doc).size(), c.Pictures);
     bool ok = false;
-    auto mem = Read(c.Rtf, &ok);
+    std::string memoryError;
+    auto mem = Read(c.Rtf, &ok, &memoryError);
     EXPECT_EQ(ok, c.MemoryOk);
+    if (c.Says) {
+      EXPECT_NE(memoryError.find(c.Says), std::string::npos) << memoryError;
+    }
   }
 }
 

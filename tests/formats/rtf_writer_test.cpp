@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <memory>
 #include <random>
@@ -438,13 +439,18 @@ TEST_F(RtfWriterTest, FilesAreReplacedWholeAndEndAsTheirFormatWants) {
       sysfiles::TScopedFakeFileSystem fake;
       fault.Arm(fake.Fs);
       std::vector<int> asked;
-      WriterEnvironment().AskRetry = [&](int message, const std::string&) {
+      std::vector<std::string> reasons;
+      WriterEnvironment().AskRetry = [&](int message, const std::string&, const std::string& reason) {
         asked.push_back(message);
+        reasons.push_back(reason);
         return asked.size() < 2;
       };
       Doc->SetModified(true);
       EXPECT_EQ(ToFile(dir + "/a.txt", format), 2);
       EXPECT_EQ(asked, (std::vector<int>{250, 250}));
+      // The question says what went wrong, as the system put it.
+      for (const std::string& reason : reasons)
+        EXPECT_NE(reason.find(std::strerror(fault.Errno)), std::string::npos) << reason;
       EXPECT_TRUE(Doc->IsModified());
       ASSERT_TRUE(ReadFileBytes(dir + "/a.txt", bytes));
       EXPECT_EQ(bytes, "one\r\ntwo");

@@ -13,22 +13,23 @@ namespace qmtest {
 
 struct TFileFault {
   const char* Name;
+  int Errno;  // what the failing step reports
   std::function<void(sysfiles::TFakeFileSystem&)> Arm;
 };
 
 inline const std::vector<TFileFault>& WriteFaults() {
   static const std::vector<TFileFault> faults = {
-      {"disk full before the first byte", [](sysfiles::TFakeFileSystem& f) { f.NoSpaceAfter = 0; }},
-      {"disk full after three bytes", [](sysfiles::TFakeFileSystem& f) { f.NoSpaceAfter = 3; }},
-      {"disk full after three bytes of short writes",
+      {"disk full before the first byte", ENOSPC, [](sysfiles::TFakeFileSystem& f) { f.NoSpaceAfter = 0; }},
+      {"disk full after three bytes", ENOSPC, [](sysfiles::TFakeFileSystem& f) { f.NoSpaceAfter = 3; }},
+      {"disk full after three bytes of short writes", ENOSPC,
        [](sysfiles::TFakeFileSystem& f) {
          f.ShortWrites = 1;
          f.NoSpaceAfter = 3;
        }},
-      {"flush to disk fails", [](sysfiles::TFakeFileSystem& f) { f.SyncError = EIO; }},
-      {"close reports an error", [](sysfiles::TFakeFileSystem& f) { f.CloseError = EIO; }},
-      {"rename fails", [](sysfiles::TFakeFileSystem& f) { f.RenameError = EXDEV; }},
-      {"permission denied", [](sysfiles::TFakeFileSystem& f) { f.DenyCreate = true; }},
+      {"flush to disk fails", EIO, [](sysfiles::TFakeFileSystem& f) { f.SyncError = EIO; }},
+      {"close reports an error", EIO, [](sysfiles::TFakeFileSystem& f) { f.CloseError = EIO; }},
+      {"rename fails", EXDEV, [](sysfiles::TFakeFileSystem& f) { f.RenameError = EXDEV; }},
+      {"permission denied", EACCES, [](sysfiles::TFakeFileSystem& f) { f.DenyCreate = true; }},
   };
   return faults;
 }
