@@ -277,12 +277,18 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     entry->FileName = doc->FileName;
     auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_, MessageBoxService());
     entry->Form = form;
+    const bool first = Main_.Forms().empty();
     Main_.Docs_.push_back(std::move(entry));
+    // The document bar the new window brings takes its room before the window is sized.
+    Main_.RefreshDocumentBar(&form->Document());
     form->PlaceIn(*Main_.Area_, Main_.Placement_);
     TDocumentView& view = form->View();
     view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
     view.ScrollTo({where.ScrollLeft, where.ScrollTop});
-    form->show();
+    // The first window starts maximised when the last one closed was; later ones follow the
+    // active window, as the area makes them.
+    if (first && ProgramOptions(*Main_.Commands_).NewDoc.Maximize) form->showMaximized();
+    else form->show();
     Main_.Area_->setActiveSubWindow(form);
   }
   void ActivateDocumentWindow(TDocument& doc) override {
@@ -296,6 +302,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
       TDocumentForm* form = (*it)->Form;
       if (!form || &form->Document() != &doc) continue;
+      // The last window closed by the user says how the next first one starts.
+      if (!Main_.Terminating_ && Main_.Docs_.size() == 1)
+        ProgramOptions(*Main_.Commands_).NewDoc.Maximize = form->isMaximized();
       Main_.Docs_.erase(it);
       if (Main_.Terminating_) {
         delete form;
