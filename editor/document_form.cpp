@@ -631,7 +631,8 @@ void TDocumentForm::Deactivated() {
 
 bool TDocumentForm::FormCloseQuery() {
   if (!Document_->IsModified() || Document_->HasState(dsClippyBank)) return true;
-  showNormal();
+  // Shown for the question, but a maximised window stays maximised.
+  if (isMinimized()) showNormal();
   if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
   const bool fullPaths = OptionsHolder && OptionsHolder->Options.General.FullPaths;
   const QFontMetrics metrics(QApplication::font());

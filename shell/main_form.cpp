@@ -470,7 +470,11 @@ void TMainForm::InstallSaveServices() {
     const TDocument* open = Dispatcher_->FindDocument(name, true);
     return open && open != &doc;
   };
-  save.NameChanged = [this](TDocument&) { DispatcherHost_->DocumentsChanged(); };
+  save.NameChanged = [this](TDocument&) {
+    // The bar's buttons carry the old name until they are made again.
+    RequestDocBarRebuild();
+    DispatcherHost_->DocumentsChanged();
+  };
   save.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
