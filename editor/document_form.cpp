@@ -639,9 +639,10 @@ bool TDocumentForm::FormCloseQuery() {
   const std::string name = FitPathToWidth(Document_->FileName, fullPaths, CloseQueryNameWidth, [&](const std::string& s) {
     return metrics.horizontalAdvance(QString::fromStdString(s));
   });
-  // The message table is Windows-1252; the name is UTF-8 bytes.
-  const std::string shown = codepage::FromUtf8(name, codepage::CP_WINDOWS_1252);
-  switch (Boxes_.Show(FormatMsg(980, {shown}), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+  // The message table is Windows-1252 and the name UTF-8 bytes: the question goes out in UTF-8,
+  // so that the name keeps the letters the Western page lacks.
+  const std::string question = FormatString(codepage::ToUtf8(LoadMsg(980), codepage::CP_WINDOWS_1252), {name});
+  switch (Boxes_.ShowUtf8(question, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
     case TMsgAnswer::Yes:
       return Host_.SaveDocument(*Document_);
     case TMsgAnswer::No:
