@@ -480,6 +480,13 @@ void TMainForm::InstallSaveServices() {
   };
   save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
   DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+  // The open documents' updates are the dispatcher's sensitive operations, on which an exception
+  // offers the emergency save; headless documents (templates, print copies) are not offered.
+  DocumentEnvironment().ChangeSensitiveCount = [this](TDocument& doc, int delta) {
+    if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
+    if (delta > 0) Dispatcher_->BeginSensitiveOperation(&doc);
+    else Dispatcher_->EndSensitiveOperation();
+  };
 }
 
 TMainForm::~TMainForm() {
@@ -504,6 +511,7 @@ TMainForm::~TMainForm() {
   InsertServices().AddRecentPicture = [](const std::string&) {};
   InsertServices().AddRecentFile = [](const std::string&) {};
   DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
+  DocumentEnvironment().ChangeSensitiveCount = [](TDocument&, int) {};
   Dispatcher_.reset();
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
@@ -1222,6 +1230,8 @@ void TMainForm::AppException(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const EAbort&) {
+    // A cancel is no failure: an operation it ended leaves nothing to save.
+    if (!EmergencyClose_ && FormDispatcher_) FormDispatcher_->ResetSensitiveDepth();
     return;
   } catch (...) {
   }
