@@ -141,8 +141,8 @@ void TDocument::RestoreStates(int32_t count) {
   }
 }
 
-void TDocument::BeginUpdate() { DocumentEnvironment().ChangeSensitiveCount(1); }
-void TDocument::EndUpdate() { DocumentEnvironment().ChangeSensitiveCount(-1); }
+void TDocument::BeginUpdate() { DocumentEnvironment().ChangeSensitiveCount(*this, 1); }
+void TDocument::EndUpdate() { DocumentEnvironment().ChangeSensitiveCount(*this, -1); }
 
 void TDocument::SetModified(bool value) {
   if ((value ? 1 : 0) != Modified_ || State_.Has(dsCreating)) {

@@ -58,8 +58,9 @@ struct TDocumentEnvironment {
   std::function<std::string()> CurrentFolder = [] { return std::string(); };
   // True when an open document already has this file name.
   std::function<bool(const std::string&)> IsNameTaken = [](const std::string&) { return false; };
-  // The dispatcher's count of operations during which a failure leaves a document unknown.
-  std::function<void(int)> ChangeSensitiveCount = [](int) {};
+  // The dispatcher's count of operations during which a failure leaves a document unknown: +1
+  // as Doc begins such an operation, -1 as it ends (by an exception too).
+  std::function<void(class TDocument& doc, int delta)> ChangeSensitiveCount = [](class TDocument&, int) {};
   // Shows or clears the "Modified" panel for a windowed document.
   std::function<void(const class TDocument&, bool)> ShowModified = [](const class TDocument&, bool) {};
   // The user's name and the program's templates folder.

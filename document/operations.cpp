@@ -145,24 +145,38 @@ void RunEngineRoutine(TDocument& doc, TOperationKind kind, const TOperationParam
   }
 }
 
-// Ends the document update however the routine leaves.
+// Ends the document update however the routine leaves. An update that an exception ends leaves
+// the document unknown to the program's exception handler; EndNow ends it as done, once a failed
+// routine's changes have been taken back.
 struct TUpdateBracket {
   explicit TUpdateBracket(TDocument& d) : Doc(d) { Doc.BeginUpdate(); }
-  ~TUpdateBracket() { Doc.EndUpdate(); }
+  ~TUpdateBracket() {
+    if (Open) Doc.EndUpdate();
+  }
+  void EndNow() {
+    if (!Open) return;
+    Open = false;
+    Doc.EndUpdate();
+  }
   TDocument& Doc;
+  bool Open = true;
 };
 
 // Puts the text back as it was before a routine that failed half-way, so that the document is
 // never left changed without an undo record, and lays it all out again.
-void RollBack(TDocument& doc, TOperation& op) {
+// True when the steps were taken back; false leaves the document in a state no record describes,
+// and the caller's failure path saves what it can.
+bool RollBack(TDocument& doc, TOperation& op) {
   TDocUpdateInfo update = EmptyDocUpdateInfo;
+  bool undone = true;
   try {
     op.Undo(update);
   } catch (...) {
-    // The document is in a state no record describes; the caller's failure path saves what it can.
+    undone = false;
   }
   update.FullRepaint = 1;
   if (TOperationManager* history = doc.OperationManager()) history->ApplyUpdate(update);
+  return undone;
 }
 
 }  // namespace
@@ -210,7 +224,7 @@ void ExecuteCompoundOperation(TDocument& doc, int32_t nameCode, const TCompoundB
     doc.RestoreStates(doc.StateLogCount() - logCount);
   } catch (...) {
     doc.RestoreStates(doc.StateLogCount() - logCount);
-    RollBack(doc, *op);
+    if (RollBack(doc, *op)) bracket.EndNow();
     throw;
   }
   if (op->IsEmpty()) return;
@@ -240,7 +254,8 @@ void TDocument::ExecuteOperation(TOperationKind kind, const TOperationParams& pa
     RestoreStates(StateLogCount() - logCount);
   } catch (...) {
     RestoreStates(StateLogCount() - logCount);
-    RollBack(*this, *op);
+    // Taken back whole, the document is as it was: the failure is only reported.
+    if (RollBack(*this, *op)) bracket.EndNow();
     throw;
   }
   if (kind == okDeleteRectBlock) DocumentEnvironment().FireEvent(evDelete);

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -414,10 +415,19 @@ void TDocumentForm::PlaceIn(QMdiArea& area, TMdiPlacementState& placement) {
                          (area.subWindowList().size() == 1 && area.subWindowList().front() == this);
   if (!area.subWindowList().contains(this)) area.addSubWindow(this);
   // The area lies between the main window's toolbars, document bar and status bar already, so
-  // its own size is the client size with nothing left to subtract.
+  // its own size is the client size with nothing left to subtract. A bar that has just been shown
+  // or a window that has just been resized leaves that size stale until the layouts run, which
+  // may be after this window is shown: run them now, outermost first.
+  std::vector<QWidget*> ancestors;
+  for (QWidget* w = area.parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) ancestors.push_back(w);
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+    if (QLayout* layout = (*it)->layout()) layout->activate();
   TChildSizeMetrics m;
-  m.MainClientWidth = area.viewport()->width();
-  m.MainClientHeight = area.viewport()->height();
+  // The viewport follows the area only once the area is on screen; the area's own contents are
+  // right even while the main window waits to be shown (the area keeps no scroll bars).
+  const QRect room = area.contentsRect();
+  m.MainClientWidth = room.width();
+  m.MainClientHeight = room.height();
   m.HideAll = true;
   const TPoint size = InitialChildSize(m);
   const int32_t step = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this) +
@@ -621,16 +631,18 @@ void TDocumentForm::Deactivated() {
 
 bool TDocumentForm::FormCloseQuery() {
   if (!Document_->IsModified() || Document_->HasState(dsClippyBank)) return true;
-  showNormal();
+  // Shown for the question, but a maximised window stays maximised.
+  if (isMinimized()) showNormal();
   if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
   const bool fullPaths = OptionsHolder && OptionsHolder->Options.General.FullPaths;
   const QFontMetrics metrics(QApplication::font());
   const std::string name = FitPathToWidth(Document_->FileName, fullPaths, CloseQueryNameWidth, [&](const std::string& s) {
     return metrics.horizontalAdvance(QString::fromStdString(s));
   });
-  // The message table is Windows-1252; the name is UTF-8 bytes.
-  const std::string shown = codepage::FromUtf8(name, codepage::CP_WINDOWS_1252);
-  switch (Boxes_.Show(FormatMsg(980, {shown}), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+  // The message table is Windows-1252 and the name UTF-8 bytes: the question goes out in UTF-8,
+  // so that the name keeps the letters the Western page lacks.
+  const std::string question = FormatString(codepage::ToUtf8(LoadMsg(980), codepage::CP_WINDOWS_1252), {name});
+  switch (Boxes_.ShowUtf8(question, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
     case TMsgAnswer::Yes:
       return Host_.SaveDocument(*Document_);
     case TMsgAnswer::No:

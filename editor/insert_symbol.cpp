@@ -40,6 +40,20 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 
 constexpr const char* DefaultFont = "Symbol";
 
+// The installed family the map draws in for a font the settings name: that font while it is
+// installed, else Symbol, else the face documents are set in, else the first family. A map in a
+// font that is not there shows nothing but missing-glyph boxes.
+std::string InstalledFontFor(const std::string& wanted, const std::vector<std::string>& families) {
+  if (families.empty()) return wanted;
+  std::vector<std::string> choices{wanted, DefaultFont};
+  if (FontManager && FontManager->DefaultSerifFont >= 0 && FontManager->DefaultSerifFont < FontManager->GetFontCount())
+    choices.push_back(FontManager->GetSubstituteFace(FontManager->GetFont(FontManager->DefaultSerifFont).Name));
+  for (const std::string& choice : choices)
+    for (const std::string& family : families)
+      if (SameNameNoCase(family, choice)) return family;
+  return families.front();
+}
+
 }  // namespace
 
 TInsertSymbolModel::TInsertSymbolModel(int32_t dpi) : OwnMap_(dpi) { Connect(OwnMap_); }
@@ -71,7 +85,9 @@ void TInsertSymbolModel::Load(const TInsertSymbolFormState& state) {
   FontNames_ = FontManager ? FontManager->GetFamilyNames() : std::vector<std::string>{};
 
   TCharMap& map = CharMap();
-  map.FontName = state.Font;
+  map.FontName = InstalledFontFor(state.Font, FontNames_);
+  // The settings keep the user's font until another is chosen; it may be installed again.
+  KeptFont_ = map.FontName == state.Font ? std::string() : state.Font;
   map.Language = uint32_t(state.Lang);
   map.SetSelected(std::clamp(state.Symbol, TCharMap::FirstCode, TCharMap::LastCode), false);
   map.RecreateFonts();
@@ -80,7 +96,7 @@ void TInsertSymbolModel::Load(const TInsertSymbolFormState& state) {
 
 TInsertSymbolFormState TInsertSymbolModel::State() const {
   TInsertSymbolFormState s;
-  s.Font = CharMap().FontName;
+  s.Font = KeptFont_.empty() ? CharMap().FontName : KeptFont_;
   s.Lang = int32_t(CharMap().Language);
   s.Symbol = CharMap().Selected();
   s.Tab = Page_;
@@ -111,6 +127,7 @@ int32_t TInsertSymbolModel::LanguageIndex() const {
 }
 
 void TInsertSymbolModel::SetFont(const std::string& fontName) {
+  KeptFont_.clear();
   CharMap().FontName = fontName;
   CharMap().RecreateFonts();
 }

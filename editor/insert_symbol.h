@@ -104,6 +104,7 @@ class TInsertSymbolModel {
   TCharMap* CharMap_ = &OwnMap_;
   std::vector<TSpecialSymbolToInsert> SpecialSymbols_;
   std::vector<std::string> FontNames_;
+  std::string KeptFont_;  // the settings' font while the map stands in with an installed one
   uint8_t Page_ = pgSymbols;
   bool Active_ = false;
   bool StatusShown_ = false;

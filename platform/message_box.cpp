@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/codepage.h"
+
 TModalResult MsgDlgBtnResult(TMsgDlgBtn b) {
   switch (b) {
     case mbYes: return TModalResult::Yes;
@@ -15,6 +17,10 @@ TModalResult MsgDlgBtnResult(TMsgDlgBtn b) {
     case mbHelp: break;
   }
   return TModalResult::None;
+}
+
+TMsgAnswer IMessageBoxService::ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) {
+  return Show(codepage::FromUtf8(text, codepage::CP_WINDOWS_1252), kind, buttons);
 }
 
 std::optional<TModalResult> IMessageBoxService::ShowDialog(const std::string& text, TMsgDlgType type,

@@ -41,6 +41,9 @@ class IMessageBoxService {
   virtual ~IMessageBoxService() = default;
   // Text is Windows-1252 as the message table holds it; "||" stands for a line break.
   virtual TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) = 0;
+  // The same for a text in UTF-8, for a message that quotes a file name as the file system has
+  // it, letters Windows-1252 lacks included. By default Show with the text in Windows-1252.
+  virtual TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons);
 
   // The ways the program's own boxes are shown, tried in turn by ShowMessageBox; none means that
   // way failed and the next is tried. Text has its line breaks as LF already.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <exception>
 
 #include "document/document.h"
 #include "document/undo.h"
@@ -358,6 +359,7 @@ void TDocDispatcher::CloseDocument(TDocument& doc, bool releaseWindow) {
   if (index < 0) return;
   Documents_.erase(Documents_.begin() + index);
   if (SensitiveDoc_ == &doc) SensitiveDoc_ = nullptr;
+  if (FailedDoc_ == &doc) FailedDoc_ = nullptr;
   CloseSafeCopy(doc);
   try {
     Host_.DocumentsChanged();
@@ -549,7 +551,8 @@ void TDocDispatcher::BeginSensitiveOperation(TDocument* doc) {
 }
 
 void TDocDispatcher::EndSensitiveOperation() {
-  if (SensitiveDepth_ > 0) --SensitiveDepth_;
+  if (SensitiveDepth_ <= 0) return;
+  if (--SensitiveDepth_ == 0 && std::uncaught_exceptions() > 0 && SensitiveDoc_) FailedDoc_ = SensitiveDoc_;
 }
 
 void TDocDispatcher::PictureUnpacked(int64_t bytes) {

@@ -126,15 +126,18 @@ class TDocDispatcher : public IStartupDocumentsHost {
   bool SendByMail(const std::vector<int>& indexes);
   bool SendAllByMail();
 
-  // Sensitive operations (an emergency save offers the document of the running one).
+  // Sensitive operations (an emergency save offers the document of the running one). One that an
+  // exception ends still counts until the exception handler has seen it: the operation's own
+  // clean-up runs while the exception passes, before the handler is reached.
   void BeginSensitiveOperation(TDocument* doc);
   void EndSensitiveOperation();
-  bool InSensitiveOperation() const { return SensitiveDepth_ > 0; }
-  TDocument* SensitiveDocument() const { return SensitiveDoc_; }
+  bool InSensitiveOperation() const { return SensitiveDepth_ > 0 || FailedDoc_; }
+  TDocument* SensitiveDocument() const { return FailedDoc_ ? FailedDoc_ : SensitiveDoc_; }
   // After an emergency save the running operations are given up.
   void ResetSensitiveDepth() {
     SensitiveDepth_ = 0;
     SensitiveDoc_ = nullptr;
+    FailedDoc_ = nullptr;
   }
 
   // The picture cache's counters, kept by the object managers as pictures are unpacked and packed.
@@ -176,6 +179,7 @@ class TDocDispatcher : public IStartupDocumentsHost {
   int OpenedCount_ = 0;
   TDocument* SensitiveDoc_ = nullptr;
   int SensitiveDepth_ = 0;
+  TDocument* FailedDoc_ = nullptr;  // the document of a sensitive operation an exception ended
   int UnpackedPictureCount_ = 0;
   int64_t UnpackedPictureBytes_ = 0;
   bool Loading_ = false;

@@ -33,6 +33,9 @@ class TCurrentBoxes : public IMessageBoxService {
   TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
     return MessageBoxService().Show(text, kind, buttons);
   }
+  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    return MessageBoxService().ShowUtf8(text, kind, buttons);
+  }
 };
 TCurrentBoxes g_boxes;
 std::function<void(int32_t)> g_previousCommandEvents;

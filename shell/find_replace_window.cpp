@@ -23,7 +23,9 @@ QWidget* MainWindowWidget() {
 }
 
 void CreateForm() {
-  g_form = std::make_unique<TFindReplaceForm>();
+  // A window of the main window's: the window manager keeps it in front of that window and gives
+  // it the keys (Escape among them) when it is activated.
+  g_form = std::make_unique<TFindReplaceForm>(MainWindowWidget());
   TFindReplaceModel& model = g_form->Model();
   model.Hooks.ActiveDocument = [] {
     TCommandManager* cm = GetCommandManager();

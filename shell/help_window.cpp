@@ -1,7 +1,12 @@
 #include "shell/help_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -10,10 +15,46 @@
 
 #include "foundation/file_utils.h"
 
+namespace {
+
+// The window itself: Escape closes it, as it does the program's other small windows.
+class THelpFrame : public QWidget {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+};
+
+QWidget* ProgramMainWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+
+// At the right edge of the main window's screen, halfway down, so that the main window's menus
+// and the start of its lines stay in sight.
+void PlaceOnScreen(QWidget& w) {
+  const QWidget* main = ProgramMainWindow();
+  QScreen* screen = main ? main->screen() : w.screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QRect frame = w.frameGeometry();
+  const int left = std::max(room.left(), room.right() + 1 - frame.width());
+  const int top = std::max(room.top(), room.top() + (room.height() - frame.height()) / 2);
+  w.move(w.pos() + QPoint(left, top) - frame.topLeft());
+}
+
+}  // namespace
+
 struct THelpWindow::TImpl {
   std::unique_ptr<QWidget> Window;
   QTextBrowser* Browser = nullptr;
   QString Folder;
+  bool Placed = false;
 
   void Open(const QString& page) {
     const int hash = page.indexOf('#');
@@ -34,7 +75,7 @@ struct THelpWindow::TImpl {
 };
 
 THelpWindow::THelpWindow() : Impl_(std::make_unique<TImpl>()) {
-  Impl_->Window = std::make_unique<QWidget>();
+  Impl_->Window = std::make_unique<THelpFrame>();
   QWidget* w = Impl_->Window.get();
   w->setWindowTitle(QStringLiteral("Quillmar Help"));
   w->resize(720, 560);
@@ -75,6 +116,11 @@ void THelpWindow::ShowPage(const std::string& helpFolder, const std::string& pag
   Impl_->Open(QString::fromStdString(page));
   QWidget* w = Impl_->Window.get();
   w->show();
+  // Placed once shown, when the window has its frame; afterwards it stays where the user puts it.
+  if (!Impl_->Placed) {
+    Impl_->Placed = true;
+    PlaceOnScreen(*w);
+  }
   w->raise();
   w->activateWindow();
 }

@@ -277,12 +277,18 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     entry->FileName = doc->FileName;
     auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_, MessageBoxService());
     entry->Form = form;
+    const bool first = Main_.Forms().empty();
     Main_.Docs_.push_back(std::move(entry));
+    // The document bar the new window brings takes its room before the window is sized.
+    Main_.RefreshDocumentBar(&form->Document());
     form->PlaceIn(*Main_.Area_, Main_.Placement_);
     TDocumentView& view = form->View();
     view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
     view.ScrollTo({where.ScrollLeft, where.ScrollTop});
-    form->show();
+    // The first window starts maximised when the last one closed was; later ones follow the
+    // active window, as the area makes them.
+    if (first && ProgramOptions(*Main_.Commands_).NewDoc.Maximize) form->showMaximized();
+    else form->show();
     Main_.Area_->setActiveSubWindow(form);
   }
   void ActivateDocumentWindow(TDocument& doc) override {
@@ -296,6 +302,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
       TDocumentForm* form = (*it)->Form;
       if (!form || &form->Document() != &doc) continue;
+      // The last window closed by the user says how the next first one starts.
+      if (!Main_.Terminating_ && Main_.Docs_.size() == 1)
+        ProgramOptions(*Main_.Commands_).NewDoc.Maximize = form->isMaximized();
       Main_.Docs_.erase(it);
       if (Main_.Terminating_) {
         delete form;
@@ -461,12 +470,23 @@ void TMainForm::InstallSaveServices() {
     const TDocument* open = Dispatcher_->FindDocument(name, true);
     return open && open != &doc;
   };
-  save.NameChanged = [this](TDocument&) { DispatcherHost_->DocumentsChanged(); };
+  save.NameChanged = [this](TDocument&) {
+    // The bar's buttons carry the old name until they are made again.
+    RequestDocBarRebuild();
+    DispatcherHost_->DocumentsChanged();
+  };
   save.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
   save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
   DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+  // The open documents' updates are the dispatcher's sensitive operations, on which an exception
+  // offers the emergency save; headless documents (templates, print copies) are not offered.
+  DocumentEnvironment().ChangeSensitiveCount = [this](TDocument& doc, int delta) {
+    if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
+    if (delta > 0) Dispatcher_->BeginSensitiveOperation(&doc);
+    else Dispatcher_->EndSensitiveOperation();
+  };
 }
 
 TMainForm::~TMainForm() {
@@ -491,6 +511,7 @@ TMainForm::~TMainForm() {
   InsertServices().AddRecentPicture = [](const std::string&) {};
   InsertServices().AddRecentFile = [](const std::string&) {};
   DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
+  DocumentEnvironment().ChangeSensitiveCount = [](TDocument&, int) {};
   Dispatcher_.reset();
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
@@ -1209,6 +1230,8 @@ void TMainForm::AppException(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const EAbort&) {
+    // A cancel is no failure: an operation it ended leaves nothing to save.
+    if (!EmergencyClose_ && FormDispatcher_) FormDispatcher_->ResetSensitiveDepth();
     return;
   } catch (...) {
   }

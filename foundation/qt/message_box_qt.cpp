@@ -101,11 +101,9 @@ TQtMessageBoxService& QtMessageBoxService() {
   return service;
 }
 
-TMsgAnswer TQtMessageBoxService::Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) {
-  if (!CanShowQtBoxes()) {
-    ToStandardError(text);
-    return TMsgAnswer::None;
-  }
+namespace {
+
+TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
   QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
   switch (buttons) {
     case TMsgButtons::Ok: qtButtons = QMessageBox::Ok; break;
@@ -113,7 +111,7 @@ TMsgAnswer TQtMessageBoxService::Show(const std::string& text, TMsgKind kind, TM
     case TMsgButtons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
     case TMsgButtons::YesNoCancel: qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
   }
-  QMessageBox box(IconOf(kind), Title(), MessageTextToQString(text), qtButtons);
+  QMessageBox box(IconOf(kind), Title(), text, qtButtons);
   // A message may quote a file name or document text: never read it as markup.
   box.setTextFormat(Qt::PlainText);
   switch (box.exec()) {
@@ -123,6 +121,26 @@ TMsgAnswer TQtMessageBoxService::Show(const std::string& text, TMsgKind kind, TM
     case QMessageBox::No: return TMsgAnswer::No;
     default: return TMsgAnswer::None;
   }
+}
+
+}  // namespace
+
+TMsgAnswer TQtMessageBoxService::Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) {
+  if (!CanShowQtBoxes()) {
+    ToStandardError(text);
+    return TMsgAnswer::None;
+  }
+  return ShowQtBox(MessageTextToQString(text), kind, buttons);
+}
+
+TMsgAnswer TQtMessageBoxService::ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) {
+  const std::string lines = ReplaceLineBreakMarks(text);
+  if (!CanShowQtBoxes()) {
+    std::fprintf(stderr, "%s\n", lines.c_str());
+    std::fflush(stderr);
+    return TMsgAnswer::None;
+  }
+  return ShowQtBox(QString::fromStdString(lines), kind, buttons);
 }
 
 std::optional<TModalResult> TQtMessageBoxService::ShowDialog(const std::string& text, TMsgDlgType type,

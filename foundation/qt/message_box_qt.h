@@ -15,6 +15,7 @@ bool CanShowQtBoxes();
 class TQtMessageBoxService : public IMessageBoxService {
  public:
   TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override;
+  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override;
   std::optional<TModalResult> ShowGlassBox(const TMessageDlgInfo& info) override;
   std::optional<TModalResult> ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
   bool ShowSystemBox(const std::string& text, const std::string& caption, TMsgKind kind) override;

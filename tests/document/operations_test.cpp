@@ -2,6 +2,7 @@
 // what a failing routine leaves behind.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <stdexcept>
 
 #include "document/operations.h"
@@ -102,7 +103,7 @@ TEST_F(Dispatcher, AFailingRoutineLeavesTextHistoryAndStatesAsTheyWere) {
   Doc->ExecuteOperation(okInsertText, TInsertTextParams{"q", 0, 0});
   const std::string before = Bytes();
   int open = 0;
-  TScopedOverride count(DocumentEnvironment().ChangeSensitiveCount, [&](int d) { open += d; });
+  TScopedOverride count(DocumentEnvironment().ChangeSensitiveCount, [&](TDocument&, int d) { open += d; });
   // Two steps run, then the routine fails.
   Replace(okPaste, [](TDocument& doc, const TOperationParams&, TDocUpdateInfo& u, TOperation* op) {
     op->AddSubOperation(InsertTextStep(doc, 0, 2, "12", u));
@@ -120,6 +121,44 @@ TEST_F(Dispatcher, AFailingRoutineLeavesTextHistoryAndStatesAsTheyWere) {
   // The layout is whole again: the next edit and its undo work on it.
   History().Undo();
   EXPECT_EQ(Text(), "abcdef/ghi");
+}
+
+// A step that cannot be taken back.
+class TStuckStep : public TSubOperation {
+ public:
+  using TSubOperation::TSubOperation;
+  int32_t GetMemorySize() const override { return int32_t(sizeof(*this)); }
+  void Undo(TDocUpdateInfo&) override { throw std::runtime_error("stuck"); }
+  void Redo(TDocUpdateInfo&) override {}
+};
+
+// The program's exception handler offers an emergency save only for a document whose failed
+// change could not be taken back: only then does the update end while the exception passes.
+TEST_F(Dispatcher, AFailedChangeEndsItsUpdateAsDoneOnlyWhenItWasTakenBack) {
+  struct TCase {
+    const char* Name;
+    bool Stuck;
+  };
+  for (const TCase c : {TCase{"taken back", false}, TCase{"stuck", true}}) {
+    SCOPED_TRACE(c.Name);
+    // How the outermost update ended: the one the program's handler judges by.
+    std::vector<bool> endedByException;
+    int open = 0;
+    TScopedOverride count(DocumentEnvironment().ChangeSensitiveCount, [&](TDocument&, int d) {
+      open += d;
+      if (d < 0 && open == 0) endedByException.push_back(std::uncaught_exceptions() > 0);
+    });
+    TScopedOverride<TOperationRoutine> failing(
+        OperationRoutines().Run[okPaste],
+        [stuck = c.Stuck](TDocument& doc, const TOperationParams&, TDocUpdateInfo& u, TOperation* op) {
+          op->AddSubOperation(InsertTextStep(doc, 0, 2, "12", u));
+          if (stuck) op->AddSubOperation(std::make_unique<TStuckStep>(doc));
+          throw std::runtime_error("disk full");
+        });
+    EXPECT_THROW(Doc->ExecuteOperation(okPaste, TPasteParams{}), std::runtime_error);
+    ASSERT_EQ(endedByException.size(), 1u);
+    EXPECT_EQ(endedByException[0], c.Stuck);
+  }
 }
 
 TEST_F(Dispatcher, KindsWithTheirOwnRules) {

@@ -25,6 +25,10 @@ class TScriptedMessageBoxes : public IMessageBoxService {
   std::vector<std::string> Texts;
   std::deque<TMsgAnswer> Answers;
   TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override;
+  // Logged as asked, in UTF-8.
+  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    return Show(text, kind, buttons);
+  }
 };
 
 class TFakeClock : public ICommandClock {

@@ -8,8 +8,11 @@
 #include <iterator>
 
 #include "document/document.h"
+#include "document/operations.h"
+#include "document/undo.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
+#include "foundation/services.h"
 #include "platform/file_system.h"
 #include "shell/command_ids.h"
 #include "shell/doc_dispatcher.h"
@@ -116,6 +119,46 @@ TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(file, bytes));
   EXPECT_EQ(bytes, old);
+}
+
+// A step that cannot be taken back.
+class TStuckStep : public TSubOperation {
+ public:
+  using TSubOperation::TSubOperation;
+  int32_t GetMemorySize() const override { return int32_t(sizeof(*this)); }
+  void Undo(TDocUpdateInfo&) override { throw std::runtime_error("stuck"); }
+  void Redo(TDocUpdateInfo&) override {}
+};
+
+// An edit that fails half-way and cannot be taken back leaves its document unreliable: the
+// program says so, offers to save it under another name and closes it; a later fault elsewhere is
+// only reported.
+TEST(EndToEndSaving, AnEditThatFailsOffersTheEmergencySaveAndClosesItsDocument) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-emergency");
+  const std::string file = folder + "/notes.txt";
+  std::ofstream(file, std::ios::binary) << "notes";
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  app.SetCaret(0, 0);
+  app.TypeText("more ");
+  {
+    TScopedOverride failing(OperationRoutines().Run[okTypeText],
+                            [](TDocument& doc, const TOperationParams&, TDocUpdateInfo&, TOperation* op) {
+                              op->AddSubOperation(std::make_unique<TStuckStep>(doc));
+                              throw std::runtime_error("disk full");
+                            });
+    app.Boxes.Answers = {TMsgAnswer::Ok, TMsgAnswer::No};
+    app.Execute(cmd::QUICKDATE);
+  }
+  ASSERT_EQ(app.Messages().size(), 2u);
+  EXPECT_EQ(app.Messages()[0], FormatMsgLines(3780, {"disk full", file}));
+  EXPECT_EQ(app.Messages()[1], LoadMsg(3800));
+  EXPECT_EQ(app.DocumentCount(), 0);
+  EXPECT_FALSE(app.MainWindow().EmergencyCloseRunning());
+
+  app.MainWindow().AppException(std::make_exception_ptr(std::runtime_error("later")));
+  ASSERT_EQ(app.Messages().size(), 3u);
+  EXPECT_EQ(app.Messages()[2], FormatMsgLines(430, {"later"}));
 }
 
 }  // namespace

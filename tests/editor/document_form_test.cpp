@@ -170,6 +170,18 @@ TEST_F(FormFixture, ClosingAModifiedDocumentAsksAndObeysTheAnswer) {
     }
     delete form;
   }
+  // The question names the file as the file system has it, letters the Western page lacks included.
+  {
+    TDocumentForm* form = FromRtf("{\\rtf1 Some text.\\par}");
+    form->Document().FileName = "/home/user/\xD0\x9F\xD0\xB8\xD1\x81\xD1\x8C\xD0\xBC\xD0\xBE \xC3\xA9t\xC3\xA9.rtf";
+    form->Document().SetModified(true);
+    Boxes.Texts.clear();
+    Boxes.Answer = TMsgAnswer::Cancel;
+    form->close();
+    ASSERT_EQ(Boxes.Texts.size(), 1u);
+    EXPECT_NE(Boxes.Texts[0].find(form->Document().FileName), std::string::npos) << Boxes.Texts[0];
+    delete form;
+  }
   // The collecting clipboard's document is never asked about.
   TDocumentForm* bank = FromRtf("{\\rtf1 Kept.\\par}");
   bank->Document().SetModified(true);

@@ -33,6 +33,10 @@ class TScriptedBoxes : public IMessageBoxService {
     Texts.push_back(text);
     return Answer;
   }
+  // Kept as asked: a name in UTF-8 with all its letters.
+  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    return Show(text, kind, buttons);
+  }
 };
 
 class TRecordingPrompt : public ILoadPrompt {

@@ -52,12 +52,13 @@ class InsertSymbolTest : public ::testing::Test, public FormatFixture {
   std::vector<std::string> Status;
 };
 
-TEST_F(InsertSymbolTest, AFontNoLongerInstalledShowsSymbolInTheFontBox) {
+TEST_F(InsertSymbolTest, AFontNoLongerInstalledShowsSymbolInTheFontBoxAndTheMap) {
   Model.Load(State("Gone Sans", 0x0409, 65, 0));
   ASSERT_GE(IndexOfFont("Symbol"), 0);
   EXPECT_EQ(Model.FontIndex(), IndexOfFont("Symbol"));
-  EXPECT_EQ(Model.CharMap().FontName, "Gone Sans");  // the map keeps what the settings said
-  EXPECT_TRUE(Model.ShowsLanguage());
+  // The map draws in the font the box shows, not in one that would give only empty boxes.
+  EXPECT_EQ(Model.CharMap().FontName, "Symbol");
+  EXPECT_FALSE(Model.ShowsLanguage());
   Model.SetFont("Liberation Serif");
   EXPECT_EQ(Model.FontIndex(), IndexOfFont("Liberation Serif"));
   Model.SetFont("liberation serif");
@@ -198,6 +199,13 @@ TEST_F(InsertSymbolTest, TheWindowShowsTheStateAndInsertsThroughItsButton) {
   EXPECT_EQ(form.SpecialList()->count(), 17);
   form.ShowForm(nullptr);
   EXPECT_TRUE(form.isVisible());
+  // The map draws in the Symbol the box shows, which has no languages.
+  EXPECT_EQ(form.Model().CharMap().FontName, "Symbol");
+  EXPECT_FALSE(form.LanguageBox()->isVisible());
+
+  const int serif = form.FontBox()->findText("Liberation Serif");
+  form.FontBox()->setCurrentIndex(serif);
+  emit form.FontBox()->activated(serif);
   EXPECT_TRUE(form.LanguageBox()->isVisible());
   EXPECT_EQ(form.LanguageBox()->currentData().toInt(), 0x0419);
 
