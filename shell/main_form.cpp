@@ -284,6 +284,8 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     view.ScrollTo({where.ScrollLeft, where.ScrollTop});
     form->show();
     Main_.Area_->setActiveSubWindow(form);
+    // Shown, the window has its size; a file saved without a place of its own opens at its text.
+    view.ScrollToTextStart();
   }
   void ActivateDocumentWindow(TDocument& doc) override {
     for (TDocumentForm* form : Main_.Forms())
@@ -467,6 +469,7 @@ void TMainForm::InstallSaveServices() {
   };
   save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
   DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+  DocumentEnvironment().ProgramStarting = [this] { return HasState(mfsStarting); };
 }
 
 TMainForm::~TMainForm() {
@@ -491,6 +494,7 @@ TMainForm::~TMainForm() {
   InsertServices().AddRecentPicture = [](const std::string&) {};
   InsertServices().AddRecentFile = [](const std::string&) {};
   DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
+  DocumentEnvironment().ProgramStarting = [] { return false; };
   Dispatcher_.reset();
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
@@ -925,6 +929,8 @@ void TMainForm::StartupDone() {
                          !forms[0]->Document().IsModified();
   if (ProgramOptions(*Commands_).Internal.AdviseAtStartUp && (forms.empty() || onlyBlank))
     SetState(mfsShowTipsPending, true);
+  // The documents opened while starting waited for their windows' final size.
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->View().ScrollToTextStart();
   InvalidateUI();
 }
 
