@@ -125,6 +125,15 @@ class TMainEditorHost : public IEditorHost {
     commands.Execute(command);
     return true;
   }
+  bool ExecuteCommandWithArg(int32_t command, int32_t arg) override {
+    TCommandManager& commands = Main_.Commands();
+    if (!commands.IsEnabled(command)) {
+      commands.StampCommandTime();
+      return false;
+    }
+    commands.ExecuteWithArg(command, arg);
+    return true;
+  }
   void StampCommandTime() override { Main_.Commands().StampCommandTime(); }
   int32_t FindHotKeyCommand(uint32_t hotKey) override { return Main_.Commands().FindHotKeyCommand(hotKey); }
   bool IsChordPrefix(uint32_t hotKey) override { return Main_.Commands().IsChordPrefix(hotKey); }
