@@ -24,6 +24,7 @@ namespace {
 class TQuietHost : public IEditorHost {
  public:
   bool ExecuteCommand(int32_t) override { return false; }
+  bool ExecuteCommandWithArg(int32_t, int32_t) override { return false; }
   void StampCommandTime() override {}
   int32_t FindHotKeyCommand(uint32_t) override { return 0; }
   bool IsChordPrefix(uint32_t) override { return false; }

@@ -77,6 +77,8 @@ struct TDocumentEnvironment {
   std::function<void(int32_t event)> FireEvent = [](int32_t) {};
   // Whether the collecting clipboard holds nothing to paste.
   std::function<bool()> ClippyBankIsEmpty = [] { return true; };
+  // Whether the program is still starting up: its windows have not reached their final size.
+  std::function<bool()> ProgramStarting = [] { return false; };
 };
 TDocumentEnvironment& DocumentEnvironment();
 

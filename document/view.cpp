@@ -327,6 +327,18 @@ void TDocumentView::ScrollCaretIntoView(TScrollMode mode) {
   if (mode == TScrollMode::Centre || !whole) ScrollTo(GetScrollOriginForRect(c, mode));
 }
 
+void TDocumentView::ScrollToTextStart() {
+  if (Doc_.GetZoomKind() != zkPercent || DocumentEnvironment().ProgramStarting()) return;
+  if (ScrollPos.X != 0 || ScrollPos.Y != 0) return;
+  const TPageParams& pp = Doc_.GetPageParams();
+  const int32_t ml = pp.ZoomedMarginLeft, mt = pp.ZoomedMarginTop;
+  const TRect page = PageRectOf(0);
+  const int32_t left = page.Left + ml * 4 / 5, top = page.Top + mt * 6 / 5;
+  const int32_t width = pp.ZoomedPaperWidth - ml - pp.ZoomedMarginRight + ml * 3 / 10;
+  const TRect start{left, top, left + width, top + mt / 2};
+  ScrollTo(GetScrollOriginForRect(start, TScrollMode::Minimal));
+}
+
 void TDocumentView::ApplyZoom(int32_t percent) {
   Doc_.ApplyZoom(percent);
   ViewSettingsChanged();

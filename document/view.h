@@ -69,6 +69,10 @@ class TDocumentView {
   void ScrollTo(TPoint p);
   TPoint GetScrollOriginForRect(const TRect& r, TScrollMode mode) const;
   void ScrollCaretIntoView(TScrollMode mode);
+  // After opening: a view still at its origin brings the start of page 0's text into the window
+  // with the least move, unless the zoom fits the page to the window or the program is still
+  // starting up (its windows are not yet at their final size then).
+  void ScrollToTextStart();
   // Zoom and preview through the view, so that the grid, the caret and the window follow.
   void ApplyZoom(int32_t percent);
   void SetZoomKind(TZoomKind kind);

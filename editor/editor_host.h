@@ -36,6 +36,8 @@ class IEditorHost {
   // The command system: runs a command (false when it is unknown or disabled), and notes the time
   // of the last command for the idle jobs.
   virtual bool ExecuteCommand(int32_t command) = 0;
+  // A command that takes an integer argument (such as the tabs dialog at a given stop).
+  virtual bool ExecuteCommandWithArg(int32_t command, int32_t arg) = 0;
   virtual void StampCommandTime() = 0;
   // The hot keys: the command of a hot-key word, 0 for none; whether a key starts a two-stroke chord.
   virtual int32_t FindHotKeyCommand(uint32_t hotKey) = 0;

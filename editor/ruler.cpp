@@ -165,7 +165,7 @@ TRulerHit RulerHitTest(const TRulerSnapshot& s, TPoint p) {
 }
 
 bool TRulerModel::UpdateFromDocument() {
-  if (Dragging()) {
+  if (Dragging() || Frozen) {
     Snap_.Scroll = Doc_.DocView ? Doc_.DocView->ScrollPos : Snap_.Scroll;
     return false;
   }
@@ -314,12 +314,25 @@ int32_t TRulerModel::GuideX() const {
   }
 }
 
+void TRulerModel::Cancel() {
+  Drag_ = {};
+  if (Frozen) return;
+  Snap_ = {};
+  UpdateFromDocument();
+}
+
 void TRulerModel::Release() {
   const TRulerDrag d = Drag_;
-  Drag_ = {};
+  // The margins and indents end their drag frozen before the operation; a moved stop after it.
+  const auto endFrozen = [this] {
+    Frozen = true;
+    Cancel();
+    Frozen = false;
+  };
   switch (d.Kind) {
     case TRulerDrag::Margin: {
-      if (d.Value == d.Start) return;
+      if (d.Value == d.Start) return Cancel();
+      endFrozen();
       TPageParams p = Doc_.GetPageParams();
       (d.RightSide ? p.MarginRight : p.MarginLeft) = d.Value;
       Doc_.ExecuteOperation(okChangePageSettings, TPageSettingsParams{p});
@@ -330,18 +343,19 @@ void TRulerModel::Release() {
       Doc_.GetSelectedParagraphs(params.Range);
       ClearParFormatAttrs(params.Delta);
       if (d.Box == 3) {
-        if (d.Right == d.Right0) return;
+        if (d.Right == d.Right0) return Cancel();
         params.Delta[paRightIndent] = d.Right;
       } else {
-        if (d.First == d.First0 && d.Left == d.Left0) return;
+        if (d.First == d.First0 && d.Left == d.Left0) return Cancel();
         params.Delta[paFirstIndent] = d.First;
         params.Delta[paLeftIndent] = d.Left;
       }
+      endFrozen();
       Doc_.ExecuteOperation(okFormatParagraphs, params);
       break;
     }
     case TRulerDrag::Tab: {
-      if (!d.Removed && d.Value == d.Start) return;
+      if (!d.Removed && d.Value == d.Start) return Cancel();
       TTabTable table = Snap_.Tabs;
       const TTabStop stop = table.GetStop(d.TabIndex);
       table.DeleteStop(d.TabIndex);
@@ -353,10 +367,10 @@ void TRulerModel::Release() {
       Doc_.GetSelectedParagraphs(params.Range);
       Doc_.ExecuteOperation(okFormatTabs, params);
       LastEvent = ruler_events::PlaceTabStop;
-      break;
+      return Cancel();
     }
     default:
-      return;
+      return Cancel();
   }
   UpdateFromDocument();
 }

@@ -123,8 +123,12 @@ class TRulerModel {
  public:
   explicit TRulerModel(TDocument& doc) : Doc_(doc) {}
 
-  // A new snapshot unless frozen or dragging; true when the picture changed.
+  // A new snapshot unless frozen or dragging (the scroll origin is taken always); true when the
+  // picture changed.
   bool UpdateFromDocument();
+  // Set only while a drag ends before its operation runs: the picture is not taken again from the
+  // document then, so the operation's own refresh is what draws the result.
+  bool Frozen = false;
   const TRulerSnapshot& Snapshot() const { return Snap_; }
   TRulerGeometry Geometry() const { return ComputeRulerGeometry(Snap_); }
   uint8_t Unit = 0;
@@ -140,7 +144,8 @@ class TRulerModel {
   std::optional<int32_t> Move(TPoint p);
   // Ends the drag with its operation (when something changed).
   void Release();
-  void Cancel() { Drag_ = {}; }
+  // Ends the drag without one; unless frozen, the picture is taken afresh from the document.
+  void Cancel();
   // The window scrolled by Dx pixels during a drag: the page moves under the pointer.
   void PageScrolled(int32_t dx) {
     Snap_.CaretPage.Left -= dx;

@@ -205,9 +205,10 @@ void TStraightEdge::mouseDoubleClickEvent(QMouseEvent* e) {
     case roNone:
     case roLeftMarginBand:
     case roRightMarginBand: Host_.ExecuteCommand(260); break;
+    // The tabs dialog, at the stop clicked (ValueNotSet: at none).
     case roAddTab:
     case roTabStop:
-    case roTextColumn: Host_.ExecuteCommand(9280); break;
+    case roTextColumn: Host_.ExecuteCommandWithArg(209100, hit.Op == roTabStop ? hit.TabIndex : ValueNotSet); break;
     default: Host_.ExecuteCommand(9000); break;
   }
 }
@@ -273,8 +274,16 @@ std::string TStraightEdge::HintAt(TPoint p) const {
       return t;
     }
     case roLeftIndentUpper:
-    case roLeftIndentLower: return value(6280, s.Left());
-    case roRightIndent: return value(6320, s.Right());
+    case roLeftIndentLower: {
+      std::string t = value(6280, s.Left());
+      if (s.Common[paLeftIndent] == ValueNotSet) t += LoadMsg(6300);
+      return t;
+    }
+    case roRightIndent: {
+      std::string t = value(6320, s.Right());
+      if (s.Common[paRightIndent] == ValueNotSet) t += LoadMsg(6340);
+      return t;
+    }
     case roTabStop: return value(6360, TabStopPosition(s.Tabs.GetStop(hit.TabIndex)));
     default: return {};
   }

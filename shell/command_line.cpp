@@ -52,6 +52,41 @@ std::string_view StripPrefix(std::string_view arg) {
 
 bool NamesFile(TCommandLineSwitch sw) { return sw >= swSettingsFileName && sw <= swInstallSpellChecker; }
 
+// The usual words of a terminal's help request; none of them is a switch name of the program.
+bool IsHelpWord(std::string_view arg) {
+  if (arg.empty() || arg[0] != '-') return false;
+  const std::string_view name = StripPrefix(arg);
+  return SameText(name, "help") || name == "h" || name == "?";
+}
+
+// What each switch's value is and does, in switch order, for the usage text.
+struct TSwitchHelp {
+  const char* Value;
+  const char* Text;
+};
+const TSwitchHelp SwitchHelp[CommandLineSwitchCount] = {
+    {"", "print the named files instead of opening them"},
+    {"", "start with the main window hidden in the system tray"},
+    {"", "make no new document when no file is named"},
+    {"", "start with the main window in its normal size"},
+    {"", "start with the main window maximised"},
+    {"", "show no splash window"},
+    {"", "start with the default settings, read nothing"},
+    {"", "read the settings from the INI file"},
+    {"", "read the settings from the per-user settings store"},
+    {"", "write no settings at the end"},
+    {"", "write the settings to the INI file"},
+    {"", "write the settings to the per-user settings store"},
+    {"EXTENSIONS", "open files with these extensions in Quillmar, then end"},
+    {"FILE", "the INI settings file"},
+    {"FILE", "the toolbar settings file"},
+    {"FILE", "the sound settings file"},
+    {"FILE", "the format palette file"},
+    {"FILE", "add the spell-check system that FILE describes, then end"},
+    {"NAME", "the session: its name is in the title, files go to its running instance"},
+};
+
+
 }  // namespace
 
 TCommandLineSwitch GetSwitchIndex(std::string_view arg) {
@@ -71,6 +106,7 @@ std::string MakeAbsoluteFileName(const std::string& name, const std::string& dir
 void TCommandLine::Parse(const std::vector<std::string>& params, const std::string& startDir) {
   Words_.clear();
   Files_.clear();
+  AsksForHelp_ = false;
   bool switchesEnded = false;
   for (size_t i = 0; i < params.size(); ++i) {
     const std::string& arg = params[i];
@@ -98,6 +134,7 @@ void TCommandLine::Parse(const std::vector<std::string>& params, const std::stri
       continue;
     }
     word.IsSwitchWord = true;
+    if (word.Switch == swNone && IsHelpWord(arg)) AsksForHelp_ = true;
     if (word.Switch != swNone && word.Switch >= FirstValuedSwitch && i + 1 < params.size()) {
       word.HasValue = true;
       word.Value = params[++i];
@@ -137,3 +174,22 @@ std::string GetSwitchValue(TCommandLineSwitch sw, const std::string& defaultValu
 }
 
 std::string GetSessionNameParam() { return CommandLine.GetSwitchValue(swSessionName, ""); }
+
+std::string CommandLineUsage(const std::string& programName) {
+  std::string text = "Usage: " + programName + " [SWITCH]... [FILE]...\n"
+                     "Opens the FILEs in Quillmar, the word processor (or prints them, with -p).\n\n"
+                     "A switch starts with \"-\" or \"--\", or with \"/\" when the rest is exactly its name;\n"
+                     "names are compared without regard to case, and \"--\" alone ends the switches.\n\n";
+  auto line = [&text](const std::string& names, const char* what) {
+    std::string row = "  " + names;
+    row += row.size() < 36 ? std::string(36 - row.size(), ' ') : std::string("\n") + std::string(36, ' ');
+    text += row + what + "\n";
+  };
+  for (int i = 0; i < CommandLineSwitchCount; ++i) {
+    std::string names = std::string("-") + SwitchShortNames[i] + ", -" + SwitchLongNames[i];
+    if (*SwitchHelp[i].Value) names += std::string(" ") + SwitchHelp[i].Value;
+    line(names, SwitchHelp[i].Text);
+  }
+  line("-h, --help", "show this text and end");
+  return text;
+}

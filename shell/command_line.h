@@ -58,6 +58,10 @@ class TCommandLine {
   std::string GetSwitchValue(TCommandLineSwitch sw, const std::string& defaultValue) const;
   // 1-based position of the first switch word that names Name (either form); 0 when none.
   int FindSwitchParam(std::string_view name) const;
+  // A switch word asked for the usage text ("-h", "-?", "--help"): the run prints it and ends.
+  bool AsksForHelp() const { return AsksForHelp_; }
+  // The run only registers file associations or a spell checker and ends, so it shows no window.
+  bool NeedsNoWindow() const { return HasSwitch(swAssociate) || HasSwitch(swInstallSpellChecker); }
 
  private:
   struct TWord {
@@ -71,7 +75,11 @@ class TCommandLine {
   };
   std::vector<TWord> Words_;
   std::vector<std::string> Files_;
+  bool AsksForHelp_ = false;
 };
+
+// The text that "--help" prints, plain ASCII: how to start ProgramName and every switch.
+std::string CommandLineUsage(const std::string& programName);
 
 // A file name made absolute against Dir, its "." and ".." parts resolved by name (links are not
 // followed, so the name the user gave is kept).

@@ -125,6 +125,15 @@ class TMainEditorHost : public IEditorHost {
     commands.Execute(command);
     return true;
   }
+  bool ExecuteCommandWithArg(int32_t command, int32_t arg) override {
+    TCommandManager& commands = Main_.Commands();
+    if (!commands.IsEnabled(command)) {
+      commands.StampCommandTime();
+      return false;
+    }
+    commands.ExecuteWithArg(command, arg);
+    return true;
+  }
   void StampCommandTime() override { Main_.Commands().StampCommandTime(); }
   int32_t FindHotKeyCommand(uint32_t hotKey) override { return Main_.Commands().FindHotKeyCommand(hotKey); }
   bool IsChordPrefix(uint32_t hotKey) override { return Main_.Commands().IsChordPrefix(hotKey); }
@@ -290,6 +299,8 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     if (first && ProgramOptions(*Main_.Commands_).NewDoc.Maximize) form->showMaximized();
     else form->show();
     Main_.Area_->setActiveSubWindow(form);
+    // Shown, the window has its size; a file saved without a place of its own opens at its text.
+    view.ScrollToTextStart();
   }
   void ActivateDocumentWindow(TDocument& doc) override {
     for (TDocumentForm* form : Main_.Forms())
@@ -487,6 +498,7 @@ void TMainForm::InstallSaveServices() {
     if (delta > 0) Dispatcher_->BeginSensitiveOperation(&doc);
     else Dispatcher_->EndSensitiveOperation();
   };
+  DocumentEnvironment().ProgramStarting = [this] { return HasState(mfsStarting); };
 }
 
 TMainForm::~TMainForm() {
@@ -512,6 +524,7 @@ TMainForm::~TMainForm() {
   InsertServices().AddRecentFile = [](const std::string&) {};
   DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
   DocumentEnvironment().ChangeSensitiveCount = [](TDocument&, int) {};
+  DocumentEnvironment().ProgramStarting = [] { return false; };
   Dispatcher_.reset();
   // The windows go before the main window, each freeing its document after its view.
   for (auto& d : Docs_) delete d->Form;
@@ -946,6 +959,8 @@ void TMainForm::StartupDone() {
                          !forms[0]->Document().IsModified();
   if (ProgramOptions(*Commands_).Internal.AdviseAtStartUp && (forms.empty() || onlyBlank))
     SetState(mfsShowTipsPending, true);
+  // The documents opened while starting waited for their windows' final size.
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->View().ScrollToTextStart();
   InvalidateUI();
 }
 

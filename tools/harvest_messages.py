@@ -319,6 +319,9 @@ OWN_TEXTS = {
     5820: "keep lines together", 5840: "don't keep lines together",
     5860: "page break before", 5880: "no page break before",
     6000: "widow control", 6020: "no widow control",
+    # The ruler's remarks on mixed indents, in the words of its remark on first-line indents (6260).
+    6300: " (selected paragraphs have not the same value of left indent each)",
+    6340: " (selected paragraphs have not the same value of right indent each)",
     6850: "https://www.example.com/quillmar/htmlhelp",
     7160: "binary", 7180: "octal", 7200: "hexadecimal", 7220: "roman",
     7420: "The document \"%s\" cannot be opened as \"%s\"",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/application.h"
+#include "shell/command_line.h"
 #include "shell/message_box.h"
 #include "shell/program_entry.h"
 #include "shell/shell_steps.h"
@@ -32,14 +33,40 @@ void InstallTestEcho() {
 void InstallTestEcho() {}
 #endif
 
+// Whether the toolkit can reach a screen: a platform chosen by the user, or an X or Wayland display.
+bool DisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ProgramFileName = ReadProgramFileName();
   std::error_code ec;
   const std::string startDir = std::filesystem::current_path(ec).string();
+  bool headless = false;
+
+  // What needs no window is settled before the toolkit starts, since its start-up ends the
+  // process when there is no display.
+  {
+    TCommandLine early;
+    early.Parse(std::vector<std::string>(argv + 1, argv + argc), startDir);
+    if (early.AsksForHelp()) {
+      const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "quillmar").filename().string();
+      std::fputs(CommandLineUsage(name).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    // A run that only registers shows nothing; without a display it reports on standard error.
+    if (early.NeedsNoWindow() && !DisplayAvailable()) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      headless = true;
+    }
+  }
 
   TQuillmarApplication app(argc, argv);  // takes its own options out of argv first
+  if (headless) MessageBoxServices().Default = nullptr;
   QApplication::setApplicationName("Quillmar");
   QApplication::setQuitOnLastWindowClosed(true);
 

@@ -194,6 +194,37 @@ TEST(ViewScrolling, ScrollOriginForARectangleInEachMode) {
   }
 }
 
+TEST(ViewScrolling, ScrollToTextStartBringsTheFirstTextIntoAWindowAtItsOrigin) {
+  struct Case {
+    const char* what;
+    int32_t w, h;
+    TZoomKind kind;
+    bool starting;
+    TPoint from, want;
+  };
+  // Paper 336 x 192 pixels, margins 120 left and right and 48 at the top; one page in the grid
+  // lies 10 pixels in from the extent's left and top. The text start is the band from
+  // (10 + 96, 10 + 57), 132 wide and 24 high.
+  const Case cases[] = {
+      {"narrow and low: the band's right end and bottom come in", 150, 80, zkPercent, false, {0, 0}, {88, 11}},
+      {"the band already in the window", 400, 300, zkPercent, false, {0, 0}, {0, 0}},
+      {"narrower than the band: its left end", 100, 300, zkPercent, false, {0, 0}, {106, 0}},
+      {"a place of its own is kept", 150, 80, zkPercent, false, {5, 0}, {5, 0}},
+      {"not while the program starts", 150, 80, zkPercent, true, {0, 0}, {0, 0}},
+      {"not at a fitted zoom", 150, 80, zkTextWidth, false, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    ViewFixture f(c.w, c.h);
+    TScopedOverride starting(DocumentEnvironment().ProgramStarting, [&c] { return c.starting; });
+    f.Doc->SetZoomKind(c.kind);
+    f.Doc->ViewPageCount = 1;
+    f.View.UpdateViewExtent();
+    f.View.ScrollPos = c.from;
+    f.View.ScrollToTextStart();
+    EXPECT_EQ(f.View.ScrollPos, c.want) << c.what;
+  }
+}
+
 TEST(ViewPainting, PaintViewFramesPagesAndFillsTheSpaceBetween) {
   ViewFixture f(600, 600);
   f.FillPages(2);

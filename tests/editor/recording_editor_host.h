@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_host.h"
@@ -25,6 +26,7 @@ class TRecordingEditorHost : public IEditorHost {
   TParFormatAttrs BrushPar{};
   // Records.
   std::vector<int32_t> Commands;
+  std::vector<std::pair<int32_t, int32_t>> CommandsWithArg;  // command and argument
   std::vector<int32_t> Events;
   std::vector<std::vector<std::string>> Popups;
   std::vector<TDocument*> Saved;
@@ -41,6 +43,10 @@ class TRecordingEditorHost : public IEditorHost {
   bool ExecuteCommand(int32_t command) override {
     Commands.push_back(command);
     if (OnCommand) OnCommand(command);
+    return true;
+  }
+  bool ExecuteCommandWithArg(int32_t command, int32_t arg) override {
+    CommandsWithArg.emplace_back(command, arg);
     return true;
   }
   void StampCommandTime() override { ++CommandTimeStamps; }

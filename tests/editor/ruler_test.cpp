@@ -10,6 +10,7 @@
 #include "document/paragraph.h"
 #include "document/undo.h"
 #include "document/value_not_set.h"
+#include "document/view.h"
 #include "editor/ruler_widget.h"
 #include "foundation/messages.h"
 #include "platform/qt/view_host_qt.h"
@@ -246,6 +247,111 @@ TEST_F(RulerDragTest, MixedIndentsDrawGrayedBoxesAndSayTheyDiffer) {
   EXPECT_NE(hint.find(LoadMsg(6260)), std::string::npos) << hint;
   // Painting the same picture again is not asked for.
   EXPECT_FALSE(Model().UpdateFromDocument());
+}
+
+TEST_F(RulerDragTest, EachIndentHintSaysWhenTheSelectedParagraphsDiffer) {
+  // The second paragraph gets a right indent of its own, so that both sides can differ.
+  TFormatParagraphsParams right;
+  Doc().SetSelection(1, 0, 1, 1);
+  Doc().GetSelectedParagraphs(right.Range);
+  ClearParFormatAttrs(right.Delta);
+  right.Delta[paRightIndent] = 360;
+  Doc().ExecuteOperation(okFormatParagraphs, right);
+  struct TCase {
+    const char* Name;
+    int32_t LastPar;  // the selection runs from paragraph 0 to this one
+    TRulerOp Op;
+    int32_t Remark;  // the remark the hint ends with, 0 none
+  };
+  const TCase cases[] = {
+      {"left box, both paragraphs", 1, roLeftIndentUpper, 6300},
+      {"left box, lower part", 1, roLeftIndentLower, 6300},
+      {"right box, both paragraphs", 1, roRightIndent, 6340},
+      {"left box, one paragraph", 0, roLeftIndentUpper, 0},
+      {"right box, one paragraph", 0, roRightIndent, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Doc().SetSelection(0, 0, c.LastPar, 1);
+    Ruler->UpdateFromDocument();
+    const TRulerGeometry g = Geometry();
+    const TRulerSnapshot& s = Model().Snapshot();
+    const TPoint p = c.Op == roRightIndent          ? TPoint{g.TextEnd - g.Px(s.Right()), g.BandBottom - 2}
+                     : c.Op == roLeftIndentLower ? TPoint{g.TextStart + g.Px(s.Left()), g.BandBottom + 2}
+                                                  : TPoint{g.TextStart + g.Px(s.Left()), g.BandBottom - 2};
+    ASSERT_EQ(RulerHitTest(s, p).Op, c.Op);
+    const std::string hint = Ruler->HintAt(p);
+    for (int32_t remark : {6260, 6300, 6340}) {
+      const bool present = hint.find(LoadMsg(remark)) != std::string::npos;
+      EXPECT_EQ(present, remark == c.Remark) << remark << ": " << hint;
+    }
+  }
+}
+
+TEST_F(RulerDragTest, DoubleClicksOpenTheDialogOfThePlace) {
+  TTabTable table;
+  table.AddStop(MakeTabStop(2880, tabLeft, tldNone));
+  table.AddStop(MakeTabStop(4320, tabLeft, tldNone));
+  TFormatTabsParams params;
+  params.DefaultTabInterval = Doc().GetTabManager().GetDefaultTabInterval();
+  params.TabTable = Doc().GetTabManager().InternTable(table);
+  Doc().GetSelectedParagraphs(params.Range);
+  Doc().ExecuteOperation(okFormatTabs, params);
+  Ruler->UpdateFromDocument();
+  const TRulerGeometry g = Geometry();
+  struct TCase {
+    const char* Name;
+    TPoint At;
+    TRulerOp Op;
+    int32_t Command;
+    int32_t Arg;  // for the tabs dialog: the stop's index, ValueNotSet for none
+  };
+  const TCase cases[] = {
+      {"the second stop", {g.TextStart + g.Px(4320) + 2, g.BandBottom - 2}, roTabStop, 209100, 1},
+      {"the first stop", {g.TextStart + g.Px(2880) + 2, g.BandBottom - 2}, roTabStop, 209100, 0},
+      {"the band between stops", {g.TextStart + g.Px(3600), g.BandTop + 2}, roAddTab, 209100, ValueNotSet},
+      {"the text column below the band", {g.TextStart + g.Px(3600), g.BandBottom + 3}, roTextColumn, 209100,
+       ValueNotSet},
+      {"the left margin, right of the selector", {(std::max(g.PageLeft, 24) + g.TextStart - 3) / 2, g.BandTop + 2},
+       roLeftMarginBand, 260, 0},
+      {"the first-line box", {g.TextStart + g.Px(1080), 4}, roFirstIndent, 9000, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(RulerHitTest(Model().Snapshot(), c.At).Op, c.Op);
+    Host.Commands.clear();
+    Host.CommandsWithArg.clear();
+    Send(QEvent::MouseButtonDblClick, c.At, Qt::LeftButton, Qt::LeftButton);
+    if (c.Command == 209100) {
+      EXPECT_TRUE(Host.Commands.empty());
+      EXPECT_EQ(Host.CommandsWithArg, (std::vector<std::pair<int32_t, int32_t>>{{c.Command, c.Arg}}));
+    } else {
+      EXPECT_EQ(Host.Commands, std::vector<int32_t>{c.Command});
+      EXPECT_TRUE(Host.CommandsWithArg.empty());
+    }
+  }
+}
+
+TEST_F(RulerDragTest, AFrozenRulerKeepsItsPictureButFollowsTheScrolling) {
+  const TRulerSnapshot before = Model().Snapshot();
+  TFormatParagraphsParams params;
+  Doc().GetSelectedParagraphs(params.Range);
+  ClearParFormatAttrs(params.Delta);
+  params.Delta[paRightIndent] = 720;
+  Model().Frozen = true;
+  Doc().ExecuteOperation(okFormatParagraphs, params);
+  TDocumentView& view = Form->View();
+  view.ScrollTo({view.ScrollPos.X + 30, view.ScrollPos.Y});
+  ASSERT_FALSE(view.ScrollPos == before.Scroll) << "the view must be able to scroll";
+  EXPECT_FALSE(Model().UpdateFromDocument());
+  EXPECT_EQ(Model().Snapshot().Current, before.Current);
+  EXPECT_EQ(Model().Snapshot().Scroll, view.ScrollPos);
+  // A drag's end while frozen takes no picture either; thawed, the next refresh shows the change.
+  Model().Cancel();
+  EXPECT_EQ(Model().Snapshot().Current[paRightIndent], before.Current[paRightIndent]);
+  Model().Frozen = false;
+  EXPECT_TRUE(Model().UpdateFromDocument());
+  EXPECT_EQ(Model().Snapshot().Current[paRightIndent], 720);
 }
 
 }  // namespace

@@ -91,4 +91,42 @@ TEST(CommandLine, SwitchValues) {
   EXPECT_EQ(session.GetSwitchValue(swSessionName, ""), "Work") << "a text value is no path";
 }
 
+TEST(CommandLine, HelpIsAskedOnlyBySwitchWords) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Params;
+    bool Help;
+  };
+  const std::vector<TCase> cases = {
+      {"double hyphen", {"--help"}, true},
+      {"single hyphen, any case", {"a.rtf", "-HELP"}, true},
+      {"short forms", {"-h"}, true},
+      {"question mark", {"-?"}, true},
+      {"after the end of the switches it is a file", {"--", "--help"}, false},
+      {"as a switch's value it is the value", {"-sn", "--help"}, false},
+      {"a slash word is a path", {"/h"}, false},
+      {"a longer name is another switch", {"-helpme"}, false},
+      {"nothing", {}, false},
+  };
+  for (const TCase& c : cases) {
+    TCommandLine cl;
+    cl.Parse(c.Params, "/start");
+    EXPECT_EQ(cl.AsksForHelp(), c.Help) << c.Name;
+  }
+  TCommandLine again;
+  again.Parse({"-h"}, "/start");
+  again.Parse({"a.rtf"}, "/start");
+  EXPECT_FALSE(again.AsksForHelp()) << "a new parse forgets the old request";
+}
+
+TEST(CommandLine, UsageNamesEverySwitchInBothForms) {
+  const std::string usage = CommandLineUsage("quillmar");
+  EXPECT_EQ(usage.rfind("Usage: quillmar ", 0), 0u) << usage;
+  for (int i = 0; i < CommandLineSwitchCount; ++i)
+    EXPECT_NE(usage.find(std::string("-") + SwitchShortNames[i] + ", -" + SwitchLongNames[i]), std::string::npos)
+        << SwitchLongNames[i];
+  EXPECT_NE(usage.find("--help"), std::string::npos);
+  for (unsigned char ch : usage) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << int(ch);
+}
+
 }  // namespace
