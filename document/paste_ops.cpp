@@ -185,6 +185,7 @@ bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOper
     copy.Format = rtf ? RtfDocFormat : FirstTextDocFormat;
     // Damaged rich text: what could be read goes in, and the user is told what was wrong.
     if (result == TLoadResult::Damaged && s.ShowMessage) s.ShowMessage(MsgBadDocument, error, false);
+    if (copy.HasState(dsCharsReplaced)) source.ReportReplacedChars();
     data.ParMarkCount = rtf ? FinishedParagraphCount(copy) : copy.GetParagraphCount() - 1;
     ImportDocumentText(doc, copy, data.ParMarkCount, op, data.Text);
     data.Tagged = rtf;

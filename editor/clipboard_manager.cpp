@@ -334,10 +334,18 @@ std::optional<std::string> TClipboardManager::ReadText(int32_t format) {
   if (!data) return std::nullopt;
   if (format == cfRichText) return data;
   ReadLocale();
-  std::string bytes = codepage::FromUtf8(*data, TextCodePage_);
   // Plain text ends at its first zero, as the system's text always has.
-  if (const size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+  std::string_view utf8(*data);
+  if (const size_t zero = utf8.find('\0'); zero != std::string_view::npos) utf8 = utf8.substr(0, zero);
+  bool lossless = true;
+  std::string bytes = codepage::FromUtf8(utf8, TextCodePage_, '?', &lossless);
+  if (!lossless) ReportReplacedChars();
   return bytes;
+}
+
+void TClipboardManager::ReportReplacedChars() {
+  if (const auto& beep = EditEnvironment().MessageBeep) beep();
+  ShowStatusMessage(LoadMsg(MsgPasteCharsReplaced));
 }
 
 std::unique_ptr<TDocObject> TClipboardManager::ReadPicture(TDocument& doc, int32_t format) {
