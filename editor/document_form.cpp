@@ -31,6 +31,7 @@
 #include "foundation/options.h"
 #include "formats/document_load.h"
 #include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/clipboard_qt.h"
 #include "platform/qt/key_map_qt.h"
@@ -42,9 +43,6 @@ constexpr int32_t CmdNextPage = 4226;
 constexpr int32_t SmallChange = 16;
 constexpr int CloseQueryNameWidth = 350;
 
-QString FromMessage(const std::string& text) {
-  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
-}
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 uint8_t KeysOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
@@ -393,7 +391,7 @@ void TDocumentForm::SetupPageButtons() {
     } else {
       button->setArrowType(command == CmdPreviousPage ? Qt::UpArrow : Qt::DownArrow);
     }
-    button->setToolTip(FromMessage(Host_.CommandHint(command)));
+    button->setToolTip(FromAnsi(Host_.CommandHint(command)));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
   }
@@ -523,7 +521,7 @@ void TDocumentForm::VerThumbTrack(int32_t position) {
   if (text == PageHint_.Text) return;
   PageHint_.Text = text;
   QLabel* hint = PageHint_.Window;
-  hint->setText(FromMessage(text));
+  hint->setText(FromAnsi(text));
   hint->setFixedHeight(hint->heightForWidth(docform::HintWidth));
   const QPoint topRight = TextView_->mapToGlobal(QPoint(TextView_->width(), 0));
   hint->move(std::max(0, topRight.x() - docform::HintWidth), topRight.y());
