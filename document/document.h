@@ -75,7 +75,7 @@ struct TDocumentEnvironment {
   // Plays the sound of a program event (evDelete, ...); none without the events manager.
   std::function<void(int32_t event)> FireEvent = [](int32_t) {};
   // Whether the collecting clipboard holds nothing to paste.
-  std::function<bool()> ClippyBankIsEmpty = [] { return true; };
+  std::function<bool()> PiggyBankIsEmpty = [] { return true; };
 };
 TDocumentEnvironment& DocumentEnvironment();
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "document/par_point.h"
-#include "document/clippy_bank_paste.h"
+#include "document/piggy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -241,11 +241,11 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
 }
 
 // The Zevara Vido belongs to the program around the engine.
-void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
-  if (const auto& paste = ClippyBankPasteHook()) paste(doc, update, op);
+void PastePiggyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  if (const auto& paste = PiggyBankPasteHook()) paste(doc, update, op);
 }
 
-std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)>& ClippyBankPasteHook() {
+std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)>& PiggyBankPasteHook() {
   static std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)> hook;
   return hook;
 }

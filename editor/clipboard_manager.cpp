@@ -4,7 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "document/clippy_bank_paste.h"
+#include "document/piggy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -429,7 +429,7 @@ TPiggyBank& TClipboardManager::GetPiggyBank() {
 bool TClipboardManager::QueryExit() {
   if (PiggyBank_ && !PiggyBank_->IsEmpty()) {
     ShowPiggyBank(*PiggyBank_);
-    switch (Boxes_.Show(LoadMsg(MsgClippyBankNotEmpty), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+    switch (Boxes_.Show(LoadMsg(MsgPiggyBankNotEmpty), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
       case TMsgAnswer::Yes:
         if (!SaveDocument(PiggyBank_->Document())) return false;
         break;
@@ -464,15 +464,15 @@ void InstallClipboardHooks(TClipboardManager* m) {
   TDocumentEnvironment& denv = DocumentEnvironment();
   if (!m) {
     s.Clipboard = [] { return static_cast<IPasteSource*>(nullptr); };
-    ClippyBankPasteHook() = nullptr;
+    PiggyBankPasteHook() = nullptr;
     env.CopyResultText = nullptr;
     env.CopyRangeToClipboard = nullptr;
     env.ClipboardLanguage = [] { return 0; };
-    denv.ClippyBankIsEmpty = [] { return true; };
+    denv.PiggyBankIsEmpty = [] { return true; };
     return;
   }
   s.Clipboard = [m] { return static_cast<IPasteSource*>(m); };
-  ClippyBankPasteHook() = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  PiggyBankPasteHook() = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
     if (m->HasPiggyBank() && &m->GetPiggyBank().Document() != &doc) m->GetPiggyBank().PasteInto(doc, op, update);
   };
   env.CopyResultText = [m](const std::string& text) { return m->SetText(text, true); };
@@ -485,5 +485,5 @@ void InstallClipboardHooks(TClipboardManager* m) {
     }
   };
   env.ClipboardLanguage = [m] { return int32_t(m->GetTextLocale()); };
-  denv.ClippyBankIsEmpty = [m] { return !m->HasPiggyBank() || m->GetPiggyBank().IsEmpty(); };
+  denv.PiggyBankIsEmpty = [m] { return !m->HasPiggyBank() || m->GetPiggyBank().IsEmpty(); };
 }

@@ -47,7 +47,7 @@ inline constexpr int64_t MaxPasteDataBytes = int64_t(256) << 20;
 inline constexpr int64_t LargeClipboardBytes = 131072;
 
 // Messages of the manager.
-inline constexpr int32_t MsgClippyBankNotEmpty = 985;
+inline constexpr int32_t MsgPiggyBankNotEmpty = 985;
 inline constexpr int32_t MsgLargeClipboard = 2580;
 inline constexpr int32_t MsgEncryptedOnClipboard = 3040;
 inline constexpr int32_t MsgPasteTooLarge = 465;

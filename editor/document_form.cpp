@@ -24,6 +24,7 @@
 
 #include "document/document.h"
 #include "document/pagination.h"
+#include "editor/command_ids.h"
 #include "editor/ruler_widget.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
@@ -38,8 +39,6 @@
 #include "platform/qt/view_host_qt.h"
 
 namespace {
-constexpr int32_t CmdPreviousPage = 4225;
-constexpr int32_t CmdNextPage = 4226;
 constexpr int32_t SmallChange = 16;
 constexpr int CloseQueryNameWidth = 350;
 
@@ -298,8 +297,8 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
     const QPoint g = PagePanel_->mapToGlobal(p);
     Host_.PopupMenu({"DOCUMENTMENU"}, {g.x(), g.y()});
   });
-  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdPreviousPage); });
-  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdNextPage); });
+  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::SCROLLPAGEUP); });
+  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::SCROLLPAGEDOWN); });
   SetupPageButtons();
   StateConnection_ = connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
     if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) Activated();
@@ -381,7 +380,7 @@ void TDocumentForm::UpdateScrollPageSizes() {
 }
 
 void TDocumentForm::SetupPageButtons() {
-  for (auto [button, command] : {std::pair{PageUp_, CmdPreviousPage}, std::pair{PageDown_, CmdNextPage}}) {
+  for (auto [button, command] : {std::pair{PageUp_, cmd::SCROLLPAGEUP}, std::pair{PageDown_, cmd::SCROLLPAGEDOWN}}) {
     const TImageData image = Host_.CommandImage(command);
     if (image.Width > 0 && image.Height > 0) {
       // The button shows the 10 x 10 pixels that start at 3,3 of the 16 x 16 image.
@@ -389,7 +388,7 @@ void TDocumentForm::SetupPageButtons() {
       button->setIcon(QIcon(QPixmap::fromImage(whole.copy(3, 3, 10, 10))));
       button->setIconSize(QSize(10, 10));
     } else {
-      button->setArrowType(command == CmdPreviousPage ? Qt::UpArrow : Qt::DownArrow);
+      button->setArrowType(command == cmd::SCROLLPAGEUP ? Qt::UpArrow : Qt::DownArrow);
     }
     button->setToolTip(FromAnsi(Host_.CommandHint(command)));
     button->setFocusPolicy(Qt::NoFocus);

@@ -9,8 +9,8 @@
 #include "document/document.h"
 #include "document/undo.h"
 #include "editor/clipboard_manager.h"
+#include "editor/command_ids.h"
 #include "foundation/options.h"
-#include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {
@@ -55,7 +55,7 @@ TEST(ClipboardEndToEnd, CopyAndPasteGoThroughTheSystemClipboardWithTheirFormats)
   EXPECT_TRUE(app.Messages().empty());
 }
 
-TEST(ClipboardEndToEnd, TheZevaraVidoCollectsThreeSelectionsAndPastesThemAsOneStep) {
+TEST(ClipboardEndToEnd, ThePiggyBankCollectsThreeSelectionsAndPastesThemAsOneStep) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(file));

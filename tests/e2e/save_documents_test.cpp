@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "document/document.h"
+#include "editor/command_ids.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "platform/file_system.h"
-#include "shell/command_ids.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

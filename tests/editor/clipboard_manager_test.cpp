@@ -323,7 +323,7 @@ TEST_F(ClipboardManagerTest, ExitQuestionsAskOnlyForOurOwnLargeOrEncryptedData) 
   }
 }
 
-TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyZevaraVidoOnly) {
+TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
   Clip.Clear();
   Boxes.Answer = TMsgAnswer::Cancel;
   int shown = 0;
@@ -337,7 +337,7 @@ TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyZevaraVidoOnly) {
   r.End.Pos = 4;
   ASSERT_TRUE(Manager.GetPiggyBank().Append(form->Document(), r));
   EXPECT_FALSE(Manager.QueryExit());
-  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{LoadMsg(MsgClippyBankNotEmpty)});
+  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{LoadMsg(MsgPiggyBankNotEmpty)});
   EXPECT_EQ(shown, 1);
   // Yes saves it; a failed save keeps the program open.
   Boxes.Answer = TMsgAnswer::Yes;
