@@ -100,7 +100,7 @@ void RunEngineRoutine(TDocument& doc, TOperationKind kind, const TOperationParam
       const auto& p = std::get<TPasteParams>(v);
       return Paste(doc, p.PlainOnly, p.FormatChoice, u, op);
     }
-    case okPasteClippyBank: return PasteClippyBank(doc, u, op);
+    case okPasteClippyBank: return PastePiggyBank(doc, u, op);
     case okDeleteText: {
       const auto& p = std::get<TDeleteTextParams>(v);
       return DeleteRange(doc, p.Start, p.End, p.Flags, u, op);
@@ -238,7 +238,7 @@ void ExecuteCompoundOperation(TDocument& doc, int32_t nameCode, const TCompoundB
 void TDocument::ExecuteOperation(TOperationKind kind, const TOperationParams& params) {
   if (kind >= OperationKindCount || params.Value.index() != KindParams[kind])
     throw std::invalid_argument("operation parameters of another kind");
-  if (kind == okPasteClippyBank && DocumentEnvironment().ClippyBankIsEmpty()) return;
+  if (kind == okPasteClippyBank && DocumentEnvironment().PiggyBankIsEmpty()) return;
 
   TUpdateBracket bracket(*this);
   SetState(dsOperationCommitted, false);

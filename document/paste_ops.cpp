@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "document/par_point.h"
-#include "document/clippy_bank_paste.h"
+#include "document/piggy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -185,6 +185,7 @@ bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOper
     copy.Format = rtf ? RtfDocFormat : FirstTextDocFormat;
     // Damaged rich text: what could be read goes in, and the user is told what was wrong.
     if (result == TLoadResult::Damaged && s.ShowMessage) s.ShowMessage(MsgBadDocument, error, false);
+    if (copy.HasState(dsCharsReplaced)) source.ReportReplacedChars();
     data.ParMarkCount = rtf ? FinishedParagraphCount(copy) : copy.GetParagraphCount() - 1;
     ImportDocumentText(doc, copy, data.ParMarkCount, op, data.Text);
     data.Tagged = rtf;
@@ -240,11 +241,11 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
 }
 
 // The Zevara Vido belongs to the program around the engine.
-void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
-  if (const auto& paste = ClippyBankPasteHook()) paste(doc, update, op);
+void PastePiggyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  if (const auto& paste = PiggyBankPasteHook()) paste(doc, update, op);
 }
 
-std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)>& ClippyBankPasteHook() {
+std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)>& PiggyBankPasteHook() {
   static std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)> hook;
   return hook;
 }

@@ -46,4 +46,6 @@ class IPasteSource {
   virtual std::optional<std::string> ReadText(int32_t format) = 0;
   // A picture format as a picture for Doc, sized in twips; null when it cannot be read.
   virtual std::unique_ptr<TDocObject> ReadPicture(TDocument& doc, int32_t format) = 0;
+  // The text read had characters that no code page holds, which went in as "?": the user is told.
+  virtual void ReportReplacedChars() {}
 };

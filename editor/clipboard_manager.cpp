@@ -4,7 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "document/clippy_bank_paste.h"
+#include "document/piggy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -334,10 +334,18 @@ std::optional<std::string> TClipboardManager::ReadText(int32_t format) {
   if (!data) return std::nullopt;
   if (format == cfRichText) return data;
   ReadLocale();
-  std::string bytes = codepage::FromUtf8(*data, TextCodePage_);
   // Plain text ends at its first zero, as the system's text always has.
-  if (const size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+  std::string_view utf8(*data);
+  if (const size_t zero = utf8.find('\0'); zero != std::string_view::npos) utf8 = utf8.substr(0, zero);
+  bool lossless = true;
+  std::string bytes = codepage::FromUtf8(utf8, TextCodePage_, '?', &lossless);
+  if (!lossless) ReportReplacedChars();
   return bytes;
+}
+
+void TClipboardManager::ReportReplacedChars() {
+  if (const auto& beep = EditEnvironment().MessageBeep) beep();
+  ShowStatusMessage(LoadMsg(MsgPasteCharsReplaced));
 }
 
 std::unique_ptr<TDocObject> TClipboardManager::ReadPicture(TDocument& doc, int32_t format) {
@@ -421,7 +429,7 @@ TPiggyBank& TClipboardManager::GetPiggyBank() {
 bool TClipboardManager::QueryExit() {
   if (PiggyBank_ && !PiggyBank_->IsEmpty()) {
     ShowPiggyBank(*PiggyBank_);
-    switch (Boxes_.Show(LoadMsg(MsgClippyBankNotEmpty), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+    switch (Boxes_.Show(LoadMsg(MsgPiggyBankNotEmpty), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
       case TMsgAnswer::Yes:
         if (!SaveDocument(PiggyBank_->Document())) return false;
         break;
@@ -456,15 +464,15 @@ void InstallClipboardHooks(TClipboardManager* m) {
   TDocumentEnvironment& denv = DocumentEnvironment();
   if (!m) {
     s.Clipboard = [] { return static_cast<IPasteSource*>(nullptr); };
-    ClippyBankPasteHook() = nullptr;
+    PiggyBankPasteHook() = nullptr;
     env.CopyResultText = nullptr;
     env.CopyRangeToClipboard = nullptr;
     env.ClipboardLanguage = [] { return 0; };
-    denv.ClippyBankIsEmpty = [] { return true; };
+    denv.PiggyBankIsEmpty = [] { return true; };
     return;
   }
   s.Clipboard = [m] { return static_cast<IPasteSource*>(m); };
-  ClippyBankPasteHook() = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  PiggyBankPasteHook() = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
     if (m->HasPiggyBank() && &m->GetPiggyBank().Document() != &doc) m->GetPiggyBank().PasteInto(doc, op, update);
   };
   env.CopyResultText = [m](const std::string& text) { return m->SetText(text, true); };
@@ -477,5 +485,5 @@ void InstallClipboardHooks(TClipboardManager* m) {
     }
   };
   env.ClipboardLanguage = [m] { return int32_t(m->GetTextLocale()); };
-  denv.ClippyBankIsEmpty = [m] { return !m->HasPiggyBank() || m->GetPiggyBank().IsEmpty(); };
+  denv.PiggyBankIsEmpty = [m] { return !m->HasPiggyBank() || m->GetPiggyBank().IsEmpty(); };
 }

@@ -47,11 +47,12 @@ inline constexpr int64_t MaxPasteDataBytes = int64_t(256) << 20;
 inline constexpr int64_t LargeClipboardBytes = 131072;
 
 // Messages of the manager.
-inline constexpr int32_t MsgClippyBankNotEmpty = 985;
+inline constexpr int32_t MsgPiggyBankNotEmpty = 985;
 inline constexpr int32_t MsgLargeClipboard = 2580;
 inline constexpr int32_t MsgEncryptedOnClipboard = 3040;
 inline constexpr int32_t MsgPasteTooLarge = 465;
 inline constexpr int32_t MsgPastePictureUnreadable = 466;
+inline constexpr int32_t MsgPasteCharsReplaced = 468;
 
 class TClipboardManager : public IPasteSource {
  public:
@@ -83,6 +84,8 @@ class TClipboardManager : public IPasteSource {
   uint32_t GetTextLocale() const override;
   std::optional<std::string> ReadText(int32_t format) override;
   std::unique_ptr<TDocObject> ReadPicture(TDocument& doc, int32_t format) override;
+  // A beep and message 468 on the status bar.
+  void ReportReplacedChars() override;
   // The local files of a dropped file list, made absolute.
   std::vector<std::string> FileList() const;
 
@@ -104,6 +107,8 @@ class TClipboardManager : public IPasteSource {
   // What the exit questions need of the program around: showing the Zevara Vido and saving it.
   std::function<void(TPiggyBank&)> ShowPiggyBank = [](TPiggyBank&) {};
   std::function<bool(TDocument&)> SaveDocument = [](TDocument&) { return false; };
+  // The main window's status bar, for what a paste has to say in passing.
+  std::function<void(const std::string&)> ShowStatusMessage = [](const std::string&) {};
 
   // Data larger than this is not pasted.
   int64_t MaxDataBytes = MaxPasteDataBytes;

@@ -25,6 +25,7 @@
 
 #include "document/document.h"
 #include "document/pagination.h"
+#include "editor/command_ids.h"
 #include "editor/ruler_widget.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
@@ -32,20 +33,16 @@
 #include "foundation/options.h"
 #include "formats/document_load.h"
 #include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/clipboard_qt.h"
 #include "platform/qt/key_map_qt.h"
 #include "platform/qt/view_host_qt.h"
 
 namespace {
-constexpr int32_t CmdPreviousPage = 4225;
-constexpr int32_t CmdNextPage = 4226;
 constexpr int32_t SmallChange = 16;
 constexpr int CloseQueryNameWidth = 350;
 
-QString FromMessage(const std::string& text) {
-  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
-}
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 uint8_t KeysOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
@@ -301,8 +298,8 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
     const QPoint g = PagePanel_->mapToGlobal(p);
     Host_.PopupMenu({"DOCUMENTMENU"}, {g.x(), g.y()});
   });
-  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdPreviousPage); });
-  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(CmdNextPage); });
+  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::SCROLLPAGEUP); });
+  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::SCROLLPAGEDOWN); });
   SetupPageButtons();
   StateConnection_ = connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
     if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) Activated();
@@ -384,7 +381,7 @@ void TDocumentForm::UpdateScrollPageSizes() {
 }
 
 void TDocumentForm::SetupPageButtons() {
-  for (auto [button, command] : {std::pair{PageUp_, CmdPreviousPage}, std::pair{PageDown_, CmdNextPage}}) {
+  for (auto [button, command] : {std::pair{PageUp_, cmd::SCROLLPAGEUP}, std::pair{PageDown_, cmd::SCROLLPAGEDOWN}}) {
     const TImageData image = Host_.CommandImage(command);
     if (image.Width > 0 && image.Height > 0) {
       // The button shows the 10 x 10 pixels that start at 3,3 of the 16 x 16 image.
@@ -392,9 +389,9 @@ void TDocumentForm::SetupPageButtons() {
       button->setIcon(QIcon(QPixmap::fromImage(whole.copy(3, 3, 10, 10))));
       button->setIconSize(QSize(10, 10));
     } else {
-      button->setArrowType(command == CmdPreviousPage ? Qt::UpArrow : Qt::DownArrow);
+      button->setArrowType(command == cmd::SCROLLPAGEUP ? Qt::UpArrow : Qt::DownArrow);
     }
-    button->setToolTip(FromMessage(Host_.CommandHint(command)));
+    button->setToolTip(FromAnsi(Host_.CommandHint(command)));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
   }
@@ -533,7 +530,7 @@ void TDocumentForm::VerThumbTrack(int32_t position) {
   if (text == PageHint_.Text) return;
   PageHint_.Text = text;
   QLabel* hint = PageHint_.Window;
-  hint->setText(FromMessage(text));
+  hint->setText(FromAnsi(text));
   hint->setFixedHeight(hint->heightForWidth(docform::HintWidth));
   const QPoint topRight = TextView_->mapToGlobal(QPoint(TextView_->width(), 0));
   hint->move(std::max(0, topRight.x() - docform::HintWidth), topRight.y());

@@ -9,11 +9,11 @@
 #include "document/document.h"
 #include "document/insert_ops.h"
 #include "editor/clipboard_manager.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 
 namespace {
 
-constexpr int32_t CmdPaste = 3360;
 
 // The data object is the clipboard manager's only while one drag message is handled.
 class TDropSource {
@@ -83,7 +83,7 @@ bool TDocumentForm::Drop(const IMimeSource& data, int32_t x, int32_t y, uint8_t 
     doc.ClearSelection();
     if (pasteable) {
       // The paste command reads the dropped data while the source is set.
-      dropped = Host_.ExecuteCommand(CmdPaste);
+      dropped = Host_.ExecuteCommand(cmd::PASTE);
     } else if (!files.empty()) {
       // Files go into the document as pictures or as documents, never as their names.
       for (const std::string& file : files) {

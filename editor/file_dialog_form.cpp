@@ -5,20 +5,16 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 namespace {
-
-QString ProgramText(const std::string& text) {
-  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
-}
 
 // Qt reads a filter's patterns from the parentheses at the end of its text: the name keeps its
 // own when they are exactly the patterns, else they are added.
 QString QtFilterOf(const TFileFilter& f) {
   QStringList patterns;
   for (const std::string& p : f.Patterns) patterns << QString::fromStdString(p);
-  const QString name = ProgramText(f.Name);
+  const QString name = FromAnsi(f.Name);
   const QString spaced = patterns.join(' '), listed = patterns.join(';');
   if (name.endsWith("(" + spaced + ")") || name.endsWith("(" + listed + ")")) {
     if (name.endsWith("(" + spaced + ")")) return name;
@@ -36,7 +32,7 @@ QString NamePart(const std::string& fileName) {
 
 TFileDialogForm::TFileDialogForm(TExOpenDialog& model, QWidget* parent) : QFileDialog(parent), Model_(model) {
   setOption(QFileDialog::DontUseNativeDialog, true);
-  setWindowTitle(ProgramText(model.Title));
+  setWindowTitle(FromAnsi(model.Title));
   const bool save = model.Kind() == TFileDialogKind::Save;
   setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)
@@ -58,7 +54,7 @@ TFileDialogForm::TFileDialogForm(TExOpenDialog& model, QWidget* parent) : QFileD
 
   // The row of the recent folders goes under the file-type row: the label in the labels'
   // column, the drop-down as wide as the name box above it.
-  FoldersLabel_ = new QLabel(ProgramText(TExOpenDialog::FoldersLabelText()), this);
+  FoldersLabel_ = new QLabel(FromAnsi(TExOpenDialog::FoldersLabelText()), this);
   FoldersLabel_->setObjectName("foldersLabel");
   FolderCombo_ = new QComboBox(this);
   FolderCombo_->setObjectName("folderCombo");

@@ -17,19 +17,16 @@
 
 #include "foundation/languages.h"
 #include "foundation/messages.h"
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 namespace {
 
 // The boxes hold what the user typed; the model works in the system's code page, as the
 // document text does.
-QString FromAnsi(const std::string& s) { return QString::fromStdString(codepage::ToUtf8(s, SystemCodePage)); }
-std::string ToAnsi(const QString& s) { return codepage::FromUtf8(s.toStdString(), SystemCodePage); }
-
 void FillHistory(QComboBox* box, const std::vector<std::string>& history, const std::string& text) {
   box->clear();
-  for (const std::string& entry : history) box->addItem(FromAnsi(entry));
-  box->setEditText(FromAnsi(text));
+  for (const std::string& entry : history) box->addItem(FromAnsi(entry, SystemCodePage));
+  box->setEditText(FromAnsi(text, SystemCodePage));
 }
 
 }  // namespace
@@ -162,8 +159,8 @@ void TFindReplaceForm::FillControls() {
 }
 
 void TFindReplaceForm::TakeControls() {
-  Model_.FindText = ToAnsi(FindBox_->currentText());
-  Model_.ReplaceText = ToAnsi(ReplaceBox_->currentText());
+  Model_.FindText = ToAnsi(FindBox_->currentText(), SystemCodePage);
+  Model_.ReplaceText = ToAnsi(ReplaceBox_->currentText(), SystemCodePage);
   uint8_t flags = 0;
   if (CaseBox_->isChecked()) flags |= sfCaseSensitive;
   if (WholeWordsBox_->isChecked()) flags |= sfWholeWords;

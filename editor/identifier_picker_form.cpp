@@ -14,14 +14,12 @@
 #include "document/identifier_picker.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 namespace {
 
 constexpr int VisibleItems = 7;
 constexpr int32_t MsgFunctionDescriptions = 7280;  // + code
-
-QString FromAnsi(const std::string& s) { return QString::fromStdString(codepage::ToUtf8(s, 1252)); }
 
 QFont BoldFont(QFont f) {
   f.setBold(true);

@@ -19,17 +19,13 @@
 #include "foundation/languages.h"
 #include "foundation/options.h"
 #include "foundation/qt/glass_form.h"
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 namespace {
 
 constexpr int SpecialRowHeight = 16;
 constexpr int SymbolColumnWidth = 50;
 constexpr int HotKeyColumn = 280;
-
-QString FromCp1252(const std::string& text) {
-  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
-}
 
 // A row of the special list: the symbol centred in the first column, its name, its hot key.
 class TSpecialSymbolDelegate : public QStyledItemDelegate {
@@ -50,10 +46,10 @@ class TSpecialSymbolDelegate : public QStyledItemDelegate {
     symbolFont.setPixelSize(SpecialRowHeight - 2);
     p->setFont(symbolFont);
     p->drawText(QRect(r.left(), r.top(), SymbolColumnWidth, r.height()), Qt::AlignCenter,
-                FromCp1252(std::string(1, symbols[size_t(row)].Symbol)));
+                FromAnsi(std::string(1, symbols[size_t(row)].Symbol)));
     p->setFont(option.font);
     p->drawText(QRect(r.left() + SymbolColumnWidth, r.top(), HotKeyColumn - SymbolColumnWidth, r.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, FromCp1252(symbols[size_t(row)].Name));
+                Qt::AlignLeft | Qt::AlignVCenter, FromAnsi(symbols[size_t(row)].Name));
     p->drawText(QRect(r.left() + HotKeyColumn, r.top(), std::max(0, r.width() - HotKeyColumn), r.height()),
                 Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(Model_.HotKeyTextOf(row)));
     p->restore();
@@ -150,7 +146,7 @@ void TInsertSymbolForm::Load(const TInsertSymbolFormState& state) {
   LanguageBox_->clear();
   if (const TLanguageManager* languages = GetLanguageManager())
     for (const TLanguageManager::TEntry& e : languages->GetLanguages())
-      LanguageBox_->addItem(FromCp1252(e.Name), int(e.LangId));
+      LanguageBox_->addItem(FromAnsi(e.Name), int(e.LangId));
   SpecialList_->clear();
   for (size_t i = 0; i < Model_.SpecialSymbols().size(); ++i) SpecialList_->addItem(QString());
   Updating_ = false;

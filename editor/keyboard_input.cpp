@@ -18,6 +18,7 @@
 #include "document/styles.h"
 #include "document/tags.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/hit_test.h"
 #include "foundation/font_manager.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-constexpr int32_t CmdMouseToolOff = 700;
-constexpr int32_t CmdHideAll = 7000;
-constexpr int32_t CmdPreview = 290;
 constexpr int32_t NoColumn = int32_t(0x80000000u);
 
 namespace ev {
@@ -212,11 +210,11 @@ bool TDocumentForm::KeyDown(const TKeyInput& key) {
     if (Flags & (dffTextDrag | dffDragSelecting | dffRectSelecting | dffPictureResize | dffHandDrag))
       CancelMode();
     else if (Host_.MouseTool() != mtNone)
-      Host_.ExecuteCommand(CmdMouseToolOff);
+      Host_.ExecuteCommand(cmd::MouseToolNone);
     else if (Host_.HideAll())
-      Host_.ExecuteCommand(CmdHideAll);
+      Host_.ExecuteCommand(cmd::HIDEALL);
     else if (doc.InPreviewMode())
-      Host_.ExecuteCommand(CmdPreview);
+      Host_.ExecuteCommand(cmd::PREVIEW);
     UpdateCaretWanted();
     return true;
   }

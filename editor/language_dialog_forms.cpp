@@ -7,12 +7,9 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 namespace {
-
-// The program's texts are Windows-1252.
-QString FromAnsi(const std::string& s) { return QString::fromStdString(codepage::ToUtf8(s, 1252)); }
 
 void CentreOnScreen(QWidget& form) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {

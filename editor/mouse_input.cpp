@@ -16,6 +16,7 @@
 #include "document/par_line.h"
 #include "document/paragraph.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/hit_test.h"
 #include "foundation/file_utils.h"
@@ -27,14 +28,6 @@
 
 namespace {
 
-constexpr int32_t CmdUndo = 3840;
-constexpr int32_t CmdMouseToolOff = 700;
-constexpr int32_t CmdPageSettings = 260;
-constexpr int32_t CmdPictureFormat = 15000;
-constexpr int32_t CmdZoomIn = 6196;
-constexpr int32_t CmdZoomOut = 6195;
-constexpr int32_t CmdHighlight = 12500;
-constexpr int32_t CmdFontColor = 12520;
 constexpr int32_t SmallChange = 16;
 constexpr int32_t AutoScrollInterval = 15;  // ms
 constexpr uint8_t TextDropFlags = 34;
@@ -150,7 +143,7 @@ void TDocumentForm::MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, 
     return;
   }
   if (hit.Zone == hzNoPage) {
-    Host_.ExecuteCommand(CmdPageSettings);
+    Host_.ExecuteCommand(cmd::PAGESETTINGS);
     return;
   }
   if (hit.Zone == hzSelectionBar) {
@@ -163,7 +156,7 @@ void TDocumentForm::MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, 
   if (hit.OnObject) {
     const TTextPosition o = hit.HitChar;
     if (!(doc.IsObjectSelected() && SamePlace(doc.Selection.Start, o))) SelectRange(o, At(o.Par, o.Pos + 1), true);
-    Host_.ExecuteCommand(CmdPictureFormat);
+    Host_.ExecuteCommand(cmd::PictureFormat);
     return;
   }
   TTextPosition p = hit.CharPos;
@@ -187,7 +180,7 @@ void TDocumentForm::MouseWheel(int32_t delta, uint8_t keys) {
   if (mods == ksCtrl) {
     // One zoom step for each whole notch gathered, however many it holds.
     const int32_t notches = ZoomWheel_.Add(delta);
-    if (notches != 0) Host_.ExecuteCommand(notches > 0 ? CmdZoomIn : CmdZoomOut);
+    if (notches != 0) Host_.ExecuteCommand(notches > 0 ? cmd::ZoomIn : cmd::ZoomOut);
     return;
   }
   if (mods != 0 && mods != ksShift) return;
@@ -207,7 +200,7 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
   if (doc.HasState(dsClickTypeDone)) {
     TStateGuard guard(doc);
     guard.Include(dsNoScrollToCaret);
-    Host_.ExecuteCommand(CmdUndo);
+    Host_.ExecuteCommand(cmd::UNDO);
     doc.SetState(dsClickTypeDone, false);
   }
   const uint8_t tool = Host_.MouseTool();
@@ -227,7 +220,7 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
     TCharFormatAttrs picked;
     doc.GetCharFormatAt(hit.Pos, picked);
     Host_.PickFormat(picked);
-    Host_.ExecuteCommand(CmdMouseToolOff);
+    Host_.ExecuteCommand(cmd::MouseToolNone);
     return;
   }
 
@@ -773,7 +766,7 @@ void TDocumentForm::ApplyMouseTool() {
     case mtFontColor: {
       const bool highlight = Host_.MouseTool() == mtHighlight;
       doc.NextUndoNameCode = highlight ? 205 : 207;
-      Host_.ExecuteCommand(highlight ? CmdHighlight : CmdFontColor);
+      Host_.ExecuteCommand(highlight ? cmd::ApplyHighlight : cmd::ApplyFontColor);
       doc.NextUndoNameCode = -1;
       if (doc.HasSelection()) View_->MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
       break;
@@ -801,11 +794,11 @@ void TDocumentForm::RightDown(int32_t x, int32_t y, uint8_t keys) {
   const uint8_t tool = Host_.MouseTool();
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, false, keys);
   if (tool == mtFormatPicker) {
-    Host_.ExecuteCommand(CmdMouseToolOff);
+    Host_.ExecuteCommand(cmd::MouseToolNone);
     return;
   }
   CancelMode();
-  if (tool == mtEasyHand) Host_.ExecuteCommand(CmdMouseToolOff);
+  if (tool == mtEasyHand) Host_.ExecuteCommand(cmd::MouseToolNone);
   TextView().setFocus();
   const THitTestInfo hit = HitTest(*View_, x, y);
   const QPoint g = TextView().viewport()->mapToGlobal(QPoint(x, y));

@@ -18,16 +18,12 @@
 #include "foundation/measurements.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 #include "platform/message_box.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/view_host_qt.h"
 
 namespace {
-
-QString FromCp1252(const std::string& text) {
-  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
-}
 
 TPoint PointOf(const QMouseEvent* e) {
   return {int32_t(std::floor(e->position().x())), int32_t(std::floor(e->position().y()))};
@@ -244,7 +240,7 @@ void TStraightEdge::ShowGuide(int32_t x) {
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     Hint_->setPalette(pal);
   }
-  Hint_->setText(FromCp1252(FormatValue(value)));
+  Hint_->setText(FromAnsi(FormatValue(value)));
   Hint_->adjustSize();
   Hint_->resize(Hint_->width() + 5, Hint_->height());
   Hint_->move(mapToGlobal(QPoint(x + 1, height() + 20)));
@@ -296,7 +292,7 @@ bool TStraightEdge::event(QEvent* e) {
                                  ? std::string()
                                  : HintAt({help->pos().x(), help->pos().y()});
     if (text.empty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos() + QPoint(0, 5), FromCp1252(text), this);
+    else QToolTip::showText(help->globalPos() + QPoint(0, 5), FromAnsi(text), this);
     return true;
   }
   return QWidget::event(e);

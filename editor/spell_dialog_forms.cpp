@@ -17,14 +17,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "foundation/languages.h"
 #include "foundation/message_boxes.h"
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 namespace {
-
-// Words and names are in the system's 8-bit page like the document text; the dialog texts in 1252.
-QString FromAnsi(const std::string& s) { return QString::fromStdString(codepage::ToUtf8(s, 1252)); }
-std::string ToAnsi(const QString& s) { return codepage::FromUtf8(s.toStdString(), 1252); }
 
 // Qt's own display time of a tool tip of that length.
 int NormalHintDisplayMs(const QString& text) { return 10000 + 40 * std::max(0, int(text.size()) - 100); }
@@ -115,7 +112,7 @@ TSpellCheckForm::TSpellCheckForm(QWidget* parent) : TQuillmarForm(parent) {
 
   connect(Replace_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (Updating_ || !Model_) return;
-    Model_->SetReplaceWith(ToAnsi(text));
+    Model_->SetReplaceWith(ToAnsi(text, SystemCodePage));
     RefreshHints();
   });
   connect(Lex_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -127,7 +124,7 @@ TSpellCheckForm::TSpellCheckForm(QWidget* parent) : TQuillmarForm(parent) {
     if (Updating_ || !Model_ || row < 0) return;
     Model_->ClickSuggestion(row);
     Updating_ = true;
-    Replace_->setText(FromAnsi(Model_->ReplaceWith()));
+    Replace_->setText(FromAnsi(Model_->ReplaceWith(), SystemCodePage));
     Updating_ = false;
     RefreshHints();
   });
@@ -140,10 +137,10 @@ void TSpellCheckForm::Load(TSpellCheckDialogModel& model) {
   Updating_ = true;
   setWindowTitle(FromAnsi(model.Caption));
   Label_->setText(FromAnsi(model.Label));
-  Word_->setText(FromAnsi(model.MisspelledWord));
-  Replace_->setText(FromAnsi(model.ReplaceWith()));
+  Word_->setText(FromAnsi(model.MisspelledWord, SystemCodePage));
+  Replace_->setText(FromAnsi(model.ReplaceWith(), SystemCodePage));
   Suggestions_->clear();
-  for (const std::string& s : model.Suggestions) Suggestions_->addItem(FromAnsi(s));
+  for (const std::string& s : model.Suggestions) Suggestions_->addItem(FromAnsi(s, SystemCodePage));
   Lex_->clear();
   for (const std::string& name : model.LexNames) Lex_->addItem(FromAnsi(name));
   Lex_->setCurrentIndex(model.LexIndex);
@@ -306,13 +303,14 @@ TSpellCheckSystemsForm::TSpellCheckSystemsForm(TSpellCheckSystemsModel& model, Q
     for (QListWidgetItem* item : Words_->selectedItems()) rows.insert(Words_->row(item));
     Model_.SelectWords(std::move(rows));
   });
-  connect(WordToAdd_, &QLineEdit::textEdited, this, [this](const QString& text) { Model_.WordToAdd = ToAnsi(text); });
+  connect(WordToAdd_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { Model_.WordToAdd = ToAnsi(text, SystemCodePage); });
   resize(640, 460);
   Sync();
 }
 
 void TSpellCheckSystemsForm::Run(void (TSpellCheckSystemsModel::*action)()) {
-  Model_.WordToAdd = ToAnsi(WordToAdd_->text());
+  Model_.WordToAdd = ToAnsi(WordToAdd_->text(), SystemCodePage);
   (Model_.*action)();
   Sync();
   if (Model_.Focus == TSpellCheckSystemsModel::fcWordToAdd) WordToAdd_->setFocus();
@@ -332,13 +330,13 @@ void TSpellCheckSystemsForm::Sync() {
   RemoveUserLexButton->setEnabled(Model_.RemoveUserLexEnabled());
   NewUserLexButton->setEnabled(Model_.NewUserLexEnabled());
   Words_->clear();
-  for (const std::string& word : Model_.Words) Words_->addItem(FromAnsi(word));
+  for (const std::string& word : Model_.Words) Words_->addItem(FromAnsi(word, SystemCodePage));
   for (int row : Model_.SelectedWords)
     if (QListWidgetItem* item = Words_->item(row)) item->setSelected(true);
   Words_->setEnabled(Model_.AddWordEnabled());
   AddWordButton->setEnabled(Model_.AddWordEnabled());
   WordToAdd_->setEnabled(Model_.AddWordEnabled());
-  WordToAdd_->setText(FromAnsi(Model_.WordToAdd));
+  WordToAdd_->setText(FromAnsi(Model_.WordToAdd, SystemCodePage));
   DeleteWordsButton->setEnabled(Model_.DeleteWordsEnabled());
   Updating_ = false;
 }
@@ -361,7 +359,7 @@ std::string ChooseSpellFileQt(const TSpellFileRequest& request) {
     const QString file = dialog.selectedFiles().first();
     const QFileInfo info(file);
     if (request.RefuseReadOnly && info.exists() && !info.isWritable()) {
-      MessageBoxService().Show("The file \"" + codepage::FromUtf8(file.toStdString(), 1252) +
+      MessageBoxService().Show("The file \"" + ToAnsi(file) +
                                    "\" is read-only. Please choose another file.",
                                TMsgKind::Warning, TMsgButtons::Ok);
       continue;

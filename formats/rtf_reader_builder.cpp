@@ -64,6 +64,7 @@ bool TLetterPlacer::Place(char32_t code, uint8_t fallback, uint8_t& byte) {
     }
   }
   byte = fallback;
+  ++Unplaced_;
   return Restore();
 }
 
@@ -322,6 +323,7 @@ void TDocumentBuilder::Finish() {
   Doc_.SetPageParams(p, false);
   if (ZoomKind_ != INT32_MIN) Doc_.SetZoomKind(static_cast<TZoomKind>(ZoomKind_ >= 0 && ZoomKind_ <= 3 ? ZoomKind_ : 0));
   if (ZoomPercent_ != INT32_MIN) Doc_.SetZoom(std::clamp(ZoomPercent_, 10, 500));
+  if (Letters_.Unplaced() > 0) Doc_.SetState(dsCharsReplaced, true);
 }
 
 // ---- Validation --------------------------------------------------------------------------------

@@ -44,6 +44,8 @@ class TLetterPlacer {
   // a variant of the base font; Fallback in the base font when no page holds it. True when Shown
   // changed.
   bool Place(char32_t code, uint8_t fallback, uint8_t& byte);
+  // How many characters took the fallback so far.
+  int64_t Unplaced() const { return Unplaced_; }
 
   // The page a font's bytes are in (the system's ANSI page for the default charset).
   int32_t CodePageOfFont(int32_t font) const;
@@ -54,6 +56,7 @@ class TLetterPlacer {
   int32_t Ansi_;
   int32_t Base_ = 0;
   int32_t Shown_ = 0;
+  int64_t Unplaced_ = 0;
   std::unordered_map<int64_t, int32_t> Variants_;
 };
 
@@ -127,7 +130,8 @@ class TDocumentBuilder {
   // Appends the paragraph end, stores the paragraph and opens the next one with a copy of the
   // paragraph format (widow control from the document). Returns the plain length it had.
   int32_t EndParagraph();
-  // Stores the open paragraph's text and format; the reader calls it once at the end.
+  // Stores the open paragraph's text and format; the reader calls it once at the end. Sets
+  // dsCharsReplaced when a character no page holds went in as its fallback.
   void Finish();
 
   // Page setup collected while reading; applied by Finish after clamping.

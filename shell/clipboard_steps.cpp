@@ -33,15 +33,15 @@ bool TClipboardCommands::Copy(TDocument& doc, const TTextRange& range, uint32_t 
   return true;
 }
 
-bool TClipboardCommands::AppendToClippyBank(TDocument& doc, const TTextRange& range) {
+bool TClipboardCommands::AppendToPiggyBank(TDocument& doc, const TTextRange& range) {
   TPiggyBank& bank = Manager_.GetPiggyBank();
   if (&bank.Document() == &doc) return false;  // never into itself
   return bank.Append(doc, range);
 }
 
-bool TClipboardCommands::ClippyBankExists() { return Manager_.HasPiggyBank(); }
+bool TClipboardCommands::PiggyBankExists() { return Manager_.HasPiggyBank(); }
 
-void TClipboardCommands::ClearClippyBank() {
+void TClipboardCommands::ClearPiggyBank() {
   if (Manager_.HasPiggyBank()) Manager_.GetPiggyBank().Clear();
 }
 

@@ -48,10 +48,10 @@ bool EditEnabled(ICommandContext& ctx, int32_t id) {
     case 3380:
     case 3400: return PasteEnabled(ctx);
     case 3440:
-    case 3445: return d && ctx.HasSelection() && !ctx.IsClippyBankDocument();
-    case 3460: return ctx.ClippyBankExists() && !ctx.ClippyBankEmpty();
+    case 3445: return d && ctx.HasSelection() && !ctx.IsPiggyBankDocument();
+    case 3460: return ctx.PiggyBankExists() && !ctx.PiggyBankEmpty();
     // Pasting from the Zevara Vido goes into D, so it needs one.
-    case 3480: return d && ctx.ClippyBankExists() && !ctx.ClippyBankEmpty() && !ctx.IsClippyBankDocument();
+    case 3480: return d && ctx.PiggyBankExists() && !ctx.PiggyBankEmpty() && !ctx.IsPiggyBankDocument();
     case 3511: return IsPlainCommandEnabled(ctx, 9040) && IsPlainCommandEnabled(ctx, 12040);
     // The clipart gallery inserts into D: without one the item would do nothing.
     case 3605: return d && ctx.ClipartFolderExists();
@@ -191,7 +191,7 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
     case 6280: return State(ToolbarFlag(ctx, id));
     case 6260: return State(!ctx.AlternativeCommandSet());
     case 6261: return State(ctx.AlternativeCommandSet());
-    case 6400: return State(ctx.ClippyBankExists() && ctx.ClippyBankVisible());
+    case 6400: return State(ctx.PiggyBankExists() && ctx.PiggyBankVisible());
     case 7000: return State(ctx.HideAll());
     case 7020: return State(ctx.FullScreen());
   }
@@ -303,14 +303,14 @@ bool TProgramCommandContext::CanPaste() {
   return Cm_.CanPaste;
 }
 bool TProgramCommandContext::ExaminingDrop() { return Hooks.ExaminingDrop && Hooks.ExaminingDrop(); }
-bool TProgramCommandContext::ClippyBankExists() {
+bool TProgramCommandContext::PiggyBankExists() {
   IClipboardCommands* c = Cm_.Host().Clipboard();
-  return c && c->ClippyBankExists();
+  return c && c->PiggyBankExists();
 }
-bool TProgramCommandContext::ClippyBankEmpty() { return !Hooks.ClippyBankEmpty || Hooks.ClippyBankEmpty(); }
-bool TProgramCommandContext::ClippyBankVisible() { return Hooks.ClippyBankVisible && Hooks.ClippyBankVisible(); }
-bool TProgramCommandContext::IsClippyBankDocument() {
-  return Hooks.IsClippyBankDocument && Hooks.IsClippyBankDocument(D());
+bool TProgramCommandContext::PiggyBankEmpty() { return !Hooks.PiggyBankEmpty || Hooks.PiggyBankEmpty(); }
+bool TProgramCommandContext::PiggyBankVisible() { return Hooks.PiggyBankVisible && Hooks.PiggyBankVisible(); }
+bool TProgramCommandContext::IsPiggyBankDocument() {
+  return Hooks.IsPiggyBankDocument && Hooks.IsPiggyBankDocument(D());
 }
 uint8_t TProgramCommandContext::MouseTool() { return Cm_.MouseTool; }
 bool TProgramCommandContext::BrushCharFormatPresent() { return Cm_.Brush.Present; }

@@ -14,6 +14,7 @@
 #include "document/undo.h"
 #include "document/view.h"
 #include "editor/identifier_picker_form.h"
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "platform/files.h"
@@ -24,10 +25,6 @@
 namespace command_handlers {
 namespace {
 
-constexpr int32_t evTypeBreak = 12400, evDelete = 2300, evCopy = 2320, evPaste = 2340, evCut = 2360,
-                  evAppendClippyBank = 2380, evCutClippyBank = 2385, evClearClippyBank = 2400,
-                  evPasteClippyBank = 2420, evDateTime = 2460, evOverwrite = 2520, evUndo = 2540, evRedo = 2560,
-                  evCalcIdents = 2640, evCalculate = 2660;
 constexpr int32_t MsgCopyFailed = 460, MsgNeedsSelection = 2660, MsgDuplicateName = 4240;
 
 TTextPosition SelectionStartOrCaret(const TDocument& doc) {
@@ -244,9 +241,9 @@ void RunEdit(TCommandManager& cm, int32_t id) {
   switch (id) {
     // Commands that need no document.
     case cmd::CLEARCLIPPYBANK:
-      if (IClipboardCommands* c = host.Clipboard(); c && c->ClippyBankExists()) {
-        c->ClearClippyBank();
-        host.FireEvent(evClearClippyBank);
+      if (IClipboardCommands* c = host.Clipboard(); c && c->PiggyBankExists()) {
+        c->ClearPiggyBank();
+        host.FireEvent(evClippyBankClear);
       }
       return;
     case cmd::ClearFindHistory:
@@ -258,7 +255,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::OverwriteMode:
       host.SetOverwriteMode(!host.OverwriteMode());
       host.InvalidateUI();
-      host.FireEvent(evOverwrite);
+      host.FireEvent(evIns);
       return;
     case cmd::FIND:
     case cmd::Replace:
@@ -364,14 +361,14 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       IClipboardCommands* c = host.Clipboard();
       if (!c || !doc.HasSelection()) return;
       // Only what reached the Zevara Vido is cut.
-      if (!c->AppendToClippyBank(doc, doc.Selection)) return;
+      if (!c->AppendToPiggyBank(doc, doc.Selection)) return;
       if (id == cmd::CUTTOCLIPPYBANK) DeleteSelection(cm, doc);
-      host.FireEvent(id == cmd::CUTTOCLIPPYBANK ? evCutClippyBank : evAppendClippyBank);
+      host.FireEvent(id == cmd::CUTTOCLIPPYBANK ? evClippyBankCut : evClippyBankAppend);
       break;
     }
     case cmd::PASTECLIPPYBANK:
       doc.ExecuteOperation(okPasteClippyBank, TNoParams{});
-      host.FireEvent(evPasteClippyBank);
+      host.FireEvent(evClippyBankPaste);
       break;
     case cmd::DuplicateSelection: Duplicate(cm, doc); break;
     case cmd::CopyAllFormatting:
@@ -454,7 +451,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
           ShowInsertIdentifierForm(screen.x(), screen.y(), doc);
         }
       }
-      host.FireEvent(evCalcIdents);
+      host.FireEvent(evHotCalcFuncList);
       break;
     case cmd::CALCULATE:
       host.FireEvent(evCalculate);

@@ -21,21 +21,31 @@ TCommandManager* CommandManager = nullptr;
 const uint8_t SpecialCommandChars[21] = {13,  12,  9,   169, 174, 153, 11,  14,  31,  133, 151,
                                           150, 39,  145, 146, 147, 148, 171, 187, 132, 147};
 
+namespace {
+// A group takes the 3000 ids from its base.
+constexpr int32_t CommandGroupSize = 3000;
+bool InGroup(int32_t id, int32_t base) { return id >= base && id < base + CommandGroupSize; }
+}  // namespace
+
 TCommandGroup CommandGroupOf(int32_t id) {
-  if (id >= 100 && id <= 2999) return cgFile;
-  if (id >= 3000 && id <= 5999) return cgEdit;
-  if (id >= 6000 && id <= 8999) return cgView;
-  if (id >= 9000 && id <= 11999) return cgParagraph;
-  if (id >= 12000 && id <= 14999) return cgFont;
-  if (id >= 15000 && id <= 17999) return cgPicture;
-  if (id >= 90000 && id <= 92999) return cgWindow;
-  if (id >= 100000 && id <= 102999) return cgHelp;
+  // The file group starts at its first command; its group base is 0.
+  if (id >= cmd::cmdFileBase && id < cmd::cmdEditBase) return cgFile;
+  if (InGroup(id, cmd::cmdEditBase)) return cgEdit;
+  if (InGroup(id, cmd::cmdViewBase)) return cgView;
+  if (InGroup(id, cmd::cmdParagraphBase)) return cgParagraph;
+  if (InGroup(id, cmd::cmdFontBase)) return cgFont;
+  if (InGroup(id, cmd::cmdPictureBase)) return cgPicture;
+  if (InGroup(id, cmd::cmdWindowBase)) return cgWindow;
+  if (InGroup(id, cmd::cmdHelpBase)) return cgHelp;
   return cgNone;
 }
 
 bool IsBrushCommand(int32_t id) {
-  static constexpr int32_t ids[] = {702,   9000,  9080,  9081,  9082,  9083,  9180,   9200,   9220,   9320,   12000,
-                                    705,   12120, 12140, 12160, 12170, 12180, 12200,  12520,  212100, 212200, 212300};
+  static constexpr int32_t ids[] = {
+      cmd::FORMATBYTEMPLATE, cmd::PARFORMAT, cmd::LEFTALIGN, cmd::CENTEREDALIGN, cmd::RIGHTALIGN,
+      cmd::JUSTIFIEDALIGN, cmd::LINESPACING1, cmd::LINESPACING15, cmd::LINESPACING2, cmd::BULLET,
+      cmd::FONTFORMAT, cmd::FONTCOLOR, cmd::BOLD, cmd::ITALIC, cmd::UNDERLINE, cmd::STRIKETHROUGH,
+      cmd::SUPERSCRIPT, cmd::SUBSCRIPT, cmd::ApplyFontColor, cmd::FontName, cmd::FontSize, cmd::FontColorIndex};
   for (int32_t i : ids)
     if (i == id) return true;
   return false;
@@ -125,8 +135,10 @@ TDateLocale SystemDateLocale() {
 }
 
 bool ClearsClickType(int32_t id, bool withArg) {
-  if (withArg) return (id >= 203000 && id <= 205999) || (id >= 209000 && id <= 217999);
-  return (id >= 3000 && id <= 5999) || (id >= 9000 && id <= 17999);
+  // The edit group and the paragraph, font and picture groups, with or without an argument.
+  const int32_t base = withArg ? cmd::cmdArgBase : 0;
+  return InGroup(id, base + cmd::cmdEditBase) ||
+         (id >= base + cmd::cmdParagraphBase && id < base + cmd::cmdPictureBase + CommandGroupSize);
 }
 
 // Where the history of a document stood before a command, so that a failed command can be
@@ -247,7 +259,7 @@ void TCommandManager::Dispatch(int32_t id, const TCommandArg* arg) {
   namespace h = command_handlers;
   if (arg) {
     // Plain ids take no argument; blocks past the font block are accepted and do nothing.
-    if (id >= cmd::cmdArgBase && id < cmd::cmdArgBase + 15000) h::RunWithArg(*this, id, *arg);
+    if (id >= cmd::cmdArgBase && id < cmd::cmdArgBase + cmd::cmdPictureBase) h::RunWithArg(*this, id, *arg);
     return;
   }
   switch (CommandGroupOf(id)) {

@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "document/edit_ops.h"
+#include "editor/command_ids.h"
 #include "foundation/container_file.h"
 #include "foundation/events.h"
 #include "foundation/help.h"
@@ -14,7 +15,6 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/qt/sound_player_qt.h"
-#include "shell/command_ids.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
 #include "shell/help_window.h"

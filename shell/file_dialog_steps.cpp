@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/document.h"
+#include "editor/command_ids.h"
 #include "editor/file_dialog_form.h"
 #include "editor/file_dialogs.h"
 #include "foundation/messages.h"
@@ -10,7 +11,6 @@
 #include "formats/codings.h"
 #include "formats/document_save.h"
 #include "formats/picture_save.h"
-#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"

@@ -10,10 +10,10 @@
 #include <QTextEdit>
 #include <memory>
 
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "platform/qt/key_map_qt.h"
 #include "platform/qt/view_host_qt.h"
-#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/hot_keys.h"
 #include "shell/startup.h"

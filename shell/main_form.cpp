@@ -426,6 +426,7 @@ TMainForm::TMainForm() {
     ClipboardManager->ShowPiggyBank = [this](TPiggyBank&) { ShowPiggyBank(); };
     // Saving it asks for a name: it has no file of its own.
     ClipboardManager->SaveDocument = [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; };
+    ClipboardManager->ShowStatusMessage = [this](const std::string& text) { ShowStatusMessage(text); };
   }
   BuildMainMenus(*this);
 
@@ -512,6 +513,7 @@ TMainForm::~TMainForm() {
   if (ClipboardManager) {
     ClipboardManager->ShowPiggyBank = [](TPiggyBank&) {};
     ClipboardManager->SaveDocument = [](TDocument&) { return false; };
+    ClipboardManager->ShowStatusMessage = [](const std::string&) {};
     if (ClipboardManager->HasPiggyBank()) ClipboardManager->GetPiggyBank().DocumentGoing = nullptr;
   }
   delete PiggyForm_.data();

@@ -12,11 +12,11 @@
 #include "document/insert_ops.h"
 #include "document/paste_source.h"
 #include "editor/clipboard_manager.h"
+#include "editor/command_ids.h"
 #include "editor/piggy_bank.h"
 #include "foundation/qt/menu_utils.h"
 #include "foundation/events.h"
 #include "shell/command_enabling.h"
-#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
 #include "shell/doc_dispatcher.h"
@@ -61,14 +61,14 @@ class TMainMenuState : public QObject {
       return !w ? 0 : w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
     };
     // The Zevara Vido lives in the clipboard manager; the main window shows it.
-    Context.Hooks.ClippyBankEmpty = [] {
+    Context.Hooks.PiggyBankEmpty = [] {
       return !ClipboardManager || !ClipboardManager->HasPiggyBank() || ClipboardManager->GetPiggyBank().IsEmpty();
     };
-    Context.Hooks.IsClippyBankDocument = [](TDocument* doc) {
+    Context.Hooks.IsPiggyBankDocument = [](TDocument* doc) {
       return doc && ClipboardManager && ClipboardManager->HasPiggyBank() && &ClipboardManager->GetPiggyBank().Document() == doc;
     };
     Context.Hooks.FullScreen = [f] { return f->IsFullScreen(); };
-    Context.Hooks.ClippyBankVisible = [f] { return f->PiggyBankVisible(); };
+    Context.Hooks.PiggyBankVisible = [f] { return f->PiggyBankVisible(); };
     Context.Hooks.SomeWindowMinimizedByAll = [f] { return f->SomeWindowMinimizedByAll(); };
     Context.Hooks.SomeWindowNotMinimized = [f] {
       for (TDocumentForm* w : f->Forms())

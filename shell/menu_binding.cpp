@@ -7,7 +7,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t MsgNoUndo = 3700, MsgNoRedo = 3720, MsgUndoPrefix = 3740, MsgRedoPrefix = 3760,
                   MsgUndoNameBase = 3840;
-constexpr int ResourceCodePage = 1252;
 
 bool In(int32_t id, int32_t lo, int32_t hi) { return id >= lo && id <= hi; }
 bool OneOf(int32_t id, std::initializer_list<int32_t> ids) {
@@ -26,7 +25,6 @@ bool OneOf(int32_t id, std::initializer_list<int32_t> ids) {
   return false;
 }
 
-QString ToQt(const std::string& text) { return QString::fromStdString(codepage::ToUtf8(text, ResourceCodePage)); }
 
 
 std::string OperationCaption(bool enabled, int32_t nameCode, int32_t prefix, int32_t none) {
@@ -83,14 +81,14 @@ void TBoundMenu::Fill(QWidget* target, const TMenuItem& tree) {
       action->setSeparator(true);
       target->addAction(action);
     } else if (!item.Items.empty()) {
-      auto* sub = new QMenu(ToQt(item.Caption), target);
+      auto* sub = new QMenu(FromAnsi(item.Caption), target);
       Fill(sub, item);
       connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
       action = sub->menuAction();
       target->addAction(action);
     } else {
       const std::string caption = item.Tag ? AddHotKeyToCaption(item.Caption, item.Tag) : item.Caption;
-      action = new QAction(ToQt(caption), target);
+      action = new QAction(FromAnsi(caption), target);
       // Keys belong to the hot-key table; a shortcut here would run the command a second time.
       action->setShortcutContext(Qt::WidgetShortcut);
       target->addAction(action);
@@ -149,7 +147,7 @@ void TBoundMenu::UpdateAction(QAction* a, QMenu* owner) {
       const bool enabled = a->isEnabled();
       const std::string caption = tag == 3840 ? UndoCaption(enabled, enabled ? Ctx_.UndoNameCode() : 0)
                                               : RedoCaption(enabled, enabled ? Ctx_.RedoNameCode() : 0);
-      a->setText(ToQt(AddHotKeyToCaption(caption, tag)));
+      a->setText(FromAnsi(AddHotKeyToCaption(caption, tag)));
       break;
     }
   }

@@ -8,12 +8,9 @@
 #include <algorithm>
 
 #include "foundation/messages.h"
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 namespace {
-QString Shown(const std::string& text) {
-  return QString::fromStdString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252));
-}
 constexpr int ProgressWidth = 153, ProgressHeight = 11, BarHeight = 20;
 const std::string& Empty() {
   static const std::string empty;
@@ -96,7 +93,7 @@ void TStatusBar::EndProgress(bool completed) {
 bool TStatusBar::ProgressBarShown() const { return Mode_ == sbmProgress && isVisible() && !Progress_->isHidden(); }
 
 void TStatusBar::PlaceProgressBar() {
-  const int left = fontMetrics().horizontalAdvance(Shown(SimpleText_)) + 20;
+  const int left = fontMetrics().horizontalAdvance(FromAnsi(SimpleText_)) + 20;
   Progress_->move(left, (height() - Progress_->height()) / 2);
 }
 
@@ -151,7 +148,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().window());
   if (Mode_ != sbmPanels) {
-    p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Shown(SimpleText_));
+    p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FromAnsi(SimpleText_));
     return;
   }
   for (int i = 0; i < StatusPanelCount; ++i) {
@@ -161,7 +158,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     p.drawRect(r);
     p.setPen(palette().windowText().color());
     if (i != StatusIconPanel) {
-      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, Shown(Panels_[size_t(i)]));
+      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, FromAnsi(Panels_[size_t(i)]));
       continue;
     }
     const std::string& icons = Panels_[size_t(i)];
@@ -187,7 +184,7 @@ bool TStatusBar::event(QEvent* event) {
       event->ignore();
     } else {
       // Tied to the panel's rectangle, so the hint is read again when the mouse moves on.
-      QToolTip::showText(help->globalPos(), Shown(hint), this, PanelRect(PanelAt(help->pos())), 500);
+      QToolTip::showText(help->globalPos(), FromAnsi(hint), this, PanelRect(PanelAt(help->pos())), 500);
     }
     return true;
   }

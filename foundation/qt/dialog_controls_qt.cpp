@@ -5,16 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/codepage.h"
 #include "platform/key_input.h"
-
-namespace {
-// The models keep Windows-1252 text, as the unit suffixes of the message table are.
-QString FromModel(const std::string& s) {
-  return QString::fromStdString(codepage::ToUtf8(s, codepage::CP_WINDOWS_1252));
-}
-std::string ToModel(const QString& s) { return codepage::FromUtf8(s.toStdString(), codepage::CP_WINDOWS_1252); }
-}  // namespace
+#include "platform/qt/text_qt.h"
 
 TValidationEdit::TValidationEdit(QWidget* parent) : TValidationEdit(std::make_unique<TValidationValue>(), parent) {}
 
@@ -26,12 +18,12 @@ TValidationEdit::TValidationEdit(std::unique_ptr<TValidationValue> model, QWidge
     if (isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
   };
   ShowModelText(Model_->Text());
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { Model_->Change(ToModel(t)); });
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { Model_->Change(ToAnsi(t)); });
 }
 
 void TValidationEdit::ShowModelText(const std::string& text) {
   const QSignalBlocker block(this);
-  setText(FromModel(text));
+  setText(FromAnsi(text));
 }
 
 TUpDownEdit::TUpDownEdit(QWidget* parent) : TValidationEdit(std::make_unique<TUpDownValue>(), parent) {

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 
 int VirtualKeyOfQtKey(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
@@ -58,7 +58,7 @@ TQtShellServices::~TQtShellServices() {
 }
 
 std::optional<std::string> TQtShellServices::ChooseFolder(const std::string& title, const std::string& startFolder) {
-  const QString caption = QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252));
+  const QString caption = FromAnsi(title);
   const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption,
                                                            QString::fromStdString(startFolder),
                                                            QFileDialog::ShowDirsOnly);

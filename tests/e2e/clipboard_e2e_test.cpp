@@ -5,13 +5,18 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <filesystem>
+#include <fstream>
 
 #include "document/document.h"
 #include "document/undo.h"
 #include "editor/clipboard_manager.h"
+#include "editor/command_ids.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
-#include "shell/command_ids.h"
+#include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -55,7 +60,7 @@ TEST(ClipboardEndToEnd, CopyAndPasteGoThroughTheSystemClipboardWithTheirFormats)
   EXPECT_TRUE(app.Messages().empty());
 }
 
-TEST(ClipboardEndToEnd, TheZevaraVidoCollectsThreeSelectionsAndPastesThemAsOneStep) {
+TEST(ClipboardEndToEnd, ThePiggyBankCollectsThreeSelectionsAndPastesThemAsOneStep) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(file));
@@ -77,6 +82,19 @@ TEST(ClipboardEndToEnd, TheZevaraVidoCollectsThreeSelectionsAndPastesThemAsOneSt
   app.Execute(cmd::CLEARCLIPPYBANK);
   app.Execute(cmd::PASTECLIPPYBANK);
   EXPECT_EQ(app.DocumentText(), text);
+}
+
+TEST(ClipboardEndToEnd, PastedTextThatNoCodePageHoldsGoesInAsQuestionMarksAndTheStatusBarSaysSo) {
+  const std::filesystem::path file = std::filesystem::path(qmtest::MakeTempSubdir("e2e-paste-unheld")) / "ab.txt";
+  std::ofstream(file, std::ios::binary) << "ab";
+  e2e::TAppHarness app(ArgsFor(file.string()));
+  NoSmartSpacing();
+  app.SetCaret(0, 1);
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4e2dy"));
+  app.Execute(cmd::PASTE);
+  EXPECT_EQ(app.DocumentText().substr(0, 5), "ax?yb");
+  EXPECT_EQ(app.MainWindow().GetStatusText(), LoadMsg(MsgPasteCharsReplaced));
+  EXPECT_TRUE(app.Messages().empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "editor/insert_symbol_form.h"
 #include "formats/codings.h"
 #include "foundation/options.h"
-#include "shell/command_ids.h"
+#include "editor/command_ids.h"
 #include "shell/find_replace_window.h"
 #include "shell/help_window.h"
 #include "shell/insert_symbol_window.h"

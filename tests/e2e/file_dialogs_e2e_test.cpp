@@ -9,11 +9,11 @@
 #include <fstream>
 
 #include "document/document.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "formats/codings.h"
-#include "shell/command_ids.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "document/document.h"
+#include "editor/command_ids.h"
 #include "editor/find_replace_form.h"
-#include "shell/command_ids.h"
 #include "shell/find_replace_window.h"
 #include "tests/e2e/app_harness.h"
 

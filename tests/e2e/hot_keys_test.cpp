@@ -12,9 +12,9 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/view_host_qt.h"
-#include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

@@ -10,9 +10,9 @@
 
 #include "document/document.h"
 #include "editor/char_map_widget.h"
+#include "editor/command_ids.h"
 #include "editor/insert_symbol_form.h"
 #include "foundation/options.h"
-#include "shell/command_ids.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

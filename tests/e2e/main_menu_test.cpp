@@ -7,7 +7,7 @@
 #include <QMenuBar>
 
 #include "document/document.h"
-#include "shell/command_ids.h"
+#include "editor/command_ids.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <fstream>
 
+#include "editor/command_ids.h"
 #include "editor/print_dialog.h"
 #include "editor/printing.h"
-#include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

@@ -17,13 +17,13 @@
 #include "document/paragraph.h"
 #include "document/view.h"
 #include "editor/clipboard_manager.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/piggy_bank.h"
 #include "foundation/options.h"
 #include "foundation/qt/menu_utils.h"
 #include "platform/qt/view_host_qt.h"
 #include "shell/command_enabling.h"
-#include "shell/command_ids.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menus.h"
 #include "shell/menu_binding.h"
@@ -96,7 +96,7 @@ TEST(ShellWindowsEndToEnd, DeleteChosenFromTheRightClickMenuDeletesTheSelection)
   EXPECT_EQ(app.DocumentText(), "alpha beta");
 }
 
-TEST(ShellWindowsEndToEnd, TheZevaraVidoWindowShowsHidesAndIsOfferedForSavingAtExit) {
+TEST(ShellWindowsEndToEnd, ThePiggyBankWindowShowsHidesAndIsOfferedForSavingAtExit) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-zevara-vido");
   const std::string source = WriteText(folder, "source.txt", "alpha beta gamma");
   const std::string saved = (std::filesystem::path(folder) / "collected.rtf").string();
@@ -156,7 +156,7 @@ TEST(ShellWindowsEndToEnd, TheZevaraVidoWindowShowsHidesAndIsOfferedForSavingAtE
   EXPECT_EQ(again.DocumentText(), "alpha/gamma");
 }
 
-TEST(ShellWindowsEndToEnd, AResetZevaraVidoTakesItsWindowWithTheOldDocument) {
+TEST(ShellWindowsEndToEnd, AResetPiggyBankTakesItsWindowWithTheOldDocument) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-zevara-vido-reset");
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", WriteText(folder, "source.txt", "alpha")});
   TMainForm& main = app.MainWindow();

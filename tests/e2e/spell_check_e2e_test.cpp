@@ -8,10 +8,10 @@
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/operations.h"
+#include "editor/command_ids.h"
 #include "editor/spell_check.h"
 #include "foundation/services.h"
 #include "platform/files.h"
-#include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {

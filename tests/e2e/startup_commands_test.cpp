@@ -6,6 +6,7 @@
 
 #include "document/operations.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "shell/main_form.h"
 #include "document/undo.h"
@@ -13,7 +14,6 @@
 #include "foundation/services.h"
 
 #include <stdexcept>
-#include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {

@@ -204,6 +204,42 @@ TEST_F(ClipboardManagerTest, CyrillicUtf8TextLandsAsCp1251InACyrillicFont) {
   Manager.Close();
 }
 
+TEST_F(ClipboardManagerTest, PastedCharactersNoCodePageHoldsGoInAsQuestionMarksWithABeepAndAStatusMessage) {
+  InstallKeyboardTypingEnvironment();
+  int beeps = 0;
+  std::vector<std::string> status;
+  TScopedOverride<std::function<void()>> beep(EditEnvironment().MessageBeep, [&] { ++beeps; });
+  TScopedOverride<std::function<void(const std::string&)>> bar(Manager.ShowStatusMessage,
+                                                              [&](const std::string& t) { status.push_back(t); });
+  const std::string cyrillic = codepage::FromUtf8("\u043f\u0440", 1251);
+  auto rtf = [](const std::string& text) { return "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 " + text + "}"; };
+  struct Case {
+    const char* Name;
+    TMimeItem Offer;
+    std::string Expected;
+    bool Told;
+  };
+  const Case cases[] = {
+      {"text with CJK and an emoji", {mime::Plain, "a\u4e2d" "b\U0001F600" "c"}, "a?b?c", true},
+      {"Cyrillic text with CJK", {mime::Plain, "\u043f\u0440\u4e2d"}, cyrillic + "?", true},
+      {"Cyrillic text alone", {mime::Plain, "\u043f\u0440"}, cyrillic, false},
+      {"CJK past the text's end", {mime::Plain, std::string("ab\0\xE4\xB8\xAD", 6)}, "ab", false},
+      {"rtf with CJK and an emoji", {mime::Rtf, rtf("a\\u20013?b\\u-10179?\\u-8704?c")}, "a?b??c", true},
+      {"rtf with Cyrillic", {mime::Rtf, rtf("\\u1087?\\u1088?")}, cyrillic, false},
+  };
+  for (const Case& c : cases) {
+    TDocumentForm* form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 }");
+    beeps = 0;
+    status.clear();
+    Clip.Offer({c.Offer});
+    Paste(form->Document());
+    EXPECT_EQ(ParText(form->Document(), 0), c.Expected) << c.Name;
+    EXPECT_EQ(beeps, c.Told ? 1 : 0) << c.Name;
+    EXPECT_EQ(status, c.Told ? std::vector<std::string>{LoadMsg(MsgPasteCharsReplaced)} : std::vector<std::string>{})
+        << c.Name;
+  }
+}
+
 TEST_F(ClipboardManagerTest, BadDataInsertsWhatCanBeReadOrNothingAndSaysSo) {
   Manager.MaxDataBytes = 1 << 16;
   struct Case {
@@ -287,7 +323,7 @@ TEST_F(ClipboardManagerTest, ExitQuestionsAskOnlyForOurOwnLargeOrEncryptedData) 
   }
 }
 
-TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyZevaraVidoOnly) {
+TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
   Clip.Clear();
   Boxes.Answer = TMsgAnswer::Cancel;
   int shown = 0;
@@ -301,7 +337,7 @@ TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyZevaraVidoOnly) {
   r.End.Pos = 4;
   ASSERT_TRUE(Manager.GetPiggyBank().Append(form->Document(), r));
   EXPECT_FALSE(Manager.QueryExit());
-  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{LoadMsg(MsgClippyBankNotEmpty)});
+  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{LoadMsg(MsgPiggyBankNotEmpty)});
   EXPECT_EQ(shown, 1);
   // Yes saves it; a failed save keeps the program open.
   Boxes.Answer = TMsgAnswer::Yes;

@@ -13,6 +13,7 @@
 #include "document/pages.h"
 #include "document/par_line.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/document_form_layout.h"
 #include "editor/hit_test.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t CmdPaste = 3360;
 
 struct DocumentDropTest : ClipboardFixture {
   // The paste command the drop runs, as the command system would run it.
@@ -33,7 +33,7 @@ struct DocumentDropTest : ClipboardFixture {
     Form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 first words here\\par second\\par}");
     Host.Commands.clear();
     Host.OnCommand = [this](int32_t command) {
-      if (command == CmdPaste) OnPaste(Form->Document());
+      if (command == cmd::PASTE) OnPaste(Form->Document());
     };
   }
   QWidget* Target() { return Form->TextView().viewport(); }

@@ -72,10 +72,10 @@ TEST_F(PiggyBankTest, ClearEmptiesAsOneUndoableStepAndDoesNothingWhenEmpty) {
   ASSERT_TRUE(bank.Append(source->Document(), Range(0, 5, 10)));
   bank.Clear();
   EXPECT_TRUE(bank.IsEmpty());
-  EXPECT_TRUE(DocumentEnvironment().ClippyBankIsEmpty());
+  EXPECT_TRUE(DocumentEnvironment().PiggyBankIsEmpty());
   history.Undo();
   EXPECT_EQ(Text(bank.Document()), "kept|words");
-  EXPECT_FALSE(DocumentEnvironment().ClippyBankIsEmpty());
+  EXPECT_FALSE(DocumentEnvironment().PiggyBankIsEmpty());
 }
 
 TEST_F(PiggyBankTest, ARangeThatCannotBeWrittenOrReadChangesNothing) {

@@ -21,6 +21,7 @@
 #include "foundation/languages.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "platform/codepage.h"
 #include "tests/editor/fake_spell_driver.h"
 #include "tests/support/qt_app.h"
 
@@ -480,6 +481,36 @@ TEST_F(SpellDialogsTest, SpellingFormShowsTheModel) {
   EXPECT_EQ(form.Button(sbChange)->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), normal * SpellHintPauseFactor);
   form.Button(sbIgnore)->click();
   EXPECT_EQ(form.Answer(), scaKeep);
+}
+
+TEST_F(SpellDialogsTest, TheViewsShowAndTakeWordsInTheSystemsCodePage) {
+  qmtest::EnsureQtApp();
+  TScopedOverride<int> page(SystemCodePage, 1251);
+  const auto cp1251 = [](const char* utf8) { return codepage::FromUtf8(utf8, 1251); };
+  TSpellCheckWordRequest r = Word();
+  r.Word = cp1251("пример");
+  r.Suggestions = {cp1251("примеры"), cp1251("приз")};
+  r.Proposed = r.Suggestions.front();
+  TSpellCheckDialogModel model(r);
+  TSpellCheckForm form;
+  form.Load(model);
+  EXPECT_EQ(form.MisspelledWordEdit()->text(), QStringLiteral("пример"));
+  EXPECT_EQ(form.SuggestionListBox()->item(1)->text(), QStringLiteral("приз"));
+  form.SuggestionListBox()->setCurrentRow(1);
+  EXPECT_EQ(form.ReplaceWithEdit()->text(), QStringLiteral("приз"));
+  // As the user's typing reports it.
+  form.ReplaceWithEdit()->setText(QStringLiteral("слово"));
+  emit form.ReplaceWithEdit()->textEdited(form.ReplaceWithEdit()->text());
+  EXPECT_EQ(model.ReplaceWith(), cp1251("слово"));
+
+  Driver.Lexicons[2] = {cp1251("альфа")};
+  TSpellCheckSystemsModel systems;
+  systems.Refresh();
+  TSpellCheckSystemsForm editor(systems);
+  EXPECT_EQ(editor.WordsListBox()->item(0)->text(), QStringLiteral("альфа"));
+  editor.WordToAddEdit()->setText(QStringLiteral("бета"));
+  editor.AddWordButton->click();
+  EXPECT_EQ(Driver.Lexicons[2].back(), cp1251("бета"));
 }
 
 TEST_F(SpellDialogsTest, SystemsFormShowsTheModel) {

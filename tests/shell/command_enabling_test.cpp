@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include "editor/command_ids.h"
 #include "shell/command_enabling.h"
-#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "tests/shell/command_test_host.h"
 #include "tests/shell/enabling_fake_context.h"

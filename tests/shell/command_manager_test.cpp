@@ -10,8 +10,8 @@
 #include "document/tags.h"
 
 #include "document/undo.h"
+#include "editor/command_ids.h"
 #include "foundation/services.h"
-#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "tests/document/history_fixture.h"
 #include "tests/shell/command_test_host.h"
@@ -59,6 +59,18 @@ TEST_F(CommandManagerTest, EveryCommandStampsTheTimeButOnlyAnEnabledOneRunsAndBe
   EXPECT_FALSE(Manager.IsIdleFor(300));
   Clock.Ticks = 7400;
   EXPECT_TRUE(Manager.IsIdleFor(300));
+}
+
+TEST(CommandGroups, EachGroupHoldsTheIdsFromItsFirstCommandUpToTheNextBlockOf3000) {
+  const std::pair<int32_t, TCommandGroup> cases[] = {
+      {99, cgNone},          {cmd::NEWDOC, cgFile},   {2999, cgFile},          {cmd::SpecialCharFirst, cgEdit},
+      {5999, cgEdit},        {cmd::SPECIALSYMBOLS, cgView}, {8999, cgView},   {cmd::PARFORMAT, cgParagraph},
+      {11999, cgParagraph},  {cmd::FONTFORMAT, cgFont}, {14999, cgFont},      {cmd::PictureFormat, cgPicture},
+      {17999, cgPicture},    {18000, cgNone},         {89999, cgNone},         {cmd::CASCADE, cgWindow},
+      {92999, cgWindow},     {93000, cgNone},         {cmd::HELPCONTENTS, cgHelp}, {102999, cgHelp},
+      {103000, cgNone},      {cmd::FontSize, cgNone},
+  };
+  for (const auto& [id, group] : cases) EXPECT_EQ(CommandGroupOf(id), group) << id;
 }
 
 TEST_F(CommandManagerTest, ClickAndTypeMarkIsClearedOnlyByEditingCommands) {
@@ -175,7 +187,7 @@ TEST_F(CommandManagerTest, ClicksRunTheirTagAndTheOverrideIsTheTarget) {
   EXPECT_EQ(Manager.GetTargetDocument(), Doc.get());
 }
 
-TEST_F(CommandManagerTest, CutKeepsTheTextWhenTheClipboardOrTheZevaraVidoRefusesIt) {
+TEST_F(CommandManagerTest, CutKeepsTheTextWhenTheClipboardOrThePiggyBankRefusesIt) {
   Select(0, 0, 0, 6);
   Host.ClipboardFake.CopySucceeds = false;
   Manager.Execute(cmd::CUT);

@@ -15,12 +15,12 @@ class TFakeClipboardCommands : public IClipboardCommands {
     ++Copies;
     return CopySucceeds;
   }
-  bool AppendToClippyBank(TDocument&, const TTextRange&) override {
+  bool AppendToPiggyBank(TDocument&, const TTextRange&) override {
     ++Appends;
     return AppendSucceeds;
   }
-  bool ClippyBankExists() override { return BankExists; }
-  void ClearClippyBank() override { ++Clears; }
+  bool PiggyBankExists() override { return BankExists; }
+  void ClearPiggyBank() override { ++Clears; }
 };
 
 class TTestCommandHost : public ICommandHost {

@@ -2,10 +2,10 @@
 // (the request, the remembered filter, the recent lists).
 #include <gtest/gtest.h>
 
+#include "editor/command_ids.h"
 #include "editor/file_dialogs.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
-#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/file_dialog_steps.h"
 

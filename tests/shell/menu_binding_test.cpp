@@ -10,9 +10,9 @@
 
 #include "document/insert_ops.h"
 #include "document/undo.h"
+#include "editor/command_ids.h"
 #include "formats/insert_services.h"
 #include "shell/command_enabling.h"
-#include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
 #include "shell/menu_binding.h"
