@@ -9,6 +9,7 @@
 #include "formats/gif.h"
 #include "formats/jpeg.h"
 #include "formats/metafile.h"
+#include "formats/metafile_convert.h"
 #include "formats/picture_codecs.h"
 #include "formats/png.h"
 #include "foundation/compression.h"
@@ -274,6 +275,15 @@ bool EncodePictureFile(const TDocObject& picture, int32_t filterIndex, std::vect
       TMetafileInfo info;
       if (filterIndex == pftJpeg ? !IsJpeg(bytes) : !ReadMetafileInfo(bytes, false, info) || !info.Enhanced)
         bytes.clear();
+      if (!bytes.empty()) return true;
+    }
+    // The other kind of metafile: the drawing converted record by record where it can be.
+    if (filterIndex == pftWmf && IsEnhanced(image)) {
+      bytes = EnhancedToWindowsMetafile(PlainBytes(image));
+      if (!bytes.empty()) return true;
+    }
+    if (filterIndex == pftEmf && image.IsWinMetafile && !IsBitmapImage(image)) {
+      bytes = WindowsToEnhancedMetafile(PlainBytes(image), image.MetafilePict);
       if (!bytes.empty()) return true;
     }
     if (filterIndex == pftWmf && image.IsWinMetafile && !IsBitmapImage(image)) {

@@ -1,7 +1,8 @@
 // A picture of the text written to a file of its own, in the type the save-picture dialog's
 // filter chose: 1 BMP, 2 EMF, 3 WMF, 4 JPEG, 5 GIF, 6 PNG. The picture's own bytes are written as
-// they are where the type matches (an enhanced metafile as EMF, a JPEG as JPEG); everything else
-// is rendered to a bitmap first.
+// they are where the type matches (an enhanced metafile as EMF, a JPEG as JPEG); a metafile saved
+// as the other kind keeps its drawing where every record has a counterpart; everything else is
+// rendered to a bitmap first.
 #pragma once
 #include <cstdint>
 #include <string>
