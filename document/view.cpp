@@ -14,6 +14,7 @@
 #include "document/par_line.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
+#include "foundation/caret_bitmap.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "foundation/measurements.h"
@@ -572,21 +573,22 @@ void TDocumentView::UpdateCaretShape() {
   }
   CaretHeight = std::max(1, CaretAscent + CaretDescent);
   const bool bold = CaretMetrics.Weight >= 700;
-  CaretBitmap = {};
+  CaretImage = {};
   if (CaretMetrics.Italic) {
     const int32_t s = (CaretHeight + 3) / 4;
     CaretWidth = s + 1;
     CaretOverhang = (CaretDescent + 3) / 4 + 1;
     if (bold) ++CaretWidth;
-    CaretBitmap.Width = CaretWidth;
-    CaretBitmap.Height = CaretHeight;
-    CaretBitmap.Pixels.assign(size_t(CaretWidth) * size_t(CaretHeight), 0xFF000000u);
+    // Drawn in the shared caret bitmap when the program made one, else in one of our own.
+    TCaretBitmap own;
+    TCaretBitmap& bitmap = CaretBitmap ? *CaretBitmap : own;
+    bitmap.SetSize(CaretWidth, CaretHeight);
+    bitmap.Fill(false);
     const int32_t barWidth = bold ? 3 : 2;
     for (int32_t k = 0; k < s; ++k)
-      for (int32_t yy = CaretHeight - 4 * k - 4; yy < CaretHeight - 4 * k; ++yy)
-        for (int32_t xx = k; xx < k + barWidth; ++xx)
-          if (yy >= 0 && yy < CaretHeight && xx < CaretWidth)
-            CaretBitmap.Pixels[size_t(yy) * size_t(CaretWidth) + size_t(xx)] = 0xFFFFFFFFu;
+      bitmap.FillRect({k, CaretHeight - 4 * k - 4, k + barWidth, CaretHeight - 4 * k}, true);
+    // Kept by the view: another window's caret redraws the shared bitmap.
+    CaretImage = bitmap.Image();
   } else {
     CaretWidth = bold ? 3 : 2;
     CaretOverhang = 1;
@@ -607,20 +609,20 @@ void TDocumentView::InvertCaret(ICanvas& dc) {
   const TPoint o = TextAreaOrigin();
   const int32_t x = CaretX - ScrollPos.X + o.X, y = CaretY - ScrollPos.Y + o.Y;
   const TRect r{x, y, x + CaretWidth, y + CaretHeight};
-  if (CaretBitmap.Pixels.empty()) {
+  if (CaretImage.Pixels.empty()) {
     dc.InvertRect(r);
     return;
   }
   // Where the bitmap is white the pixels invert: one inverted rectangle per bar row.
-  for (int32_t yy = 0; yy < CaretBitmap.Height; ++yy) {
+  for (int32_t yy = 0; yy < CaretImage.Height; ++yy) {
     int32_t xx = 0;
-    while (xx < CaretBitmap.Width) {
-      if (CaretBitmap.Pixels[size_t(yy) * size_t(CaretBitmap.Width) + size_t(xx)] != 0xFFFFFFFFu) {
+    while (xx < CaretImage.Width) {
+      if (CaretImage.Pixels[size_t(yy) * size_t(CaretImage.Width) + size_t(xx)] != 0xFFFFFFFFu) {
         ++xx;
         continue;
       }
       int32_t end = xx;
-      while (end < CaretBitmap.Width && CaretBitmap.Pixels[size_t(yy) * size_t(CaretBitmap.Width) + size_t(end)] == 0xFFFFFFFFu)
+      while (end < CaretImage.Width && CaretImage.Pixels[size_t(yy) * size_t(CaretImage.Width) + size_t(end)] == 0xFFFFFFFFu)
         ++end;
       dc.InvertRect({x + xx, y + yy, x + end, y + yy + 1});
       xx = end;
@@ -630,8 +632,8 @@ void TDocumentView::InvertCaret(ICanvas& dc) {
 
 void TDocumentView::CreateSystemCaret() {
   if (!View_) return;
-  if (!CaretBitmap.Pixels.empty())
-    View_->CreateBitmapCaret(CaretBitmap);
+  if (!CaretImage.Pixels.empty())
+    View_->CreateBitmapCaret(CaretImage);
   else
     View_->CreateCaret(CaretWidth, CaretHeight);
 }

@@ -115,7 +115,7 @@ class TDocumentView {
   int32_t CaretWidth = 2, CaretHeight = 1, CaretOverhang = 1;
   TCharFormatAttrs CaretFormat{};
   TFontMetrics CaretMetrics;
-  TImageData CaretBitmap;  // the slanted caret: white bars on black; empty for a solid caret
+  TImageData CaretImage;  // the slanted caret: white bars on black; empty for a solid caret
   int32_t CaretAscent = 0, CaretDescent = 0;  // of the caret's font
   // A rectangular block (view coordinates) and whether it covers whole characters.
   std::optional<TRect> BlockSelection;

@@ -23,6 +23,7 @@
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/qt/cursor_manager_qt.h"
 #include "formats/encryption.h"
 #include "platform/qt/view_host_qt.h"
 
@@ -874,6 +875,11 @@ void TDocumentForm::UpdateCursor(int32_t x, int32_t y, uint8_t keys) {
 void TDocumentForm::SetCursorNumber(int32_t cursor) {
   if (cursor == Cursor_) return;
   Cursor_ = cursor;
+  if (CursorManager && CursorManager->Cursor(cursor)) {
+    CursorManager->SetControlCursor(*TextView().viewport(), cursor);
+    return;
+  }
+  // The platform's own cursors, and the nearest of them where the program made no cursor manager.
   Qt::CursorShape shape = Qt::IBeamCursor;
   switch (cursor) {
     case crSelectLine:

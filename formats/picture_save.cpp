@@ -9,10 +9,13 @@
 #include "formats/gif.h"
 #include "formats/jpeg.h"
 #include "formats/metafile.h"
+#include "formats/metafile_convert.h"
 #include "formats/picture_codecs.h"
 #include "formats/png.h"
 #include "foundation/compression.h"
+#include "foundation/drawing_utils.h"
 #include "foundation/streams.h"
+#include "platform/resources.h"
 
 const char* const SavePictureFilter =
     "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|"
@@ -274,6 +277,15 @@ bool EncodePictureFile(const TDocObject& picture, int32_t filterIndex, std::vect
         bytes.clear();
       if (!bytes.empty()) return true;
     }
+    // The other kind of metafile: the drawing converted record by record where it can be.
+    if (filterIndex == pftWmf && IsEnhanced(image)) {
+      bytes = EnhancedToWindowsMetafile(PlainBytes(image));
+      if (!bytes.empty()) return true;
+    }
+    if (filterIndex == pftEmf && image.IsWinMetafile && !IsBitmapImage(image)) {
+      bytes = WindowsToEnhancedMetafile(PlainBytes(image), image.MetafilePict);
+      if (!bytes.empty()) return true;
+    }
     if (filterIndex == pftWmf && image.IsWinMetafile && !IsBitmapImage(image)) {
       std::vector<uint8_t> own = PlainBytes(image);
       uint32_t key = 0;
@@ -284,7 +296,10 @@ bool EncodePictureFile(const TDocObject& picture, int32_t filterIndex, std::vect
       }
     }
     TBitmap bitmap;
-    if (!RenderPictureBitmap(picture, bitmap)) return false;
+    // An enhanced metafile renders at the size it was made for, in as few colours as it has.
+    const bool enhancedBitmap = IsEnhanced(image) && filterIndex != pftEmf && filterIndex != pftWmf;
+    const std::vector<uint8_t> own = enhancedBitmap ? PlainBytes(image) : std::vector<uint8_t>();
+    if (!(enhancedBitmap && RenderEnhMetafile(own, bitmap)) && !RenderPictureBitmap(picture, bitmap)) return false;
     TMemoryStream out;
     switch (filterIndex) {
       case pftEmf: bytes = BitmapToEnhancedMetafile(bitmap); return !bytes.empty();
@@ -315,6 +330,100 @@ bool EncodePictureFile(const TDocObject& picture, int32_t filterIndex, std::vect
   } catch (const std::exception&) {
     // Damaged picture data: nothing to write.
     bytes.clear();
+    return false;
+  }
+}
+
+namespace {
+
+// The bitmap as the foundation's picture routines take it: 24-bit values, blue in the low byte.
+TBitmap24 ToBitmap24(const TBitmap& source) {
+  TBitmap b(source);
+  if (b.PixelFormat() != TPixelFormat::pf24bit) b.SetPixelFormat(TPixelFormat::pf24bit);
+  TBitmap24 out;
+  out.Width = b.Width();
+  out.Height = b.Height();
+  out.Pixels.resize(size_t(out.Width) * size_t(out.Height));
+  for (int32_t y = 0; y < out.Height; ++y) {
+    const uint8_t* row = b.ScanLine(y);
+    for (int32_t x = 0; x < out.Width; ++x)
+      out.Pixels[size_t(y) * size_t(out.Width) + size_t(x)] =
+          uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
+  }
+  out.Transparent = source.Transparent;
+  const TColor t = source.TransparentColor;  // 0x00BBGGRR
+  out.TransparentColor = uint32_t(GetRValue(t)) << 16 | uint32_t(GetGValue(t)) << 8 | GetBValue(t);
+  return out;
+}
+
+// Rebuilt at the smallest depth that holds its colours, through a BMP file in memory.
+void ReduceColorDepth(TBitmap& bitmap) {
+  const std::vector<uint8_t> file = DibToBmpFile(OptimizeBitmapColorDepth(ToBitmap24(bitmap)));
+  TBytesViewStream in(file.data(), file.size());
+  TBitmap reduced;
+  reduced.LoadFromStream(in);
+  bitmap = std::move(reduced);
+}
+
+}  // namespace
+
+bool RenderEnhMetafile(const std::vector<uint8_t>& emf, TBitmap& bitmap) {
+  TMetafileInfo info;
+  if (!ReadMetafileInfo(emf, false, info) || !info.Enhanced || emf.size() < 88) return false;
+  auto i32 = [&](size_t at) {
+    int32_t v;
+    std::memcpy(&v, emf.data() + at, 4);
+    return double(v);
+  };
+  // The frame (hundredths of a millimetre) in the reference device's pixels.
+  const double devX = i32(72), devY = i32(76), mmX = i32(80), mmY = i32(84);
+  const bool device = devX > 0 && devY > 0 && mmX > 0 && mmY > 0;
+  double w = std::fabs(i32(32) - i32(24)), h = std::fabs(i32(36) - i32(28));
+  w = device ? w * devX / (mmX * 100) : w * 96 / 2540;
+  h = device ? h * devY / (mmY * 100) : h * 96 / 2540;
+  if (!(w >= 0.5 && h >= 0.5) || !std::isfinite(w * h)) return false;
+  if (w * h > double(MaxMetafileRenderPixels)) {
+    const double k = std::sqrt(double(MaxMetafileRenderPixels) / (w * h));
+    w *= k;
+    h *= k;
+  }
+  const TImageData rendered = RenderMetafile(emf, false, TMetafilePict{}, std::max<int32_t>(1, int32_t(std::lround(w))),
+                                             std::max<int32_t>(1, int32_t(std::lround(h))));
+  TBitmap out;
+  if (!ToBitmap(rendered, out)) return false;
+  ReduceColorDepth(out);
+  bitmap = std::move(out);
+  return true;
+}
+
+bool EnhMetafileToJpeg(const std::vector<uint8_t>& emf, TJPEGImage& jpeg) {
+  TBitmap b;
+  if (!RenderEnhMetafile(emf, b)) return false;
+  jpeg.Assign(b);
+  return true;
+}
+
+std::vector<uint8_t> GifToEnhMetafile(TGIFImage& gif) {
+  try {
+    TBitmap frame;
+    gif.AssignTo(frame);
+    if (frame.Width() <= 0 || frame.Height() <= 0) return {};
+    frame.Transparent = gif.Transparent && gif.GetTransparentColor() != clNone;
+    if (frame.Transparent) frame.TransparentColor = gif.GetTransparentColor();
+    return BitmapToEnhMetafile(ToBitmap24(frame));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool LoadJpegResource(std::string_view name, TJPEGImage& jpeg) {
+  const TResourceData res = LoadNamedResource(name, "JPEG");
+  if (!res.Data || res.Size == 0) return false;
+  try {
+    TBytesViewStream in(res.Data, res.Size);
+    jpeg.LoadFromStream(in);
+    return jpeg.Width() > 0 && jpeg.Height() > 0;
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -7,6 +7,13 @@ TBaseFormsServices& BaseFormsServices() {
   return services;
 }
 
+int32_t TDialogFont::PixelHeight(int32_t dpi) const { return ScaleToScreenDpi(Height, dpi); }
+
+const TDialogFont& DialogFont() {
+  static const TDialogFont font;
+  return font;
+}
+
 TDlgButtonsLayout TDlgButtonsLayout::Scaled(int32_t dpi) const {
   TDlgButtonsLayout s = *this;
   for (int32_t* v : {&s.ButtonWidth, &s.ButtonHeight, &s.HorMargin, &s.VerMargin, &s.Clearance})

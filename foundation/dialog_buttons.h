@@ -14,6 +14,19 @@ struct TBaseFormsServices {
 };
 TBaseFormsServices& BaseFormsServices();
 
+// The font every dialog is laid out with, whatever the desktop's font: the forms are designed
+// around its size. Height is the character height in pixels at 96 dots per inch.
+struct TDialogFont {
+  std::string Face = "MS Sans Serif";
+  // Looked for in this order when the first face is not installed.
+  std::vector<std::string> Fallbacks = {"Liberation Sans", "Arial"};
+  int32_t Height = 11;
+  uint8_t Charset = 1;  // the default character set
+  // The character height on a screen of that resolution.
+  int32_t PixelHeight(int32_t dpi) const;
+};
+const TDialogFont& DialogFont();
+
 // Scoped: the document bar's alignments use the same short names.
 enum class TDlgButtonAlignment : uint8_t { dbaLeft, dbaCentered, dbaRight };
 

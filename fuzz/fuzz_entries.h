@@ -11,6 +11,7 @@
 #include "formats/gif.h"
 #include "formats/jpeg.h"
 #include "formats/metafile.h"
+#include "formats/metafile_convert.h"
 #include "formats/pcx.h"
 #include "formats/png.h"
 #include "formats/targa.h"
@@ -105,7 +106,8 @@ inline int TargaReader(const uint8_t* data, size_t size) {
   if (tga.Width() > 0 && tga.Height() > 0) (void)tga.Pixel(tga.Width() - 1, tga.Height() - 1);
   return 0;
 }
-// Both kinds of metafile from the same bytes: the header read, then the records played small.
+// Both kinds of metafile from the same bytes: the header read, the records played small, and the
+// conversion to the other kind.
 inline int MetafileReader(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bits(data, data + size);
   for (bool win : {true, false}) {
@@ -116,6 +118,12 @@ inline int MetafileReader(const uint8_t* data, size_t size) {
     if (!image.Pixels.empty() && (image.Width != 48 || image.Height != 32 || image.Pixels.size() != 48u * 32u))
       std::abort();
   }
+  // Converted to the other kind, a picture is one the reader of that kind takes.
+  TMetafileInfo info;
+  const std::vector<uint8_t> wmf = EnhancedToWindowsMetafile(bits);
+  if (!wmf.empty() && (!ReadMetafileInfo(wmf, true, info) || info.Enhanced)) std::abort();
+  const std::vector<uint8_t> emf = WindowsToEnhancedMetafile(bits, TMetafilePict{8, 2540, 2540});
+  if (!emf.empty() && (!ReadMetafileInfo(emf, false, info) || !info.Enhanced)) std::abort();
   return 0;
 }
 }  // namespace qmfuzz

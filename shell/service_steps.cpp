@@ -12,6 +12,7 @@
 #include "formats/insert_services.h"
 #include "formats/picture_codecs.h"
 #include "formats/rtf_writer.h"
+#include "foundation/caret_bitmap.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
@@ -19,6 +20,7 @@
 #include "foundation/languages.h"
 #include "foundation/measurements.h"
 #include "foundation/messages.h"
+#include "foundation/qt/cursor_manager_qt.h"
 #include "foundation/service_bitmap.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -117,10 +119,12 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     StyleManager().SetNormalFont(arial);
     KerningPairsManager = new TKerningPairsManager();
     ServiceBitmap = new TServiceBitmap(Handlers->Bitmaps);
+    CaretBitmap = new TCaretBitmap();
     ColorManager = new TColorManager();
     MeasurementsManager = new TMeasurementsManager();
     LayoutManager = new TLayoutManager();
     LayoutManager->Refresh();
+    CursorManager = new TCursorManager();
   });
 
   registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
@@ -142,12 +146,16 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
   });
 
   registry.Add(P::Run, o::FreeSharedServices, "FreeSharedServices", [] {
+    delete CursorManager;
+    CursorManager = nullptr;
     delete LayoutManager;
     LayoutManager = nullptr;
     delete MeasurementsManager;
     MeasurementsManager = nullptr;
     delete ColorManager;
     ColorManager = nullptr;
+    delete CaretBitmap;
+    CaretBitmap = nullptr;
     delete ServiceBitmap;
     ServiceBitmap = nullptr;
     delete KerningPairsManager;

@@ -1,12 +1,26 @@
 #include "foundation/qt/base_forms.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QTabWidget>
 
 #include "foundation/messages.h"
 #include "foundation/qt/glass_form.h"
 
-TQuillmarForm::TQuillmarForm(QWidget* parent) : QDialog(parent) {}
+TQuillmarForm::TQuillmarForm(QWidget* parent) : QDialog(parent) {
+  // Fixed, so that the forms keep the proportions they were laid out in under any desktop font.
+  const TDialogFont& d = DialogFont();
+  QStringList families{QString::fromUtf8(d.Face)};
+  for (const std::string& f : d.Fallbacks) families << QString::fromUtf8(f);
+  QFont f;
+  f.setFamilies(families);
+  f.setStyleHint(QFont::SansSerif);
+  const auto& dpi = BaseFormsServices().ScreenDpi;
+  f.setPixelSize(d.PixelHeight(dpi ? dpi() : logicalDpiY()));
+  f.setWeight(QFont::Normal);
+  f.setItalic(false);
+  setFont(f);
+}
 
 void TQuillmarForm::SetHelpTopic(int32_t context) {
   HelpContext_ = context;

@@ -5,6 +5,7 @@
 #include "document/pages.h"
 #include "document/painting.h"
 #include "document/view.h"
+#include "foundation/caret_bitmap.h"
 #include "foundation/colors.h"
 #include "foundation/services.h"
 #include "platform/fake/view_host_fake.h"
@@ -370,13 +371,31 @@ TEST(ViewCaret, ShapeForPlainBoldItalicAndBoldItalic) {
       continue;
     }
     EXPECT_EQ(f.View.CaretOverhang, (3 + 3) / 4 + 1);
-    const TImageData& b = f.View.CaretBitmap;
+    const TImageData& b = f.View.CaretImage;
     auto white = [&](int x, int y) { return b.Pixels[size_t(y * b.Width + x)] == 0xFFFFFFFFu; };
     for (int k = 0; k < 4; ++k) {
       const int y = 16 - 4 * k - 4;
       for (int x = 0; x < b.Width; ++x) EXPECT_EQ(white(x, y), x >= k && x < k + c.barWidth) << k << " " << x;
     }
   }
+}
+
+TEST(ViewCaret, SlantedCaretIsDrawnInTheSharedCaretBitmap) {
+  TCaretBitmap shared;
+  TScopedOverride useShared(CaretBitmap, &shared);
+  ViewFixture f;
+  f.Layout("ab{P}");
+  PaginateAll(*f.Doc);
+  f.Host.Focus = true;
+  f.Doc->CurrentCharFormat[caItalic] = 1;
+  f.Doc->SetState(dsKeepCaretFormat, true);
+  f.View.SetCaret(0, 1, 0, TCaretMoveFlags::None);
+  ASSERT_EQ(shared.Width(), f.View.CaretWidth);
+  ASSERT_EQ(shared.Height(), f.View.CaretHeight);
+  // The lowest bar: rows height - 4 .. height - 1, pixels 0 and 1.
+  EXPECT_TRUE(shared.IsWhite(1, shared.Height() - 1));
+  EXPECT_FALSE(shared.IsWhite(2, shared.Height() - 1));
+  EXPECT_EQ(f.View.CaretImage.Pixels, shared.Image().Pixels);
 }
 
 TEST(ViewCaret, CaretAfterABreakAtALineEndSnapsBeforeIt) {

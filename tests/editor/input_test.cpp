@@ -32,6 +32,7 @@
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/messages.h"
+#include "foundation/qt/cursor_manager_qt.h"
 #include "foundation/services.h"
 #include "foundation/streams.h"
 #include "formats/bitmap.h"
@@ -361,6 +362,17 @@ TEST_F(InputFixture, AltDragMakesABlockThatTheReleaseHandsOnByItsMode) {
     from = slash + 1;
   }
   EXPECT_EQ(from, copies[0].size());
+}
+
+TEST_F(InputFixture, TheWindowShowsTheCursorManagersCursors) {
+  TCursorManager manager;
+  TScopedOverride useManager(CursorManager, &manager);
+  Open("line\\par ");
+  Host.Tool = mtMagnifyingGlass;
+  Mouse(QEvent::MouseMove, QPoint(200, 60), Qt::NoButton, Qt::NoButton);
+  ASSERT_EQ(Form->CursorNumber(), crMagnifyingGlass);
+  EXPECT_EQ(Viewport()->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(Viewport()->cursor().pixmap().cacheKey(), manager.Cursor(crMagnifyingGlass)->pixmap().cacheKey());
 }
 
 TEST_F(InputFixture, MouseToolsAndTheClicksThatRunCommands) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "document/doc_objects.h"
@@ -144,6 +145,70 @@ TEST_F(PictureFile, DamagedOrMissingDataWritesNothing) {
       EXPECT_FALSE(EncodePictureFile(*p, type, bytes)) << type;
       EXPECT_TRUE(bytes.empty());
     }
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// Rendered at the frame's size on the device the metafile was made for, in as few colours as it has.
+TEST_F(PictureFile, AnEnhancedMetafileRendersAtItsFrameOnItsReferenceDevice) {
+  std::vector<uint8_t> emf = BitmapToEnhancedMetafile(Source());
+  // Made on a device of 192 pixels an inch: the 12 x 8 pixels are a frame of 1/16 x 1/24 inch,
+  // which at 96 dots per inch would be 6 x 4.
+  Put32(emf, 24, 0), Put32(emf, 28, 0), Put32(emf, 32, 159), Put32(emf, 36, 106);
+  Put32(emf, 72, 2048), Put32(emf, 76, 1536), Put32(emf, 80, 271), Put32(emf, 84, 203);
+  TBitmap b;
+  ASSERT_TRUE(RenderEnhMetafile(emf, b));
+  EXPECT_EQ(b.Width(), W);
+  EXPECT_EQ(b.Height(), H);
+  EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf1bit);  // red and blue only
+  for (int x : {0, W / 2 - 1, W / 2, W - 1}) EXPECT_EQ(b.Pixel(x, H / 2), Expected(x)) << x;
+
+  TJPEGImage j;
+  ASSERT_TRUE(EnhMetafileToJpeg(emf, j));
+  EXPECT_EQ(j.Width(), W);
+  // Saved as a bitmap file of any type, the picture comes from that rendering; a BMP keeps its
+  // colours in a small palette.
+  const auto picture = Picture(TStoredKind::Metafile, emf);
+  std::vector<uint8_t> bytes;
+  for (const auto [type, tolerance] : {std::pair{pftJpeg, 40}, {pftGif, 0}, {pftPng, 0}, {pftBmp, 0}}) {
+    ASSERT_TRUE(EncodePictureFile(*picture, type, bytes)) << type;
+    TBitmap back;
+    ASSERT_TRUE(Decode(type, bytes, back)) << type;
+    for (int x : {0, W - 1}) EXPECT_TRUE(Near(back.Pixel(x, H / 2), Expected(x), tolerance)) << type << " " << x;
+  }
+  ASSERT_GT(bytes.size(), 30u);
+  EXPECT_EQ(bytes[28], 1);  // bits a pixel
+
+  const std::vector<uint8_t> wmf = BitmapToWindowsMetafile(Source());
+  for (const std::vector<uint8_t>* bad : {&wmf, static_cast<const std::vector<uint8_t>*>(&bytes)}) {
+    TBitmap untouched(3, 3, TPixelFormat::pf24bit);
+    EXPECT_FALSE(RenderEnhMetafile(*bad, untouched));
+    EXPECT_EQ(untouched.Width(), 3);
+  }
+}
+
+TEST_F(PictureFile, AGifFrameBecomesAMetafileWhiteWhereItIsTransparent) {
+  TBitmap frame(W, H, TPixelFormat::pf24bit);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) frame.SetPixel(x, y, x < W / 2 ? TColor(0x00FF00) : TColor(0xFF0000));
+  TGIFImage gif;
+  gif.AddFrame(frame);
+  gif.Frame(0).TransparentColor = TColor(0x00FF00);
+  const std::vector<uint8_t> emf = GifToEnhMetafile(gif);
+  TMetafileInfo info;
+  ASSERT_TRUE(ReadMetafileInfo(emf, false, info));
+  const TImageData image = RenderMetafile(emf, false, TMetafilePict{}, W, H);
+  ASSERT_EQ(image.Width, W);
+  EXPECT_EQ(image.Pixels[size_t(H / 2) * W + 1] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.Pixels[size_t(H / 2) * W + W - 1] & 0xFFFFFF, 0x0000FFu);
+  TGIFImage empty;
+  EXPECT_TRUE(GifToEnhMetafile(empty).empty());
+}
+
+TEST(PictureResources, AMissingJpegResourceLoadsNothing) {
+  TJPEGImage j;
+  EXPECT_FALSE(LoadJpegResource("NoSuchSplash", j));
+  EXPECT_EQ(j.Width(), 0);
 }
 
 TEST(PictureFileTypes, ExtensionsFollowTheFilter) {

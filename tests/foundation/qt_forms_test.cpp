@@ -2,11 +2,15 @@
 // edits' views and the glass box.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include "foundation/cursor_images.h"
 #include "foundation/qt/base_forms.h"
+#include "foundation/qt/cursor_manager_qt.h"
 #include "foundation/qt/dialog_controls_qt.h"
 #include "foundation/qt/glass_form.h"
 #include "foundation/qt/menu_utils.h"
@@ -101,6 +105,37 @@ TEST_F(QtFormsTest, OkClosesWithOkAndOtherSendersAcceptToo) {
   plain.DlgButtonsClick(&list);
   EXPECT_FALSE(plain.isVisible());
   EXPECT_EQ(plain.result(), int(TModalResult::Ok));
+}
+
+TEST_F(QtFormsTest, DialogsHaveTheirOwnFontScaledToTheScreen) {
+  struct Case {
+    int32_t dpi, pixels;
+  };
+  for (const Case c : {Case{96, 11}, Case{144, 17}, Case{192, 22}}) {
+    TScopedOverride dpi(BaseFormsServices().ScreenDpi, [&] { return c.dpi; });
+    TStandardDialogForm form;
+    auto* child = new QLabel("x", &form);
+    EXPECT_EQ(form.font().pixelSize(), c.pixels) << c.dpi;
+    EXPECT_EQ(child->font().pixelSize(), c.pixels) << c.dpi;
+    EXPECT_EQ(form.font().families().value(0), "MS Sans Serif");
+    EXPECT_FALSE(form.font().bold());
+  }
+}
+
+TEST_F(QtFormsTest, CursorManagerGivesControlsTheProgramsCursors) {
+  TCursorManager manager;
+  QWidget control;
+  control.setCursor(Qt::IBeamCursor);
+  manager.SetControlCursor(control, 0);  // the platform's: left to the caller
+  EXPECT_EQ(control.cursor().shape(), Qt::IBeamCursor);
+  manager.SetControlCursor(control, 17);
+  EXPECT_EQ(control.cursor().shape(), Qt::BitmapCursor);
+  const TCursorShape drawn = MakeCursorShape(17);
+  EXPECT_EQ(control.cursor().hotSpot(), QPoint(drawn.HotSpot.X, drawn.HotSpot.Y));
+  EXPECT_EQ(control.cursor().pixmap().toImage().pixel(drawn.HotSpot.X, drawn.HotSpot.Y),
+            drawn.Image.Pixels[size_t(drawn.HotSpot.Y * CursorImageSide + drawn.HotSpot.X)]);
+  EXPECT_EQ(manager.Cursor(17), manager.Cursor(17));  // made once
+  EXPECT_EQ(manager.Cursor(32), nullptr);
 }
 
 TEST_F(QtFormsTest, HelpShowsTheTopicOfTheActivePage) {
