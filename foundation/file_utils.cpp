@@ -276,6 +276,11 @@ void DeleteOwnTempFiles() {
   if (!fs.ListFolder(dir, names)) return;
   for (const std::string& name : names) {
     if (name.compare(0, 6, "Quillm") != 0) continue;
+    // A safe copy goes only with its document or when the user declines restoring it.
+    const std::string safeCopy = TempSuffixOfKind(tfkSafeCopy);
+    if (name.size() >= safeCopy.size() &&
+        StartsWithNoCase(std::string_view(name).substr(name.size() - safeCopy.size()), safeCopy))
+      continue;
     const std::string path = dir + name;
     sysfiles::TFileInfo info;
     if (fs.Info(path, info, false) == 0 &&

@@ -79,7 +79,8 @@ std::string MakeTempFileNameOfKind(int kind);
 // descriptor, -1 on failure; Name receives the path.
 int CreateTempFile(const std::string& suffix, std::string& name);
 int CreateTempFileOfKind(int kind, std::string& name);
-// Deletes the files of the private temporary folder whose names begin with "Quillm".
+// Deletes the files of the private temporary folder whose names begin with "Quillm", except the
+// safe copies: those belong to their documents, or wait for the next start's restore question.
 void DeleteOwnTempFiles();
 
 // Shell.

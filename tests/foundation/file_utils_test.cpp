@@ -104,14 +104,17 @@ TEST(TempFiles, NamesAndExclusiveCreation) {
   EXPECT_EQ(MakeTempFileNameOfKind(tfkTmp), dir + "Quillm4.tmp");
 }
 
-TEST(TempFiles, DeleteOwnTempFilesTouchesOnlyQuillmFiles) {
+TEST(TempFiles, DeleteOwnTempFilesTouchesOnlyQuillmFilesAndKeepsSafeCopies) {
   TempBase base("tmpdelete");
   const std::string dir = GetTempDir();
-  for (const char* n : {"Quillm0.tmp", "Quillm7.qad", "quillm1.tmp", "Other.tmp"}) std::ofstream(dir + n) << "x";
+  for (const char* n : {"Quillm0.tmp", "Quillm2.rtf", "Quillm7.qad", "Quillm8.QAD", "quillm1.tmp", "Other.tmp"})
+    std::ofstream(dir + n) << "x";
   fs::create_directory(dir + "QuillmFolder");
   DeleteOwnTempFiles();
   EXPECT_FALSE(fs::exists(dir + "Quillm0.tmp"));
-  EXPECT_FALSE(fs::exists(dir + "Quillm7.qad"));
+  EXPECT_FALSE(fs::exists(dir + "Quillm2.rtf"));
+  EXPECT_TRUE(fs::exists(dir + "Quillm7.qad"));
+  EXPECT_TRUE(fs::exists(dir + "Quillm8.QAD"));
   EXPECT_TRUE(fs::exists(dir + "quillm1.tmp"));
   EXPECT_TRUE(fs::exists(dir + "Other.tmp"));
   EXPECT_TRUE(fs::exists(dir + "QuillmFolder"));
