@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "document/document.h"
+#include "document/insert_ops.h"
 #include "document/undo.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
@@ -20,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "shell/command_ids.h"
 #include "shell/mailer.h"
 #include "foundation/text_utils.h"
 
@@ -325,8 +327,29 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
     Host_.Boxes().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
     return {TOpenByNameStatus::Failed, nullptr};
   }
+  if (IsPictureFileName(fileName)) {
+    if (!OpenPictureAsDocument(fileName)) return {TOpenByNameStatus::Failed, nullptr};
+    return {TOpenByNameStatus::Opened, Documents_.back()};
+  }
   if (OpenDocument(fileName, Autodetect(), odfExternal) != orOpened) return {TOpenByNameStatus::Failed, nullptr};
   return {TOpenByNameStatus::Opened, Documents_.back()};
+}
+
+bool TDocDispatcher::OpenPictureAsDocument(const std::string& fileName) {
+  if (!NewDocument(std::string(), dfRTF, 0)) return false;
+  TDocument& doc = *Documents_.back();
+  Host_.ExecuteCommand(cmd::CENTEREDALIGN);
+  Host_.ExecuteCommand(cmd::CentrePageHorizontally);
+  InsertPictureFile(doc, fileName, PictureKindByExtension);
+  if (TOperationManager* history = doc.OperationManager()) history->ClearUndoHistory();
+  doc.SetModified(false);
+  // It stays a new document: a plain Save asks for a name and never overwrites a file of this
+  // name unasked.
+  const std::string ownExt = doc.FileName.substr(RemoveFileExt(doc.FileName).size());
+  const std::string name = RemoveFileExt(fileName) + ownExt;
+  if (!FindDocument(name, false)) doc.FileName = name;
+  Host_.DocumentsChanged();
+  return true;
 }
 
 int TDocDispatcher::DropFilesAsDocuments(const std::vector<std::string>& files) {

@@ -44,6 +44,8 @@ class IDocDispatcherHost {
   virtual void PrintDocument(TDocument&) {}
   virtual void Quit() {}
   virtual void FireEvent(int32_t) {}
+  // Runs a command on the active document (the picture opened as a document is laid out so).
+  virtual void ExecuteCommand(int32_t) {}
   // Milliseconds of a steady clock (the load time in the status line).
   virtual int64_t TickCount() { return 0; }
 };
@@ -163,6 +165,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   bool LoadBuiltInTemplate(TDocument& doc, const std::string& name);
   void AddDocument(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where);
   void CloseStartupDocumentQuietly();
+  // A picture file becomes a new, never-saved document holding it, named after the picture.
+  bool OpenPictureAsDocument(const std::string& fileName);
 
   IDocDispatcherHost& Host_;
   TDispatcherSettings Settings_;

@@ -320,6 +320,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
+  void ExecuteCommand(int32_t command) override {
+    if (Main_.Commands_->IsEnabled(command)) Main_.Commands_->Execute(command);
+  }
   int64_t TickCount() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
