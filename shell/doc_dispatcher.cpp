@@ -564,7 +564,7 @@ bool TDocDispatcher::SendAllByMail() {
   return SendByMail(all);
 }
 
-// --- Sensitive operations and the picture cache
+// --- Sensitive operations
 
 void TDocDispatcher::BeginSensitiveOperation(TDocument* doc) {
   SensitiveDoc_ = doc;
@@ -575,16 +575,3 @@ void TDocDispatcher::EndSensitiveOperation() {
   if (SensitiveDepth_ > 0) --SensitiveDepth_;
 }
 
-void TDocDispatcher::PictureUnpacked(int64_t bytes) {
-  ++UnpackedPictureCount_;
-  UnpackedPictureBytes_ += bytes;
-}
-
-void TDocDispatcher::PicturePacked(int64_t bytes) {
-  if (UnpackedPictureCount_ > 0) --UnpackedPictureCount_;
-  UnpackedPictureBytes_ = std::max<int64_t>(0, UnpackedPictureBytes_ - bytes);
-}
-
-bool TDocDispatcher::IsPictureCacheFull() const {
-  return UnpackedPictureCount_ > PictureCacheLimit || UnpackedPictureBytes_ > PictureCacheByteLimit;
-}

@@ -1,7 +1,7 @@
 // The document dispatcher: the open documents and everything about documents as files: opening
 // (by dialog, by name from outside, from the recent list, from safe copies), new documents from
 // templates, closing, the limit of open documents, safe copies and their restore at start-up,
-// zip archives and e-mail, the recent-document and window menus, the picture cache's counters.
+// zip archives and e-mail, the recent-document and window menus, the picture cache.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/doc_objects.h"
 #include "formats/document_load.h"
 #include "shell/startup_documents.h"
 
@@ -20,8 +21,6 @@ enum TOpenDocFlags : uint8_t { odfExternal = 1, odfSafeCopy = 2, odfTemplate = 4
 enum TOpenResult : uint8_t { orOpened = 0, orWrongPassword = 1, orFailed = 2 };
 
 inline constexpr int MaxOpenDocuments = 50;
-inline constexpr int PictureCacheLimit = 96;
-inline constexpr int64_t PictureCacheByteLimit = 0x800000;
 
 // What the dispatcher needs of the main window.
 class IDocDispatcherHost {
@@ -139,10 +138,12 @@ class TDocDispatcher : public IStartupDocumentsHost {
     SensitiveDoc_ = nullptr;
   }
 
-  // The picture cache's counters, kept by the object managers as pictures are unpacked and packed.
-  void PictureUnpacked(int64_t bytes);
-  void PicturePacked(int64_t bytes);
-  bool IsPictureCacheFull() const;
+  // The program's one picture cache, the one every document's pictures count in.
+  TPictureCache& PictureCache() const { return CurrentPictureCache(); }
+  bool IsPictureCacheFull() const { return PictureCache().IsFull(); }
+  bool ReleaseLeastUsedPicture(TDocObject* picture) const {
+    return ::ReleaseLeastUsedPicture(PictureCache(), picture);
+  }
 
   // IStartupDocumentsHost
   void WriteDefaultTemplates() override;
@@ -180,7 +181,5 @@ class TDocDispatcher : public IStartupDocumentsHost {
   int OpenedCount_ = 0;
   TDocument* SensitiveDoc_ = nullptr;
   int SensitiveDepth_ = 0;
-  int UnpackedPictureCount_ = 0;
-  int64_t UnpackedPictureBytes_ = 0;
   bool Loading_ = false;
 };
