@@ -443,6 +443,28 @@ std::vector<std::string> TDocDispatcher::WindowMenuCaptions(
   return items;
 }
 
+// --- Reloading at the next start
+
+namespace {
+// New, restored and clipboard documents have no file to reopen; a copy's file is another's.
+bool HasFileOfItsOwn(const TDocument& doc) {
+  return !doc.FileName.empty() && !doc.HasState(dsNewDocument) && !doc.HasState(dsRestoredFromSafeCopy) &&
+         !doc.HasState(dsClippyBank) && !doc.HasState(dsOpenedAsCopy);
+}
+}  // namespace
+
+std::vector<std::string> TDocDispatcher::DocumentsToRemember() const {
+  std::vector<std::string> files;
+  for (const TDocument* doc : Documents_)
+    if (HasFileOfItsOwn(*doc)) files.push_back(doc->FileName);
+  return files;
+}
+
+std::string TDocDispatcher::ActiveDocumentToRemember() {
+  const TDocument* active = Host_.ActiveDocument();
+  return active && IndexOfDocument(active) >= 0 && HasFileOfItsOwn(*active) ? active->FileName : std::string();
+}
+
 // --- Safe copies
 
 void TDocDispatcher::OpenStartupDocuments(const TStartupDocumentsRequest& request) {

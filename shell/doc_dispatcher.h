@@ -112,6 +112,11 @@ class TDocDispatcher : public IStartupDocumentsHost {
   // The window menu: "&n " + caption with "&" doubled, for the first nine documents.
   std::vector<std::string> WindowMenuCaptions(const std::function<std::string(const TDocument&)>& caption) const;
 
+  // The documents to reopen at the next start: each open document's own file, in the order
+  // opened, and the active one's (empty when it has none).
+  std::vector<std::string> DocumentsToRemember() const;
+  std::string ActiveDocumentToRemember();
+
   // Start-up: safe copies (looked for only when not printing: a print run never touches them),
   // reloads, the command line's files, the first new document.
   void OpenStartupDocuments(const TStartupDocumentsRequest& request);

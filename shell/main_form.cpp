@@ -1144,9 +1144,32 @@ void TMainForm::UpdateDocumentCaptions() {
 
 // ---- Closing.
 
+void TMainForm::TakeDocumentsToReload() {
+  TDispatcherSettings& s = Dispatcher_->Settings();
+  s.DocsToReload.clear();
+  s.ReloadToActivate.clear();
+  // The holder reads the list only when reloading is on.
+  if (!OptionsHolder || !OptionsHolder->Options.LoadSave.ReloadDocs) return;
+  const std::string& list = OptionsHolder->DocsToReload;
+  for (size_t pos = 0; pos < list.size();) {
+    size_t end = list.find(';', pos);
+    if (end == std::string::npos) end = list.size();
+    if (end > pos) s.DocsToReload.push_back(list.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  s.ReloadToActivate = OptionsHolder->ReloadDocToActivate;
+}
+
+void TMainForm::RememberDocumentsToReload() {
+  if (!OptionsHolder) return;
+  OptionsHolder->OpenDocumentFiles = Dispatcher_->DocumentsToRemember();
+  OptionsHolder->ActiveDocumentFile = Dispatcher_->ActiveDocumentToRemember();
+}
+
 bool TMainForm::QueryEndSession() {
   SetState(mfsEndingSession, true);
   if (!FormCloseQuery()) return false;
+  RememberDocumentsToReload();
   if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine());
   const std::vector<TDocumentForm*> forms = Forms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) CloseForm((*it)->Document());
@@ -1277,8 +1300,15 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.Mode = StartMode;
     request.Files = CommandLineFiles;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
-    if (ShellServices().OpenDocument) OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
-    else g_mainForm->Dispatcher().OpenStartupDocuments(request);
+    if (ShellServices().OpenDocument) {
+      OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
+    } else {
+      g_mainForm->TakeDocumentsToReload();
+      g_mainForm->Dispatcher().OpenStartupDocuments(request);
+    }
+  });
+  registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [] {
+    if (g_mainForm) g_mainForm->RememberDocumentsToReload();
   });
   registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer", [] { g_mainForm->UpdateSafeCopyTimer(); });
   registry.Add(P::Run, o::StartupDone, "StartupDone", [] { g_mainForm->PostStartupDone(); });

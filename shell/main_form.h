@@ -170,6 +170,11 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // Called by the ticker timer while set (the tips window's animation).
   std::function<void()> TickerCallback;
 
+  // The last session's documents: handed from the settings to the dispatcher before start-up
+  // opens them, and the open ones handed to the settings before they are saved.
+  void TakeDocumentsToReload();
+  void RememberDocumentsToReload();
+
   // Start-up is over: posted by the entry routine, run from the message loop.
   void PostStartupDone();
   void StartupDone();

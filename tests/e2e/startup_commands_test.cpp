@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include <QMdiArea>
 #include <QToolButton>
 
 #include "document/operations.h"
@@ -145,6 +146,37 @@ TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
   app.Execute(cmd::BOLD);
   app.Execute(cmd::UNDO);
   EXPECT_EQ(app.Events(), (std::vector<int32_t>{2040}));
+}
+
+TEST(EndToEnd, TheLastSessionsDocumentsAreReopenedWithTheActiveOneInFrontUnlessReloadingIsOff) {
+  const std::string first = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string second = e2e::CorpusFile("pandoc/rtf/formatting.rtf");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
+  auto openFiles = [](e2e::TAppHarness& app) {
+    std::vector<std::string> files;
+    for (TDocumentForm* form : app.MainWindow().Forms()) files.push_back(form->Document().FileName);
+    return files;
+  };
+  {
+    // Settings are read and written in these runs.
+    e2e::TAppHarness app({"-nsp", first, second});
+    ASSERT_EQ(app.DocumentCount(), 2);
+    app.Execute(cmd::NEWDOC);  // no file of its own: nothing to reopen
+    ASSERT_EQ(app.DocumentCount(), 3);
+    TDocumentForm* front = app.MainWindow().Forms()[0];
+    front->mdiArea()->setActiveSubWindow(front);
+    ASSERT_EQ(app.ActiveDocument()->FileName, first);
+  }
+  {
+    e2e::TAppHarness app({"-nsp"});
+    EXPECT_EQ(openFiles(app), (std::vector<std::string>{first, second}));
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    EXPECT_EQ(app.ActiveDocument()->FileName, first);
+    OptionsHolder->Options.LoadSave.ReloadDocs = false;
+  }
+  e2e::TAppHarness app({"-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_TRUE(app.ActiveDocument()->HasState(dsNewDocument));
 }
 
 }  // namespace
