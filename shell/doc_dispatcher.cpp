@@ -316,7 +316,20 @@ bool TDocDispatcher::OpenFromOutside(const std::string& fileName) {
 
 TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
   if (!CanOpenMore()) return {TOpenByNameStatus::Refused, nullptr};
-  const std::string fileName = ExpandLongPathName(fileNameIn);
+  std::string fileName = ExpandLongPathName(fileNameIn);
+  // A shortcut opens what it points at (one step: a shortcut to a shortcut is opened as a file).
+  const TShortcutTarget shortcut = ReadShortcutFile(fileName);
+  switch (shortcut.Kind) {
+    case TShortcutTarget::TKind::NotShortcut: break;
+    case TShortcutTarget::TKind::File: fileName = ExpandLongPathName(shortcut.Target); break;
+    case TShortcutTarget::TKind::Address:
+      if (const int failure = OpenWebOrMailAddress(shortcut.Target))
+        Host_.Boxes().Show(FormatMsg(failure, {}), TMsgKind::Error, TMsgButtons::Ok);
+      return {TOpenByNameStatus::Failed, nullptr};
+    case TShortcutTarget::TKind::Refused:
+      Host_.Boxes().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+      return {TOpenByNameStatus::Failed, nullptr};
+  }
   if (TDocument* open = FindDocument(fileName, false)) {
     OpenDocument(fileName, Autodetect(), odfExternal);
     return {TOpenByNameStatus::AlreadyOpen, open};
@@ -356,8 +369,7 @@ int TDocDispatcher::DropFilesAsDocuments(const std::vector<std::string>& files) 
   int opened = 0;
   for (const std::string& dropped : files) {
     if (GetDocumentCount() >= MaxOpenDocuments) break;
-    const std::string file = IsShortcutFile(dropped) ? ResolveShortcut(dropped) : dropped;
-    if (OpenByName(file).Status == TOpenByNameStatus::Opened) ++opened;
+    if (OpenByName(dropped).Status == TOpenByNameStatus::Opened) ++opened;
   }
   return opened;
 }

@@ -158,6 +158,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   void DeleteSafeCopy(const std::string& fileName) override;
   std::vector<std::string> DocumentsToReload() override { return Settings_.DocsToReload; }
   void ActivateReloadTarget() override;
+  // Shortcut files (desktop entries, internet shortcuts, links) open what they point at: a local
+  // file, or a web address through the desktop's opener; a program is never run.
   TOpenByNameResult OpenByName(const std::string& fileName) override;
   void PrintDocument(void* document) override;
   void Quit() override { Host_.Quit(); }

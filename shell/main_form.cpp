@@ -38,6 +38,7 @@
 #include "document/view.h"
 #include "formats/codings.h"
 #include "foundation/errors.h"
+#include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "foundation/languages.h"
@@ -1116,17 +1117,38 @@ void TMainForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) InvalidateUI();
 }
 
+namespace {
+// A browser's link drop: the address and its title as UTF-16 lines.
+constexpr const char* MozUrlMime = "text/x-moz-url";
+}  // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(MozUrlMime)) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-  std::vector<std::string> files;
-  for (const QUrl& url : event->mimeData()->urls())
+  if (DropData(*event->mimeData())) event->acceptProposedAction();
+}
+
+bool TMainForm::DropData(const QMimeData& data) {
+  QList<QUrl> urls = data.urls();
+  if (urls.isEmpty() && data.hasFormat(MozUrlMime)) {
+    const QByteArray raw = data.data(MozUrlMime);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+    urls.append(QUrl(text.section(QLatin1Char('\n'), 0, 0).trimmed()));
+  }
+  std::vector<std::string> files, addresses;
+  for (const QUrl& url : urls) {
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  if (files.empty()) return;
-  event->acceptProposedAction();
-  if (FormDispatcher_) FormDispatcher_->DropFiles(files);
+    else if (url.isValid() && !url.isEmpty()) addresses.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  }
+  if (files.empty() && addresses.empty()) return false;
+  // A web address goes to the desktop's opener, and only the kinds it may open.
+  for (const std::string& address : addresses)
+    if (const int failure = OpenWebOrMailAddress(address))
+      MessageBoxService().Show(FormatMsg(failure, {}), TMsgKind::Error, TMsgButtons::Ok);
+  if (!files.empty() && FormDispatcher_) FormDispatcher_->DropFiles(files);
+  return true;
 }
 
 void TMainForm::UpdateDocumentCaptions() {

@@ -3,6 +3,10 @@
 
 #include "document/document.h"
 #include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
 #include <QToolButton>
 
 #include "document/operations.h"
@@ -10,12 +14,14 @@
 #include "editor/document_form.h"
 #include "shell/main_form.h"
 #include "document/undo.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 
 #include <stdexcept>
 #include "shell/command_ids.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -177,6 +183,44 @@ TEST(EndToEnd, TheLastSessionsDocumentsAreReopenedWithTheActiveOneInFrontUnlessR
   e2e::TAppHarness app({"-nsp"});
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_TRUE(app.ActiveDocument()->HasState(dsNewDocument));
+}
+
+TEST(EndToEnd, ShortcutFilesOpenWhatTheyPointAtAndNeverRunAProgram) {
+  const std::string target = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string dropped = e2e::CorpusFile("pandoc/rtf/formatting.rtf");
+  if (target.empty() || dropped.empty()) GTEST_SKIP() << "no corpus";
+  const std::string dir = qmtest::MakeTempSubdir("e2e-shortcuts") + "/";
+  const std::string marker = dir + "ran";
+  auto put = [&](const std::string& name, const std::string& body) {
+    std::ofstream(dir + name, std::ios::binary) << body;
+    return dir + name;
+  };
+  const std::string link = put("notes.desktop", "[Desktop Entry]\nType=Link\nName=Notes\nURL=file://" + target + "\n");
+  const std::string web = put("page.url", "[InternetShortcut]\r\nURL=https://example.org/page\r\n");
+  const std::string app =
+      put("tool.desktop", "[Desktop Entry]\nType=Application\nExec=touch " + marker + "\nURL=file://" + target + "\n");
+  e2e::TAppHarness run({"-dls", "-dss", "-nsp", link, web, app});
+  ASSERT_EQ(run.DocumentCount(), 1);
+  EXPECT_EQ(run.ActiveDocument()->FileName, target);
+  EXPECT_EQ(run.Urls.Opened, std::vector<std::string>{"https://example.org/page"});
+  EXPECT_EQ(run.Messages(), std::vector<std::string>{FormatMsg(210, {app})});
+  EXPECT_FALSE(std::filesystem::exists(marker));
+
+  // A browser's link drop on the main window: a web address to the opener, a file opened.
+  auto dropMozUrl = [&](const std::string& line) {
+    const QString text = QString::fromStdString(line) + QStringLiteral("\nA title");
+    QMimeData data;
+    data.setData("text/x-moz-url",
+                 QByteArray(reinterpret_cast<const char*>(text.utf16()), qsizetype(text.size() * 2)));
+    EXPECT_TRUE(run.MainWindow().DropData(data));
+    run.ProcessEvents();
+  };
+  dropMozUrl("https://example.org/dropped");
+  EXPECT_EQ(run.Urls.Opened.back(), "https://example.org/dropped");
+  EXPECT_EQ(run.DocumentCount(), 1);
+  dropMozUrl(QUrl::fromLocalFile(QString::fromStdString(dropped)).toString().toStdString());
+  ASSERT_EQ(run.DocumentCount(), 2);
+  EXPECT_EQ(run.ActiveDocument()->FileName, dropped);
 }
 
 }  // namespace
