@@ -33,22 +33,6 @@ TPictureCache& OwnCache() {
   return cache;
 }
 
-// Packs the least used live picture of all documents; the candidate must have been used less
-// than Except unless Except is the picture being painted.
-bool ReleaseFromManagers(TDocObject* except) {
-  TPictureCache& cache = CurrentPictureCache();
-  TDocObject* best = nullptr;
-  for (const TObjectManager* m : TObjectManager::Managers()) {
-    TDocObject* o = m->FindLeastRecentlyUsedLive(except);
-    if (o && (!best || o->Image->UseCount < best->Image->UseCount)) best = o;
-  }
-  if (!best) return false;
-  if (except && except != cache.LastPainted && except->Image && best->Image->UseCount >= except->Image->UseCount)
-    return false;
-  best->Image->SetStored(true);
-  return best->Image->Stored;
-}
-
 TColorRef PaletteColor(TColorElement e) {
   static const TColorPalette fallback = [] {
     TColorPalette p;
@@ -102,8 +86,25 @@ void DrawPlaceholder(const TDocObjectImage& image, ICanvas& dc, const TRect& r, 
 
 }  // namespace
 
+bool ReleaseLeastUsedPicture(TPictureCache& cache, TDocObject* picture) {
+  if ((picture && picture->Image && !picture->Image->Stored) || !cache.IsFull()) return true;
+  TDocObject* best = nullptr;
+  for (const TObjectManager* m : TObjectManager::Managers()) {
+    TDocObject* o = m->FindLeastRecentlyUsedLive(picture);
+    if (o && (!best || o->Image->UseCount < best->Image->UseCount)) best = o;
+  }
+  if (!best) return false;
+  if (picture && picture != cache.LastPainted && picture->Image && best->Image->UseCount >= picture->Image->UseCount)
+    return false;
+  best->Image->SetStored(true);
+  return true;
+}
+
 TPictureCacheServices& PictureCacheServices() {
-  static TPictureCacheServices services{[]() -> TPictureCache& { return OwnCache(); }, ReleaseFromManagers};
+  static TPictureCacheServices services{[]() -> TPictureCache& { return OwnCache(); },
+                                       [](TDocObject* picture) {
+                                         return ReleaseLeastUsedPicture(CurrentPictureCache(), picture);
+                                       }};
   return services;
 }
 
@@ -205,8 +206,13 @@ void TDocObjectImage::Paint(const TObjectRepaintCommand& request) {
   const bool placeholders = options.PictDrawing == 2 && !preview && !printing;
   TPictureCache& cache = CurrentPictureCache();
 
-  // Paper always gets the picture itself: a printout never leaves it out.
+  // Paper always gets the picture itself: a printout never leaves it out. Room is made first
+  // (each release packs one picture; the bound keeps one that packs nothing from looping).
   if (!placeholders) {
+    cache.LastPainted = Owner;
+    const auto& release = PictureCacheServices().ReleaseLeastUsedPicture;
+    for (int32_t tries = cache.LiveCount; Stored && release && cache.IsFull() && tries >= 0; --tries)
+      if (!release(Owner)) break;
     TForcingScope forcing(cache);
     SetStored(false);
   }
@@ -221,16 +227,8 @@ void TDocObjectImage::Paint(const TObjectRepaintCommand& request) {
   if (selected) DrawSelectionHandles(dc, r);
 
   ++UseCount;
-  if (Stored) return;
-  cache.LastPainted = Owner;
-  const auto& release = PictureCacheServices().ReleaseLeastUsedPicture;
-  // Each release packs one picture; the bound keeps a release that packs nothing from looping.
-  for (int32_t tries = cache.LiveCount; cache.IsOver() && tries >= 0; --tries) {
-    if (!release || !release(Owner)) {
-      SetStored(true);
-      break;
-    }
-  }
+  // Forced past the limits (no room could be made, or it is too big alone): packed again.
+  if (!Stored && cache.IsOver()) SetStored(true);
 }
 
 // --- TDocObject

@@ -53,23 +53,32 @@ struct TPictureCodecs {
 };
 TPictureCodecs& PictureCodecs();
 
-// The program-wide picture cache: how many pictures are live and what they take. The document
-// dispatcher owns the real one; the default counts here and packs from the documents it knows.
+// The program-wide picture cache's limits: live pictures and their bytes.
+inline constexpr int32_t PictureCacheLimit = 96;
+inline constexpr int64_t PictureCacheByteLimit = 0x800000;
+
+// The program-wide picture cache: how many pictures are live and what they take (the document
+// dispatcher's; tests may put one of their own in its place).
 struct TPictureCache {
   int32_t LiveCount = 0;
   int64_t LiveBytes = 0;
-  int32_t CountLimit = 48;             // the option PictureCacheLimit
-  int64_t ByteLimit = 8 * 1024 * 1024; // 8 MiB of live pictures
+  int32_t CountLimit = PictureCacheLimit;
+  int64_t ByteLimit = PictureCacheByteLimit;
   bool Forcing = false;                // a paint makes its picture live even when the cache is full
-  TDocObject* LastPainted = nullptr;
+  TDocObject* LastPainted = nullptr;   // the picture being painted, or painted last
+  // No room for one more live picture.
   bool IsFull() const { return LiveCount >= CountLimit || LiveBytes >= ByteLimit; }
-  // Past the limits: a forced paint went beyond them and others must make room.
+  // Past the limits: a forced paint went beyond them.
   bool IsOver() const { return LiveCount > CountLimit || LiveBytes > ByteLimit; }
 };
+// Called before Picture goes live: true when it is live already or the cache has room; else the
+// least used live picture of every document other than Picture is packed, unless Picture is not
+// the one being painted and that candidate was used no less (false: Picture stays packed).
+bool ReleaseLeastUsedPicture(TPictureCache& cache, TDocObject* picture);
 struct TPictureCacheServices {
   std::function<TPictureCache&()> Cache;
-  // Packs the least used live picture of any document other than Except; false when none is left.
-  std::function<bool(TDocObject* except)> ReleaseLeastUsedPicture;
+  // ReleaseLeastUsedPicture on the current cache.
+  std::function<bool(TDocObject* picture)> ReleaseLeastUsedPicture;
 };
 // By default a cache of its own and a release that looks through every object manager alive.
 TPictureCacheServices& PictureCacheServices();

@@ -26,6 +26,16 @@
 const char* const PictureKindExtensions[PictureKindCount] = {"bmp", "emf", "wmf", "jpg", "gif", "png",
                                                              "pcx", "tga", "ico", "cur", "ani"};
 
+bool IsPictureFileName(const std::string& fileName) {
+  const size_t dot = fileName.find_last_of("./");
+  if (dot == std::string::npos || fileName[dot] != '.') return false;
+  std::string ext = fileName.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (int k = 0; k < PictureKindCount; ++k)
+    if (ext == PictureKindExtensions[k]) return true;
+  return false;
+}
+
 namespace {
 
 TFileStatus StatFromSystem(const std::string& fileName) {

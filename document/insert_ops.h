@@ -44,6 +44,8 @@ inline constexpr int PictureKindCount = 11;
 inline constexpr int PictureKindByExtension = 11;
 // The extension of each picture kind.
 extern const char* const PictureKindExtensions[PictureKindCount];
+// The file's extension (any case) is one of the picture kinds'.
+bool IsPictureFileName(const std::string& fileName);
 
 struct TInsertServices {
   // Reads a file in Format (a document format code, or autodetect) into an empty headless document.

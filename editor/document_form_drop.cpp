@@ -28,16 +28,6 @@ class TDropSource {
   TClipboardManager& M_;
 };
 
-bool IsPictureFile(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of("./");
-  if (dot == std::string::npos || fileName[dot] != '.') return false;
-  std::string ext = fileName.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  for (int k = 0; k < PictureKindCount; ++k)
-    if (ext == PictureKindExtensions[k]) return true;
-  return false;
-}
-
 }  // namespace
 
 bool TDocumentForm::DragEnter(const IMimeSource& data, int32_t x, int32_t y, uint8_t keys) {
@@ -87,7 +77,7 @@ bool TDocumentForm::Drop(const IMimeSource& data, int32_t x, int32_t y, uint8_t 
     } else if (!files.empty()) {
       // Files go into the document as pictures or as documents, never as their names.
       for (const std::string& file : files) {
-        if (IsPictureFile(file)) InsertPictureFile(doc, file, PictureKindByExtension);
+        if (IsPictureFileName(file)) InsertPictureFile(doc, file, PictureKindByExtension);
         else InsertFile(doc, file, -1);
       }
       dropped = true;

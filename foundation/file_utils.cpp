@@ -286,6 +286,11 @@ void DeleteOwnTempFiles() {
   if (!fs.ListFolder(dir, names)) return;
   for (const std::string& name : names) {
     if (name.compare(0, 6, "Quillm") != 0) continue;
+    // A safe copy goes only with its document or when the user declines restoring it.
+    const std::string safeCopy = TempSuffixOfKind(tfkSafeCopy);
+    if (name.size() >= safeCopy.size() &&
+        StartsWithNoCase(std::string_view(name).substr(name.size() - safeCopy.size()), safeCopy))
+      continue;
     const std::string path = dir + name;
     sysfiles::TFileInfo info;
     if (fs.Info(path, info, false) == 0 &&
@@ -318,6 +323,119 @@ std::string GetInternetShortcutUrl(const std::string& fileName, const std::strin
     pos = end + 1;
   }
   return text ? *text : std::string();
+}
+
+namespace {
+
+// Shortcut files are a few lines; anything larger is no shortcut we read.
+constexpr int64_t MaxShortcutFileSize = 64 * 1024;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A local path from "file:///p", "file://localhost/p" or a plain absolute path; empty for any
+// other machine's file, a bad escape or an escaped NUL.
+std::string LocalPathOfUrl(const std::string& url) {
+  std::string path;
+  if (StartsWithNoCase(url, "file://localhost/")) path = url.substr(16);
+  else if (StartsWithNoCase(url, "file:///")) path = url.substr(7);
+  else if (StartsWithNoCase(url, "file:")) return {};
+  else if (!url.empty() && url[0] == '/') return url;
+  else return {};
+  std::string decoded;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '%') {
+      decoded += path[i];
+      continue;
+    }
+    const int hi = i + 2 < path.size() ? HexDigit(path[i + 1]) : -1;
+    const int lo = i + 2 < path.size() ? HexDigit(path[i + 2]) : -1;
+    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return {};
+    decoded += char(hi * 16 + lo);
+    i += 2;
+  }
+  return decoded;
+}
+
+TShortcutTarget TargetOfUrl(const std::string& urlIn) {
+  size_t b = urlIn.find_first_not_of(" \t");
+  size_t e = urlIn.find_last_not_of(" \t\r");
+  const std::string url = b == std::string::npos ? std::string() : urlIn.substr(b, e - b + 1);
+  using K = TShortcutTarget::TKind;
+  if (url.empty()) return {K::Refused, {}};
+  if (StartsWithNoCase(url, "file:") || url[0] == '/') {
+    const std::string path = LocalPathOfUrl(url);
+    return path.empty() ? TShortcutTarget{K::Refused, {}} : TShortcutTarget{K::File, path};
+  }
+  bool isMail = false;
+  if (CheckedAddress(url, isMail).empty()) return {K::Refused, {}};
+  return {K::Address, url};
+}
+
+// The keys Type and URL of the group "Desktop Entry" (localised keys such as "URL[de]" aside).
+TShortcutTarget ReadDesktopEntry(const std::string& body) {
+  using K = TShortcutTarget::TKind;
+  bool inEntry = false;
+  std::string type, url;
+  size_t pos = 0;
+  while (pos < body.size()) {
+    size_t end = body.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = body.size();
+    const std::string line = body.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line[0] == '[') {
+      inEntry = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!inEntry) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    std::string value = line.substr(eq + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    if (key == "Type") type = value;
+    else if (key == "URL") url = value;
+  }
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+  if (type != "Link") return {K::Refused, {}};
+  return TargetOfUrl(url);
+}
+
+bool HasExtensionNoCase(const std::string& fileName, std::string_view ext) {
+  const size_t slash = fileName.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return fileName.size() - start > ext.size() &&
+         StartsWithNoCase(std::string_view(fileName).substr(fileName.size() - ext.size()), ext);
+}
+
+}  // namespace
+
+TShortcutTarget ReadShortcutFile(const std::string& fileName) {
+  using K = TShortcutTarget::TKind;
+  if (IsShortcutFile(fileName)) {
+    const std::string target = ResolveShortcut(fileName);
+    return target == fileName ? TShortcutTarget{} : TShortcutTarget{K::File, target};
+  }
+  const bool desktop = HasExtensionNoCase(fileName, ".desktop");
+  if (!desktop && !HasExtensionNoCase(fileName, ".url")) return {};
+  sysfiles::TFileInfo info;
+  if (sysfiles::FileSystem().Info(fileName, info, true) != 0 || info.Kind != sysfiles::TFileKind::Regular) return {};
+  std::string body;
+  if (info.Size > MaxShortcutFileSize || !ReadFileBytes(fileName, body, MaxShortcutFileSize)) return {K::Refused, {}};
+  if (desktop) return ReadDesktopEntry(body);
+  // An internet shortcut: the first line beginning "URL="; a file without one points nowhere.
+  for (size_t pos = 0; pos < body.size();) {
+    size_t end = body.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = body.size();
+    if (body.compare(pos, 4, "URL=") == 0) return TargetOfUrl(body.substr(pos + 4, end - pos - 4));
+    pos = end + 1;
+  }
+  return {K::Refused, {}};
 }
 
 std::string CheckedAddress(const std::string& address, bool& isMail) {

@@ -85,7 +85,8 @@ struct TTempFileProblem {
 // descriptor, -1 on failure; Name receives the path (empty on failure, when Problem says why).
 int CreateTempFile(const std::string& suffix, std::string& name, TTempFileProblem* problem = nullptr);
 int CreateTempFileOfKind(int kind, std::string& name, TTempFileProblem* problem = nullptr);
-// Deletes the files of the private temporary folder whose names begin with "Quillm".
+// Deletes the files of the private temporary folder whose names begin with "Quillm", except the
+// safe copies: those belong to their documents, or wait for the next start's restore question.
 void DeleteOwnTempFiles();
 
 // Shell.
@@ -94,6 +95,20 @@ bool IsShortcutFile(const std::string& fileName);  // extension ".lnk", any case
 std::string ResolveShortcut(const std::string& fileName);
 // The rest of the first line beginning with "URL=" of Text, or of the file when Text is null.
 std::string GetInternetShortcutUrl(const std::string& fileName, const std::string* text);
+// What a shortcut file given to be opened points at: a desktop entry (".desktop"), an internet
+// shortcut (".url") or a link (".lnk"). A desktop entry counts only as a Link: a program it
+// would start is never run.
+struct TShortcutTarget {
+  enum class TKind : uint8_t {
+    NotShortcut,  // open the file itself
+    File,         // a local file: Target
+    Address,      // a web or mail address for the desktop's opener: Target
+    Refused,      // a shortcut to nothing we open (a program, another machine's file, no address)
+  };
+  TKind Kind = TKind::NotShortcut;
+  std::string Target;
+};
+TShortcutTarget ReadShortcutFile(const std::string& fileName);
 // Opens a web or mail address through the desktop's handler. Only http, https, ftp and mailto
 // addresses are opened ("www." and "ftp." gain their scheme); returns 0, or the number of the
 // message to show: 920 for a mail address, 900 for anything else.

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "document/document.h"
+#include "document/insert_ops.h"
 #include "document/undo.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
@@ -21,6 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "shell/command_ids.h"
 #include "shell/mailer.h"
 #include "foundation/text_utils.h"
 
@@ -315,7 +317,20 @@ bool TDocDispatcher::OpenFromOutside(const std::string& fileName) {
 
 TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
   if (!CanOpenMore()) return {TOpenByNameStatus::Refused, nullptr};
-  const std::string fileName = ExpandLongPathName(fileNameIn);
+  std::string fileName = ExpandLongPathName(fileNameIn);
+  // A shortcut opens what it points at (one step: a shortcut to a shortcut is opened as a file).
+  const TShortcutTarget shortcut = ReadShortcutFile(fileName);
+  switch (shortcut.Kind) {
+    case TShortcutTarget::TKind::NotShortcut: break;
+    case TShortcutTarget::TKind::File: fileName = ExpandLongPathName(shortcut.Target); break;
+    case TShortcutTarget::TKind::Address:
+      if (const int failure = OpenWebOrMailAddress(shortcut.Target))
+        Host_.Boxes().Show(FormatMsg(failure, {}), TMsgKind::Error, TMsgButtons::Ok);
+      return {TOpenByNameStatus::Failed, nullptr};
+    case TShortcutTarget::TKind::Refused:
+      Host_.Boxes().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+      return {TOpenByNameStatus::Failed, nullptr};
+  }
   if (TDocument* open = FindDocument(fileName, false)) {
     OpenDocument(fileName, Autodetect(), odfExternal);
     return {TOpenByNameStatus::AlreadyOpen, open};
@@ -326,16 +341,36 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
     Host_.Boxes().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
     return {TOpenByNameStatus::Failed, nullptr};
   }
+  if (IsPictureFileName(fileName)) {
+    if (!OpenPictureAsDocument(fileName)) return {TOpenByNameStatus::Failed, nullptr};
+    return {TOpenByNameStatus::Opened, Documents_.back()};
+  }
   if (OpenDocument(fileName, Autodetect(), odfExternal) != orOpened) return {TOpenByNameStatus::Failed, nullptr};
   return {TOpenByNameStatus::Opened, Documents_.back()};
+}
+
+bool TDocDispatcher::OpenPictureAsDocument(const std::string& fileName) {
+  if (!NewDocument(std::string(), dfRTF, 0)) return false;
+  TDocument& doc = *Documents_.back();
+  Host_.ExecuteCommand(cmd::CENTEREDALIGN);
+  Host_.ExecuteCommand(cmd::CentrePageHorizontally);
+  InsertPictureFile(doc, fileName, PictureKindByExtension);
+  if (TOperationManager* history = doc.OperationManager()) history->ClearUndoHistory();
+  doc.SetModified(false);
+  // It stays a new document: a plain Save asks for a name and never overwrites a file of this
+  // name unasked.
+  const std::string ownExt = doc.FileName.substr(RemoveFileExt(doc.FileName).size());
+  const std::string name = RemoveFileExt(fileName) + ownExt;
+  if (!FindDocument(name, false)) doc.FileName = name;
+  Host_.DocumentsChanged();
+  return true;
 }
 
 int TDocDispatcher::DropFilesAsDocuments(const std::vector<std::string>& files) {
   int opened = 0;
   for (const std::string& dropped : files) {
     if (GetDocumentCount() >= MaxOpenDocuments) break;
-    const std::string file = IsShortcutFile(dropped) ? ResolveShortcut(dropped) : dropped;
-    if (OpenByName(file).Status == TOpenByNameStatus::Opened) ++opened;
+    if (OpenByName(dropped).Status == TOpenByNameStatus::Opened) ++opened;
   }
   return opened;
 }
@@ -420,6 +455,28 @@ std::vector<std::string> TDocDispatcher::WindowMenuCaptions(
     items.push_back("&" + std::to_string(i + 1) + " " + DoubleAmpersands(caption ? caption(doc) : NameOf(doc.FileName)));
   }
   return items;
+}
+
+// --- Reloading at the next start
+
+namespace {
+// New, restored and clipboard documents have no file to reopen; a copy's file is another's.
+bool HasFileOfItsOwn(const TDocument& doc) {
+  return !doc.FileName.empty() && !doc.HasState(dsNewDocument) && !doc.HasState(dsRestoredFromSafeCopy) &&
+         !doc.HasState(dsClippyBank) && !doc.HasState(dsOpenedAsCopy);
+}
+}  // namespace
+
+std::vector<std::string> TDocDispatcher::DocumentsToRemember() const {
+  std::vector<std::string> files;
+  for (const TDocument* doc : Documents_)
+    if (HasFileOfItsOwn(*doc)) files.push_back(doc->FileName);
+  return files;
+}
+
+std::string TDocDispatcher::ActiveDocumentToRemember() {
+  const TDocument* active = Host_.ActiveDocument();
+  return active && IndexOfDocument(active) >= 0 && HasFileOfItsOwn(*active) ? active->FileName : std::string();
 }
 
 // --- Safe copies
@@ -543,7 +600,7 @@ bool TDocDispatcher::SendAllByMail() {
   return SendByMail(all);
 }
 
-// --- Sensitive operations and the picture cache
+// --- Sensitive operations
 
 void TDocDispatcher::BeginSensitiveOperation(TDocument* doc) {
   SensitiveDoc_ = doc;
@@ -555,16 +612,3 @@ void TDocDispatcher::EndSensitiveOperation() {
   if (--SensitiveDepth_ == 0 && std::uncaught_exceptions() > 0 && SensitiveDoc_) FailedDoc_ = SensitiveDoc_;
 }
 
-void TDocDispatcher::PictureUnpacked(int64_t bytes) {
-  ++UnpackedPictureCount_;
-  UnpackedPictureBytes_ += bytes;
-}
-
-void TDocDispatcher::PicturePacked(int64_t bytes) {
-  if (UnpackedPictureCount_ > 0) --UnpackedPictureCount_;
-  UnpackedPictureBytes_ = std::max<int64_t>(0, UnpackedPictureBytes_ - bytes);
-}
-
-bool TDocDispatcher::IsPictureCacheFull() const {
-  return UnpackedPictureCount_ > PictureCacheLimit || UnpackedPictureBytes_ > PictureCacheByteLimit;
-}

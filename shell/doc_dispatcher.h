@@ -1,7 +1,7 @@
 // The document dispatcher: the open documents and everything about documents as files: opening
 // (by dialog, by name from outside, from the recent list, from safe copies), new documents from
 // templates, closing, the limit of open documents, safe copies and their restore at start-up,
-// zip archives and e-mail, the recent-document and window menus, the picture cache's counters.
+// zip archives and e-mail, the recent-document and window menus, the picture cache.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/doc_objects.h"
 #include "formats/document_load.h"
 #include "shell/startup_documents.h"
 
@@ -20,8 +21,6 @@ enum TOpenDocFlags : uint8_t { odfExternal = 1, odfSafeCopy = 2, odfTemplate = 4
 enum TOpenResult : uint8_t { orOpened = 0, orWrongPassword = 1, orFailed = 2 };
 
 inline constexpr int MaxOpenDocuments = 50;
-inline constexpr int PictureCacheLimit = 96;
-inline constexpr int64_t PictureCacheByteLimit = 0x800000;
 
 // What the dispatcher needs of the main window.
 class IDocDispatcherHost {
@@ -44,6 +43,8 @@ class IDocDispatcherHost {
   virtual void PrintDocument(TDocument&) {}
   virtual void Quit() {}
   virtual void FireEvent(int32_t) {}
+  // Runs a command on the active document (the picture opened as a document is laid out so).
+  virtual void ExecuteCommand(int32_t) {}
   // Milliseconds of a steady clock (the load time in the status line).
   virtual int64_t TickCount() { return 0; }
 };
@@ -111,6 +112,11 @@ class TDocDispatcher : public IStartupDocumentsHost {
   // The window menu: "&n " + caption with "&" doubled, for the first nine documents.
   std::vector<std::string> WindowMenuCaptions(const std::function<std::string(const TDocument&)>& caption) const;
 
+  // The documents to reopen at the next start: each open document's own file, in the order
+  // opened, and the active one's (empty when it has none).
+  std::vector<std::string> DocumentsToRemember() const;
+  std::string ActiveDocumentToRemember();
+
   // Start-up: safe copies (looked for only when not printing: a print run never touches them),
   // reloads, the command line's files, the first new document.
   void OpenStartupDocuments(const TStartupDocumentsRequest& request);
@@ -140,10 +146,12 @@ class TDocDispatcher : public IStartupDocumentsHost {
     FailedDoc_ = nullptr;
   }
 
-  // The picture cache's counters, kept by the object managers as pictures are unpacked and packed.
-  void PictureUnpacked(int64_t bytes);
-  void PicturePacked(int64_t bytes);
-  bool IsPictureCacheFull() const;
+  // The program's one picture cache, the one every document's pictures count in.
+  TPictureCache& PictureCache() const { return CurrentPictureCache(); }
+  bool IsPictureCacheFull() const { return PictureCache().IsFull(); }
+  bool ReleaseLeastUsedPicture(TDocObject* picture) const {
+    return ::ReleaseLeastUsedPicture(PictureCache(), picture);
+  }
 
   // IStartupDocumentsHost
   void WriteDefaultTemplates() override;
@@ -153,6 +161,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   void DeleteSafeCopy(const std::string& fileName) override;
   std::vector<std::string> DocumentsToReload() override { return Settings_.DocsToReload; }
   void ActivateReloadTarget() override;
+  // Shortcut files (desktop entries, internet shortcuts, links) open what they point at: a local
+  // file, or a web address through the desktop's opener; a program is never run.
   TOpenByNameResult OpenByName(const std::string& fileName) override;
   void PrintDocument(void* document) override;
   void Quit() override { Host_.Quit(); }
@@ -166,6 +176,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   bool LoadBuiltInTemplate(TDocument& doc, const std::string& name);
   void AddDocument(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where);
   void CloseStartupDocumentQuietly();
+  // A picture file becomes a new, never-saved document holding it, named after the picture.
+  bool OpenPictureAsDocument(const std::string& fileName);
 
   IDocDispatcherHost& Host_;
   TDispatcherSettings Settings_;
@@ -180,7 +192,5 @@ class TDocDispatcher : public IStartupDocumentsHost {
   TDocument* SensitiveDoc_ = nullptr;
   int SensitiveDepth_ = 0;
   TDocument* FailedDoc_ = nullptr;  // the document of a sensitive operation an exception ended
-  int UnpackedPictureCount_ = 0;
-  int64_t UnpackedPictureBytes_ = 0;
   bool Loading_ = false;
 };

@@ -38,6 +38,7 @@
 #include "document/view.h"
 #include "formats/codings.h"
 #include "foundation/errors.h"
+#include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "foundation/languages.h"
@@ -339,6 +340,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
   void Quit() override { Main_.Quit(); }
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
+  void ExecuteCommand(int32_t command) override {
+    if (Main_.Commands_->IsEnabled(command)) Main_.Commands_->Execute(command);
   }
   int64_t TickCount() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -1151,17 +1155,38 @@ void TMainForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) InvalidateUI();
 }
 
+namespace {
+// A browser's link drop: the address and its title as UTF-16 lines.
+constexpr const char* MozUrlMime = "text/x-moz-url";
+}  // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(MozUrlMime)) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-  std::vector<std::string> files;
-  for (const QUrl& url : event->mimeData()->urls())
+  if (DropData(*event->mimeData())) event->acceptProposedAction();
+}
+
+bool TMainForm::DropData(const QMimeData& data) {
+  QList<QUrl> urls = data.urls();
+  if (urls.isEmpty() && data.hasFormat(MozUrlMime)) {
+    const QByteArray raw = data.data(MozUrlMime);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+    urls.append(QUrl(text.section(QLatin1Char('\n'), 0, 0).trimmed()));
+  }
+  std::vector<std::string> files, addresses;
+  for (const QUrl& url : urls) {
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  if (files.empty()) return;
-  event->acceptProposedAction();
-  if (FormDispatcher_) FormDispatcher_->DropFiles(files);
+    else if (url.isValid() && !url.isEmpty()) addresses.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  }
+  if (files.empty() && addresses.empty()) return false;
+  // A web address goes to the desktop's opener, and only the kinds it may open.
+  for (const std::string& address : addresses)
+    if (const int failure = OpenWebOrMailAddress(address))
+      MessageBoxService().Show(FormatMsg(failure, {}), TMsgKind::Error, TMsgButtons::Ok);
+  if (!files.empty() && FormDispatcher_) FormDispatcher_->DropFiles(files);
+  return true;
 }
 
 void TMainForm::UpdateDocumentCaptions() {
@@ -1179,9 +1204,32 @@ void TMainForm::UpdateDocumentCaptions() {
 
 // ---- Closing.
 
+void TMainForm::TakeDocumentsToReload() {
+  TDispatcherSettings& s = Dispatcher_->Settings();
+  s.DocsToReload.clear();
+  s.ReloadToActivate.clear();
+  // The holder reads the list only when reloading is on.
+  if (!OptionsHolder || !OptionsHolder->Options.LoadSave.ReloadDocs) return;
+  const std::string& list = OptionsHolder->DocsToReload;
+  for (size_t pos = 0; pos < list.size();) {
+    size_t end = list.find(';', pos);
+    if (end == std::string::npos) end = list.size();
+    if (end > pos) s.DocsToReload.push_back(list.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  s.ReloadToActivate = OptionsHolder->ReloadDocToActivate;
+}
+
+void TMainForm::RememberDocumentsToReload() {
+  if (!OptionsHolder) return;
+  OptionsHolder->OpenDocumentFiles = Dispatcher_->DocumentsToRemember();
+  OptionsHolder->ActiveDocumentFile = Dispatcher_->ActiveDocumentToRemember();
+}
+
 bool TMainForm::QueryEndSession() {
   SetState(mfsEndingSession, true);
   if (!FormCloseQuery()) return false;
+  RememberDocumentsToReload();
   if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine());
   const std::vector<TDocumentForm*> forms = Forms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) CloseForm((*it)->Document());
@@ -1314,8 +1362,15 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.Mode = StartMode;
     request.Files = CommandLineFiles;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
-    if (ShellServices().OpenDocument) OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
-    else g_mainForm->Dispatcher().OpenStartupDocuments(request);
+    if (ShellServices().OpenDocument) {
+      OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
+    } else {
+      g_mainForm->TakeDocumentsToReload();
+      g_mainForm->Dispatcher().OpenStartupDocuments(request);
+    }
+  });
+  registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [] {
+    if (g_mainForm) g_mainForm->RememberDocumentsToReload();
   });
   registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer", [] { g_mainForm->UpdateSafeCopyTimer(); });
   registry.Add(P::Run, o::StartupDone, "StartupDone", [] { g_mainForm->PostStartupDone(); });

@@ -27,6 +27,7 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMdiArea;
+class QMimeData;
 class QTimer;
 class QBoxLayout;
 class TMainEditorHost;
@@ -169,6 +170,15 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   int SafeCopyInterval() const { return SafeCopyInterval_; }
   // Called by the ticker timer while set (the tips window's animation).
   std::function<void()> TickerCallback;
+
+  // The last session's documents: handed from the settings to the dispatcher before start-up
+  // opens them, and the open ones handed to the settings before they are saved.
+  void TakeDocumentsToReload();
+  void RememberDocumentsToReload();
+
+  // What was dropped on the main window: files are opened as documents (shortcuts by what they
+  // point at), web addresses go to the desktop's opener. False when nothing could be taken.
+  bool DropData(const QMimeData& data);
 
   // Start-up is over: posted by the entry routine, run from the message loop.
   void PostStartupDone();

@@ -209,6 +209,45 @@ TEST(PictureCachePressure, PaintingPacksTheLeastUsedOtherPictureAndForcesItsOwn)
   EXPECT_EQ(f.Manager().FindLeastRecentlyUsedLive(c), a);
 }
 
+TEST(PictureCachePressure, ReleaseBeforeGoingLiveMakesRoomOnlyFromALessUsedPicture) {
+  struct Case {
+    const char* name;
+    int32_t limit;
+    uint32_t liveUses;     // of the one live picture other than the asking one
+    uint32_t askingUses;
+    bool askingIsLive, askingIsPainted;
+    bool result, packed;
+  };
+  const Case cases[] = {
+      {"already live", 1, 0, 5, true, false, true, false},
+      {"room left", 2, 0, 5, false, false, true, false},
+      {"the other was used less", 1, 2, 3, false, false, true, true},
+      {"the other was used as often", 1, 3, 3, false, false, false, false},
+      {"the one being painted always gets room", 1, 9, 3, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectsFixture f;
+    f.Cache.CountLimit = c.limit + (c.askingIsLive ? 1 : 0);
+    TDocPicture* other = f.AddPicture(TStoredKind::Bitmap, Bytes(10));
+    TDocPicture* asking = f.AddPicture(TStoredKind::Bitmap, Bytes(10));
+    other->Image->SetStored(false);
+    if (c.askingIsLive) asking->Image->SetStored(false);
+    ASSERT_FALSE(other->Image->Stored);
+    other->Image->UseCount = c.liveUses;
+    asking->Image->UseCount = c.askingUses;
+    f.Cache.LastPainted = c.askingIsPainted ? asking : other;
+    EXPECT_EQ(ReleaseLeastUsedPicture(f.Cache, asking), c.result);
+    EXPECT_EQ(other->Image->Stored, c.packed);
+  }
+  // Nothing live to pack: the asking picture stays packed.
+  ObjectsFixture f;
+  f.Cache.CountLimit = 0;
+  TDocPicture* alone = f.AddPicture(TStoredKind::Bitmap, Bytes(10));
+  f.Cache.LastPainted = alone;
+  EXPECT_FALSE(ReleaseLeastUsedPicture(f.Cache, alone));
+}
+
 TEST(PictureCachePressure, APictureAboveTheByteLimitIsDrawnAndStoredAgain) {
   ObjectsFixture f;
   f.Cache.ByteLimit = 1000;

@@ -87,8 +87,13 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
   // Phase 1 and phase 2 up to the message loop, as the entry routine runs them; a failure here
   // fails the test instead of ending the process.
   for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::EarlySetUp)) step->Run();
-  for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run))
-    if (IsBefore(*step, startup_order::MessageLoop)) step->Run();
+  for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run)) {
+    if (!IsBefore(*step, startup_order::MessageLoop)) continue;
+    step->Run();
+    // In place of the desktop's opener from the moment the program installs it: start-up may
+    // already hand addresses over.
+    if (step->Order == startup_order::SharedServices) sysfiles::SetUrlOpener(&Urls);
+  }
   if (!MainForm()) throw std::runtime_error("start-up ended before the main window");
   sysfiles::SetUrlOpener(&Urls);
   ProcessEvents();

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "document/doc_objects.h"
 #include "document/document.h"
+#include "document/undo.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "foundation/file_utils.h"
@@ -206,6 +208,34 @@ TEST(EndToEndFileDialogs, TheSelectionIsSavedOnItsOwn) {
   EXPECT_NE(bytes.find("keep this part"), std::string::npos);
   EXPECT_EQ(bytes.find("not the rest"), std::string::npos);
   EXPECT_TRUE(app.ActiveDocument()->IsModified());  // the document itself was not saved
+}
+
+TEST(EndToEndFileDialogs, APictureOpenedAsADocumentShowsItAndSaveAsksForAName) {
+  const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
+  if (picture.empty()) GTEST_SKIP() << "no corpus";
+  // A document of the name the picture's document takes must never be overwritten unasked.
+  const std::string sameName = FolderOf(picture) + "basn2c08.rtf";
+  { std::ofstream(sameName) << "{\\rtf1 keep me\\par}"; }
+  e2e::TAppHarness app(ArgsFor(picture));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TDocument* doc = app.ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  const TDocObject* shown = doc->GetObjectAt(0, 0);
+  ASSERT_NE(shown, nullptr) << app.DocumentText();
+  EXPECT_EQ(shown->Width, doc->LayoutToTwips(32));
+  EXPECT_EQ(shown->Height, doc->LayoutToTwips(32));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->OperationManager()->GetCount(), 0);
+  EXPECT_EQ(doc->FileName, sameName);
+  EXPECT_EQ(CaptionOf(app).toStdString(), sameName);
+
+  app.Execute(cmd::SAVEDOC);
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  EXPECT_EQ(app.FileDialogs[0].Title, "Save Document As...");
+  EXPECT_EQ(app.FileDialogs[0].FileName, sameName);
+  std::string kept;
+  ASSERT_TRUE(ReadFileBytes(sameName, kept));
+  EXPECT_EQ(kept, "{\\rtf1 keep me\\par}");
 }
 
 }  // namespace

@@ -161,4 +161,27 @@ TEST(EndToEndSaving, AnEditThatFailsOffersTheEmergencySaveAndClosesItsDocument) 
   EXPECT_EQ(app.Messages()[2], FormatMsgLines(430, {"later"}));
 }
 
+TEST(EndToEndSaving, SafeCopiesLeftUnansweredAtExitAreOfferedAgain) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(file, bytes));
+  // What a crashed run leaves: two copies nobody holds, named as the program names its own.
+  const std::vector<std::string> copies = {GetTempDir() + "Quillm9997.qad", GetTempDir() + "Quillm9998.qad"};
+  for (const std::string& copy : copies) ASSERT_TRUE(WriteFileAtomically(copy, bytes, nullptr, 0600));
+  {
+    // The program is closed while the restore question is still up: no answer.
+    e2e::TAppHarness app(ArgsFor(std::string()));
+    ASSERT_EQ(app.Messages(), std::vector<std::string>{FormatMsg(640, {2})});
+  }
+  for (const std::string& copy : copies) EXPECT_TRUE(std::ifstream(copy).good()) << copy;
+  e2e::TAppHarness next(ArgsFor(std::string()));
+  EXPECT_EQ(next.Messages(), std::vector<std::string>{FormatMsg(640, {2})});
+  // Answering No now is what lets them go.
+  next.Boxes.Answers = {TMsgAnswer::No};
+  TStartupDocumentsRequest request;
+  next.MainWindow().Dispatcher().OpenStartupDocuments(request);
+  for (const std::string& copy : copies) EXPECT_FALSE(std::ifstream(copy).good()) << copy;
+}
+
 }  // namespace

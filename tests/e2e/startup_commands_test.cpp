@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
 #include <QToolButton>
 
 #include "document/operations.h"
@@ -10,11 +15,13 @@
 #include "editor/document_form.h"
 #include "shell/main_form.h"
 #include "document/undo.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 
 #include <stdexcept>
 #include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -145,6 +152,75 @@ TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
   app.Execute(cmd::BOLD);
   app.Execute(cmd::UNDO);
   EXPECT_EQ(app.Events(), (std::vector<int32_t>{2040}));
+}
+
+TEST(EndToEnd, TheLastSessionsDocumentsAreReopenedWithTheActiveOneInFrontUnlessReloadingIsOff) {
+  const std::string first = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string second = e2e::CorpusFile("pandoc/rtf/formatting.rtf");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
+  auto openFiles = [](e2e::TAppHarness& app) {
+    std::vector<std::string> files;
+    for (TDocumentForm* form : app.MainWindow().Forms()) files.push_back(form->Document().FileName);
+    return files;
+  };
+  {
+    // Settings are read and written in these runs.
+    e2e::TAppHarness app({"-nsp", first, second});
+    ASSERT_EQ(app.DocumentCount(), 2);
+    app.Execute(cmd::NEWDOC);  // no file of its own: nothing to reopen
+    ASSERT_EQ(app.DocumentCount(), 3);
+    TDocumentForm* front = app.MainWindow().Forms()[0];
+    front->mdiArea()->setActiveSubWindow(front);
+    ASSERT_EQ(app.ActiveDocument()->FileName, first);
+  }
+  {
+    e2e::TAppHarness app({"-nsp"});
+    EXPECT_EQ(openFiles(app), (std::vector<std::string>{first, second}));
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    EXPECT_EQ(app.ActiveDocument()->FileName, first);
+    OptionsHolder->Options.LoadSave.ReloadDocs = false;
+  }
+  e2e::TAppHarness app({"-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_TRUE(app.ActiveDocument()->HasState(dsNewDocument));
+}
+
+TEST(EndToEnd, ShortcutFilesOpenWhatTheyPointAtAndNeverRunAProgram) {
+  const std::string target = e2e::CorpusFile("pandoc/rtf/accent.rtf");
+  const std::string dropped = e2e::CorpusFile("pandoc/rtf/formatting.rtf");
+  if (target.empty() || dropped.empty()) GTEST_SKIP() << "no corpus";
+  const std::string dir = qmtest::MakeTempSubdir("e2e-shortcuts") + "/";
+  const std::string marker = dir + "ran";
+  auto put = [&](const std::string& name, const std::string& body) {
+    std::ofstream(dir + name, std::ios::binary) << body;
+    return dir + name;
+  };
+  const std::string link = put("notes.desktop", "[Desktop Entry]\nType=Link\nName=Notes\nURL=file://" + target + "\n");
+  const std::string web = put("page.url", "[InternetShortcut]\r\nURL=https://example.org/page\r\n");
+  const std::string app =
+      put("tool.desktop", "[Desktop Entry]\nType=Application\nExec=touch " + marker + "\nURL=file://" + target + "\n");
+  e2e::TAppHarness run({"-dls", "-dss", "-nsp", link, web, app});
+  ASSERT_EQ(run.DocumentCount(), 1);
+  EXPECT_EQ(run.ActiveDocument()->FileName, target);
+  EXPECT_EQ(run.Urls.Opened, std::vector<std::string>{"https://example.org/page"});
+  EXPECT_EQ(run.Messages(), std::vector<std::string>{FormatMsg(210, {app})});
+  EXPECT_FALSE(std::filesystem::exists(marker));
+
+  // A browser's link drop on the main window: a web address to the opener, a file opened.
+  auto dropMozUrl = [&](const std::string& line) {
+    const QString text = QString::fromStdString(line) + QStringLiteral("\nA title");
+    QMimeData data;
+    data.setData("text/x-moz-url",
+                 QByteArray(reinterpret_cast<const char*>(text.utf16()), qsizetype(text.size() * 2)));
+    EXPECT_TRUE(run.MainWindow().DropData(data));
+    run.ProcessEvents();
+  };
+  dropMozUrl("https://example.org/dropped");
+  EXPECT_EQ(run.Urls.Opened.back(), "https://example.org/dropped");
+  EXPECT_EQ(run.DocumentCount(), 1);
+  dropMozUrl(QUrl::fromLocalFile(QString::fromStdString(dropped)).toString().toStdString());
+  ASSERT_EQ(run.DocumentCount(), 2);
+  EXPECT_EQ(run.ActiveDocument()->FileName, dropped);
 }
 
 }  // namespace

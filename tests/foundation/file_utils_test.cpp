@@ -104,14 +104,17 @@ TEST(TempFiles, NamesAndExclusiveCreation) {
   EXPECT_EQ(MakeTempFileNameOfKind(tfkTmp), dir + "Quillm4.tmp");
 }
 
-TEST(TempFiles, DeleteOwnTempFilesTouchesOnlyQuillmFiles) {
+TEST(TempFiles, DeleteOwnTempFilesTouchesOnlyQuillmFilesAndKeepsSafeCopies) {
   TempBase base("tmpdelete");
   const std::string dir = GetTempDir();
-  for (const char* n : {"Quillm0.tmp", "Quillm7.qad", "quillm1.tmp", "Other.tmp"}) std::ofstream(dir + n) << "x";
+  for (const char* n : {"Quillm0.tmp", "Quillm2.rtf", "Quillm7.qad", "Quillm8.QAD", "quillm1.tmp", "Other.tmp"})
+    std::ofstream(dir + n) << "x";
   fs::create_directory(dir + "QuillmFolder");
   DeleteOwnTempFiles();
   EXPECT_FALSE(fs::exists(dir + "Quillm0.tmp"));
-  EXPECT_FALSE(fs::exists(dir + "Quillm7.qad"));
+  EXPECT_FALSE(fs::exists(dir + "Quillm2.rtf"));
+  EXPECT_TRUE(fs::exists(dir + "Quillm7.qad"));
+  EXPECT_TRUE(fs::exists(dir + "Quillm8.QAD"));
   EXPECT_TRUE(fs::exists(dir + "quillm1.tmp"));
   EXPECT_TRUE(fs::exists(dir + "Other.tmp"));
   EXPECT_TRUE(fs::exists(dir + "QuillmFolder"));
@@ -292,6 +295,46 @@ TEST(Files, InternetShortcutUrl) {
   std::ofstream(file) << "URL=ftp://x\n";
   EXPECT_EQ(GetInternetShortcutUrl(file, nullptr), "ftp://x");
   EXPECT_EQ(GetInternetShortcutUrl(file + "none", nullptr), "");
+}
+
+TEST(Files, ShortcutFilesPointAtALocalFileOrAnAddressAndNeverAtAProgram) {
+  using K = TShortcutTarget::TKind;
+  const std::string dir = qmtest::MakeTempSubdir("shortcuts") + "/";
+  struct Case {
+    const char* name;
+    const char* body;
+    K kind;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"link.desktop", "[Desktop Entry]\nType=Link\nName=Notes\nURL=file:///home/u/My%20Notes.rtf\n", K::File,
+       "/home/u/My Notes.rtf"},
+      {"web.desktop", "[Desktop Entry]\r\nURL[de]=http://de.example.org/\r\nURL = https://example.org/a\r\nType=Link\r\n",
+       K::Address, "https://example.org/a"},
+      {"app.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/ran'\nURL=file:///x.rtf\n",
+       K::Refused, ""},
+      {"other-group.desktop", "[Desktop Action New]\nType=Link\nURL=file:///x.rtf\n[Desktop Entry]\nType=Link\n",
+       K::Refused, ""},
+      {"remote.desktop", "[Desktop Entry]\nType=Link\nURL=file://server/share/x.rtf\n", K::Refused, ""},
+      {"nul.desktop", "[Desktop Entry]\nType=Link\nURL=file:///x%00.rtf\n", K::Refused, ""},
+      {"script.desktop", "[Desktop Entry]\nType=Link\nURL=javascript:alert(1)\n", K::Refused, ""},
+      {"page.URL", "[InternetShortcut]\r\nXURL=no\r\nURL=http://example.org/\r\n", K::Address, "http://example.org/"},
+      {"local.url", "[InternetShortcut]\nURL=file://localhost/tmp/a%2Bb.txt\n", K::File, "/tmp/a+b.txt"},
+      {"empty.url", "[InternetShortcut]\n", K::Refused, ""},
+      {"plain.rtf", "{\\rtf1 URL=http://example.org/}", K::NotShortcut, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + c.name, std::ios::binary) << c.body;
+    const TShortcutTarget t = ReadShortcutFile(dir + c.name);
+    EXPECT_EQ(t.Kind, c.kind);
+    EXPECT_EQ(t.Target, c.target);
+  }
+  // A link (the ".lnk" of other systems) by its target; a shortcut too large to be one is refused.
+  ASSERT_EQ(::symlink((dir + "plain.rtf").c_str(), (dir + "to-plain.lnk").c_str()), 0);
+  EXPECT_EQ(ReadShortcutFile(dir + "to-plain.lnk").Target, dir + "plain.rtf");
+  std::ofstream(dir + "huge.desktop") << "[Desktop Entry]\nType=Link\nURL=file:///x\n" << std::string(70000, '#');
+  EXPECT_EQ(ReadShortcutFile(dir + "huge.desktop").Kind, K::Refused);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
@@ -288,6 +289,47 @@ TEST_F(DocDispatcherTest, ZipAndMailCopyOnlyWhatHasNoUpToDateFileOfItsOwn) {
   EXPECT_TRUE(Exists(copy));
   Dispatcher.reset();
   EXPECT_FALSE(Exists(copy));
+}
+
+class TLiveStandIn : public TLivePicture {
+ public:
+  int32_t Width() const override { return 10; }
+  int32_t Height() const override { return 10; }
+  int64_t LiveSize() const override { return 400; }
+  void Draw(ICanvas&, const TRect&, bool) const override {}
+  std::vector<uint8_t> MakeStoredBytes() const override { return std::vector<uint8_t>(4, 'p'); }
+};
+
+TEST_F(DocDispatcherTest, ThePictureCacheAskedIsTheOneTheDocumentsPicturesCountIn) {
+  TPictureCache cache;
+  cache.CountLimit = 1;
+  TScopedOverride<std::function<TPictureCache&()>> installed{PictureCacheServices().Cache,
+                                                             [&]() -> TPictureCache& { return cache; }};
+  ASSERT_EQ(Dispatcher->OpenDocument(File("a.rtf", "A"), Codings.DocFormatAutodetect(), 0), orOpened);
+  TDocument& doc = *Dispatcher->GetDocument(0);
+  auto addPicture = [&](bool live) {
+    auto p = std::make_unique<TDocPicture>(&doc);
+    p->Image->Kind = TStoredKind::Bitmap;
+    p->Image->StoredData = std::vector<uint8_t>(4, 'p');
+    if (live) {
+      p->Image->Live = std::make_unique<TLiveStandIn>();
+      p->Image->Stored = false;
+      p->Image->UpdateLiveSize();
+    }
+    TDocPicture* raw = p.get();
+    doc.GetObjectManager().AddObject(std::move(p));
+    return raw;
+  };
+  EXPECT_FALSE(Dispatcher->IsPictureCacheFull());
+  TDocPicture* shown = addPicture(true);
+  TDocPicture* next = addPicture(false);
+  EXPECT_EQ(cache.LiveCount, 1);
+  EXPECT_TRUE(Dispatcher->IsPictureCacheFull());
+  // The picture about to be painted gets the room of the least used one.
+  cache.LastPainted = next;
+  EXPECT_TRUE(Dispatcher->ReleaseLeastUsedPicture(next));
+  EXPECT_TRUE(shown->Image->Stored);
+  EXPECT_FALSE(Dispatcher->IsPictureCacheFull());
 }
 
 TEST(Mailer, EveryFileIsOneArgumentWhateverItsName) {

@@ -202,10 +202,12 @@ TEST(Startup, ANormalExitDeletesTheProgramsTemporaryFilesUnlessAnotherInstanceRu
     setenv("TMPDIR", base.c_str(), 1);
     const std::string dir = GetTempDir();
     ASSERT_FALSE(dir.empty());
-    std::string name;
-    const int fd = CreateTempFileOfKind(tfkSafeCopy, name);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    std::string name, safeCopy;
+    for (auto [kind, file] : {std::pair{tfkTmp, &name}, std::pair{tfkSafeCopy, &safeCopy}}) {
+      const int fd = CreateTempFileOfKind(kind, *file);
+      ASSERT_GE(fd, 0);
+      ::close(fd);
+    }
     std::ofstream(dir + "Other.tmp") << "x";
 
     TListChannel channel;
@@ -220,6 +222,8 @@ TEST(Startup, ANormalExitDeletesTheProgramsTemporaryFilesUnlessAnotherInstanceRu
     else unsetenv("TMPDIR");
 
     EXPECT_EQ(std::filesystem::exists(name), another) << name;
+    // A safe copy is its document's, or waits for the next start's question.
+    EXPECT_TRUE(std::filesystem::exists(safeCopy)) << safeCopy;
     EXPECT_TRUE(std::filesystem::exists(dir + "Other.tmp"));
   }
 }
