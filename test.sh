@@ -14,3 +14,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build/test
 ctest --output-on-failure -j "$jobs" --timeout 600
+# Every source opens with its includes in the one order; scripts/check_includes.py --fix restores it.
+cd ../..
+python3 scripts/check_includes.py

@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+"""Checks that every source file opens with its includes in the one order the project uses.
+
+The leading include block of a file is, in this order, one group each, separated by one blank line:
+  1. the file's own header: a .cpp's .h beside it, or the header in the same layer folder whose name
+     the .cpp's name extends (editor/document_form_drop.cpp -> editor/document_form.h); for a test,
+     the header it tests (tests/editor/ruler_test.cpp -> editor/ruler.h);
+  2. the standard library: <name> without a dot, and the C library's <name.h> (glibc, POSIX);
+  3. Qt: <Q...>;
+  4. the other system libraries (<png.h>, <gtest/gtest.h> ...);
+  5. the project's own headers ("..."), by layer from the bottom up (platform, foundation, document,
+     formats, editor, dialogs, shell, drivers, tests, then the rest).
+Inside a group the headers are sorted by name, and each header appears once. A comment on the lines
+right above an include belongs to it and moves with it. The block ends at the first line that is not
+an include, a comment or a blank line, or at "// clang-format off": includes under #if, includes
+after code and includes whose order is pinned that way are left alone.
+
+Usage: scripts/check_includes.py [--fix] [--root DIR] [FILE...]
+Lists the files whose block is out of order and exits 1 when there is one; with --fix, rewrites
+those blocks in place instead and exits 0.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+FOLDERS = ["platform", "foundation", "document", "formats", "editor", "dialogs", "shell", "drivers",
+           "tools", "tests", "bench", "fuzz"]
+LAYERS = ["platform", "foundation", "document", "formats", "editor", "dialogs", "shell", "drivers",
+          "tests"]
+SOURCE_SUFFIXES = (".cpp", ".h")
+
+# The C library's headers as glibc installs them, and the POSIX ones beside them.
+C_LIBRARY = {
+    "aio.h", "alloca.h", "arpa/inet.h", "assert.h", "byteswap.h", "complex.h", "cpio.h", "ctype.h",
+    "dirent.h", "dlfcn.h", "endian.h", "err.h", "errno.h", "execinfo.h", "fcntl.h", "fenv.h",
+    "float.h", "fnmatch.h", "ftw.h", "getopt.h", "glob.h", "grp.h", "iconv.h", "ifaddrs.h",
+    "inttypes.h", "iso646.h", "langinfo.h", "libgen.h", "libintl.h", "limits.h", "link.h",
+    "locale.h", "malloc.h", "math.h", "memory.h", "monetary.h", "mqueue.h", "netdb.h",
+    "netinet/in.h", "netinet/tcp.h", "nl_types.h", "poll.h", "pthread.h", "pwd.h", "regex.h",
+    "sched.h", "search.h", "semaphore.h", "setjmp.h", "signal.h", "spawn.h", "stdalign.h",
+    "stdarg.h", "stdatomic.h", "stdbool.h", "stddef.h", "stdint.h", "stdio.h", "stdlib.h",
+    "stdnoreturn.h", "string.h", "strings.h", "syslog.h", "tar.h", "termios.h", "tgmath.h",
+    "threads.h", "time.h", "uchar.h", "ucontext.h", "unistd.h", "utime.h", "utmp.h", "wchar.h",
+    "wctype.h", "wordexp.h",
+}
+
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+GUARD_IFNDEF_RE = re.compile(r"^\s*#\s*ifndef\s+(\w+)\s*$")
+GUARD_DEFINE_RE = re.compile(r"^\s*#\s*define\s+(\w+)\s*$")
+PRAGMA_ONCE_RE = re.compile(r"^\s*#\s*pragma\s+once\b")
+# Marks includes whose order is a real dependency (a library header that needs another first).
+CLANG_FORMAT_OFF_RE = re.compile(r"^//\s*clang-format\s+off\b")
+
+OWN, STANDARD, QT, SYSTEM, PROJECT = range(5)
+
+
+class Include:
+    def __init__(self, line, delimiter, name, comments):
+        self.Line = line          # the include line as written, trailing comment and all
+        self.Delimiter = delimiter
+        self.Name = name
+        self.Comments = comments  # the comment lines right above it
+
+    def Spelling(self):
+        return self.Delimiter + self.Name + (">" if self.Delimiter == "<" else '"')
+
+
+def GroupOf(inc, ownHeader):
+    if inc.Delimiter == '"':
+        return OWN if inc.Name == ownHeader else PROJECT
+    if inc.Name.startswith("Q"):
+        return QT
+    if "." not in inc.Name or inc.Name in C_LIBRARY or inc.Name.startswith("sys/"):
+        return STANDARD
+    return SYSTEM
+
+
+def ProjectRank(name):
+    layer = name.split("/", 1)[0]
+    return LAYERS.index(layer) if layer in LAYERS else len(LAYERS)
+
+
+def SortKey(inc, ownHeader):
+    group = GroupOf(inc, ownHeader)
+    return (group, ProjectRank(inc.Name) if group == PROJECT else 0, inc.Name)
+
+
+def OwnHeaderCandidates(relPath, root):
+    """The headers a .cpp may call its own, best first."""
+    if not relPath.endswith(".cpp"):
+        return []
+    folder, base = os.path.split(relPath)
+    stem = base[: -len(".cpp")]
+    beside = (folder + "/" if folder else "") + stem + ".h"
+    if os.path.isfile(os.path.join(root, beside)):
+        return [beside]
+    found = []
+    # A test's own header is the one it tests: tests/editor/ruler_test.cpp -> editor/ruler.h.
+    if folder.startswith("tests/") and stem.endswith("_test"):
+        folder = folder[len("tests/"):]
+        stem = stem[: -len("_test")]
+        found.append(folder + "/" + stem + ".h")
+    # A part of a larger unit: the header whose name the file's name extends at a "_", in the same
+    # folder or at the top of the same layer.
+    folders = [folder]
+    layerTop = folder.split("/", 1)[0]
+    if layerTop != folder:
+        folders.append(layerTop)
+    parts = stem.split("_")
+    for n in range(len(parts) - 1, 0, -1):
+        prefix = "_".join(parts[:n])
+        for f in folders:
+            found.append(f + "/" + prefix + ".h")
+    return found
+
+
+def SplitBlock(lines):
+    """Finds the leading include block: (first, last) line indexes, or None when there is none."""
+    i = 0
+    n = len(lines)
+    inBlockComment = False
+    # The prologue: the file's comment, #pragma once or an include guard, blank lines.
+    while i < n:
+        s = lines[i].strip()
+        if inBlockComment:
+            if "*/" in s:
+                inBlockComment = False
+            i += 1
+            continue
+        if not s or s.startswith("//"):
+            i += 1
+            continue
+        if s.startswith("/*"):
+            if "*/" not in s[2:]:
+                inBlockComment = True
+            i += 1
+            continue
+        if PRAGMA_ONCE_RE.match(s):
+            i += 1
+            continue
+        m = GUARD_IFNDEF_RE.match(s)
+        if m:
+            j = i + 1
+            while j < n and not lines[j].strip():
+                j += 1
+            d = GUARD_DEFINE_RE.match(lines[j].strip()) if j < n else None
+            if d and d.group(1) == m.group(1):
+                i = j + 1
+                continue
+        break
+    if i >= n or not INCLUDE_RE.match(lines[i]):
+        return None
+    first = i
+    last = i
+    inBlockComment = False
+    while i < n:
+        s = lines[i].strip()
+        if inBlockComment:
+            if "*/" in s:
+                inBlockComment = False
+            i += 1
+            continue
+        if INCLUDE_RE.match(lines[i]):
+            last = i
+        elif CLANG_FORMAT_OFF_RE.match(s):
+            break
+        elif s.startswith("/*"):
+            if "*/" not in s[2:]:
+                inBlockComment = True
+        elif s and not s.startswith("//"):
+            break
+        i += 1
+    return first, last
+
+
+def ParseBlock(blockLines):
+    includes = []
+    pending = []
+    for line in blockLines:
+        m = INCLUDE_RE.match(line)
+        if m:
+            includes.append(Include(line.rstrip(), m.group(1), m.group(2).strip(), pending))
+            pending = []
+        elif line.strip():
+            pending.append(line.rstrip())
+    return includes
+
+
+def OrderedBlock(includes, ownHeader):
+    seen = {}
+    unique = []
+    for inc in includes:
+        key = inc.Spelling()
+        if key in seen:
+            # A second copy goes; a comment it carried stays with the first.
+            seen[key].Comments.extend(inc.Comments)
+            continue
+        seen[key] = inc
+        unique.append(inc)
+    unique.sort(key=lambda inc: SortKey(inc, ownHeader))
+    out = []
+    group = None
+    for inc in unique:
+        g = GroupOf(inc, ownHeader)
+        if group is not None and g != group:
+            out.append("")
+        group = g
+        out.extend(inc.Comments)
+        out.append(inc.Line)
+    return out
+
+
+def Process(path, relPath, root, fix):
+    """Returns True when the file's block was in order; with fix, puts it in order."""
+    with open(path, encoding="utf-8", newline="") as f:
+        text = f.read()
+    newline = "\r\n" if "\r\n" in text else "\n"
+    endsWithNewline = text.endswith("\n")
+    lines = text.split(newline)
+    if endsWithNewline:
+        lines.pop()
+    span = SplitBlock(lines)
+    if span is None:
+        return True
+    first, last = span
+    block = lines[first:last + 1]
+    includes = ParseBlock(block)
+    names = {inc.Name for inc in includes if inc.Delimiter == '"'}
+    ownHeader = next((c for c in OwnHeaderCandidates(relPath, root) if c in names), None)
+    wanted = OrderedBlock(includes, ownHeader)
+    if [l.rstrip() for l in block] == wanted:
+        return True
+    if fix:
+        lines[first:last + 1] = wanted
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(newline.join(lines) + (newline if endsWithNewline else ""))
+    return False
+
+
+def SourceFiles(root):
+    for folder in FOLDERS:
+        top = os.path.join(root, folder)
+        if not os.path.isdir(top):
+            continue
+        for dirPath, dirNames, fileNames in os.walk(top):
+            dirNames.sort()
+            for name in sorted(fileNames):
+                if name.endswith(SOURCE_SUFFIXES):
+                    full = os.path.join(dirPath, name)
+                    yield full, os.path.relpath(full, root).replace(os.sep, "/")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks or fixes the include order of the sources.")
+    parser.add_argument("--fix", action="store_true", help="rewrite the include blocks in place")
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
+                        help="the source tree (default: the one this script is in)")
+    parser.add_argument("files", nargs="*", help="only these files (paths inside the source tree)")
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    if args.files:
+        files = [(os.path.abspath(f), os.path.relpath(os.path.abspath(f), root).replace(os.sep, "/"))
+                 for f in args.files]
+    else:
+        files = list(SourceFiles(root))
+    bad = []
+    for full, rel in files:
+        if not Process(full, rel, root, args.fix):
+            bad.append(rel)
+    for rel in bad:
+        print(rel)
+    if args.fix:
+        print(f"{len(bad)} file(s) put in order", file=sys.stderr)
+        return 0
+    if bad:
+        print(f"{len(bad)} file(s) with includes out of order; scripts/check_includes.py --fix puts them "
+              "in order", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

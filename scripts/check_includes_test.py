@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""The include-order fixer on small trees: what it moves, what it leaves alone, and that a fixed
+file passes the check and stays as it is on a second run."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
+
+# Path of the file, other files the tree needs (own headers), the file before, the file after.
+CASES = [
+    (
+        "own header first, then standard, Qt, other libraries and project by layer; duplicates go",
+        "shell/main_form.cpp",
+        ["shell/main_form.h"],
+        """#include "document/view.h"
+#include <QTimer>
+#include <vector>
+#include "shell/main_form.h"
+#include <unistd.h>
+#include <zlib.h>
+#include "platform/files.h"
+#include <QApplication>
+#include "document/view.h"
+#include <algorithm>
+
+namespace {}
+""",
+        """#include "shell/main_form.h"
+
+#include <algorithm>
+#include <unistd.h>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <zlib.h>
+
+#include "platform/files.h"
+#include "document/view.h"
+
+namespace {}
+""",
+    ),
+    (
+        "the file's comment stays on top; a comment above an include moves with it",
+        "document/paste_ops.cpp",
+        [],
+        """// Pasting.
+#include "foundation/options.h"
+// The engine's own clipboard.
+#include "document/clippy_bank_paste.h"
+#include <string>  // std::string
+
+int x;
+""",
+        """// Pasting.
+#include <string>  // std::string
+
+#include "foundation/options.h"
+// The engine's own clipboard.
+#include "document/clippy_bank_paste.h"
+
+int x;
+""",
+    ),
+    (
+        "a part of a larger unit takes the header it belongs to as its own",
+        "editor/document_form_drop.cpp",
+        ["editor/document_form.h"],
+        """#include <cmath>
+#include "editor/document_form.h"
+""",
+        """#include "editor/document_form.h"
+
+#include <cmath>
+""",
+    ),
+    (
+        "a test's own header is the one it tests",
+        "tests/editor/ruler_test.cpp",
+        ["editor/ruler.h"],
+        """#include <gtest/gtest.h>
+#include "tests/support/test_env.h"
+#include "editor/ruler.h"
+""",
+        """#include "editor/ruler.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_env.h"
+""",
+    ),
+    (
+        "a header after its guard; includes under #if and after code stay where they are",
+        "formats/png.h",
+        [],
+        """#pragma once
+#include <string>
+#include <cstdint>
+
+#if __has_include(<png.h>)
+#include <png.h>
+#include <cstdio>
+#endif
+#include <algorithm>
+""",
+        """#pragma once
+#include <cstdint>
+#include <string>
+
+#if __has_include(<png.h>)
+#include <png.h>
+#include <cstdio>
+#endif
+#include <algorithm>
+""",
+    ),
+    (
+        "includes pinned by clang-format off keep their order",
+        "formats/jpeg.cpp",
+        ["formats/jpeg.h"],
+        """#include "formats/jpeg.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+#include <algorithm>
+""",
+        None,  # already in order
+    ),
+]
+
+
+def Run(root, *args):
+    return subprocess.run([sys.executable, SCRIPT, "--root", root, *args], capture_output=True, text=True)
+
+
+class IncludeOrderTest(unittest.TestCase):
+    def test_cases(self):
+        for name, path, others, before, after in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                for p in [path] + others:
+                    os.makedirs(os.path.dirname(os.path.join(root, p)), exist_ok=True)
+                for p in others:
+                    open(os.path.join(root, p), "w").close()
+                full = os.path.join(root, path)
+                with open(full, "w") as f:
+                    f.write(before)
+                check = Run(root)
+                self.assertEqual(check.returncode, 0 if after is None else 1, check.stdout + check.stderr)
+                if after is not None:
+                    self.assertIn(path, check.stdout.split())
+                Run(root, "--fix")
+                with open(full) as f:
+                    fixed = f.read()
+                self.assertEqual(fixed, before if after is None else after)
+                again = Run(root)
+                self.assertEqual(again.returncode, 0, again.stdout)
+                Run(root, "--fix")
+                with open(full) as f:
+                    self.assertEqual(f.read(), fixed)
+
+
+if __name__ == "__main__":
+    unittest.main()
