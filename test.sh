@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
+# Every source opens with its includes in the one order; scripts/check_includes.py --fix restores it.
+python3 scripts/check_includes.py
 jobs="$(nproc)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
@@ -14,6 +16,3 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build/test
 ctest --output-on-failure -j "$jobs" --timeout 600
-# Every source opens with its includes in the one order; scripts/check_includes.py --fix restores it.
-cd ../..
-python3 scripts/check_includes.py
