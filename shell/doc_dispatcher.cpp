@@ -22,7 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
-#include "shell/command_ids.h"
+#include "editor/command_ids.h"
 #include "shell/mailer.h"
 #include "foundation/text_utils.h"
 
