@@ -38,6 +38,7 @@
 #include "document/view.h"
 #include "formats/codings.h"
 #include "foundation/errors.h"
+#include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "foundation/languages.h"
@@ -480,6 +481,17 @@ void TMainForm::InstallSaveServices() {
   };
   save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
   DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+  // New documents are numbered on from the options' counter, in a full path, so that the name
+  // check above finds an open document of the same name.
+  DocumentEnvironment().GetDocumentCounter = [] { return OptionsHolder ? OptionsHolder->Options.NewDoc.NewDoc_Index : 1; };
+  DocumentEnvironment().SetDocumentCounter = [](int32_t counter) {
+    if (OptionsHolder) OptionsHolder->Options.NewDoc.NewDoc_Index = counter;
+  };
+  DocumentEnvironment().DocumentsFolder = [] {
+    const TLoadSaveOptions* ls = OptionsHolder ? &OptionsHolder->Options.LoadSave : nullptr;
+    return ls && ls->UseDocFolder ? ls->DocFolder : std::string();
+  };
+  DocumentEnvironment().CurrentFolder = [] { return GetCurrentDirUpper(); };
   // The open documents' updates are the dispatcher's sensitive operations, on which an exception
   // offers the emergency save; headless documents (templates, print copies) are not offered.
   DocumentEnvironment().ChangeSensitiveCount = [this](TDocument& doc, int delta) {
@@ -511,6 +523,10 @@ TMainForm::~TMainForm() {
   InsertServices().AddRecentPicture = [](const std::string&) {};
   InsertServices().AddRecentFile = [](const std::string&) {};
   DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
+  DocumentEnvironment().GetDocumentCounter = TDocumentEnvironment().GetDocumentCounter;
+  DocumentEnvironment().SetDocumentCounter = TDocumentEnvironment().SetDocumentCounter;
+  DocumentEnvironment().DocumentsFolder = TDocumentEnvironment().DocumentsFolder;
+  DocumentEnvironment().CurrentFolder = TDocumentEnvironment().CurrentFolder;
   DocumentEnvironment().ChangeSensitiveCount = [](TDocument&, int) {};
   Dispatcher_.reset();
   // The windows go before the main window, each freeing its document after its view.

@@ -93,6 +93,27 @@ TEST(DocumentWindowsEndToEnd, TheFirstWindowStartsAsTheLastClosedOneWas) {
   EXPECT_TRUE(main.Forms()[0]->isMaximized());
 }
 
+TEST(DocumentWindowsEndToEnd, NewDocumentsAreNumberedOnWithFullNames) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  if (here.back() != '/') here += '/';
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_EQ(app.ActiveDocument()->FileName, here + "Doc01.rtf");
+  app.Key('N', 4);
+  ASSERT_EQ(app.DocumentCount(), 2);
+  EXPECT_EQ(app.ActiveDocument()->FileName, here + "Doc02.rtf");
+  // The counter goes on after a close, and the documents folder is used when the option says so.
+  app.Execute(cmd::CLOSEDOC);
+  const std::string folder = qmtest::MakeTempSubdir("e2e-new-names") + "/";
+  OptionsHolder->Options.LoadSave.UseDocFolder = true;
+  OptionsHolder->Options.LoadSave.DocFolder = folder;
+  app.Key('N', 4);
+  ASSERT_EQ(app.DocumentCount(), 2);
+  EXPECT_EQ(app.ActiveDocument()->FileName, folder + "Doc03.rtf");
+  EXPECT_EQ(OptionsHolder->Options.NewDoc.NewDoc_Index, 4);
+}
+
 // A key as the toolkit delivers it to the widget with the focus: the shortcut check first.
 void PressKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent check(QEvent::ShortcutOverride, key, modifiers);
