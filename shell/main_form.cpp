@@ -809,10 +809,10 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
 }
 
 void TMainForm::PlaceDocumentBar(uint8_t align) {
-  if (align > dbaRight) align = dbaBottom;
+  if (align < dbaTop || align > dbaRight) align = dbaBottom;
   static constexpr QBoxLayout::Direction Directions[] = {QBoxLayout::TopToBottom, QBoxLayout::BottomToTop,
                                                          QBoxLayout::LeftToRight, QBoxLayout::RightToLeft};
-  DocArea_->setDirection(Directions[align]);
+  DocArea_->setDirection(Directions[align - dbaTop]);
   DocBar_->SetAlign(align);
 }
 
