@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QSessionManager>
 #include <QUrl>
 #include <QVariant>
@@ -1293,6 +1294,23 @@ void TMainForm::AppException(std::exception_ptr e) {
   InvalidateUI();
 }
 
+void TMainForm::ApplyPlacement(const TMainWindowPlacement& placement) {
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  setGeometry(placement.x, placement.y, std::max(placement.cx, MinimumWidth), std::max(placement.cy, MinimumHeight));
+  if (placement.State == 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TMainWindowPlacement TMainForm::PlacementToSave() const {
+  TMainWindowPlacement p;
+  p.State = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  p.x = normal.x();
+  p.y = normal.y();
+  p.cx = normal.width();
+  p.cy = normal.height();
+  return p;
+}
+
 TMainForm* MainForm() { return g_mainForm.get(); }
 
 void RegisterMainFormSteps(TStartupRegistry& registry) {
@@ -1315,6 +1333,19 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
     if (ShellServices().OpenDocument) OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
     else g_mainForm->Dispatcher().OpenStartupDocuments(request);
+  });
+  // The saved placement is checked against the screen the window will come up on.
+  registry.Add(P::Run, o::LoadSettings - 10, "ScreenSize", [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!OptionsHolder || !screen) return;
+    OptionsHolder->Env.ScreenWidth = screen->geometry().width();
+    OptionsHolder->Env.ScreenHeight = screen->geometry().height();
+  });
+  registry.Add(P::Run, o::LoadSettings + 10, "MainWindowPlacement", [] {
+    if (OptionsHolder) g_mainForm->ApplyPlacement(OptionsHolder->MainWnd);
+  });
+  registry.Add(P::Run, o::SaveSettings - 10, "KeepMainWindowPlacement", [] {
+    if (OptionsHolder && g_mainForm) OptionsHolder->MainWnd = g_mainForm->PlacementToSave();
   });
   registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer", [] { g_mainForm->UpdateSafeCopyTimer(); });
   registry.Add(P::Run, o::StartupDone, "StartupDone", [] { g_mainForm->PostStartupDone(); });

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "foundation/options.h"
 #include "shell/command_manager.h"
 #include "shell/document_bar.h"
 #include "shell/status_bar.h"
@@ -169,6 +170,11 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   int SafeCopyInterval() const { return SafeCopyInterval_; }
   // Called by the ticker timer while set (the tips window's animation).
   std::function<void()> TickerCallback;
+
+  // The saved placement: normal state, those bounds (of the client area, so that they come back
+  // exactly whatever frame the desktop draws), then the saved state; and the placement to save.
+  void ApplyPlacement(const TMainWindowPlacement& placement);
+  TMainWindowPlacement PlacementToSave() const;
 
   // Start-up is over: posted by the entry routine, run from the message loop.
   void PostStartupDone();
