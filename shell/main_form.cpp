@@ -287,8 +287,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     TDocumentView& view = form->View();
     view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
     view.ScrollTo({where.ScrollLeft, where.ScrollTop});
-    // The first window starts maximised when the last one closed was; later ones follow the
-    // active window, as the area makes them.
+    // The first window starts maximised and with special symbols when the last one closed did;
+    // later ones follow the active window, as the area makes them.
+    if (first) form->Document().SetState(dsShowSpecialSymbols, ProgramOptions(*Main_.Commands_).NewDoc.SpecSymbols);
     if (first && ProgramOptions(*Main_.Commands_).NewDoc.Maximize) form->showMaximized();
     else form->show();
     Main_.Area_->setActiveSubWindow(form);
@@ -305,8 +306,11 @@ class TMainDispatcherHost : public IDocDispatcherHost {
       TDocumentForm* form = (*it)->Form;
       if (!form || &form->Document() != &doc) continue;
       // The last window closed by the user says how the next first one starts.
-      if (!Main_.Terminating_ && Main_.Docs_.size() == 1)
-        ProgramOptions(*Main_.Commands_).NewDoc.Maximize = form->isMaximized();
+      if (!Main_.Terminating_ && Main_.Docs_.size() == 1) {
+        TNewDocParams& next = ProgramOptions(*Main_.Commands_).NewDoc;
+        next.Maximize = form->isMaximized();
+        next.SpecSymbols = doc.NormalViewShowsSpecialSymbols();
+      }
       Main_.Docs_.erase(it);
       if (Main_.Terminating_) {
         delete form;

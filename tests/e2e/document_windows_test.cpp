@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "document/document.h"
+#include "document/document_state.h"
 #include "editor/char_map.h"
 #include "editor/document_form.h"
 #include "editor/find_replace_form.h"
@@ -91,6 +92,35 @@ TEST(DocumentWindowsEndToEnd, TheFirstWindowStartsAsTheLastClosedOneWas) {
   app.Execute(cmd::NEWDOC);
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_TRUE(main.Forms()[0]->isMaximized());
+}
+
+TEST(DocumentWindowsEndToEnd, TheFirstWindowShowsSpecialSymbolsAsTheLastClosedOneDid) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
+  app.Execute(cmd::SPECIALSYMBOLS);
+  app.Execute(cmd::CLOSEDOC);
+  ASSERT_EQ(app.DocumentCount(), 0);
+  EXPECT_TRUE(OptionsHolder->Options.NewDoc.SpecSymbols);
+  app.Execute(cmd::NEWDOC);
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_TRUE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
+
+  // Closed in print preview, which shows none, the normal view's choice is what counts.
+  OptionsHolder->Preview.SpecSymbols = false;
+  app.Execute(cmd::PREVIEW);
+  ASSERT_TRUE(app.ActiveDocument()->InPreviewMode());
+  ASSERT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
+  app.Execute(cmd::CLOSEDOC);
+  EXPECT_TRUE(OptionsHolder->Options.NewDoc.SpecSymbols);
+
+  // Off again: the next first window follows.
+  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::SPECIALSYMBOLS);
+  app.Execute(cmd::CLOSEDOC);
+  EXPECT_FALSE(OptionsHolder->Options.NewDoc.SpecSymbols);
+  app.Execute(cmd::NEWDOC);
+  EXPECT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
 }
 
 TEST(DocumentWindowsEndToEnd, NewDocumentsAreNumberedOnWithFullNames) {
