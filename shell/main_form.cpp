@@ -46,6 +46,7 @@
 #include "foundation/measurements.h"
 #include "foundation/qt/menu_utils.h"
 #include "foundation/service_bitmap.h"
+#include "foundation/sounds.h"
 #include "foundation/text_utils.h"
 #include "shell/application.h"
 #include "formats/document_load.h"
@@ -177,6 +178,10 @@ class TMainEditorHost : public IEditorHost {
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
+  // Typing sounds: a key's own sound only when the scheme has one, none when the user turned
+  // typing sounds off.
+  bool EventHasSound(int32_t event) override { return SoundManager && SoundManager->HasSound(event); }
+  bool IsEventDisabled(int32_t event) override { return SoundManager && SoundManager->Settings.IsDisabled(event); }
 
  private:
   TMainForm& Main_;
@@ -442,6 +447,16 @@ TMainForm::TMainForm() {
   StartTimer(tmrIdleUnload, 10000);
   SetTrayIcon(CreateQtTrayIcon());
   TQuillmarApplication::SetExceptionHandler([this](std::exception_ptr e) { AppException(e); });
+  // A box comes up over the program's windows (over an open dialog, not over the main window
+  // that owns it); while the program ends every box is a plain notice.
+  MessageBoxServices().IsTerminating = [this] { return Terminating_; };
+  MessageBoxServices().BringToFront = [this] {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = this;
+    if (!front->isVisible()) return;
+    front->raise();
+    front->activateWindow();
+  };
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
 }
 
@@ -510,6 +525,8 @@ TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
   TQuillmarApplication::SetExceptionHandler(nullptr);
+  MessageBoxServices().IsTerminating = nullptr;
+  MessageBoxServices().BringToFront = nullptr;
   for (QTimer* timer : Timers_)
     if (timer) timer->stop();
   IdleTimer_->stop();
