@@ -162,6 +162,10 @@ class TDocument {
   // Preview mode keeps the normal view's settings aside. PreviewSettings: the options' values.
   void SetPreviewMode(bool on, const TDocViewSettings& previewSettings);
   bool InPreviewMode() const { return PreviewMode_ != 0; }
+  // Whether the normal view shows special symbols (in print preview: what it will show on leaving).
+  bool NormalViewShowsSpecialSymbols() const {
+    return PreviewMode_ ? NormalViewSettings_.ShowSpecialSymbols != 0 : State_.Has(dsShowSpecialSymbols);
+  }
 
   // Page setup.
   static void ClampPageParams(TPageParams& params);

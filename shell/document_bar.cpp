@@ -196,7 +196,7 @@ void TDocumentBar::SetDownIndex(int index) {
 }
 
 void TDocumentBar::SetAlign(uint8_t align) {
-  if (align > dbaRight) align = dbaBottom;
+  if (align < dbaTop || align > dbaRight) align = dbaBottom;
   if (Align_ == align) return;
   Align_ = align;
   Back_->setArrowType(IsVerticalDocBar(align) ? Qt::UpArrow : Qt::LeftArrow);

@@ -10,8 +10,8 @@
 class QToolButton;
 class TDocument;
 
-// Option DocBtnBarAlign: the edge the bar lies along.
-enum TDocBarAlign : uint8_t { dbaTop = 0, dbaBottom = 1, dbaLeft = 2, dbaRight = 3 };
+// Option DocBtnBarAlign: the edge the bar lies along, numbered as the setting stores it.
+enum TDocBarAlign : uint8_t { dbaTop = 1, dbaBottom = 2, dbaLeft = 3, dbaRight = 4 };
 inline bool IsVerticalDocBar(uint8_t align) { return align == dbaLeft || align == dbaRight; }
 
 namespace docbar {

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QSessionManager>
 #include <QUrl>
 #include <QVariant>
@@ -45,6 +46,7 @@
 #include "foundation/measurements.h"
 #include "foundation/qt/menu_utils.h"
 #include "foundation/service_bitmap.h"
+#include "foundation/sounds.h"
 #include "foundation/text_utils.h"
 #include "shell/application.h"
 #include "formats/document_load.h"
@@ -185,6 +187,10 @@ class TMainEditorHost : public IEditorHost {
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
+  // Typing sounds: a key's own sound only when the scheme has one, none when the user turned
+  // typing sounds off.
+  bool EventHasSound(int32_t event) override { return SoundManager && SoundManager->HasSound(event); }
+  bool IsEventDisabled(int32_t event) override { return SoundManager && SoundManager->Settings.IsDisabled(event); }
 
  private:
   TMainForm& Main_;
@@ -295,8 +301,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     TDocumentView& view = form->View();
     view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
     view.ScrollTo({where.ScrollLeft, where.ScrollTop});
-    // The first window starts maximised when the last one closed was; later ones follow the
-    // active window, as the area makes them.
+    // The first window starts maximised and with special symbols when the last one closed did;
+    // later ones follow the active window, as the area makes them.
+    if (first) form->Document().SetState(dsShowSpecialSymbols, ProgramOptions(*Main_.Commands_).NewDoc.SpecSymbols);
     if (first && ProgramOptions(*Main_.Commands_).NewDoc.Maximize) form->showMaximized();
     else form->show();
     Main_.Area_->setActiveSubWindow(form);
@@ -315,8 +322,11 @@ class TMainDispatcherHost : public IDocDispatcherHost {
       TDocumentForm* form = (*it)->Form;
       if (!form || &form->Document() != &doc) continue;
       // The last window closed by the user says how the next first one starts.
-      if (!Main_.Terminating_ && Main_.Docs_.size() == 1)
-        ProgramOptions(*Main_.Commands_).NewDoc.Maximize = form->isMaximized();
+      if (!Main_.Terminating_ && Main_.Docs_.size() == 1) {
+        TNewDocParams& next = ProgramOptions(*Main_.Commands_).NewDoc;
+        next.Maximize = form->isMaximized();
+        next.SpecSymbols = doc.NormalViewShowsSpecialSymbols();
+      }
       Main_.Docs_.erase(it);
       if (Main_.Terminating_) {
         delete form;
@@ -452,6 +462,16 @@ TMainForm::TMainForm() {
   StartTimer(tmrIdleUnload, 10000);
   SetTrayIcon(CreateQtTrayIcon());
   TQuillmarApplication::SetExceptionHandler([this](std::exception_ptr e) { AppException(e); });
+  // A box comes up over the program's windows (over an open dialog, not over the main window
+  // that owns it); while the program ends every box is a plain notice.
+  MessageBoxServices().IsTerminating = [this] { return Terminating_; };
+  MessageBoxServices().BringToFront = [this] {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = this;
+    if (!front->isVisible()) return;
+    front->raise();
+    front->activateWindow();
+  };
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
 }
 
@@ -496,6 +516,17 @@ void TMainForm::InstallSaveServices() {
   };
   save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
   DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+  // New documents are numbered on from the options' counter, in a full path, so that the name
+  // check above finds an open document of the same name.
+  DocumentEnvironment().GetDocumentCounter = [] { return OptionsHolder ? OptionsHolder->Options.NewDoc.NewDoc_Index : 1; };
+  DocumentEnvironment().SetDocumentCounter = [](int32_t counter) {
+    if (OptionsHolder) OptionsHolder->Options.NewDoc.NewDoc_Index = counter;
+  };
+  DocumentEnvironment().DocumentsFolder = [] {
+    const TLoadSaveOptions* ls = OptionsHolder ? &OptionsHolder->Options.LoadSave : nullptr;
+    return ls && ls->UseDocFolder ? ls->DocFolder : std::string();
+  };
+  DocumentEnvironment().CurrentFolder = [] { return GetCurrentDirUpper(); };
   // The open documents' updates are the dispatcher's sensitive operations, on which an exception
   // offers the emergency save; headless documents (templates, print copies) are not offered.
   DocumentEnvironment().ChangeSensitiveCount = [this](TDocument& doc, int delta) {
@@ -510,6 +541,8 @@ TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
   TQuillmarApplication::SetExceptionHandler(nullptr);
+  MessageBoxServices().IsTerminating = nullptr;
+  MessageBoxServices().BringToFront = nullptr;
   for (QTimer* timer : Timers_)
     if (timer) timer->stop();
   IdleTimer_->stop();
@@ -529,6 +562,10 @@ TMainForm::~TMainForm() {
   InsertServices().AddRecentPicture = [](const std::string&) {};
   InsertServices().AddRecentFile = [](const std::string&) {};
   DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
+  DocumentEnvironment().GetDocumentCounter = TDocumentEnvironment().GetDocumentCounter;
+  DocumentEnvironment().SetDocumentCounter = TDocumentEnvironment().SetDocumentCounter;
+  DocumentEnvironment().DocumentsFolder = TDocumentEnvironment().DocumentsFolder;
+  DocumentEnvironment().CurrentFolder = TDocumentEnvironment().CurrentFolder;
   DocumentEnvironment().ChangeSensitiveCount = [](TDocument&, int) {};
   DocumentEnvironment().ProgramStarting = [] { return false; };
   Dispatcher_.reset();
@@ -812,10 +849,10 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
 }
 
 void TMainForm::PlaceDocumentBar(uint8_t align) {
-  if (align > dbaRight) align = dbaBottom;
+  if (align < dbaTop || align > dbaRight) align = dbaBottom;
   static constexpr QBoxLayout::Direction Directions[] = {QBoxLayout::TopToBottom, QBoxLayout::BottomToTop,
                                                          QBoxLayout::LeftToRight, QBoxLayout::RightToLeft};
-  DocArea_->setDirection(Directions[align]);
+  DocArea_->setDirection(Directions[align - dbaTop]);
   DocBar_->SetAlign(align);
 }
 
@@ -1342,6 +1379,23 @@ void TMainForm::AppException(std::exception_ptr e) {
   InvalidateUI();
 }
 
+void TMainForm::ApplyPlacement(const TMainWindowPlacement& placement) {
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  setGeometry(placement.x, placement.y, std::max(placement.cx, MinimumWidth), std::max(placement.cy, MinimumHeight));
+  if (placement.State == 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TMainWindowPlacement TMainForm::PlacementToSave() const {
+  TMainWindowPlacement p;
+  p.State = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  p.x = normal.x();
+  p.y = normal.y();
+  p.cx = normal.width();
+  p.cy = normal.height();
+  return p;
+}
+
 TMainForm* MainForm() { return g_mainForm.get(); }
 
 void RegisterMainFormSteps(TStartupRegistry& registry) {
@@ -1371,6 +1425,19 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
   });
   registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [] {
     if (g_mainForm) g_mainForm->RememberDocumentsToReload();
+  });
+  // The saved placement is checked against the screen the window will come up on.
+  registry.Add(P::Run, o::LoadSettings - 10, "ScreenSize", [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!OptionsHolder || !screen) return;
+    OptionsHolder->Env.ScreenWidth = screen->geometry().width();
+    OptionsHolder->Env.ScreenHeight = screen->geometry().height();
+  });
+  registry.Add(P::Run, o::LoadSettings + 10, "MainWindowPlacement", [] {
+    if (OptionsHolder) g_mainForm->ApplyPlacement(OptionsHolder->MainWnd);
+  });
+  registry.Add(P::Run, o::SaveSettings - 10, "KeepMainWindowPlacement", [] {
+    if (OptionsHolder && g_mainForm) OptionsHolder->MainWnd = g_mainForm->PlacementToSave();
   });
   registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer", [] { g_mainForm->UpdateSafeCopyTimer(); });
   registry.Add(P::Run, o::StartupDone, "StartupDone", [] { g_mainForm->PostStartupDone(); });

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "foundation/options.h"
 #include "shell/command_manager.h"
 #include "shell/document_bar.h"
 #include "shell/status_bar.h"
@@ -179,6 +180,11 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // What was dropped on the main window: files are opened as documents (shortcuts by what they
   // point at), web addresses go to the desktop's opener. False when nothing could be taken.
   bool DropData(const QMimeData& data);
+
+  // The saved placement: normal state, those bounds (of the client area, so that they come back
+  // exactly whatever frame the desktop draws), then the saved state; and the placement to save.
+  void ApplyPlacement(const TMainWindowPlacement& placement);
+  TMainWindowPlacement PlacementToSave() const;
 
   // Start-up is over: posted by the entry routine, run from the message loop.
   void PostStartupDone();

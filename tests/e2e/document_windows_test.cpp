@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "document/document.h"
+#include "document/document_state.h"
 #include "editor/char_map.h"
 #include "editor/document_form.h"
 #include "editor/find_replace_form.h"
@@ -91,6 +92,56 @@ TEST(DocumentWindowsEndToEnd, TheFirstWindowStartsAsTheLastClosedOneWas) {
   app.Execute(cmd::NEWDOC);
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_TRUE(main.Forms()[0]->isMaximized());
+}
+
+TEST(DocumentWindowsEndToEnd, TheFirstWindowShowsSpecialSymbolsAsTheLastClosedOneDid) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
+  app.Execute(cmd::SPECIALSYMBOLS);
+  app.Execute(cmd::CLOSEDOC);
+  ASSERT_EQ(app.DocumentCount(), 0);
+  EXPECT_TRUE(OptionsHolder->Options.NewDoc.SpecSymbols);
+  app.Execute(cmd::NEWDOC);
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_TRUE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
+
+  // Closed in print preview, which shows none, the normal view's choice is what counts.
+  OptionsHolder->Preview.SpecSymbols = false;
+  app.Execute(cmd::PREVIEW);
+  ASSERT_TRUE(app.ActiveDocument()->InPreviewMode());
+  ASSERT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
+  app.Execute(cmd::CLOSEDOC);
+  EXPECT_TRUE(OptionsHolder->Options.NewDoc.SpecSymbols);
+
+  // Off again: the next first window follows.
+  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::SPECIALSYMBOLS);
+  app.Execute(cmd::CLOSEDOC);
+  EXPECT_FALSE(OptionsHolder->Options.NewDoc.SpecSymbols);
+  app.Execute(cmd::NEWDOC);
+  EXPECT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
+}
+
+TEST(DocumentWindowsEndToEnd, NewDocumentsAreNumberedOnWithFullNames) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  if (here.back() != '/') here += '/';
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_EQ(app.ActiveDocument()->FileName, here + "Doc01.rtf");
+  app.Key('N', 4);
+  ASSERT_EQ(app.DocumentCount(), 2);
+  EXPECT_EQ(app.ActiveDocument()->FileName, here + "Doc02.rtf");
+  // The counter goes on after a close, and the documents folder is used when the option says so.
+  app.Execute(cmd::CLOSEDOC);
+  const std::string folder = qmtest::MakeTempSubdir("e2e-new-names") + "/";
+  OptionsHolder->Options.LoadSave.UseDocFolder = true;
+  OptionsHolder->Options.LoadSave.DocFolder = folder;
+  app.Key('N', 4);
+  ASSERT_EQ(app.DocumentCount(), 2);
+  EXPECT_EQ(app.ActiveDocument()->FileName, folder + "Doc03.rtf");
+  EXPECT_EQ(OptionsHolder->Options.NewDoc.NewDoc_Index, 4);
 }
 
 // A key as the toolkit delivers it to the widget with the focus: the shortcut check first.

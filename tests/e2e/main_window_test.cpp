@@ -2,14 +2,26 @@
 // program asks about the modified one.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "document/document.h"
+#include "foundation/container_file.h"
+#include "foundation/events.h"
+#include "foundation/message_boxes.h"
+#include "foundation/options.h"
+#include "foundation/settings_storage.h"
+#include "foundation/sounds.h"
+#include "platform/fake/sound_player_fake.h"
+#include "shell/event_steps.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/foundation/container_maker.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -80,6 +92,104 @@ TEST(EndToEnd, ClosingTheProgramSavesTheModifiedDocumentWhenTheAnswerIsYes) {
   EXPECT_FALSE(main.isVisible());
   EXPECT_EQ(ReadAll(first).substr(0, 8), "Go alpha");
   EXPECT_EQ(ReadAll(second), "beta");
+}
+
+// The window comes back where it was saved, unless that place lies off the screen.
+TEST(EndToEnd, TheMainWindowStartsWithItsSavedPlacementKeptOnTheScreen) {
+  struct TCase {
+    const char* Name;
+    TMainWindowPlacement Saved;
+    bool Maximized;
+    QRect Normal;  // empty: the default place on the screen
+  };
+  const TCase cases[] = {
+      {"normal", {0, 40, 30, 500, 400}, false, QRect(40, 30, 500, 400)},
+      {"maximised keeps its normal bounds", {2, 60, 50, 450, 300}, true, QRect(60, 50, 450, 300)},
+      {"minimised comes up normal", {1, 40, 30, 500, 400}, false, QRect(40, 30, 500, 400)},
+      {"off the screen", {0, 100000, 10, 500, 400}, false, QRect()},
+  };
+  const std::string registry = TCarefullRegistry::DefaultFileName();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(registry);
+    {
+      TCarefullRegistry store;
+      store.OpenKey(std::string(TOptionsHolder::RootKey) + "Internal\\MainWnd");
+      store.WriteInteger("State", c.Saved.State);
+      store.WriteInteger("x", c.Saved.x);
+      store.WriteInteger("y", c.Saved.y);
+      store.WriteInteger("cx", c.Saved.cx);
+      store.WriteInteger("cy", c.Saved.cy);
+    }
+    e2e::TAppHarness app({"-dss", "-nsp"});
+    TMainForm& main = app.MainWindow();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const int W = screen.width(), H = screen.height();
+    const QRect normal = c.Normal.isEmpty() ? QRect(W / 6, H / 6, 4 * W / 6, 4 * H / 6) : c.Normal;
+    EXPECT_EQ(main.isMaximized(), c.Maximized);
+    EXPECT_EQ(main.normalGeometry(), normal);
+    // What would be saved again is what was loaded.
+    const TMainWindowPlacement again = main.PlacementToSave();
+    EXPECT_EQ(QRect(again.x, again.y, again.cx, again.cy), normal);
+    EXPECT_EQ(again.State, c.Maximized ? 2 : 0);
+  }
+  std::filesystem::remove(registry);
+}
+
+TEST(EndToEnd, MessageBoxesComeUpOverTheProgramAndAreOnlyNoticesWhileItEnds) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TMainForm& main = app.MainWindow();
+  main.show();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  app.ProcessEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+  ShowWarning("Look here");
+  app.ProcessEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &main);
+
+  app.Boxes.Answers = {TMsgAnswer::Yes};
+  main.SetTerminating();
+  EXPECT_EQ(ShowConfirmation("Go on?"), TModalResult::Cancel);
+  EXPECT_EQ(app.Messages().back(), "Go on?");
+}
+
+// A key's own sound plays only when the scheme has one; typing sounds turned off make none.
+TEST(EndToEnd, TypingSoundsFollowTheSchemeAndTheUsersChoice) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-typing-sounds");
+  const std::string scheme = folder + "/typing.qsn";
+  std::ofstream(scheme, std::ios::binary) << qmtest::Container(
+      dpkSoundScheme, qmtest::SoundElement("TYPE_KEY_A", qmtest::WaveBytes("a")));
+  TFakeSoundPlayer player;
+  SetSoundPlayerOverride(&player);
+  struct TCase {
+    const char* Name;
+    bool TypingOff;
+    const char* Keys;
+    std::vector<int32_t> Events;
+  };
+  const TCase cases[] = {
+      {"a key with a sound of its own", false, "a", {evTypeKeyA}},
+      {"a key without one", false, "b", {evTypeDefaultKey}},
+      {"typing sounds off", true, "ab", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    ASSERT_NE(SoundManager, nullptr);
+    SoundManager->Settings.SchemeFileName = scheme;
+    SoundManager->FreeScheme();
+    if (c.TypingOff) SoundManager->Settings.DisabledEvents = {evTypeDefaultKey};
+    app.EventLog.clear();
+    app.TypeKeys(c.Keys);
+    std::vector<int32_t> typing;
+    for (int32_t e : app.Events())
+      if (e >= evTypeDefaultKey && e < evTypeSpace) typing.push_back(e);
+    EXPECT_EQ(typing, c.Events);
+    EXPECT_EQ(app.DocumentText(), c.Keys);
+  }
+  SetSoundPlayerOverride(nullptr);
 }
 
 }  // namespace

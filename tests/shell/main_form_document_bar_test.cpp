@@ -2,6 +2,7 @@
 // makes from the open documents.
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
 #include <QToolButton>
 
 #include "tests/shell/main_form_rig.h"
@@ -159,18 +160,32 @@ TEST(DocumentBar, TheMainWindowKeepsOneButtonPerDocumentAndPressesTheActiveOne) 
   EXPECT_EQ(form.ActiveDocument(), c);
 }
 
-TEST(DocumentBar, FollowsTheAlignmentOption) {
+TEST(DocumentBar, LiesAlongTheEdgeTheAlignmentSettingNames) {
   TMainFormRig rig;
   TMainForm& form = *rig.Form;
   form.show();
   ASSERT_NE(rig.Open("a.txt"), nullptr);
-  for (uint8_t align : {dbaTop, dbaLeft, dbaRight, dbaBottom}) {
-    rig.Options().View.DocBtnBarAlign = align;
+  EXPECT_EQ(TOptions().View.DocBtnBarAlign, 2);  // the default: bottom
+  struct TCase {
+    uint8_t Setting;  // as stored: 1 top, 2 bottom, 3 left, 4 right
+    const char* Edge;
+  };
+  const TCase cases[] = {{1, "top"}, {2, "bottom"}, {3, "left"}, {4, "right"}, {0, "bottom"}, {9, "bottom"}};
+  const QMdiArea& area = *form.findChild<QMdiArea*>();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    rig.Options().View.DocBtnBarAlign = c.Setting;
     form.UpdateUI();
     rig.ProcessEvents();
-    TDocumentBar& bar = form.DocumentBar();
-    EXPECT_EQ(bar.Align(), align);
-    if (IsVerticalDocBar(align)) EXPECT_EQ(bar.width(), docbar::BarWidth);
+    const TDocumentBar& bar = form.DocumentBar();
+    const QRect b = bar.geometry(), a = area.geometry();
+    const std::string edge = b.bottom() < a.top()  ? "top"
+                             : b.top() > a.bottom() ? "bottom"
+                             : b.right() < a.left() ? "left"
+                             : b.left() > a.right() ? "right"
+                                                    : "overlapping";
+    EXPECT_EQ(edge, c.Edge);
+    if (IsVerticalDocBar(bar.Align())) EXPECT_EQ(bar.width(), docbar::BarWidth);
     else EXPECT_EQ(bar.height(), docbar::BarHeight);
   }
 }
