@@ -59,11 +59,6 @@ bool RunLanguageCommand(TDialogRequest& request) {
 
 constexpr uint8_t SpellCheckRunningFlag = 2;  // the command manager's flag bit
 
-bool IsLanguageDialog(const std::string& form) {
-  return form == "TKeyboardLayoutConversionForm" || form == "TDefLangForm" || form == "TLanguageForm" ||
-         form == "TSpellCheckSystemsForm";
-}
-
 // The hooks as they were before start-up filled them, put back at shut-down.
 struct TSavedHooks {
   std::function<bool(int&, int&)> ChooseKeyboardLayouts;
@@ -99,22 +94,21 @@ bool MainWindowGeometry(TFormRect& mainWindow, int& statusBarHeight) {
 
 }  // namespace
 
-bool HandleLanguageDialogRequest(TDialogRequest& request) {
-  if (request.Form == "TKeyboardLayoutConversionForm") {
-    RunKeyLayoutConversion(request);
-    return true;
-  }
-  if (request.Form == "TDefLangForm") {
-    if (!request.Document) return true;
-    ExecuteDefLangDialog(*request.Document);
-    return true;
-  }
-  if (request.Form == "TLanguageForm") return RunLanguageCommand(request);
-  if (request.Form == "TSpellCheckSystemsForm") {
-    ShowSpellCheckSystemsForm();
-    return true;
-  }
-  return false;
+bool ShowKeyboardLayoutConversionDialog(TDialogRequest& request) {
+  RunKeyLayoutConversion(request);
+  return true;
+}
+
+bool ShowDefaultLanguageDialog(TDialogRequest& request) {
+  if (request.Document) ExecuteDefLangDialog(*request.Document);
+  return true;
+}
+
+bool ShowLanguageDialog(TDialogRequest& request) { return RunLanguageCommand(request); }
+
+bool ShowSpellCheckSystemsDialog(TDialogRequest&) {
+  ShowSpellCheckSystemsForm();
+  return true;
 }
 
 static bool g_ownConvertHooks = false;  // the conversion hooks below are ours to clear
@@ -123,11 +117,6 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::MainWindow + 6, "LanguageDialogRequests", [] {
-    auto& dialogs = CommandServices().ExecuteDialog;
-    dialogs = [next = dialogs](TDialogRequest& request) {
-      if (IsLanguageDialog(request.Form)) return HandleLanguageDialogRequest(request);
-      return next ? next(request) : false;
-    };
     // A hook already in place (a test's script) is kept; ours fill only the empty ones.
     g_saved = {ConvertEnvironment().ChooseKeyboardLayouts, ConvertEnvironment().ChooseLanguage,
                SpellCheckServices().ShowSpellCheckDialog, SpellCheckServices().ChooseLanguage};

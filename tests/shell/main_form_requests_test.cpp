@@ -210,13 +210,13 @@ TEST(MainFormRequests, OtherFormsGoOnToTheDialogs) {
   TMainFormRig rig;
   std::vector<std::string> asked;
   CommandServices().ExecuteDialog = [&](TDialogRequest& r) {
-    asked.push_back(r.Form);
+    asked.push_back(r.Form());
     return false;
   };
   rig.Form->Commands().Execute(cmd::About);
   EXPECT_EQ(asked, std::vector<std::string>{"TAboutForm"});
   TDialogRequest unknown;
-  unknown.Form = "TMainForm.NoSuchThing";
+  unknown.Kind = dlg::TAbout{};
   EXPECT_FALSE(rig.Form->HandleOwnRequest(unknown));
 }
 
