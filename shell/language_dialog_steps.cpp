@@ -11,6 +11,7 @@
 #include "foundation/keyboard_layouts.h"
 #include "formats/codings.h"
 #include "foundation/messages.h"
+#include "foundation/services.h"
 #include "shell/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"
@@ -59,14 +60,12 @@ bool RunLanguageCommand(TDialogRequest& request) {
 
 constexpr uint8_t SpellCheckRunningFlag = 2;  // the command manager's flag bit
 
-// The hooks as they were before start-up filled them, put back at shut-down.
-struct TSavedHooks {
-  std::function<bool(int&, int&)> ChooseKeyboardLayouts;
-  std::function<bool(int32_t&)> ChooseCharsetLanguage;
-  std::function<int(const TSpellCheckWordRequest&, std::string&)> ShowSpellCheckDialog;
-  std::function<bool(uint32_t&, uint8_t, const std::string&, int32_t)> ChooseLanguage;
-};
-TSavedHooks g_saved;
+// The hooks start-up filled, put back as they were at shut-down. Never freed: the records it
+// restores may be gone by the time statics are destroyed.
+TOverrideGroup& OwnHooks() {
+  static TOverrideGroup* hooks = new TOverrideGroup;
+  return *hooks;
+}
 
 // The flag as it was before the systems editor set it.
 bool g_wasRunning = false;
@@ -111,57 +110,41 @@ bool ShowSpellCheckSystemsDialog(TDialogRequest&) {
   return true;
 }
 
-static bool g_ownConvertHooks = false;  // the conversion hooks below are ours to clear
-
 void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::MainWindow + 6, "LanguageDialogRequests", [] {
     // A hook already in place (a test's script) is kept; ours fill only the empty ones.
-    g_saved = {ConvertEnvironment().ChooseKeyboardLayouts, ConvertEnvironment().ChooseLanguage,
-               SpellCheckServices().ShowSpellCheckDialog, SpellCheckServices().ChooseLanguage};
-    if (!ConvertEnvironment().ChooseKeyboardLayouts)
-      ConvertEnvironment().ChooseKeyboardLayouts = [](int& source, int& target) {
-        return ChooseKeyboardLayouts(source, target);
-      };
-    if (!ConvertEnvironment().ChooseLanguage)
-      ConvertEnvironment().ChooseLanguage = [](int32_t& language) {
+    TOverrideGroup& own = OwnHooks();
+    TConvertEnvironment& convert = ConvertEnvironment();
+    if (!convert.ChooseKeyboardLayouts)
+      own.Add(convert.ChooseKeyboardLayouts, [](int& source, int& target) { return ChooseKeyboardLayouts(source, target); });
+    if (!convert.ChooseLanguage)
+      own.Add(convert.ChooseLanguage, [](int32_t& language) {
         uint32_t value = uint32_t(language);
         if (!ChooseLanguage(value, clfOkAlwaysCounts, LoadMsg(MsgChangeCharset), HelpChangeCharset)) return false;
         language = int32_t(value);
         return true;
-      };
+      });
     // The conversions' messages ("two layouts needed" ...) and the code-page conversion of the text
     // formats, which nothing else gives them in the program.
-    if (!ConvertEnvironment().ShowMessage) {
-      g_ownConvertHooks = true;
-      ConvertEnvironment().ShowMessage = [](const std::string& text, TConvertEnvironment::TMessageKind kind) {
+    if (!convert.ShowMessage) {
+      own.Add(convert.ShowMessage, [](const std::string& text, TConvertEnvironment::TMessageKind kind) {
         MessageBoxService().Show(
             text, kind == TConvertEnvironment::Warning ? TMsgKind::Warning : TMsgKind::Information, TMsgButtons::Ok);
-      };
-      ConvertEnvironment().ConvertCodingChar = [](uint8_t ch, int32_t fromCoding, int32_t toCoding) {
+      });
+      own.Add(convert.ConvertCodingChar, [](uint8_t ch, int32_t fromCoding, int32_t toCoding) {
         return CodingManager ? CodingManager->ConvertChar(ch, fromCoding, toCoding) : ch;
-      };
+      });
     }
-    if (!SpellCheckServices().ShowSpellCheckDialog) SpellCheckServices().ShowSpellCheckDialog = ShowSpellCheckDialog;
-    if (!SpellCheckServices().ChooseLanguage) SpellCheckServices().ChooseLanguage = ChooseLanguage;
-    SpellDialogServices().SetSpellCheckRunning = SetSpellCheckRunning;
-    SpellDialogServices().MainWindowGeometry = MainWindowGeometry;
+    if (!SpellCheckServices().ShowSpellCheckDialog) own.Add(SpellCheckServices().ShowSpellCheckDialog, ShowSpellCheckDialog);
+    if (!SpellCheckServices().ChooseLanguage) own.Add(SpellCheckServices().ChooseLanguage, ChooseLanguage);
+    own.Add(SpellDialogServices().SetSpellCheckRunning, SetSpellCheckRunning);
+    own.Add(SpellDialogServices().MainWindowGeometry, MainWindowGeometry);
   });
   registry.Add(P::Run, o::FreeTopLevel + 55, "FreeSpellCheckForm", [] { FreeSpellCheckForm(); });
   registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
-    ConvertEnvironment().ChooseKeyboardLayouts = std::move(g_saved.ChooseKeyboardLayouts);
-    ConvertEnvironment().ChooseLanguage = std::move(g_saved.ChooseCharsetLanguage);
-    if (g_ownConvertHooks) {
-      ConvertEnvironment().ShowMessage = nullptr;
-      ConvertEnvironment().ConvertCodingChar = nullptr;
-      g_ownConvertHooks = false;
-    }
-    SpellCheckServices().ShowSpellCheckDialog = std::move(g_saved.ShowSpellCheckDialog);
-    SpellCheckServices().ChooseLanguage = std::move(g_saved.ChooseLanguage);
-    g_saved = {};
-    SpellDialogServices().SetSpellCheckRunning = nullptr;
-    SpellDialogServices().MainWindowGeometry = nullptr;
+    OwnHooks().Restore();
     FreeSpellCheckForm();
   });
 }

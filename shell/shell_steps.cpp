@@ -19,7 +19,6 @@ TShellServices& ShellServices() {
 }
 
 namespace {
-IInstanceChannel* g_channelOverride = nullptr;
 std::unique_ptr<TSocketInstanceChannel> g_socketChannel;
 std::string g_ownEndpoint;
 }  // namespace
@@ -32,7 +31,7 @@ void ShowOptionsError(int message, const std::string& argument) {
 }
 
 IInstanceChannel* InstanceChannel() {
-  if (g_channelOverride) return g_channelOverride;
+  if (IInstanceChannel* channel = ShellServices().InstanceChannel) return channel;
   if (!g_socketChannel) {
     const std::string folder = InstanceEndpointFolder(VersionInfo.InstanceName);
     if (folder.empty()) return nullptr;
@@ -54,8 +53,6 @@ bool IsAnotherInstanceRunning() {
     if (!sockets || sockets->IsAlive(id)) return true;
   return false;
 }
-
-void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }
 
 std::string ApplicationTitle(const std::string& sessionName) {
   const std::string title = LoadMsg(100);

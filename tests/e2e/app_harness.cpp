@@ -65,7 +65,6 @@ TMsgAnswer TScriptedMessageBoxes::Show(const std::string& text, TMsgKind, TMsgBu
 
 TAppHarness::TAppHarness(std::vector<std::string> args) {
   App();
-  SetMessageBoxService(&Boxes);
   TCommandServices& services = CommandServices();
   services.Clock = &Clock;
   services.FireEvent = [this](int32_t event) { EventLog.push_back(event); };
@@ -108,7 +107,6 @@ TAppHarness::~TAppHarness() {
   services = TCommandServices{};
   FileDialogServices() = TFileDialogServices{};
   sysfiles::SetUrlOpener(nullptr);
-  SetMessageBoxService(nullptr);
   QCoreApplication::processEvents();
 }
 
