@@ -27,7 +27,7 @@ void ShowOptionsError(int message, const std::string& argument) {
   // 210 names the file in its text; 820 has no place for the reason, so it goes on a line of its own.
   std::string text = FormatMsg(message, {argument});
   if (message != 210 && !argument.empty()) text += "||" + argument;
-  MessageBoxService().Show(text, TMsgKind::Error, TMsgButtons::Ok);
+  MessageBoxService().ShowNumbered(message, text, TMsgKind::Error, TMsgButtons::Ok);
 }
 
 IInstanceChannel* InstanceChannel() {

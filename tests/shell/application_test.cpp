@@ -14,6 +14,7 @@ TEST(Application, EscapedExceptionShowsMessage430ExceptTheSilentAbort) {
   TQuillmarApplication::HandleException(std::make_exception_ptr(EAbort()));
   EXPECT_TRUE(boxes.Texts.empty());
   TQuillmarApplication::HandleException(std::make_exception_ptr(EQuillmarError("bad thing")));
+  EXPECT_EQ(boxes.Numbers, std::vector<int32_t>{430});
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "Exception:\r\nbad thing");
 }

@@ -206,6 +206,14 @@ TEST(MainFormRequests, ToTheTrayAndBackFireTheirEvents) {
   EXPECT_EQ(s.Rig.Events, (std::vector<int32_t>{EvToTray, main_form_events::FromSysTray}));
 }
 
+// A command's message reaches the boxes with its number.
+TEST(MainFormRequests, ACommandsMessageKeepsItsNumber) {
+  TShownDocument s;
+  ASSERT_NE(s.Form, nullptr);
+  s.Main().Commands().Execute(cmd::PictureFormat);  // no picture selected
+  EXPECT_EQ(s.Rig.Boxes.Numbers, std::vector<int32_t>{2700});
+}
+
 TEST(MainFormRequests, OtherFormsGoOnToTheDialogs) {
   TMainFormRig rig;
   std::vector<std::string> asked;

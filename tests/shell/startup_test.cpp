@@ -78,6 +78,7 @@ TEST(Startup, OtherExceptionInTheRunShowsMessage430AndFails) {
   TScriptedBoxes boxes;
   EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
   EXPECT_EQ(rec.Ran, (std::vector<std::string>{"options", "DoneConstants", "temp files"}));
+  EXPECT_EQ(boxes.Numbers, std::vector<int32_t>{430});
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "Exception:\r\ndisk on fire");
 }
@@ -266,6 +267,7 @@ TEST(Startup, SettingsErrorsReachAnErrorBoxWithTheirReason) {
     ShowOptionsError(210, "/p/Quillmar.ini");
     ShowOptionsError(820, "/c/registry.ini: No space left on device");
   }
+  EXPECT_EQ(boxes.Numbers, (std::vector<int32_t>{210, 820}));
   EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Cannot open file \"/p/Quillmar.ini\"",
                                                    "Error saving options||/c/registry.ini: No space left on device"}));
 }
