@@ -63,7 +63,7 @@ void BM_CheckDocumentIgnoringMisspellings(benchmark::State& state) {
   std::ofstream(folder / "en.qsc") << "[General]\nLanguage=1033\nDriver=" << driver
                                    << "\n[Fixed Lexicons]\nCount=1\nLexicon1=/usr/share/hunspell/en_US.dic\n";
   TQuietBoxes boxes;
-  SetMessageBoxService(&boxes);
+  TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
   TScopedOverride folders(SpellCheckServices().SystemFolders,
                           [&] { return std::vector<std::string>{folder.string() + "/"}; });
   int64_t asked = 0;
@@ -82,7 +82,6 @@ void BM_CheckDocumentIgnoringMisspellings(benchmark::State& state) {
   state.counters["paragraphs"] = d.Doc->GetParagraphCount();
   state.counters["asked"] = double(asked) / double(state.iterations());
   FreeSpellCheckGlobals();
-  SetMessageBoxService(nullptr);
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

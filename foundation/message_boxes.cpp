@@ -13,8 +13,6 @@
 
 namespace {
 
-IMessageBoxService* g_installed = nullptr;
-
 // Without a display: the text on standard error, no answer.
 class THeadlessMessageBoxes : public IMessageBoxService {
  public:
@@ -70,12 +68,10 @@ TMessageBoxServices& MessageBoxServices() {
 
 IMessageBoxService& MessageBoxService() {
   static THeadlessMessageBoxes headless;
-  if (g_installed) return *g_installed;
+  if (IMessageBoxService* installed = MessageBoxServices().Installed) return *installed;
   if (IMessageBoxService* d = MessageBoxServices().Default) return *d;
   return headless;
 }
-
-void SetMessageBoxService(IMessageBoxService* service) { g_installed = service; }
 
 std::string ReplaceLineBreakMarks(const std::string& text) {
   std::string out;

@@ -18,6 +18,8 @@ struct TMessageBoxServices {
   // The service used while no test or caller installed its own; none: the headless one, which
   // writes the text to standard error and answers None. The Qt application installs the Qt boxes.
   IMessageBoxService* Default = nullptr;
+  // The service a test or a caller put in place of the default; not owned.
+  IMessageBoxService* Installed = nullptr;
   std::function<bool()> IsTerminating;
   std::function<void()> BringToFront;
   // Whether the main window is on screen (false: the program sits in the tray) and hiding it again.
@@ -33,10 +35,8 @@ struct TMessageBoxServices {
 };
 TMessageBoxServices& MessageBoxServices();
 
-// The installed service: the one set by SetMessageBoxService, else the default. Never null.
+// The installed service, else the default. Never null.
 IMessageBoxService& MessageBoxService();
-// Installs Service (null restores the default); the caller keeps ownership.
-void SetMessageBoxService(IMessageBoxService* service);
 
 // Message 200, the out-of-memory text, is OutOfMemoryText (foundation/errors.h).
 

@@ -9,9 +9,12 @@
 // variables, no Set... functions, no callbacks stored in documents or managers. The program-wide
 // singletons (FontManager, KerningPairsManager, OptionsHolder ...) are pointers set in the start-up
 // order. A test replaces a field, a whole record or a singleton only through TScopedOverride, which
-// puts the old value back however the scope is left.
+// puts the old value back however the scope is left. A start-up step that fills fields for the
+// run keeps their overrides in a TOverrideGroup and restores them at shut-down.
 #pragma once
+#include <memory>
 #include <utility>
+#include <vector>
 
 template <class T>
 class [[nodiscard]] TScopedOverride {
@@ -30,3 +33,23 @@ class [[nodiscard]] TScopedOverride {
 };
 template <class T, class U>
 TScopedOverride(T&, U&&) -> TScopedOverride<T>;
+
+// Overrides made together and put back together, the last made first back.
+class TOverrideGroup {
+ public:
+  TOverrideGroup() = default;
+  TOverrideGroup(const TOverrideGroup&) = delete;
+  TOverrideGroup& operator=(const TOverrideGroup&) = delete;
+  ~TOverrideGroup() { Restore(); }
+
+  template <class T, class U>
+  void Add(T& target, U&& value) {
+    Items_.push_back(std::make_shared<TScopedOverride<T>>(target, std::forward<U>(value)));
+  }
+  void Restore() {
+    while (!Items_.empty()) Items_.pop_back();
+  }
+
+ private:
+  std::vector<std::shared_ptr<void>> Items_;
+};

@@ -44,6 +44,12 @@ class IMessageBoxService {
   // The same for a text in UTF-8, for a message that quotes a file name as the file system has
   // it, letters Windows-1252 lacks included. By default Show with the text in Windows-1252.
   virtual TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons);
+  // Message number Message of the message table, its text already formatted from its arguments:
+  // the way a box is shown when it has a number, so that tests check the number rather than the
+  // wording. By default Show with the text.
+  virtual TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) {
+    return Show(text, kind, buttons);
+  }
 
   // The ways the program's own boxes are shown, tried in turn by ShowMessageBox; none means that
   // way failed and the next is tried. Text has its line breaks as LF already.

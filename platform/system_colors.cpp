@@ -1,7 +1,5 @@
 #include "platform/system_colors.h"
 
-#include <atomic>
-
 namespace {
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
@@ -41,18 +39,18 @@ constexpr uint32_t ClassicColors[SysColorCount] = {
     Rgb(212, 208, 200),  // 30 menu bar
 };
 
-std::atomic<const ISystemColors*> Backend{nullptr};
-
 }  // namespace
 
-void SetSystemColors(const ISystemColors* colors) { Backend.store(colors); }
-const ISystemColors* GetSystemColors() { return Backend.load(); }
+TSystemColorServices& SystemColorServices() {
+  static TSystemColorServices services;
+  return services;
+}
 
 uint32_t ClassicSysColor(int index) {
   return (index >= 0 && index < SysColorCount) ? ClassicColors[index] : 0;
 }
 
 uint32_t GetSysColor(int index) {
-  const ISystemColors* backend = Backend.load();
+  const ISystemColors* backend = SystemColorServices().Colors;
   return backend ? backend->SysColor(index) : ClassicSysColor(index);
 }

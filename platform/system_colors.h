@@ -12,9 +12,12 @@ class ISystemColors {
   virtual uint32_t SysColor(int index) const = 0;
 };
 
-// The backend that GetSysColor asks; not owned. Null restores the classic colours.
-void SetSystemColors(const ISystemColors* colors);
-const ISystemColors* GetSystemColors();
+// What GetSysColor asks (see foundation/services.h): the desktop's colours, filled by the shell
+// at start-up; not owned. None: the classic colours.
+struct TSystemColorServices {
+  const ISystemColors* Colors = nullptr;
+};
+TSystemColorServices& SystemColorServices();
 
 uint32_t GetSysColor(int index);
 // The fixed classic desktop colours, used when no backend is installed.

@@ -36,7 +36,7 @@ void TQuillmarApplication::HandleException(std::exception_ptr e) {
     std::rethrow_exception(e);
   } catch (const EAbort&) {
   } catch (...) {
-    MessageBoxService().Show(FormatMsgLines(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error,
-                             TMsgButtons::Ok);
+    MessageBoxService().ShowNumbered(430, FormatMsgLines(430, {ExceptionMessage(std::current_exception())}),
+                                     TMsgKind::Error, TMsgButtons::Ok);
   }
 }

@@ -11,8 +11,8 @@
 namespace command_handlers {
 
 // A command whose dialog, window or target belongs to the program around the commands: the
-// host's dialog hook with the form named. True when it answered OK.
-bool RunDialog(TCommandManager& cm, int32_t id, const char* form, TDocument* doc, TDialogRequest* request = nullptr);
+// host's dialog hook with the dialog named. True when it answered OK.
+bool RunDialog(TCommandManager& cm, int32_t id, TDialogKind kind, TDocument* doc, TDialogRequest* request = nullptr);
 
 // Text typed at the caret (operation okTypeText), with the language kept when asked.
 void TypeChars(TDocument& doc, std::string_view text, uint8_t flags, bool keepLanguage);

@@ -9,11 +9,11 @@
 
 namespace command_handlers {
 
-bool RunDialog(TCommandManager& cm, int32_t id, const char* form, TDocument* doc, TDialogRequest* request) {
+bool RunDialog(TCommandManager& cm, int32_t id, TDialogKind kind, TDocument* doc, TDialogRequest* request) {
   TDialogRequest own;
   TDialogRequest& r = request ? *request : own;
   r.Command = id;
-  r.Form = form;
+  r.Kind = kind;
   r.Document = doc;
   return cm.Host().ExecuteDialog(r);
 }

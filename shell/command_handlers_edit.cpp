@@ -267,7 +267,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       const bool show = id == cmd::FIND || id == cmd::Replace;
       TDialogRequest r;
       r.Value = id - (show ? cmd::FIND : cmd::FINDNEXT);
-      RunDialog(cm, id, show ? "TFindReplaceForm" : "TFindReplaceForm.ExecuteSearchCommand", d, &r);
+      RunDialog(cm, id, show ? TDialogKind(dlg::TFindReplace{}) : TDialogKind(dlg::TExecuteSearch{}), d, &r);
       return;
     }
     default: break;
@@ -351,7 +351,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::PasteSpecial: {
       TDialogRequest r;
       r.Value = cm.Options().Internal.PasteSpec_Fmt;
-      if (!RunDialog(cm, id, "TPasteSpecialForm", &doc, &r)) return;
+      if (!RunDialog(cm, id, dlg::TPasteSpecial{}, &doc, &r)) return;
       doc.ExecuteOperation(okPaste, TPasteParams{false, r.Value});
       host.FireEvent(evPaste);
       break;
@@ -379,7 +379,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::DateTimeDialog: {
       TDialogRequest r;
       r.Value = cm.Options().Internal.LastDateFmt;
-      if (!RunDialog(cm, id, "TDateTimeForm", &doc, &r)) return;
+      if (!RunDialog(cm, id, dlg::TDateTime{}, &doc, &r)) return;
       if (r.Value < 0 || r.Value >= DateTimeFormatCount) return;
       cm.Options().Internal.LastDateFmt = uint8_t(r.Value);
       InsertDateTime(cm, doc, r.Value);
@@ -387,20 +387,20 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     }
     case cmd::QUICKDATE: InsertDateTime(cm, doc, cm.Options().Internal.DefDateFmt); break;
     case cmd::QUICKTIME: InsertDateTime(cm, doc, cm.Options().Internal.DefTimeFmt); break;
-    case cmd::INSERTSYMBOL: RunDialog(cm, id, "TInsertSymbolForm", &doc); break;
+    case cmd::INSERTSYMBOL: RunDialog(cm, id, dlg::TInsertSymbol{}, &doc); break;
     case cmd::INSERTPICTURE: cm.ExecuteWithArg(cmd::InsertPictureInFolder, std::string()); break;
     case cmd::InsertClipart:
       cm.ExecuteWithArg(cmd::InsertPictureInFolder, sysfiles::ProgramFolder() + "Clipart");
       break;
     case cmd::INSERTFILE: {
       TDialogRequest r;
-      if (!RunDialog(cm, id, "TExOpenDialog", &doc, &r)) return;
+      if (!RunDialog(cm, id, dlg::TExOpen{}, &doc, &r)) return;
       for (const std::string& file : r.Files) InsertFile(doc, file, r.FilterIndex - 1);
       host.UpdateUI();
       break;
     }
-    case cmd::SAVESELECTION: RunDialog(cm, id, "TDocument.SaveSelectionAs", &doc); break;
-    case cmd::SAVEPICTURE: RunDialog(cm, id, "TDocument.SaveSelectedPicture", &doc); break;
+    case cmd::SAVESELECTION: RunDialog(cm, id, dlg::TSaveSelectionAs{}, &doc); break;
+    case cmd::SAVEPICTURE: RunDialog(cm, id, dlg::TSaveSelectedPicture{}, &doc); break;
     case cmd::SelectAll: doc.SelectAll(); break;
     case cmd::SelectWord:
     case cmd::SelectLine:
@@ -430,7 +430,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::QUICKKEYLAYOUT: ConvertSelection(doc, 0, TConversionParams{}); break;
     case cmd::KEYLAYOUT: {
       // The layout dialog chooses the conversion and runs it as command 204000.
-      RunDialog(cm, id, "TKeyboardLayoutConversionForm", &doc);
+      RunDialog(cm, id, dlg::TKeyboardLayoutConversion{}, &doc);
       break;
     }
     case cmd::CAPS: ConvertSelection(doc, 1); break;
@@ -439,7 +439,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::SentenceCase: ConvertSelection(doc, 4); break;
     case cmd::HeadingCase: ConvertSelection(doc, 5); break;
     case cmd::FontCharsetConversion: ConvertSelection(doc, 6); break;
-    case cmd::CodePageConversion: RunDialog(cm, id, "TConvertCodingForm", &doc); break;
+    case cmd::CodePageConversion: RunDialog(cm, id, dlg::TConvertCoding{}, &doc); break;
     case cmd::HOTCALCIDENTLIST:
       if (TDocumentView* v = doc.DocView) {
         v->ScrollCaretIntoView(TScrollMode::Minimal);

@@ -124,7 +124,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       TDialogRequest r;
       r.ParFormat = brush ? bp : d->CurrentParFormat;
       r.HelpContext = brush ? 10100 : 10000;
-      if (!RunDialog(cm, id, "TParFormatForm", d, &r)) return;
+      if (!RunDialog(cm, id, dlg::TParFormat{}, d, &r)) return;
       if (brush) {
         MergeParFormat(bp, r.ParFormat);
         cm.Host().InvalidateUI();
@@ -183,7 +183,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       ApplyParDelta(cm, doc, delta);
       break;
     }
-    case cmd::FocusStyleBox: RunDialog(cm, id, "TToolbarManager.FocusCommandControl", &doc); break;
+    case cmd::FocusStyleBox: RunDialog(cm, id, dlg::TFocusCommandControl{}, &doc); break;
     case cmd::INCREASELEFTINDENT: StepIndents(doc, 0, 720); break;
     case cmd::DECREASELEFTINDENT: StepIndents(doc, 0, -720); break;
     case cmd::INCREASEOUTDENT: StepIndents(doc, 1, 720); break;
@@ -208,7 +208,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
     case cmd::StyleList: {
       TDialogRequest r;
       r.Value = doc.CurrentParFormat[paStyle];
-      if (!RunDialog(cm, id, "TEditStyleListForm", &doc, &r) || !r.StyleList) return;
+      if (!RunDialog(cm, id, dlg::TEditStyleList{}, &doc, &r) || !r.StyleList) return;
       doc.ExecuteOperation(okFormatStyleList, TFormatStyleListParams{doc.Selection, r.StyleList});
       break;
     }
@@ -254,7 +254,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
       r.CharFormat = brush ? bc : d->CurrentCharFormat;
       r.CharFormat[caLanguage] = ValueNotSet;
       r.HelpContext = brush ? 9100 : 9000;
-      if (!RunDialog(cm, id, "TFontFormatForm", d, &r)) return;
+      if (!RunDialog(cm, id, dlg::TFontFormat{}, d, &r)) return;
       if (brush) {
         MergeCharFormat(bc, r.CharFormat);
         bc[caLanguage] = ValueNotSet;
@@ -302,7 +302,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
     case cmd::FocusFontName:
     case cmd::FocusFontSize:
     case cmd::FocusHighlight:
-    case cmd::FocusFontColor: RunDialog(cm, id, "TToolbarManager.FocusCommandControl", &doc); break;
+    case cmd::FocusFontColor: RunDialog(cm, id, dlg::TFocusCommandControl{}, &doc); break;
     case cmd::SymbolFont: cm.ExecuteWithArg(cmd::FontName, std::string("Symbol")); break;
     case cmd::SHRINKFONTSIZE: StepChar(doc, caSize, -2); break;
     case cmd::GROWFONTSIZE: StepChar(doc, caSize, 2); break;
@@ -311,7 +311,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
     case cmd::ScaleFont: {
       TDialogRequest r;
       r.Value = cm.Options().Internal.LastFntScaleFactor;
-      if (!RunDialog(cm, id, "TScaleFontForm", &doc, &r)) return;
+      if (!RunDialog(cm, id, dlg::TScaleFont{}, &doc, &r)) return;
       cm.Options().Internal.LastFntScaleFactor = r.Value;
       StepChar(doc, caSize, r.Value + 2000);
       break;
@@ -326,14 +326,14 @@ void RunFont(TCommandManager& cm, int32_t id) {
       TDialogRequest r;
       r.Value = doc.CurrentCharFormat[caLanguage];
       r.HelpContext = 16000;
-      if (!RunDialog(cm, id, "TLanguageForm", &doc, &r) || r.Value == ValueNotSet) return;
+      if (!RunDialog(cm, id, dlg::TLanguage{}, &doc, &r) || r.Value == ValueNotSet) return;
       // The one font command that sets the language.
       TCharFormatAttrs delta = EmptyChar();
       delta[caLanguage] = r.Value & 0xFFFF;
       doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta, 0});
       break;
     }
-    case cmd::DefaultLanguage: RunDialog(cm, id, "TDefLangForm", &doc); break;
+    case cmd::DefaultLanguage: RunDialog(cm, id, dlg::TDefLang{}, &doc); break;
     case cmd::ApplyHighlight: {
       const int32_t color = cm.Options().Internal.Highlight_Color;
       TCharFormatAttrs delta = EmptyChar();
@@ -356,10 +356,10 @@ void RunPicture(TCommandManager& cm, int32_t id) {
     }
     TDialogRequest r;
     r.Geometry = {object->Width, object->Height, object->ScaleX, object->ScaleY};
-    if (!RunDialog(cm, id, "TObjectFormatForm", d, &r)) return;
+    if (!RunDialog(cm, id, dlg::TObjectFormat{}, d, &r)) return;
     d->ExecuteOperation(okFormatPicture, TFormatPictureParams{{d->Selection.Start.Par, d->Selection.Start.Pos}, r.Geometry});
   } else if (id == cmd::ApplyTemplate) {
-    RunDialog(cm, id, "TApplyTemplateForm", d);
+    RunDialog(cm, id, dlg::TApplyTemplate{}, d);
   }
 }
 

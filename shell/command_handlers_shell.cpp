@@ -117,7 +117,7 @@ void OpenInFolder(TCommandManager& cm, const std::string& folder) {
   TDialogRequest r;
   const TLoadSaveOptions& ls = cm.Options().LoadSave;
   r.Text = folder.empty() && ls.UseDocFolder ? ls.DocFolder : folder;
-  if (!RunDialog(cm, cmd::OpenInFolder, "TExOpenDialog", nullptr, &r)) return;
+  if (!RunDialog(cm, cmd::OpenInFolder, dlg::TExOpen{}, nullptr, &r)) return;
   for (const std::string& file : r.Files) {
     if (!host.CanOpenMore()) break;
     if (host.OpenDocument(file, r.FilterIndex - 1)) host.FireEvent(evOpenDoc);
@@ -214,14 +214,14 @@ void RunFile(TCommandManager& cm, int32_t id) {
     case cmd::NewFromTemplate: {
       TDialogRequest r;
       r.HelpContext = 2000;
-      if (RunDialog(cm, id, "TDocTemplateListForm", d, &r)) host.FireEvent(evNewDoc);
+      if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, &r)) host.FireEvent(evNewDoc);
       return;
     }
     case cmd::OPENDOC: cm.ExecuteWithArg(cmd::OpenInFolder, std::string()); return;
     case cmd::TemplateManager: {
       TDialogRequest r;
       r.HelpContext = 5000;
-      if (RunDialog(cm, id, "TDocTemplateListForm", d, &r)) host.FireEvent(evOpenDoc);
+      if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, &r)) host.FireEvent(evOpenDoc);
       return;
     }
     case cmd::CLOSEALLDOCS: CloseAll(cm); return;
@@ -235,23 +235,23 @@ void RunFile(TCommandManager& cm, int32_t id) {
     case cmd::InsertedPicturesRemoveObsolete:
     case cmd::InsertedPicturesRemoveAll:
     case cmd::OpenFoldersRemoveObsolete:
-    case cmd::OpenFoldersRemoveAll: RunDialog(cm, id, "TDocDispatcher.CleanFileHistory", d); return;
+    case cmd::OpenFoldersRemoveAll: RunDialog(cm, id, dlg::TCleanFileHistory{}, d); return;
     case cmd::EXIT: host.CloseMainWindow(); return;
-    case cmd::SETTINGS: RunDialog(cm, id, "TOptionsEditorForm", d); return;
-    case cmd::SoundSettings: RunDialog(cm, id, "TSoundSettingsForm", d); return;
+    case cmd::SETTINGS: RunDialog(cm, id, dlg::TOptionsEditor{}, d); return;
+    case cmd::SoundSettings: RunDialog(cm, id, dlg::TSoundSettings{}, d); return;
     case cmd::FormatsAndTemplates:
-      RunDialog(cm, id, "TDocFmtAssocForm", d);
+      RunDialog(cm, id, dlg::TDocFmtAssoc{}, d);
       host.UpdateUI();
       return;
-    case cmd::FileAssociations: RunDialog(cm, id, "TAssociateForm", d); return;
-    case cmd::PersonalSettings: RunDialog(cm, id, "TPersonalSettingsForm", d); return;
+    case cmd::FileAssociations: RunDialog(cm, id, dlg::TAssociate{}, d); return;
+    case cmd::PersonalSettings: RunDialog(cm, id, dlg::TPersonalSettings{}, d); return;
     case cmd::SaveAsZip:
-    case cmd::SaveAllAsZip: RunDialog(cm, id, "TDocDispatcher.SaveAsZip", d); return;
+    case cmd::SaveAllAsZip: RunDialog(cm, id, dlg::TSaveAllAsZip{}, d); return;
     case cmd::EMAILALLDOCS:
       host.FireEvent(evEmail);
-      RunDialog(cm, id, "TDocDispatcher.SendAllByMail", d);
+      RunDialog(cm, id, dlg::TSendAllByMail{}, d);
       return;
-    case cmd::EmailAllZipped: RunDialog(cm, id, "TDocDispatcher.SendZipped", d); return;
+    case cmd::EmailAllZipped: RunDialog(cm, id, dlg::TSendZipped{}, d); return;
     default: break;
   }
   if (!d) return;
@@ -267,13 +267,13 @@ void RunFile(TCommandManager& cm, int32_t id) {
       if (host.SaveDocument(doc, id == cmd::SAVEDOCAS)) host.FireEvent(evSaveDoc);
       break;
     case cmd::SaveAsTemplate:
-      if (RunDialog(cm, id, "TDocument.SaveAsTemplate", &doc)) host.FireEvent(evSaveDoc);
+      if (RunDialog(cm, id, dlg::TSaveAsTemplate{}, &doc)) host.FireEvent(evSaveDoc);
       break;
-    case cmd::DocProperties: RunDialog(cm, id, "TDocPropertiesForm", &doc); break;
+    case cmd::DocProperties: RunDialog(cm, id, dlg::TDocProperties{}, &doc); break;
     case cmd::PAGESETTINGS: {
       TDialogRequest r;
       r.PageParams = doc.GetPageParams();
-      if (!RunDialog(cm, id, "TPageFormatForm", &doc, &r)) return;
+      if (!RunDialog(cm, id, dlg::TPageFormat{}, &doc, &r)) return;
       doc.ExecuteOperation(okChangePageSettings, TPageSettingsParams{r.PageParams});
       break;
     }
@@ -297,21 +297,21 @@ void RunFile(TCommandManager& cm, int32_t id) {
     }
     case cmd::EMAILDOC:
       host.FireEvent(evEmail);
-      RunDialog(cm, id, "TDocDispatcher.SendByMail", &doc);
+      RunDialog(cm, id, dlg::TSendByMail{}, &doc);
       break;
-    case cmd::EmailZipped: RunDialog(cm, id, "TDocDispatcher.SendZipped", &doc); break;
+    case cmd::EmailZipped: RunDialog(cm, id, dlg::TSendZipped{}, &doc); break;
     case cmd::DOCSTATISTICS:
       host.FireEvent(evStatistics);
       doc.ShowStatistics();
       break;
-    case cmd::PageNumbering: RunDialog(cm, id, "TPageNumberingForm", &doc); break;
+    case cmd::PageNumbering: RunDialog(cm, id, dlg::TPageNumbering{}, &doc); break;
     case cmd::SPELLCHECK: {
       cm.Flags |= 2;
       struct TClear {
         uint8_t& Flags;
         ~TClear() { Flags = uint8_t(Flags & ~2); }
       } clear{cm.Flags};
-      RunDialog(cm, id, "TSpellCheckManager.CheckDocument", &doc);
+      RunDialog(cm, id, dlg::TSpellCheckDocument{}, &doc);
       break;
     }
     default: break;
@@ -328,7 +328,7 @@ void RunView(TCommandManager& cm, int32_t id) {
   } else if (id >= cmd::ZOOMPAGEWIDTH && id <= cmd::ZOOM100) {
     cm.ExecuteWithArg(cmd::ZoomPreset, ZoomPresetOf(id));
   } else if (id >= cmd::ToolbarFirst && id <= cmd::ToolbarLast) {
-    RunDialog(cm, id, "TToolbarManager.ToggleToolbar", d);
+    RunDialog(cm, id, dlg::TToggleToolbar{}, d);
   } else {
     switch (id) {
       case cmd::SPECIALSYMBOLS:
@@ -366,20 +366,20 @@ void RunView(TCommandManager& cm, int32_t id) {
           }
         }
         break;
-      case cmd::VIEWCLIPPYBANK: RunDialog(cm, id, "TPiggyBank.ShowHide", d); break;
+      case cmd::VIEWCLIPPYBANK: RunDialog(cm, id, dlg::TPiggyBankShowHide{}, d); break;
       case cmd::HIDEALL:
         host.FireEvent(evHideAll);
-        RunDialog(cm, id, "TMainForm.HideAll", d);
+        RunDialog(cm, id, dlg::THideAll{}, d);
         updateUI = false;
         break;
-      case cmd::FullScreen: RunDialog(cm, id, "TMainForm.FullScreen", d); break;
-      case cmd::FormatPalette: RunDialog(cm, id, "TFormatPaletteForm", d); break;
+      case cmd::FullScreen: RunDialog(cm, id, dlg::TFullScreen{}, d); break;
+      case cmd::FormatPalette: RunDialog(cm, id, dlg::TFormatPalette{}, d); break;
       case cmd::MainCommandSet:
       case cmd::AlternativeCommandSet:
       case cmd::SWITCHTOOLBARCOMMANDSET:
       case cmd::HideToolbars:
       case cmd::ShowToolbars:
-        RunDialog(cm, id, "TToolbarManager", d);
+        RunDialog(cm, id, dlg::TToolbarManager{}, d);
         updateUI = false;
         break;
       case cmd::FocusZoomBox:
@@ -387,7 +387,7 @@ void RunView(TCommandManager& cm, int32_t id) {
       case cmd::FlatButtons:
       case cmd::LargeButtons:
       case cmd::DropDownMenus:
-      case cmd::ComboBoxHints: RunDialog(cm, id, "TToolbarManager", d); break;
+      case cmd::ComboBoxHints: RunDialog(cm, id, dlg::TToolbarManager{}, d); break;
       default: return;
     }
   }
@@ -410,11 +410,11 @@ void RunWindow(TCommandManager& cm, int32_t id) {
     case cmd::CASCADE: host.ArrangeWindows(0); break;
     case cmd::TILEHOR: host.ArrangeWindows(1); break;
     case cmd::TILEVER: host.ArrangeWindows(2); break;
-    case cmd::MINIMIZEALL: RunDialog(cm, id, "TMainForm.MinimizeAll", d); break;
-    case cmd::UNDOMINIMIZEALL: RunDialog(cm, id, "TMainForm.UndoMinimizeAll", d); break;
-    case cmd::ActivateWindow: RunDialog(cm, id, "TActivateWindowForm", d); break;
-    case cmd::ToTray: RunDialog(cm, id, "TMainForm.MinimizeToTray", d); break;
-    case cmd::FromTray: RunDialog(cm, id, "TMainForm.RestoreFromTray", d); break;
+    case cmd::MINIMIZEALL: RunDialog(cm, id, dlg::TMinimizeAll{}, d); break;
+    case cmd::UNDOMINIMIZEALL: RunDialog(cm, id, dlg::TUndoMinimizeAll{}, d); break;
+    case cmd::ActivateWindow: RunDialog(cm, id, dlg::TActivateWindow{}, d); break;
+    case cmd::ToTray: RunDialog(cm, id, dlg::TMinimizeToTray{}, d); break;
+    case cmd::FromTray: RunDialog(cm, id, dlg::TRestoreFromTray{}, d); break;
     default: break;
   }
 }
@@ -430,23 +430,23 @@ void RunHelp(TCommandManager& cm, int32_t id) {
   if (id >= cmd::HelpTopicFirst && id <= cmd::HelpTopicLast) {
     TDialogRequest r;
     r.HelpContext = id;
-    RunDialog(cm, id, "THelpManager.ShowTopic", d, &r);
+    RunDialog(cm, id, dlg::THelpTopic{}, d, &r);
     return;
   }
   switch (id) {
     case cmd::HELPCONTENTS:
-    case cmd::HelpIndex: RunDialog(cm, id, "THelpManager", d); break;
+    case cmd::HelpIndex: RunDialog(cm, id, dlg::THelpContents{}, d); break;
     case cmd::Tips:
       host.SetStates(uint16_t(host.States() & ~mfsShowTipsPending));
-      if (!(host.States() & mfsInTray)) RunDialog(cm, id, "TAdviseForm", d);
+      if (!(host.States() & mfsInTray)) RunDialog(cm, id, dlg::TAdvise{}, d);
       break;
     case cmd::UpdateCheck: {
-      RunDialog(cm, id, "TCheckForUpdatesForm", d);
+      RunDialog(cm, id, dlg::TCheckForUpdates{}, d);
       const TDateTimeValue now = cm.Clock().Now();
       cm.Options().Internal.LastChkForUpd = DateToDayNumber(now.Year, now.Month, now.Day);
       break;
     }
-    case cmd::About: RunDialog(cm, id, "TAboutForm", d); break;
+    case cmd::About: RunDialog(cm, id, dlg::TAbout{}, d); break;
     default: break;
   }
 }
@@ -508,7 +508,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
       if (const auto* folder = ArgAs<std::string>(arg)) {
         TDialogRequest r;
         r.Text = *folder;
-        if (!RunDialog(cm, id, "TOpenPictureDialog", &doc, &r)) return;
+        if (!RunDialog(cm, id, dlg::TOpenPicture{}, &doc, &r)) return;
         for (const std::string& file : r.Files) InsertPictureFile(doc, file, r.FilterIndex - 1);
       }
       break;
@@ -545,7 +545,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
         questions.Confirm = [&host](const std::string& text) {
           TDialogRequest r;
           r.Text = text;
-          r.Form = "Confirm";
+          r.Kind = dlg::TConfirm{};
           return host.ExecuteDialog(r);
         };
         questions.Warn = [&host](const std::string& text) { host.ShowMessage(0, text, false); };
@@ -562,7 +562,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
         doc.GetSelectedParagraphs(r.Tabs.Range);
         r.Tabs.DefaultTabInterval = doc.GetTabManager().GetDefaultTabInterval();
         r.Tabs.TabTable = doc.CurrentParFormat[paTabTable];
-        if (!RunDialog(cm, id, "TEditTabsForm", &doc, &r)) return;
+        if (!RunDialog(cm, id, dlg::TEditTabs{}, &doc, &r)) return;
         doc.ExecuteOperation(okFormatTabs, r.Tabs);
       }
       break;

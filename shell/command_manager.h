@@ -18,6 +18,7 @@
 #include "editor/editor_host.h"
 #include "platform/canvas.h"
 #include "shell/date_time_format.h"
+#include "shell/dialog_requests.h"
 
 class QObject;
 class TDocument;
@@ -61,7 +62,8 @@ using TCommandArg = std::variant<std::monostate, std::string, int32_t, TZoomPres
 // dialog (the real one, or a test's script) fills what it chose and answers true for OK.
 struct TDialogRequest {
   int32_t Command = 0;
-  std::string Form;  // the form's class name: "TParFormatForm", "TFontFormatForm", ...
+  TDialogKind Kind;  // which dialog (shell/dialog_requests.h)
+  const char* Form() const { return DialogName(Kind); }
   TDocument* Document = nullptr;
   int32_t HelpContext = 0;
   // In and out, as each form uses them.
@@ -221,7 +223,8 @@ TCommandManager* GetCommandManager();
 
 // What the main window gives its command host until the dialogs, the clipboard manager and the
 // event manager exist: hooks the program or a test fills (none: the dialog is cancelled, no
-// clipboard, no event, the system clock).
+// clipboard, no event, the system clock). ExecuteDialog answers the requests whose entry in the
+// dialog table (shell/dialog_table.h) is empty: the dialogs still to come.
 struct TCommandServices {
   std::function<bool(TDialogRequest&)> ExecuteDialog;
   std::function<void(int32_t event)> FireEvent;

@@ -61,19 +61,17 @@ std::string UserDataFolder() {
 
 void SetSoundPlayerOverride(ISoundPlayer* player) { g_playerOverride = player; }
 
-bool HandleHelpRequest(const TDialogRequest& request) {
-  if (request.Form == "THelpManager.ShowTopic") {
-    GetHelpManager().ShowTopic(request.HelpContext);
-    return true;
-  }
-  if (request.Form == "THelpManager") {
-    if (request.Command == cmd::HelpIndex)
-      GetHelpManager().ShowIndex();
-    else
-      GetHelpManager().ShowContents();
-    return true;
-  }
-  return false;
+bool ShowHelpTopic(TDialogRequest& request) {
+  GetHelpManager().ShowTopic(request.HelpContext);
+  return true;
+}
+
+bool ShowHelpContents(TDialogRequest& request) {
+  if (request.Command == cmd::HelpIndex)
+    GetHelpManager().ShowIndex();
+  else
+    GetHelpManager().ShowContents();
+  return true;
 }
 
 std::string SoundSettingsFileToRead(const std::string& name) {
@@ -140,14 +138,6 @@ void RegisterEventSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::ProgramStartEvent - 10, "HelpHooks", [] {
     HelpHooks().LoadViewer = LoadHelpWindow;
     HelpHooks().Boxes = &g_boxes;
-  });
-  // The help commands reach help as dialog requests; the hook in place keeps every other form.
-  registry.Add(P::Run, o::MainWindow + 5, "HelpRequests", [] {
-    auto& dialogs = CommandServices().ExecuteDialog;
-    dialogs = [next = dialogs](TDialogRequest& request) {
-      if (HandleHelpRequest(request)) return true;
-      return next ? next(request) : false;
-    };
   });
   registry.Add(P::Run, o::ProgramStartEvent, "ProgramStartEvent", [] { FireEvent(evStart); });
   registry.Add(P::Run, o::ProgramExitEvent, "ProgramExitEvent", [] {

@@ -14,9 +14,9 @@ void RegisterEventSteps(TStartupRegistry& registry);
 // The player the sound manager is made with (tests); null restores the Qt player.
 void SetSoundPlayerOverride(ISoundPlayer* player);
 
-// Runs the help commands' requests ("THelpManager" for the contents and the index,
-// "THelpManager.ShowTopic" for a help context); false for any other form.
-bool HandleHelpRequest(const TDialogRequest& request);
+// The help commands' entries in the dialog table: a help context, and the contents or the index.
+bool ShowHelpTopic(TDialogRequest& request);
+bool ShowHelpContents(TDialogRequest& request);
 
 // Where the sound settings are read: the user's copy first, then the program's; and where they
 // are written (the user's data folder). Name is the file-name part of the switch's value.

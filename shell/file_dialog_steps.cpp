@@ -140,7 +140,7 @@ bool SavePictureDialog(TSaveDialogRequest& r) {
   dialog.Options = TFileDialogOptions::OverwritePrompt;
   TDialogRequest request;
   request.Command = cmd::SAVEPICTURE;
-  request.Form = "TSavePictureDialog";
+  request.Kind = dlg::TSavePicture{};
   request.Text = dialog.FileName;
   request.FilterIndex = r.FilterIndex;
   if (!Show(dialog, request)) return false;
@@ -189,41 +189,32 @@ bool SaveAsZip(TDialogRequest& request) {
 
 TFileDialogServices& FileDialogServices() { return g_services; }
 
-bool HandleFileDialogRequest(TDialogRequest& request, bool& handled) {
-  handled = true;
-  const std::string& form = request.Form;
-  if (form == "TExOpenDialog") return OpenDocumentDialog(request);
-  if (form == "TExSaveDialog") return SaveDocumentDialog(request);
-  if (form == "TOpenPictureDialog") return OpenPictureDialog(request);
-  if (form == "TDocDispatcher.SaveAsZip") return SaveAsZip(request);
-  if (TDocument* doc = request.Document) {
-    if (form == "TDocument.SaveSelectionAs") {
-      SaveSelectionAs(*doc, request.Text);
-      return true;
-    }
-    if (form == "TDocument.SaveAsTemplate") return SaveDocumentAsTemplate(*doc) == srSaved;
-    if (form == "TDocument.SaveSelectedPicture") {
-      SaveSelectedPicture(*doc);
-      return true;
-    }
-  }
-  handled = false;
-  return false;
+bool ShowOpenDocumentDialog(TDialogRequest& request) { return OpenDocumentDialog(request); }
+bool ShowSaveDocumentDialog(TDialogRequest& request) { return SaveDocumentDialog(request); }
+bool ShowOpenPictureDialog(TDialogRequest& request) { return OpenPictureDialog(request); }
+bool ShowSaveAsZipDialog(TDialogRequest& request) { return SaveAsZip(request); }
+
+bool ShowSaveSelectionAsDialog(TDialogRequest& request) {
+  if (!request.Document) return false;
+  SaveSelectionAs(*request.Document, request.Text);
+  return true;
+}
+
+bool ShowSaveAsTemplateDialog(TDialogRequest& request) {
+  return request.Document && SaveDocumentAsTemplate(*request.Document) == srSaved;
+}
+
+bool ShowSaveSelectedPictureDialog(TDialogRequest& request) {
+  if (!request.Document) return false;
+  SaveSelectedPicture(*request.Document);
+  return true;
 }
 
 void RegisterFileDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
-  // After the main window, whose save services ask for "TExSaveDialog"; every other form goes on
-  // to the hook in place.
+  // After the main window, whose save services ask for the save dialog.
   registry.Add(P::Run, o::MainWindow + 6, "FileDialogRequests", [] {
-    auto& dialogs = CommandServices().ExecuteDialog;
-    dialogs = [next = dialogs](TDialogRequest& request) {
-      bool handled = false;
-      const bool result = HandleFileDialogRequest(request, handled);
-      if (handled) return result;
-      return next ? next(request) : false;
-    };
     TDocSaveServices& save = DocSaveServices();
     save.AddSaveFolder = [](const std::string& folder) { AddRecent(&TOptionsHolder::SaveDocAsFiles, folder); };
     save.PictureSaveDialog = SavePictureDialog;

@@ -10,7 +10,7 @@ class TStartupRegistry;
 struct TDialogRequest;
 
 struct TFileDialogServices {
-  // Shows the dialog of Request (its form name says which); the Qt dialog over the main window
+  // Shows the dialog of Request (its kind says which); the Qt dialog over the main window
   // unless set. The request's Files and FilterIndex are filled from the dialog afterwards.
   std::function<bool(TExOpenDialog& dialog, TDialogRequest& request)> Show;
 };
@@ -23,9 +23,16 @@ inline constexpr const char* SavePictureTitle = "Save Picture As...";
 inline constexpr const char* SaveAsZipTitle = "Save Document(s) As Zip...";
 extern const char* const OpenPictureFilter;
 
-// The forms answered here: "TExOpenDialog", "TExSaveDialog", "TOpenPictureDialog",
-// "TDocDispatcher.SaveAsZip", "TDocument.SaveSelectionAs",
-// "TDocument.SaveAsTemplate" and "TDocument.SaveSelectedPicture". False in Handled for any other.
-bool HandleFileDialogRequest(TDialogRequest& request, bool& handled);
+// The entries of the file dialogs in the dialog table (shell/dialog_table.cpp): Open (the start
+// folder in Text) and Insert File; Save As and its kin (the title message in Value, the proposed
+// name in Text); Insert Picture; Save as zip; and the document's own Save Selection As, Save as
+// template and Save Selected Picture, cancelled without a document. True for OK.
+bool ShowOpenDocumentDialog(TDialogRequest& request);
+bool ShowSaveDocumentDialog(TDialogRequest& request);
+bool ShowOpenPictureDialog(TDialogRequest& request);
+bool ShowSaveAsZipDialog(TDialogRequest& request);
+bool ShowSaveSelectionAsDialog(TDialogRequest& request);
+bool ShowSaveAsTemplateDialog(TDialogRequest& request);
+bool ShowSaveSelectedPictureDialog(TDialogRequest& request);
 
 void RegisterFileDialogSteps(TStartupRegistry& registry);

@@ -54,16 +54,7 @@ void ShowInsertSymbolForm() {
 void RegisterInsertSymbolSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
-  // Command 3580 asks for the window as a dialog request; every other form goes on.
   registry.Add(P::Run, o::MainWindow + 6, "InsertSymbolRequests", [] {
-    auto& dialogs = CommandServices().ExecuteDialog;
-    dialogs = [next = dialogs](TDialogRequest& request) {
-      if (request.Form == "TInsertSymbolForm") {
-        ShowInsertSymbolForm();
-        return true;
-      }
-      return next ? next(request) : false;
-    };
     if (TMainForm* main = MainForm())
       main->Hooks.NoDocumentsLeft = [next = main->Hooks.NoDocumentsLeft] {
         if (next) next();

@@ -12,6 +12,7 @@
 #include "foundation/keyboard_layouts.h"
 #include "formats/codings.h"
 #include "foundation/messages.h"
+#include "foundation/services.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
@@ -59,19 +60,12 @@ bool RunLanguageCommand(TDialogRequest& request) {
 
 constexpr uint8_t SpellCheckRunningFlag = 2;  // the command manager's flag bit
 
-bool IsLanguageDialog(const std::string& form) {
-  return form == "TKeyboardLayoutConversionForm" || form == "TDefLangForm" || form == "TLanguageForm" ||
-         form == "TSpellCheckSystemsForm";
+// The hooks start-up filled, put back as they were at shut-down. Never freed: the records it
+// restores may be gone by the time statics are destroyed.
+TOverrideGroup& OwnHooks() {
+  static TOverrideGroup* hooks = new TOverrideGroup;
+  return *hooks;
 }
-
-// The hooks as they were before start-up filled them, put back at shut-down.
-struct TSavedHooks {
-  std::function<bool(int&, int&)> ChooseKeyboardLayouts;
-  std::function<bool(int32_t&)> ChooseCharsetLanguage;
-  std::function<int(const TSpellCheckWordRequest&, std::string&)> ShowSpellCheckDialog;
-  std::function<bool(uint32_t&, uint8_t, const std::string&, int32_t)> ChooseLanguage;
-};
-TSavedHooks g_saved;
 
 // The flag as it was before the systems editor set it.
 bool g_wasRunning = false;
@@ -99,80 +93,58 @@ bool MainWindowGeometry(TFormRect& mainWindow, int& statusBarHeight) {
 
 }  // namespace
 
-bool HandleLanguageDialogRequest(TDialogRequest& request) {
-  if (request.Form == "TKeyboardLayoutConversionForm") {
-    RunKeyLayoutConversion(request);
-    return true;
-  }
-  if (request.Form == "TDefLangForm") {
-    if (!request.Document) return true;
-    ExecuteDefLangDialog(*request.Document);
-    return true;
-  }
-  if (request.Form == "TLanguageForm") return RunLanguageCommand(request);
-  if (request.Form == "TSpellCheckSystemsForm") {
-    ShowSpellCheckSystemsForm();
-    return true;
-  }
-  return false;
+bool ShowKeyboardLayoutConversionDialog(TDialogRequest& request) {
+  RunKeyLayoutConversion(request);
+  return true;
 }
 
-static bool g_ownConvertHooks = false;  // the conversion hooks below are ours to clear
+bool ShowDefaultLanguageDialog(TDialogRequest& request) {
+  if (request.Document) ExecuteDefLangDialog(*request.Document);
+  return true;
+}
+
+bool ShowLanguageDialog(TDialogRequest& request) { return RunLanguageCommand(request); }
+
+bool ShowSpellCheckSystemsDialog(TDialogRequest&) {
+  ShowSpellCheckSystemsForm();
+  return true;
+}
 
 void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::MainWindow + 6, "LanguageDialogRequests", [] {
-    auto& dialogs = CommandServices().ExecuteDialog;
-    dialogs = [next = dialogs](TDialogRequest& request) {
-      if (IsLanguageDialog(request.Form)) return HandleLanguageDialogRequest(request);
-      return next ? next(request) : false;
-    };
     // A hook already in place (a test's script) is kept; ours fill only the empty ones.
-    g_saved = {ConvertEnvironment().ChooseKeyboardLayouts, ConvertEnvironment().ChooseLanguage,
-               SpellCheckServices().ShowSpellCheckDialog, SpellCheckServices().ChooseLanguage};
-    if (!ConvertEnvironment().ChooseKeyboardLayouts)
-      ConvertEnvironment().ChooseKeyboardLayouts = [](int& source, int& target) {
-        return ChooseKeyboardLayouts(source, target);
-      };
-    if (!ConvertEnvironment().ChooseLanguage)
-      ConvertEnvironment().ChooseLanguage = [](int32_t& language) {
+    TOverrideGroup& own = OwnHooks();
+    TConvertEnvironment& convert = ConvertEnvironment();
+    if (!convert.ChooseKeyboardLayouts)
+      own.Add(convert.ChooseKeyboardLayouts, [](int& source, int& target) { return ChooseKeyboardLayouts(source, target); });
+    if (!convert.ChooseLanguage)
+      own.Add(convert.ChooseLanguage, [](int32_t& language) {
         uint32_t value = uint32_t(language);
         if (!ChooseLanguage(value, clfOkAlwaysCounts, LoadMsg(MsgChangeCharset), HelpChangeCharset)) return false;
         language = int32_t(value);
         return true;
-      };
+      });
     // The conversions' messages ("two layouts needed" ...) and the code-page conversion of the text
     // formats, which nothing else gives them in the program.
-    if (!ConvertEnvironment().ShowMessage) {
-      g_ownConvertHooks = true;
-      ConvertEnvironment().ShowMessage = [](const std::string& text, TConvertEnvironment::TMessageKind kind) {
+    if (!convert.ShowMessage) {
+      own.Add(convert.ShowMessage, [](const std::string& text, TConvertEnvironment::TMessageKind kind) {
         MessageBoxService().Show(
             text, kind == TConvertEnvironment::Warning ? TMsgKind::Warning : TMsgKind::Information, TMsgButtons::Ok);
-      };
-      ConvertEnvironment().ConvertCodingChar = [](uint8_t ch, int32_t fromCoding, int32_t toCoding) {
+      });
+      own.Add(convert.ConvertCodingChar, [](uint8_t ch, int32_t fromCoding, int32_t toCoding) {
         return CodingManager ? CodingManager->ConvertChar(ch, fromCoding, toCoding) : ch;
-      };
+      });
     }
-    if (!SpellCheckServices().ShowSpellCheckDialog) SpellCheckServices().ShowSpellCheckDialog = ShowSpellCheckDialog;
-    if (!SpellCheckServices().ChooseLanguage) SpellCheckServices().ChooseLanguage = ChooseLanguage;
-    SpellDialogServices().SetSpellCheckRunning = SetSpellCheckRunning;
-    SpellDialogServices().MainWindowGeometry = MainWindowGeometry;
+    if (!SpellCheckServices().ShowSpellCheckDialog) own.Add(SpellCheckServices().ShowSpellCheckDialog, ShowSpellCheckDialog);
+    if (!SpellCheckServices().ChooseLanguage) own.Add(SpellCheckServices().ChooseLanguage, ChooseLanguage);
+    own.Add(SpellDialogServices().SetSpellCheckRunning, SetSpellCheckRunning);
+    own.Add(SpellDialogServices().MainWindowGeometry, MainWindowGeometry);
   });
   registry.Add(P::Run, o::FreeTopLevel + 55, "FreeSpellCheckForm", [] { FreeSpellCheckForm(); });
   registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
-    ConvertEnvironment().ChooseKeyboardLayouts = std::move(g_saved.ChooseKeyboardLayouts);
-    ConvertEnvironment().ChooseLanguage = std::move(g_saved.ChooseCharsetLanguage);
-    if (g_ownConvertHooks) {
-      ConvertEnvironment().ShowMessage = nullptr;
-      ConvertEnvironment().ConvertCodingChar = nullptr;
-      g_ownConvertHooks = false;
-    }
-    SpellCheckServices().ShowSpellCheckDialog = std::move(g_saved.ShowSpellCheckDialog);
-    SpellCheckServices().ChooseLanguage = std::move(g_saved.ChooseLanguage);
-    g_saved = {};
-    SpellDialogServices().SetSpellCheckRunning = nullptr;
-    SpellDialogServices().MainWindowGeometry = nullptr;
+    OwnHooks().Restore();
     FreeSpellCheckForm();
   });
 }

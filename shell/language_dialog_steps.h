@@ -5,7 +5,12 @@
 struct TDialogRequest;
 class TStartupRegistry;
 
-// Handles the request when it names one of the language dialogs; false for every other form.
-bool HandleLanguageDialogRequest(TDialogRequest& request);
+// The entries of the language dialogs in the dialog table: the layout conversion, the default
+// language coding of the document, the language command (the language in and out in Value) and
+// the list of spell-check systems.
+bool ShowKeyboardLayoutConversionDialog(TDialogRequest& request);
+bool ShowDefaultLanguageDialog(TDialogRequest& request);
+bool ShowLanguageDialog(TDialogRequest& request);
+bool ShowSpellCheckSystemsDialog(TDialogRequest& request);
 
 void RegisterLanguageDialogSteps(TStartupRegistry& registry);

@@ -59,6 +59,7 @@
 #include "platform/files.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
+#include "shell/dialog_table.h"
 #include "foundation/messages.h"
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
@@ -68,6 +69,9 @@
 
 namespace {
 std::unique_ptr<TMainForm> g_mainForm;
+// The window whose commands run now (the one that made CommandManager), which serves its own
+// requests.
+TMainForm* g_commandsForm = nullptr;
 constexpr int MinimumWidth = 350, MinimumHeight = 256;
 constexpr int SafeCopyMinute = 60000;
 
@@ -210,14 +214,10 @@ class TMainCommandHost : public ICommandHost {
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
-  bool ExecuteDialog(TDialogRequest& request) override {
-    if (Main_.HandleOwnRequest(request)) return true;
-    const auto& dialog = CommandServices().ExecuteDialog;
-    return dialog && dialog(request);
-  }
+  bool ExecuteDialog(TDialogRequest& request) override { return ExecuteDialogRequest(request); }
   IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
-  void ShowMessage(int32_t, const std::string& text, bool error) override {
-    MessageBoxService().Show(text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
+  void ShowMessage(int32_t message, const std::string& text, bool error) override {
+    MessageBoxService().ShowNumbered(message, text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
   }
   bool HideAll() override { return Main_.HideAll_; }
   void CloseMainWindow() override { Main_.close(); }
@@ -369,6 +369,7 @@ TMainForm::TMainForm() {
   ICommandClock* clock = CommandServices().Clock;
   Commands_ = std::make_unique<TCommandManager>(*CommandHost_, clock ? *clock : SystemCommandClock());
   CommandManager = Commands_.get();
+  g_commandsForm = this;
   // Our own status bar and the document bar live in the central widget, around the MDI area.
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
@@ -493,7 +494,7 @@ void TMainForm::InstallSaveServices() {
   save.SaveDialog = [this](TSaveDialogRequest& r) {
     TDialogRequest d;
     d.Command = cmd::SAVEDOCAS;
-    d.Form = "TExSaveDialog";
+    d.Kind = dlg::TExSave{};
     d.Value = r.TitleMessage;
     d.Text = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
     d.FilterIndex = r.FilterIndex;
@@ -577,6 +578,7 @@ TMainForm::~TMainForm() {
   delete Area_;
   Area_ = nullptr;
   CommandManager = nullptr;
+  if (g_commandsForm == this) g_commandsForm = nullptr;
 }
 
 TDocument* TMainForm::ActiveDocument() const {
@@ -1158,16 +1160,16 @@ bool TMainForm::IsPiggyBankDocument(const TDocument& doc) const {
 }
 
 bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
-  const std::string& f = request.Form;
-  if (f == "TMainForm.FullScreen") {
+  const TDialogKind& k = request.Kind;
+  if (std::holds_alternative<dlg::TFullScreen>(k)) {
     SetFullScreen(!FullScreen_);
-  } else if (f == "TMainForm.HideAll") {
+  } else if (std::holds_alternative<dlg::THideAll>(k)) {
     SetHideAll(!HideAll_);
-  } else if (f == "TMainForm.MinimizeAll") {
+  } else if (std::holds_alternative<dlg::TMinimizeAll>(k)) {
     MinimizeAll();
-  } else if (f == "TMainForm.UndoMinimizeAll") {
+  } else if (std::holds_alternative<dlg::TUndoMinimizeAll>(k)) {
     UndoMinimizeAll();
-  } else if (f == "TMainForm.MinimizeToTray") {
+  } else if (std::holds_alternative<dlg::TMinimizeToTray>(k)) {
     // With another instance already in the tray a second icon would only confuse: minimise.
     if (IsAnotherTrayInstanceRunning()) {
       showMinimized();
@@ -1175,9 +1177,9 @@ bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
       MinimizeToTray();
       FireProgramEvent(EventToTray);
     }
-  } else if (f == "TMainForm.RestoreFromTray") {
+  } else if (std::holds_alternative<dlg::TRestoreFromTray>(k)) {
     RestoreFromTray();
-  } else if (f == "TPiggyBank.ShowHide") {
+  } else if (std::holds_alternative<dlg::TPiggyBankShowHide>(k)) {
     // The Zevara Vido's window is the main window's to show.
     if (PiggyBankVisible()) HidePiggyBank();
     else ShowPiggyBank();
@@ -1185,6 +1187,10 @@ bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
     return false;
   }
   return true;
+}
+
+bool RunMainWindowRequest(TDialogRequest& request) {
+  return g_commandsForm && g_commandsForm->HandleOwnRequest(request);
 }
 
 void TMainForm::changeEvent(QEvent* event) {

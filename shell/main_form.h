@@ -217,8 +217,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   TDocumentForm* PiggyBankForm() const { return PiggyForm_; }
   bool IsPiggyBankDocument(const TDocument& doc) const;
 
-  // The requests the commands send the main window for its own behaviour ("TMainForm.FullScreen",
-  // "TMainForm.HideAll", ...); false for every other form.
+  // The requests the commands send the main window for its own behaviour (full screen, hide all,
+  // the tray ...); false for every other kind.
   bool HandleOwnRequest(TDialogRequest& request);
 
   // Whether the main window may close now: the tray, the update check, full screen, and every
@@ -340,6 +340,9 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
 
 // The main window while the program runs (null before and after).
 TMainForm* MainForm();
+// The dialog table's entry for the main window's own requests: served by the window whose
+// commands run now.
+bool RunMainWindowRequest(TDialogRequest& request);
 
 // Fills the main window's menu bar from the menu resources.
 void BuildMainMenus(TMainForm& form);

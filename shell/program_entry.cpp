@@ -1,6 +1,7 @@
 #include "shell/program_entry.h"
 
 #include "shell/clipboard_steps.h"
+#include "shell/dialog_table.h"
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/find_replace_window.h"
@@ -20,6 +21,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterEncryptionSteps(registry);
   RegisterClipboardSteps(registry);
   RegisterFindReplaceSteps(registry);
+  RegisterDialogTableSteps(registry);
   RegisterFileDialogSteps(registry);
   RegisterLanguageDialogSteps(registry);
   RegisterSpellCheckSteps(registry);

@@ -101,7 +101,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
 
   registry.Add(P::Run, o::SharedServices, "SharedServices", [] {
     Handlers = std::make_unique<TSystemHandlers>();
-    SetSystemColors(&Handlers->Colors);
+    SystemColorServices().Colors = &Handlers->Colors;
     SetKeyboardLayouts(&Handlers->Keyboards);
     SetShellServices(&Handlers->Shell);
     sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
@@ -166,7 +166,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     VectorPainterServices().Create = nullptr;
     SetKeyboardLayouts(nullptr);
     SetShellServices(nullptr);
-    SetSystemColors(nullptr);
+    SystemColorServices() = {};
     sysfiles::SetUrlOpener(nullptr);
     Handlers.reset();
   });

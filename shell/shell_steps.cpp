@@ -19,7 +19,6 @@ TShellServices& ShellServices() {
 }
 
 namespace {
-IInstanceChannel* g_channelOverride = nullptr;
 std::unique_ptr<TSocketInstanceChannel> g_socketChannel;
 std::string g_ownEndpoint;
 }  // namespace
@@ -28,11 +27,11 @@ void ShowOptionsError(int message, const std::string& argument) {
   // 210 names the file in its text; 820 has no place for the reason, so it goes on a line of its own.
   std::string text = FormatMsg(message, {argument});
   if (message != 210 && !argument.empty()) text += "||" + argument;
-  MessageBoxService().Show(text, TMsgKind::Error, TMsgButtons::Ok);
+  MessageBoxService().ShowNumbered(message, text, TMsgKind::Error, TMsgButtons::Ok);
 }
 
 IInstanceChannel* InstanceChannel() {
-  if (g_channelOverride) return g_channelOverride;
+  if (IInstanceChannel* channel = ShellServices().InstanceChannel) return channel;
   if (!g_socketChannel) {
     const std::string folder = InstanceEndpointFolder(VersionInfo.InstanceName);
     if (folder.empty()) return nullptr;
@@ -54,8 +53,6 @@ bool IsAnotherInstanceRunning() {
     if (!sockets || sockets->IsAlive(id)) return true;
   return false;
 }
-
-void SetInstanceChannel(IInstanceChannel* channel) { g_channelOverride = channel; }
 
 std::string ApplicationTitle(const std::string& sessionName) {
   const std::string title = LoadMsg(100);

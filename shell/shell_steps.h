@@ -15,6 +15,8 @@ struct TShellServices {
   // Until the document dispatcher exists, where opening and printing by name go: start-up files
   // and files handed over by other instances.
   std::function<TOpenByNameResult(const std::string& fileName, bool print)> OpenDocument;
+  // The channel to other instances in place of the socket channel (tests); not owned.
+  IInstanceChannel* InstanceChannel = nullptr;
 };
 TShellServices& ShellServices();
 
@@ -29,9 +31,6 @@ void SetOwnInstanceEndpoint(const std::string& path);
 // True when some other instance of this version still runs (its endpoint answers to the system);
 // the temporary-file clean-up at exit asks this after this instance stopped listening.
 bool IsAnotherInstanceRunning();
-// Replaces the channel (tests); null restores the socket channel.
-void SetInstanceChannel(IInstanceChannel* channel);
-
 // How the options holder reports a settings store it could not read (210) or save (820): an error
 // box, with the reason on a line of its own.
 void ShowOptionsError(int message, const std::string& argument);

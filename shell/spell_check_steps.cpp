@@ -23,8 +23,7 @@ void InstallSpellCheckSystem(const std::string& fileName) {
 
 }  // namespace
 
-bool HandleSpellCheckRequest(TDialogRequest& request) {
-  if (request.Form != "TSpellCheckManager.CheckDocument") return false;
+bool CheckDocumentSpelling(TDialogRequest& request) {
   if (request.Document) GetSpellCheckManager()->CheckDocument(*request.Document);
   return true;
 }
@@ -46,11 +45,6 @@ void RegisterSpellCheckSteps(TStartupRegistry& registry) {
     if (SC_Settings && OptionsHolder) OptionsHolder->Options.SpellCheck.Systems = SC_Settings->GetSystemList();
   });
   registry.Add(P::Run, o::MainWindow + 7, "SpellCheckRequests", [] {
-    auto& dialogs = CommandServices().ExecuteDialog;
-    dialogs = [next = dialogs](TDialogRequest& request) {
-      if (HandleSpellCheckRequest(request)) return true;
-      return next ? next(request) : false;
-    };
     // The check's progress in the status bar.
     SpellCheckServices().BeginProgress = [](const std::string& text, int32_t maximum) {
       if (TMainForm* f = MainForm()) f->BeginProgress(maximum, text);

@@ -6,7 +6,7 @@
 
 struct TDialogRequest;
 
-// Runs the document check for the spelling command's request; false for any other form.
-bool HandleSpellCheckRequest(TDialogRequest& request);
+// The spelling command's entry in the dialog table: checks the request's document.
+bool CheckDocumentSpelling(TDialogRequest& request);
 
 void RegisterSpellCheckSteps(TStartupRegistry& registry);

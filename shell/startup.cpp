@@ -76,7 +76,8 @@ int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes)
   } catch (const EAbort&) {
     // The normal early end of a run: files handed over, tray instance present, registration run.
   } catch (...) {
-    boxes.Show(FormatMsgLines(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error, TMsgButtons::Ok);
+    boxes.ShowNumbered(430, FormatMsgLines(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error,
+                       TMsgButtons::Ok);
     exitCode = 1;
   }
 

@@ -65,18 +65,17 @@ TMsgAnswer TScriptedMessageBoxes::Show(const std::string& text, TMsgKind, TMsgBu
 
 TAppHarness::TAppHarness(std::vector<std::string> args) {
   App();
-  SetMessageBoxService(&Boxes);
   TCommandServices& services = CommandServices();
   services.Clock = &Clock;
   services.FireEvent = [this](int32_t event) { EventLog.push_back(event); };
   services.ExecuteDialog = [this](TDialogRequest& request) {
-    DialogLog.push_back(request.Form);
+    DialogLog.push_back(request.Form());
     return Dialogs && Dialogs(request);
   };
   // The program's file dialogs are filled as for the user, then answered by the same script.
   FileDialogServices().Show = [this](TExOpenDialog& dialog, TDialogRequest& request) {
-    DialogLog.push_back(request.Form);
-    FileDialogs.push_back({request.Form, dialog.Title, dialog.Filter, dialog.InitialFolder, dialog.FileName,
+    DialogLog.push_back(request.Form());
+    FileDialogs.push_back({request.Form(), dialog.Title, dialog.Filter, dialog.InitialFolder, dialog.FileName,
                            dialog.FilterIndex, dialog.FolderComboItems()});
     request.FilterIndex = dialog.FilterIndex;
     return Dialogs && Dialogs(request);
@@ -113,7 +112,6 @@ TAppHarness::~TAppHarness() {
   services = TCommandServices{};
   FileDialogServices() = TFileDialogServices{};
   sysfiles::SetUrlOpener(nullptr);
-  SetMessageBoxService(nullptr);
   QCoreApplication::processEvents();
 }
 

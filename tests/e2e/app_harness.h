@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/services.h"
 #include "platform/files.h"
 #include "shell/command_manager.h"
 #include "shell/message_box.h"
@@ -82,6 +83,7 @@ class TAppHarness {
   const std::vector<int32_t>& Events() const { return EventLog; }
 
   TScriptedMessageBoxes Boxes;
+  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
   // Dialogs: by form name, what the dialog does (false: cancelled). Unscripted dialogs cancel;
   // every request is logged by form name.
   std::function<bool(TDialogRequest&)> Dialogs;

@@ -224,7 +224,7 @@ TEST(DocumentWindowsEndToEnd, SaveAsRenamesTheDocumentBarsButton) {
   ASSERT_NE(CodingManager, nullptr);
   const int32_t textFilter = CodingManager->FormatToFilterIndex(dfAnsiText);
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExSaveDialog") return false;
+    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
     r.Files = {target};
     r.FilterIndex = textFilter;
     return true;

@@ -47,7 +47,7 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   e2e::TAppHarness app(ArgsFor(std::string()));
   std::string next = file;
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExOpenDialog") return false;
+    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
     r.Files = {next};
     return true;
   };
@@ -79,7 +79,7 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExOpenDialog") return false;
+    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
     r.Files = {zip};
     return true;
   };
@@ -109,7 +109,7 @@ TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWind
   ASSERT_NE(CodingManager, nullptr);
   const int32_t textFilter = CodingManager->FormatToFilterIndex(dfAnsiText);
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExSaveDialog") return false;
+    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
     r.Files = {target};
     r.FilterIndex = textFilter;
     return true;
@@ -143,12 +143,12 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
   std::string savedAs = folder + "Picture001.png";
   int32_t savedType = 6;
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form == "TOpenPictureDialog") {
+    if (std::holds_alternative<dlg::TOpenPicture>(r.Kind)) {
       r.Files = {picture};
       r.FilterIndex = 6;
       return true;
     }
-    if (r.Form != "TSavePictureDialog") return false;
+    if (!std::holds_alternative<dlg::TSavePicture>(r.Kind)) return false;
     r.Files = {savedAs};
     r.FilterIndex = savedType;
     return true;
@@ -196,7 +196,7 @@ TEST(EndToEndFileDialogs, TheSelectionIsSavedOnItsOwn) {
   app.TypeText("keep this part and not the rest");
   app.Select(0, 0, 0, 14);
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExSaveDialog") return false;
+    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
     r.Files = {folder + "part"};
     return true;
   };

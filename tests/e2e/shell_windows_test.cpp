@@ -139,7 +139,7 @@ TEST(ShellWindowsEndToEnd, ThePiggyBankWindowShowsHidesAndIsOfferedForSavingAtEx
     // At exit it is shown and offered for saving; Yes asks for a name and writes it there.
     app.Boxes.Answers = {TMsgAnswer::Yes};
     app.Dialogs = [&](TDialogRequest& r) {
-      if (r.Form != "TExSaveDialog") return false;
+      if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
       r.Files = {saved};
       return true;
     };

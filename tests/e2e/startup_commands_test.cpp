@@ -110,7 +110,7 @@ TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
   if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(first));
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExOpenDialog") return false;
+    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
     r.Files = {second, first};  // the second is open already
     r.FilterIndex = 1;
     return true;
@@ -235,7 +235,7 @@ TEST(EndToEnd, InsertingAnOpenFileTakesItsWindowsTextAndRemembersTheFile) {
   app.SetCaret(0, 0);
   app.TypeText("Unsaved ");
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExOpenDialog") return false;
+    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
     r.Files = {r.Command == cmd::INSERTFILE ? first : second};
     r.FilterIndex = 1;
     return true;

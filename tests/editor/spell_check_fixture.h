@@ -79,7 +79,6 @@ class SpellCheckFixture : public FormatFixture {
     Configure = reinterpret_cast<void (*)(const char*)>(::dlsym(Library, "TestDriver_Configure"));
     GetLog = reinterpret_cast<int32_t (*)(char*, int32_t)>(::dlsym(Library, "TestDriver_GetLog"));
     Configure("");
-    SetMessageBoxService(&Boxes);
     Options.Options.SpellCheck.Flags = 0x01BE;
     SC_Settings = new TSC_Settings;
     WriteLexicon("words.lex", {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "don't", "well-known",
@@ -87,7 +86,6 @@ class SpellCheckFixture : public FormatFixture {
   }
   ~SpellCheckFixture() {
     FreeSpellCheckGlobals();
-    SetMessageBoxService(nullptr);
     if (Library) ::dlclose(Library);
     std::error_code ec;
     fs::remove_all(Root, ec);
@@ -184,6 +182,7 @@ class SpellCheckFixture : public FormatFixture {
   void (*Configure)(const char*) = nullptr;
   int32_t (*GetLog)(char*, int32_t) = nullptr;
   TRecordingBoxes Boxes;
+  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
   TOptionsHolder Options;
   TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &Options};
   TScopedOverride<std::function<std::vector<std::string>()>> FoldersInstalled{

@@ -40,7 +40,6 @@ class TRecordingBoxes : public IMessageBoxService {
 class SpellDialogsTest : public ::testing::Test {
  protected:
   SpellDialogsTest() {
-    SetMessageBoxService(&Boxes);
     SpellCheckServices().DontSaveSettings = [] { return true; };
     Settings.Systems = {"/data/SpellCheck/English.qsc", "/data/SpellCheck/German.qsc"};
     Manager = std::make_unique<TSpellCheckManager>();
@@ -54,7 +53,6 @@ class SpellDialogsTest : public ::testing::Test {
   }
   ~SpellDialogsTest() override {
     Manager.reset();
-    SetMessageBoxService(nullptr);
   }
 
   void Attach(TSpellCheckSystem& system) {
@@ -76,6 +74,7 @@ class SpellDialogsTest : public ::testing::Test {
   }
 
   TRecordingBoxes Boxes;
+  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
   TFakeSpellDriver Driver;
   TSC_Settings Settings;
   TScopedOverride<TSC_Settings*> InstalledSettings{SC_Settings, &Settings};

@@ -18,12 +18,9 @@ class ColorsTest : public ::testing::Test {
     System.Set(8, MakeRGB(10, 20, 30));
     System.Set(5, MakeRGB(250, 240, 230));
     System.Set(12, MakeRGB(1, 2, 3));
-    SetSystemColors(&System);
-  }
-  void TearDown() override {
-    SetSystemColors(nullptr);
   }
   TFakeSystemColors System;
+  TScopedOverride<const ISystemColors*> SystemInstalled{SystemColorServices().Colors, &System};
 };
 
 TEST_F(ColorsTest, StandardSchemeIsAllDefaults) {

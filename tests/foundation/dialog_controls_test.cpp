@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/message_boxes.h"
+#include "foundation/services.h"
 #include "platform/key_input.h"
 
 namespace {
@@ -53,7 +54,6 @@ class TWarnings : public IMessageBoxService {
 class NumberEditTest : public ::testing::Test {
  protected:
   NumberEditTest() {
-    SetMessageBoxService(&Boxes);
     Edit.DecimalSeparator = ',';
     Edit.EditedObjectName = "Left indent";
     Edit.Min = -200;
@@ -62,9 +62,9 @@ class NumberEditTest : public ::testing::Test {
     Edit.OnValueChanged = [this] { ++Changed; };
     Edit.TakeFocus = [this] { ++Focused; };
   }
-  ~NumberEditTest() override { SetMessageBoxService(nullptr); }
 
   TWarnings Boxes;
+  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
   TUpDownValue Edit;
   int Changed = 0, Focused = 0;
 };

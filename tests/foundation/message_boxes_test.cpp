@@ -51,9 +51,7 @@ class MessageBoxesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Boxes.Log = &Log;
-    SetMessageBoxService(&Boxes);
   }
-  void TearDown() override { SetMessageBoxService(nullptr); }
 
   TRecordingBoxes Boxes;
   std::vector<std::string> Log;
@@ -61,6 +59,7 @@ class MessageBoxesTest : public ::testing::Test {
   TMessageBoxServices& S = MessageBoxServices();
   TScopedOverride<TMessageBoxServices> Saved{S, TMessageBoxServices{
       nullptr,
+      &Boxes,
       [this] { return Terminating; },
       [this] { Log.push_back("front"); },
       [this] { return Visible; },

@@ -4,6 +4,7 @@
 
 #include <QPalette>
 
+#include "foundation/services.h"
 #include "platform/fake/system_colors_fake.h"
 #include "tests/support/qt_app.h"
 
@@ -22,7 +23,7 @@ TEST(SystemColors, QtBackendReadsTheApplicationPalette) {
   QGuiApplication::setPalette(p);
 
   TQtSystemColors colors;
-  SetSystemColors(&colors);
+  TScopedOverride installed(SystemColorServices().Colors, static_cast<const ISystemColors*>(&colors));
   EXPECT_EQ(GetSysColor(5), Rgb(1, 2, 3));
   EXPECT_EQ(GetSysColor(8), Rgb(200, 100, 50));
   EXPECT_EQ(GetSysColor(15), Rgb(9, 8, 7));
@@ -30,21 +31,18 @@ TEST(SystemColors, QtBackendReadsTheApplicationPalette) {
   EXPECT_EQ(GetSysColor(12), Rgb(40, 41, 42));
   EXPECT_EQ(GetSysColor(25), 0u);
   EXPECT_EQ(GetSysColor(-1), 0u);
-  SetSystemColors(nullptr);
   QGuiApplication::setPalette(saved);
 }
 
 TEST(SystemColors, ClassicColorsWithoutABackend) {
-  SetSystemColors(nullptr);
   EXPECT_EQ(GetSysColor(5), Rgb(255, 255, 255));
   EXPECT_EQ(GetSysColor(8), 0u);
   EXPECT_EQ(GetSysColor(99), 0u);
   TFakeSystemColors fake;
   fake.Set(8, Rgb(1, 1, 1));
-  SetSystemColors(&fake);
+  TScopedOverride installed(SystemColorServices().Colors, static_cast<const ISystemColors*>(&fake));
   EXPECT_EQ(GetSysColor(8), Rgb(1, 1, 1));
   EXPECT_EQ(GetSysColor(15), ClassicSysColor(15));
-  SetSystemColors(nullptr);
 }
 
 }  // namespace

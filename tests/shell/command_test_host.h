@@ -41,7 +41,7 @@ class TTestCommandHost : public ICommandHost {
   void FireEvent(int32_t event) override { Events.push_back(event); }
   void UpdateUI() override { ++UIUpdates; }
   bool ExecuteDialog(TDialogRequest& r) override {
-    Dialogs.push_back(r.Form);
+    Dialogs.push_back(r.Form());
     return Script && Script(r);
   }
   IClipboardCommands* Clipboard() override { return &ClipboardFake; }

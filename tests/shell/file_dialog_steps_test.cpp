@@ -7,6 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "shell/command_manager.h"
+#include "shell/dialog_table.h"
 #include "shell/file_dialog_steps.h"
 
 namespace {
@@ -26,13 +27,21 @@ struct TStepsFixture : ::testing::Test {
   }
   ~TStepsFixture() override { FileDialogServices() = TFileDialogServices{}; }
 
-  bool Run(TDialogRequest& r, bool expectHandled = true) {
-    bool handled = false;
-    const bool ok = HandleFileDialogRequest(r, handled);
-    EXPECT_EQ(handled, expectHandled) << r.Form;
+  // Through the program's dialog table; a kind the file dialogs do not serve goes on to the hook.
+  bool Run(TDialogRequest& r, bool expectServed = true) {
+    const int before = PassedOn;
+    const bool ok = ExecuteDialogRequest(r);
+    EXPECT_EQ(PassedOn == before, expectServed) << r.Form();
     return ok;
   }
 
+  int PassedOn = 0;
+  TScopedOverride<TDialogTable> Table{DialogTable(), FullDialogTable()};
+  TScopedOverride<std::function<bool(TDialogRequest&)>> Rest{CommandServices().ExecuteDialog,
+                                                            [this](TDialogRequest&) {
+                                                              ++PassedOn;
+                                                              return false;
+                                                            }};
   TOptionsHolder Holder;
   TScopedOverride<TOptionsHolder*> Installed{OptionsHolder, &Holder};
   std::vector<std::string> Shown, Folders, Recent, Choice;
@@ -46,7 +55,7 @@ TEST_F(TStepsFixture, OpeningRemembersTheFilterAndTheFolderOfTheChosenFile) {
   ChosenIndex = 1;  // without the coding manager the list is "All Files" alone
   TDialogRequest r;
   r.Command = cmd::OpenInFolder;
-  r.Form = "TExOpenDialog";
+  r.Kind = dlg::TExOpen{};
   r.Text = "/start";
   ASSERT_TRUE(Run(r));
   EXPECT_EQ(Shown, (std::vector<std::string>{OpenDocumentTitle}));
@@ -64,22 +73,22 @@ TEST_F(TStepsFixture, OpeningRemembersTheFilterAndTheFolderOfTheChosenFile) {
 TEST_F(TStepsFixture, TheInsertDialogsLeaveTheInsertedHistoriesToTheInsert) {
   struct TCase {
     int32_t Command;
-    const char* Form;
+    TDialogKind Kind;
     TFileList TOptionsHolder::*List;
     const char* Title;
   } cases[] = {
-      {cmd::INSERTFILE, "TExOpenDialog", &TOptionsHolder::InsertDocFiles, OpenDocumentTitle},
-      {cmd::InsertPictureInFolder, "TOpenPictureDialog", &TOptionsHolder::InsertPictureFiles, InsertPictureTitle},
+      {cmd::INSERTFILE, dlg::TExOpen{}, &TOptionsHolder::InsertDocFiles, OpenDocumentTitle},
+      {cmd::InsertPictureInFolder, dlg::TOpenPicture{}, &TOptionsHolder::InsertPictureFiles, InsertPictureTitle},
   };
   for (const TCase& c : cases) {
     Shown.clear();
     Choice = {"/in/one", "/in/two"};
     TDialogRequest r;
     r.Command = c.Command;
-    r.Form = c.Form;
+    r.Kind = c.Kind;
     ASSERT_TRUE(Run(r));
     EXPECT_EQ(Shown, (std::vector<std::string>{c.Title}));
-    EXPECT_TRUE((Holder.*c.List).Items.empty()) << c.Form;
+    EXPECT_TRUE((Holder.*c.List).Items.empty()) << DialogName(c.Kind);
   }
   EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
   EXPECT_EQ(Holder.OpenPictDlgFilter, 1);
@@ -90,7 +99,7 @@ TEST_F(TStepsFixture, TheSaveDialogTakesItsTitleAndProposalFromTheRequest) {
   Choice = {"/saved/new.rtf"};
   TDialogRequest r;
   r.Command = cmd::SAVEDOCAS;
-  r.Form = "TExSaveDialog";
+  r.Kind = dlg::TExSave{};
   r.Value = 740;
   r.Text = "/saved/part.rtf";
   ASSERT_TRUE(Run(r));
@@ -103,17 +112,19 @@ TEST_F(TStepsFixture, TheSaveDialogTakesItsTitleAndProposalFromTheRequest) {
 TEST_F(TStepsFixture, CancelLeavesEverythingAndOtherFormsPassOn) {
   TDialogRequest open;
   open.Command = cmd::OpenInFolder;
-  open.Form = "TExOpenDialog";
+  open.Kind = dlg::TExOpen{};
   EXPECT_FALSE(Run(open));
   EXPECT_TRUE(open.Files.empty());
   EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
   TDialogRequest other;
-  other.Form = "TParFormatForm";
+  other.Kind = dlg::TParFormat{};
   EXPECT_FALSE(Run(other, false));
-  // A document request without its document is not one of ours either.
+  // A document's own request without its document is cancelled before any dialog shows.
+  Shown.clear();
   TDialogRequest noDoc;
-  noDoc.Form = "TDocument.SaveSelectedPicture";
-  EXPECT_FALSE(Run(noDoc, false));
+  noDoc.Kind = dlg::TSaveSelectedPicture{};
+  EXPECT_FALSE(Run(noDoc));
+  EXPECT_TRUE(Shown.empty());
 }
 
 }  // namespace

@@ -206,17 +206,25 @@ TEST(MainFormRequests, ToTheTrayAndBackFireTheirEvents) {
   EXPECT_EQ(s.Rig.Events, (std::vector<int32_t>{EvToTray, main_form_events::FromSysTray}));
 }
 
+// A command's message reaches the boxes with its number.
+TEST(MainFormRequests, ACommandsMessageKeepsItsNumber) {
+  TShownDocument s;
+  ASSERT_NE(s.Form, nullptr);
+  s.Main().Commands().Execute(cmd::PictureFormat);  // no picture selected
+  EXPECT_EQ(s.Rig.Boxes.Numbers, std::vector<int32_t>{2700});
+}
+
 TEST(MainFormRequests, OtherFormsGoOnToTheDialogs) {
   TMainFormRig rig;
   std::vector<std::string> asked;
   CommandServices().ExecuteDialog = [&](TDialogRequest& r) {
-    asked.push_back(r.Form);
+    asked.push_back(r.Form());
     return false;
   };
   rig.Form->Commands().Execute(cmd::About);
   EXPECT_EQ(asked, std::vector<std::string>{"TAboutForm"});
   TDialogRequest unknown;
-  unknown.Form = "TMainForm.NoSuchThing";
+  unknown.Kind = dlg::TAbout{};
   EXPECT_FALSE(rig.Form->HandleOwnRequest(unknown));
 }
 

@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "document/operations.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "shell/command_line.h"
 #include "shell/main_form.h"
 #include "tests/shell/command_test_host.h"
@@ -60,7 +61,6 @@ class TMainFormRig {
   TMainFormRig() {
     qmtest::EnsureQtApp();
     InstallDocumentWindowHooks();
-    SetMessageBoxService(&Boxes);
     CommandServices().Clock = &Clock;
     CommandServices().FireEvent = [this](int32_t e) { Events.push_back(e); };
     SavedStartMode_ = StartMode;
@@ -84,7 +84,6 @@ class TMainFormRig {
     delete OptionsHolder;
     OptionsHolder = nullptr;
     CommandServices() = TCommandServices{};
-    SetMessageBoxService(nullptr);
     StartMode = SavedStartMode_;
   }
   TMainFormRig(const TMainFormRig&) = delete;
@@ -118,6 +117,7 @@ class TMainFormRig {
   void IdleFor(uint32_t milliseconds) { Form->Commands().LastCommandTime = Clock.Ticks - milliseconds; }
 
   TScriptedBoxes Boxes;
+  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
   TManualClock Clock;
   std::vector<int32_t> Events;
   TRecordingDispatcher Dispatcher;

@@ -54,7 +54,7 @@ TEST(PasswordDialogs, TheNewPasswordRulesInOrder) {
 TEST(PasswordDialogs, TheFormsMaskTheirFieldsAndKeepAsking) {
   qmtest::EnsureQtApp();
   TScriptedBoxes boxes;
-  SetMessageBoxService(&boxes);
+  TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
   {
     TEncPswdForSavingForm form;
     for (QLineEdit* e : {form.PasswordEdit(), form.RetypedEdit()}) {
@@ -82,7 +82,6 @@ TEST(PasswordDialogs, TheFormsMaskTheirFieldsAndKeepAsking) {
     EXPECT_TRUE(form.TryAccept());
     EXPECT_EQ(form.Result(), "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c");
   }
-  SetMessageBoxService(nullptr);
 }
 
 TEST(PasswordDialogs, MovesAndKeysFeedTheEntropyPool) {

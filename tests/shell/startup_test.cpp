@@ -78,6 +78,7 @@ TEST(Startup, OtherExceptionInTheRunShowsMessage430AndFails) {
   TScriptedBoxes boxes;
   EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
   EXPECT_EQ(rec.Ran, (std::vector<std::string>{"options", "DoneConstants", "temp files"}));
+  EXPECT_EQ(boxes.Numbers, std::vector<int32_t>{430});
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_EQ(boxes.Texts[0], "Exception:\r\ndisk on fire");
 }
@@ -162,7 +163,7 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
   for (const TCase& c : cases) {
     TTrayChannel channel;
     channel.Tray = c.TrayInstance;
-    SetInstanceChannel(&channel);
+    TScopedOverride installed(ShellServices().InstanceChannel, static_cast<IInstanceChannel*>(&channel));
     std::string associated;
     TScopedOverride associate(ShellServices().RegisterFileAssociations,
                               [&associated](const std::string& v) { associated = v; });
@@ -181,7 +182,6 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
     if (c.Params[0] == "-assoc") {
       EXPECT_EQ(associated, "rtf");
     }
-    SetInstanceChannel(nullptr);
   }
   InTray = false;
 }
@@ -212,12 +212,13 @@ TEST(Startup, ANormalExitDeletesTheProgramsTemporaryFilesUnlessAnotherInstanceRu
 
     TListChannel channel;
     if (another) channel.Others = {"B"};
-    SetInstanceChannel(&channel);
-    TStartupRegistry r;
-    RegisterShellStartupSteps(r, {"-assoc", "rtf"}, "/w");  // a run that ends early still cleans up
-    TScriptedBoxes boxes;
-    EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
-    SetInstanceChannel(nullptr);
+    {
+      TScopedOverride installed(ShellServices().InstanceChannel, static_cast<IInstanceChannel*>(&channel));
+      TStartupRegistry r;
+      RegisterShellStartupSteps(r, {"-assoc", "rtf"}, "/w");  // a run that ends early still cleans up
+      TScriptedBoxes boxes;
+      EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+    }
     if (old) setenv("TMPDIR", keep.c_str(), 1);
     else unsetenv("TMPDIR");
 
@@ -265,10 +266,12 @@ namespace {
 
 TEST(Startup, SettingsErrorsReachAnErrorBoxWithTheirReason) {
   TScriptedBoxes boxes;
-  SetMessageBoxService(&boxes);
-  ShowOptionsError(210, "/p/Quillmar.ini");
-  ShowOptionsError(820, "/c/registry.ini: No space left on device");
-  SetMessageBoxService(nullptr);
+  {
+    TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
+    ShowOptionsError(210, "/p/Quillmar.ini");
+    ShowOptionsError(820, "/c/registry.ini: No space left on device");
+  }
+  EXPECT_EQ(boxes.Numbers, (std::vector<int32_t>{210, 820}));
   EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Cannot open file \"/p/Quillmar.ini\"",
                                                    "Error saving options||/c/registry.ini: No space left on device"}));
 }

@@ -1,0 +1,47 @@
+// The one table from a dialog request to the function that shows the dialog. The list in
+// dialog_table.cpp names the entry of every kind of shell/dialog_requests.h; the main window's
+// own requests are served from the start, the dialogs from the start-up step that fills the rest
+// once the main window and the managers they stand on exist. A kind without an entry (the
+// dialogs still to come) goes to CommandServices().ExecuteDialog. A test scripts one dialog by
+// replacing its entry: TScopedOverride over DialogEntry<dlg::TAbout>().
+#pragma once
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <variant>
+#include <vector>
+
+#include "shell/command_manager.h"
+
+class TStartupRegistry;
+
+using TDialogEntry = std::function<bool(TDialogRequest&)>;
+
+// The program's list: one row for each kind, with its entry function (null: nothing serves it
+// yet) and whether it is served before start-up fills the table.
+struct TDialogTableRow {
+  size_t Kind;  // the kind's index in TDialogKind
+  bool (*Entry)(TDialogRequest&);
+  bool FromTheStart;
+};
+const std::vector<TDialogTableRow>& ProgramDialogList();
+
+// The live table, indexed by the kind's index.
+struct TDialogTable {
+  std::array<TDialogEntry, std::variant_size_v<TDialogKind>> Entries;
+};
+TDialogTable& DialogTable();
+
+template <class TKind>
+TDialogEntry& DialogEntry() {
+  return DialogTable().Entries[TDialogKind(TKind{}).index()];
+}
+
+// The table as it is before start-up, and once every entry of the list is in.
+TDialogTable InitialDialogTable();
+TDialogTable FullDialogTable();
+
+// Runs Request through its entry, or CommandServices().ExecuteDialog without one; true for OK.
+bool ExecuteDialogRequest(TDialogRequest& request);
+
+void RegisterDialogTableSteps(TStartupRegistry& registry);

@@ -1,0 +1,72 @@
+// The table from dialog requests to their entry functions: complete, and scriptable one dialog at
+// a time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/services.h"
+#include "shell/command_manager.h"
+#include "shell/dialog_table.h"
+
+namespace {
+
+template <size_t... I>
+std::vector<std::string> KindNames(std::index_sequence<I...>) {
+  return {DialogName(TDialogKind(std::in_place_index<I>))...};
+}
+
+TEST(DialogTable, EveryRequestKindHasExactlyOneRow) {
+  const std::vector<std::string> names = KindNames(std::make_index_sequence<std::variant_size_v<TDialogKind>>());
+  std::vector<int> rows(names.size(), 0);
+  for (const TDialogTableRow& row : ProgramDialogList()) {
+    ASSERT_LT(row.Kind, rows.size());
+    ++rows[row.Kind];
+  }
+  EXPECT_EQ(rows[0], 0) << "a request that names no dialog has no row";
+  for (size_t kind = 1; kind < rows.size(); ++kind) EXPECT_EQ(rows[kind], 1) << names[kind];
+  // The names stand for the kinds in logs and scripts, so no two kinds share one.
+  EXPECT_EQ(std::set<std::string>(names.begin() + 1, names.end()).size(), names.size() - 1);
+}
+
+TEST(DialogTable, AReplacedEntryAnswersItsKindAndTheOthersGoOnToTheHook) {
+  std::vector<std::string> scripted, passedOn;
+  TScopedOverride<TDialogTable> table(DialogTable(), FullDialogTable());
+  TScopedOverride<TDialogEntry> about(DialogEntry<dlg::TAbout>(), [&](TDialogRequest& r) {
+    scripted.push_back(r.Form());
+    r.Value = 7;
+    return true;
+  });
+  TScopedOverride<std::function<bool(TDialogRequest&)>> rest(CommandServices().ExecuteDialog,
+                                                             [&](TDialogRequest& r) {
+                                                               passedOn.push_back(r.Form());
+                                                               return false;
+                                                             });
+  TDialogRequest a;
+  a.Kind = dlg::TAbout{};
+  EXPECT_TRUE(ExecuteDialogRequest(a));
+  EXPECT_EQ(a.Value, 7);
+  TDialogRequest p;
+  p.Kind = dlg::TParFormat{};
+  EXPECT_FALSE(ExecuteDialogRequest(p));
+  TDialogRequest none;
+  EXPECT_FALSE(ExecuteDialogRequest(none));
+  EXPECT_EQ(scripted, std::vector<std::string>{"TAboutForm"});
+  EXPECT_EQ(passedOn, (std::vector<std::string>{"TParFormatForm", ""}));
+}
+
+// Before start-up fills the table only the main window's own requests are served, so that a
+// window made alone (as the window tests do) never opens a real file dialog.
+TEST(DialogTable, BeforeStartUpOnlyTheMainWindowsOwnRequestsAreServed) {
+  const TDialogTable initial = InitialDialogTable();
+  const TDialogTable full = FullDialogTable();
+  EXPECT_FALSE(initial.Entries[TDialogKind(dlg::TExOpen{}).index()]);
+  EXPECT_TRUE(full.Entries[TDialogKind(dlg::TExOpen{}).index()]);
+  EXPECT_TRUE(initial.Entries[TDialogKind(dlg::TFullScreen{}).index()]);
+  EXPECT_FALSE(full.Entries[TDialogKind(dlg::TAbout{}).index()]);
+}
+
+}  // namespace
