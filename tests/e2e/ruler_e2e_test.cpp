@@ -38,7 +38,7 @@ TEST(EndToEndRuler, DoubleClickingATabStopOpensTheTabsDialogAtThatStop) {
 
   std::vector<int32_t> asked;
   app.Dialogs = [&](TDialogRequest& request) {
-    if (request.Form == "TEditTabsForm") asked.push_back(request.Value);
+    if (std::string_view(request.Form()) == "TEditTabsForm") asked.push_back(request.Value);
     return false;
   };
   const TRulerGeometry g = ruler->Model().Geometry();
