@@ -121,6 +121,31 @@ TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
   EXPECT_EQ(bytes, old);
 }
 
+// The edits after a save undone bring the document back to what its file holds: unmodified; redone,
+// modified again.
+TEST(EndToEndSaving, UndoingBackToTheSavedTextLeavesTheDocumentUnmodified) {
+  const std::string file = qmtest::MakeTempSubdir("e2e_saved_state") + "/letter.rtf";
+  ASSERT_TRUE(WriteFileAtomically(file, "{\\rtf1\\ansi Old words\\par}"));
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TDocument& doc = *app.ActiveDocument();
+  app.SetCaret(0, 0);
+  app.TypeText("New");
+  app.Execute(cmd::SAVEDOC);
+  ASSERT_FALSE(doc.IsModified());
+  app.TypeText(" more");
+  ASSERT_TRUE(doc.IsModified());
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.DocumentText(), "NewOld words");
+  EXPECT_FALSE(doc.IsModified());
+  app.Execute(cmd::REDO);
+  EXPECT_EQ(app.DocumentText(), "New moreOld words");
+  EXPECT_TRUE(doc.IsModified());
+  app.Execute(cmd::UNDO);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+}
+
 // A step that cannot be taken back.
 class TStuckStep : public TSubOperation {
  public:
