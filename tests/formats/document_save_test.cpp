@@ -687,6 +687,22 @@ struct SavedStateRun : HistoryFixture {
   std::string Dir;
 };
 
+// The program's services that saving reads, installed for one test.
+struct SavedStateServices {
+  SavedStateServices() {
+    Codings.LoadBuiltInOnly();
+    DocSaveServices().Codings = &Codings;
+    DocSaveServices().IsRemovable = [](const std::string&) { return false; };
+  }
+  TCodingManager Codings;
+  TOptionsHolder Options;
+  std::string Dir = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TScopedOverride<TWriterEnvironment> Environment{WriterEnvironment(), TWriterEnvironment()};
+  TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &Options};
+  TScopedOverride<TCodingManager*> CodingsInstalled{CodingManager, &Codings};
+  TScopedOverride<TDocSaveServices> SaveInstalled{DocSaveServices(), TDocSaveServices()};
+};
+
 TEST(SavedState, UndoAndRedoFindTheStateTheLastSaveWrote) {
   struct Case {
     const char* Script;
@@ -707,20 +723,44 @@ TEST(SavedState, UndoAndRedoFindTheStateTheLastSaveWrote) {
       {"eKeu", true, "1111"},
       {"eAeFu", true, "10110"},
   };
-  TCodingManager codings;
-  codings.LoadBuiltInOnly();
-  TOptionsHolder options;
-  TScopedOverride<TWriterEnvironment> environment{WriterEnvironment(), TWriterEnvironment()};
-  TScopedOverride<TOptionsHolder*> optionsInstalled{OptionsHolder, &options};
-  TScopedOverride<TCodingManager*> codingsInstalled{CodingManager, &codings};
-  TScopedOverride<TDocSaveServices> saveInstalled{DocSaveServices(), TDocSaveServices()};
-  DocSaveServices().Codings = &codings;
-  DocSaveServices().IsRemovable = [](const std::string&) { return false; };
-  const std::string dir = qmtest::MakeTempSubdir("saved_state");
+  SavedStateServices services;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Script) + (c.UndoAfterSave ? "" : " without UndoAfterSave"));
-    options.Options.Edit.UndoAfterSave = c.UndoAfterSave;
-    SavedStateRun run(dir);
+    services.Options.Options.Edit.UndoAfterSave = c.UndoAfterSave;
+    SavedStateRun run(services.Dir);
     EXPECT_EQ(run.Run(c.Script), c.Modified);
   }
+}
+
+// A document restored from a safe copy holds what no save wrote: undoing the edits made on it
+// leads back to the safe copy's state, not to a saved one.
+TEST(SavedState, ADocumentRestoredFromASafeCopyStaysModifiedUntilSaved) {
+  SavedStateServices services;
+  SavedStateRun run(services.Dir);
+  const std::string copy = services.Dir + "/left behind.qad";
+  Put(copy, "{\\rtf1\\ansi{\\info{\\*\\autosavedorigname " + services.Dir + "/letter.rtf}}Restored\\par}");
+  // Loaded into a new document and given its window afterwards, as the program restores one.
+  run.View.reset();
+  FreePages(*run.Doc);
+  run.Doc = std::make_unique<TDocument>(false);
+  run.Doc->SetState(dsRestoredFromSafeCopy, true);
+  TDocLoadServices load;
+  load.Codings = &services.Codings;
+  load.IsRemovable = [](const std::string&) { return false; };
+  TDocOpeningOptions o;
+  o.FileName = copy;
+  o.Format = dfRTF;
+  ASSERT_TRUE(LoadDocument(*run.Doc, o, load));
+  run.View = std::make_unique<TDocumentView>(*run.Doc, &run.Host);
+  run.History().GroupUndo = [] { return false; };
+  PaginateAll(*run.Doc);
+  run.PlaceCaret(0, 0);
+  EXPECT_TRUE(run.Doc->IsModified());
+  // The safe copy on disk is the state just loaded: nothing to copy again until an edit.
+  EXPECT_FALSE(run.Doc->HasState(dsChangedSinceAutosave));
+  EXPECT_EQ(run.Run("eu"), "11");
+  EXPECT_EQ(run.Text(), "Restored");
+  EXPECT_FALSE(run.Doc->HasState(dsChangedSinceAutosave));
+  // Once saved, the history has a saved state again.
+  EXPECT_EQ(run.Run("Aeu"), "010");
 }
