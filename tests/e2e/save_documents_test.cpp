@@ -13,6 +13,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "formats/document_save.h"
 #include "platform/file_system.h"
 #include "shell/command_ids.h"
 #include "shell/doc_dispatcher.h"
@@ -144,6 +145,28 @@ TEST(EndToEndSaving, UndoingBackToTheSavedTextLeavesTheDocumentUnmodified) {
   app.Execute(cmd::UNDO);
   EXPECT_FALSE(doc.IsModified());
   EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+}
+
+// A document saved under a new name comes first among the recent documents; a copy saved
+// elsewhere does not.
+TEST(EndToEndSaving, ASavedDocumentsNameComesFirstAmongTheRecentDocuments) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e_recent_after_save");
+  const std::string file = folder + "/first.rtf", renamed = folder + "/second.rtf";
+  ASSERT_TRUE(WriteFileAtomically(file, "{\\rtf1\\ansi Words\\par}"));
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  const std::vector<std::string>& recent = app.MainWindow().Dispatcher().RecentDocuments();
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExSaveDialog") return false;
+    r.Files = {renamed};
+    return true;
+  };
+  app.Execute(cmd::SAVEDOCAS);
+  ASSERT_EQ(app.ActiveDocument()->FileName, renamed);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent.front(), renamed);
+  ASSERT_EQ(SaveDocumentCopy(*app.ActiveDocument(), folder + "/copy.rtf"), srSaved);
+  EXPECT_EQ(recent.front(), renamed);
 }
 
 // A step that cannot be taken back.
