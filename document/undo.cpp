@@ -309,6 +309,12 @@ void TOperationManager::MarkAutosaved() {
   Doc_.SetState(dsChangedSinceAutosave, false);
 }
 
+void TOperationManager::MarkRestoredFromSafeCopy() {
+  SavedIndex_ = ValueNotSet;
+  Doc_.SetModified(true);
+  MarkAutosaved();
+}
+
 void TOperationManager::QueueLineRepaint(int32_t par, int32_t line) {
   // A short list is searched (a keystroke queues one line and must not allocate); a set beside
   // the list takes over once it grows: a replace-all queues lines by the thousand.

@@ -125,6 +125,9 @@ class TOperationManager {
   // The document was saved (or safely copied) in its present state.
   void MarkSaved();
   void MarkAutosaved();
+  // The document holds what no save wrote (it was restored from a safe copy): no state of the
+  // history counts as saved, and the present one is the safe copy's.
+  void MarkRestoredFromSafeCopy();
 
   // Lines to repaint by the next ApplyUpdate.
   void QueueLineRepaint(int32_t par, int32_t line);

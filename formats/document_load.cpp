@@ -10,6 +10,7 @@
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tags.h"
+#include "document/undo.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
@@ -479,6 +480,8 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       doc.SetState(dsAutosaveExists, true);
       if (format == dfEncrypted) doc.SetState(dsAutosaveEncrypted, true);
       doc.SetModified(true);
+      // Undoing the edits made on it must not call the document saved.
+      if (TOperationManager* history = doc.OperationManager()) history->MarkRestoredFromSafeCopy();
     }
     if (keepOpen) {
       handle->Fd = file.Fd;

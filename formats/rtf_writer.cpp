@@ -14,6 +14,7 @@
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/tags.h"
+#include "document/undo.h"
 #include "foundation/char_tables.h"
 #include "foundation/colors.h"
 #include "foundation/compression.h"
@@ -951,6 +952,11 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
       if (format != doc.Format) doc.TextEncoding = teCoding;  // another format has no Unicode encoding to keep
       doc.Format = format;
       doc.SetModified(false);
+      // The state just written is the one Undo and Redo call unmodified from now on.
+      if (TOperationManager* history = doc.OperationManager()) {
+        if (!UndoAfterSaveOption()) history->ClearUndoHistory();
+        history->MarkSaved();
+      }
       env.AfterSave(doc, UndoAfterSaveOption());
     }
     return 0;

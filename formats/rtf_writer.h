@@ -46,8 +46,9 @@ struct TWriterEnvironment {
   // another try, false cancels.
   std::function<bool(int message, const std::string& fileName, const std::string& reason)> AskRetry =
       [](int, const std::string&, const std::string&) { return false; };
-  // After a successful save that is no copy: clears the undo history unless UndoAfterSave is on,
-  // sets the history's saved marker, adds the name to the recent documents, refreshes the interface.
+  // After a successful save that is no copy, once the writer has marked the saved state in the
+  // undo history (and cleared the history unless UndoAfterSave is on): adds the name to the recent
+  // documents, refreshes the interface.
   std::function<void(TDocument& doc, bool undoAfterSave)> AfterSave = [](TDocument&, bool) {};
   // The encrypted format's pieces: the 42-byte header under the document's password, in-place
   // encryption of the bytes after it, and the 16-byte check value. Without them the encrypted

@@ -516,6 +516,13 @@ void TMainForm::InstallSaveServices() {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
   save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
+  // Only open documents: a headless one (a template read for its styles, a print copy) has no
+  // place among the recent documents.
+  WriterEnvironment().AfterSave = [this](TDocument& doc, bool) {
+    if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
+    Dispatcher_->AddRecentDocument(doc.FileName);
+    InvalidateUI();
+  };
   DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
   // New documents are numbered on from the options' counter, in a full path, so that the name
   // check above finds an open document of the same name.
@@ -559,6 +566,7 @@ TMainForm::~TMainForm() {
   FreeMergedPopupMenu();
   // The dispatcher closes its documents, the last first, and their windows with them.
   DocSaveServices() = TDocSaveServices();
+  WriterEnvironment().AfterSave = TWriterEnvironment().AfterSave;
   InsertServices().FindOpenDocument = [](const std::string&) { return static_cast<TDocument*>(nullptr); };
   InsertServices().AddRecentPicture = [](const std::string&) {};
   InsertServices().AddRecentFile = [](const std::string&) {};

@@ -14,6 +14,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "formats/document_save.h"
 #include "platform/file_system.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
@@ -119,6 +120,53 @@ TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(file, bytes));
   EXPECT_EQ(bytes, old);
+}
+
+// The edits after a save undone bring the document back to what its file holds: unmodified; redone,
+// modified again.
+TEST(EndToEndSaving, UndoingBackToTheSavedTextLeavesTheDocumentUnmodified) {
+  const std::string file = qmtest::MakeTempSubdir("e2e_saved_state") + "/letter.rtf";
+  ASSERT_TRUE(WriteFileAtomically(file, "{\\rtf1\\ansi Old words\\par}"));
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TDocument& doc = *app.ActiveDocument();
+  app.SetCaret(0, 0);
+  app.TypeText("New");
+  app.Execute(cmd::SAVEDOC);
+  ASSERT_FALSE(doc.IsModified());
+  app.TypeText(" more");
+  ASSERT_TRUE(doc.IsModified());
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.DocumentText(), "NewOld words");
+  EXPECT_FALSE(doc.IsModified());
+  app.Execute(cmd::REDO);
+  EXPECT_EQ(app.DocumentText(), "New moreOld words");
+  EXPECT_TRUE(doc.IsModified());
+  app.Execute(cmd::UNDO);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+}
+
+// A document saved under a new name comes first among the recent documents; a copy saved
+// elsewhere does not.
+TEST(EndToEndSaving, ASavedDocumentsNameComesFirstAmongTheRecentDocuments) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e_recent_after_save");
+  const std::string file = folder + "/first.rtf", renamed = folder + "/second.rtf";
+  ASSERT_TRUE(WriteFileAtomically(file, "{\\rtf1\\ansi Words\\par}"));
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  const std::vector<std::string>& recent = app.MainWindow().Dispatcher().RecentDocuments();
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (r.Form != "TExSaveDialog") return false;
+    r.Files = {renamed};
+    return true;
+  };
+  app.Execute(cmd::SAVEDOCAS);
+  ASSERT_EQ(app.ActiveDocument()->FileName, renamed);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent.front(), renamed);
+  ASSERT_EQ(SaveDocumentCopy(*app.ActiveDocument(), folder + "/copy.rtf"), srSaved);
+  EXPECT_EQ(recent.front(), renamed);
 }
 
 // A step that cannot be taken back.

@@ -36,6 +36,7 @@
 #include "platform/charsets.h"
 #include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "tests/document/history_fixture.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
@@ -646,3 +647,120 @@ TEST_F(DocumentSaveTest, ASafeCopyWithoutItsPrivateFolderNamesTheFolderAndWhy) {
 }
 
 }  // namespace
+
+// The undo history of an edited document across the ways it is saved: the state a save wrote is
+// the one that Undo and Redo call unmodified, and no copy, safe copy or failed save moves it.
+struct SavedStateRun : HistoryFixture {
+  explicit SavedStateRun(const std::string& dir) : Dir(dir) {
+    Group = false;
+    Fill({"{P}"});
+  }
+  ~SavedStateRun() { CloseSafeCopy(*Doc); }
+
+  // Script: 'e' a typed character, 'u' Undo, 'r' Redo, 'A' Save As under a name, 'S' Save,
+  // 'C' a copy saved elsewhere, 'K' the safe copy, 'F' a Save the disk refuses. Gives the
+  // modified flag after each step.
+  std::string Run(const char* script) {
+    std::string flags;
+    for (const char* s = script; *s; ++s) {
+      TOperationManager& h = History();
+      switch (*s) {
+        case 'e': Type("x"); break;
+        case 'u': if (h.CanUndo()) h.Undo(); break;
+        case 'r': if (h.CanRedo()) h.Redo(); break;
+        case 'A': EXPECT_EQ(SaveDocumentAs(*Doc, Dir + "/saved.rtf", false, std::string()), srSaved); break;
+        case 'S': EXPECT_EQ(SaveDocument(*Doc), srSaved); break;
+        case 'C': EXPECT_EQ(SaveDocumentCopy(*Doc, Dir + "/copy.rtf"), srSaved); break;
+        case 'K': EXPECT_TRUE(SaveSafeCopy(*Doc)); break;
+        case 'F': {
+          sysfiles::TScopedFakeFileSystem fake;
+          fake.Fs.NoSpaceAfter = 0;
+          EXPECT_EQ(SaveDocument(*Doc), srFailed);
+          break;
+        }
+      }
+      flags += Doc->IsModified() ? '1' : '0';
+    }
+    return flags;
+  }
+
+  std::string Dir;
+};
+
+// The program's services that saving reads, installed for one test.
+struct SavedStateServices {
+  SavedStateServices() {
+    Codings.LoadBuiltInOnly();
+    DocSaveServices().Codings = &Codings;
+    DocSaveServices().IsRemovable = [](const std::string&) { return false; };
+  }
+  TCodingManager Codings;
+  TOptionsHolder Options;
+  std::string Dir = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TScopedOverride<TWriterEnvironment> Environment{WriterEnvironment(), TWriterEnvironment()};
+  TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &Options};
+  TScopedOverride<TCodingManager*> CodingsInstalled{CodingManager, &Codings};
+  TScopedOverride<TDocSaveServices> SaveInstalled{DocSaveServices(), TDocSaveServices()};
+};
+
+TEST(SavedState, UndoAndRedoFindTheStateTheLastSaveWrote) {
+  struct Case {
+    const char* Script;
+    bool UndoAfterSave;
+    const char* Modified;
+  } cases[] = {
+      {"eAeuru", true, "101010"},
+      {"eAeSeuur", true, "10101010"},
+      {"eeAuSr", true, "110101"},  // saved after an Undo: the Redo leaves the saved state
+      {"eeAueu", true, "110111"},  // the saved state was discarded with the undone edit
+      // Without keeping the history over a save there is nothing left to undo; what is still
+      // there to redo leads away from the saved state and back.
+      {"eeAueu", false, "110010"},
+      {"eeuAru", false, "111010"},
+      // Neither a copy, nor the safe copy, nor a save that failed is the saved state.
+      {"eAeCu", true, "10110"},
+      {"eAeKu", true, "10110"},
+      {"eKeu", true, "1111"},
+      {"eAeFu", true, "10110"},
+  };
+  SavedStateServices services;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Script) + (c.UndoAfterSave ? "" : " without UndoAfterSave"));
+    services.Options.Options.Edit.UndoAfterSave = c.UndoAfterSave;
+    SavedStateRun run(services.Dir);
+    EXPECT_EQ(run.Run(c.Script), c.Modified);
+  }
+}
+
+// A document restored from a safe copy holds what no save wrote: undoing the edits made on it
+// leads back to the safe copy's state, not to a saved one.
+TEST(SavedState, ADocumentRestoredFromASafeCopyStaysModifiedUntilSaved) {
+  SavedStateServices services;
+  SavedStateRun run(services.Dir);
+  const std::string copy = services.Dir + "/left behind.qad";
+  Put(copy, "{\\rtf1\\ansi{\\info{\\*\\autosavedorigname " + services.Dir + "/letter.rtf}}Restored\\par}");
+  // Loaded into a new document and given its window afterwards, as the program restores one.
+  run.View.reset();
+  FreePages(*run.Doc);
+  run.Doc = std::make_unique<TDocument>(false);
+  run.Doc->SetState(dsRestoredFromSafeCopy, true);
+  TDocLoadServices load;
+  load.Codings = &services.Codings;
+  load.IsRemovable = [](const std::string&) { return false; };
+  TDocOpeningOptions o;
+  o.FileName = copy;
+  o.Format = dfRTF;
+  ASSERT_TRUE(LoadDocument(*run.Doc, o, load));
+  run.View = std::make_unique<TDocumentView>(*run.Doc, &run.Host);
+  run.History().GroupUndo = [] { return false; };
+  PaginateAll(*run.Doc);
+  run.PlaceCaret(0, 0);
+  EXPECT_TRUE(run.Doc->IsModified());
+  // The safe copy on disk is the state just loaded: nothing to copy again until an edit.
+  EXPECT_FALSE(run.Doc->HasState(dsChangedSinceAutosave));
+  EXPECT_EQ(run.Run("eu"), "11");
+  EXPECT_EQ(run.Text(), "Restored");
+  EXPECT_FALSE(run.Doc->HasState(dsChangedSinceAutosave));
+  // Once saved, the history has a saved state again.
+  EXPECT_EQ(run.Run("Aeu"), "010");
+}
