@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 
 inline void AppendFormatTag(std::string& s, int kind, int32_t value) {
   char t[FormatTagSize];

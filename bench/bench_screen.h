@@ -1,19 +1,20 @@
 // What the painting benchmarks share: a Qt application, the Qt fonts and canvases set up as the
 // program's screen device, and a view host that paints off screen at a given size.
 #pragma once
-#include <QApplication>
 #include <memory>
 
-#include "document/formats.h"
-#include "document/pagination.h"
-#include "document/view.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/service_bitmap.h"
+#include <QApplication>
+
 #include "platform/charsets.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/service_bitmap.h"
+#include "document/formats.h"
+#include "document/pagination.h"
+#include "document/view.h"
 
 inline QApplication& BenchApp() {
   static int argc = 1;

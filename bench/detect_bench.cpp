@@ -1,16 +1,16 @@
 // Format detection of a 1 MB text file and reading it into paragraphs through the load buffer
 // with the coding conversion of each block.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/codepage.h"
 #include "formats/codings.h"
 #include "formats/document_loading.h"
 #include "formats/text_reader.h"
-#include "platform/codepage.h"
 #include "tests/support/samples.h"
 
 namespace {

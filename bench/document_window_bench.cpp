@@ -2,22 +2,23 @@
 // page painted in a document window, offscreen: loading, the window and its view, the layout of
 // the first pages and the paint of the text area. And a key press delivered to that window as a
 // Qt key event: the typing operation, the update and the repaint of the line.
-#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
-#include <cstdio>
-#include <fstream>
-#include <string>
 
-#include "bench/bench_screen.h"
+#include <benchmark/benchmark.h>
+
 #include "document/document.h"
 #include "document/view.h"
-#include "editor/document_form.h"
 #include "formats/document_load.h"
+#include "editor/document_form.h"
 #include "tests/support/samples.h"
+#include "bench/bench_screen.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Encrypting and decrypting the generated 8 MB RTF document, and zipping it, against zlib's own
 // raw deflate at the same level over the same bytes; reports MB/s of document bytes.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include "formats/encryption.h"
 #include "formats/zip_file.h"

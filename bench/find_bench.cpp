@@ -1,17 +1,17 @@
 // Finding and replacing in a generated 8 MB document: a word that is not there (the whole text is
 // scanned), and replacing all 100,000 occurrences of a word as one operation, then undoing it.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 #include <random>
 #include <string>
 
-#include "bench/bench_document.h"
+#include <benchmark/benchmark.h>
+
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/find_engine.h"
 #include "document/undo.h"
-#include "foundation/services.h"
+#include "bench/bench_document.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Font requests through the font manager's cache, whole width tables of a face, kerning lookups.
 // Layout asks for a font only when the format changes, so the cached request is the hot one.
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/fake/font_backend_fake.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
-#include "platform/fake/font_backend_fake.h"
 
 #ifdef QM_BENCH_QT
 #include <QGuiApplication>

@@ -1,21 +1,21 @@
 // Bold over the whole of a generated document of about 8 MB through the dispatcher, then Undo.
 // Reports both times and what the recorded step holds against the size of the text.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 #include <random>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/operations.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/undo.h"
-#include "foundation/font_manager.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/sample_paragraphs.h"
 
 namespace {

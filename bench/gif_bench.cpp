@@ -1,12 +1,12 @@
 // GIF decoding throughput of TGIFImage beside giflib on the same files: 2000 x 2000 pictures of
 // 256 colours written by our own encoder, one of pure noise (short LZW strings, the slow case)
 // and one of noisy bands (long strings). Figures are megabytes of pixels per second.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "formats/gif.h"
 

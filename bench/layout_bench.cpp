@@ -1,13 +1,18 @@
 // Layout and pagination of a generated document of about 1,000 pages (3 MB of text in mixed
 // fonts and sizes, with tabs and justified paragraphs), the typing fast path in a 50 KB paragraph
 // on page 500, and pagination again after a paragraph on page 500 changed its height.
-#include <benchmark/benchmark.h>
-
 #include <climits>
 #include <memory>
 #include <random>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/line_breaking.h"
@@ -15,11 +20,6 @@
 #include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/sample_paragraphs.h"
 #ifdef QM_LAYOUT_BENCH_QT
 // Built by hand against the Qt backend, to see that no font call is made per character there.

@@ -1,19 +1,18 @@
 // Loading a 1 MB text file into a document: open, detection, code-page conversion per block and
 // the text reader's paragraphs, as File > Open does it.
-#include <benchmark/benchmark.h>
-
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/codepage.h"
 #include "document/document.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
-#include "platform/codepage.h"
 #include "tests/support/samples.h"
 
 namespace {

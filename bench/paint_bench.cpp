@@ -1,14 +1,23 @@
 // Painting a full 1920 x 1080 view of a generated 8 MB document near page 900 with the Qt raster
 // canvas at 100 % and 400 %, and the pixel scroll by three lines. The recording canvas's count
 // of operations per view is reported beside the times.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/canvas_fake.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/font_backend_qt.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/service_bitmap.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/line_breaking.h"
@@ -18,16 +27,8 @@
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/view.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/service_bitmap.h"
-#include "platform/charsets.h"
-#include "platform/fake/canvas_fake.h"
-#include "platform/qt/canvas_qt.h"
-#include "platform/qt/font_backend_qt.h"
-#include "platform/qt/view_host_qt.h"
-#include "bench/bench_screen.h"
 #include "tests/support/sample_paragraphs.h"
+#include "bench/bench_screen.h"
 
 namespace {
 

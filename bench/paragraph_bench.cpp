@@ -1,7 +1,7 @@
 // Tag normalisation and plain-text derivation on a 1 MB paragraph with a format tag every 8 characters.
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "document/paragraph.h"
 

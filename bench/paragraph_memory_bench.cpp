@@ -2,16 +2,15 @@
 // text reader as File > Open does it. Reports the growth of the process's resident set and of the
 // heap in use per paragraph, beside the sizes of the objects involved. One iteration: a second
 // load would reuse the pages the first one left to the allocator.
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include "document/document.h"
 #include "document/paragraph.h"

@@ -1,14 +1,18 @@
 // Pasting a 1 MB RTF block into the middle of a generated 8 MB document through the paste
 // operation (reading the RTF, importing it, inserting it), then undoing it. Reports medians.
-#include <benchmark/benchmark.h>
-
-#include "tests/support/fake_paste_source.h"
-
 #include <chrono>
 #include <memory>
 #include <random>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/flexible_string.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
@@ -20,12 +24,7 @@
 #include "document/undo.h"
 #include "formats/insert_services.h"
 #include "formats/rtf_writer.h"
-#include "foundation/flexible_string.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
+#include "tests/support/fake_paste_source.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 // scrolled from top to bottom a window at a time through the view's paint path onto a Qt bitmap
 // canvas. Reported: the median time per window, the peak of the picture cache's live bytes and
 // count, and the growth of resident memory over the scroll.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -12,6 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/font_backend_qt.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/service_bitmap.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
@@ -22,15 +30,8 @@
 #include "document/view.h"
 #include "formats/bitmap.h"
 #include "formats/picture_codecs.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/service_bitmap.h"
-#include "platform/charsets.h"
-#include "platform/qt/canvas_qt.h"
-#include "platform/qt/font_backend_qt.h"
-#include "platform/qt/view_host_qt.h"
-#include "bench/bench_screen.h"
 #include "tests/document/encoded_text.h"
+#include "bench/bench_screen.h"
 
 namespace {
 

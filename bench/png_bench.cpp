@@ -1,13 +1,12 @@
 // PNG decoding and encoding of a 4000 x 3000 24-bit picture, against zlib's own inflate of the
 // same image data: the limit a decoder can approach.
-#include <benchmark/benchmark.h>
-#include <zlib.h>
-
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <time.h>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include "formats/png.h"
 

@@ -1,21 +1,22 @@
 // Printing the generated 8 MB document to a PDF file through the page painter and Qt's printer:
 // the time of the run, the pages printed, the PDF's size and the process's peak memory before
 // and after printing.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
-#include <QFileInfo>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
-#include "bench/bench_screen.h"
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
 #include "document/document.h"
-#include "document/paragraph.h"
 #include "document/pagination.h"
+#include "document/paragraph.h"
 #include "editor/printing.h"
 #include "tests/support/sample_paragraphs.h"
+#include "bench/bench_screen.h"
 
 namespace {
 

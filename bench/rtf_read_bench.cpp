@@ -1,24 +1,24 @@
 // Loading a generated 8 MB RTF file into a document without layout: 24,000 justified paragraphs
 // with random bold, italic, colour and font runs, a Cyrillic font, escapes and a heading every 50
 // paragraphs, read through the file load buffer.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
 #include "document/document.h"
 #include "document/formats.h"
-#include "foundation/font_manager.h"
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/samples.h"
 
 namespace {

@@ -1,19 +1,19 @@
 // Writing a generated 8 MB document as RTF (and as text) into memory; reports bytes of output per
 // second.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/flexible_string.h"
+#include "foundation/font_manager.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/flexible_string.h"
-#include "foundation/font_manager.h"
 #include "formats/rtf_writer.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 
 namespace {
 

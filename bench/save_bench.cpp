@@ -1,24 +1,24 @@
 // Saving the generated 8 MB document over its own file with a backup first, and writing its safe
 // copy, as the program does on Save and on the safe-copy timer. Each step writes a temporary
 // file, flushes it to disk and renames it, so the figures include the disk's flush.
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "document/tags.h"
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_save.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // A selection over a whole generated document of about 8 MB: extended by one character and shrunk
 // by one (the incremental path of the current formats), at either end, and Ctrl+Right across the
 // whole document.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/selection.h"
-#include "foundation/font_manager.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/sample_paragraphs.h"
 
 namespace {

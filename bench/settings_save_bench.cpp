@@ -1,10 +1,10 @@
 // Saving a settings store of 5,000 keys in one section, as a program with long lists would: the
 // writes, the replay over the file as it is on disk and the atomic replacement.
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include "foundation/settings_storage.h"
 

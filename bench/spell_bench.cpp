@@ -1,21 +1,20 @@
 // Checking the spelling of a generated 8 MB English document with the Hunspell driver, the dialog
 // answering "ignore" for each misspelt word.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 
-#include "bench/bench_document.h"
-#include "document/document.h"
-#include "editor/spell_check.h"
+#include <benchmark/benchmark.h>
+
 #include "foundation/message_boxes.h"
 #include "foundation/services.h"
+#include "document/document.h"
+#include "editor/spell_check.h"
+#include "bench/bench_document.h"
 
 namespace {
 

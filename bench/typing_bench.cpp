@@ -3,12 +3,18 @@
 // paragraph on page 500 of a 1,000-page document; 1,000,000 characters typed (a paragraph ended
 // every 1,000, the deferred re-layout flushed every 100) with the history's size at the end; and
 // a 10 MB paste followed by its Undo and Redo.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "platform/fake/view_host_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/pages.h"
@@ -19,12 +25,6 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
-#include "platform/fake/view_host_fake.h"
 
 namespace {
 

@@ -2,12 +2,17 @@
 // commits them (step, ApplyUpdate, AddOperation), with a paragraph ended every 1,000 characters
 // and the deferred re-layout flushed every 100 (the pauses of a typist). Reports the amortised
 // time per character and what the history holds at the end.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/insert_delete_step.h"
 #include "document/pagination.h"
@@ -15,11 +20,6 @@
 #include "document/reformat_queue.h"
 #include "document/tags.h"
 #include "document/undo.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 // Loading Word files of the shared corpus through the document loader, headless and without
 // layout: the largest file (an embedded object of 2 MB around a few lines) and the one with the most
 // text (3,000 paragraphs of Word 95). Reports MB/s of file and peak memory; skips without the corpus.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
 #include "document/document.h"
 #include "document/formats.h"
-#include "foundation/font_manager.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_loading.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 
 namespace {
 

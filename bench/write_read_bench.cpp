@@ -1,23 +1,23 @@
 // Loading a generated Windows Write file of about 7 MB (its 16-bit page numbers allow at most
 // 8 MB): 50,000 paragraphs in four paragraph formats, a font or style change every few words,
 // tabs and page breaks, read from disk through the document loader.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include "document/document.h"
-#include "document/formats.h"
-#include "foundation/font_manager.h"
-#include "formats/codings.h"
-#include "formats/document_load.h"
+#include <benchmark/benchmark.h>
+
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "document/document.h"
+#include "document/formats.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
 #include "tests/support/write_file_maker.h"
 
 namespace {

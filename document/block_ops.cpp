@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/par_point.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/format_ops.h"
@@ -15,15 +16,14 @@
 #include "document/insert_ops.h"
 #include "document/layout_units.h"
 #include "document/move_step.h"
+#include "document/par_point.h"
 #include "document/paragraph.h"
 #include "document/selection.h"
-#include "document/tags.h"
 #include "document/tabs.h"
+#include "document/tags.h"
 #include "document/undo.h"
 #include "document/update_info.h"
 #include "document/view.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
 
 namespace {
 

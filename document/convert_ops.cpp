@@ -3,7 +3,6 @@
 // A conversion builds a converted copy of the range as tagged run text (each paragraph part
 // starting with the full character format in effect there) and replaces the range with it, so
 // Undo gives back the original bytes and pictures travel with the copy.
-#include "document/par_point.h"
 #include "document/convert_ops.h"
 
 #include <clocale>
@@ -11,21 +10,22 @@
 #include <locale.h>
 #include <vector>
 
+#include "platform/codepage.h"
+#include "foundation/char_tables.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/languages.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/hot_calculator.h"
+#include "document/par_point.h"
 #include "document/paragraph.h"
 #include "document/run_buffer.h"
 #include "document/selection.h"
 #include "document/undo.h"
 #include "document/update_info.h"
 #include "document/value_not_set.h"
-#include "foundation/char_tables.h"
-#include "foundation/keyboard_layouts.h"
-#include "foundation/languages.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "platform/codepage.h"
 
 TConvertEnvironment& ConvertEnvironment() {
   static TConvertEnvironment env;

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/view_host.h"
+#include "foundation/colors.h"
+#include "foundation/compression.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/line_breaking.h"
@@ -10,11 +15,6 @@
 #include "document/pagination.h"
 #include "document/painting.h"
 #include "document/view.h"
-#include "foundation/colors.h"
-#include "foundation/compression.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
-#include "platform/view_host.h"
 
 TPictureCodecs& PictureCodecs() {
   static TPictureCodecs codecs;

@@ -4,21 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "document/doc_objects.h"
-#include "document/pagination.h"
-#include "document/reformat_queue.h"
-#include "document/undo.h"
-#include "document/paragraph.h"
-#include "document/styles.h"
-#include "document/tabs.h"
-#include "document/unit_conversions.h"
+#include "platform/file_system.h"
+#include "platform/files.h"
+#include "platform/view_host.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
-#include "platform/file_system.h"
-#include "platform/files.h"
-#include "platform/view_host.h"
+#include "document/doc_objects.h"
+#include "document/pagination.h"
+#include "document/paragraph.h"
+#include "document/reformat_queue.h"
+#include "document/styles.h"
+#include "document/tabs.h"
+#include "document/undo.h"
+#include "document/unit_conversions.h"
 
 TDocumentEnvironment& DocumentEnvironment() {
   static TDocumentEnvironment env;

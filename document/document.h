@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/enum_flags.h"
+#include "foundation/quick_list.h"
 #include "document/document_state.h"
 #include "document/formats.h"
 #include "document/page_params.h"
 #include "document/text_position.h"
-#include "foundation/enum_flags.h"
-#include "foundation/quick_list.h"
 
 class ICanvas;
 class IViewHost;

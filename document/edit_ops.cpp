@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <string>
 
-#include "document/par_point.h"
+#include "foundation/char_tables.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/format_ops.h"
 #include "document/insert_delete_step.h"
+#include "document/par_point.h"
 #include "document/paragraph.h"
 #include "document/run_buffer.h"
 #include "document/styles.h"
 #include "document/tags.h"
 #include "document/undo.h"
-#include "foundation/char_tables.h"
-#include "foundation/options.h"
 
 TEditEnvironment& EditEnvironment() {
   static TEditEnvironment environment;

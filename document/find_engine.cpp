@@ -1,14 +1,14 @@
 #include "document/find_engine.h"
 
+#include "foundation/case_folding.h"
+#include "foundation/char_tables.h"
+#include "foundation/languages.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/par_point.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/update_info.h"
-#include "foundation/case_folding.h"
-#include "foundation/char_tables.h"
-#include "foundation/languages.h"
 
 const std::array<TSpecialSearchCode, 15> SpecialSearchCodes = {{
     {'P', scParagraphEnd, 6500, true},

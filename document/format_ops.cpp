@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/format_steps.h"
 #include "document/pagination.h"
@@ -16,8 +18,6 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
 
 namespace {
 

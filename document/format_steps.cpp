@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/font_manager.h"
 #include "document/document.h"
 #include "document/format_ops.h"
 #include "document/pagination.h"
@@ -13,7 +14,6 @@
 #include "document/tabs.h"
 #include "document/tags.h"
 #include "document/view.h"
-#include "foundation/font_manager.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/flexible_string.h"
 #include "document/formats.h"
 #include "document/page_params.h"
 #include "document/text_position.h"
 #include "document/undo.h"
-#include "foundation/flexible_string.h"
 
 class TChangePageParamsOperation : public TSelfInvertingOperation {
  public:

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <numbers>
 
-#include "document/document.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/text_utils.h"
+#include "document/document.h"
 
 const std::array<const char*, CalculatorFunctionCount> CalculatorFunctionNames = {
     "",            "cos",          "sin",          "tan",           "tg",            "cotan",      "ctg",

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "document/undo.h"
 #include "foundation/flexible_string.h"
+#include "document/undo.h"
 
 // Bytes of the undo text (the paragraph run buffer): a paragraph boundary, and the marker of the
 // 60-byte paragraph format (15 int32) of the paragraph just ended that may follow it.

@@ -1,11 +1,13 @@
 #include "document/insert_ops.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <unordered_map>
 
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -19,9 +21,6 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/update_info.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
 
 const char* const PictureKindExtensions[PictureKindCount] = {"bmp", "emf", "wmf", "jpg", "gif", "png",
                                                              "pcx", "tga", "ico", "cur", "ani"};

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/text_position.h"
 #include "foundation/flexible_string.h"
+#include "document/text_position.h"
 
 class TDocument;
 class TDocObject;

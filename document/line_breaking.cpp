@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/layout_units.h"
@@ -13,8 +15,6 @@
 #include "document/paragraph.h"
 #include "document/tabs.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
 
 using layout::FromEighths;
 using layout::ToEighths;

@@ -4,13 +4,13 @@
 #include <array>
 #include <stdexcept>
 
+#include "foundation/messages.h"
 #include "document/block_ops.h"
 #include "document/convert_ops.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/format_ops.h"
 #include "document/undo.h"
-#include "foundation/messages.h"
 
 namespace {
 

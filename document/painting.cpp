@@ -6,6 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/char_tables.h"
+#include "foundation/colors.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/service_bitmap.h"
+#include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/layout_units.h"
 #include "document/line_breaking.h"
@@ -15,12 +21,6 @@
 #include "document/tabs.h"
 #include "document/tags.h"
 #include "document/view.h"
-#include "foundation/char_tables.h"
-#include "foundation/colors.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
-#include "foundation/service_bitmap.h"
-#include "foundation/text_utils.h"
 
 using chartables::SpecialCharGlyphs;
 using layout::FromEighths;

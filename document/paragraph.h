@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/flexible_string.h"
 #include "document/formats.h"
 #include "document/par_line.h"
 #include "document/tags.h"
-#include "foundation/flexible_string.h"
 
 class TDocument;
 

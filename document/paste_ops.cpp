@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "document/par_point.h"
-#include "document/piggy_bank_paste.h"
+#include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
+#include "document/par_point.h"
 #include "document/paragraph.h"
-#include "document/run_buffer.h"
 #include "document/paste_source.h"
+#include "document/piggy_bank_paste.h"
+#include "document/run_buffer.h"
 #include "document/tags.h"
 #include "document/undo.h"
-#include "foundation/options.h"
 
 namespace {
 

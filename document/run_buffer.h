@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/formats.h"
 #include "foundation/flexible_string.h"
+#include "document/formats.h"
 
 inline constexpr uint8_t RunParagraphEnd = 29;
 inline constexpr uint8_t RunParFormatMark = 30;

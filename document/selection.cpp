@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/char_tables.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/text_utils.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
@@ -18,11 +23,6 @@
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/view.h"
-#include "foundation/char_tables.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "foundation/text_utils.h"
 
 TSelectionEnvironment& SelectionEnvironment() {
   static TSelectionEnvironment env;

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/messages.h"
 #include "document/document.h"
 #include "document/format_ops.h"
 #include "document/paragraph.h"
 #include "document/style_steps.h"
 #include "document/styles.h"
-#include "foundation/messages.h"
 
 namespace {
 

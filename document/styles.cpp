@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "document/tabs.h"
 #include "foundation/font_manager.h"
 #include "foundation/measurements.h"
 #include "foundation/messages.h"
 #include "foundation/text_utils.h"
+#include "document/tabs.h"
 
 namespace {
 unsigned char FoldCase(unsigned char c) {

@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/collation.h"
+#include "foundation/languages.h"
+#include "foundation/messages.h"
 #include "document/block_ops.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
@@ -11,9 +14,6 @@
 #include "document/paragraph.h"
 #include "document/reformat_queue.h"
 #include "document/selection.h"
-#include "foundation/languages.h"
-#include "foundation/messages.h"
-#include "platform/collation.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/quick_list.h"
 #include "document/operations.h"
 #include "document/undo.h"
-#include "foundation/quick_list.h"
 #include "document/value_not_set.h"
 
 // Sorts paragraphs First..Last by their plain texts in the system's collation (the first run) and

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/reformat_queue.h"
 #include "document/view.h"
-#include "foundation/options.h"
 
 // The caret and the selection are reached only through these few calls, so that the history
 // does not care where they live.

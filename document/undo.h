@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "document/update_info.h"
 #include "platform/canvas.h"
+#include "document/update_info.h"
 
 class TDocument;
 

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/view_host.h"
+#include "foundation/caret_bitmap.h"
+#include "foundation/colors.h"
+#include "foundation/font_manager.h"
+#include "foundation/measurements.h"
 #include "document/document.h"
 #include "document/layout_units.h"
 #include "document/pages.h"
@@ -14,11 +19,6 @@
 #include "document/par_line.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/caret_bitmap.h"
-#include "foundation/colors.h"
-#include "foundation/font_manager.h"
-#include "foundation/measurements.h"
-#include "platform/view_host.h"
 
 
 namespace {

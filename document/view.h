@@ -7,13 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "document/document.h"
-#include "document/formats.h"
-#include "document/text_position.h"
-#include "foundation/enum_flags.h"
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
 #include "platform/view_host.h"
+#include "foundation/enum_flags.h"
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/text_position.h"
 
 class IViewHost;
 class TDocument;

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "document/unit_conversions.h"
+#include "platform/font_backend.h"
+#include "platform/key_input.h"
+#include "platform/system_colors.h"
 #include "foundation/drawing_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/languages.h"
 #include "foundation/service_bitmap.h"
-#include "platform/font_backend.h"
-#include "platform/key_input.h"
-#include "platform/system_colors.h"
+#include "document/unit_conversions.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
 #include "editor/char_map_widget.h"
 
+#include <cmath>
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <cmath>
 
-#include "foundation/service_bitmap.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/key_map_qt.h"
+#include "foundation/service_bitmap.h"
 
 namespace {
 

@@ -4,12 +4,18 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "document/piggy_bank_paste.h"
+#include "platform/codepage.h"
+#include "foundation/compression.h"
+#include "foundation/flexible_string.h"
+#include "foundation/languages.h"
+#include "foundation/messages.h"
+#include "foundation/service_bitmap.h"
+#include "foundation/streams.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
-#include "editor/piggy_bank.h"
+#include "document/piggy_bank_paste.h"
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/insert_services.h"
@@ -17,13 +23,7 @@
 #include "formats/picture_codecs.h"
 #include "formats/rtf_writer.h"
 #include "formats/text_writer.h"
-#include "foundation/compression.h"
-#include "foundation/flexible_string.h"
-#include "foundation/languages.h"
-#include "foundation/messages.h"
-#include "foundation/service_bitmap.h"
-#include "foundation/streams.h"
-#include "platform/codepage.h"
+#include "editor/piggy_bank.h"
 
 TClipboardManager* ClipboardManager = nullptr;
 

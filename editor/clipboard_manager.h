@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "document/paste_source.h"
-#include "document/text_position.h"
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
+#include "document/paste_source.h"
+#include "document/text_position.h"
 
 class TDocument;
 class TPiggyBank;

@@ -1,5 +1,9 @@
 #include "editor/document_form.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -19,25 +23,22 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <algorithm>
-#include <cmath>
-#include <optional>
 
-#include "document/document.h"
-#include "document/pagination.h"
-#include "editor/command_ids.h"
-#include "editor/ruler_widget.h"
+#include "platform/codepage.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/clipboard_qt.h"
+#include "platform/qt/key_map_qt.h"
+#include "platform/qt/text_qt.h"
+#include "platform/qt/view_host_qt.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "document/document.h"
+#include "document/pagination.h"
 #include "formats/document_load.h"
-#include "platform/codepage.h"
-#include "platform/qt/text_qt.h"
-#include "platform/qt/canvas_qt.h"
-#include "platform/qt/clipboard_qt.h"
-#include "platform/qt/key_map_qt.h"
-#include "platform/qt/view_host_qt.h"
+#include "editor/command_ids.h"
+#include "editor/ruler_widget.h"
 
 namespace {
 constexpr int32_t SmallChange = 16;

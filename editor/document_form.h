@@ -2,22 +2,23 @@
 // buttons and the corner box around the text area, its own caret, the page hint of the vertical
 // thumb, and the question to save when a modified document is closed.
 #pragma once
-#include <QLabel>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "platform/clipboard.h"
+#include "platform/key_input.h"
+#include "platform/message_box.h"
 #include "document/block_selection.h"
 #include "document/view.h"
 #include "editor/document_form_layout.h"
 #include "editor/editor_host.h"
 #include "editor/mouse_input.h"
-#include "platform/clipboard.h"
-#include "platform/key_input.h"
-#include "platform/message_box.h"
 
 class QMdiArea;
 class QScrollBar;

@@ -2,6 +2,8 @@
 // pasted at the drop caret through the clipboard manager, which reads the dropped data as if it
 // were the clipboard; dropped files are inserted into the document. While dragging, the window's
 // own text-drag feedback (drop caret, status message, auto-scroll) follows the pointer.
+#include "editor/document_form.h"
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -10,7 +12,6 @@
 #include "document/insert_ops.h"
 #include "editor/clipboard_manager.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
 
 namespace {
 

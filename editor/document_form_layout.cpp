@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/int_math.h"
+#include "foundation/messages.h"
 #include "document/document.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -10,8 +12,6 @@
 #include "document/styles.h"
 #include "formats/codings.h"
 #include "formats/text_writer.h"
-#include "foundation/int_math.h"
-#include "foundation/messages.h"
 
 using namespace docform;
 

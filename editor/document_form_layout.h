@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/options.h"
 #include "platform/canvas.h"
+#include "foundation/options.h"
 
 class TDocument;
 

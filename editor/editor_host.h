@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/formats.h"
-#include "foundation/options.h"
 #include "platform/canvas.h"
+#include "foundation/options.h"
+#include "document/formats.h"
 
 class TDocument;
 

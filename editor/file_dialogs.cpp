@@ -1,9 +1,8 @@
 #include "editor/file_dialogs.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <memory>
+#include <unistd.h>
 
 #include "foundation/messages.h"
 

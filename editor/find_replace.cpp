@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/par_point.h"
 #include "document/text_position.h"
 #include "document/view.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
 
 namespace {
 

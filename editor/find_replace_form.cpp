@@ -15,9 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/text_qt.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
-#include "platform/qt/text_qt.h"
 
 namespace {
 

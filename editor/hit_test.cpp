@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/measurements.h"
+#include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
@@ -18,8 +20,6 @@
 #include "document/tabs.h"
 #include "document/tags.h"
 #include "document/view.h"
-#include "foundation/measurements.h"
-#include "foundation/options.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/canvas.h"
 #include "document/click_type_plan.h"
 #include "document/text_position.h"
-#include "platform/canvas.h"
 
 class TDocObject;
 class TDocumentView;

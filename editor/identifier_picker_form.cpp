@@ -10,11 +10,11 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "document/document.h"
-#include "document/identifier_picker.h"
+#include "platform/qt/text_qt.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "platform/qt/text_qt.h"
+#include "document/document.h"
+#include "document/identifier_picker.h"
 
 namespace {
 

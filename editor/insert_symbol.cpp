@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "document/document.h"
-#include "document/insert_ops.h"
 #include "foundation/font_manager.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "document/document.h"
+#include "document/insert_ops.h"
 
 const std::array<TSpecialSymbolRow, SpecialSymbolCount> SpecialSymbolRows = {{
     {151, 6600, 3010},  // em dash

@@ -15,11 +15,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "editor/char_map_widget.h"
+#include "platform/qt/text_qt.h"
 #include "foundation/languages.h"
 #include "foundation/options.h"
 #include "foundation/qt/glass_form.h"
-#include "platform/qt/text_qt.h"
+#include "editor/char_map_widget.h"
 
 namespace {
 

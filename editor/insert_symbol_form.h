@@ -1,8 +1,8 @@
 // The "Symbols" window: modeless and always on top, over TInsertSymbolModel, with the character
 // map on one page and the special symbols with their hot keys on the other.
 #pragma once
-#include "editor/insert_symbol.h"
 #include "foundation/qt/base_forms.h"
+#include "editor/insert_symbol.h"
 
 class QComboBox;
 class QLabel;

@@ -2,11 +2,18 @@
 // styles' own hot keys, caret movement and selection by keyboard with a remembered column,
 // paging, typed characters in the code page of the keyboard's language, and the keys that end
 // or change a mouse drag.
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include <QApplication>
+
+#include "platform/codepage.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/font_manager.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/languages.h"
+#include "foundation/messages.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/operations.h"
@@ -18,16 +25,10 @@
 #include "document/styles.h"
 #include "document/tags.h"
 #include "document/view.h"
+#include "formats/encryption.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/hit_test.h"
-#include "foundation/font_manager.h"
-#include "foundation/keyboard_layouts.h"
-#include "foundation/languages.h"
-#include "foundation/messages.h"
-#include "formats/encryption.h"
-#include "platform/codepage.h"
-#include "platform/qt/view_host_qt.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "editor/language_dialogs.h"
 #include "foundation/qt/base_forms.h"
+#include "editor/language_dialogs.h"
 
 class QComboBox;
 class QLabel;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "document/document.h"
-#include "document/operations.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
+#include "document/document.h"
+#include "document/operations.h"
 
 namespace {
 

@@ -1,31 +1,32 @@
 // The document window's mouse handlers: clicks and multiple clicks, selection by dragging in
 // characters, words, sentences, lines and paragraphs, rectangular blocks, moving and copying
 // text by dragging it, resizing pictures, auto-scroll, the mouse tools and the wheel.
+#include <algorithm>
+
 #include <QCursor>
 #include <QScrollBar>
 #include <QTimer>
-#include <algorithm>
 
+#include "platform/qt/view_host_qt.h"
+#include "foundation/file_utils.h"
+#include "foundation/int_math.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/qt/cursor_manager_qt.h"
 #include "document/block_ops.h"
 #include "document/doc_objects.h"
-#include "document/layout_units.h"
 #include "document/document.h"
+#include "document/layout_units.h"
 #include "document/operations.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/par_line.h"
 #include "document/paragraph.h"
 #include "document/view.h"
+#include "formats/encryption.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/hit_test.h"
-#include "foundation/file_utils.h"
-#include "foundation/int_math.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "foundation/qt/cursor_manager_qt.h"
-#include "formats/encryption.h"
-#include "platform/qt/view_host_qt.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/canvas.h"
 #include "document/text_position.h"
 #include "editor/editor_host.h"
-#include "platform/canvas.h"
 
 class TDocObject;
 

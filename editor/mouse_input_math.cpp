@@ -1,8 +1,9 @@
+#include "editor/mouse_input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "editor/mouse_input.h"
 #include "foundation/int_math.h"
 
 int32_t HandleCursor(uint8_t handle) {

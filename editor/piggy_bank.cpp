@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "foundation/flexible_string.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
@@ -10,8 +12,6 @@
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/undo.h"
-#include "foundation/flexible_string.h"
-#include "foundation/options.h"
 
 const std::string_view PiggyBankPseudoName{"\0piggybank", 10};
 

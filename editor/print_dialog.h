@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/printing.h"
 #include "foundation/options.h"
+#include "editor/printing.h"
 
 struct TPrintDialogModel {
   std::vector<std::string> Printers;  // UTF-8 names as the system lists them

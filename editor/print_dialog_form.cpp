@@ -1,4 +1,6 @@
 // The print dialog's Qt form: the printer group, the range, the copies and our odd/even group.
+#include "editor/print_dialog.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,8 +19,6 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include "editor/print_dialog.h"
 
 namespace {
 

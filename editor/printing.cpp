@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/canvas.h"
+#include "platform/message_box.h"
+#include "foundation/colors.h"
+#include "foundation/flexible_string.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/pages.h"
@@ -9,16 +16,9 @@
 #include "document/reformat_queue.h"
 #include "document/unit_conversions.h"
 #include "document/value_not_set.h"
-#include "editor/print_dialog.h"
-#include "foundation/colors.h"
-#include "foundation/flexible_string.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
-#include "platform/canvas.h"
-#include "platform/message_box.h"
+#include "editor/print_dialog.h"
 
 std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& c, int32_t pageCount, bool oneJob) {
   int32_t first = 0, last = pageCount - 1;

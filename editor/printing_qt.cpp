@@ -1,13 +1,14 @@
 // The print device on Qt: a QPrinter on a CUPS printer or writing a PDF file.
+#include "editor/printing.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/qt/canvas_qt.h"
 #include "document/document.h"
 #include "editor/print_dialog.h"
-#include "editor/printing.h"
-#include "platform/qt/canvas_qt.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/colors.h"
+#include "foundation/service_bitmap.h"
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/pages.h"
@@ -11,8 +13,6 @@
 #include "document/unit_conversions.h"
 #include "document/value_not_set.h"
 #include "document/view.h"
-#include "foundation/colors.h"
-#include "foundation/service_bitmap.h"
 
 uint8_t TRulerModel::CurrentTabKind = tabLeft;
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/canvas.h"
 #include "document/formats.h"
 #include "document/page_params.h"
 #include "document/tabs.h"
 #include "document/text_position.h"
-#include "platform/canvas.h"
 
 class TDocument;
 

@@ -1,5 +1,7 @@
 #include "editor/ruler_widget.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
@@ -8,20 +10,19 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
-#include <cmath>
 
+#include "platform/message_box.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/text_qt.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/measurements.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/value_not_set.h"
 #include "document/view.h"
 #include "editor/document_form.h"
 #include "editor/mouse_input.h"
-#include "foundation/measurements.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "platform/qt/text_qt.h"
-#include "platform/message_box.h"
-#include "platform/qt/canvas_qt.h"
-#include "platform/qt/view_host_qt.h"
 
 namespace {
 

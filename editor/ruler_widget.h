@@ -1,10 +1,11 @@
 // TStraightEdge: the ruler widget of a document window over TRulerModel, with the guide line
 // and value hint over the text while a margin, indent or tab stop is dragged.
 #pragma once
-#include <QPointer>
-#include <QWidget>
 #include <cstdint>
 #include <optional>
+
+#include <QPointer>
+#include <QWidget>
 
 #include "editor/ruler.h"
 

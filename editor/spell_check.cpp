@@ -1,23 +1,18 @@
 #include "editor/spell_check.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "document/document.h"
-#include "document/formats.h"
-#include "document/operations.h"
-#include "document/paragraph.h"
-#include "document/undo.h"
-#include "document/view.h"
+#include <zlib.h>
+
+#include "platform/files.h"
 #include "foundation/char_tables.h"
 #include "foundation/compression.h"
 #include "foundation/file_utils.h"
@@ -26,7 +21,12 @@
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "platform/files.h"
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/operations.h"
+#include "document/paragraph.h"
+#include "document/undo.h"
+#include "document/view.h"
 
 TSC_Settings* SC_Settings = nullptr;
 TSpellCheckManager* SpellCheckManager = nullptr;

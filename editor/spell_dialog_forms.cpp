@@ -1,5 +1,7 @@
 #include "editor/spell_dialog_forms.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -15,11 +17,10 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <memory>
 
+#include "platform/qt/text_qt.h"
 #include "foundation/languages.h"
 #include "foundation/message_boxes.h"
-#include "platform/qt/text_qt.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <array>
 
-#include "editor/spell_dialogs.h"
 #include "foundation/qt/base_forms.h"
+#include "editor/spell_dialogs.h"
 
 class QComboBox;
 class QLabel;

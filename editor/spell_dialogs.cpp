@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/document.h"
 #include "foundation/languages.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
+#include "document/document.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "formats/bitmap.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "formats/bmp.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/streams.h"
 #include "platform/color_ref.h"
+#include "foundation/streams.h"
 
 // A colour as the program stores it: 0x00BBGGRR (RGBColor makes one).
 using TColor = TColorRef;

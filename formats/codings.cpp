@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "foundation/file_utils.h"
 #include "foundation/ini_file.h"
 #include "foundation/messages.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
 
 TCodingManager* CodingManager = nullptr;
 

@@ -6,21 +6,21 @@
 #include <new>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tags.h"
 #include "document/undo.h"
-#include "foundation/errors.h"
-#include "foundation/file_utils.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
 #include "formats/codings.h"
 #include "formats/rtf_reader.h"
 #include "formats/text_reader.h"
-#include "formats/write_reader.h"
 #include "formats/word_reader.h"
-#include "platform/file_system.h"
+#include "formats/write_reader.h"
 
 void TDocumentFile::Close() {
   if (Fd >= 0) sysfiles::FileSystem().Close(Fd);  // the lock goes with the descriptor

@@ -1,11 +1,10 @@
 #include "formats/document_loading.h"
 
+#include <cerrno>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "formats/codings.h"
 #include "platform/file_system.h"
+#include "formats/codings.h"
 
 TReadAt MakeFileReadAt(int fd) {
   return [fd](int64_t offset, void* dest, int count) {

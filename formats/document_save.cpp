@@ -1,24 +1,23 @@
 #include "formats/document_save.h"
 
 #include <cerrno>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "document/selection.h"
-#include "document/undo.h"
+#include "platform/file_system.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/selection.h"
+#include "document/undo.h"
 #include "formats/codings.h"
 #include "formats/encryption.h"
 #include "formats/picture_save.h"
-#include "platform/file_system.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 #include "formats/encryption.h"
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <sys/random.h>
 
-#include "document/document.h"
 #include "foundation/errors.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
+#include "document/document.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/format_detection.h"

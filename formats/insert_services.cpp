@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "platform/system_colors.h"
+#include "foundation/file_utils.h"
+#include "foundation/flexible_string.h"
+#include "foundation/streams.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
@@ -22,10 +26,6 @@
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
 #include "formats/targa.h"
-#include "foundation/file_utils.h"
-#include "foundation/flexible_string.h"
-#include "foundation/streams.h"
-#include "platform/system_colors.h"
 
 namespace {
 

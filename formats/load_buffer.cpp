@@ -1,10 +1,9 @@
 #include "formats/load_buffer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 #include "platform/file_system.h"
 

@@ -7,13 +7,13 @@
 #include <optional>
 #include <set>
 
-#include "formats/bitmap.h"
-#include "formats/bmp.h"
-#include "foundation/errors.h"
-#include "foundation/streams.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 #include "platform/vector_painter.h"
+#include "foundation/errors.h"
+#include "foundation/streams.h"
+#include "formats/bitmap.h"
+#include "formats/bmp.h"
 
 namespace {
 

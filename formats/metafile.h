@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/doc_objects.h"
 #include "platform/canvas.h"
+#include "document/doc_objects.h"
 
 // What a metafile's header says about its picture.
 struct TMetafileInfo {

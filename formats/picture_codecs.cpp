@@ -6,9 +6,9 @@
 
 #include "document/document.h"
 #include "formats/bitmap.h"
-#include "formats/png.h"
 #include "formats/jpeg.h"
 #include "formats/metafile.h"
+#include "formats/png.h"
 
 namespace {
 

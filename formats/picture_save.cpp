@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/resources.h"
+#include "foundation/compression.h"
+#include "foundation/drawing_utils.h"
+#include "foundation/streams.h"
 #include "document/doc_objects.h"
 #include "formats/bitmap.h"
 #include "formats/gif.h"
@@ -12,10 +16,6 @@
 #include "formats/metafile_convert.h"
 #include "formats/picture_codecs.h"
 #include "formats/png.h"
-#include "foundation/compression.h"
-#include "foundation/drawing_utils.h"
-#include "foundation/streams.h"
-#include "platform/resources.h"
 
 const char* const SavePictureFilter =
     "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <new>
+#include <string>
 #include <typeinfo>
 
 namespace {

@@ -10,21 +10,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "foundation/char_tables.h"
+#include "foundation/errors.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tags.h"
-#include "foundation/errors.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_reader_internal.h"
 #include "formats/rtf_vocabulary.h"
-#include "platform/charsets.h"
-#include "platform/codepage.h"
-#include "foundation/char_tables.h"
 
 using chartables::HexDigitValues;
 using chartables::LowerLetterTable;

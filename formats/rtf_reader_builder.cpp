@@ -4,15 +4,15 @@
 #include <array>
 #include <unordered_set>
 
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "foundation/char_tables.h"
+#include "foundation/font_manager.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
-#include "foundation/char_tables.h"
-#include "platform/charsets.h"
-#include "platform/codepage.h"
 
 namespace {
 // 22 inches: the largest paper, and so the largest length a format may carry.

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "document/document.h"
 #include "foundation/flexible_string.h"
+#include "document/document.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_writer.h"

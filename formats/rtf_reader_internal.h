@@ -2,24 +2,24 @@
 // destinations and tables (rtf_reader_tables.cpp). Nothing outside the reader includes this.
 #pragma once
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/charsets.h"
+#include "foundation/char_tables.h"
+#include "foundation/errors.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
-#include "foundation/char_tables.h"
-#include "foundation/errors.h"
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_vocabulary.h"
-#include "platform/charsets.h"
 
 namespace rtf_reading {
 

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <memory>
 
-#include "document/styles.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
+#include "document/styles.h"
 #include "formats/codings.h"
 #include "formats/rtf_reader_internal.h"
 

@@ -7,14 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/doc_objects.h"
-#include "document/document.h"
-#include "document/formats.h"
-#include "document/paragraph.h"
-#include "document/styles.h"
-#include "document/tabs.h"
-#include "document/tags.h"
-#include "document/undo.h"
+#include "platform/file_system.h"
 #include "foundation/char_tables.h"
 #include "foundation/colors.h"
 #include "foundation/compression.h"
@@ -23,10 +16,17 @@
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/paragraph.h"
+#include "document/styles.h"
+#include "document/tabs.h"
+#include "document/tags.h"
+#include "document/undo.h"
 #include "formats/document_load.h"
 #include "formats/rtf_vocabulary.h"
 #include "formats/text_writer.h"
-#include "platform/file_system.h"
 
 TWriterEnvironment& WriterEnvironment() {
   static TWriterEnvironment env;

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "foundation/font_manager.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/run_buffer.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/format_detection.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
-#include "platform/charsets.h"
-#include "platform/codepage.h"
 
 namespace {
 

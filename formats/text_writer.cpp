@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/flexible_string.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/errors.h"
-#include "foundation/flexible_string.h"
 #include "formats/rtf_reader_builder.h"
-#include "platform/codepage.h"
 
 namespace {
 

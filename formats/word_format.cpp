@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/charsets.h"
+#include "foundation/compression.h"
+#include "foundation/font_manager.h"
+#include "foundation/streams.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/styles.h"
 #include "document/tags.h"
-#include "foundation/compression.h"
-#include "foundation/font_manager.h"
-#include "foundation/streams.h"
 #include "formats/bmp.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "formats/word_reader_internal.h"
-#include "platform/charsets.h"
 
 namespace word_reading {
 

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/codepage.h"
+#include "foundation/messages.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/messages.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_loading.h"
 #include "formats/word_reader_internal.h"
 #include "formats/word_storage.h"
-#include "platform/codepage.h"
 
 namespace word_reading {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/errors.h"
 #include "document/formats.h"
 #include "document/tabs.h"
-#include "foundation/errors.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/word_reader.h"
 

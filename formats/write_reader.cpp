@@ -8,20 +8,20 @@
 #include <new>
 #include <vector>
 
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/paragraph.h"
 #include "document/tabs.h"
 #include "document/tags.h"
-#include "foundation/errors.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/rtf_reader_builder.h"
-#include "platform/charsets.h"
-#include "platform/codepage.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 #include "formats/zip_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <zlib.h>
+
+#include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "foundation/compression.h"
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
-#include "platform/codepage.h"
-#include "platform/file_system.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/system_colors.h"
 #include "foundation/color_schemes.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "platform/system_colors.h"
 
 TColorManager* ColorManager = nullptr;
 

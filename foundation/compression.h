@@ -1,12 +1,12 @@
 // zlib compression for pictures, PNG data and payloads in files: one-shot buffers, a write-only
 // compression stream, a read-only decompression stream with an input limit, and the CRC-32 table.
 #pragma once
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include <zlib.h>
 
 #include "foundation/errors.h"
 #include "foundation/streams.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <clocale>
 
+#include "platform/key_input.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
-#include "platform/key_input.h"
 
 TDialogControlsServices& DialogControlsServices() {
   static TDialogControlsServices services;

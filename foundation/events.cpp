@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "foundation/resource_tables.h"
 #include "platform/resources.h"
+#include "foundation/resource_tables.h"
 
 namespace {
 // Sorted by name with an ordinal compare ('_' after the letters and digits).

@@ -1,12 +1,11 @@
 #include "foundation/file_list.h"
 
 #include <algorithm>
-
 #include <sys/stat.h>
 
+#include "platform/file_system.h"
 #include "foundation/file_utils.h"
 #include "foundation/settings_storage.h"
-#include "platform/file_system.h"
 
 std::string TFileList::ValueName(int index) { return std::string(1, static_cast<char>(65 + index)); }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/errors.h"
 #include "platform/files.h"
+#include "foundation/errors.h"
 
 // Raised by SaveTextToFile when the file cannot be written; the old file is then untouched.
 class EFileWriteError : public EQuillmarError {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "foundation/kerning.h"
 #include "platform/charsets.h"
+#include "foundation/kerning.h"
 
 TFontManager* FontManager = nullptr;
 

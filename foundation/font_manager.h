@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/enum_flags.h"
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
+#include "foundation/enum_flags.h"
 
 // What the font cache needs of a character format. Font is an index into the font table (the
 // entry carries the charset); Size is the format's size, replaced by the device height in the

@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "platform/file_system.h"
+#include "platform/files.h"
+#include "platform/resources.h"
 #include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/resource_tables.h"
-#include "platform/file_system.h"
-#include "platform/files.h"
-#include "platform/resources.h"
 
 namespace {
 std::unique_ptr<THelpManager> g_helpManager;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/font_manager.h"
 #include "platform/font_backend.h"
+#include "foundation/font_manager.h"
 
 struct TKernIndexEntry {
   int32_t First = -1;  // index of the first pair of that first character; -1 for none

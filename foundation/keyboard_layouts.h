@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/languages.h"
 #include "platform/keyboard.h"
+#include "foundation/languages.h"
 
 // A layout handle: the language id in the low word, a tag of the layout's name in the high word.
 using THKL = uint32_t;

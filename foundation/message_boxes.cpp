@@ -1,10 +1,9 @@
 #include "foundation/message_boxes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "foundation/errors.h"
 #include "foundation/events.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/colors.h"
 #include "platform/message_box.h"
+#include "foundation/colors.h"
 #include "foundation/text_utils.h"  // DoubleAmpersands
 
 // What the boxes need from the program around them (see foundation/services.h). The shell fills

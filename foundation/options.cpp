@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
-#include <type_traits>
-
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
+#include "platform/file_system.h"
 #include "foundation/colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
 #include "foundation/settings_storage.h"
-#include "platform/file_system.h"
 
 TOptionsHolder* OptionsHolder = nullptr;
 

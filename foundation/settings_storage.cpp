@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "foundation/file_utils.h"
 #include "platform/files.h"
+#include "foundation/file_utils.h"
 
 namespace {
 

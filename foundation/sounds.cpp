@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "foundation/compression.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/settings_storage.h"
-#include "platform/file_system.h"
 
 TSoundManager* SoundManager = nullptr;
 

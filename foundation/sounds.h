@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/container_file.h"
-#include "foundation/events.h"
 #include "platform/message_box.h"
 #include "platform/sound_player.h"
+#include "foundation/container_file.h"
+#include "foundation/events.h"
 
 // The most bytes one wave may unpack to: a small scheme file must not fill the disk.
 constexpr int64_t MaxUnpackedWaveSize = int64_t(1) << 30;

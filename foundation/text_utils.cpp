@@ -1,18 +1,17 @@
 // Text and number utilities; see text_utils.h.
 #include "foundation/text_utils.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <locale.h>
+#include <wctype.h>
 
+#include "platform/codepage.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
-#include "platform/codepage.h"
 
 EInvalidIntegerConstant::EInvalidIntegerConstant() : EQuillmarError("Invalid integer constant") {}
 

@@ -1,11 +1,10 @@
 // libFuzzer target: data-plugin container files as a sound scheme. The kind tag is set right so
 // that mutations reach the elements; every nested list is walked and every wave unpacked.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "foundation/container_file.h"
 #include "foundation/sounds.h"

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/formats.h"
-#include "foundation/font_manager.h"
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "document/formats.h"
 
 inline int FuzzDocumentReader(const uint8_t* data, size_t size, std::string (*readOnce)(const uint8_t*, size_t)) {
   static bool ready = [] {

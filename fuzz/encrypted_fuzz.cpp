@@ -2,11 +2,11 @@
 // must end cleanly, and what is accepted must be a valid document.
 #include <cstdint>
 
-#include "document/formats.h"
-#include "foundation/font_manager.h"
-#include "formats/encryption_fuzz.h"
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "document/formats.h"
+#include "formats/encryption_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {

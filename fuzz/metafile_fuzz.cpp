@@ -1,9 +1,10 @@
 // libFuzzer target: the metafile player on arbitrary bytes, drawing on the Qt surface.
-#include <QGuiApplication>
 #include <cstdlib>
 
-#include "fuzz/fuzz_entries.h"
+#include <QGuiApplication>
+
 #include "platform/qt/vector_painter_qt.h"
+#include "fuzz/fuzz_entries.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

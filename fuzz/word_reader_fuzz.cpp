@@ -1,6 +1,6 @@
 // libFuzzer target of the Word reader: any input must end cleanly in a valid document.
-#include "fuzz/document_reader_fuzz.h"
 #include "formats/word_reader.h"
+#include "fuzz/document_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return FuzzDocumentReader(data, size, RunWordReaderOnce);

@@ -1,8 +1,7 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <array>
+#include <iconv.h>
 #include <map>
 #include <mutex>
 #include <unordered_map>

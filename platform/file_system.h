@@ -6,11 +6,10 @@
 //
 // Calls keep the POSIX convention: a descriptor or 0 on success, -1 with errno set on failure.
 #pragma once
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace sysfiles {

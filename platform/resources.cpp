@@ -1,10 +1,10 @@
 #include "platform/resources.h"
 
-#include "platform/file_system.h"
-
 #include <cstdio>
 #include <string>
 #include <strings.h>
+
+#include "platform/file_system.h"
 
 namespace {
 bool SameName(const char* a, std::string_view b) {

@@ -2,12 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
-#include <vector>
-
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/files.h"
 

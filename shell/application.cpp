@@ -1,8 +1,8 @@
 #include "shell/application.h"
 
 #include "foundation/errors.h"
-#include "shell/message_box.h"
 #include "foundation/messages.h"
+#include "shell/message_box.h"
 #include "shell/startup.h"
 
 namespace {

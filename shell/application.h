@@ -1,9 +1,10 @@
 // The program's application object: exceptions that escape an event handler are caught here
 // rather than unwinding through the toolkit's event loop.
 #pragma once
-#include <QApplication>
 #include <exception>
 #include <functional>
+
+#include <QApplication>
 
 class TQuillmarApplication : public QApplication {
  public:

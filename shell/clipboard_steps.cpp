@@ -3,11 +3,11 @@
 #include <exception>
 #include <memory>
 
+#include "platform/qt/clipboard_qt.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
 #include "editor/clipboard_manager.h"
 #include "editor/piggy_bank.h"
-#include "platform/qt/clipboard_qt.h"
 #include "shell/message_box.h"
 
 namespace {

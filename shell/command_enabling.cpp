@@ -1,9 +1,9 @@
 #include "shell/command_enabling.h"
 
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "document/view.h"
-#include "foundation/options.h"
 #include "shell/command_manager.h"
 
 namespace {

@@ -1,11 +1,12 @@
+#include "shell/command_handlers.h"
+
 #include <algorithm>
 
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/paragraph.h"
 #include "document/view.h"
-#include "foundation/options.h"
-#include "shell/command_handlers.h"
 
 namespace command_handlers {
 

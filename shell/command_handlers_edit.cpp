@@ -1,8 +1,15 @@
 // The edit group: special characters, deleting, the clipboards, date and time, insertion,
 // searching, selecting, undo, paragraph operations, conversions, the calculator and scrolling.
+#include "shell/command_handlers.h"
+
 #include <algorithm>
 #include <string>
 
+#include "platform/files.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/events.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/block_ops.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -14,12 +21,6 @@
 #include "document/undo.h"
 #include "document/view.h"
 #include "editor/identifier_picker_form.h"
-#include "foundation/events.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "platform/files.h"
-#include "platform/qt/view_host_qt.h"
-#include "shell/command_handlers.h"
 #include "shell/find_replace_window.h"
 
 namespace command_handlers {

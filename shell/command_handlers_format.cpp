@@ -1,18 +1,19 @@
 // The paragraph, font and picture groups, the format brush's editing, and inserting the date
 // and time.
+#include "shell/command_handlers.h"
+
 #include <algorithm>
 #include <string>
 
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "shell/command_handlers.h"
 
 namespace command_handlers {
 namespace {

@@ -1,18 +1,19 @@
 // The file, view, window and help groups, the mouse tools, and the commands with an argument.
+#include "shell/command_handlers.h"
+
 #include <algorithm>
 #include <string>
 
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
 #include "document/selection.h"
 #include "document/styles.h"
 #include "document/view.h"
 #include "editor/printing.h"
-#include "foundation/font_manager.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "foundation/text_utils.h"
-#include "shell/command_handlers.h"
 #include "shell/message_box.h"
 
 namespace command_handlers {

@@ -1,18 +1,19 @@
 #include "shell/command_manager.h"
 
-#include <QAction>
 #include <algorithm>
+
+#include <QAction>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QObject>
 #include <QVariant>
 
-#include "document/document.h"
-#include "document/undo.h"
+#include "platform/codepage.h"
 #include "foundation/languages.h"
 #include "foundation/options.h"
-#include "platform/codepage.h"
+#include "document/document.h"
+#include "document/undo.h"
 #include "shell/application.h"
 #include "shell/hot_keys.h"
 

@@ -11,12 +11,12 @@
 #include <variant>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "document/formats.h"
 #include "document/operations.h"
 #include "document/tabs.h"
 #include "editor/command_ids.h"
 #include "editor/editor_host.h"
-#include "platform/canvas.h"
 #include "shell/date_time_format.h"
 #include "shell/dialog_requests.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/resources.h"
 #include "foundation/messages.h"
 #include "foundation/resource_tables.h"
-#include "platform/resources.h"
 
 namespace {
 

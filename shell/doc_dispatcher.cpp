@@ -1,30 +1,29 @@
 #include "shell/doc_dispatcher.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <sys/stat.h>
 
-#include "document/document.h"
-#include "document/insert_ops.h"
-#include "document/undo.h"
-#include "foundation/file_utils.h"
-#include "foundation/flexible_string.h"
-#include "foundation/messages.h"
-#include "formats/codings.h"
-#include "formats/document_save.h"
-#include "formats/encryption.h"
-#include "foundation/errors.h"
-#include "formats/rtf_writer.h"
-#include "formats/zip_file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "foundation/flexible_string.h"
+#include "foundation/messages.h"
+#include "foundation/text_utils.h"
+#include "document/document.h"
+#include "document/insert_ops.h"
+#include "document/undo.h"
+#include "formats/codings.h"
+#include "formats/document_save.h"
+#include "formats/encryption.h"
+#include "formats/rtf_writer.h"
+#include "formats/zip_file.h"
 #include "editor/command_ids.h"
 #include "shell/mailer.h"
-#include "foundation/text_utils.h"
 
 namespace {
 

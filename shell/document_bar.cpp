@@ -1,12 +1,13 @@
 #include "shell/document_bar.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QStyle>
 #include <QToolButton>
-#include <algorithm>
 
 
 using namespace docbar;

@@ -1,11 +1,12 @@
 // The document bar: one button per open document along an edge of the main window; the pressed
 // button is the active document, and arrows scroll the buttons that do not fit.
 #pragma once
-#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <QWidget>
 
 class QToolButton;
 class TDocument;

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "document/document.h"
-#include "editor/command_ids.h"
-#include "editor/file_dialog_form.h"
-#include "editor/file_dialogs.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "document/document.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
 #include "formats/picture_save.h"
+#include "editor/command_ids.h"
+#include "editor/file_dialog_form.h"
+#include "editor/file_dialogs.h"
 #include "shell/command_manager.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"

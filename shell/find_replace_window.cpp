@@ -4,9 +4,9 @@
 
 #include <QApplication>
 
+#include "foundation/options.h"
 #include "editor/command_ids.h"
 #include "editor/find_replace_form.h"
-#include "foundation/options.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"

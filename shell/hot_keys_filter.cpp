@@ -1,5 +1,7 @@
 #include "shell/hot_keys_filter.h"
 
+#include <memory>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -8,12 +10,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <memory>
 
-#include "editor/command_ids.h"
-#include "editor/document_form.h"
 #include "platform/qt/key_map_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "editor/command_ids.h"
+#include "editor/document_form.h"
 #include "shell/command_manager.h"
 #include "shell/hot_keys.h"
 #include "shell/startup.h"

@@ -2,9 +2,10 @@
 // the main window (its menus, bars and controls) into commands through the hot-key table. A
 // document window's text area resolves its keys itself, chords and style keys included.
 #pragma once
-#include <QObject>
 #include <cstdint>
 #include <functional>
+
+#include <QObject>
 
 #include "platform/key_input.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "editor/insert_symbol_form.h"
 #include "foundation/options.h"
+#include "editor/insert_symbol_form.h"
 #include "shell/command_manager.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"

@@ -2,22 +2,22 @@
 
 #include <functional>
 
+#include "foundation/keyboard_layouts.h"
+#include "foundation/messages.h"
+#include "foundation/services.h"
 #include "document/convert_ops.h"
 #include "document/document.h"
 #include "document/operations.h"
+#include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "editor/language_dialogs.h"
 #include "editor/spell_check.h"
 #include "editor/spell_dialogs.h"
-#include "foundation/keyboard_layouts.h"
-#include "formats/codings.h"
-#include "foundation/messages.h"
-#include "foundation/services.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
-#include "shell/status_bar.h"
 #include "shell/startup.h"
+#include "shell/status_bar.h"
 
 namespace {
 

@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "shell/instance_socket.h"
-#include "shell/single_instance.h"
-#include "shell/startup.h"
-#include "shell/startup_documents.h"
-#include "editor/document_form.h"
-
 #include <QMainWindow>
 #include <QPointer>
 
 #include "foundation/options.h"
+#include "editor/document_form.h"
 #include "shell/command_manager.h"
 #include "shell/document_bar.h"
+#include "shell/instance_socket.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "shell/startup_documents.h"
 #include "shell/status_bar.h"
 #include "shell/tray.h"
 

@@ -1,26 +1,27 @@
 #include "shell/main_form_menus.h"
 
+#include <map>
+#include <memory>
+
 #include <QAction>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <map>
-#include <memory>
 
+#include "foundation/events.h"
+#include "foundation/qt/menu_utils.h"
 #include "document/insert_ops.h"
 #include "document/paste_source.h"
 #include "editor/clipboard_manager.h"
 #include "editor/command_ids.h"
+#include "editor/document_form.h"
 #include "editor/piggy_bank.h"
-#include "foundation/qt/menu_utils.h"
-#include "foundation/events.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
 #include "shell/doc_dispatcher.h"
-#include "editor/document_form.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"

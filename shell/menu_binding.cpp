@@ -5,13 +5,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/qt/text_qt.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "platform/qt/text_qt.h"
+#include "foundation/text_utils.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
-#include "foundation/text_utils.h"
 
 namespace {
 

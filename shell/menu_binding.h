@@ -4,9 +4,10 @@
 // enabling rules. Key texts stand after a tab in the captions only: keys reach the commands through
 // the hot-key table, so the actions carry no shortcuts of their own.
 #pragma once
-#include <QObject>
 #include <cstdint>
 #include <string>
+
+#include <QObject>
 
 #include "foundation/resource_tables.h"
 

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "formats/encryption.h"
 #include "foundation/messages.h"
+#include "formats/encryption.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
 

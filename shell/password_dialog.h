@@ -2,9 +2,10 @@
 // of a document when opening. Each has a model that checks the fields without widgets and a thin
 // Qt view with masked entry; both feed the encryption's entropy pool.
 #pragma once
-#include <QDialog>
 #include <cstdint>
 #include <string>
+
+#include <QDialog>
 
 #include "platform/message_box.h"
 

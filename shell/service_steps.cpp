@@ -1,27 +1,10 @@
 #include "shell/service_steps.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <memory>
 
-#include "document/document.h"
-#include "document/formats.h"
-#include "document/styles.h"
-#include "formats/codings.h"
-#include "formats/document_load.h"
-#include "formats/insert_services.h"
-#include "formats/picture_codecs.h"
-#include "formats/rtf_writer.h"
-#include "foundation/caret_bitmap.h"
-#include "foundation/colors.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/keyboard_layouts.h"
-#include "foundation/languages.h"
-#include "foundation/measurements.h"
-#include "foundation/messages.h"
-#include "foundation/qt/cursor_manager_qt.h"
-#include "foundation/service_bitmap.h"
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/qt/canvas_qt.h"
@@ -32,6 +15,24 @@
 #include "platform/qt/system_colors_qt.h"
 #include "platform/qt/vector_painter_qt.h"
 #include "platform/system_colors.h"
+#include "foundation/caret_bitmap.h"
+#include "foundation/colors.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/languages.h"
+#include "foundation/measurements.h"
+#include "foundation/messages.h"
+#include "foundation/qt/cursor_manager_qt.h"
+#include "foundation/service_bitmap.h"
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/styles.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
+#include "formats/insert_services.h"
+#include "formats/picture_codecs.h"
+#include "formats/rtf_writer.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
 

@@ -1,8 +1,8 @@
 #include "shell/spell_check_steps.h"
 
-#include "editor/spell_check.h"
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
+#include "editor/spell_check.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "foundation/errors.h"
-#include "shell/command_line.h"
 #include "foundation/messages.h"
+#include "shell/command_line.h"
 
 std::string ProgramFileName;
 

@@ -1,14 +1,15 @@
 #include "shell/status_bar.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QToolTip>
-#include <algorithm>
 
-#include "foundation/messages.h"
 #include "platform/qt/text_qt.h"
+#include "foundation/messages.h"
 
 namespace {
 constexpr int ProgressWidth = 153, ProgressHeight = 11, BarHeight = 20;

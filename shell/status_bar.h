@@ -1,11 +1,12 @@
 // The main window's status bar: seven panels side by side, or one simple text (a message, or a
 // caption with a progress bar). Texts are kept in the message table's code page.
 #pragma once
-#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include <QWidget>
 
 class QProgressBar;
 

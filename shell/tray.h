@@ -1,10 +1,11 @@
 // The notification-area icon the program hides itself behind. Not every desktop has a tray (and
 // offscreen there is none), so the main window asks before it hides.
 #pragma once
-#include <QPoint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <QPoint>
 
 class QObject;
 

@@ -4,20 +4,20 @@
 // arrive in that code page (1251 for Cyrillic languages, 1252 for Western ones ...) and are
 // converted to the dictionary's own encoding with iconv. Verdicts are cached per distinct word
 // until a lexicon or the options change.
-#include <hunspell.hxx>
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iconv.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <hunspell.hxx>
 
 #include "editor/spell_driver_api.h"
 

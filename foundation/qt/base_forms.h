@@ -2,13 +2,14 @@
 // help topic, a Cancel close turned into the dialog's own cancel action), the command-form base
 // that lets the command system see every event first, and the dialog base with its button row.
 #pragma once
-#include <QDialog>
-#include <QPushButton>
 #include <array>
 #include <functional>
 
-#include "foundation/dialog_buttons.h"
+#include <QDialog>
+#include <QPushButton>
+
 #include "platform/message_box.h"
+#include "foundation/dialog_buttons.h"
 
 class TDlgButtons;
 

@@ -1,9 +1,10 @@
 // The cursor manager: the document window's own cursors made into the platform's on first use
 // and kept for the rest of the run.
 #pragma once
-#include <QCursor>
 #include <array>
 #include <memory>
+
+#include <QCursor>
 
 class QWidget;
 

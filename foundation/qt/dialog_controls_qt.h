@@ -1,9 +1,10 @@
 // The Qt views of the shared dialog controls (models in foundation/dialog_controls.h).
 #pragma once
-#include <QLineEdit>
-#include <QScrollBar>
 #include <functional>
 #include <memory>
+
+#include <QLineEdit>
+#include <QScrollBar>
 
 #include "foundation/dialog_controls.h"
 

@@ -1,10 +1,11 @@
 // The glass message box, our own Qt dialog, and the captions the boxes share.
 #pragma once
-#include <QDialog>
-#include <QString>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QDialog>
+#include <QString>
 
 #include "foundation/message_boxes.h"
 

@@ -1,8 +1,9 @@
 #include "foundation/qt/menu_utils.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QMenu>
-#include <memory>
 
 namespace {
 std::unique_ptr<QMenu> g_merged;

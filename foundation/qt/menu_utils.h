@@ -1,8 +1,9 @@
 // Combining several popup menus into one: the document window's context menu is the menus of the
 // tools under the mouse, one after the other.
 #pragma once
-#include <QPoint>
 #include <span>
+
+#include <QPoint>
 
 class QAction;
 class QMenu;

@@ -1,6 +1,6 @@
 #include "foundation/qt/message_box_qt.h"
 
-#include "foundation/qt/glass_form.h"
+#include <cstdio>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <cstdio>
 
 #include "platform/codepage.h"
+#include "foundation/qt/glass_form.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The Qt canvases.
 #include "platform/qt/canvas_qt.h"
 
+#include <algorithm>
+
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPolygon>
-#include <algorithm>
 
 #include "platform/qt/font_backend_qt.h"
 

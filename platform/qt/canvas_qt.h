@@ -1,12 +1,13 @@
 // Canvases on Qt: a bitmap (QImage, with raster operations) and any paint device without them
 // (QPrinter, QPdfWriter), where an inversion is a black fill.
 #pragma once
+#include <memory>
+#include <optional>
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegion>
-#include <memory>
-#include <optional>
 
 #include "platform/canvas.h"
 

@@ -1,8 +1,9 @@
 // The clipboard over QClipboard, and a drop's QMimeData seen as data on offer.
 #pragma once
+#include <functional>
+
 #include <QMetaObject>
 #include <QPointer>
-#include <functional>
 
 #include "platform/clipboard.h"
 

@@ -1,8 +1,8 @@
 // Opens checked addresses through the desktop's handler (never through a shell).
+#include "platform/qt/files_qt.h"
+
 #include <QDesktopServices>
 #include <QUrl>
-
-#include "platform/qt/files_qt.h"
 
 namespace sysfiles {
 

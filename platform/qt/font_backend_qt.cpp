@@ -1,13 +1,14 @@
 // The font backend on Qt.
 #include "platform/qt/font_backend_qt.h"
 
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
 
 #include "platform/charsets.h"
 #include "platform/codepage.h"

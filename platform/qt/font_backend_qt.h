@@ -1,12 +1,13 @@
 // The font backend on Qt: faces found through fontconfig, widths from the faces' design advances.
 #pragma once
-#include <QRawFont>
-#include <QString>
 #include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+
+#include <QRawFont>
+#include <QString>
 
 #include "platform/font_backend.h"
 

@@ -1,8 +1,9 @@
 // Shell services through Qt: the desktop's folder dialog, and key and mouse-button states from the
 // application's input events (Qt offers no query for a single key).
 #pragma once
-#include <QObject>
 #include <set>
+
+#include <QObject>
 
 #include "platform/shell_utils.h"
 

@@ -1,7 +1,8 @@
 #include "platform/qt/sound_player_qt.h"
 
-#include <QApplication>
 #include <algorithm>
+
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QSoundEffect>

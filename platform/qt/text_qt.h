@@ -2,9 +2,10 @@
 // own texts (messages, menus, hints) are Windows-1252; words and document text are in the
 // system's page (SystemCodePage), which the caller names.
 #pragma once
-#include <QString>
 #include <string>
 #include <string_view>
+
+#include <QString>
 
 #include "platform/codepage.h"
 

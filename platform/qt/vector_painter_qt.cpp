@@ -1,14 +1,15 @@
 #include "platform/qt/vector_painter_qt.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The vector surface on Qt: a QPainter on a white ARGB32 QImage, without antialiasing so that
 // line art stays crisp.
 #pragma once
+#include <memory>
+
 #include <QImage>
 #include <QPainter>
-#include <memory>
 
 #include "platform/vector_painter.h"
 

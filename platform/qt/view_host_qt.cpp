@@ -1,14 +1,15 @@
 // The Qt view host.
 #include "platform/qt/view_host_qt.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }

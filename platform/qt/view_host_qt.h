@@ -2,12 +2,13 @@
 // backing image (the window canvas) outside paint events too; the viewport shows that image,
 // then our own blinking caret and the inverted overlay on top.
 #pragma once
-#include <QAbstractScrollArea>
-#include <QRegion>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <QAbstractScrollArea>
+#include <QRegion>
+#include <QTimer>
 
 #include "platform/qt/canvas_qt.h"
 #include "platform/view_host.h"

@@ -1,10 +1,11 @@
 // The quillmar program: the entry routine over the registered start-up and shut-down steps.
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <QApplication>
 
 #include "shell/application.h"
 #include "shell/command_line.h"

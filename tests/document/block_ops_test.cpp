@@ -1,13 +1,14 @@
 // Rectangular blocks deleted and formatted, text dragged, paragraphs joined, split and sorted, and a
 // rectangular block pasted line by line, each as one operation that undoes exactly.
+#include "document/block_ops.h"
+
 #include <gtest/gtest.h>
 
-#include "document/block_ops.h"
+#include "foundation/messages.h"
 #include "document/edit_ops.h"
 #include "document/hot_calculator.h"
 #include "document/insert_ops.h"
 #include "document/selection.h"
-#include "foundation/messages.h"
 #include "tests/document/format_fixture.h"
 #include "tests/support/fake_paste_source.h"
 

@@ -1,18 +1,19 @@
 // Case, keyboard-layout and code-page conversions of a range and calculating an expression in the
 // text, through the operation dispatcher.
-#include <gtest/gtest.h>
+#include "document/convert_ops.h"
 
 #include <string>
 #include <vector>
 
-#include "document/convert_ops.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/keyboard_fake.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/edit_ops.h"
 #include "document/hot_calculator.h"
 #include "document/operations.h"
-#include "foundation/keyboard_layouts.h"
-#include "foundation/options.h"
-#include "platform/fake/keyboard_fake.h"
 #include "tests/document/history_fixture.h"
 
 namespace {

@@ -1,19 +1,20 @@
 // Pictures and objects in the text with stand-in codecs: stored and live forms and the cache
 // counts, cache pressure, the compression of stored metafiles, the repaint queue, placeholders,
 // selection handles and the hooks that measure and paint object tags.
-#include <gtest/gtest.h>
+#include "document/doc_objects.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "document/doc_objects.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/canvas_fake.h"
+#include "platform/fake/view_host_fake.h"
+#include "foundation/compression.h"
+#include "foundation/services.h"
 #include "document/pages.h"
 #include "document/painting.h"
 #include "document/view.h"
-#include "foundation/compression.h"
-#include "foundation/services.h"
-#include "platform/fake/canvas_fake.h"
-#include "platform/fake/view_host_fake.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {

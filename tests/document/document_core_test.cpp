@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
+#include "document/document.h"
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-#include "document/document.h"
+#include <gtest/gtest.h>
+
+#include "platform/view_host.h"
+#include "foundation/services.h"
 #include "document/paragraph.h"
 #include "document/unit_conversions.h"
 #include "formats/codings.h"  // the format codes only
-#include "foundation/services.h"
-#include "platform/view_host.h"
 #include "tests/support/test_env.h"
 
 namespace {

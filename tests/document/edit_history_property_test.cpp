@@ -1,10 +1,10 @@
 // Random edits through the insert, delete and sort steps, committed as the dispatcher commits them:
 // at every step the incremental layout and pagination equal a layout from scratch, Undo All gives
 // back the document it started from and Redo All the one it ended with.
-#include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "document/doc_objects.h"
 #include "document/move_step.h"

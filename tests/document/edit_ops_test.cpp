@@ -1,12 +1,13 @@
 // Typing, inserting, replacing and deleting through the operation dispatcher, the smart spacing at
 // the seams, and the step that moves text.
-#include <gtest/gtest.h>
+#include "document/edit_ops.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "document/doc_objects.h"
-#include "document/edit_ops.h"
 #include "document/move_step.h"
 #include "document/operations.h"
 #include "document/styles.h"

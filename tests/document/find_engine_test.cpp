@@ -1,8 +1,9 @@
 // The find engine: compiling find and replace texts, matching with special codes, wildcards, case,
 // whole words and paragraph marks in both directions, and replace-all as one undoable operation.
+#include "document/find_engine.h"
+
 #include <gtest/gtest.h>
 
-#include "document/find_engine.h"
 #include "foundation/languages.h"
 #include "foundation/services.h"
 #include "tests/document/canonical_text.h"

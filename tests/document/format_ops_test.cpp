@@ -1,13 +1,13 @@
 // The formatting routines: stepped sizes, spacing and offset, indent pairs and indent steps, the
 // word at the caret and the pending typing format, the format brush, shrinking the page count and
 // the default language.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "document/selection.h"
+#include <gtest/gtest.h>
+
 #include "foundation/services.h"
+#include "document/selection.h"
 #include "tests/document/format_fixture.h"
 
 namespace {

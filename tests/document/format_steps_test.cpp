@@ -1,11 +1,11 @@
 // The format steps: character formats over ranges and their exact undo, fonts that keep their
 // charset, paragraph slots of any size, tab intervals and page setup.
-#include <gtest/gtest.h>
-
 #include <random>
 
-#include "document/tabs.h"
+#include <gtest/gtest.h>
+
 #include "platform/charsets.h"
+#include "document/tabs.h"
 #include "tests/document/format_fixture.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fake/view_host_fake.h"
+#include "foundation/services.h"
 #include "document/insert_delete_step.h"
 #include "document/pages.h"
 #include "document/painting.h"
 #include "document/reformat_queue.h"
 #include "document/undo.h"
 #include "document/view.h"
-#include "foundation/services.h"
-#include "platform/fake/view_host_fake.h"
 #include "tests/document/layout_fixture.h"
 
 class HistoryFixture : public LayoutFixture {

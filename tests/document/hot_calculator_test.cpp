@@ -1,10 +1,10 @@
 #include "document/hot_calculator.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/line_breaking.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
 #include "document/tabs.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/document/encoded_text.h"
 
 class LayoutFixture {

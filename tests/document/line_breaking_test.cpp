@@ -1,8 +1,8 @@
 // Line breaking on the fixed-width fake face: twelve characters of 64 eighths to a 768-eighth line.
-#include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "document/layout_units.h"
 #include "tests/document/layout_fixture.h"

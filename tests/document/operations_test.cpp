@@ -1,11 +1,12 @@
 // The operation dispatcher: parameter records checked per kind, undo names, what is committed and
 // what a failing routine leaves behind.
-#include <gtest/gtest.h>
+#include "document/operations.h"
 
 #include <exception>
 #include <stdexcept>
 
-#include "document/operations.h"
+#include <gtest/gtest.h>
+
 #include "tests/document/history_fixture.h"
 
 namespace {

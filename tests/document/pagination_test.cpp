@@ -1,11 +1,11 @@
 // Pagination on the fixed-width fake face: every line 16 pixels high, ten lines to a page.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <random>
 
-#include "document/pages.h"
+#include <gtest/gtest.h>
+
 #include "foundation/services.h"
+#include "document/pages.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {

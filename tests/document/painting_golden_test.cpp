@@ -1,27 +1,29 @@
 // A page painted by the Qt raster canvas with formatting marks on, at 100 % and 200 %, compared
 // with reference images that were checked by eye. Set QM_UPDATE_GOLDEN=1 to write them again.
-#include <gtest/gtest.h>
+#include "document/painting.h"
 
-#include <QImage>
 #include <cstdlib>
 #include <memory>
 
-#include "document/document.h"
-#include "document/line_breaking.h"
-#include "document/pages.h"
-#include "document/pagination.h"
-#include "document/painting.h"
-#include "document/paragraph.h"
-#include "document/tabs.h"
-#include "document/view.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/service_bitmap.h"
-#include "foundation/services.h"
+#include <QImage>
+
+#include <gtest/gtest.h>
+
 #include "platform/charsets.h"
 #include "platform/fake/view_host_fake.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/service_bitmap.h"
+#include "foundation/services.h"
+#include "document/document.h"
+#include "document/line_breaking.h"
+#include "document/pages.h"
+#include "document/pagination.h"
+#include "document/paragraph.h"
+#include "document/tabs.h"
+#include "document/view.h"
 #include "tests/document/encoded_text.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"

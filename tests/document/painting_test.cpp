@@ -1,19 +1,20 @@
 // Line and page painting, recorded on the recording canvas: runs, advances, highlights, special
 // characters and marks, leaders, bar tabs, selection and page numbers.
-#include <gtest/gtest.h>
+#include "document/painting.h"
 
 #include <climits>
 #include <numeric>
 
-#include "document/pages.h"
-#include "document/painting.h"
-#include "document/view.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/canvas_fake.h"
+#include "platform/fake/view_host_fake.h"
 #include "foundation/char_tables.h"
 #include "foundation/colors.h"
 #include "foundation/service_bitmap.h"
 #include "foundation/services.h"
-#include "platform/fake/canvas_fake.h"
-#include "platform/fake/view_host_fake.h"
+#include "document/pages.h"
+#include "document/view.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {

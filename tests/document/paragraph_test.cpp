@@ -1,9 +1,9 @@
 #include "document/paragraph.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/document/encoded_text.h"
 

@@ -1,10 +1,11 @@
 // Inserting files, pictures and pasted data: what reaches the text, where it is read from, and the
 // files and data that are refused or only partly read.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <optional>
 
+#include <gtest/gtest.h>
+
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
@@ -15,7 +16,6 @@
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/undo.h"
-#include "foundation/services.h"
 #include "tests/document/encoded_text.h"
 #include "tests/support/fake_paste_source.h"
 

@@ -1,8 +1,8 @@
 // The deferred re-layout queue and the typing fast path, checked against a full layout: after any
 // edits, flushes and repaginations the lines and pages are those laying out from scratch gives.
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "document/line_breaking.h"
 #include "tests/document/history_fixture.h"

@@ -1,20 +1,21 @@
 // The selection and the text around positions: normalisation and the anchor, the current formats
 // kept incrementally, insertion formats, word, address and sentence boundaries, statistics and
 // positions that come in outside the text.
-#include <gtest/gtest.h>
+#include "document/selection.h"
 
 #include <climits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "document/pages.h"
-#include "document/painting.h"
-#include "document/selection.h"
-#include "document/view.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/view_host_fake.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
-#include "platform/fake/view_host_fake.h"
+#include "document/pages.h"
+#include "document/painting.h"
+#include "document/view.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
 #include "document/format_ops.h"
 #include "document/operations.h"
 #include "document/style_steps.h"
 #include "document/styles.h"
-#include "foundation/messages.h"
 #include "tests/document/history_fixture.h"
 
 namespace {

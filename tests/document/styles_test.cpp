@@ -1,7 +1,8 @@
+#include "document/styles.h"
+
 #include <gtest/gtest.h>
 
 #include "document/document.h"
-#include "document/styles.h"
 #include "document/tabs.h"
 
 namespace {

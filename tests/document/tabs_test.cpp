@@ -1,8 +1,8 @@
 #include "document/tabs.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

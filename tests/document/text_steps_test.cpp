@@ -1,16 +1,17 @@
 // The insert/delete step at the edges that matter (formats at both ends of a deletion, joins and
 // splits, whole paragraphs at the end, page breaks, pictures it owns, the two fast paths), and the
 // sort and picture-geometry steps through their operations.
-#include <gtest/gtest.h>
+#include "document/text_steps.h"
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
 #include "document/doc_objects.h"
 #include "document/edit_ops.h"
 #include "document/operations.h"
 #include "document/selection.h"
-#include "document/text_steps.h"
-#include "foundation/messages.h"
 #include "tests/document/canonical_text.h"
 #include "tests/document/history_fixture.h"
 #include "tests/document/layout_check.h"

@@ -1,8 +1,8 @@
 // The undo history: grouping of typing, the modified flag, the memory cap and its accounting,
 // and the merging of update records.
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "tests/document/history_fixture.h"
 

@@ -1,14 +1,15 @@
 // The document view on the fake view host: page grid, visible pages, scroll decisions, the
 // scroll origin for a rectangle, the paint entry, positions and the caret.
+#include "document/view.h"
+
 #include <gtest/gtest.h>
 
-#include "document/pages.h"
-#include "document/painting.h"
-#include "document/view.h"
+#include "platform/fake/view_host_fake.h"
 #include "foundation/caret_bitmap.h"
 #include "foundation/colors.h"
 #include "foundation/services.h"
-#include "platform/fake/view_host_fake.h"
+#include "document/pages.h"
+#include "document/painting.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {

@@ -1,17 +1,18 @@
 #include "tests/e2e/app_harness.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QWidget>
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "platform/qt/view_host_qt.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "editor/document_form.h"
 #include "editor/file_dialogs.h"
-#include "platform/qt/view_host_qt.h"
 #include "shell/application.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/main_form.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/services.h"
 #include "platform/files.h"
+#include "foundation/services.h"
 #include "shell/command_manager.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"

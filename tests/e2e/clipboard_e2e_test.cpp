@@ -1,19 +1,20 @@
 // The clipboard and the Zevara Vido in the running program: copy, cut and paste through the
 // system clipboard, collecting selections and pasting them, each as the user's commands.
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <filesystem>
-#include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "editor/clipboard_manager.h"
 #include "editor/command_ids.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"

@@ -1,15 +1,15 @@
 // The built program started as its own process with no display at all: the runs that need no
 // window (the usage text, the registration switches) do their work and end with exit code 0.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/test_env.h"
 

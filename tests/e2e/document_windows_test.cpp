@@ -1,6 +1,7 @@
 // Document windows in the running program: where they open and how big, and the keys and small
 // windows around them.
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,18 +11,18 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QWindow>
-#include <filesystem>
-#include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/document_state.h"
+#include "formats/codings.h"
 #include "editor/char_map.h"
+#include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/find_replace_form.h"
 #include "editor/insert_symbol_form.h"
-#include "formats/codings.h"
-#include "foundation/options.h"
-#include "editor/command_ids.h"
 #include "shell/find_replace_window.h"
 #include "shell/help_window.h"
 #include "shell/insert_symbol_window.h"

@@ -1,21 +1,22 @@
 // The file dialogs as a user meets them: File Open opens what was chosen, Save As writes under a
 // new name in another format and the window takes the name, a selected picture is saved to a file
 // of its own that other programs read, the selection is saved on its own.
-#include <gtest/gtest.h>
-
-#include <QString>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "foundation/file_utils.h"
+#include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
-#include "foundation/file_utils.h"
-#include "foundation/options.h"
-#include "formats/codings.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"

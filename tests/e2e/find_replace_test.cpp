@@ -1,9 +1,9 @@
 // Finding and replacing in the running program: the window opens with the word at the caret,
 // replace all changes every occurrence as one undo step, and the search commands repeat it.
-#include <gtest/gtest.h>
-
 #include <QComboBox>
 #include <QPushButton>
+
+#include <gtest/gtest.h>
 
 #include "document/document.h"
 #include "editor/command_ids.h"

@@ -1,20 +1,21 @@
 // Keys pressed in the running program's document window go through the hot-key table.
-#include <gtest/gtest.h>
+#include <fstream>
+#include <string>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
-#include <fstream>
-#include <string>
 
+#include <gtest/gtest.h>
+
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/view_host_qt.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
-#include "platform/qt/canvas_qt.h"
-#include "platform/qt/view_host_qt.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

@@ -2,17 +2,17 @@
 // window, it inserts a symbol that undo takes back, its special page types through the commands,
 // the status bar shows the code, the last document's close hides it, and its state is kept in
 // the settings from one run to the next.
-#include <gtest/gtest.h>
-
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <gtest/gtest.h>
+
+#include "foundation/options.h"
 #include "document/document.h"
 #include "editor/char_map_widget.h"
 #include "editor/command_ids.h"
 #include "editor/insert_symbol_form.h"
-#include "foundation/options.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

@@ -1,20 +1,20 @@
 // The language dialogs in the running program: the default language coding changed and undone,
 // the layout conversion with the pair chosen in its dialog, and the language command.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+#include "platform/fake/keyboard_fake.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/messages.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/undo.h"
 #include "editor/command_ids.h"
 #include "editor/language_dialogs.h"
-#include "foundation/keyboard_layouts.h"
-#include "foundation/messages.h"
-#include "foundation/services.h"
-#include "platform/codepage.h"
-#include "platform/fake/keyboard_fake.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

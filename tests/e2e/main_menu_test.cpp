@@ -1,10 +1,10 @@
 // The real program's main menu: items refresh from the document when their menu opens, and a
 // click runs the command on the file opened from the command line.
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <gtest/gtest.h>
 
 #include "document/document.h"
 #include "editor/command_ids.h"

@@ -1,23 +1,24 @@
 // The program with two documents: the document bar switches between them, and closing the
 // program asks about the modified one.
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "document/document.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/sound_player_fake.h"
 #include "foundation/container_file.h"
 #include "foundation/events.h"
 #include "foundation/message_boxes.h"
 #include "foundation/options.h"
 #include "foundation/settings_storage.h"
 #include "foundation/sounds.h"
-#include "platform/fake/sound_player_fake.h"
+#include "document/document.h"
 #include "shell/event_steps.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

@@ -1,8 +1,9 @@
 // Printing from the command line and by the print command, into PDF files.
-#include <gtest/gtest.h>
+#include <fstream>
 
 #include <QFile>
-#include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "editor/command_ids.h"
 #include "editor/print_dialog.h"

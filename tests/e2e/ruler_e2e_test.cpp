@@ -1,9 +1,9 @@
 // The ruler of a document window in the running program: a double click on a tab stop asks the
 // command system for the tabs dialog at that stop.
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QMouseEvent>
+
+#include <gtest/gtest.h>
 
 #include "document/document.h"
 #include "document/operations.h"

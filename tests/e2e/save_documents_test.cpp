@@ -1,25 +1,25 @@
 // Saving through the program: a file opened from the command line, edited, saved and opened again;
 // a safe copy left behind by a run that ended without closing its documents.
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "document/document.h"
-#include "document/operations.h"
-#include "document/undo.h"
-#include "editor/command_ids.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/file_system_fake.h"
+#include "platform/file_system.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "document/document.h"
+#include "document/operations.h"
+#include "document/undo.h"
 #include "formats/document_save.h"
-#include "platform/file_system.h"
+#include "editor/command_ids.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
-#include "platform/fake/file_system_fake.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -157,7 +157,7 @@ TEST(EndToEndSaving, ASavedDocumentsNameComesFirstAmongTheRecentDocuments) {
   ASSERT_EQ(app.DocumentCount(), 1);
   const std::vector<std::string>& recent = app.MainWindow().Dispatcher().RecentDocuments();
   app.Dialogs = [&](TDialogRequest& r) {
-    if (r.Form != "TExSaveDialog") return false;
+    if (std::string_view(r.Form()) != "TExSaveDialog") return false;
     r.Files = {renamed};
     return true;
   };

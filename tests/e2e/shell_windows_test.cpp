@@ -1,14 +1,18 @@
 // The running program as a user meets it: a right-click menu whose item does its job, and the
 // Zevara Vido's window shown and hidden by its command and offered for saving at exit.
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <filesystem>
-#include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "platform/qt/view_host_qt.h"
+#include "foundation/options.h"
+#include "foundation/qt/menu_utils.h"
 #include "document/document.h"
 #include "document/layout_units.h"
 #include "document/pages.h"
@@ -20,9 +24,6 @@
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/piggy_bank.h"
-#include "foundation/options.h"
-#include "foundation/qt/menu_utils.h"
-#include "platform/qt/view_host_qt.h"
 #include "shell/command_enabling.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menus.h"

@@ -1,17 +1,17 @@
 // Checking spelling in the running program: the spelling command finds the shipped English
 // system beside the program, the dialog's answers correct the text, and the closing message counts
 // the changes; one undo takes the corrections back.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/operations.h"
 #include "editor/command_ids.h"
 #include "editor/spell_check.h"
-#include "foundation/services.h"
-#include "platform/files.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {

@@ -1,25 +1,25 @@
 // The program started from its command line with a corpus file, driven by commands.
-#include <gtest/gtest.h>
-
-#include "document/document.h"
-#include <QMdiArea>
-#include <QMimeData>
-#include <QUrl>
 #include <filesystem>
 #include <fstream>
-#include <QToolButton>
+#include <stdexcept>
 
+#include <QMdiArea>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/services.h"
+#include "document/document.h"
 #include "document/operations.h"
+#include "document/undo.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "shell/main_form.h"
-#include "document/undo.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
-#include "foundation/services.h"
-
-#include <stdexcept>
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

@@ -1,22 +1,23 @@
 // The character map: walking the grid with the keys, the hit test that clamps into the grid,
 // pointing and dragging, what a new selection repaints, the fonts of a symbol face and of a
 // language, and the order it paints in; then the Qt control offscreen.
-#include <gtest/gtest.h>
+#include "editor/char_map.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "editor/char_map.h"
-#include "editor/char_map_widget.h"
-#include "foundation/font_manager.h"
-#include "foundation/services.h"
+#include <gtest/gtest.h>
+
 #include "platform/fake/canvas_fake.h"
 #include "platform/fake/font_backend_fake.h"
 #include "platform/key_input.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/system_colors.h"
+#include "foundation/font_manager.h"
+#include "foundation/services.h"
+#include "editor/char_map_widget.h"
 #include "tests/support/qt_app.h"
 
 namespace {

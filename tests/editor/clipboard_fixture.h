@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/clipboard_fake.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
 #include "document/operations.h"
 #include "document/paragraph.h"
-#include "editor/clipboard_manager.h"
 #include "formats/insert_services.h"
 #include "formats/picture_codecs.h"
-#include "foundation/services.h"
-#include "platform/fake/clipboard_fake.h"
-#include "platform/qt/view_host_qt.h"
+#include "editor/clipboard_manager.h"
 #include "tests/editor/form_fixture.h"
 
 struct ClipboardFixture : FormFixture {

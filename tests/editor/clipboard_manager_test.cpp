@@ -3,22 +3,22 @@
 // questions.
 #include "editor/clipboard_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "foundation/font_manager.h"
+#include "foundation/messages.h"
+#include "foundation/streams.h"
 #include "document/undo.h"
-#include "editor/document_form.h"
-#include "editor/piggy_bank.h"
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/png.h"
-#include "foundation/streams.h"
-#include "foundation/messages.h"
-#include "foundation/font_manager.h"
-#include "platform/charsets.h"
-#include "platform/codepage.h"
+#include "editor/document_form.h"
+#include "editor/piggy_bank.h"
 #include "tests/editor/clipboard_fixture.h"
 #include "tests/support/test_env.h"
 

@@ -1,14 +1,16 @@
 // Dropping data from other programs onto a document window: the drop caret follows the pointer,
 // text, pictures and files go in at the drop point, and data nothing can be made of is refused.
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
-#include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
 #include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/par_line.h"
@@ -17,7 +19,6 @@
 #include "editor/document_form.h"
 #include "editor/document_form_layout.h"
 #include "editor/hit_test.h"
-#include "foundation/messages.h"
 #include "tests/editor/clipboard_fixture.h"
 #include "tests/support/test_env.h"
 

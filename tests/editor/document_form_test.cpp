@@ -2,30 +2,32 @@
 // the view move the origin together, closing a modified document asks and obeys the answer, a
 // file that fails to load makes no window, and the arithmetic of layout, placement and the page
 // hint.
-#include <gtest/gtest.h>
+#include "editor/document_form.h"
 
-#include <QMdiArea>
-#include <QScrollBar>
 #include <fstream>
 #include <set>
 
-#include "document/document.h"
-#include "document/formats.h"
-#include "document/pagination.h"
-#include "document/view.h"
-#include "editor/document_form.h"
-#include "editor/document_form_layout.h"
-#include "foundation/colors.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/messages.h"
-#include "foundation/services.h"
-#include "foundation/service_bitmap.h"
-#include "formats/document_load.h"
+#include <QMdiArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
 #include "platform/charsets.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/colors.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/messages.h"
+#include "foundation/service_bitmap.h"
+#include "foundation/services.h"
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/pagination.h"
+#include "document/view.h"
+#include "formats/document_load.h"
+#include "editor/document_form_layout.h"
 #include "tests/editor/form_fixture.h"
 #include "tests/editor/recording_editor_host.h"
 #include "tests/support/qt_app.h"

@@ -1,15 +1,16 @@
 // The open and save dialogs: filters, the folder they open in, the recent-folder drop-down and
 // the name typed before a folder is chosen there, as the model keeps them and as the Qt dialog
 // shows them.
-#include <gtest/gtest.h>
+#include "editor/file_dialogs.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
+#include <gtest/gtest.h>
+
 #include "editor/file_dialog_form.h"
-#include "editor/file_dialogs.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 

@@ -1,14 +1,15 @@
 // The find and replace window's actions on a document: successive finds, replace next, replace
 // all with its messages, the histories, and the commands that open the window first.
-#include <gtest/gtest.h>
+#include "editor/find_replace.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
-#include "editor/find_replace.h"
+#include <gtest/gtest.h>
+
 #include "editor/find_replace_form.h"
-#include "tests/support/qt_app.h"
 #include "tests/document/format_fixture.h"
+#include "tests/support/qt_app.h"
 
 namespace {
 

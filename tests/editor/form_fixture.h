@@ -1,26 +1,27 @@
 // A document window on the Qt screen device, offscreen, with a recording host: the fixture of the
 // window's tests.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QMdiArea>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "document/document.h"
-#include "document/formats.h"
-#include "document/pagination.h"
-#include "editor/document_form.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
-#include "foundation/service_bitmap.h"
-#include "formats/document_load.h"
+#include <QApplication>
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
 #include "platform/charsets.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
+#include "foundation/font_manager.h"
+#include "foundation/kerning.h"
+#include "foundation/service_bitmap.h"
+#include "foundation/services.h"
+#include "document/document.h"
+#include "document/formats.h"
+#include "document/pagination.h"
+#include "formats/document_load.h"
+#include "editor/document_form.h"
 #include "tests/editor/recording_editor_host.h"
 #include "tests/support/qt_app.h"
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/view_host_fake.h"
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/line_breaking.h"
 #include "document/pages.h"
 #include "document/painting.h"
 #include "document/view.h"
-#include "foundation/services.h"
-#include "platform/fake/view_host_fake.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {

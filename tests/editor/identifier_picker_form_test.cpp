@@ -1,6 +1,6 @@
 // The calculator's function list as a window: typed keys pick a name, Enter inserts it around the
 // selection, Escape closes without inserting, the list stays on the screen.
-#include <gtest/gtest.h>
+#include "editor/identifier_picker_form.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,11 +8,12 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "editor/identifier_picker_form.h"
+#include <gtest/gtest.h>
+
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "document/document.h"
+#include "document/paragraph.h"
 #include "tests/document/encoded_text.h"
 #include "tests/support/qt_app.h"
 

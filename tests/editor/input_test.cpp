@@ -2,15 +2,26 @@
 // where clicks put the caret, multiple clicks, extending, dragging with auto-scroll, moving text,
 // addresses, the wheel, hot keys and chords, the remembered column and typing in the keyboard's
 // language; and the arithmetic behind resizing, auto-scroll and the wheel.
-#include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <set>
-#include <string>
 
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+#include "platform/fake/files_fake.h"
+#include "platform/qt/key_map_qt.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/font_manager.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/messages.h"
+#include "foundation/qt/cursor_manager_qt.h"
+#include "foundation/services.h"
+#include "foundation/streams.h"
 #include "document/block_selection.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
@@ -26,22 +37,12 @@
 #include "document/styles.h"
 #include "document/undo.h"
 #include "document/view.h"
-#include "editor/document_form.h"
-#include "editor/hit_test.h"
-#include "editor/mouse_input.h"
-#include "foundation/font_manager.h"
-#include "foundation/keyboard_layouts.h"
-#include "foundation/messages.h"
-#include "foundation/qt/cursor_manager_qt.h"
-#include "foundation/services.h"
-#include "foundation/streams.h"
 #include "formats/bitmap.h"
 #include "formats/insert_services.h"
 #include "formats/png.h"
-#include "platform/codepage.h"
-#include "platform/fake/files_fake.h"
-#include "platform/qt/key_map_qt.h"
-#include "platform/qt/view_host_qt.h"
+#include "editor/document_form.h"
+#include "editor/hit_test.h"
+#include "editor/mouse_input.h"
 #include "tests/editor/form_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The "Symbols" window's model on a document: which font and language controls it shows, the
 // status-bar text, inserting a symbol as one undoable step in its own font, the special list
 // running its commands, and the state kept in the settings; then the window itself offscreen.
-#include <gtest/gtest.h>
+#include "editor/insert_symbol.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,12 +9,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "document/paragraph.h"
-#include "editor/char_map_widget.h"
-#include "editor/insert_symbol.h"
-#include "editor/insert_symbol_form.h"
+#include <gtest/gtest.h>
+
 #include "foundation/languages.h"
 #include "foundation/options.h"
+#include "document/paragraph.h"
+#include "editor/char_map_widget.h"
+#include "editor/insert_symbol_form.h"
 #include "tests/document/format_fixture.h"
 #include "tests/support/qt_app.h"
 

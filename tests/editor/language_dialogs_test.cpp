@@ -1,19 +1,20 @@
 // The language dialogs: the layout pair that never holds one layout twice, the default language
 // coding with languages the list does not know, the language chooser's list and its answer, and
 // their Qt views driven offscreen.
-#include <gtest/gtest.h>
+#include "editor/language_dialogs.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "editor/language_dialog_forms.h"
-#include "editor/language_dialogs.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/keyboard_fake.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
-#include "platform/fake/keyboard_fake.h"
+#include "editor/language_dialog_forms.h"
 #include "tests/support/qt_app.h"
 
 namespace {

@@ -1,22 +1,22 @@
 // Printing: the order of pages and jobs, and real runs to PDF checked with poppler's tools.
 #include "editor/printing.h"
 
-#include <gtest/gtest.h>
-
-#include <QFile>
-
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "document/paragraph.h"
-#include "editor/print_dialog.h"
-#include "foundation/messages.h"
-#include "foundation/options.h"
+#include <QFile>
+
+#include <gtest/gtest.h>
+
 #include "platform/fake/canvas_fake.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "document/paragraph.h"
+#include "editor/print_dialog.h"
 #include "tests/editor/form_fixture.h"
 #include "tests/support/test_env.h"
 

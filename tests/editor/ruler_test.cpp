@@ -2,18 +2,18 @@
 // indents and tab stops by one undoable operation each.
 #include "editor/ruler.h"
 
-#include <gtest/gtest.h>
-
 #include <QMouseEvent>
 
+#include <gtest/gtest.h>
+
+#include "platform/qt/view_host_qt.h"
+#include "foundation/messages.h"
 #include "document/operations.h"
 #include "document/paragraph.h"
 #include "document/undo.h"
 #include "document/value_not_set.h"
 #include "document/view.h"
 #include "editor/ruler_widget.h"
-#include "foundation/messages.h"
-#include "platform/qt/view_host_qt.h"
 #include "tests/editor/form_fixture.h"
 
 namespace {

@@ -1,21 +1,20 @@
 // A document, a folder of spell-check systems and the test driver, with scripted message boxes
 // and spelling-dialog answers, for the spell-check tests.
 #pragma once
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <deque>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
-#include "editor/spell_check.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "editor/spell_check.h"
 #include "tests/document/format_fixture.h"
 
 namespace fs = std::filesystem;

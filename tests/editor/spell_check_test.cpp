@@ -2,11 +2,10 @@
 // language, loading drivers and lexicons (packed ones too), the word walk over a document, doubled
 // words, Autocorrect All, the order of the two passes and the undo of the corrections.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
-#include "document/undo.h"
 #include "foundation/compression.h"
+#include "document/undo.h"
 #include "tests/editor/spell_check_fixture.h"
 
 namespace {

@@ -1,7 +1,10 @@
 // The spelling dialog and the systems editor over an in-process driver: what each capability
 // enables, the hints, the driver calls of every button, the lists of the editor and the names it
 // proposes, and the Qt views driven offscreen.
-#include <gtest/gtest.h>
+#include "editor/spell_dialogs.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,17 +14,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <filesystem>
-#include <fstream>
 
-#include "document/document.h"
-#include "editor/spell_dialog_forms.h"
-#include "editor/spell_dialogs.h"
-#include "foundation/message_boxes.h"
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
 #include "foundation/languages.h"
+#include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
-#include "platform/codepage.h"
+#include "document/document.h"
+#include "editor/spell_dialog_forms.h"
 #include "tests/editor/fake_spell_driver.h"
 #include "tests/support/qt_app.h"
 

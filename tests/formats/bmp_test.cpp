@@ -1,15 +1,15 @@
 // BMP files and packed DIBs: the BMP Suite against its reference pictures, bad files, round trips.
 #include "formats/bmp.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <set>
 
+#include <gtest/gtest.h>
+
 #include "formats/png.h"
-#include "fuzz/fuzz_entries.h"
 #include "tests/formats/png_test_support.h"
 #include "tests/support/test_env.h"
+#include "fuzz/fuzz_entries.h"
 
 namespace fs = std::filesystem;
 using pngtest::Measure;

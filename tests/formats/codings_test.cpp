@@ -1,7 +1,5 @@
 #include "formats/codings.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +8,10 @@
 #include <map>
 #include <string>
 
-#include "formats/format_detection.h"
+#include <gtest/gtest.h>
+
 #include "platform/codepage.h"
+#include "formats/format_detection.h"
 #include "tests/support/samples.h"
 #include "tests/support/test_env.h"
 

@@ -1,10 +1,5 @@
 #include "formats/document_load.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,22 +8,26 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "document/tags.h"
-#include "foundation/font_manager.h"
-#include "formats/codings.h"
-#include "foundation/errors.h"
-#include "foundation/services.h"
-#include "formats/rtf_writer.h"
-#include "formats/rtf_reader_builder.h"
-#include "formats/text_reader.h"
+#include <gtest/gtest.h>
+
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 #include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/errors.h"
+#include "foundation/font_manager.h"
+#include "foundation/services.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/tags.h"
+#include "formats/codings.h"
+#include "formats/rtf_reader_builder.h"
+#include "formats/rtf_writer.h"
+#include "formats/text_reader.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/samples.h"
 #include "tests/support/test_env.h"

@@ -2,40 +2,40 @@
 // killed save ever leaves less than the old file or the whole new one.
 #include "formats/document_save.h"
 
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "document/tags.h"
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/file_system_fake.h"
+#include "platform/fake/font_backend_fake.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/encryption.h"
 #include "formats/rtf_reader.h"
-#include "platform/charsets.h"
-#include "platform/fake/file_system_fake.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/document/history_fixture.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"

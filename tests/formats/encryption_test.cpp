@@ -1,7 +1,5 @@
 #include "formats/encryption.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -12,20 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "document/tags.h"
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/encryption_fuzz.h"
 #include "formats/format_detection.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -2,19 +2,19 @@
 // our output against netpbm's decoder, and the GIF suites of the corpus.
 #include "formats/gif.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 
+#include <gtest/gtest.h>
+
 #include "formats/picture.h"
-#include "fuzz/fuzz_entries.h"
 #include "tests/formats/png_test_support.h"
 #include "tests/formats/pnm_oracle.h"
 #include "tests/support/test_env.h"
+#include "fuzz/fuzz_entries.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

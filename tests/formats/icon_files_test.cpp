@@ -2,12 +2,12 @@
 // image each kind picks, and damaged files, which must be refused or read, never overrun.
 #include "formats/icon_files.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"

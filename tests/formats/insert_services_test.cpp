@@ -4,28 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/file_utils.h"
+#include "foundation/services.h"
+#include "foundation/streams.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
+#include "document/operations.h"
 #include "document/paragraph.h"
 #include "document/paste_source.h"
 #include "document/run_buffer.h"
 #include "document/styles.h"
+#include "document/undo.h"
 #include "formats/bitmap.h"
 #include "formats/bmp.h"
-#include "foundation/file_utils.h"
-#include "foundation/services.h"
-#include "foundation/streams.h"
-#include "document/operations.h"
-#include "document/undo.h"
 #include "formats/codings.h"
 #include "formats/gif.h"
 #include "formats/png.h"
-#include "tests/support/icon_file_maker.h"
-#include "tests/support/write_file_maker.h"
 #include "tests/document/history_fixture.h"
 #include "tests/support/fake_paste_source.h"
+#include "tests/support/icon_file_maker.h"
 #include "tests/support/test_env.h"
+#include "tests/support/write_file_maker.h"
 
 namespace {
 

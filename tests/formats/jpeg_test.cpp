@@ -1,18 +1,18 @@
 // JPEG through libjpeg: round trips, library errors as the picture error, the Pillow JPEG files.
 #include "formats/jpeg.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
 #include "formats/picture.h"
 #include "formats/png.h"
-#include "fuzz/fuzz_entries.h"
 #include "tests/formats/png_test_support.h"
 #include "tests/support/test_env.h"
+#include "fuzz/fuzz_entries.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,5 @@
 // Letters that the page of their font lacks: RTF Unicode characters, declared code pages, text
 // files in other codings and in UTF-8 or UTF-16 keep every letter, and save back as they came.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -9,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
-#include "foundation/options.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/format_detection.h"
@@ -21,9 +24,6 @@
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_writer.h"
 #include "formats/text_reader.h"
-#include "platform/charsets.h"
-#include "platform/codepage.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/test_env.h"
 
 namespace {

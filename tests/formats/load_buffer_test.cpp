@@ -1,10 +1,10 @@
 #include "formats/load_buffer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "formats/rtf_vocabulary.h"
 

@@ -3,14 +3,14 @@
 // either way. A record without a counterpart leaves the choice to the caller; damage gives nothing.
 #include "formats/metafile_convert.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "document/document.h"
 #include "formats/bitmap.h"

@@ -1,6 +1,6 @@
 // The metafile player: hand-made Windows and enhanced metafiles with known shapes played on the
 // Qt surface and checked pixel by pixel, the pictures of the corpus's RTF files, and bad input.
-#include <gtest/gtest.h>
+#include "formats/metafile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,10 +8,11 @@
 #include <functional>
 #include <sstream>
 
-#include "formats/metafile.h"
-#include "fuzz/fuzz_entries.h"
+#include <gtest/gtest.h>
+
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
+#include "fuzz/fuzz_entries.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

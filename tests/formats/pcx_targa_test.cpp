@@ -1,18 +1,19 @@
 // The PCX and Targa readers: hand-made files for the header rules and run lengths, the corpus
 // against netpbm's converters and Pillow's reference pictures, and mutations of the corpus.
-#include <gtest/gtest.h>
+#include "formats/pcx.h"
 
 #include <filesystem>
 #include <functional>
 #include <set>
 
-#include "formats/pcx.h"
+#include <gtest/gtest.h>
+
 #include "formats/png.h"
 #include "formats/targa.h"
-#include "fuzz/fuzz_entries.h"
 #include "tests/formats/png_test_support.h"
 #include "tests/formats/pnm_oracle.h"
 #include "tests/support/test_env.h"
+#include "fuzz/fuzz_entries.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

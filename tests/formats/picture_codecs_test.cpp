@@ -1,18 +1,19 @@
 // Pictures made live by the real codecs: a PNG picture's pixels land on a bitmap canvas, stored
 // bytes come back as they were, a picture made here is stored as PNG, and damaged data stays
 // stored and paints the placeholder.
+#include "formats/picture_codecs.h"
+
 #include <gtest/gtest.h>
 
+#include "platform/fake/canvas_fake.h"
+#include "platform/qt/canvas_qt.h"
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/painting.h"
 #include "formats/bitmap.h"
 #include "formats/jpeg.h"
-#include "formats/picture_codecs.h"
 #include "formats/png.h"
-#include "foundation/services.h"
-#include "platform/fake/canvas_fake.h"
-#include "platform/qt/canvas_qt.h"
 #include "tests/formats/png_test_support.h"
 #include "tests/support/qt_app.h"
 

@@ -1,12 +1,15 @@
 // A picture of the text written to a file of its own: every type of the save-picture dialog gives
 // a file that reads back as the same picture; the picture's own bytes go out unchanged where the
 // type matches; damaged data writes nothing.
-#include <gtest/gtest.h>
+#include "formats/picture_save.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "foundation/streams.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "formats/bitmap.h"
@@ -14,9 +17,7 @@
 #include "formats/jpeg.h"
 #include "formats/metafile.h"
 #include "formats/picture_codecs.h"
-#include "formats/picture_save.h"
 #include "formats/png.h"
-#include "foundation/streams.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 

@@ -2,19 +2,19 @@
 // and hostile files.
 #include "formats/png.h"
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 
-#include "fuzz/fuzz_entries.h"
+#include <gtest/gtest.h>
+
 #include "tests/formats/png_test_support.h"
 #include "tests/support/test_env.h"
+#include "fuzz/fuzz_entries.h"
 
 #if __has_include(<png.h>)
 #include <png.h>

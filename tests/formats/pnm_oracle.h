@@ -1,8 +1,6 @@
 // Independent decoders for the picture tests: netpbm's converters run on a file, their PNM output
 // read back as RGB. Tests that need one skip when it is not installed.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "formats/bitmap.h"
 #include "tests/formats/png_test_support.h"

@@ -1,7 +1,5 @@
 // Pictures and embedded objects in RTF: every kind read into the object model, written back with
 // the bytes and words it came with, and bad picture data ending cleanly.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -11,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/compression.h"
+#include "foundation/flexible_string.h"
+#include "foundation/font_manager.h"
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
-#include "foundation/compression.h"
-#include "foundation/flexible_string.h"
-#include "foundation/font_manager.h"
-#include "foundation/services.h"
 #include "formats/bmp.h"
 #include "formats/document_loading.h"
 #include "formats/jpeg.h"
@@ -28,8 +30,6 @@
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_writer.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/test_env.h"
 
 namespace {

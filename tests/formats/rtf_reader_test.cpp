@@ -1,35 +1,35 @@
 #include "formats/rtf_reader.h"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
-#include "foundation/services.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
+#include "formats/codings.h"
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
-#include "formats/rtf_writer.h"
-#include "formats/codings.h"
 #include "formats/rtf_reader_fuzz.h"
-#include "platform/charsets.h"
-#include "platform/codepage.h"
-#include "platform/fake/font_backend_fake.h"
+#include "formats/rtf_writer.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -1,34 +1,33 @@
 // The RTF and text writer: the bytes it writes, to memory and to files.
 #include "formats/rtf_writer.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "document/styles.h"
-#include "document/tabs.h"
-#include "document/tags.h"
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/file_system_fake.h"
+#include "platform/fake/font_backend_fake.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/styles.h"
+#include "document/tabs.h"
+#include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/rtf_reader.h"
-#include "platform/charsets.h"
-#include "platform/fake/file_system_fake.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 

@@ -1,9 +1,9 @@
 #include "formats/text_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "formats/load_buffer.h"
 

@@ -1,7 +1,5 @@
 #include "formats/word_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,21 +13,23 @@
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/font_manager.h"
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/tags.h"
-#include "foundation/font_manager.h"
-#include "foundation/services.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_loading.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -3,24 +3,24 @@
 // damaged files that must load what they can and say so.
 #include "formats/write_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "foundation/file_utils.h"
+#include "foundation/font_manager.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tabs.h"
 #include "document/tags.h"
-#include "foundation/file_utils.h"
-#include "foundation/font_manager.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/rtf_reader_builder.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
 #include "tests/support/test_env.h"
 #include "tests/support/write_file_maker.h"
 

@@ -1,8 +1,5 @@
 #include "formats/zip_file.h"
 
-#include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +8,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/codepage.h"
 #include "platform/fake/file_system_fake.h"

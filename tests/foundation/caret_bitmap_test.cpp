@@ -1,9 +1,9 @@
 // The shared monochrome caret bitmap: its header, its stored row layout and when sizing keeps it.
 #include "foundation/caret_bitmap.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 namespace {
 uint32_t U32(const uint8_t* p) {

@@ -3,10 +3,10 @@
 // letter must fold together, and every letter with a case must count as a letter.
 #include "foundation/case_folding.h"
 
-#include <gtest/gtest.h>
-
 #include <cwctype>
 #include <locale.h>
+
+#include <gtest/gtest.h>
 
 #include "platform/codepage.h"
 

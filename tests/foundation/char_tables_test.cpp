@@ -1,9 +1,9 @@
 #include "foundation/char_tables.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

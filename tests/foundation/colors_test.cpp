@@ -1,12 +1,12 @@
 #include "foundation/colors.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 
+#include <gtest/gtest.h>
+
+#include "platform/fake/system_colors_fake.h"
 #include "foundation/color_schemes.h"
 #include "foundation/options.h"
-#include "platform/fake/system_colors_fake.h"
 #include "foundation/services.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // zlib buffers and streams, the hardening of inflate against hostile data, and CRC-32.
 #include "foundation/compression.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <random>
+
+#include <gtest/gtest.h>
 
 namespace {
 std::vector<uint8_t> Sample(size_t n, unsigned seed = 1) {

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "foundation/container_file.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "foundation/container_file.h"
+#include <gtest/gtest.h>
+
 #include "platform/files.h"
 #include "tests/foundation/container_maker.h"
 #include "tests/support/test_env.h"

@@ -2,11 +2,11 @@
 // it, named as the cursor manager names them; other numbers are the platform's.
 #include "foundation/cursor_images.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 TEST(CursorImages, EveryCursorHasADrawingOfItsOwn) {
   std::set<std::vector<uint32_t>> seen;

@@ -1,14 +1,14 @@
 // The number edits with units, the up-down steps, the live scroll bar and the form manager.
 #include "foundation/dialog_controls.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/key_input.h"
 #include "foundation/message_boxes.h"
 #include "foundation/services.h"
-#include "platform/key_input.h"
 
 namespace {
 

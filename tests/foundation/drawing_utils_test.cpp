@@ -2,14 +2,14 @@
 // and the colour-depth reduction of bitmaps.
 #include "foundation/drawing_utils.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <set>
 #include <utility>
 
-#include "foundation/dialog_buttons.h"
+#include <gtest/gtest.h>
+
 #include "platform/fake/canvas_fake.h"
+#include "foundation/dialog_buttons.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "foundation/events.h"
 
 #include <cctype>
 #include <functional>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/events.h"
+#include <gtest/gtest.h>
 
 namespace {
 

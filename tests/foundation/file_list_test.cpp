@@ -1,9 +1,10 @@
 // Recent-files and recent-folders lists and their value names.
-#include <gtest/gtest.h>
+#include "foundation/file_list.h"
 
 #include <fstream>
 
-#include "foundation/file_list.h"
+#include <gtest/gtest.h>
+
 #include "foundation/settings_storage.h"
 #include "tests/support/test_env.h"
 

@@ -1,15 +1,15 @@
 // Temporary files, drive types, paths and the opening of addresses.
-#include <gtest/gtest.h>
+#include "foundation/file_utils.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/file_utils.h"
+#include <gtest/gtest.h>
+
 #include "platform/fake/files_fake.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"

@@ -1,18 +1,17 @@
 // The font table, the font cache and the shared off-screen bitmap, on the fake font backend.
 #include "foundation/font_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 
-#include "foundation/errors.h"
+#include <gtest/gtest.h>
 
-#include "foundation/kerning.h"
-#include "foundation/service_bitmap.h"
-#include "foundation/services.h"
 #include "platform/charsets.h"
 #include "platform/fake/canvas_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/errors.h"
+#include "foundation/kerning.h"
+#include "foundation/service_bitmap.h"
+#include "foundation/services.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
+#include "foundation/help.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "foundation/events.h"
-#include "foundation/help.h"
-#include "foundation/messages.h"
-#include "foundation/resource_tables.h"
+#include <gtest/gtest.h>
+
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "foundation/events.h"
+#include "foundation/messages.h"
+#include "foundation/resource_tables.h"
 #include "tests/support/test_env.h"
 
 namespace {

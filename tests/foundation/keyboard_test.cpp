@@ -1,9 +1,8 @@
-#include "foundation/keyboard_layouts.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
 #include "platform/fake/keyboard_fake.h"
+#include "foundation/keyboard_layouts.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "foundation/languages.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "foundation/measurements.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <functional>
 #include <map>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "foundation/int_math.h"
 #include "foundation/options.h"

@@ -2,11 +2,11 @@
 // which the ways of showing a box are tried, the tray rule and the glass box's rules.
 #include "foundation/message_boxes.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "foundation/errors.h"
 #include "foundation/services.h"

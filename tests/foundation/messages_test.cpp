@@ -1,16 +1,16 @@
 #include "foundation/messages.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/codepage.h"
-#include "tests/support/test_env.h"
 #include "foundation/services.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -1,19 +1,20 @@
 // The options holder over the whole settings list: defaults, clamps, round trips and the rules
 // of loading and saving.
-#include <gtest/gtest.h>
+#include "foundation/options.h"
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include <gtest/gtest.h>
+
+#include "platform/fake/file_system_fake.h"
 #include "foundation/colors.h"
 #include "foundation/file_utils.h"
-#include "foundation/options.h"
-#include "foundation/settings_storage.h"
-#include "platform/fake/file_system_fake.h"
-#include "tests/support/test_env.h"
 #include "foundation/services.h"
+#include "foundation/settings_storage.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
+
 #include <gtest/gtest.h>
 
 #include "foundation/cursor_images.h"

@@ -1,10 +1,10 @@
 #include "foundation/resource_tables.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

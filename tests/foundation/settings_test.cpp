@@ -1,17 +1,16 @@
 // The three settings stores: careful reads, the INI and registry files, and safe replacement.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <thread>
-
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "foundation/file_utils.h"
 #include "foundation/settings_storage.h"

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "foundation/sounds.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/fake/sound_player_fake.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
-#include "foundation/sounds.h"
-#include "platform/fake/sound_player_fake.h"
 #include "tests/foundation/container_maker.h"
 #include "tests/support/test_env.h"
 

@@ -1,9 +1,9 @@
 #include "foundation/text_utils.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "foundation/languages.h"
 

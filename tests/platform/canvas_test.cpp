@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QPdfWriter>
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/canvas_fake.h"

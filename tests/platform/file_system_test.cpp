@@ -1,18 +1,17 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <signal.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <sstream>
 
 #include "platform/fake/file_system_fake.h"
 #include "platform/resources.h"

@@ -1,11 +1,10 @@
-#include "platform/qt/keyboard_xkb.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 
+#include <gtest/gtest.h>
+
+#include "platform/qt/keyboard_xkb.h"
 #include "tests/support/test_env.h"
 
 namespace {

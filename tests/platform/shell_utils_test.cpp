@@ -1,13 +1,14 @@
 #include "platform/shell_utils.h"
 
-#include <gtest/gtest.h>
-
-#include <QKeyEvent>
-#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include "platform/fake/shell_services_fake.h"
 #include "platform/files.h"

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "platform/sound_player.h"
 
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/qt/sound_player_qt.h"
-#include "platform/sound_player.h"
 #include "tests/foundation/container_maker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"

@@ -1,11 +1,10 @@
-#include "platform/qt/system_colors_qt.h"
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
-#include <QPalette>
-
-#include "foundation/services.h"
 #include "platform/fake/system_colors_fake.h"
+#include "platform/qt/system_colors_qt.h"
+#include "foundation/services.h"
 #include "tests/support/qt_app.h"
 
 namespace {

@@ -2,17 +2,18 @@
 // document, the edit and format commands with and without a selection and on a read-only
 // document, the argument commands at their bounds, the format brush, and failures that leave
 // the document as it was.
-#include <gtest/gtest.h>
+#include "shell/command_manager.h"
 
-#include <QAction>
 #include <stdexcept>
 
-#include "document/tags.h"
+#include <QAction>
 
+#include <gtest/gtest.h>
+
+#include "foundation/services.h"
+#include "document/tags.h"
 #include "document/undo.h"
 #include "editor/command_ids.h"
-#include "foundation/services.h"
-#include "shell/command_manager.h"
 #include "tests/document/history_fixture.h"
 #include "tests/shell/command_test_host.h"
 #include "tests/support/qt_app.h"

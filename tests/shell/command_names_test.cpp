@@ -1,10 +1,10 @@
 // Command names and hints.
-#include <gtest/gtest.h>
+#include "shell/command_names.h"
 
 #include <cstring>
 #include <string>
 
-#include "shell/command_names.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The date and time formats of the date commands over a fixed locale.
-#include <gtest/gtest.h>
-
 #include "shell/date_time_format.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The table from dialog requests to their entry functions: complete, and scriptable one dialog at
 // a time.
-#include <gtest/gtest.h>
+#include "shell/dialog_table.h"
 
 #include <functional>
 #include <set>
@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "foundation/services.h"
 #include "shell/command_manager.h"
-#include "shell/dialog_table.h"
 
 namespace {
 

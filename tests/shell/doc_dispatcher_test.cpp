@@ -1,30 +1,30 @@
 // The document dispatcher over a host that keeps its documents in a list instead of windows.
 #include "shell/doc_dispatcher.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "document/doc_objects.h"
-#include "document/document.h"
-#include "document/paragraph.h"
-#include "document/styles.h"
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/fake/font_backend_fake.h"
+#include "platform/file_system.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/styles.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
-#include "platform/file_system.h"
 #include "shell/mailer.h"
 #include "tests/shell/scripted_boxes.h"
 #include "tests/support/test_env.h"

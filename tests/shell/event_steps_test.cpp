@@ -1,18 +1,19 @@
 #include "shell/event_steps.h"
 
-#include <gtest/gtest.h>
-
-#include <QTextBrowser>
-#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "foundation/events.h"
-#include "foundation/sounds.h"
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
 #include "platform/fake/sound_player_fake.h"
 #include "platform/files.h"
+#include "foundation/events.h"
+#include "foundation/sounds.h"
 #include "shell/command_manager.h"
 #include "shell/help_window.h"
 #include "tests/foundation/container_maker.h"

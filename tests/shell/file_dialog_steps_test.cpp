@@ -1,14 +1,15 @@
 // The requests the file dialogs answer: what each dialog starts with, and where the choice goes
 // (the request, the remembered filter, the recent lists).
+#include "shell/file_dialog_steps.h"
+
 #include <gtest/gtest.h>
 
-#include "editor/command_ids.h"
-#include "editor/file_dialogs.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "editor/command_ids.h"
+#include "editor/file_dialogs.h"
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
-#include "shell/file_dialog_steps.h"
 
 namespace {
 

@@ -1,14 +1,16 @@
 // The hot-key table as the program carries it, its look-ups and key texts, and the main window's
 // filter that turns key presses into commands.
-#include <gtest/gtest.h>
+#include "shell/hot_keys.h"
+
+#include <set>
+#include <vector>
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <set>
-#include <vector>
 
-#include "shell/hot_keys.h"
+#include <gtest/gtest.h>
+
 #include "shell/hot_keys_filter.h"
 #include "tests/support/qt_app.h"
 

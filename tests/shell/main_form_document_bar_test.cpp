@@ -1,9 +1,9 @@
 // The document bar: its arrangement arithmetic, caption cutting and the rebuilds the main window
 // makes from the open documents.
-#include <gtest/gtest.h>
-
 #include <QMdiArea>
 #include <QToolButton>
+
+#include <gtest/gtest.h>
 
 #include "tests/shell/main_form_rig.h"
 

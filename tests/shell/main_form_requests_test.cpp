@@ -1,6 +1,7 @@
 // The main window's own requests (full screen, Hide All, Minimize All, the tray) and its popup
 // menus: which menus a right-click opens, and the states their items take.
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -8,9 +9,12 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <string>
-#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/key_input.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/qt/menu_utils.h"
 #include "document/document_state.h"
 #include "document/layout_units.h"
 #include "document/pages.h"
@@ -19,9 +23,6 @@
 #include "document/paragraph.h"
 #include "document/view.h"
 #include "editor/ruler_widget.h"
-#include "foundation/qt/menu_utils.h"
-#include "platform/key_input.h"
-#include "platform/qt/view_host_qt.h"
 #include "shell/command_enabling.h"
 #include "shell/main_form_menus.h"
 #include "shell/menu_binding.h"

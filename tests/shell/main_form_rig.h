@@ -1,17 +1,18 @@
 // A main window made for a test, with a fake tray, a recording dispatcher, scripted message
 // boxes, a manual clock and text documents opened from files of its own.
 #pragma once
-#include <QApplication>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "document/document.h"
-#include "document/operations.h"
+#include <QApplication>
+
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "document/document.h"
+#include "document/operations.h"
 #include "shell/command_line.h"
 #include "shell/main_form.h"
 #include "tests/shell/command_test_host.h"

@@ -1,6 +1,4 @@
 // The main window: its timers, status bar, close query, tray and exception handling.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -9,10 +7,12 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 
-#include "document/document_state.h"
+#include <gtest/gtest.h>
+
 #include "foundation/errors.h"
-#include "foundation/text_utils.h"
 #include "foundation/messages.h"
+#include "foundation/text_utils.h"
+#include "document/document_state.h"
 #include "tests/shell/main_form_rig.h"
 
 namespace {

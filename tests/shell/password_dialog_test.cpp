@@ -1,13 +1,14 @@
 #include "shell/password_dialog.h"
 
-#include <gtest/gtest.h>
-
-#include <QLineEdit>
 #include <string>
 
-#include "formats/encryption.h"
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "formats/encryption.h"
 #include "tests/shell/scripted_boxes.h"
 #include "tests/support/qt_app.h"
 

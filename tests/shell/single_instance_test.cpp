@@ -1,10 +1,10 @@
 #include "shell/single_instance.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "shell/startup_documents.h"
 
-#include <gtest/gtest.h>
-
 #include <list>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "tests/shell/scripted_boxes.h"
 

@@ -1,7 +1,5 @@
 #include "shell/startup.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,18 +7,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/services.h"
-#include "tests/support/test_env.h"
 #include "shell/command_line.h"
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
 #include "tests/shell/scripted_boxes.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -18,8 +18,13 @@ namespace samples {
 
 // The codings table the program ships, found from this header's place in the source tree.
 inline std::string ShippedCodingsPath() {
+#ifdef QM_SOURCE_DIR_DEFAULT
+  // A compiler cache may pass sources by relative paths, which __FILE__ then holds.
+  return std::string(QM_SOURCE_DIR_DEFAULT) + "/resources/data/Codings.qcc";
+#else
   const std::string here = __FILE__;
   return here.substr(0, here.rfind('/')) + "/../../resources/data/Codings.qcc";
+#endif
 }
 
 inline std::string ReadWhole(const std::string& path) {

@@ -1,10 +1,10 @@
 // The test programs' main: isolates every run from the user's settings, fonts and display.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace qmtest {
 void SetTempDirForRun(const std::string& dir);

@@ -10,13 +10,12 @@
 //   menu      indented menu outline -> menu byte stream (see menu_format below)
 //   tips      one tip a line -> Windows-1252 tips joined and each ended by CR LF
 //   hotkeys   "command<TAB>key[<TAB>key...]" lines -> N hot-key words, then N command ids (u32 each)
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iconv.h>
 #include <iostream>
 #include <map>
 #include <sstream>
