@@ -96,7 +96,7 @@ void InsertDateTime(TCommandManager& cm, TDocument& doc, int32_t format) {
   TStateGuard guard(doc);
   guard.Include(dsLangSystemDefault);
   doc.ExecuteOperation(okTypeText, TTypeTextParams{text, uint8_t(WiseCutPaste(cm) ? efSmartSpacing : 0)});
-  cm.Host().FireEvent(2460);
+  cm.Host().FireEvent(evDateTime);
 }
 
 void RunParagraph(TCommandManager& cm, int32_t id) {
