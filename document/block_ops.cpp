@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr int32_t evCopy = 2320;
-constexpr int32_t evFormatByTemplate = 10080;
 constexpr int32_t MsgClipboardCopyError = 460;
 constexpr int32_t MsgNeedsSeveralParagraphs = 2680;
 constexpr int32_t MsgJoinParagraphs = 4260;

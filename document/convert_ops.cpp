@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "foundation/char_tables.h"
+#include "foundation/events.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
@@ -39,7 +40,6 @@ constexpr int32_t MsgTwoLayoutsNeeded = 2720;
 constexpr int32_t MsgConversionCaptions = 4280;  // + mode
 constexpr int32_t MsgCalculateCaption = 4300;
 constexpr int32_t MsgNoExpressionFound = 7260;
-constexpr int32_t evCalculate = 2660;
 
 void Show(int32_t message, std::initializer_list<TFormatArg> args, TConvertEnvironment::TMessageKind kind) {
   if (const auto& show = ConvertEnvironment().ShowMessage) show(FormatMsgLines(message, args), kind);

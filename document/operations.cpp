@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "document/block_ops.h"
 #include "document/convert_ops.h"
@@ -13,8 +14,6 @@
 #include "document/undo.h"
 
 namespace {
-
-constexpr int32_t evDelete = 2300;
 
 // The undo-name code of each kind; okResetFormat, okFormatStyleList and okConvertText depend on
 // their parameters.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
@@ -16,7 +17,6 @@ constexpr int32_t MsgNoFindText = 2600;
 constexpr int32_t MsgNotFound = 2620;
 constexpr int32_t MsgReplaced = 2640;
 constexpr int32_t UndoReplaceText = 360;
-constexpr int32_t evTextFound = 2500;
 
 // Moves the caret (and the view) to Pos, leaving the selection as it is.
 void PlaceCaret(TDocument& doc, TParPoint pos, bool centre) {

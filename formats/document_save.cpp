@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/file_system.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/messages.h"
@@ -482,7 +483,7 @@ bool SaveSafeCopy(TDocument& doc) {
   doc.SetState(dsAutosaveEncrypted, format == dfEncrypted);
   if (TOperationManager* history = doc.OperationManager()) history->MarkAutosaved();
   doc.SetState(dsChangedSinceAutosave, false);
-  if (S().FireEvent) S().FireEvent(evAutoSaveEvent);
+  if (S().FireEvent) S().FireEvent(evAutoSave);
   return true;
 }
 
@@ -534,7 +535,7 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
     // Text taken out of an encrypted document is at least kept from other users.
     if (WriteCopy(doc, range, format, chosen, chosen, inTheClear ? 0600 : 0666)) {
       if (S().AddSaveFolder) S().AddSaveFolder(FolderOf(chosen));
-      if (S().FireEvent) S().FireEvent(evSaveDocEvent);
+      if (S().FireEvent) S().FireEvent(evSaveDoc);
     }
     return;
   }

@@ -48,9 +48,6 @@ struct TDocSaveServices {
 };
 TDocSaveServices& DocSaveServices();
 
-inline constexpr int32_t evSaveDocEvent = 2060;
-inline constexpr int32_t evAutoSaveEvent = 2065;
-
 TSaveResult SaveDocument(TDocument& doc);
 // FileName: the name to save under without asking (empty: the document's own).
 TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileName, bool askName, const std::string& folder);

@@ -32,75 +32,91 @@ int32_t VisibleToolbars(ICommandContext& ctx) {
 }
 
 bool FileEnabled(ICommandContext& ctx, int32_t id) {
-  if (OneOf(id, {100, 105, 120, 125, 340, 343, 351, 352, 360, 640, 641, 643, 650, 660}) || In(id, 345, 348) ||
-      In(id, 1000, 1099))
+  using namespace cmd;
+  if (OneOf(id, {NEWDOC, NewFromTemplate, OPENDOC, TemplateManager, RecentRemoveObsolete, RecentRemoveAll,
+                 OpenFoldersRemoveObsolete, OpenFoldersRemoveAll, EXIT, SETTINGS, SoundSettings, FormatsAndTemplates,
+                 FileAssociations, PersonalSettings}) ||
+      In(id, InsertedFilesRemoveObsolete, SaveFoldersRemoveAll) ||
+      In(id, cmdNewDocFormatBase, cmdNewDocFormatBase + 99))
     return true;
-  if (id == 750) return ctx.HasDocument() && ctx.InPreview();
+  if (id == GlassOrHand) return ctx.HasDocument() && ctx.InPreview();
   return ctx.HasDocument();
 }
 
 bool EditEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
   switch (id) {
-    case 3340:
-    case 3420: return d && ctx.HasSelection();
-    case 3360:
-    case 3380:
-    case 3400: return PasteEnabled(ctx);
-    case 3440:
-    case 3445: return d && ctx.HasSelection() && !ctx.IsPiggyBankDocument();
-    case 3460: return ctx.PiggyBankExists() && !ctx.PiggyBankEmpty();
+    case cmd::COPY:
+    case cmd::CUT: return d && ctx.HasSelection();
+    case cmd::PASTE:
+    case cmd::PASTEASPLAINTEXT:
+    case cmd::PasteSpecial: return PasteEnabled(ctx);
+    case cmd::APPENDTOCLIPPYBANK:
+    case cmd::CUTTOCLIPPYBANK: return d && ctx.HasSelection() && !ctx.IsPiggyBankDocument();
+    case cmd::CLEARCLIPPYBANK: return ctx.PiggyBankExists() && !ctx.PiggyBankEmpty();
     // Pasting from the Zevara Vido goes into D, so it needs one.
-    case 3480: return d && ctx.PiggyBankExists() && !ctx.PiggyBankEmpty() && !ctx.IsPiggyBankDocument();
-    case 3511: return IsPlainCommandEnabled(ctx, 9040) && IsPlainCommandEnabled(ctx, 12040);
+    case cmd::PASTECLIPPYBANK: return d && ctx.PiggyBankExists() && !ctx.PiggyBankEmpty() && !ctx.IsPiggyBankDocument();
+    case cmd::PasteAllFormatting:
+      return IsPlainCommandEnabled(ctx, cmd::PASTEPARFORMAT) && IsPlainCommandEnabled(ctx, cmd::PASTEFONTFORMAT);
     // The clipart gallery inserts into D: without one the item would do nothing.
-    case 3605: return d && ctx.ClipartFolderExists();
-    case 3840:
-    case 3880: return d && ctx.CanUndo();
-    case 3860:
-    case 3900: return d && ctx.CanRedo();
+    case cmd::InsertClipart: return d && ctx.ClipartFolderExists();
+    case cmd::UNDO:
+    case cmd::UNDOALL: return d && ctx.CanUndo();
+    case cmd::REDO:
+    case cmd::REDOALL: return d && ctx.CanRedo();
   }
   return d;
 }
 
 bool ViewEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
-  if (In(id, 6040, 6043) || OneOf(id, {6220, 6240, 6250, 6260, 6261, 6263, 6270, 6280})) return !ctx.HideAll();
-  if (OneOf(id, {6060, 6080, 6081, 6100, 6140})) return d && !ctx.HideAll();
-  if (OneOf(id, {6086, 6088, 6090})) return VertScrollUsable(ctx) && ctx.VertScroll().Position > 0;
-  if (OneOf(id, {6087, 6089, 6091})) {
+  using namespace cmd;
+  if (In(id, ToolbarFirst, ToolbarLast) ||
+      OneOf(id, {CustomiseToolbars, FlatButtons, LargeButtons, MainCommandSet, AlternativeCommandSet,
+                 SWITCHTOOLBARCOMMANDSET, DropDownMenus, ComboBoxHints}))
+    return !ctx.HideAll();
+  if (OneOf(id, {RULER, HorScrollBar, VerScrollBar, DocumentBar, StatusBarToggle})) return d && !ctx.HideAll();
+  if (OneOf(id, {ScrollTop, ScrollLargeUp, ScrollSmallUp}))
+    return VertScrollUsable(ctx) && ctx.VertScroll().Position > 0;
+  if (OneOf(id, {ScrollBottom, ScrollLargeDown, ScrollSmallDown})) {
     if (!VertScrollUsable(ctx)) return false;
     const TVertScrollInfo s = ctx.VertScroll();
     return s.Position < s.Maximum - s.PageSize;
   }
-  if (id == 6265) return !ctx.HideAll() && VisibleToolbars(ctx) >= 1;
-  if (id == 6266) return !ctx.HideAll() && VisibleToolbars(ctx) <= 3;
-  if (OneOf(id, {6400, 7000, 7020, 7040})) return true;
+  if (id == HideToolbars) return !ctx.HideAll() && VisibleToolbars(ctx) >= 1;
+  if (id == ShowToolbars) return !ctx.HideAll() && VisibleToolbars(ctx) <= 3;
+  if (OneOf(id, {VIEWCLIPPYBANK, HIDEALL, FullScreen, FormatPalette})) return true;
   return d;
 }
 
 bool ParagraphEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
-  if (id == 9040) return d && ctx.ParFormatClipboardFull();
-  if (OneOf(id, {9100, 9120, 9140, 9160, 9240, 9243, 9246, 9260, 9300, 9310})) return d && !BrushIsTool(ctx);
+  using namespace cmd;
+  if (id == PASTEPARFORMAT) return d && ctx.ParFormatClipboardFull();
+  if (OneOf(id, {INCREASELEFTINDENT, DECREASELEFTINDENT, INCREASEOUTDENT, DECREASEOUTDENT, SPACEBEFORE, SPACEAFTER,
+                 SPACEBEFOREAFTER, DEFORMATPAR, StyleList, UpdateStyle}))
+    return d && !BrushIsTool(ctx);
   return d;
 }
 
 bool FontOrPictureEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
-  if (id == 12040) return d && ctx.BrushCharFormatPresent();
-  if (OneOf(id, {12220, 12240, 12260, 12280, 12300, 12320, 12340, 12360, 12380, 12400}))
+  using namespace cmd;
+  if (id == PASTEFONTFORMAT) return d && ctx.BrushCharFormatPresent();
+  if (OneOf(id, {SHRINKFONTSIZE, GROWFONTSIZE, ShrinkFontProportional, GrowFontProportional, ScaleFont,
+                 DEFORMATFONT, COMPRESSTEXT, EXPANDTEXT, OFFSETUP, OFFSETDOWN}))
     return d && !BrushIsTool(ctx);
   return d;
 }
 
 bool WindowEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
-  if (id == 90060) return d && ctx.SomeWindowNotMinimized();
-  if (id == 90080) return d && ctx.SomeWindowMinimizedByAll();
-  if (In(id, 90105, 90113)) return id - 90105 < ctx.DocumentCount();
-  if (id == 90120 || id == 90140) return true;
-  if (In(id, 90160, 90162)) return d && ctx.WindowState() != id - 90160;
+  using namespace cmd;
+  if (id == MINIMIZEALL) return d && ctx.SomeWindowNotMinimized();
+  if (id == UNDOMINIMIZEALL) return d && ctx.SomeWindowMinimizedByAll();
+  if (In(id, ShowDocumentFirst, ShowDocumentLast)) return id - ShowDocumentFirst < ctx.DocumentCount();
+  if (id == ToTray || id == FromTray) return true;
+  if (In(id, WindowStateFirst, WindowStateLast)) return d && ctx.WindowState() != id - WindowStateFirst;
   return d;
 }
 
@@ -132,14 +148,14 @@ TCommandCheckState SlotState(int32_t value, Pred pred) {
   return value == ValueNotSet ? ccsMixed : State(pred(value));
 }
 
-// The zoom kind each of 6170-6175 selects.
+// The zoom kind each of the zoom presets selects, from ZOOMPAGEWIDTH on.
 constexpr uint8_t ZoomPresetKinds[6] = {zkPageWidth, zkTextWidth, zkWholePage, zkOnePage, zkTwoPages, zkPercent};
 
 bool ToolbarFlag(ICommandContext& ctx, int32_t id) {
   switch (id) {
-    case 6240: return ctx.FlatButtons();
-    case 6250: return ctx.LargeButtons();
-    case 6270: return ctx.DropDownMenus();
+    case cmd::FlatButtons: return ctx.FlatButtons();
+    case cmd::LargeButtons: return ctx.LargeButtons();
+    case cmd::DropDownMenus: return ctx.DropDownMenus();
     default: return ctx.ComboBoxHints();
   }
 }
@@ -147,79 +163,90 @@ bool ToolbarFlag(ICommandContext& ctx, int32_t id) {
 }  // namespace
 
 bool IsPlainCommandEnabled(ICommandContext& ctx, int32_t id) {
-  if (In(id, 100, 2999)) return FileEnabled(ctx, id);
-  if (In(id, 3000, 5999)) return EditEnabled(ctx, id);
-  if (In(id, 6000, 8999)) return ViewEnabled(ctx, id);
-  if (In(id, 9000, 11999)) return ParagraphEnabled(ctx, id);
-  if (In(id, 12000, 17999)) return FontOrPictureEnabled(ctx, id);
-  if (In(id, 90000, 92999)) return WindowEnabled(ctx, id);
+  using namespace cmd;
+  if (In(id, cmdFileBase, cmdEditBase - 1)) return FileEnabled(ctx, id);
+  if (In(id, cmdEditBase, cmdViewBase - 1)) return EditEnabled(ctx, id);
+  if (In(id, cmdViewBase, cmdParagraphBase - 1)) return ViewEnabled(ctx, id);
+  if (In(id, cmdParagraphBase, cmdFontBase - 1)) return ParagraphEnabled(ctx, id);
+  // The picture group shares the font group's rule.
+  if (In(id, cmdFontBase, cmdPictureBase + 2999)) return FontOrPictureEnabled(ctx, id);
+  if (In(id, cmdWindowBase, cmdWindowBase + 2999)) return WindowEnabled(ctx, id);
   return true;  // help, submenu heads, named separators and ids in no group
 }
 
 bool IsArgCommandEnabled(ICommandContext& ctx, int32_t id) {
-  if (In(id, 200000, 202999) || In(id, 218000, 223999)) return true;
-  if (id == 203500) return PasteEnabled(ctx);
-  if (id == 209050) return ctx.HasDocument() && !BrushIsTool(ctx);
-  if (In(id, 203000, 217999)) return ctx.HasDocument();
+  using namespace cmd;
+  // Argument commands keep their plain command's group: cmdArgBase + the group's base.
+  if (In(id, cmdArgBase, cmdArgBase + cmdEditBase - 1) || In(id, cmdArgBase + 18000, cmdArgBase + 23999)) return true;
+  if (id == PasteData) return PasteEnabled(ctx);
+  if (id == StyleByName) return ctx.HasDocument() && !BrushIsTool(ctx);
+  if (In(id, cmdArgBase + cmdEditBase, cmdArgBase + 17999)) return ctx.HasDocument();
   return true;
 }
 
 bool IsEnabled(ICommandContext& ctx, int32_t id) {
-  return id > 199999 ? IsArgCommandEnabled(ctx, id) : IsPlainCommandEnabled(ctx, id);
+  return id >= cmd::cmdArgBase ? IsArgCommandEnabled(ctx, id) : IsPlainCommandEnabled(ctx, id);
 }
 
 TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
+  using namespace cmd;
   const TOptions& o = ctx.Options();
-  if (id == 6000) return State(ctx.HasDocument() ? ctx.ShowsSpecialSymbols() : o.NewDoc.SpecSymbols);
+  if (id == SPECIALSYMBOLS) return State(ctx.HasDocument() ? ctx.ShowsSpecialSymbols() : o.NewDoc.SpecSymbols);
   // Commands that need D show unchecked without one, whatever the option they show says.
-  if (!ctx.HasDocument() && (id == 290 || In(id, 700, 706) || OneOf(id, {6020, 6060, 6080, 6081, 6100, 6130, 6140}) ||
-                             In(id, 6120, 6125) || In(id, 6170, 6175) || In(id, 9000, 17999)))
+  if (!ctx.HasDocument() &&
+      (id == PREVIEW || In(id, MouseToolNone, FormatPicker) ||
+       OneOf(id,
+             {PAGEMARGINBORDERS, RULER, HorScrollBar, VerScrollBar, DocumentBar, FlatDocumentBar, StatusBarToggle}) ||
+       In(id, DocBarAlignFirst, DocBarAlignLast) || In(id, ZOOMPAGEWIDTH, ZOOM100) ||
+       In(id, cmdParagraphBase, cmdPictureBase + 2999)))
     return ccsUnchecked;
-  if (id == 290) return State(ctx.InPreview());
-  if (In(id, 700, 706)) return State(ctx.MouseTool() == id - 700);
+  if (id == PREVIEW) return State(ctx.InPreview());
+  if (In(id, MouseToolNone, FormatPicker)) return State(ctx.MouseTool() == id - MouseToolNone);
   switch (id) {
-    case 6020: return State(o.View.MarginBorders);
-    case 6060: return State(o.View.Ruler);
-    case 6100: return State(o.View.DocBtnBar);
-    case 6130: return State(o.View.FlatDocBtnBar);
-    case 6140: return State(o.View.StatusBar);
-    case 6080: return State((o.View.ScrollBars & 1) != 0);
-    case 6081: return State((o.View.ScrollBars & 2) != 0);
-    case 6240:
-    case 6250:
-    case 6270:
-    case 6280: return State(ToolbarFlag(ctx, id));
-    case 6260: return State(!ctx.AlternativeCommandSet());
-    case 6261: return State(ctx.AlternativeCommandSet());
-    case 6400: return State(ctx.PiggyBankExists() && ctx.PiggyBankVisible());
-    case 7000: return State(ctx.HideAll());
-    case 7020: return State(ctx.FullScreen());
+    case PAGEMARGINBORDERS: return State(o.View.MarginBorders);
+    case RULER: return State(o.View.Ruler);
+    case DocumentBar: return State(o.View.DocBtnBar);
+    case FlatDocumentBar: return State(o.View.FlatDocBtnBar);
+    case StatusBarToggle: return State(o.View.StatusBar);
+    case HorScrollBar: return State((o.View.ScrollBars & 1) != 0);
+    case VerScrollBar: return State((o.View.ScrollBars & 2) != 0);
+    case FlatButtons:
+    case LargeButtons:
+    case DropDownMenus:
+    case ComboBoxHints: return State(ToolbarFlag(ctx, id));
+    case MainCommandSet: return State(!ctx.AlternativeCommandSet());
+    case AlternativeCommandSet: return State(ctx.AlternativeCommandSet());
+    case VIEWCLIPPYBANK: return State(ctx.PiggyBankExists() && ctx.PiggyBankVisible());
+    case HIDEALL: return State(ctx.HideAll());
+    case FullScreen: return State(ctx.FullScreen());
   }
-  if (In(id, 6040, 6043)) return State(ctx.ToolbarVisible(id - 6040));
-  if (In(id, 6120, 6125)) return State(o.View.DocBtnBarAlign == id - 6120);
-  if (In(id, 6170, 6175)) {
-    const uint8_t kind = ZoomPresetKinds[id - 6170];
+  if (In(id, ToolbarFirst, ToolbarLast)) return State(ctx.ToolbarVisible(id - ToolbarFirst));
+  if (In(id, DocBarAlignFirst, DocBarAlignLast)) return State(o.View.DocBtnBarAlign == id - DocBarAlignFirst);
+  if (In(id, ZOOMPAGEWIDTH, ZOOM100)) {
+    const uint8_t kind = ZoomPresetKinds[id - ZOOMPAGEWIDTH];
     return State(ctx.ZoomKind() == kind && (kind != zkPercent || ctx.ZoomPercent() == 100));
   }
 
-  const bool formatCommand = In(id, 9080, 9083) || OneOf(id, {9180, 9200, 9220, 9320, 12120, 12140, 12160, 12170,
-                                                              12180, 12200});
+  const bool formatCommand =
+      In(id, LEFTALIGN, JUSTIFIEDALIGN) || OneOf(id, {LINESPACING1, LINESPACING15, LINESPACING2, BULLET, BOLD, ITALIC,
+                                                       UNDERLINE, STRIKETHROUGH, SUPERSCRIPT, SUBSCRIPT});
   if (!formatCommand) return ccsUnchecked;
   const TExaminedFormats f = ExaminedFormats(ctx);
-  if (In(id, 9080, 9083)) return SlotState(f.Par[paAlignment], [id](int32_t v) { return v == id - 9080; });
-  if (id == 9180 || id == 9200 || id == 9220) {
+  if (In(id, LEFTALIGN, JUSTIFIEDALIGN))
+    return SlotState(f.Par[paAlignment], [id](int32_t v) { return v == id - LEFTALIGN; });
+  if (id == LINESPACING1 || id == LINESPACING15 || id == LINESPACING2) {
     const int32_t multiple = f.Par[paLineSpacingMultiple], spacing = f.Par[paLineSpacing];
     if (multiple == ValueNotSet || spacing == ValueNotSet) return ccsMixed;
-    const int32_t wanted = id == 9180 ? 240 : id == 9200 ? 360 : 480;
+    const int32_t wanted = id == LINESPACING1 ? 240 : id == LINESPACING15 ? 360 : 480;
     return State(multiple == 1 && spacing == wanted);
   }
-  if (id == 9320) return SlotState(f.Par[paBullet], [](int32_t v) { return v != 0; });
+  if (id == BULLET) return SlotState(f.Par[paBullet], [](int32_t v) { return v != 0; });
   switch (id) {
-    case 12120: return SlotState(f.Char[caBold], [](int32_t v) { return v != 0; });
-    case 12140: return SlotState(f.Char[caItalic], [](int32_t v) { return v != 0; });
-    case 12160: return SlotState(f.Char[caUnderline], [](int32_t v) { return v != 0; });
-    case 12170: return SlotState(f.Char[caStrike], [](int32_t v) { return v != 0; });
-    case 12180: return SlotState(f.Char[caScript], [](int32_t v) { return v == 1; });
+    case BOLD: return SlotState(f.Char[caBold], [](int32_t v) { return v != 0; });
+    case ITALIC: return SlotState(f.Char[caItalic], [](int32_t v) { return v != 0; });
+    case UNDERLINE: return SlotState(f.Char[caUnderline], [](int32_t v) { return v != 0; });
+    case STRIKETHROUGH: return SlotState(f.Char[caStrike], [](int32_t v) { return v != 0; });
+    case SUPERSCRIPT: return SlotState(f.Char[caScript], [](int32_t v) { return v == 1; });
     default: return SlotState(f.Char[caScript], [](int32_t v) { return v == 2; });
   }
 }
@@ -250,10 +277,10 @@ void ClipboardChanged(TCommandManager& cm) {
 bool HandleClipboardMessage(TCommandManager& cm, TClipboardRequest request) {
   int32_t id = 0;
   switch (request) {
-    case crCut: id = 3420; break;
-    case crCopy: id = 3340; break;
-    case crPaste: id = 3360; break;
-    case crClear: id = 3200; break;
+    case crCut: id = cmd::CUT; break;
+    case crCopy: id = cmd::COPY; break;
+    case crPaste: id = cmd::PASTE; break;
+    case crClear: id = cmd::DELETE; break;
     case crOther: return false;
   }
   cm.Execute(id);
@@ -333,10 +360,10 @@ bool TProgramCommandContext::DocumentInWindowList() {
 bool TProgramCommandContext::ToolbarVisible(int32_t index) {
   return Hooks.ToolbarVisible && Hooks.ToolbarVisible(index);
 }
-bool TProgramCommandContext::FlatButtons() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(6240); }
-bool TProgramCommandContext::LargeButtons() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(6250); }
-bool TProgramCommandContext::DropDownMenus() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(6270); }
-bool TProgramCommandContext::ComboBoxHints() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(6280); }
+bool TProgramCommandContext::FlatButtons() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(cmd::FlatButtons); }
+bool TProgramCommandContext::LargeButtons() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(cmd::LargeButtons); }
+bool TProgramCommandContext::DropDownMenus() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(cmd::DropDownMenus); }
+bool TProgramCommandContext::ComboBoxHints() { return Hooks.ToolbarFlag && Hooks.ToolbarFlag(cmd::ComboBoxHints); }
 bool TProgramCommandContext::AlternativeCommandSet() {
   return Hooks.AlternativeCommandSet && Hooks.AlternativeCommandSet();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/events.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -18,7 +19,6 @@
 namespace command_handlers {
 namespace {
 
-constexpr int32_t evBullet = 4100, evBold = 4200, evItalic = 4220, evUnderline = 4240;
 constexpr int32_t MsgNeedsPicture = 2700, MsgFormatPictureName = 4360;
 
 bool BrushEdits(TCommandManager& cm, int32_t id) { return cm.MouseTool == mtFormatByTemplate && IsBrushCommand(id); }
@@ -96,7 +96,7 @@ void InsertDateTime(TCommandManager& cm, TDocument& doc, int32_t format) {
   TStateGuard guard(doc);
   guard.Include(dsLangSystemDefault);
   doc.ExecuteOperation(okTypeText, TTypeTextParams{text, uint8_t(WiseCutPaste(cm) ? efSmartSpacing : 0)});
-  cm.Host().FireEvent(2460);
+  cm.Host().FireEvent(evDateTime);
 }
 
 void RunParagraph(TCommandManager& cm, int32_t id) {

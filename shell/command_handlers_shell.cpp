@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/events.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -19,8 +20,6 @@
 namespace command_handlers {
 namespace {
 
-constexpr int32_t evNewDoc = 2000, evOpenDoc = 2020, evCloseDoc = 2040, evSaveDoc = 2060, evPrint = 2080,
-                  evPreview = 2100, evEmail = 2120, evStatistics = 2160, evPaste = 2340, evHideAll = 3020;
 constexpr int32_t MsgTooManyDocuments = 355;
 constexpr int32_t MinZoom = 10, MaxZoom = 500;
 
@@ -249,7 +248,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
     case cmd::SaveAsZip:
     case cmd::SaveAllAsZip: RunDialog(cm, id, dlg::TSaveAllAsZip{}, d); return;
     case cmd::EMAILALLDOCS:
-      host.FireEvent(evEmail);
+      host.FireEvent(evEmailDoc);
       RunDialog(cm, id, dlg::TSendAllByMail{}, d);
       return;
     case cmd::EmailAllZipped: RunDialog(cm, id, dlg::TSendZipped{}, d); return;
@@ -279,7 +278,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
       break;
     }
     case cmd::PRINTDOC:
-      host.FireEvent(evPrint);
+      host.FireEvent(evPrintDoc);
       ::PrintDocument(doc, MessageBoxService());
       break;
     case cmd::PREVIEW: {
@@ -293,11 +292,11 @@ void RunFile(TCommandManager& cm, int32_t id) {
       }
       if (doc.DocView) doc.DocView->SetPreviewMode(entering, preview);
       else doc.SetPreviewMode(entering, preview);
-      host.FireEvent(evPreview);
+      host.FireEvent(evPrintPreview);
       break;
     }
     case cmd::EMAILDOC:
-      host.FireEvent(evEmail);
+      host.FireEvent(evEmailDoc);
       RunDialog(cm, id, dlg::TSendByMail{}, &doc);
       break;
     case cmd::EmailZipped: RunDialog(cm, id, dlg::TSendZipped{}, &doc); break;

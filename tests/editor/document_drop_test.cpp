@@ -1,5 +1,7 @@
 // Dropping data from other programs onto a document window: the drop caret follows the pointer,
 // text, pictures and files go in at the drop point, and data nothing can be made of is refused.
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include <QDragEnterEvent>
@@ -141,6 +143,44 @@ TEST_F(DocumentDropTest, DroppedFilesGoInAsTheirContentNeverAsTheirNames) {
     if (ParText(Form->Document(), p).find(char(scPicture)) != std::string::npos) hasPicture = true;
   EXPECT_TRUE(hasPicture) << text;
   EXPECT_NE(text, "first words here|second");
+}
+
+TEST_F(DocumentDropTest, ADroppedShortcutGoesInAsWhatItPointsAtAndAProgramNeverDoes) {
+  const std::string dir = qmtest::MakeTempSubdir("dropped-shortcuts") + "/";
+  std::ofstream(dir + "notes.rtf", std::ios::binary) << "{\\rtf1\\ansi target words\\par}";
+  struct Case {
+    const char* Name;
+    std::string Body;
+    const char* Inserted;  // null: nothing goes in and the drop is refused
+  };
+  const Case cases[] = {
+      {"page.url", "[InternetShortcut]\r\nURL=https://example.org/a?b=1\r\nIconIndex=0\r\n",
+       "https://example.org/a?b=1"},
+      {"web.desktop", "[Desktop Entry]\nType=Link\nName=Example\nURL=http://example.org/\n", "http://example.org/"},
+      {"local.desktop", "[Desktop Entry]\nType=Link\nURL=file://" + dir + "notes.rtf\n", "target words"},
+      {"app.desktop", "[Desktop Entry]\nType=Application\nExec=touch " + dir + "ran\n", nullptr},
+      {"empty.url", "[InternetShortcut]\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string before = Text(Form->Document());
+    std::ofstream(dir + c.Name, std::ios::binary) << c.Body;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + c.Name))});
+    const bool dropped = DragAndDrop(data, PointAt(1, 0));
+    const std::string text = Text(Form->Document());
+    EXPECT_EQ(text.find("Desktop Entry"), std::string::npos) << text;
+    EXPECT_EQ(text.find("URL="), std::string::npos) << text;
+    if (c.Inserted) {
+      EXPECT_TRUE(dropped);
+      EXPECT_EQ(before.find(c.Inserted), std::string::npos);
+      EXPECT_NE(text.find(c.Inserted), std::string::npos) << text;
+    } else {
+      EXPECT_FALSE(dropped);
+      EXPECT_EQ(text, before);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "ran"));
 }
 
 TEST_F(DocumentDropTest, TheDroppedDataIsLetGoEvenWhenThePasteFails) {

@@ -24,6 +24,7 @@
 #include "platform/charsets.h"
 #include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
@@ -408,7 +409,7 @@ TEST_F(DocumentSaveTest, SafeCopiesArePrivateHeldAndEncryptedWhenTheDocumentIs) 
     Retype(*doc, "Secret edit");
     doc->SetState(dsChangedSinceAutosave, true);
     int fired = 0;
-    Save.FireEvent = [&](int32_t e) { fired += e == evAutoSaveEvent; };
+    Save.FireEvent = [&](int32_t e) { fired += e == evAutoSave; };
     ASSERT_TRUE(SaveSafeCopy(*doc));
     const std::string copy = doc->SafeCopyFileName;
     EXPECT_EQ(copy.rfind(GetTempDir(), 0), 0u) << copy;
