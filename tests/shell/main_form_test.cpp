@@ -371,13 +371,13 @@ TEST(MainFormException, OutsideASensitiveOperationOnlyReports) {
   ASSERT_NE(doc, nullptr);
   rig.Type(*doc, "x");
   form.AppException(std::make_exception_ptr(std::runtime_error("boom")));
-  ASSERT_EQ(rig.Boxes.Texts.size(), 1u);
-  EXPECT_EQ(rig.Boxes.Texts[0], FormatMsgLines(430, {"boom"}));
+  ASSERT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>{430});
+  EXPECT_EQ(rig.Dialogs.Boxes[0].Args, std::vector<std::string>{"boom"});
   EXPECT_EQ(form.Forms().size(), 1u);
   EXPECT_TRUE(rig.Dispatcher.SavedAs.empty());
   // The silent abort says nothing.
   form.AppException(std::make_exception_ptr(EAbort()));
-  EXPECT_EQ(rig.Boxes.Texts.size(), 1u);
+  EXPECT_EQ(rig.Dialogs.Boxes.size(), 1u);
 }
 
 TEST(MainFormException, InsideASensitiveOperationSavesElsewhereClosesTheDocumentAndGoesOn) {
@@ -401,14 +401,14 @@ TEST(MainFormException, InsideASensitiveOperationSavesElsewhereClosesTheDocument
       form.TimerFired(tmrTicker);  // timers stand still meanwhile
     };
     form.SaveStatusBar();
-    rig.Boxes.Answers = {TMsgAnswer::Ok, save ? TMsgAnswer::Yes : TMsgAnswer::No};
+    rig.Dialogs.Answers = {TMsgAnswer::Ok, save ? TMsgAnswer::Yes : TMsgAnswer::No};
     const std::string docName = doc->FileName;
     form.AppException(std::make_exception_ptr(std::runtime_error("bad")));
     rig.ProcessEvents();
 
-    ASSERT_EQ(rig.Boxes.Texts.size(), 2u);
-    EXPECT_EQ(rig.Boxes.Texts[0], FormatMsgLines(3780, {"bad", docName}));
-    EXPECT_EQ(rig.Boxes.Texts[1], LoadMsg(3800));
+    ASSERT_EQ(rig.Dialogs.Numbers(), (std::vector<int32_t>{3780, 3800}));
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Args, (std::vector<std::string>{"bad", docName}));
+    EXPECT_TRUE(rig.Dialogs.Boxes[1].Args.empty());
     if (save) {
       ASSERT_EQ(rig.Dispatcher.SavedAs.size(), 1u);
       const std::filesystem::path target = rig.Dispatcher.SavedAs[0];
@@ -429,7 +429,8 @@ TEST(MainFormException, InsideASensitiveOperationSavesElsewhereClosesTheDocument
     EXPECT_EQ(ticks, 1);
     // A later fault outside a sensitive operation is only reported.
     form.AppException(std::make_exception_ptr(std::runtime_error("again")));
-    EXPECT_EQ(rig.Boxes.Texts.back(), FormatMsgLines(430, {"again"}));
+    EXPECT_EQ(rig.Dialogs.Numbers().back(), 430);
+    EXPECT_EQ(rig.Dialogs.Boxes.back().Args, std::vector<std::string>{"again"});
   }
 }
 
