@@ -322,14 +322,14 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
       ASSERT_NE(doc, nullptr);
       if (i < c.ModifiedDocs) rig.Type(*doc, "x");
     }
-    rig.Boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
+    rig.Dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
     rig.Options().General.MoveToSysTray = c.MoveToSysTray;
     rig.Tray->Available = c.TrayAvailable;
     StartMode = c.Mode;
     form.Hooks.ClipboardQueryExit = [&] { return c.ClipboardAllows; };
     form.show();
     EXPECT_EQ(form.FormCloseQuery(), c.Closes);
-    EXPECT_EQ(rig.Boxes.Texts.size(), c.Questions);
+    EXPECT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>(c.Questions, 980));
     EXPECT_EQ(form.HasState(mfsInTray), c.InTray);
     EXPECT_EQ(rig.Events, c.InTray ? std::vector<int32_t>{main_form_events::Exit} : std::vector<int32_t>{});
     EXPECT_FALSE(form.HasState(mfsClosing));
@@ -357,10 +357,10 @@ TEST(MainFormCloseQuery, RunsTheUpdateCheckWhenDueAndClosingTheWindowAsks) {
   ASSERT_NE(doc, nullptr);
   rig.Type(*doc, "x");
   form.show();
-  rig.Boxes.Answers = {TMsgAnswer::Cancel};
+  rig.Dialogs.Answers = {TMsgAnswer::Cancel};
   EXPECT_FALSE(form.close());
   EXPECT_TRUE(form.isVisible());
-  rig.Boxes.Answers = {TMsgAnswer::No};
+  rig.Dialogs.Answers = {TMsgAnswer::No};
   EXPECT_TRUE(form.close());
 }
 
@@ -511,7 +511,7 @@ TEST(MainFormCloseQuery, EndingTheSessionClosesEveryDocumentOnlyWhenTheyAgree) {
     rig.Type(*doc, "x");
     // The tray is no way out at the end of a session.
     rig.Options().General.MoveToSysTray = true;
-    rig.Boxes.Answers = {agree ? TMsgAnswer::No : TMsgAnswer::Cancel};
+    rig.Dialogs.Answers = {agree ? TMsgAnswer::No : TMsgAnswer::Cancel};
     EXPECT_EQ(form.QueryEndSession(), agree);
     rig.ProcessEvents();
     EXPECT_FALSE(form.HasState(mfsInTray));
