@@ -199,8 +199,7 @@ const std::vector<TPastableClipboardFormatInfo>& PastableClipboardFormats() {
   return formats;
 }
 
-TClipboardManager::TClipboardManager(IClipboardBackend& backend, IMessageBoxService& boxes)
-    : Backend_(backend), Boxes_(boxes) {}
+TClipboardManager::TClipboardManager(IClipboardBackend& backend) : Backend_(backend) {}
 
 TClipboardManager::~TClipboardManager() = default;
 

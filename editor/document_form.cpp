@@ -259,7 +259,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   PageUp_ = new QToolButton(PagePanel_);
   PageDown_ = new QToolButton(PagePanel_);
   Corner_ = new QSizeGrip(Client_);
-  Ruler_ = new TStraightEdge(*this, Host_, Boxes_, Client_);
+  Ruler_ = new TStraightEdge(*this, Host_, Client_);
 
   // The bars never keep the focus: it stays with the text.
   const bool alive = !OptionsHolder || OptionsHolder->Options.General.DocAliveScroll;

@@ -58,8 +58,8 @@ class TGuideLine : public QWidget {
 
 }  // namespace
 
-TStraightEdge::TStraightEdge(TDocumentForm& form, IEditorHost& host, IMessageBoxService& boxes, QWidget* parent)
-    : QWidget(parent), Form_(form), Host_(host), Boxes_(boxes), Model_(form.Document()) {
+TStraightEdge::TStraightEdge(TDocumentForm& form, IEditorHost& host, QWidget* parent)
+    : QWidget(parent), Form_(form), Host_(host), Model_(form.Document()) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   Model_.Unit = UnitOption();

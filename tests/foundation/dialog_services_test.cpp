@@ -43,14 +43,16 @@ TEST_F(DialogServicesTest, ABoxByNumberShowsTheTableTextWithItsArgumentsAndTheNu
   EXPECT_EQ(ShowMsgBox(210, {"/home/a b.rtf"}, TMsgKind::Error), TMsgAnswer::Yes);
   EXPECT_EQ(ShowMsgBoxLines(430, {"boom"}, TMsgKind::Error), TMsgAnswer::Yes);
   EXPECT_EQ(Service.Numbers, (std::vector<int32_t>{210, 430}));
-  EXPECT_EQ(Service.Texts, (std::vector<std::string>{FormatMsg(210, {"/home/a b.rtf"}), FormatMsgLines(430, {"boom"})}));
+  EXPECT_EQ(Service.Texts,
+            (std::vector<std::string>{FormatMsg(210, {"/home/a b.rtf"}), FormatMsgLines(430, {"boom"})}));
   EXPECT_NE(Service.Texts[1].find("\r\n"), std::string::npos);
   // A name in UTF-8 keeps its letters: the table text is converted, not the name.
   const std::string name = "/tmp/\xD0\x9F\xD0\xB8\xD1\x81\xD1\x8C\xD0\xBC\xD0\xBE \xC3\xA9.rtf";
   EXPECT_EQ(ShowMsgBoxUtf8(980, {name}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel), TMsgAnswer::No);
   ASSERT_EQ(Service.Utf8Texts.size(), 1u);
   EXPECT_NE(Service.Utf8Texts[0].find(name), std::string::npos);
-  EXPECT_EQ(codepage::FromUtf8(Service.Utf8Texts[0], codepage::CP_WINDOWS_1252), FormatMsg(980, {codepage::FromUtf8(name, codepage::CP_WINDOWS_1252)}));
+  EXPECT_EQ(codepage::FromUtf8(Service.Utf8Texts[0], codepage::CP_WINDOWS_1252),
+            FormatMsg(980, {codepage::FromUtf8(name, codepage::CP_WINDOWS_1252)}));
 }
 
 TEST_F(DialogServicesTest, AScriptedRecordTakesEveryBoxAndChoiceWhileItLives) {
