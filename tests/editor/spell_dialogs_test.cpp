@@ -218,7 +218,8 @@ TEST_F(SpellDialogsTest, SessionLexiconIsMadeOnceAndDriverErrorsAreReported) {
   Driver.FailWith = -7;
   TSpellCheckDialogModel failing(Word());
   EXPECT_TRUE(failing.Click(sbChangeAll).Answered);
-  EXPECT_EQ(Boxes.Texts, (std::vector<std::string>{FormatMsg(7780, {-7})}));
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{7780});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"-7"});
   EXPECT_EQ(English().TempLexicon, -1);
 }
 
