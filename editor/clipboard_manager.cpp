@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "foundation/compression.h"
+#include "foundation/dialog_services.h"
 #include "foundation/flexible_string.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
@@ -198,8 +199,7 @@ const std::vector<TPastableClipboardFormatInfo>& PastableClipboardFormats() {
   return formats;
 }
 
-TClipboardManager::TClipboardManager(IClipboardBackend& backend, IMessageBoxService& boxes)
-    : Backend_(backend), Boxes_(boxes) {}
+TClipboardManager::TClipboardManager(IClipboardBackend& backend) : Backend_(backend) {}
 
 TClipboardManager::~TClipboardManager() = default;
 
@@ -429,7 +429,7 @@ TPiggyBank& TClipboardManager::GetPiggyBank() {
 bool TClipboardManager::QueryExit() {
   if (PiggyBank_ && !PiggyBank_->IsEmpty()) {
     ShowPiggyBank(*PiggyBank_);
-    switch (Boxes_.Show(LoadMsg(MsgPiggyBankNotEmpty), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+    switch (ShowMsgBox(MsgPiggyBankNotEmpty, {}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
       case TMsgAnswer::Yes:
         if (!SaveDocument(PiggyBank_->Document())) return false;
         break;
@@ -439,7 +439,7 @@ bool TClipboardManager::QueryExit() {
   }
   if (!Backend_.HoldsOwnData()) return true;
   if (LastCopiedFormat == dfEncrypted) {
-    switch (Boxes_.Show(LoadMsg(MsgEncryptedOnClipboard), TMsgKind::Warning, TMsgButtons::YesNoCancel)) {
+    switch (ShowMsgBox(MsgEncryptedOnClipboard, {}, TMsgKind::Warning, TMsgButtons::YesNoCancel)) {
       case TMsgAnswer::Cancel: return false;
       case TMsgAnswer::No: Backend_.Clear(); return true;
       default: break;
@@ -451,7 +451,7 @@ bool TClipboardManager::QueryExit() {
     if (std::optional<std::string> d = Backend_.Data(type)) total += int64_t(d->size()) + 1;
   if (std::optional<std::string> d = Backend_.Data(mime::Emf)) total += int64_t(d->size());
   if (total <= LargeClipboardBytes) return true;
-  switch (Boxes_.Show(LoadMsg(MsgLargeClipboard), TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+  switch (ShowMsgBox(MsgLargeClipboard, {}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
     case TMsgAnswer::Cancel: return false;
     case TMsgAnswer::No: Backend_.Clear(); return true;
     default: return true;

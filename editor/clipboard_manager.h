@@ -56,7 +56,8 @@ inline constexpr int32_t MsgPasteCharsReplaced = 468;
 
 class TClipboardManager : public IPasteSource {
  public:
-  TClipboardManager(IClipboardBackend& backend, IMessageBoxService& boxes);
+  // Its questions are boxes by message number (foundation/dialog_services.h).
+  explicit TClipboardManager(IClipboardBackend& backend);
   ~TClipboardManager() override;
   TClipboardManager(const TClipboardManager&) = delete;
   TClipboardManager& operator=(const TClipboardManager&) = delete;
@@ -123,7 +124,6 @@ class TClipboardManager : public IPasteSource {
   void ReadLocale() const;
 
   IClipboardBackend& Backend_;
-  IMessageBoxService& Boxes_;
   const IMimeSource* DataSource_ = nullptr;
   std::unique_ptr<TPiggyBank> PiggyBank_;
   std::vector<int32_t> Formats_;

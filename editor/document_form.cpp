@@ -30,6 +30,7 @@
 #include "platform/qt/key_map_qt.h"
 #include "platform/qt/text_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
@@ -258,7 +259,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   PageUp_ = new QToolButton(PagePanel_);
   PageDown_ = new QToolButton(PagePanel_);
   Corner_ = new QSizeGrip(Client_);
-  Ruler_ = new TStraightEdge(*this, Host_, Boxes_, Client_);
+  Ruler_ = new TStraightEdge(*this, Host_, Client_);
 
   // The bars never keep the focus: it stays with the text.
   const bool alive = !OptionsHolder || OptionsHolder->Options.General.DocAliveScroll;
@@ -637,10 +638,9 @@ bool TDocumentForm::FormCloseQuery() {
   const std::string name = FitPathToWidth(Document_->FileName, fullPaths, CloseQueryNameWidth, [&](const std::string& s) {
     return metrics.horizontalAdvance(QString::fromStdString(s));
   });
-  // The message table is Windows-1252 and the name UTF-8 bytes: the question goes out in UTF-8,
-  // so that the name keeps the letters the Western page lacks.
-  const std::string question = FormatString(codepage::ToUtf8(LoadMsg(980), codepage::CP_WINDOWS_1252), {name});
-  switch (Boxes_.ShowUtf8(question, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+  // The name is UTF-8 bytes: the question goes out in UTF-8, so that the name keeps the letters
+  // the Western page lacks.
+  switch (ShowMsgBoxUtf8(980, {name}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
     case TMsgAnswer::Yes:
       return Host_.SaveDocument(*Document_);
     case TMsgAnswer::No:
@@ -679,8 +679,7 @@ TDocumentForm* OpenDocumentForm(const std::string& fileName, QMdiArea& area, TMd
   } catch (const EAbort&) {
     return nullptr;
   } catch (const std::exception& e) {
-    boxes.Show(FormatMsg(440, {std::string(e.what()), codepage::FromUtf8(fileName, codepage::CP_WINDOWS_1252)}),
-               TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(440, {std::string(e.what()), codepage::FromUtf8(fileName, codepage::CP_WINDOWS_1252)}, TMsgKind::Error);
     return nullptr;
   }
   auto* form = new TDocumentForm(std::move(doc), host, boxes);

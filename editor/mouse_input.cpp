@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/qt/view_host_qt.h"
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
@@ -248,7 +249,7 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
       doc.GetSpanText(hit.Url, address);
       // Only web and mail addresses are handed to the desktop: never a path or an option-like text.
       const int failure = OpenWebOrMailAddress(address);
-      if (failure) Boxes_.Show(LoadMsg(failure), TMsgKind::Error, TMsgButtons::Ok);
+      if (failure) ShowMsgBox(failure, {}, TMsgKind::Error);
     } else {
       TTextRange sentence;
       doc.GetSentenceAt(hit.Pos, sentence);

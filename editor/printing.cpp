@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/message_box.h"
 #include "foundation/colors.h"
+#include "foundation/dialog_services.h"
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
@@ -170,12 +171,12 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
   // Odd or even pages of a range may leave none: say so before a printer or file is touched.
   LayOutWhole(source);
   if (PlanPrintJobs(choices, source.GetPageCount(), false).empty()) {
-    boxes.Show(LoadMsg(MsgNoPageToPrint), TMsgKind::Warning, TMsgButtons::Ok);
+    ShowMsgBox(MsgNoPageToPrint, {}, TMsgKind::Warning);
     return;
   }
   std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc) : MakeQtPrintDevice(choices, doc);
   if (!device) {
-    boxes.Show(LoadMsg(MsgCannotInitPrinter), TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(MsgCannotInitPrinter, {}, TMsgKind::Error);
     return;
   }
   const std::string name = s.JobName ? s.JobName(doc) : doc.FileName;
@@ -189,5 +190,5 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
   } after{s};
   if (s.EnableMainWindow) s.EnableMainWindow(false);
   if (!PrintPages(source, *device, choices, name))
-    boxes.Show(LoadMsg(MsgCannotInitPrinter), TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(MsgCannotInitPrinter, {}, TMsgKind::Error);
 }

@@ -15,6 +15,7 @@
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/text_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/dialog_services.h"
 #include "foundation/measurements.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -57,8 +58,8 @@ class TGuideLine : public QWidget {
 
 }  // namespace
 
-TStraightEdge::TStraightEdge(TDocumentForm& form, IEditorHost& host, IMessageBoxService& boxes, QWidget* parent)
-    : QWidget(parent), Form_(form), Host_(host), Boxes_(boxes), Model_(form.Document()) {
+TStraightEdge::TStraightEdge(TDocumentForm& form, IEditorHost& host, QWidget* parent)
+    : QWidget(parent), Form_(form), Host_(host), Model_(form.Document()) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   Model_.Unit = UnitOption();
@@ -118,7 +119,7 @@ void TStraightEdge::mousePressEvent(QMouseEvent* e) {
   LastPoint_ = PointOf(e);
   const bool drag = Model_.Press(LastPoint_);
   if (Model_.Message == 2520) {
-    Boxes_.Show(FormatMsg(2520, {MaxTabStops}), TMsgKind::Warning, TMsgButtons::Ok);
+    ShowMsgBox(2520, {MaxTabStops}, TMsgKind::Warning);
     Model_.Message = 0;
   }
   if (Model_.LastEvent == ruler_events::TabSwitch) {

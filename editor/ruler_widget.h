@@ -10,14 +10,13 @@
 #include "editor/ruler.h"
 
 class IEditorHost;
-class IMessageBoxService;
 class QLabel;
 class QTimer;
 class TDocumentForm;
 
 class TStraightEdge : public QWidget {
  public:
-  TStraightEdge(TDocumentForm& form, IEditorHost& host, IMessageBoxService& boxes, QWidget* parent);
+  TStraightEdge(TDocumentForm& form, IEditorHost& host, QWidget* parent);
   ~TStraightEdge() override;
 
   TRulerModel& Model() { return Model_; }
@@ -46,7 +45,6 @@ class TStraightEdge : public QWidget {
   void FireLastEvent();
   TDocumentForm& Form_;
   IEditorHost& Host_;
-  IMessageBoxService& Boxes_;
   TRulerModel Model_;
   std::optional<int32_t> GuideX_;
   QPointer<QWidget> Guide_;

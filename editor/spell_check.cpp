@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "foundation/char_tables.h"
 #include "foundation/compression.h"
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/ini_file.h"
 #include "foundation/languages.h"
@@ -62,9 +63,6 @@ enum : int32_t {
 // Flags bits the program itself acts on.
 constexpr uint16_t kFlagUrls = 0x010, kFlagCaseSensitive = 0x020, kFlagDoubled = 0x100, kFlagHyphens = 0x200;
 
-TMsgAnswer Box(const std::string& text, TMsgKind kind, TMsgButtons buttons = TMsgButtons::Ok) {
-  return MessageBoxService().Show(text, kind, buttons);
-}
 
 // ---- names and folders ----
 
@@ -247,7 +245,7 @@ TSpellCheckServices& SpellCheckServices() {
   return services;
 }
 
-void ReportDriverError(int32_t error) { Box(FormatMsg(MsgDriverError, {error}), TMsgKind::Error); }
+void ReportDriverError(int32_t error) { ShowMsgBox(MsgDriverError, {error}, TMsgKind::Error); }
 
 TSC_DriverSettings CurrentDriverSettings() {
   TSC_DriverSettings s{};
@@ -319,7 +317,7 @@ bool TSpellCheckSystem::ReadDescription() {
   DescriptionLoaded = false;
   std::string bytes;
   if (!IsRegularFile(FileName) || !ReadFileBytes(FileName, bytes, kMaxDescriptionBytes)) {
-    Box(FormatMsg(MsgCannotOpen, {FileName}), TMsgKind::Error);
+    ShowMsgBox(MsgCannotOpen, {FileName}, TMsgKind::Error);
     return false;
   }
   const TIniDocument ini(bytes);
@@ -353,7 +351,7 @@ bool TSpellCheckSystem::WriteDescription() {
     std::error_code ec;
     if (!own.empty() && own != FileName) std::filesystem::create_directories(FolderOf(own), ec);
     if (own.empty() || own == FileName || !WriteFileAtomically(own, text)) {
-      Box(FormatMsg(MsgCannotCreate, {FileName}), TMsgKind::Error);
+      ShowMsgBox(MsgCannotCreate, {FileName}, TMsgKind::Error);
       return false;
     }
     FileName = own;
@@ -383,7 +381,7 @@ bool TSpellCheckSystem::LoadDriver() {
   }
   if (result == TLoadResult::Loaded) return true;
   Unload();
-  if (result == TLoadResult::Invalid) Box(FormatMsg(MsgNotValid, {DriverPath()}), TMsgKind::Error);
+  if (result == TLoadResult::Invalid) ShowMsgBox(MsgNotValid, {DriverPath()}, TMsgKind::Error);
   return false;
 }
 
@@ -398,7 +396,7 @@ bool TSpellCheckSystem::DoLoadDriver() {
   std::free(real);
   void* library = canonical.empty() || !IsRegularFile(canonical) ? nullptr : ::dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
-    Box(FormatMsg(MsgCannotLoad, {path}), TMsgKind::Error);
+    ShowMsgBox(MsgCannotLoad, {path}, TMsgKind::Error);
     return false;
   }
   Library = library;
@@ -412,7 +410,7 @@ bool TSpellCheckSystem::DoLoadDriver() {
   DriverIntf = intf;
   if (!ValidInterface(intf)) throw TLoadResult::Invalid;
   if (intf->Vtbl->GetVersion(intf) != QM_SPELL_DRIVER_VERSION) {
-    Box(FormatMsg(MsgBadVersion, {path}), TMsgKind::Error);
+    ShowMsgBox(MsgBadVersion, {path}, TMsgKind::Error);
     throw TLoadResult::Invalid;
   }
   Session = intf->Vtbl->OpenSession(intf);
@@ -487,7 +485,7 @@ void TSpellCheckSystem::OpenListedLexicons(std::vector<TSpellCheckLexicon>& list
     const int32_t handle = DriverIntf->Vtbl->OpenLexicon(DriverIntf, Session, name.c_str());
     list[i].Handle = handle;
     if (handle < 0 &&
-        Box(FormatMsg(MsgLexiconError, {path}), TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No) {
+        ShowMsgBox(MsgLexiconError, {path}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No) {
       list.erase(list.begin() + std::ptrdiff_t(i));  // the next entry takes this index
       Modified = true;
       continue;
@@ -524,7 +522,7 @@ void TSpellCheckSystem::AddLexicon(const std::string& fileName, int kind) {
                              ? DriverIntf->Vtbl->CreateLexicon(DriverIntf, Session, fileName.c_str())
                              : DriverIntf->Vtbl->OpenLexicon(DriverIntf, Session, fileName.c_str());
   if (handle < 0 &&
-      Box(FormatMsg(MsgLexiconError, {fileName}), TMsgKind::Warning, TMsgButtons::YesNo) != TMsgAnswer::Yes) {
+      ShowMsgBox(MsgLexiconError, {fileName}, TMsgKind::Warning, TMsgButtons::YesNo) != TMsgAnswer::Yes) {
     Modified = true;
     return;
   }
@@ -576,7 +574,7 @@ TSpellCheckSystem* TSpellCheckManager::LoadFoundSystem(int32_t index) {
   TSpellCheckSystem& system = *Systems[size_t(index)];
   if (!system.DriverLoaded) system.LoadDriver();
   if (system.DriverLoaded) return &system;
-  if (Box(FormatMsg(MsgSystemError, {system.Description}), TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
+  if (ShowMsgBox(MsgSystemError, {system.Description}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
     DropSystem(index);
   return nullptr;
 }
@@ -585,7 +583,7 @@ TSpellCheckSystem* TSpellCheckManager::FindSystem(uint32_t language) {
   for (int32_t i = int32_t(Systems.size()) - 1; i >= 0; --i) {
     TSpellCheckSystem& system = *Systems[size_t(i)];
     if (!system.DescriptionLoaded && !system.ReadDescription()) {
-      if (Box(FormatMsg(MsgSystemError, {system.FileName}), TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
+      if (ShowMsgBox(MsgSystemError, {system.FileName}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
         DropSystem(i);
       continue;
     }
@@ -680,7 +678,7 @@ void TSpellCheckManager::CheckDocument(TDocument& doc) {
 
   if (run.Cancelled) return;
   if (run.Words > 0 && run.Uncoded == run.Words) {
-    Box(LoadMsg(MsgNoCoding), TMsgKind::Information);
+    ShowMsgBox(MsgNoCoding, {}, TMsgKind::Information);
     uint32_t language = SystemLangId;
     const auto& choose = SpellCheckServices().ChooseLanguage;
     if (choose && choose(language, 2, LoadMsg(MsgLanguageCoding), 16000) && (language & 0xFFFF) != kLangNone &&
@@ -698,8 +696,8 @@ void TSpellCheckManager::CheckDocument(TDocument& doc) {
     }
     return;
   }
-  Box(FormatMsg(MsgComplete, {run.Changes, run.Uncoded > 0 ? LoadMsg(MsgUncodedSkipped) : std::string()}),
-      TMsgKind::Information);
+  ShowMsgBox(MsgComplete, {run.Changes, run.Uncoded > 0 ? LoadMsg(MsgUncodedSkipped) : std::string()},
+             TMsgKind::Information);
 }
 
 void TSpellCheckManager::CheckRange(TRun& run, const TTextPosition& start, TTextPosition& end) {
@@ -756,7 +754,7 @@ void TSpellCheckManager::CheckNextWord(TRun& run) {
   if (!system) {
     run.NoSystem.push_back(language);
     ShowSpan(doc, word, false);
-    Box(FormatMsg(MsgNoSystem, {LanguageName(language)}), TMsgKind::Warning);
+    ShowMsgBox(MsgNoSystem, {LanguageName(language)}, TMsgKind::Warning);
     return skip();
   }
 

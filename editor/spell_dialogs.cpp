@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/dialog_services.h"
 #include "foundation/languages.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
@@ -33,7 +34,7 @@ std::string HintLines(std::string s) {
   return s;
 }
 
-void ShowInfo(int32_t message) { MessageBoxService().Show(LoadMsg(message), TMsgKind::Information, TMsgButtons::Ok); }
+void ShowInfo(int32_t message) { ShowMsgBox(message, {}, TMsgKind::Information); }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

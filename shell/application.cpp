@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/messages.h"
 #include "shell/message_box.h"
@@ -36,7 +37,6 @@ void TQuillmarApplication::HandleException(std::exception_ptr e) {
     std::rethrow_exception(e);
   } catch (const EAbort&) {
   } catch (...) {
-    MessageBoxService().ShowNumbered(430, FormatMsgLines(430, {ExceptionMessage(std::current_exception())}),
-                                     TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBoxLines(430, {ExceptionMessage(std::current_exception())}, TMsgKind::Error);
   }
 }

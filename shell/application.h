@@ -6,6 +6,9 @@
 
 #include <QApplication>
 
+#include "foundation/qt/dialog_services_qt.h"
+#include "foundation/services.h"
+
 class TQuillmarApplication : public QApplication {
  public:
   TQuillmarApplication(int& argc, char** argv);
@@ -15,4 +18,8 @@ class TQuillmarApplication : public QApplication {
   // is shown with message 430 while the loop goes on. The main window installs its own.
   static void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
   static void HandleException(std::exception_ptr e);
+
+ private:
+  // With the application object the dialogs can reach the screen; put back when it goes.
+  TScopedOverride<TDialogServices> Dialogs_{DialogServices(), QtDialogServices()};
 };

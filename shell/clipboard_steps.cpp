@@ -48,14 +48,14 @@ void TClipboardCommands::ClearPiggyBank() {
 void RegisterClipboardSteps(TStartupRegistry& registry) {
   registry.Add(TStartupPhase::EarlySetUp, startup_order::ClipboardManager, "ClipboardManager", [] {
     Parts = std::make_unique<TClipboardParts>();
-    Parts->Manager = std::make_unique<TClipboardManager>(Parts->Backend, MessageBoxService());
+    Parts->Manager = std::make_unique<TClipboardManager>(Parts->Backend);
     Parts->Commands = std::make_unique<TClipboardCommands>(*Parts->Manager);
     ClipboardManager = Parts->Manager.get();
     InstallClipboardHooks(ClipboardManager);
     CommandServices().Clipboard = Parts->Commands.get();
     // What pasting and inserting have to say reaches the user in a message box.
-    InsertServices().ShowMessage = [](int32_t, const std::string& text, bool error) {
-      MessageBoxService().Show(text, error ? TMsgKind::Error : TMsgKind::Warning, TMsgButtons::Ok);
+    InsertServices().ShowMessage = [](int32_t message, const std::string& text, bool error) {
+      MessageBoxService().ShowNumbered(message, text, error ? TMsgKind::Error : TMsgKind::Warning, TMsgButtons::Ok);
     };
   });
   // After the main window is gone, before the document defaults its Zevara Vido uses.

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
@@ -79,7 +80,7 @@ TDocument* TDocDispatcher::FindDocument(const std::string& fileName, bool expand
 
 bool TDocDispatcher::CanOpenMore() {
   if (Documents_.size() < size_t(MaxOpenDocuments)) return true;
-  Host_.Boxes().Show(FormatMsg(355, {}), TMsgKind::Warning, TMsgButtons::Ok);
+  ShowMsgBox(355, {}, TMsgKind::Warning, TMsgButtons::Ok);
   return false;
 }
 
@@ -183,7 +184,7 @@ std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameI
     CloseDocumentFile(*doc);
     if (ok) return doc;
   } else if (!IsBuiltInTemplate(name)) {
-    Host_.Boxes().Show(FormatMsg(210, {name}), TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(210, {name}, TMsgKind::Error, TMsgButtons::Ok);
   }
   doc = std::make_unique<TDocument>(true);
   if (!LoadBuiltInTemplate(*doc, IsBuiltInTemplate(name) ? name : Settings_.TemplatesFolder + FormatMsg(420, {})))
@@ -266,7 +267,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   if (TDocument* open = FindDocument(fileName, false)) {
     if (!(flags & odfTemplate)) AddRecentDocument(fileName);
     Host_.ActivateDocumentWindow(*open);
-    Host_.Boxes().Show(FormatMsg(290, {fileName}), TMsgKind::Information, TMsgButtons::Ok);
+    ShowMsgBox(290, {fileName}, TMsgKind::Information, TMsgButtons::Ok);
     return orFailed;
   }
   if (!(flags & odfSafeCopy) && !CanOpenMore()) return orFailed;
@@ -288,7 +289,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   } catch (const EAbort&) {
     ok = false;
   } catch (const std::exception& e) {
-    Host_.Boxes().Show(FormatMsg(440, {std::string(e.what()), fileName}), TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(440, {std::string(e.what()), fileName}, TMsgKind::Error, TMsgButtons::Ok);
     ok = false;
   }
   Loading_ = false;
@@ -324,10 +325,10 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
     case TShortcutTarget::TKind::File: fileName = ExpandLongPathName(shortcut.Target); break;
     case TShortcutTarget::TKind::Address:
       if (const int failure = OpenWebOrMailAddress(shortcut.Target))
-        Host_.Boxes().Show(FormatMsg(failure, {}), TMsgKind::Error, TMsgButtons::Ok);
+        ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
       return {TOpenByNameStatus::Failed, nullptr};
     case TShortcutTarget::TKind::Refused:
-      Host_.Boxes().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+      ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
       return {TOpenByNameStatus::Failed, nullptr};
   }
   if (TDocument* open = FindDocument(fileName, false)) {
@@ -337,7 +338,7 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
   // A folder, a device or a pipe is no document: reading one could block or never end.
   sysfiles::TFileInfo info;
   if (sysfiles::FileSystem().Info(fileName, info, true) != 0 || info.Kind != sysfiles::TFileKind::Regular) {
-    Host_.Boxes().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
     return {TOpenByNameStatus::Failed, nullptr};
   }
   if (IsPictureFileName(fileName)) {
@@ -482,7 +483,7 @@ std::string TDocDispatcher::ActiveDocumentToRemember() {
 
 void TDocDispatcher::OpenStartupDocuments(const TStartupDocumentsRequest& request) {
   if (request.Mode != smPrintFiles) FindSafeCopies();
-  ::OpenStartupDocuments(*this, Host_.Boxes(), request);
+  ::OpenStartupDocuments(*this, request);
   SafeCopiesFound_.clear();
 }
 
@@ -519,7 +520,7 @@ bool TDocDispatcher::RestoreSafeCopy(const std::string& fileName) {
     const TOpenResult r = OpenDocument(fileName, Autodetect(), odfSafeCopy);
     if (r == orOpened) return true;
     if (r != orWrongPassword ||
-        Host_.Boxes().Show(FormatMsg(3025, {}), TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes)
+        ShowMsgBox(3025, {}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes)
       return false;
   }
 }

@@ -15,7 +15,6 @@
 
 class TDocument;
 class IMailer;
-class IMessageBoxService;
 
 enum TOpenDocFlags : uint8_t { odfExternal = 1, odfSafeCopy = 2, odfTemplate = 4 };
 enum TOpenResult : uint8_t { orOpened = 0, orWrongPassword = 1, orFailed = 2 };
@@ -26,7 +25,6 @@ inline constexpr int MaxOpenDocuments = 50;
 class IDocDispatcherHost {
  public:
   virtual ~IDocDispatcherHost() = default;
-  virtual IMessageBoxService& Boxes() = 0;
   // Puts Doc (owned from here on) into a document window of the MDI area and shows it with the
   // caret and scroll position Where gives.
   virtual void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) = 0;

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/qt/sound_player_qt.h"
 #include "foundation/container_file.h"
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/help.h"
 #include "foundation/messages.h"
@@ -127,11 +128,11 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     };
 
     DataPluginPrompts().RetryOpen = [](const std::string& fileName) {
-      MessageBoxService().Show(FormatMsg(210, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+      ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
       return false;
     };
     DataPluginPrompts().ShowNotValid = [](const std::string& fileName) {
-      MessageBoxService().Show(FormatMsg(7440, {fileName}), TMsgKind::Error, TMsgButtons::Ok);
+      ShowMsgBox(7440, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
     };
   });
 

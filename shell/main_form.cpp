@@ -25,6 +25,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
@@ -282,7 +283,6 @@ class TMainCommandHost : public ICommandHost {
 class TMainDispatcherHost : public IDocDispatcherHost {
  public:
   explicit TMainDispatcherHost(TMainForm& main) : Main_(main) {}
-  IMessageBoxService& Boxes() override { return MessageBoxService(); }
   void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) override {
     auto entry = std::make_unique<TMainForm::TOpenDoc>();
     entry->FileName = doc->FileName;
@@ -1230,7 +1230,7 @@ bool TMainForm::DropData(const QMimeData& data) {
   // A web address goes to the desktop's opener, and only the kinds it may open.
   for (const std::string& address : addresses)
     if (const int failure = OpenWebOrMailAddress(address))
-      MessageBoxService().Show(FormatMsg(failure, {}), TMsgKind::Error, TMsgButtons::Ok);
+      ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
   if (!files.empty() && FormDispatcher_) FormDispatcher_->DropFiles(files);
   return true;
 }
@@ -1347,7 +1347,7 @@ void TMainForm::AppException(std::exception_ptr e) {
   } catch (...) {
   }
   if (EmergencyClose_ || !FormDispatcher_ || !FormDispatcher_->InSensitiveOperation()) {
-    MessageBoxService().Show(FormatMsgLines(430, {message}), TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBoxLines(430, {message}, TMsgKind::Error, TMsgButtons::Ok);
     return;
   }
   EmergencyClose_ = true;
@@ -1355,9 +1355,9 @@ void TMainForm::AppException(std::exception_ptr e) {
   const Qt::WindowStates state = windowState();
   showMinimized();
   const std::string name = doc ? doc->FileName : std::string();
-  MessageBoxService().Show(FormatMsgLines(3780, {message, name}), TMsgKind::Error, TMsgButtons::Ok);
+  ShowMsgBoxLines(3780, {message, name}, TMsgKind::Error, TMsgButtons::Ok);
   if (doc && doc->IsModified() && !doc->HasState(dsClippyBank) &&
-      MessageBoxService().Show(LoadMsg(3800), TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
+      ShowMsgBox(3800, {}, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
     // Never over an existing file: the document's own file may be what went wrong.
     auto exists = [](const std::string& f) {
       std::error_code ec;
@@ -1426,7 +1426,7 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.Files = CommandLineFiles;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
     if (ShellServices().OpenDocument) {
-      OpenStartupDocuments(*g_mainForm, MessageBoxService(), request);
+      OpenStartupDocuments(*g_mainForm, request);
     } else {
       g_mainForm->TakeDocumentsToReload();
       g_mainForm->Dispatcher().OpenStartupDocuments(request);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/dialog_services.h"
 #include "foundation/messages.h"
 #include "formats/encryption.h"
 #include "shell/message_box.h"
@@ -112,7 +113,10 @@ QDialogButtonBox* AddButtons(QDialog* dialog, QVBoxLayout* layout) {
 
 bool ShowCheck(const TPasswordCheck& check, QLineEdit* field) {
   if (check.Message == 0) return true;
-  MessageBoxService().Show(PasswordCheckText(check), check.Kind, TMsgButtons::Ok);
+  if (check.Message == 2960)
+    ShowMsgBox(2960, {PasswordMinLength}, check.Kind);
+  else
+    ShowMsgBox(check.Message, {}, check.Kind);
   field->setFocus();
   field->selectAll();
   return false;

@@ -51,32 +51,36 @@ std::unique_ptr<TSystemHandlers> Handlers;
 // Loading asks its questions through the program's message boxes.
 class TLoadPrompt : public ILoadPrompt {
  public:
-  TPromptAnswer Ask(int, const std::string& text, TPromptKind kind, TPromptButtons buttons) override {
+  // The text comes made from the message (with the reason some add), the number for the boxes.
+  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind kind, TPromptButtons buttons) override {
     const TMsgKind k = kind == TPromptKind::Error     ? TMsgKind::Error
                        : kind == TPromptKind::Warning ? TMsgKind::Warning
                                                       : TMsgKind::Information;
     switch (buttons) {
       case TPromptButtons::Ok:
-        MessageBoxService().Show(text, k, TMsgButtons::Ok);
+        MessageBoxService().ShowNumbered(msgId, text, k, TMsgButtons::Ok);
         return TPromptAnswer::Ok;
       case TPromptButtons::YesNo:
-        return MessageBoxService().Show(text, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes
+        return MessageBoxService().ShowNumbered(msgId, text, TMsgKind::Confirmation, TMsgButtons::YesNo) ==
+                       TMsgAnswer::Yes
                    ? TPromptAnswer::Yes
                    : TPromptAnswer::No;
       case TPromptButtons::YesCancel:
-        return MessageBoxService().Show(text, TMsgKind::Confirmation, TMsgButtons::OkCancel) == TMsgAnswer::Ok
+        return MessageBoxService().ShowNumbered(msgId, text, TMsgKind::Confirmation, TMsgButtons::OkCancel) ==
+                       TMsgAnswer::Ok
                    ? TPromptAnswer::Yes
                    : TPromptAnswer::Cancel;
       case TPromptButtons::YesNoCancel:
-        switch (MessageBoxService().Show(text, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+        switch (MessageBoxService().ShowNumbered(msgId, text, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
           case TMsgAnswer::Yes: return TPromptAnswer::Yes;
           case TMsgAnswer::No: return TPromptAnswer::No;
           default: return TPromptAnswer::Cancel;
         }
       case TPromptButtons::RetryCancel:
         // OK stands for Retry; a box nobody can answer cancels.
-        return MessageBoxService().Show(text, k, TMsgButtons::OkCancel) == TMsgAnswer::Ok ? TPromptAnswer::Retry
-                                                                                           : TPromptAnswer::Cancel;
+        return MessageBoxService().ShowNumbered(msgId, text, k, TMsgButtons::OkCancel) == TMsgAnswer::Ok
+                   ? TPromptAnswer::Retry
+                   : TPromptAnswer::Cancel;
     }
     return TPromptAnswer::Cancel;
   }

@@ -1,9 +1,8 @@
 #include "shell/startup_documents.h"
 
-#include "foundation/messages.h"
+#include "foundation/dialog_services.h"
 
-void OpenStartupDocuments(IStartupDocumentsHost& host, IMessageBoxService& boxes,
-                          const TStartupDocumentsRequest& request) {
+void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRequest& request) {
   host.WriteDefaultTemplates();
   const bool printing = request.Mode == smPrintFiles;
 
@@ -11,8 +10,7 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, IMessageBoxService& boxes
     const std::vector<std::string> copies = host.SafeCopiesFound();
     if (!copies.empty()) {
       host.FireEvent(startup_events::AutoSavedDocsFound);
-      const TMsgAnswer answer = boxes.Show(FormatMsg(640, {int(copies.size())}),
-                                           TMsgKind::Confirmation, TMsgButtons::YesNo);
+      const TMsgAnswer answer = ShowMsgBox(640, {int(copies.size())}, TMsgKind::Confirmation, TMsgButtons::YesNo);
       if (answer == TMsgAnswer::Yes) {
         bool restored = false;
         for (const std::string& copy : copies) restored = host.RestoreSafeCopy(copy) || restored;

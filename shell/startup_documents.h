@@ -40,5 +40,5 @@ struct TStartupDocumentsRequest {
 // A print run prints only the files it was given: the safe copies and the documents to reload
 // are left for the next normal run, since printing would end the run and delete the copies.
 // Files that fail to load are skipped; opening stops only when no more documents can be opened.
-void OpenStartupDocuments(IStartupDocumentsHost& host, IMessageBoxService& boxes,
-                          const TStartupDocumentsRequest& request);
+// The safe-copies question is message 640 through the dialog services.
+void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRequest& request);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -58,6 +59,7 @@ int QtKeyOf(int vk) {
 
 TMsgAnswer TScriptedMessageBoxes::Show(const std::string& text, TMsgKind, TMsgButtons) {
   Texts.push_back(text);
+  Numbers.push_back(std::exchange(Numbered_, 0));
   if (Answers.empty()) return TMsgAnswer::None;
   const TMsgAnswer a = Answers.front();
   Answers.pop_front();

@@ -20,16 +20,25 @@ class TMainForm;
 
 namespace e2e {
 
-// Message boxes: every text is logged, answers come from the script (None when it runs out).
+// Message boxes: every text is logged with its message number (0 for a box shown by its text
+// alone), answers come from the script (None when it runs out).
 class TScriptedMessageBoxes : public IMessageBoxService {
  public:
   std::vector<std::string> Texts;
+  std::vector<int32_t> Numbers;
   std::deque<TMsgAnswer> Answers;
   TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override;
+  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    Numbered_ = message;
+    return Show(text, kind, buttons);
+  }
   // Logged as asked, in UTF-8.
   TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
     return Show(text, kind, buttons);
   }
+
+ private:
+  int32_t Numbered_ = 0;
 };
 
 class TFakeClock : public ICommandClock {
@@ -80,6 +89,7 @@ class TAppHarness {
   std::string DocumentText();
   TCharFormatAttrs CharFormatAt(int32_t par, int32_t pos);
   const std::vector<std::string>& Messages() const { return Boxes.Texts; }
+  const std::vector<int32_t>& MessageNumbers() const { return Boxes.Numbers; }
   const std::vector<int32_t>& Events() const { return EventLog; }
 
   TScriptedMessageBoxes Boxes;

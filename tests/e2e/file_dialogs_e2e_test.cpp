@@ -89,12 +89,12 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   app.Execute(cmd::OPENDOC);
   EXPECT_EQ(app.DocumentCount(), 1);
   EXPECT_EQ(app.ActiveDocument(), startup);
-  ASSERT_EQ(app.Messages().size(), 1u);
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{265});
   EXPECT_NE(app.Messages()[0].find(zip), std::string::npos) << app.Messages()[0];
   // Yes: it opens as text, as asked.
   app.Boxes.Answers = {TMsgAnswer::Yes};
   app.Execute(cmd::OPENDOC);
-  EXPECT_EQ(app.Messages().size(), 2u);
+  EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{265, 265}));
   ASSERT_NE(app.ActiveDocument(), startup);
   EXPECT_EQ(app.ActiveDocument()->FileName, zip);
   EXPECT_GE(app.ActiveDocument()->Format, dfAnsiText);

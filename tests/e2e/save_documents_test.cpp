@@ -84,7 +84,8 @@ TEST(EndToEndSaving, ASafeCopyLeftByAnEndedRunIsOfferedAndRestoresTheEdits) {
   next.Boxes.Answers = {TMsgAnswer::Yes};
   // The offer comes at start-up; this harness already started, so the question went unanswered
   // (None): the copy must still be there for another try.
-  ASSERT_EQ(next.Messages(), std::vector<std::string>{FormatMsg(640, {1})});
+  ASSERT_EQ(next.MessageNumbers(), std::vector<int32_t>{640});
+  EXPECT_EQ(next.Messages()[0], FormatMsg(640, {1}));
   ASSERT_TRUE(std::ifstream(leftBehind).good());
   TStartupDocumentsRequest request;
   next.MainWindow().Dispatcher().OpenStartupDocuments(request);
@@ -198,15 +199,13 @@ TEST(EndToEndSaving, AnEditThatFailsOffersTheEmergencySaveAndClosesItsDocument) 
     app.Boxes.Answers = {TMsgAnswer::Ok, TMsgAnswer::No};
     app.Execute(cmd::QUICKDATE);
   }
-  ASSERT_EQ(app.Messages().size(), 2u);
-  EXPECT_EQ(app.Messages()[0], FormatMsgLines(3780, {"disk full", file}));
-  EXPECT_EQ(app.Messages()[1], LoadMsg(3800));
+  ASSERT_EQ(app.MessageNumbers(), (std::vector<int32_t>{3780, 3800}));
+  EXPECT_NE(app.Messages()[0].find(file), std::string::npos) << app.Messages()[0];
   EXPECT_EQ(app.DocumentCount(), 0);
   EXPECT_FALSE(app.MainWindow().EmergencyCloseRunning());
 
   app.MainWindow().AppException(std::make_exception_ptr(std::runtime_error("later")));
-  ASSERT_EQ(app.Messages().size(), 3u);
-  EXPECT_EQ(app.Messages()[2], FormatMsgLines(430, {"later"}));
+  EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{3780, 3800, 430}));
 }
 
 TEST(EndToEndSaving, SafeCopiesLeftUnansweredAtExitAreOfferedAgain) {
@@ -224,7 +223,8 @@ TEST(EndToEndSaving, SafeCopiesLeftUnansweredAtExitAreOfferedAgain) {
   }
   for (const std::string& copy : copies) EXPECT_TRUE(std::ifstream(copy).good()) << copy;
   e2e::TAppHarness next(ArgsFor(std::string()));
-  EXPECT_EQ(next.Messages(), std::vector<std::string>{FormatMsg(640, {2})});
+  ASSERT_EQ(next.MessageNumbers(), std::vector<int32_t>{640});
+  EXPECT_EQ(next.Messages()[0], FormatMsg(640, {2}));
   // Answering No now is what lets them go.
   next.Boxes.Answers = {TMsgAnswer::No};
   TStartupDocumentsRequest request;

@@ -23,7 +23,7 @@ struct ClipboardFixture : FormFixture {
   TScopedOverride<TDocumentEnvironment> SavedDoc{DocumentEnvironment(), TDocumentEnvironment(DocumentEnvironment())};
   TScopedOverride<TClipboardManager*> SavedManager{ClipboardManager, nullptr};
   TFakeClipboard Clip;
-  TClipboardManager Manager{Clip, Boxes};
+  TClipboardManager Manager{Clip};
   std::vector<int32_t> Shown;
 
   ClipboardFixture() {

@@ -315,32 +315,32 @@ TEST_F(ClipboardManagerTest, ExitQuestionsAskOnlyForOurOwnLargeOrEncryptedData) 
     if (c.Ours) Manager.SetText(std::string(c.TextBytes, 'a'));
     else Clip.Offer({{mime::Plain, std::string(c.TextBytes, 'a')}});
     Manager.LastCopiedFormat = c.Format;
-    Boxes.Texts.clear();
-    Boxes.Answer = c.Answer;
+    Dialogs.Boxes.clear();
+    Dialogs.Answers = {c.Answer};
     EXPECT_EQ(Manager.QueryExit(), c.Result) << c.Name;
-    EXPECT_EQ(Boxes.Texts.size(), c.Asked) << c.Name;
+    EXPECT_EQ(Dialogs.Boxes.size(), c.Asked) << c.Name;
     EXPECT_EQ(Clip.Items().empty(), c.Cleared) << c.Name;
   }
 }
 
 TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
   Clip.Clear();
-  Boxes.Answer = TMsgAnswer::Cancel;
+  Dialogs.Answers = {TMsgAnswer::Cancel};
   int shown = 0;
   Manager.ShowPiggyBank = [&](TPiggyBank&) { ++shown; };
   Manager.GetPiggyBank();  // one empty paragraph
   EXPECT_TRUE(Manager.QueryExit());
-  EXPECT_TRUE(Boxes.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 
   TDocumentForm* form = FromRtf("{\\rtf1\\ansi kept\\par}");
   TTextRange r;
   r.End.Pos = 4;
   ASSERT_TRUE(Manager.GetPiggyBank().Append(form->Document(), r));
   EXPECT_FALSE(Manager.QueryExit());
-  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{LoadMsg(MsgPiggyBankNotEmpty)});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgPiggyBankNotEmpty});
   EXPECT_EQ(shown, 1);
   // Yes saves it; a failed save keeps the program open.
-  Boxes.Answer = TMsgAnswer::Yes;
+  Dialogs.Answers = {TMsgAnswer::Yes, TMsgAnswer::Yes};
   std::vector<TDocument*> saved;
   Manager.SaveDocument = [&](TDocument& d) {
     saved.push_back(&d);

@@ -150,16 +150,17 @@ TEST_F(FormFixture, ClosingAModifiedDocumentAsksAndObeysTheAnswer) {
     TDocumentForm* form = FromRtf("{\\rtf1 Some text.\\par}");
     form->Document().FileName = "/home/user/letter.rtf";
     form->Document().SetModified(c.Modified);
-    Boxes.Texts.clear();
-    Boxes.Answer = c.Answer;
+    Dialogs.Boxes.clear();
+    Dialogs.Answers = {c.Answer};
     Host.SaveSucceeds = c.SaveSucceeds;
     Host.Saved.clear();
     Host.Closed.clear();
     Host.Events.clear();
     form->close();
-    ASSERT_EQ(Boxes.Texts.size(), c.Asked ? 1u : 0u);
+    ASSERT_EQ(Dialogs.Numbers(), c.Asked ? std::vector<int32_t>{980} : std::vector<int32_t>{});
     if (c.Asked) {
-      EXPECT_EQ(Boxes.Texts[0], FormatMsg(980, {"/home/user/letter.rtf"}));
+      EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"/home/user/letter.rtf"});
+      EXPECT_EQ(Dialogs.Boxes[0].Buttons, TMsgButtons::YesNoCancel);
     }
     EXPECT_EQ(Host.Saved.size(), c.SaveTried ? 1u : 0u);
     if (c.Closed) {
@@ -177,20 +178,20 @@ TEST_F(FormFixture, ClosingAModifiedDocumentAsksAndObeysTheAnswer) {
     TDocumentForm* form = FromRtf("{\\rtf1 Some text.\\par}");
     form->Document().FileName = "/home/user/\xD0\x9F\xD0\xB8\xD1\x81\xD1\x8C\xD0\xBC\xD0\xBE \xC3\xA9t\xC3\xA9.rtf";
     form->Document().SetModified(true);
-    Boxes.Texts.clear();
-    Boxes.Answer = TMsgAnswer::Cancel;
+    Dialogs.Boxes.clear();
+    Dialogs.Answers = {TMsgAnswer::Cancel};
     form->close();
-    ASSERT_EQ(Boxes.Texts.size(), 1u);
-    EXPECT_NE(Boxes.Texts[0].find(form->Document().FileName), std::string::npos) << Boxes.Texts[0];
+    ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{980});
+    EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{form->Document().FileName});
     delete form;
   }
   // The collecting clipboard's document is never asked about.
   TDocumentForm* bank = FromRtf("{\\rtf1 Kept.\\par}");
   bank->Document().SetModified(true);
   bank->Document().SetState(dsClippyBank, true);
-  Boxes.Texts.clear();
+  Dialogs.Boxes.clear();
   EXPECT_TRUE(bank->FormCloseQuery());
-  EXPECT_TRUE(Boxes.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 TEST_F(FormFixture, AFileThatFailsToLoadMakesNoWindowAndSaysWhy) {
@@ -204,21 +205,22 @@ TEST_F(FormFixture, AFileThatFailsToLoadMakesNoWindowAndSaysWhy) {
   for (const Case& c : {Case{dir + "/missing.rtf", 210}, Case{folder, 210}}) {
     SCOPED_TRACE(c.File);
     Prompt.Asked.clear();
-    Boxes.Texts.clear();
+    Dialogs.Boxes.clear();
     EXPECT_EQ(OpenDocumentForm(c.File, Area, Placement, Host, Boxes, Services), nullptr);
     EXPECT_TRUE(Area.subWindowList().isEmpty());
     std::vector<int> said = Prompt.Asked;
-    EXPECT_TRUE(Boxes.Texts.empty());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     EXPECT_EQ(said, std::vector<int>{c.Message});
   }
   // A failure loading did not report itself is reported with its reason.
   const std::string good = dir + "/good.rtf";
   { std::ofstream(good, std::ios::binary) << "{\\rtf1 Text.\\par}"; }
   Services.ProgressStart = [](const std::string&, int64_t) { throw std::runtime_error("the disk went away"); };
-  Boxes.Texts.clear();
+  Dialogs.Boxes.clear();
   EXPECT_EQ(OpenDocumentForm(good, Area, Placement, Host, Boxes, Services), nullptr);
   EXPECT_TRUE(Area.subWindowList().isEmpty());
-  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{FormatMsg(440, {std::string("the disk went away"), good})});
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{440});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, (std::vector<std::string>{"the disk went away", good}));
 }
 
 TEST_F(FormFixture, TinyAndHugeWindowsPaint) {

@@ -24,6 +24,7 @@
 #include "editor/document_form.h"
 #include "tests/editor/recording_editor_host.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 
 
 class TScriptedBoxes : public IMessageBoxService {
@@ -81,6 +82,8 @@ struct FormFixture : ::testing::Test {
   TQtScreen Screen;
   TRecordingEditorHost Host;
   TScriptedBoxes Boxes;
+  // The boxes shown by message number.
+  TScriptedDialogs Dialogs;
   TRecordingPrompt Prompt;
   TDocLoadServices Services;
   TMdiPlacementState Placement;

@@ -573,7 +573,7 @@ TEST_F(InputFixture, CtrlClickOpensOnlyWebAndMailAddresses) {
   Click(PointOf(1, 8), Qt::ControlModifier);
   Click(PointOf(2, 8), Qt::ControlModifier);
   EXPECT_EQ(fake.Opener.Opened.size(), 1u) << fake.Opener.Opened.back();
-  EXPECT_GE(Boxes.Texts.size(), 1u);  // the browser error for a refused one
+  EXPECT_FALSE(Dialogs.Boxes.empty());  // the browser error for a refused one
 }
 
 TEST_F(InputFixture, WheelStepsGatherFromSmallDeltasAndCtrlZooms) {

@@ -231,7 +231,7 @@ TEST_F(PrintToPdfTest, EachPageOfThePdfHoldsItsOwnPage) {
   TPrintChoices all;
   all.Range = prAll;
   EXPECT_EQ(Print(form->Document(), all, "all"), (V{"alpha", "bravo", "charlie", "delta", "echo"}));
-  EXPECT_TRUE(Boxes.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   // The window's document is as it was.
   EXPECT_EQ(form->Document().GetZoomPercent(), zoom);
   EXPECT_FALSE(form->Document().HasState(dsPrinting));
@@ -331,8 +331,7 @@ TEST_F(PrintToPdfTest, AnOutputThatCannotBeWrittenSaysThePrinterCannotStart) {
   ch.OutputFile = Dir + "/no/such/folder/out.pdf";
   Next = ch;
   PrintDocument(form->Document(), Boxes);
-  ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], LoadMsg(2000));
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2000});
   EXPECT_FALSE(form->Document().HasState(dsPrinting));
 }
 
@@ -404,7 +403,7 @@ TEST_F(PrintToPdfTest, ARunThatSelectsNoPageSaysSo) {
   for (const TCase& c : cases) {
     TDocumentForm* form =
         c.OnePage ? FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 one page\\par}") : FivePages();
-    Boxes.Texts.clear();
+    Dialogs.Boxes.clear();
     TPrintChoices ch;
     ch.Range = prPages;
     ch.FromPage = c.From;
@@ -414,8 +413,7 @@ TEST_F(PrintToPdfTest, ARunThatSelectsNoPageSaysSo) {
     ch.OutputFile = Dir + "/" + c.Name + ".pdf";
     Next = ch;
     PrintDocument(form->Document(), Boxes);
-    ASSERT_EQ(Boxes.Texts.size(), 1u) << c.Name;
-    EXPECT_EQ(Boxes.Texts[0], LoadMsg(2010)) << c.Name;
+    EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2010}) << c.Name;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(ch.OutputFile))) << c.Name;
     EXPECT_FALSE(form->Document().HasState(dsPrinting)) << c.Name;
   }

@@ -214,8 +214,8 @@ TEST_F(RulerDragTest, ATableOfFiftyStopsTakesNoMore) {
   const TRulerGeometry g = Geometry();
   Click({g.TextStart + g.Px(90 * 7 + 45), g.BandTop + 2});
   EXPECT_EQ(Tabs().GetCount(), MaxTabStops);
-  ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], FormatMsg(2520, {MaxTabStops}));
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2520});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{std::to_string(MaxTabStops)});
 }
 
 TEST_F(RulerDragTest, MarginsDragToAtMostFortyPercentOfThePaper) {

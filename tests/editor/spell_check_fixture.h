@@ -25,46 +25,28 @@ class TRecordingBoxes : public IMessageBoxService {
     std::string Text;
     TMsgKind Kind;
     TMsgButtons Buttons;
+    int32_t Number = 0;  // the message's, as the box was asked for by number
   };
   std::vector<TBox> Boxes;
   std::deque<TMsgAnswer> Answers;  // then None
+  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    Numbered_ = message;
+    return Show(text, kind, buttons);
+  }
   TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    Boxes.push_back({text, kind, buttons});
+    Boxes.push_back({text, kind, buttons, std::exchange(Numbered_, 0)});
     if (Answers.empty()) return TMsgAnswer::None;
     const TMsgAnswer a = Answers.front();
     Answers.pop_front();
     return a;
   }
-};
 
-// Whether Text is message Id with its arguments filled in: the literal pieces between the
-// placeholders appear in order, the first at the start.
-inline bool IsMessage(const std::string& text, int32_t id) {
-  const std::string format = LoadMsg(id);
-  std::vector<std::string> pieces(1);
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
-      pieces.emplace_back();
-      ++i;
-    } else {
-      pieces.back() += format[i];
-    }
-  }
-  if (text.compare(0, pieces[0].size(), pieces[0]) != 0) return false;
-  size_t at = pieces[0].size();
-  for (size_t k = 1; k < pieces.size(); ++k) {
-    const size_t found = text.find(pieces[k], at);
-    if (found == std::string::npos) return false;
-    at = found + pieces[k].size();
-  }
-  return true;
-}
+ private:
+  int32_t Numbered_ = 0;
+};
 
 class SpellCheckFixture : public FormatFixture {
  public:
-  // The messages the check may show, in the order they are looked for.
-  static constexpr int32_t KnownMessages[] = {210, 240, 7600, 7620, 7640, 7660, 7680, 7700, 7760, 7770, 7780};
-
   SpellCheckFixture() {
     static int counter = 0;
     Root = fs::temp_directory_path() / ("qm_spell_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
@@ -135,18 +117,10 @@ class SpellCheckFixture : public FormatFixture {
   // The words the driver was asked about (language 1033).
   std::vector<std::string> Checked() const { return LogLines("CheckText 1033 "); }
 
-  // The numbers of the messages shown, in order (0 for a text that is none of the known ones).
+  // The numbers of the messages shown, in order (0 for a box shown by its text alone).
   std::vector<int32_t> Messages() const {
     std::vector<int32_t> ids;
-    for (const auto& box : Boxes.Boxes) {
-      int32_t id = 0;
-      for (int32_t m : KnownMessages)
-        if (IsMessage(box.Text, m)) {
-          id = m;
-          break;
-        }
-      ids.push_back(id);
-    }
+    for (const auto& box : Boxes.Boxes) ids.push_back(box.Number);
     return ids;
   }
 

@@ -26,6 +26,7 @@
 #include "editor/spell_dialog_forms.h"
 #include "tests/editor/fake_spell_driver.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ class SpellDialogsTest : public ::testing::Test {
 
   TRecordingBoxes Boxes;
   TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
+  // The boxes shown by message number.
+  TScriptedDialogs Dialogs;
   TFakeSpellDriver Driver;
   TSC_Settings Settings;
   TScopedOverride<TSC_Settings*> InstalledSettings{SC_Settings, &Settings};
@@ -201,6 +204,7 @@ TEST_F(SpellDialogsTest, ButtonsCallTheDriverAndAnswer) {
     EXPECT_EQ(Manager->AutocorrectAll, c.Button == sbAutocorrectAll);
   }
   EXPECT_TRUE(Boxes.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 TEST_F(SpellDialogsTest, SessionLexiconIsMadeOnceAndDriverErrorsAreReported) {
@@ -214,7 +218,8 @@ TEST_F(SpellDialogsTest, SessionLexiconIsMadeOnceAndDriverErrorsAreReported) {
   Driver.FailWith = -7;
   TSpellCheckDialogModel failing(Word());
   EXPECT_TRUE(failing.Click(sbChangeAll).Answered);
-  EXPECT_EQ(Boxes.Texts, (std::vector<std::string>{FormatMsg(7780, {-7})}));
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{7780});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"-7"});
   EXPECT_EQ(English().TempLexicon, -1);
 }
 
@@ -224,7 +229,7 @@ TEST_F(SpellDialogsTest, ReplacementEntryNeedsAReplacement) {
   const auto result = model.Click(sbAddReplacement);
   EXPECT_FALSE(result.Answered);
   EXPECT_TRUE(result.FocusReplace);
-  EXPECT_EQ(Boxes.Texts, (std::vector<std::string>{LoadMsg(7880)}));
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{7880});
   EXPECT_TRUE(Driver.Log.empty());
   // A disabled button does nothing.
   TSpellCheckDialogModel doubled(Word(swmDoubled));
@@ -417,7 +422,7 @@ TEST_F(SpellDialogsTest, WordsAreAddedAndDeleted) {
   TSpellCheckSystemsModel model;
   model.Refresh();
   model.AddWord();
-  EXPECT_EQ(Boxes.Texts, (std::vector<std::string>{LoadMsg(7880)}));
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{7880});
   EXPECT_EQ(model.Focus, TSpellCheckSystemsModel::fcWordToAdd);
 
   model.WordToAdd = "bravo";
@@ -432,7 +437,7 @@ TEST_F(SpellDialogsTest, WordsAreAddedAndDeleted) {
 
   model.SelectWords({});
   model.DeleteWords();
-  EXPECT_EQ(Boxes.Texts.back(), LoadMsg(7900));
+  EXPECT_EQ(Dialogs.Numbers().back(), 7900);
   Driver.Log.clear();
   model.SelectWords({0, 2});
   model.DeleteWords();
@@ -527,7 +532,7 @@ TEST_F(SpellDialogsTest, SystemsFormShowsTheModel) {
   EXPECT_EQ(form.WordsListBox()->count(), 1);
   EXPECT_TRUE(form.DescriptionMemo()->toPlainText().startsWith(QStringLiteral("English\nspelling")));
   form.AddWordButton->click();
-  EXPECT_EQ(Boxes.Texts, (std::vector<std::string>{LoadMsg(7880)}));
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{7880});
   form.WordToAddEdit()->setText(QStringLiteral("beta"));
   form.AddWordButton->click();
   EXPECT_EQ(form.WordsListBox()->count(), 2);

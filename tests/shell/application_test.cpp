@@ -4,19 +4,17 @@
 
 #include "foundation/errors.h"
 #include "foundation/services.h"
-#include "tests/shell/scripted_boxes.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
 TEST(Application, EscapedExceptionShowsMessage430ExceptTheSilentAbort) {
-  TScriptedBoxes boxes;
-  TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
+  TScriptedDialogs dialogs;
   TQuillmarApplication::HandleException(std::make_exception_ptr(EAbort()));
-  EXPECT_TRUE(boxes.Texts.empty());
+  EXPECT_TRUE(dialogs.Boxes.empty());
   TQuillmarApplication::HandleException(std::make_exception_ptr(EQuillmarError("bad thing")));
-  EXPECT_EQ(boxes.Numbers, std::vector<int32_t>{430});
-  ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_EQ(boxes.Texts[0], "Exception:\r\nbad thing");
+  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{430});
+  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{"bad thing"});
 }
 
 }  // namespace

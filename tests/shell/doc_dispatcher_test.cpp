@@ -26,7 +26,7 @@
 #include "formats/codings.h"
 #include "formats/document_save.h"
 #include "shell/mailer.h"
-#include "tests/shell/scripted_boxes.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -43,11 +43,9 @@ std::string FirstText(const TDocument& doc) {
 
 class TListHost : public IDocDispatcherHost {
  public:
-  TScriptedBoxes Box;
   std::vector<std::unique_ptr<TDocument>> Windows;
   TDocument* Active = nullptr;
   int Released = 0;
-  IMessageBoxService& Boxes() override { return Box; }
   void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions&) override {
     Active = doc.get();
     Windows.push_back(std::move(doc));
@@ -108,6 +106,7 @@ class DocDispatcherTest : public ::testing::Test {
   TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &OptionsValues};
   TScopedOverride<TCodingManager*> CodingsInstalled{CodingManager, &Codings};
   TScopedOverride<TDocSaveServices> SaveInstalled{DocSaveServices(), TDocSaveServices()};
+  TScriptedDialogs Dialogs;
   std::unique_ptr<TDocDispatcher> Dispatcher;
 };
 
@@ -119,13 +118,13 @@ TEST_F(DocDispatcherTest, TheSecondOpenOfAFileShowsTheFirstAndNamesAreComparedEx
   ASSERT_EQ(Dispatcher->OpenDocument(b, Codings.DocFormatAutodetect(), 0), orOpened);
   ASSERT_EQ(Dispatcher->OpenDocument(c, Codings.DocFormatAutodetect(), 0), orOpened);
   EXPECT_EQ(Dispatcher->RecentDocuments(), (std::vector<std::string>{c, b, a}));
-  EXPECT_TRUE(Host.Box.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   // The same file again, by a name with a detour: the first window comes forward, 290 says why.
   EXPECT_EQ(Dispatcher->OpenDocument(Dir + "./sub/../Doc.rtf", Codings.DocFormatAutodetect(), 0), orFailed);
   EXPECT_EQ(Dispatcher->GetDocumentCount(), 3);
   EXPECT_EQ(Host.Active, first);
-  ASSERT_EQ(Host.Box.Texts.size(), 1u);
-  EXPECT_EQ(Host.Box.Texts[0], FormatMsg(290, {a}));
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{290});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{a});
   EXPECT_EQ(Dispatcher->RecentDocuments().front(), a);
   EXPECT_EQ(FirstText(*Dispatcher->FindDocument(b, true)), "lower");
 }
@@ -135,9 +134,10 @@ TEST_F(DocDispatcherTest, OnlyRegularFilesAreOpenedFromOutside) {
   ASSERT_EQ(::mkfifo((Dir + "pipe").c_str(), 0600), 0);
   for (const char* name : {"folder", "pipe", "missing.rtf"}) {
     SCOPED_TRACE(name);
-    Host.Box.Texts.clear();
+    Dialogs.Boxes.clear();
     EXPECT_EQ(Dispatcher->OpenByName(Dir + name).Status, TOpenByNameStatus::Failed);
-    EXPECT_EQ(Host.Box.Texts, std::vector<std::string>{FormatMsg(210, {Dir + name})});
+    ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{210});
+    EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{Dir + name});
   }
   EXPECT_EQ(Dispatcher->GetDocumentCount(), 0);
   EXPECT_EQ(Dispatcher->OpenByName(File("real.rtf", "x")).Status, TOpenByNameStatus::Opened);
@@ -171,17 +171,18 @@ TEST_F(DocDispatcherTest, NewDocumentsComeFromTheTemplates) {
   EXPECT_EQ(FirstText(memo), "Memo text");
   EXPECT_TRUE(memo.HasState(dsNewDocument));
   EXPECT_EQ(memo.FileName.substr(memo.FileName.size() - 4), ".rtf");
-  EXPECT_TRUE(Host.Box.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   // A template that is gone: 210, and the built-in Normal template serves.
   ASSERT_TRUE(Dispatcher->NewDocument("Gone.rtf", dfRTF, 1));
-  EXPECT_EQ(Host.Box.Texts, std::vector<std::string>{FormatMsg(210, {Settings.TemplatesFolder + "Gone.rtf"})});
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{210});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{Settings.TemplatesFolder + "Gone.rtf"});
   TDocument& normal = *Dispatcher->GetDocument(1);
   EXPECT_GE(normal.GetStyleList().GetCount(), 4);
   // Built-in templates load from the program even when their files are missing.
   ::unlink((Settings.TemplatesFolder + "Plain.rtf").c_str());
-  Host.Box.Texts.clear();
+  Dialogs.Boxes.clear();
   ASSERT_TRUE(Dispatcher->NewDocument(std::string(), dfAnsiText, 0));
-  EXPECT_TRUE(Host.Box.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   EXPECT_EQ(Dispatcher->GetDocument(2)->Format, dfAnsiText);
 }
 
@@ -210,7 +211,7 @@ TEST_F(DocDispatcherTest, TheLimitOfOpenDocumentsAndTheWindowMenu) {
   EXPECT_FALSE(Dispatcher->NewDocument(std::string(), dfRTF, 0));
 
   EXPECT_EQ(Dispatcher->OpenByName(File("more.rtf", "x")).Status, TOpenByNameStatus::Refused);
-  EXPECT_EQ(Host.Box.Texts, (std::vector<std::string>(2, FormatMsg(355, {}))));
+  EXPECT_EQ(Dialogs.Numbers(), (std::vector<int32_t>{355, 355}));
   // Restoring a safe copy is not held back by the limit.
   EXPECT_EQ(Dispatcher->OpenDocument(File("copy.qad", "saved"), Codings.DocFormatAutodetect(), odfSafeCopy), orOpened);
   const std::vector<std::string> menu = Dispatcher->WindowMenuCaptions(nullptr);
@@ -237,16 +238,17 @@ TEST_F(DocDispatcherTest, SafeCopiesAreOfferedRestoredOrDeletedAndAPrintRunLeave
   print.Mode = smPrintFiles;
   Dispatcher->OpenStartupDocuments(print);
   EXPECT_TRUE(Exists(folder + "Quillm1.qad") && Exists(folder + "Quillm2.qad"));
-  EXPECT_TRUE(Host.Box.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 
   TStartupDocumentsRequest normal;
   normal.Mode = smNoFiles;
   Settings.NewDocAtStartUp = false;
   {
     TDocDispatcher d(Host, Settings, nullptr, &Load);
-    Host.Box.Answers = {TMsgAnswer::Yes};
+    Dialogs.Answers = {TMsgAnswer::Yes};
     d.OpenStartupDocuments(normal);
-    EXPECT_EQ(Host.Box.Texts, std::vector<std::string>{FormatMsg(640, {1})});
+    ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{640});
+    EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"1"});
     EXPECT_FALSE(Exists(folder + "Quillm2.qad"));  // empty: nothing to restore
     ASSERT_EQ(d.GetDocumentCount(), 1);
     TDocument& restored = *d.GetDocument(0);
@@ -260,10 +262,10 @@ TEST_F(DocDispatcherTest, SafeCopiesAreOfferedRestoredOrDeletedAndAPrintRunLeave
   make();
   {
     TDocDispatcher d(Host, Settings, nullptr, &Load);
-    Host.Box.Texts.clear();
-    Host.Box.Answers = {TMsgAnswer::No};
+    Dialogs.Boxes.clear();
+    Dialogs.Answers = {TMsgAnswer::No};
     d.OpenStartupDocuments(normal);
-    EXPECT_EQ(Host.Box.Texts.size(), 1u);
+    EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{640});
     EXPECT_EQ(d.GetDocumentCount(), 0);
     EXPECT_FALSE(Exists(folder + "Quillm1.qad"));
   }

@@ -18,6 +18,7 @@
 #include "tests/shell/command_test_host.h"
 #include "tests/shell/scripted_boxes.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 class TFakeTray : public ITrayIcon {
@@ -119,6 +120,8 @@ class TMainFormRig {
 
   TScriptedBoxes Boxes;
   TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
+  // The boxes shown by message number.
+  TScriptedDialogs Dialogs;
   TManualClock Clock;
   std::vector<int32_t> Events;
   TRecordingDispatcher Dispatcher;

@@ -322,14 +322,14 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
       ASSERT_NE(doc, nullptr);
       if (i < c.ModifiedDocs) rig.Type(*doc, "x");
     }
-    rig.Boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
+    rig.Dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
     rig.Options().General.MoveToSysTray = c.MoveToSysTray;
     rig.Tray->Available = c.TrayAvailable;
     StartMode = c.Mode;
     form.Hooks.ClipboardQueryExit = [&] { return c.ClipboardAllows; };
     form.show();
     EXPECT_EQ(form.FormCloseQuery(), c.Closes);
-    EXPECT_EQ(rig.Boxes.Texts.size(), c.Questions);
+    EXPECT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>(c.Questions, 980));
     EXPECT_EQ(form.HasState(mfsInTray), c.InTray);
     EXPECT_EQ(rig.Events, c.InTray ? std::vector<int32_t>{main_form_events::Exit} : std::vector<int32_t>{});
     EXPECT_FALSE(form.HasState(mfsClosing));
@@ -357,10 +357,10 @@ TEST(MainFormCloseQuery, RunsTheUpdateCheckWhenDueAndClosingTheWindowAsks) {
   ASSERT_NE(doc, nullptr);
   rig.Type(*doc, "x");
   form.show();
-  rig.Boxes.Answers = {TMsgAnswer::Cancel};
+  rig.Dialogs.Answers = {TMsgAnswer::Cancel};
   EXPECT_FALSE(form.close());
   EXPECT_TRUE(form.isVisible());
-  rig.Boxes.Answers = {TMsgAnswer::No};
+  rig.Dialogs.Answers = {TMsgAnswer::No};
   EXPECT_TRUE(form.close());
 }
 
@@ -371,13 +371,13 @@ TEST(MainFormException, OutsideASensitiveOperationOnlyReports) {
   ASSERT_NE(doc, nullptr);
   rig.Type(*doc, "x");
   form.AppException(std::make_exception_ptr(std::runtime_error("boom")));
-  ASSERT_EQ(rig.Boxes.Texts.size(), 1u);
-  EXPECT_EQ(rig.Boxes.Texts[0], FormatMsgLines(430, {"boom"}));
+  ASSERT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>{430});
+  EXPECT_EQ(rig.Dialogs.Boxes[0].Args, std::vector<std::string>{"boom"});
   EXPECT_EQ(form.Forms().size(), 1u);
   EXPECT_TRUE(rig.Dispatcher.SavedAs.empty());
   // The silent abort says nothing.
   form.AppException(std::make_exception_ptr(EAbort()));
-  EXPECT_EQ(rig.Boxes.Texts.size(), 1u);
+  EXPECT_EQ(rig.Dialogs.Boxes.size(), 1u);
 }
 
 TEST(MainFormException, InsideASensitiveOperationSavesElsewhereClosesTheDocumentAndGoesOn) {
@@ -401,14 +401,14 @@ TEST(MainFormException, InsideASensitiveOperationSavesElsewhereClosesTheDocument
       form.TimerFired(tmrTicker);  // timers stand still meanwhile
     };
     form.SaveStatusBar();
-    rig.Boxes.Answers = {TMsgAnswer::Ok, save ? TMsgAnswer::Yes : TMsgAnswer::No};
+    rig.Dialogs.Answers = {TMsgAnswer::Ok, save ? TMsgAnswer::Yes : TMsgAnswer::No};
     const std::string docName = doc->FileName;
     form.AppException(std::make_exception_ptr(std::runtime_error("bad")));
     rig.ProcessEvents();
 
-    ASSERT_EQ(rig.Boxes.Texts.size(), 2u);
-    EXPECT_EQ(rig.Boxes.Texts[0], FormatMsgLines(3780, {"bad", docName}));
-    EXPECT_EQ(rig.Boxes.Texts[1], LoadMsg(3800));
+    ASSERT_EQ(rig.Dialogs.Numbers(), (std::vector<int32_t>{3780, 3800}));
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Args, (std::vector<std::string>{"bad", docName}));
+    EXPECT_TRUE(rig.Dialogs.Boxes[1].Args.empty());
     if (save) {
       ASSERT_EQ(rig.Dispatcher.SavedAs.size(), 1u);
       const std::filesystem::path target = rig.Dispatcher.SavedAs[0];
@@ -429,7 +429,8 @@ TEST(MainFormException, InsideASensitiveOperationSavesElsewhereClosesTheDocument
     EXPECT_EQ(ticks, 1);
     // A later fault outside a sensitive operation is only reported.
     form.AppException(std::make_exception_ptr(std::runtime_error("again")));
-    EXPECT_EQ(rig.Boxes.Texts.back(), FormatMsgLines(430, {"again"}));
+    EXPECT_EQ(rig.Dialogs.Numbers().back(), 430);
+    EXPECT_EQ(rig.Dialogs.Boxes.back().Args, std::vector<std::string>{"again"});
   }
 }
 
@@ -510,7 +511,7 @@ TEST(MainFormCloseQuery, EndingTheSessionClosesEveryDocumentOnlyWhenTheyAgree) {
     rig.Type(*doc, "x");
     // The tray is no way out at the end of a session.
     rig.Options().General.MoveToSysTray = true;
-    rig.Boxes.Answers = {agree ? TMsgAnswer::No : TMsgAnswer::Cancel};
+    rig.Dialogs.Answers = {agree ? TMsgAnswer::No : TMsgAnswer::Cancel};
     EXPECT_EQ(form.QueryEndSession(), agree);
     rig.ProcessEvents();
     EXPECT_FALSE(form.HasState(mfsInTray));

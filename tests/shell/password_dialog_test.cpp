@@ -9,8 +9,8 @@
 #include "foundation/messages.h"
 #include "foundation/services.h"
 #include "formats/encryption.h"
-#include "tests/shell/scripted_boxes.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ TEST(PasswordDialogs, TheNewPasswordRulesInOrder) {
 
 TEST(PasswordDialogs, TheFormsMaskTheirFieldsAndKeepAsking) {
   qmtest::EnsureQtApp();
-  TScriptedBoxes boxes;
-  TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
+  TScriptedDialogs boxes;
   {
     TEncPswdForSavingForm form;
     for (QLineEdit* e : {form.PasswordEdit(), form.RetypedEdit()}) {
@@ -64,8 +63,8 @@ TEST(PasswordDialogs, TheFormsMaskTheirFieldsAndKeepAsking) {
     }
     form.PasswordEdit()->setText("short");
     EXPECT_FALSE(form.TryAccept());
-    ASSERT_EQ(boxes.Texts.size(), 1u);
-    EXPECT_EQ(boxes.Texts[0], FormatMsg(2960, {8}));
+    ASSERT_EQ(boxes.Numbers(), std::vector<int32_t>{2960});
+    EXPECT_EQ(boxes.Boxes[0].Args, std::vector<std::string>{"8"});
     EXPECT_NE(form.result(), QDialog::Accepted);
     form.PasswordEdit()->setText("long enough");
     form.RetypedEdit()->setText("long enough");
@@ -78,7 +77,7 @@ TEST(PasswordDialogs, TheFormsMaskTheirFieldsAndKeepAsking) {
     TEncPswdForOpeningForm form;
     EXPECT_EQ(form.PasswordEdit()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(form.TryAccept());
-    EXPECT_EQ(boxes.Texts.back(), LoadMsg(2940));
+    EXPECT_EQ(boxes.Numbers().back(), 2940);
     form.PasswordEdit()->setText("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c");
     EXPECT_TRUE(form.TryAccept());
     EXPECT_EQ(form.Result(), "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c");

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/shell/scripted_boxes.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -71,16 +71,16 @@ TEST(StartupDocuments, Table) {
     TFakeDocuments host;
     host.Copies = c.Copies;
     host.Loadable = {{"/a", TOpenByNameStatus::Opened}, {"/full", TOpenByNameStatus::Refused}};
-    TScriptedBoxes boxes;
-    boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
-    OpenStartupDocuments(host, boxes, {c.Mode, c.Files, false});
+    TScriptedDialogs dialogs;
+    dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
+    OpenStartupDocuments(host, {c.Mode, c.Files, false});
     EXPECT_EQ(host.Log, c.Log) << c.Name;
     if (c.Mode == smPrintFiles) {
-      EXPECT_TRUE(boxes.Texts.empty()) << c.Name;
+      EXPECT_TRUE(dialogs.Boxes.empty()) << c.Name;
     }
     if (!c.Copies.empty() && c.Mode != smPrintFiles) {
-      ASSERT_EQ(boxes.Texts.size(), 1u) << c.Name;
-      EXPECT_NE(boxes.Texts[0].find("(" + std::to_string(c.Copies.size()) + ")"), std::string::npos);
+      ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{640}) << c.Name;
+      EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{std::to_string(c.Copies.size())}) << c.Name;
     }
   }
 }
@@ -89,13 +89,13 @@ TEST(StartupDocuments, PrintModeReloadsNothing) {
   TFakeDocuments host;
   host.Reload = {"/r"};
   host.Loadable = {{"/a", TOpenByNameStatus::Opened}, {"/r", TOpenByNameStatus::Opened}};
-  TScriptedBoxes boxes;
-  OpenStartupDocuments(host, boxes, {smPrintFiles, {"/a"}, false});
+  TScriptedDialogs dialogs;
+  OpenStartupDocuments(host, {smPrintFiles, {"/a"}, false});
   EXPECT_EQ(host.Log, (std::vector<std::string>{"templates", "open /a", "print /a", "quit"}));
   TFakeDocuments normal;
   normal.Reload = {"/r"};
   normal.Loadable = host.Loadable;
-  OpenStartupDocuments(normal, boxes, {smNoFiles, {}, true});
+  OpenStartupDocuments(normal, {smNoFiles, {}, true});
   EXPECT_EQ(normal.Log, (std::vector<std::string>{"templates", "open /r", "activate"}));
 }
 

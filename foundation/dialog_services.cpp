@@ -1,0 +1,60 @@
+#include "foundation/dialog_services.h"
+
+#include "platform/codepage.h"
+#include "foundation/message_boxes.h"
+
+std::string MsgBoxText(const TMsgBoxRequest& request) {
+  if (request.Utf8) {
+    const std::string text = LoadMsg(request.Message);
+    return text.empty() ? text : FormatString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252), request.Args);
+  }
+  return request.Lines ? FormatMsgLines(request.Message, request.Args) : FormatMsg(request.Message, request.Args);
+}
+
+TMsgAnswer ShowMsgBoxThroughService(const TMsgBoxRequest& request) {
+  IMessageBoxService& boxes = MessageBoxService();
+  const std::string text = MsgBoxText(request);
+  if (request.Utf8) return boxes.ShowUtf8(text, request.Kind, request.Buttons);
+  return boxes.ShowNumbered(request.Message, text, request.Kind, request.Buttons);
+}
+
+TDialogServices& DialogServices() {
+  static TDialogServices services;
+  return services;
+}
+
+TMsgAnswer ShowMsgBox(const TMsgBoxRequest& request) {
+  const auto& show = DialogServices().MessageBox;
+  return show ? show(request) : ShowMsgBoxThroughService(request);
+}
+
+TMsgAnswer ShowMsgBox(int32_t message, std::span<const TFormatArg> args, TMsgKind kind, TMsgButtons buttons) {
+  TMsgBoxRequest r;
+  r.Message = message;
+  r.Args = args;
+  r.Kind = kind;
+  r.Buttons = buttons;
+  return ShowMsgBox(r);
+}
+
+TMsgAnswer ShowMsgBoxLines(int32_t message, std::initializer_list<TFormatArg> args, TMsgKind kind,
+                           TMsgButtons buttons) {
+  TMsgBoxRequest r;
+  r.Message = message;
+  r.Args = std::span<const TFormatArg>(args.begin(), args.size());
+  r.Kind = kind;
+  r.Buttons = buttons;
+  r.Lines = true;
+  return ShowMsgBox(r);
+}
+
+TMsgAnswer ShowMsgBoxUtf8(int32_t message, std::initializer_list<TFormatArg> args, TMsgKind kind,
+                          TMsgButtons buttons) {
+  TMsgBoxRequest r;
+  r.Message = message;
+  r.Args = std::span<const TFormatArg>(args.begin(), args.size());
+  r.Kind = kind;
+  r.Buttons = buttons;
+  r.Utf8 = true;
+  return ShowMsgBox(r);
+}
