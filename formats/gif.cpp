@@ -852,6 +852,12 @@ void TGIFImage::ReadFrame(const uint8_t* p, size_t size, size_t& at, TGIFFrame& 
     bytes = {uint8_t(std::max(2, item.BitsPerPixel)), 0};
     frame.Corrupted = true;
   }
+  // Nor does a zero side take the screen's when the frame's data could not code that many pixels:
+  // the frame would be refused where, without pixels, it reads (and reads back) as it stands.
+  if ((givenWidth == 0 || givenHeight == 0) && int64_t(item.Width) * item.Height > MostPixelsCoded(bytes)) {
+    item.Width = givenWidth;
+    item.Height = givenHeight;
+  }
 
   for (const TExtension& e : frame.Extensions) {
     if (e.Kind != TExtensionKind::ekGraphicControl) continue;

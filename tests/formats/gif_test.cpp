@@ -339,6 +339,28 @@ TEST(GifRead, SizesPastThePixelCapFailWithoutAllocating) {
 // before their rows are made; frames whose data merely end early still load what they hold. Each
 // file is read, every frame decoded and written back as the fuzz entry does, bounded by CPU time
 // and memory.
+// A frame with no height at an offset: written back, the screen grows to reach the offset, and the
+// frame read again must not take a screen's worth of pixels that its few bytes cannot code.
+TEST(GifRead, AFrameWithoutPixelsReadsBackAsItWasWritten) {
+  const Bytes file = {
+      0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x01, 0x97, 0x00, 0x00, 0x80, 0xff, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x21, 0xf9, 0x08, 0x04, 0x00, 0x01, 0x04, 0x04, 0x00, 0x21, 0xf9, 0x04, 0x08,
+      0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x40, 0xf0, 0x00, 0x00, 0x00, 0x81, 0xff, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x04, 0x00, 0x01, 0x04, 0x04,
+      0x00, 0x3b,
+  };
+  TGIFImage gif;
+  Load(gif, file);
+  ASSERT_EQ(gif.FrameCount(), 1);
+  TMemoryStream out;
+  gif.SaveToStream(out);
+  out.SetPosition(0);
+  TGIFImage back;
+  EXPECT_NO_THROW(back.LoadFromStream(out));
+  EXPECT_EQ(back.FrameCount(), gif.FrameCount());
+  EXPECT_EQ(qmfuzz::GifReader(file.data(), file.size()), 0);
+}
+
 TEST(GifRead, FramesLargerThanTheirDataCanCodeAreRefusedCheaply) {
   Bytes few(64 * 4);
   for (size_t i = 0; i < few.size(); ++i) few[i] = uint8_t(i / 7 % 16);
