@@ -28,33 +28,31 @@ TMsgAnswer ShowMsgBox(const TMsgBoxRequest& request) {
   return show ? show(request) : ShowMsgBoxThroughService(request);
 }
 
-TMsgAnswer ShowMsgBox(int32_t message, std::span<const TFormatArg> args, TMsgKind kind, TMsgButtons buttons) {
+namespace {
+TMsgBoxRequest Request(int32_t message, std::span<const TFormatArg> args, TMsgKind kind, TMsgButtons buttons) {
   TMsgBoxRequest r;
   r.Message = message;
   r.Args = args;
   r.Kind = kind;
   r.Buttons = buttons;
-  return ShowMsgBox(r);
+  return r;
+}
+}  // namespace
+
+TMsgAnswer ShowMsgBox(int32_t message, std::span<const TFormatArg> args, TMsgKind kind, TMsgButtons buttons) {
+  return ShowMsgBox(Request(message, args, kind, buttons));
 }
 
 TMsgAnswer ShowMsgBoxLines(int32_t message, std::initializer_list<TFormatArg> args, TMsgKind kind,
                            TMsgButtons buttons) {
-  TMsgBoxRequest r;
-  r.Message = message;
-  r.Args = std::span<const TFormatArg>(args.begin(), args.size());
-  r.Kind = kind;
-  r.Buttons = buttons;
+  TMsgBoxRequest r = Request(message, std::span<const TFormatArg>(args.begin(), args.size()), kind, buttons);
   r.Lines = true;
   return ShowMsgBox(r);
 }
 
 TMsgAnswer ShowMsgBoxUtf8(int32_t message, std::initializer_list<TFormatArg> args, TMsgKind kind,
                           TMsgButtons buttons) {
-  TMsgBoxRequest r;
-  r.Message = message;
-  r.Args = std::span<const TFormatArg>(args.begin(), args.size());
-  r.Kind = kind;
-  r.Buttons = buttons;
+  TMsgBoxRequest r = Request(message, std::span<const TFormatArg>(args.begin(), args.size()), kind, buttons);
   r.Utf8 = true;
   return ShowMsgBox(r);
 }
