@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/document/history_fixture.h"
+#include "tests/support/stuck_step.h"
 
 namespace {
 
@@ -124,14 +125,7 @@ TEST_F(Dispatcher, AFailingRoutineLeavesTextHistoryAndStatesAsTheyWere) {
   EXPECT_EQ(Text(), "abcdef/ghi");
 }
 
-// A step that cannot be taken back.
-class TStuckStep : public TSubOperation {
- public:
-  using TSubOperation::TSubOperation;
-  int32_t GetMemorySize() const override { return int32_t(sizeof(*this)); }
-  void Undo(TDocUpdateInfo&) override { throw std::runtime_error("stuck"); }
-  void Redo(TDocUpdateInfo&) override {}
-};
+using qmtest::TStuckStep;
 
 // The program's exception handler offers an emergency save only for a document whose failed
 // change could not be taken back: only then does the update end while the exception passes.

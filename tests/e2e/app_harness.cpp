@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -163,6 +164,15 @@ void TAppHarness::Key(int virtualKey, uint8_t shift) {
   QCoreApplication::sendEvent(target, &press);
   QCoreApplication::sendEvent(target, &release);
   ProcessEvents();
+}
+
+void TAppHarness::AnswerSaveDialog(const std::string& file, int32_t filterIndex) {
+  Dialogs = [file, filterIndex](TDialogRequest& r) {
+    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
+    r.Files = {file};
+    if (filterIndex > 0) r.FilterIndex = filterIndex;
+    return true;
+  };
 }
 
 void TAppHarness::TypeKeys(const std::string& utf8) {

@@ -97,6 +97,9 @@ class TAppHarness {
   // Dialogs: by form name, what the dialog does (false: cancelled). Unscripted dialogs cancel;
   // every request is logged by form name.
   std::function<bool(TDialogRequest&)> Dialogs;
+  // Scripts Dialogs so that the save dialog chooses File (in the 1-based filter FilterIndex when
+  // it is above 0) and every other dialog cancels.
+  void AnswerSaveDialog(const std::string& file, int32_t filterIndex = 0);
   std::vector<std::string> DialogLog;
   // The file dialogs shown, as each started (title, filter, folder, proposed name, recent folders).
   struct TShownFileDialog {

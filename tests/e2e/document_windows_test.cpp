@@ -224,12 +224,7 @@ TEST(DocumentWindowsEndToEnd, SaveAsRenamesTheDocumentBarsButton) {
   EXPECT_EQ(bar.Button(0)->toolTip().toStdString(), file);
   ASSERT_NE(CodingManager, nullptr);
   const int32_t textFilter = CodingManager->FormatToFilterIndex(dfAnsiText);
-  app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
-    r.Files = {target};
-    r.FilterIndex = textFilter;
-    return true;
-  };
+  app.AnswerSaveDialog(target, textFilter);
   app.Execute(cmd::SAVEDOCAS);
   ASSERT_EQ(app.ActiveDocument()->FileName, target);
   app.ProcessEvents();

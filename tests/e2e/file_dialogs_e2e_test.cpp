@@ -109,12 +109,7 @@ TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWind
   const std::string text = app.DocumentText();
   ASSERT_NE(CodingManager, nullptr);
   const int32_t textFilter = CodingManager->FormatToFilterIndex(dfAnsiText);
-  app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
-    r.Files = {target};
-    r.FilterIndex = textFilter;
-    return true;
-  };
+  app.AnswerSaveDialog(target, textFilter);
   // Formatting a text file cannot hold: saved anyway.
   for (int i = 0; i < 3; ++i) app.Boxes.Answers.push_back(TMsgAnswer::Yes);
   app.Execute(cmd::SAVEDOCAS);
@@ -196,11 +191,7 @@ TEST(EndToEndFileDialogs, TheSelectionIsSavedOnItsOwn) {
   ASSERT_EQ(app.DocumentCount(), 1);
   app.TypeText("keep this part and not the rest");
   app.Select(0, 0, 0, 14);
-  app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
-    r.Files = {folder + "part"};
-    return true;
-  };
+  app.AnswerSaveDialog(folder + "part");
   app.Execute(cmd::SAVESELECTION);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
   EXPECT_EQ(app.FileDialogs[0].Title, "Save Selection As...");

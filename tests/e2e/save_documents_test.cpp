@@ -20,6 +20,7 @@
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/stuck_step.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -157,11 +158,7 @@ TEST(EndToEndSaving, ASavedDocumentsNameComesFirstAmongTheRecentDocuments) {
   e2e::TAppHarness app(ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   const std::vector<std::string>& recent = app.MainWindow().Dispatcher().RecentDocuments();
-  app.Dialogs = [&](TDialogRequest& r) {
-    if (std::string_view(r.Form()) != "TExSaveDialog") return false;
-    r.Files = {renamed};
-    return true;
-  };
+  app.AnswerSaveDialog(renamed);
   app.Execute(cmd::SAVEDOCAS);
   ASSERT_EQ(app.ActiveDocument()->FileName, renamed);
   ASSERT_FALSE(recent.empty());
@@ -170,14 +167,7 @@ TEST(EndToEndSaving, ASavedDocumentsNameComesFirstAmongTheRecentDocuments) {
   EXPECT_EQ(recent.front(), renamed);
 }
 
-// A step that cannot be taken back.
-class TStuckStep : public TSubOperation {
- public:
-  using TSubOperation::TSubOperation;
-  int32_t GetMemorySize() const override { return int32_t(sizeof(*this)); }
-  void Undo(TDocUpdateInfo&) override { throw std::runtime_error("stuck"); }
-  void Redo(TDocUpdateInfo&) override {}
-};
+using qmtest::TStuckStep;
 
 // An edit that fails half-way and cannot be taken back leaves its document unreliable: the
 // program says so, offers to save it under another name and closes it; a later fault elsewhere is

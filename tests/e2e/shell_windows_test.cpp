@@ -139,11 +139,7 @@ TEST(ShellWindowsEndToEnd, ThePiggyBankWindowShowsHidesAndIsOfferedForSavingAtEx
 
     // At exit it is shown and offered for saving; Yes asks for a name and writes it there.
     app.Boxes.Answers = {TMsgAnswer::Yes};
-    app.Dialogs = [&](TDialogRequest& r) {
-      if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
-      r.Files = {saved};
-      return true;
-    };
+    app.AnswerSaveDialog(saved);
     EXPECT_TRUE(main.close());
     ASSERT_EQ(app.Messages().size(), 1u);
     EXPECT_EQ(app.Messages()[0], "The Zevara Vido is not empty. Save its contents to a file?");
