@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
-  qt6-base-dev libgl-dev qt6-multimedia-dev
+  qt6-base-dev libgl-dev qt6-multimedia-dev qt6-svg-dev
   zlib1g-dev libjpeg62-turbo-dev
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -11,7 +11,7 @@ PACKAGES=(
   fontconfig fonts-liberation2
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
-  poppler-utils
+  poppler-utils desktop-file-utils
   libhunspell-dev hunspell-en-us hunspell-ru
 )
 missing=()
