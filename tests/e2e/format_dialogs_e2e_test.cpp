@@ -72,6 +72,19 @@ TEST(EndToEndFormatDialogs, SpacingOfTwoParagraphsWithTheirOwnIndents) {
   EXPECT_EQ(ParFormat(app, 0)[paSpaceAfter], 0);
 }
 
+TEST(EndToEndFormatDialogs, FontDialogWithoutASelectionSetsTheTypingFormat) {
+  e2e::TAppHarness app(NewDocument);
+  app.TypeText("plain ");
+  app.FontFormatUser = [](TFontFormatModel& m) {
+    m.SetCheck(TFontControl::Italic, TCheckState::Checked);
+    return m.Confirm();
+  };
+  app.Execute(cmd::FONTFORMAT);
+  app.TypeText("slanted");
+  EXPECT_EQ(app.CharFormatAt(0, 2)[caItalic], 0);
+  EXPECT_EQ(app.CharFormatAt(0, 8)[caItalic], 1);
+}
+
 TEST(EndToEndFormatDialogs, TabsDialogAddsAStopToTheParagraph) {
   e2e::TAppHarness app(NewDocument);
   app.TypeText("Name\tValue");
