@@ -106,7 +106,7 @@ std::vector<std::string> DefaultSystemFolders() {
   std::vector<std::string> folders;
   const std::string home = sysfiles::DataHomeFolder();
   if (!home.empty()) folders.push_back(home + "Quillmar/SpellCheck/");
-  const std::string program = sysfiles::ProgramFolder();
+  const std::string program = sysfiles::ProgramDataFolder();
   if (!program.empty()) folders.push_back(program + "data/SpellCheck/");
   return folders;
 }

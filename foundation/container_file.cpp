@@ -192,7 +192,7 @@ std::string ResolveDataPluginFileName(const std::string& fileName) {
   std::vector<std::string> folders;
   const std::string user = sysfiles::DataHomeFolder();
   if (!user.empty()) folders.push_back(user + "Quillmar/");
-  const std::string program = sysfiles::ProgramFolder();
+  const std::string program = sysfiles::ProgramDataFolder();
   if (!program.empty()) folders.push_back(program + "data/");
   for (const std::string& folder : folders)
     if (isFile(folder + base)) return folder + base;

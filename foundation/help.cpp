@@ -19,7 +19,7 @@ std::string ResourceTable() {
 }
 
 std::string ProgramHelpFolder() {
-  const std::string program = sysfiles::ProgramFolder();
+  const std::string program = sysfiles::ProgramDataFolder();
   return program.empty() ? std::string() : program + "help/";
 }
 }  // namespace

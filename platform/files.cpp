@@ -156,6 +156,18 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
 }
 
+std::string ProgramDataFolder() {
+  const std::string program = ProgramFolder();
+  if (program.empty()) return program;
+  struct stat st {};
+  if (::stat((program + "data").c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return program;
+  std::string prefix = program.substr(0, program.size() - 1);
+  const size_t slash = prefix.rfind('/');
+  if (slash == std::string::npos || prefix.substr(slash + 1) != "bin") return program;
+  const std::string installed = prefix.substr(0, slash + 1) + "share/quillmar/";
+  return ::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? installed : program;
+}
+
 void SetProgramFolderOverride(const std::string& folder) {
   std::lock_guard<std::mutex> lock(g_programFolderMutex);
   g_programFolderOverride = folder.empty() ? std::string() : WithSlash(folder);

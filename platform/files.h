@@ -19,6 +19,10 @@ TDriveType DriveTypeFromMountTable(const std::string& path, std::string_view mou
 
 // Folder of the running program, ending in "/"; empty when the system does not tell.
 std::string ProgramFolder();
+// The folder that holds the program's shipped data (its data/ and help/ folders), ending in "/":
+// the program's own folder when data/ lies beside it (the build tree, a portable copy), else the
+// share/quillmar/ folder of the prefix it is installed under (<prefix>/bin/quillmar).
+std::string ProgramDataFolder();
 // Overrides ProgramFolder() (tests and portable-mode checks); an empty text restores the real one.
 void SetProgramFolderOverride(const std::string& folder);
 

@@ -43,36 +43,6 @@ std::vector<std::string> SplitArguments(std::string_view tail) {
   return args;
 }
 
-// One argument of an Exec line: quoted when it holds a reserved character, with the characters
-// that stay special inside quotes escaped; a percent sign is doubled so it is no field code.
-std::string ExecArgument(std::string_view arg) {
-  static constexpr std::string_view Reserved = " \t\"'\\><~|&;$*?#()`";
-  bool quote = arg.empty();
-  for (char c : arg) quote = quote || Reserved.find(c) != std::string_view::npos;
-  std::string out;
-  if (quote) out += '"';
-  for (char c : arg) {
-    if (c == '%') {
-      out += "%%";
-      continue;
-    }
-    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
-    out += c;
-  }
-  if (quote) out += '"';
-  return out;
-}
-
-// A string value of a desktop entry: a backslash is written as two.
-std::string StringValue(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 bool EndsWithNoCase(std::string_view s, std::string_view end) {
   if (s.size() < end.size()) return false;
   return ::strncasecmp(s.data() + s.size() - end.size(), end.data(), end.size()) == 0;
@@ -105,6 +75,37 @@ bool ReplaceFile(const std::string& target, const std::string& text, mode_t mode
 
 }  // namespace
 
+// One argument of an Exec line: quoted when it holds a reserved character, with the characters
+// that stay special inside quotes escaped; a percent sign is doubled so it is no field code.
+std::string DesktopExecArgument(std::string_view arg) {
+  static constexpr std::string_view Reserved = " \t\"'\\><~|&;$*?#()`";
+  bool quote = arg.empty();
+  for (char c : arg) quote = quote || Reserved.find(c) != std::string_view::npos;
+  std::string out;
+  if (quote) out += '"';
+  for (char c : arg) {
+    if (c == '%') {
+      out += "%%";
+      continue;
+    }
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+    out += c;
+  }
+  if (quote) out += '"';
+  return out;
+}
+
+// A string value of a desktop entry: a backslash is written as two.
+std::string DesktopStringValue(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+
 void SetShellServices(IShellServices* services) { g_services = services; }
 IShellServices* GetShellServices() { return g_services; }
 
@@ -132,7 +133,7 @@ uint8_t GetAsyncShiftState() {
 }
 
 std::string GetWindowsDir() {
-  const std::string program = sysfiles::ProgramFolder();
+  const std::string program = sysfiles::ProgramDataFolder();
   return program.empty() ? std::string() : program + "data/";
 }
 
@@ -141,12 +142,12 @@ std::optional<std::string> DesktopEntryText(const std::string& name, const std::
   // A line break would start a key of its own (another Exec line, say).
   for (const std::string* s : {&name, &targetPath, &arguments, &workingDir})
     if (HasControlChar(*s)) return std::nullopt;
-  std::string exec = ExecArgument(targetPath);
-  for (const std::string& arg : SplitArguments(arguments)) exec += ' ' + ExecArgument(arg);
+  std::string exec = DesktopExecArgument(targetPath);
+  for (const std::string& arg : SplitArguments(arguments)) exec += ' ' + DesktopExecArgument(arg);
   std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
-  text += "Name=" + StringValue(name) + "\n";
-  text += "Exec=" + StringValue(exec) + "\n";
-  if (!workingDir.empty()) text += "Path=" + StringValue(workingDir) + "\n";
+  text += "Name=" + DesktopStringValue(name) + "\n";
+  text += "Exec=" + DesktopStringValue(exec) + "\n";
+  if (!workingDir.empty()) text += "Path=" + DesktopStringValue(workingDir) + "\n";
   text += "Terminal=false\n";
   return text;
 }

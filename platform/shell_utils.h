@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Virtual-key codes that the shell utilities name.
 constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
@@ -49,6 +50,11 @@ std::string GetWindowsDir();
 // quotes group blanks. False when the entry cannot be written or a text holds a line break.
 bool CreateShortcut(const std::string& linkFile, const std::string& targetPath, const std::string& arguments,
                     const std::string& workingDir);
+
+// One argument of a desktop entry's Exec line, quoted and escaped as the Desktop Entry rules ask.
+std::string DesktopExecArgument(std::string_view arg);
+// A string value of a desktop entry (a backslash doubled).
+std::string DesktopStringValue(std::string_view s);
 
 // The desktop entry text CreateShortcut writes; nothing when a text holds a line break.
 std::optional<std::string> DesktopEntryText(const std::string& name, const std::string& targetPath,

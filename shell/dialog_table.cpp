@@ -1,5 +1,7 @@
 #include "shell/dialog_table.h"
 
+#include "dialogs/associate.h"
+#include "dialogs/qt/associate_form.h"
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/format_dialog_steps.h"
@@ -18,6 +20,33 @@ TDialogTableRow Row(bool (*entry)(TDialogRequest&)) {
 template <class TKind>
 TDialogTableRow OwnRow() {
   return {TDialogKind(TKind{}).index(), RunMainWindowRequest, true};
+}
+
+// The shell's part of the personal settings: the sound settings and the main window. A service a
+// test set stays.
+void PrepareAssociateServices() {
+  TAssociateServices& s = AssociateServices();
+  if (!s.ShowAssociateForm || !s.ShowPersonalSettingsForm) InstallAssociateForms();
+  if (!s.SaveSoundSettings)
+    s.SaveSoundSettings = [](const std::string& fileName) {
+      return SaveSoundSettingsAs(fileName);
+    };
+  if (!s.MinimizeApplication)
+    s.MinimizeApplication = [] {
+      if (TMainForm* main = MainForm()) main->showMinimized();
+    };
+}
+
+bool RunAssociateForm(TDialogRequest&) {
+  PrepareAssociateServices();
+  ShowAssociateForm();
+  return true;
+}
+
+bool RunPersonalSettings(TDialogRequest&) {
+  PrepareAssociateServices();
+  CreatePersonalSettings();
+  return true;
 }
 
 bool ShowInsertSymbolWindow(TDialogRequest&) {
@@ -51,8 +80,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TOptionsEditor>(nullptr),
       Row<TSoundSettings>(nullptr),
       Row<TDocFmtAssoc>(nullptr),
-      Row<TAssociate>(nullptr),
-      Row<TPersonalSettings>(nullptr),
+      Row<TAssociate>(RunAssociateForm),
+      Row<TPersonalSettings>(RunPersonalSettings),
       // Spelling and languages.
       Row<TSpellCheckDocument>(CheckDocumentSpelling),
       Row<TSpellCheckSystems>(ShowSpellCheckSystemsDialog),

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "foundation/desktop_integration.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
@@ -480,6 +481,12 @@ std::string TDocDispatcher::ActiveDocumentToRemember() {
 }
 
 // --- Safe copies
+
+bool TDocDispatcher::IsFormatExtension(const std::string& extension) {
+  return CodingManager && CodingManager->IsFormatExtension(extension);
+}
+
+void TDocDispatcher::ReassociateExtension(const std::string& extension) { desktop::AssociateExtension(extension); }
 
 void TDocDispatcher::OpenStartupDocuments(const TStartupDocumentsRequest& request) {
   if (request.Mode != smPrintFiles) FindSafeCopies();

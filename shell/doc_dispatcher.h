@@ -167,6 +167,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   int DocumentCount() override { return GetDocumentCount(); }
   bool NewDocAtStartUp() override { return Settings_.NewDocAtStartUp; }
   void CreateBlankDocument() override;
+  bool IsFormatExtension(const std::string& extension) override;
+  void ReassociateExtension(const std::string& extension) override;
 
  private:
   bool PrepareFilesForSending(const std::vector<int>& indexes, std::vector<std::string>& files,

@@ -79,13 +79,18 @@ std::string SoundSettingsFileToRead(const std::string& name) {
   const std::string base = FileNamePart(name);
   const std::string user = UserDataFolder();
   if (!user.empty() && IsFile(user + base)) return user + base;
-  const std::string program = sysfiles::ProgramFolder();
+  const std::string program = sysfiles::ProgramDataFolder();
   return program.empty() ? std::string() : program + "data/" + base;
 }
 
 std::string SoundSettingsFileToWrite(const std::string& name) {
   const std::string user = UserDataFolder();
   return user.empty() ? std::string() : user + FileNamePart(name);
+}
+
+bool SaveSoundSettingsAs(const std::string& name) {
+  const std::string file = SoundSettingsFileToWrite(name);
+  return SoundManager && !file.empty() && SoundManager->Settings.SaveToFile(file);
 }
 
 void RegisterEventSteps(TStartupRegistry& registry) {

@@ -134,7 +134,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
 
   registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
     CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
-    CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramFolder() + "data/"));
+    CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramDataFolder() + "data/"));
     DocLoadServices().Prompt = &LoadPrompt;
     // A document that cannot be written over its file says which file and why, and offers a retry.
     WriterEnvironment().AskRetry = [](int message, const std::string& fileName, const std::string& reason) {

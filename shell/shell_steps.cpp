@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "foundation/desktop_integration.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/qt/mime_lookup_qt.h"
 #include "shell/command_line.h"
 #include "shell/instance_socket.h"
 #include "shell/message_box.h"
@@ -77,14 +79,22 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::EarlySetUp, o::InitConstants, "InitConstants",
-               [params = std::move(params), startDir = std::move(startDir)] { InitConstants(params, startDir); });
+               [params = std::move(params), startDir = std::move(startDir)] {
+                 InitConstants(params, startDir);
+                 InstallQtMimeLookup();
+               });
   registry.Add(P::EarlySetUp, o::VersionInfo, "LoadVersionInfo", [] { LoadVersionInfo(); });
 
   registry.Add(P::Run, o::RegistrationRuns, "RegistrationRuns", [] {
     const bool associate = HasSwitch(swAssociate), install = HasSwitch(swInstallSpellChecker);
     const TShellServices& services = ShellServices();
-    if (associate && services.RegisterFileAssociations)
-      services.RegisterFileAssociations(GetSwitchValue(swAssociate, ""));
+    if (associate) {
+      const std::string list = GetSwitchValue(swAssociate, "");
+      if (services.RegisterFileAssociations)
+        services.RegisterFileAssociations(list);
+      else
+        desktop::RegisterFileAssociations(list);
+    }
     if (install && services.InstallSpellCheckSystem)
       services.InstallSpellCheckSystem(GetSwitchValue(swInstallSpellChecker, ""));
     if (associate || install) Abort();

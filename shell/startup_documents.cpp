@@ -1,6 +1,33 @@
 #include "shell/startup_documents.h"
 
+#include <sys/stat.h>
+
 #include "foundation/dialog_services.h"
+
+bool IStartupDocumentsHost::FileExists(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// The extension of a file name without its dot; empty when its last part has none.
+std::string ExtensionOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return fileName.substr(dot + 1);
+}
+
+void RepairAssociation(IStartupDocumentsHost& host, const std::vector<std::string>& files) {
+  if (files.size() != 2 || host.FileExists(files[0]) || host.FileExists(files[1])) return;
+  const std::string ext = ExtensionOf(files[1]);
+  if (!ExtensionOf(files[0]).empty() || ext.empty() || !host.IsFormatExtension(ext)) return;
+  if (ShowMsgBox(215, {ext, ext}, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes)
+    host.ReassociateExtension(ext);
+}
+
+}  // namespace
 
 void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRequest& request) {
   host.WriteDefaultTemplates();
@@ -32,6 +59,8 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRe
     if (r.Status == TOpenByNameStatus::Refused) break;
     if (r.Succeeded() && r.Document) opened.push_back(r.Document);
   }
+
+  RepairAssociation(host, request.Files);
 
   if (printing) {
     for (void* doc : opened) host.PrintDocument(doc);

@@ -24,6 +24,10 @@ class IStartupDocumentsHost {
   virtual int DocumentCount() = 0;
   virtual bool NewDocAtStartUp() = 0;
   virtual void CreateBlankDocument() = 0;
+  // The repair of a broken file association; by default nothing is a document format.
+  virtual bool FileExists(const std::string& fileName);
+  virtual bool IsFormatExtension(const std::string& extension) { return false; }
+  virtual void ReassociateExtension(const std::string& extension) {}
 };
 
 namespace startup_events {
@@ -40,5 +44,8 @@ struct TStartupDocumentsRequest {
 // A print run prints only the files it was given: the safe copies and the documents to reload
 // are left for the next normal run, since printing would end the run and delete the copies.
 // Files that fail to load are skipped; opening stops only when no more documents can be opened.
-// The safe-copies question is message 640 through the dialog services.
+// The safe-copies question is message 640 through the dialog services. Two file names of which
+// neither exists, the first without an extension and the second ending in a document format's
+// extension, are what a broken association hands over ("C:\\My" and "Letter.rtf" of one name
+// with a blank): message 215 offers to associate that extension again.
 void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRequest& request);

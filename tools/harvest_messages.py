@@ -332,6 +332,8 @@ OWN_TEXTS = {
     6800: "https://www.example.com/quillmar/", 6820: "https://www.example.com/quillmar/support/",
     6840: "https://www.example.com/quillmar/download/", 6860: "https://www.example.com/quillmar/order/",
     6880: "https://www.example.com/quillmar/contact/",
+    # Association refuses types that start programs.
+    3590: "Files with the \"%s\" extension start programs: Quillmar will not open them.",
     49560: "major version", 49561: "minor version", 49562: "minor release", 49563: "build",
 }
 

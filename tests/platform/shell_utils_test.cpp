@@ -127,6 +127,28 @@ TEST_F(ShellUtils, TheWindowsFolderIsTheProgramsDataFolder) {
   sysfiles::SetProgramFolderOverride("");
 }
 
+// The build tree keeps data/ beside the program; an installed program finds it under the prefix.
+TEST_F(ShellUtils, ProgramDataBesideTheProgramOrUnderItsPrefix) {
+  const std::string root = qmtest::MakeTempSubdir("layout");
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Folders;
+    std::string Program, Data;
+  };
+  const TCase cases[] = {
+      {"build tree", {"/build/shell/data"}, "/build/shell/", "/build/shell/"},
+      {"installed", {"/p/bin", "/p/share/quillmar/data"}, "/p/bin/", "/p/share/quillmar/"},
+      {"installed without data", {"/q/bin"}, "/q/bin/", "/q/bin/"},
+      {"data beside wins", {"/r/bin/data", "/r/share/quillmar/data"}, "/r/bin/", "/r/bin/"},
+  };
+  for (const TCase& c : cases) {
+    for (const std::string& f : c.Folders) std::filesystem::create_directories(root + f);
+    sysfiles::SetProgramFolderOverride(root + c.Program);
+    EXPECT_EQ(sysfiles::ProgramDataFolder(), root + c.Data) << c.Name;
+  }
+  sysfiles::SetProgramFolderOverride("");
+}
+
 TEST(ShellUtilsQt, KeysAreDownBetweenTheirPressAndReleaseEvents) {
   qmtest::EnsureQtApp();
   TQtShellServices services;

@@ -100,3 +100,43 @@ TEST(StartupDocuments, PrintModeReloadsNothing) {
 }
 
 }  // namespace
+
+// Two names that a broken association split in two offer to associate the extension again.
+TEST(StartupDocuments, AssociationRepair) {
+  struct TRepairHost : TFakeDocuments {
+    std::vector<std::string> Existing;
+    bool FileExists(const std::string& f) override {
+      return std::find(Existing.begin(), Existing.end(), f) != Existing.end();
+    }
+    bool IsFormatExtension(const std::string& e) override { return e == "rtf" || e == "cod"; }
+    void ReassociateExtension(const std::string& e) override { Log.push_back("associate " + e); }
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Files;
+    std::vector<std::string> Existing;
+    TMsgAnswer Answer;
+    bool Asked, Associated;
+  };
+  const TCase cases[] = {
+      {"split name, Yes", {"/home/u/My", "/home/u/Letter.rtf"}, {}, TMsgAnswer::Yes, true, true},
+      {"split name, No", {"/home/u/My", "/home/u/Letter.rtf"}, {}, TMsgAnswer::No, true, false},
+      {"the first has an extension", {"/home/u/My.x", "/home/u/Letter.rtf"}, {}, TMsgAnswer::Yes, false, false},
+      {"not a document format", {"/home/u/My", "/home/u/Letter.png"}, {}, TMsgAnswer::Yes, false, false},
+      {"one of them exists", {"/home/u/My", "/home/u/Letter.rtf"}, {"/home/u/My"}, TMsgAnswer::Yes, false, false},
+      {"three names", {"/a", "/b", "/c.rtf"}, {}, TMsgAnswer::Yes, false, false},
+      {"a dot in a folder only", {"/home/u.v/My", "/home/u/Letter.cod"}, {}, TMsgAnswer::Yes, true, true},
+  };
+  for (const TCase& c : cases) {
+    TRepairHost host;
+    host.Existing = c.Existing;
+    TScriptedDialogs dialogs;
+    dialogs.Answers = {c.Answer};
+    OpenStartupDocuments(host, {smOpenFiles, c.Files, true});
+    EXPECT_EQ(!dialogs.Boxes.empty() && dialogs.Boxes[0].Message == 215, c.Asked) << c.Name;
+    const bool associated = std::find_if(host.Log.begin(), host.Log.end(), [](const std::string& l) {
+                              return l.rfind("associate ", 0) == 0;
+                            }) != host.Log.end();
+    EXPECT_EQ(associated, c.Associated) << c.Name;
+  }
+}

@@ -1,0 +1,135 @@
+#include "dialogs/associate.h"
+
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/shell_utils.h"
+#include "foundation/dialog_services.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+
+namespace {
+
+constexpr int MsgRefusedType = 3590;  // the extension belongs to files that start programs
+
+TAssociateServices MakeServices() {
+  TAssociateServices s;
+  s.RegisterDocumentKinds = [] { desktop::RegisterDocumentKinds(); };
+  s.AssociateExtension = [](const std::string& ext) { return desktop::AssociateExtension(ext); };
+  s.SaveOptions = [](const std::string& fileName) {
+    if (!OptionsHolder) return false;
+    TSettingsSwitches switches;
+    switches.SettingsFileName = fileName;
+    return OptionsHolder->SaveToIniFile(OptionsHolder->Options, OptionsHolder->IniFileName(switches));
+  };
+  s.DesktopFolder = [] { return sysfiles::DesktopFolder(); };
+  s.ProgramFile = [] { return desktop::DesktopEnvironment().ProgramFile; };
+  s.WorkingFolder = [] { return sysfiles::ProgramFolder(); };
+  return s;
+}
+
+// A character no name of the set may hold: one that file names or launchers of the original
+// platform refuse, the typographic quotes of its code page, and every control character, which
+// would start a key of its own in the desktop entry.
+bool IsBadNameChar(unsigned char c) {
+  static constexpr std::string_view Refused = "\"*/:<>?\\|";
+  return c < 0x20 || c == 0x7F || Refused.find(char(c)) != std::string_view::npos || c == 132 || c == 147 ||
+         c == 171 || c == 187;
+}
+
+std::string ShownChar(unsigned char c) {
+  if (c >= 0x20 && c != 0x7F) return std::string(1, char(c));
+  static const char Hex[] = "0123456789ABCDEF";
+  return std::string("#$") + Hex[c >> 4] + Hex[c & 15];
+}
+
+bool Call(const std::function<bool(const std::string&)>& f, const std::string& name) { return f && f(name); }
+
+}  // namespace
+
+TAssociateServices& AssociateServices() {
+  static TAssociateServices services = MakeServices();
+  return services;
+}
+
+std::vector<std::string> TAssociateModel::Items() const {
+  std::vector<std::string> items;
+  std::stringstream list(LoadMsg(3540));
+  for (std::string item; std::getline(list, item, ',');)
+    if (!item.empty()) items.push_back(item);
+  return items;
+}
+
+int TAssociateModel::Associate() {
+  if (Extension.empty()) {
+    ShowMsgBox(3560, {}, TMsgKind::Information);
+    return 3560;
+  }
+  if (ShowMsgBox(3580, {Extension}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes) return 3580;
+  const TAssociateServices& s = AssociateServices();
+  try {
+    if (s.RegisterDocumentKinds) s.RegisterDocumentKinds();
+    if (s.AssociateExtension && s.AssociateExtension(Extension) == desktop::TAssociateResult::Refused) {
+      ShowMsgBox(MsgRefusedType, {Extension}, TMsgKind::Warning);
+      return MsgRefusedType;
+    }
+  } catch (const desktop::TDesktopError& e) {
+    ShowMsgBoxLines(430, {std::string(e.what())}, TMsgKind::Error);
+    return 430;
+  }
+  return 3580;
+}
+
+int TPersonalSettingsModel::Validate() {
+  BadChar_.clear();
+  if (Name.empty()) return 840;
+  for (unsigned char c : Name) {
+    if (!IsBadNameChar(c)) continue;
+    BadChar_ = ShownChar(c);
+    return 860;
+  }
+  return 0;
+}
+
+std::string TPersonalSettingsModel::SetName() const { return FormatMsg(880, {Name}); }
+
+std::string TPersonalSettingsModel::LauncherArguments() const {
+  const std::string n = SetName();
+  // Quotes group the names with their blanks; a valid name holds no quote of its own.
+  return "-LoadSettingsFromIni -SaveSettingsToIni -SettingsFileName \"" + n + ".ini\" -ToolbarSettingsFileName \"" +
+         n + ".qts\" -SoundSettingsFileName \"" + n + ".qsd\" -FormatPaletteFileName \"" + n +
+         ".fpl\" -SessionName \"" + Name + "\"";
+}
+
+bool TPersonalSettingsModel::Create() {
+  if (Name.size() > MaxNameLength) Name.resize(MaxNameLength);
+  switch (Validate()) {
+    case 840: ShowMsgBox(840, {}, TMsgKind::Information); return false;
+    case 860: ShowMsgBox(860, {BadChar_}, TMsgKind::Warning); return false;
+    default: break;
+  }
+  const TAssociateServices& s = AssociateServices();
+  const std::string n = SetName();
+  // Each writer reports its own failure; the rest of the set is still written.
+  Call(s.SaveOptions, n + ".ini");
+  Call(s.SaveToolbarSettings, n + ".qts");
+  Call(s.SaveSoundSettings, n + ".qsd");
+  Call(s.SaveFormatPalette, n + ".fpl");
+  const std::string desktopFolder = s.DesktopFolder ? s.DesktopFolder() : std::string();
+  // A launcher that cannot be made is skipped: the settings files are there all the same.
+  if (!desktopFolder.empty() && s.ProgramFile)
+    CreateShortcut(desktopFolder + n + ".lnk", s.ProgramFile(), LauncherArguments(),
+                   s.WorkingFolder ? s.WorkingFolder() : std::string());
+  if (s.MinimizeApplication) s.MinimizeApplication();
+  return true;
+}
+
+void ShowAssociateForm() {
+  TAssociateModel model;
+  if (AssociateServices().ShowAssociateForm) AssociateServices().ShowAssociateForm(model);
+}
+
+void CreatePersonalSettings() {
+  TPersonalSettingsModel model;
+  if (AssociateServices().ShowPersonalSettingsForm) AssociateServices().ShowPersonalSettingsForm(model);
+}

@@ -1,0 +1,90 @@
+#include "dialogs/qt/associate_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/qt/text_qt.h"
+
+namespace {
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+TAssociateForm::TAssociateForm(TAssociateModel& model, QWidget* parent) : TQuillmarForm(parent), Model_(model) {
+  setWindowTitle(QStringLiteral("File Associations"));
+  setFixedSize(372, 150);
+  auto* text = BoldLabel(QStringLiteral("Please specify a file extension in the entry field, then press \"Associate\" "
+                                        "to make Quillmar your default Word Processor for files with that extension."),
+                         this);
+  text->setGeometry(8, 8, 356, 48);
+  auto* label = new QLabel(QStringLiteral("File &Extension:"), this);
+  label->setGeometry(8, 68, 100, 21);
+  FileExt_ = new QComboBox(this);
+  FileExt_->setEditable(true);
+  FileExt_->setGeometry(112, 66, 150, 23);
+  for (const std::string& item : model.Items()) FileExt_->addItem(FromAnsi(item));
+  FileExt_->setCurrentIndex(-1);
+  label->setBuddy(FileExt_);
+  Associate_ = new QPushButton(QStringLiteral("&Associate"), this);
+  Associate_->setGeometry(196, 112, 80, 27);
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  close->setGeometry(284, 112, 80, 27);
+  close->setDefault(true);
+  connect(Associate_, &QPushButton::clicked, this, [this] {
+    Model_.Extension = ToAnsi(FileExt_->currentText().trimmed());
+    Model_.Associate();
+    FileExt_->setFocus();
+  });
+  connect(close, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });
+}
+
+TPersonalSettingsForm::TPersonalSettingsForm(TPersonalSettingsModel& model, QWidget* parent)
+    : TStandardDialogForm(parent), Model_(model) {
+  setWindowTitle(QStringLiteral("Create Your Own Personal Settings"));
+  setFixedSize(372, 170);
+  auto* text = BoldLabel(QStringLiteral("Quillmar will save the current settings under the name you give and put a "
+                                        "launcher on your desktop that starts Quillmar with exactly these settings."),
+                         this);
+  text->setGeometry(8, 8, 356, 48);
+  auto* label = new QLabel(QStringLiteral("Shortcut &Name:"), this);
+  label->setGeometry(8, 72, 100, 21);
+  Name_ = new QLineEdit(this);
+  Name_->setMaxLength(int(TPersonalSettingsModel::MaxNameLength));
+  Name_->setGeometry(112, 70, 252, 23);
+  label->setBuddy(Name_);
+}
+
+void TPersonalSettingsForm::DlgButtonsClick(QObject* sender) {
+  if (ModalResult() == TModalResult::Ok) {
+    Model_.Name = ToAnsi(Name_->text());
+    if (!Model_.Create()) {
+      SetModalResult(TModalResult::None);
+      Name_->setFocus();
+      return;
+    }
+  }
+  TStandardDialogForm::DlgButtonsClick(sender);
+}
+
+void InstallAssociateForms() {
+  TAssociateServices& s = AssociateServices();
+  s.ShowAssociateForm = [](TAssociateModel& model) {
+    TAssociateForm form(model, QApplication::activeWindow());
+    form.exec();
+  };
+  s.ShowPersonalSettingsForm = [](TPersonalSettingsModel& model) {
+    TPersonalSettingsForm form(model, QApplication::activeWindow());
+    return form.exec() == int(TModalResult::Ok);
+  };
+}

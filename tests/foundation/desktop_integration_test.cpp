@@ -1,0 +1,167 @@
+#include "foundation/desktop_integration.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+using desktop::TAssociateResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Read(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+struct TDesktopFixture : ::testing::Test {
+  std::string Root = qmtest::MakeTempSubdir("desktop");
+  desktop::TDesktopEnvironment Env;
+  std::vector<std::vector<std::string>> Runs;
+  // What the desktop's MIME database says of a few extensions.
+  std::map<std::string, std::string> Types{{".txt", "text/plain"},
+                                           {".sh", "application/x-shellscript"},
+                                           {".desktop", "application/x-desktop"},
+                                           {".doc", "application/msword"},
+                                           {".rtf", "text/rtf"}};
+
+  void SetUp() override {
+    Env.DataHome = Root + "/data/";
+    Env.ConfigHome = Root + "/config/";
+    Env.ProgramFile = "/opt/Quill Mar/bin/quillmar";
+    Env.IconFolder = qmtest::SourceDir() + "/resources/data/desktop/";
+    Env.Text = [](int message) { return "Message " + std::to_string(message); };
+    Env.TypeOfExtension = [this](const std::string& ext) {
+      const auto it = Types.find(ext);
+      return it == Types.end() ? std::string("application/octet-stream") : it->second;
+    };
+    Env.Run = [this](const std::vector<std::string>& argv) {
+      Runs.push_back(argv);
+      return true;
+    };
+  }
+  std::string MimeApps() const { return Read(Env.ConfigHome + "mimeapps.list"); }
+  std::string Entry() const { return Read(Env.DataHome + "applications/quillmar.desktop"); }
+  std::string Package() const { return Read(Env.DataHome + "mime/packages/quillmar.xml"); }
+};
+
+TEST_F(TDesktopFixture, AssociateSwitchListsChooseTheDefaults) {
+  struct TCase {
+    std::string List;
+    std::vector<std::string> Defaults;
+    std::vector<std::string> NotDefaults;
+  };
+  const std::vector<std::string> data{"application/x-quillmar-toolbar-images",   "application/x-quillmar-toolbar-settings",
+                                      "application/x-quillmar-custom-codings",   "application/x-quillmar-spellcheck-system",
+                                      "application/x-quillmar-sound-scheme",     "application/x-quillmar-sound-settings",
+                                      "application/x-quillmar-format-palette"};
+  auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.end(), data.begin(), data.end());
+    return extra;
+  };
+  const TCase cases[] = {
+      {"", with({"text/rtf", "application/x-quillmar-encrypted"}), {"text/plain"}},
+      {"TXT_rtf", with({"text/plain", "text/rtf"}), {"application/x-quillmar-encrypted"}},
+      {".Rtf", with({"text/rtf"}), {"application/x-quillmar-encrypted", "text/plain"}},
+      {"_", data, {"text/rtf", "application/x-quillmar-encrypted"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.List);
+    std::filesystem::remove_all(Root);
+    desktop::RegisterFileAssociations(Env, c.List);
+    const std::string list = MimeApps();
+    for (const std::string& t : c.Defaults) EXPECT_THAT(list, HasSubstr(t + "=quillmar.desktop;\n"));
+    for (const std::string& t : c.NotDefaults) EXPECT_THAT(list, Not(HasSubstr(t + "=")));
+    // The kinds are always registered: entry, package and icons.
+    EXPECT_THAT(Entry(), HasSubstr("MimeType=text/rtf;application/x-quillmar-encrypted;"));
+    EXPECT_THAT(Package(), HasSubstr("<glob pattern=\"*.qsn\"/>"));
+    EXPECT_TRUE(std::filesystem::exists(Env.DataHome + "icons/hicolor/scalable/mimetypes/application-x-quillmar-encrypted.svg"));
+    EXPECT_TRUE(std::filesystem::exists(Env.DataHome + "icons/hicolor/scalable/apps/quillmar.svg"));
+  }
+}
+
+TEST_F(TDesktopFixture, ExtensionsOfOtherTypesAndUnclaimedOnes) {
+  EXPECT_EQ(desktop::AssociateExtension(Env, "DOC"), TAssociateResult::Associated);
+  EXPECT_EQ(desktop::AssociateExtension(Env, "xyz"), TAssociateResult::Associated);
+  // Another program's type is not given a glob of ours: only its default changes.
+  EXPECT_THAT(Package(), Not(HasSubstr("*.doc")));
+  EXPECT_THAT(MimeApps(), HasSubstr("application/msword=quillmar.desktop;"));
+  EXPECT_THAT(Entry(), HasSubstr("application/msword;"));
+  // An extension nobody claims joins the program's document type.
+  EXPECT_THAT(Package(), HasSubstr("<glob pattern=\"*.xyz\"/>"));
+  EXPECT_THAT(MimeApps(), HasSubstr("application/x-quillmar-document=quillmar.desktop;"));
+  // Registering again keeps what was associated before.
+  desktop::RegisterDocumentKinds(Env);
+  EXPECT_THAT(Package(), HasSubstr("<glob pattern=\"*.xyz\"/>"));
+  EXPECT_THAT(Entry(), HasSubstr("application/msword;"));
+}
+
+TEST_F(TDesktopFixture, TypesThatStartProgramsAndMalformedExtensionsAreRefused) {
+  for (const char* ext : {"sh", ".desktop", "a/b", "*", "x\nExec=evil", ""}) {
+    SCOPED_TRACE(ext);
+    EXPECT_EQ(desktop::AssociateExtension(Env, ext), TAssociateResult::Refused);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Env.ConfigHome + "mimeapps.list"));
+}
+
+TEST_F(TDesktopFixture, DatabasesAreUpdatedThroughArgumentVectors) {
+  desktop::RegisterDocumentKinds(Env);
+  const std::vector<std::vector<std::string>> expected{{"update-mime-database", Env.DataHome + "mime"},
+                                                       {"update-desktop-database", Env.DataHome + "applications"}};
+  EXPECT_EQ(Runs, expected);
+}
+
+TEST_F(TDesktopFixture, FailuresAndSystemFoldersAreReported) {
+  // A file where a folder must go.
+  std::filesystem::create_directories(Root);
+  WriteFile(Root + "/blocked", "x");
+  Env.DataHome = Root + "/blocked/data/";
+  EXPECT_THROW(desktop::RegisterDocumentKinds(Env), desktop::TDesktopError);
+  Env.DataHome = "/usr/share/";
+  EXPECT_THROW(desktop::RegisterDocumentKinds(Env), desktop::TDesktopError);
+  Env.DataHome = Root + "/data/";
+  Env.ConfigHome = "/etc/xdg/";
+  EXPECT_THROW(desktop::AssociateExtension(Env, "rtf"), desktop::TDesktopError);
+}
+
+TEST(MimeAppsList, OtherLinesSurviveAMerge) {
+  struct TCase {
+    const char* Before;
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"", "[Default Applications]\ntext/rtf=quillmar.desktop;\n"},
+      {"[Added Associations]\nimage/png=viewer.desktop;\n",
+       "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\ntext/rtf=quillmar.desktop;\n"},
+      {"[Default Applications]\ntext/rtf=other.desktop;\ntext/html=browser.desktop;\n",
+       "[Default Applications]\ntext/rtf=quillmar.desktop;\ntext/html=browser.desktop;\n"},
+      {"[Default Applications]\ntext/html=browser.desktop;\n\n[Removed Associations]\ntext/rtf=x.desktop;\n",
+       "[Default Applications]\ntext/html=browser.desktop;\ntext/rtf=quillmar.desktop;\n\n[Removed Associations]\n"
+       "text/rtf=x.desktop;\n"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(desktop::MergeDefaultApplication(c.Before, "text/rtf", "quillmar.desktop"), c.After) << c.Before;
+}
+
+TEST_F(TDesktopFixture, EntryQuotesTheProgramAndPassesTheValidator) {
+  desktop::RegisterDocumentKinds(Env);
+  const std::string entry = Entry();
+  EXPECT_THAT(entry, HasSubstr("Exec=\"/opt/Quill Mar/bin/quillmar\" %F\n"));
+  EXPECT_THAT(entry, HasSubstr("Exec=\"/opt/Quill Mar/bin/quillmar\" -p %F\n"));
+  if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) GTEST_SKIP() << "no validator";
+  const std::string cmd = "desktop-file-validate '" + Env.DataHome + "applications/quillmar.desktop' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace

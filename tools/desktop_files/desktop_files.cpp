@@ -1,0 +1,31 @@
+// Writes the program's desktop entry and MIME package for an installed program: the install step
+// runs it, so an installed copy carries the same texts the program writes for a user.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/desktop_integration.h"
+#include "foundation/file_utils.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <share folder> <installed program>\n", argv[0]);
+    return 2;
+  }
+  std::string share = argv[1];
+  if (share.empty() || share.back() != '/') share += '/';
+  desktop::TDesktopEnvironment env = desktop::DesktopEnvironment();
+  env.ProgramFile = argv[2];
+  std::vector<std::string> types;
+  for (const desktop::TDocumentKind& k : desktop::Kinds) types.push_back(k.MimeType);
+  types.push_back(desktop::OtherDocumentType);
+  const std::string entry = share + "applications/" + desktop::DesktopEntryName;
+  const std::string package = share + "mime/packages/" + desktop::MimePackageName;
+  std::string error;
+  if (!WriteFileAtomically(entry, desktop::DesktopEntryText(env, types), &error, 0644) ||
+      !WriteFileAtomically(package, desktop::MimePackageText(env, {}), &error, 0644)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
