@@ -148,8 +148,15 @@ void TToolbarSettings::Assign(const TToolbarSettings& source) {
 bool TToolbarSettings::LoadFromFile(const std::string& fileName) {
   std::string bytes;
   if (!ReadFileBytes(fileName, bytes, MaxFileSize)) return false;
+  // Binary data, or a file with none of our sections, is not a settings file at all.
+  if (bytes.find('\0') != std::string::npos) return false;
   const TIniDocument doc(bytes);
   std::string text;
+  bool ours = doc.ReadValue(GeneralSection, "CommandSet_Version", text);
+  for (const char* section : SectionNames)
+    for (const char* key : {"Commands", "AlternativeCommands", "Visible", "Visible_Preview"})
+      ours = ours || doc.ReadValue(section, key, text);
+  if (!ours) return false;
   CommandSet_Version = 0;
   if (doc.ReadValue(GeneralSection, "CommandSet_Version", text) && !ParseIniInteger(text, CommandSet_Version))
     CommandSet_Version = 0;

@@ -69,8 +69,9 @@ class TToolbarSettings {
   void SetDefaults();
   // Copies the flags, the image-set list and every toolbar; not the version nor Modified.
   void Assign(const TToolbarSettings& source);
-  // False (leaving what was read so far) when the file cannot be read; a value that is missing
-  // keeps its default, a version that is missing counts as older than any.
+  // False (and nothing changed) when the file cannot be read or is no settings file (binary data,
+  // none of our keys); a value that is missing keeps its default, a version that is missing counts
+  // as older than any.
   bool LoadFromFile(const std::string& fileName);
   // Rebuilds the whole file; false when it could not be written.
   bool SaveToFile(const std::string& fileName) const;
