@@ -41,7 +41,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// A type's icon name, as the icon theme specification derives it from the type.
+// A type's icon name: the type with its "/" made a "-", as icon themes name them.
 std::string IconName(const std::string& type) {
   std::string name = type;
   std::replace(name.begin(), name.end(), '/', '-');
