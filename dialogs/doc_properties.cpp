@@ -4,12 +4,9 @@
 
 namespace {
 
-// Cut at a character boundary of UTF-8 text, never inside a character.
+// The fields are text of the system's code page, one byte a character.
 std::string Cut(std::string s) {
-  if (s.size() <= MaxPropertyLength) return s;
-  size_t n = MaxPropertyLength;
-  while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;
-  s.resize(n);
+  if (s.size() > MaxPropertyLength) s.resize(MaxPropertyLength);
   return s;
 }
 

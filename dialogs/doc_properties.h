@@ -18,7 +18,7 @@ TDocumentProperties GetDocumentProperties(const TDocument& doc);
 // Sets the fields that differ; true when one did (the document is then modified).
 bool SetDocumentProperties(TDocument& doc, const TDocumentProperties& properties);
 
-// Every field cut to MaxPropertyLength (at a character boundary) and without line ends, which
+// Every field cut to MaxPropertyLength characters and without line ends, which
 // neither the edits nor the memo take.
 TDocumentProperties TrimProperties(TDocumentProperties properties);
 
