@@ -13,14 +13,14 @@ TPageNumberingForm::TPageNumberingForm(TPageNumberingModel& model, QWidget* pare
     : TStandardDialogForm(parent), Model_(model) {
   setWindowTitle(QStringLiteral("Page Numbering"));
   SetHelpTopic(HelpPageNumbering);
-  setFixedSize(340, 240);
+  setFixedSize(380, 240);
   Number_ = new QCheckBox(QStringLiteral("Page &Number"), this);
   Number_->setGeometry(12, 10, 200, 20);
   auto addList = [&](const char* caption, int y, const std::vector<std::string>& items) {
     auto* label = new QLabel(QString::fromLatin1(caption), this);
-    label->setGeometry(28, y + 3, 150, 18);
+    label->setGeometry(28, y + 3, 180, 18);
     auto* box = new QComboBox(this);
-    box->setGeometry(180, y, 148, 22);
+    box->setGeometry(212, y, 156, 22);
     for (const std::string& item : items) box->addItem(FromAnsi(item));
     label->setBuddy(box);
     return box;
@@ -31,9 +31,9 @@ TPageNumberingForm::TPageNumberingForm(TPageNumberingModel& model, QWidget* pare
   Edits_.resize(TPageNumberingModel::EditCount);
   auto addEdit = [&](int edit, const char* caption, int y) {
     auto* label = new QLabel(QString::fromLatin1(caption), this);
-    label->setGeometry(28, y + 3, 150, 18);
+    label->setGeometry(28, y + 3, 180, 18);
     auto* line = new QLineEdit(this);
-    line->setGeometry(180, y, 80, 22);
+    line->setGeometry(212, y, 80, 22);
     label->setBuddy(line);
     Edits_[size_t(edit)] = line;
     Bindings_.push_back(std::make_unique<TValueEditBinding>(line, Model_.Edit(edit), [this, edit](const std::string& text) {
@@ -44,7 +44,7 @@ TPageNumberingForm::TPageNumberingForm(TPageNumberingModel& model, QWidget* pare
   addEdit(TPageNumberingModel::eStartFrom, "Page to &Start Numbering From:", 122);
   addEdit(TPageNumberingModel::eHideNums, "&Hide First", 150);
   auto* tail = new QLabel(QStringLiteral("Number(s)"), this);
-  tail->setGeometry(266, 153, 70, 18);
+  tail->setGeometry(298, 153, 70, 18);
 
   connect(Number_, &QCheckBox::toggled, this, [this](bool on) {
     if (Updating_) return;
