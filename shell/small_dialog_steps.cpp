@@ -85,6 +85,13 @@ bool ShowFormatPaletteWindow(TDialogRequest&) {
   return true;
 }
 
+void AddPickedFormat(const TCharFormatAttrs& format) {
+  InstallViews();
+  ShowFormatPalette();
+  GetFormatPalette().AddFormat(format);
+  if (const auto& show = FormatPaletteServices().ShowWindow) show(GetFormatPalette());
+}
+
 bool ShowObjectFormatDialog(TDialogRequest& request) {
   InstallViews();
   TPictureSize size{request.Geometry.Width, request.Geometry.Height, request.Geometry.ScaleX, request.Geometry.ScaleY};

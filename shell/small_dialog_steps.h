@@ -15,5 +15,9 @@ bool ShowPageFormatDialog(TDialogRequest& request);
 bool ShowPageNumberingDialog(TDialogRequest& request);
 bool ShowActivateWindowDialog(TDialogRequest& request);
 
+// The format picker's find: a new format of the palette, shown in its window.
+struct TCharFormatAttrs;
+void AddPickedFormat(const TCharFormatAttrs& format);
+
 // The views behind the dialogs' hooks, and the palette written and freed at exit.
 void RegisterSmallDialogSteps(TStartupRegistry& registry);

@@ -81,7 +81,7 @@ void DrawPaletteSample(QPainter& p, const TPaletteSample& sample, const QRect& r
 }
 
 TFormatPaletteForm::TFormatPaletteForm(TFormatPalette& palette, QWidget* parent)
-    : TQuillmarForm(parent), Editor_(palette) {
+    : TQuillmarForm(parent), Editor_(palette), Shown_(palette.Count()) {
   setWindowTitle(QStringLiteral("Format Palette"));
   setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
   setModal(false);
@@ -134,6 +134,7 @@ TFormatPaletteForm::TFormatPaletteForm(TFormatPalette& palette, QWidget* parent)
   auto on = [this](int button, auto action) {
     connect(Buttons_[size_t(button)], &QPushButton::clicked, this, [this, action] {
       action();
+      Shown_ = Editor_.Palette().Count();
       Refresh();
     });
   };
@@ -167,6 +168,9 @@ TFormatPaletteForm::~TFormatPaletteForm() = default;
 void TFormatPaletteForm::Refresh() {
   Ready_ = false;
   TFormatPalette& palette = Editor_.Palette();
+  // A format added from outside (the format picker) becomes the selected one.
+  if (palette.Count() > Shown_) Editor_.Select(palette.Count() - 1);
+  Shown_ = palette.Count();
   if (List_->count() != palette.Count()) {
     List_->clear();
     for (int32_t i = 0; i < palette.Count(); ++i) List_->addItem(FromAnsi(palette.Name(i)));

@@ -47,6 +47,7 @@ class TFormatPaletteForm : public TQuillmarForm {
   QLineEdit* Name_;
   QLabel* Description_;
   std::array<QPushButton*, ButtonCount> Buttons_{};
+  int32_t Shown_;  // formats the list showed last
   bool Ready_ = false;
 };
 

@@ -149,3 +149,21 @@ TEST_F(DialogViewsTest, ThePaletteWindowFollowsItsButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogViewsTest, APickedFormatIsSelectedInTheOpenPaletteWindow) {
+  TFormatPalette palette(qmtest::MakeTempSubdir("palette-pick") + "/none.fpl");
+  TFormatPaletteForm form(palette);
+  form.Button(TFormatPaletteForm::bDelete)->click();
+  TCharFormatAttrs picked;
+  ClearCharFormatAttrs(picked);
+  picked[caBold] = 1;
+  palette.AddFormat(picked);
+  form.Refresh();
+  EXPECT_EQ(form.NameEdit()->text(), QStringLiteral("Format 1"));
+  form.Button(TFormatPaletteForm::bReset)->click();
+  EXPECT_EQ(form.NameEdit()->text(), QStringLiteral("Bold"));
+}
+
+}  // namespace
