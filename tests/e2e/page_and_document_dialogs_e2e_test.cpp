@@ -146,12 +146,21 @@ TEST(EndToEndPageDialogs, DocumentPropertiesGoIntoTheFileInformation) {
   EXPECT_EQ(read.Author, "Ann Writer");
   EXPECT_EQ(read.Keywords, "sales; north");
   EXPECT_EQ(read.Comments, "Draft for review");
-  // Another program reads the title from the information group too.
-  if (std::filesystem::exists("/usr/bin/unrtf")) {
-    const std::string out = qmtest::MakeTempSubdir("e2e-props-unrtf") + "/out.html";
-    const std::string command = "/usr/bin/unrtf --html '" + doc.FileName + "' > '" + out + "' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_NE(Slurp(out).find("<title>Quarterly Figures</title>"), std::string::npos);
+  // Other programs read the title from the information group too.
+  struct TReader {
+    const char* Program;
+    const char* Arguments;
+    const char* Expected;
+  };
+  const TReader readers[] = {{"/usr/bin/unrtf", "--html", "<title>Quarterly Figures</title>"},
+                             {"/usr/bin/pandoc", "-f rtf -t markdown -s", "title: Quarterly Figures"}};
+  const std::string out = qmtest::MakeTempSubdir("e2e-props-readers") + "/out.txt";
+  for (const TReader& r : readers) {
+    if (!std::filesystem::exists(r.Program)) continue;
+    const std::string command =
+        std::string(r.Program) + " " + r.Arguments + " '" + doc.FileName + "' > '" + out + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << r.Program;
+    EXPECT_NE(Slurp(out).find(r.Expected), std::string::npos) << r.Program << ": " << Slurp(out);
   }
 }
 
