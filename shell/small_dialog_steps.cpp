@@ -3,6 +3,7 @@
 #include "foundation/options.h"
 #include "document/document.h"
 #include "document/view.h"
+#include "formats/document_save.h"
 #include "editor/clipboard_manager.h"
 #include "editor/command_ids.h"
 #include "dialogs/activate_window.h"
@@ -193,6 +194,16 @@ void RegisterSmallDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   // The palette is the first of the program's top-level objects to go, written when it was used.
+  // The first save of a document offers its properties; Cancel there cancels the save.
+  registry.Add(P::Run, o::MainWindow + 8, "DocPropertiesOnSave", [] {
+    DocSaveServices().PropertiesDialog = [](TDocument& doc) {
+      TDialogRequest r;
+      r.Command = cmd::DocProperties;
+      r.Kind = dlg::TDocProperties{};
+      r.Document = &doc;
+      return ExecuteDialogRequest(r);
+    };
+  });
   registry.Add(P::Run, o::FreeTopLevel - 5, "FreeFormatPalette", [] {
     FreeFormatPaletteForm();
     FreeFormatPalette();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/measurements.h"
+#include "foundation/options.h"
 #include "foundation/services.h"
 #include "document/document.h"
 #include "document/pages.h"
@@ -162,6 +163,34 @@ TEST(EndToEndPageDialogs, DocumentPropertiesGoIntoTheFileInformation) {
     ASSERT_EQ(std::system(command.c_str()), 0) << r.Program;
     EXPECT_NE(Slurp(out).find(r.Expected), std::string::npos) << r.Program << ": " << Slurp(out);
   }
+}
+
+TEST(EndToEndPageDialogs, TheFirstSaveOffersThePropertiesAndTheirCancelCancelsIt) {
+  TScopedOverride<TDocPropertiesDialogServices> hooks{DocPropertiesDialogServices(), TDocPropertiesDialogServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  OptionsHolder->Options.General.OfferDocProp = true;
+  app.TypeText("Minutes of the meeting");
+  const std::string file = qmtest::MakeTempSubdir("e2e-offer-props") + "/minutes.rtf";
+  std::vector<std::string> offered;
+  bool ok = false;
+  DocPropertiesDialogServices().Show = [&](TDocumentProperties& p) {
+    offered.push_back(p.Title);
+    p.Author = "Clerk";
+    return ok;
+  };
+  app.AnswerSaveDialog(file);
+  app.Execute(cmd::SAVEDOC);
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_FALSE(offered[0].empty());  // the title proposed from the text
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ok = true;
+  app.Execute(cmd::SAVEDOC);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_NE(Slurp(file).find("{\\author Clerk}"), std::string::npos);
+  // Offered once only.
+  app.TypeText(" again");
+  app.Execute(cmd::SAVEDOC);
+  EXPECT_EQ(offered.size(), 2u);
 }
 
 TEST(EndToEndPageDialogs, PageNumberingChangesTheProgramWideSettings) {
