@@ -9,6 +9,7 @@
 #include "foundation/file_utils.h"
 #include "document/document.h"
 #include "document/styles.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -191,6 +192,38 @@ TEST(FormatPaletteTest, TheFileStaysInThePerUserFolderWhateverTheSwitchSays) {
       {"dir/..", folder + "Format Palette.fpl"},
   };
   for (const TCase& c : cases) EXPECT_EQ(PaletteFilePath(c.Switch), c.Expected) << c.Switch;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormatPaletteTest, CustomPalettesAreSavedAndLoadedThroughTheFileChoosers) {
+  TScriptedDialogs dialogs;
+  const std::string folder = qmtest::MakeTempSubdir("palette-custom-io") + "/";
+  TFormatPalette palette(folder + "own.fpl");
+  TFormatPaletteEditor editor(palette);
+  editor.Select(3);
+  editor.Rename("Warning");
+  dialogs.Files.push_back(folder + "chosen.fpl");
+  editor.SaveAsCustom(folder);
+  ASSERT_EQ(dialogs.FileChoices.size(), 1u);
+  EXPECT_EQ(dialogs.FileChoices[0].FileName, folder + "My Palette 1.fpl");
+  EXPECT_EQ(dialogs.FileChoices[0].Filter, "Format Palettes (*.fpl)|*.fpl");
+  ASSERT_TRUE(std::filesystem::exists(folder + "chosen.fpl"));
+  // Cancelled, nothing happens; a file that cannot be written is reported by number.
+  dialogs.Files.push_back(std::nullopt);
+  editor.SaveAsCustom(folder);
+  dialogs.Files.push_back(folder + "chosen.fpl/x.fpl");  // a file where its folder should be
+  editor.SaveAsCustom(folder);
+  EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{250});
+  editor.ResetToDefault();
+  EXPECT_EQ(palette.Name(3), "Bold Red");
+  dialogs.Files.push_back(folder + "chosen.fpl");
+  editor.LoadFromCustom();
+  EXPECT_EQ(palette.Name(3), "Warning");
+  EXPECT_EQ(editor.Selected(), 0);
+  EXPECT_EQ(dialogs.FileChoices.back().Filter, "Format Palettes (*.fpl)|*.fpl|All Files (*.*)|*.*");
 }
 
 }  // namespace
