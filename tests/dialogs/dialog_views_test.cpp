@@ -1,7 +1,9 @@
 // The Qt views of the dialogs, offscreen: each shows its model, hands the user's changes to it and
 // keeps itself open where the model refuses OK.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +166,30 @@ TEST_F(DialogViewsTest, APickedFormatIsSelectedInTheOpenPaletteWindow) {
   EXPECT_EQ(form.NameEdit()->text(), QStringLiteral("Format 1"));
   form.Button(TFormatPaletteForm::bReset)->click();
   EXPECT_EQ(form.NameEdit()->text(), QStringLiteral("Bold"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogViewsTest, PasteSpecialFollowsTheClipboardWhileOpen) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  TPasteSpecialModel model(
+      [&] {
+        TClipboardOffer offer;
+        if (!clipboard->text().isEmpty()) offer = {{{13, "Plain UNICODE Text"}}, true};
+        return offer;
+      },
+      13);
+  TPasteSpecialForm form(model);
+  EXPECT_EQ(form.FormatList()->count(), 0);
+  EXPECT_FALSE(form.Buttons().Button(dbkOK)->isEnabled());
+  clipboard->setText(QStringLiteral("copied elsewhere"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.FormatList()->count(), 1);
+  EXPECT_TRUE(form.Buttons().Button(dbkOK)->isEnabled());
+  clipboard->clear();
 }
 
 }  // namespace
