@@ -26,14 +26,14 @@ TActivateWindowForm::TActivateWindowForm(const std::vector<std::string>& caption
   }
   List_->setCurrentRow(selected);
   connect(List_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(List_); });
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 int TActivateWindowForm::Selected() const { return List_->currentRow(); }
 
 bool ShowActivateWindowForm(const std::vector<std::string>& captions, int& selected) {
   TActivateWindowForm form(captions, selected, QApplication::activeWindow());
-  const bool ok = RunModalForm(form);
+  const bool ok = RunSmallDialog(form);
   selected = form.Selected();
   return ok;
 }

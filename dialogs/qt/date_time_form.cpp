@@ -66,10 +66,10 @@ TDateTimeForm::TDateTimeForm(TDateTimeModel& model, QWidget* parent) : TStandard
     List_->viewport()->update();
   });
   connect(List_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(List_); });
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 bool ShowDateTimeForm(TDateTimeModel& model) {
   TDateTimeForm form(model, QApplication::activeWindow());
-  return RunModalForm(form);
+  return RunSmallDialog(form);
 }

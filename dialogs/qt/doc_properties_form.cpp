@@ -60,7 +60,7 @@ TDocPropertiesForm::TDocPropertiesForm(TDocumentProperties& properties, QWidget*
   Comments_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Comments_->setTabChangesFocus(true);
   label->setBuddy(Comments_);
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 void TDocPropertiesForm::DlgButtonsClick(QObject* sender) {
@@ -76,5 +76,5 @@ void TDocPropertiesForm::DlgButtonsClick(QObject* sender) {
 
 bool ShowDocPropertiesForm(TDocumentProperties& properties) {
   TDocPropertiesForm form(properties, QApplication::activeWindow());
-  return RunModalForm(form);
+  return RunSmallDialog(form);
 }

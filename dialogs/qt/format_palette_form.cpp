@@ -160,7 +160,7 @@ TFormatPaletteForm::TFormatPaletteForm(TFormatPalette& palette, QWidget* parent)
     List_->viewport()->update();
   });
   Refresh();
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 TFormatPaletteForm::~TFormatPaletteForm() = default;

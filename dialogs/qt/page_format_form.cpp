@@ -97,7 +97,7 @@ TPageFormatForm::TPageFormatForm(TPageFormatModel& model, int activePage, QWidge
   });
   Pages_->setCurrentIndex(activePage == 1 ? 1 : 0);
   ShowModel();
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 TPageFormatForm::~TPageFormatForm() = default;
@@ -126,7 +126,7 @@ void TPageFormatForm::DlgButtonsClick(QObject* sender) {
 
 bool ShowPageFormatForm(TPageFormatModel& model, int& activePage) {
   TPageFormatForm form(model, activePage, QApplication::activeWindow());
-  const bool ok = RunModalForm(form);
+  const bool ok = RunSmallDialog(form);
   activePage = form.Pages()->currentIndex();
   return ok;
 }

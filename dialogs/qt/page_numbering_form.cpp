@@ -55,7 +55,7 @@ TPageNumberingForm::TPageNumberingForm(TPageNumberingModel& model, QWidget* pare
   connect(Alignment_, &QComboBox::activated, this, [this](int i) { Model_.ChooseAlignment(i); });
   connect(Format_, &QComboBox::activated, this, [this](int i) { Model_.ChooseFormat(i); });
   ShowModel();
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 TPageNumberingForm::~TPageNumberingForm() = default;
@@ -89,5 +89,5 @@ void TPageNumberingForm::DlgButtonsClick(QObject* sender) {
 
 bool ShowPageNumberingForm(TPageNumberingModel& model) {
   TPageNumberingForm form(model, QApplication::activeWindow());
-  return RunModalForm(form);
+  return RunSmallDialog(form);
 }

@@ -28,7 +28,7 @@ TPasteSpecialForm::TPasteSpecialForm(TPasteSpecialModel& model, QWidget* parent)
       ShowModel();
     });
   ShowModel();
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 void TPasteSpecialForm::ShowModel() {
@@ -49,5 +49,5 @@ void TPasteSpecialForm::DlgButtonsClick(QObject* sender) {
 
 bool ShowPasteSpecialForm(TPasteSpecialModel& model) {
   TPasteSpecialForm form(model, QApplication::activeWindow());
-  return RunModalForm(form);
+  return RunSmallDialog(form);
 }

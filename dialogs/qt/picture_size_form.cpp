@@ -41,7 +41,7 @@ TObjectFormatForm::TObjectFormatForm(TPictureSizeModel& model, QWidget* parent)
   Original_ = new QLabel(FromAnsi(Model_.OriginalSizeText()), page);
   Original_->setGeometry(8, 110, 296, 36);
   Original_->setWordWrap(true);
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 TObjectFormatForm::~TObjectFormatForm() = default;
@@ -63,5 +63,5 @@ void TObjectFormatForm::DlgButtonsClick(QObject* sender) {
 
 bool ShowObjectFormatForm(TPictureSizeModel& model) {
   TObjectFormatForm form(model, QApplication::activeWindow());
-  return RunModalForm(form);
+  return RunSmallDialog(form);
 }

@@ -16,7 +16,7 @@ TScaleFontForm::TScaleFontForm(TScaleFontModel& model, QWidget* parent) : TStand
   Edit_->setGeometry(96, 12, 80, 22);
   label->setBuddy(Edit_);
   Binding_ = std::make_unique<TValueEditBinding>(Edit_, Model_.Edit(), [this](const std::string& text) { Model_.Type(text); });
-  CentreOnScreen(*this);
+  CentreSmallDialog(*this);
 }
 
 TScaleFontForm::~TScaleFontForm() = default;
@@ -35,5 +35,5 @@ void TScaleFontForm::DlgButtonsClick(QObject* sender) {
 
 bool ShowScaleFontForm(TScaleFontModel& model) {
   TScaleFontForm form(model, QApplication::activeWindow());
-  return RunModalForm(form);
+  return RunSmallDialog(form);
 }

@@ -27,11 +27,11 @@ TValueEditBinding::~TValueEditBinding() {
   Value_.TakeFocus = nullptr;
 }
 
-void CentreOnScreen(QWidget& form) {
+void CentreSmallDialog(QWidget& form) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
   }
 }
 
-bool RunModalForm(TQuillmarForm& form) { return form.exec() == int(TModalResult::Ok); }
+bool RunSmallDialog(TQuillmarForm& form) { return form.exec() == int(TModalResult::Ok); }

@@ -25,5 +25,5 @@ class TValueEditBinding {
 
 // A small modal form centred on the screen; true when it closed with OK.
 class TQuillmarForm;
-void CentreOnScreen(QWidget& form);
-bool RunModalForm(TQuillmarForm& form);
+void CentreSmallDialog(QWidget& form);
+bool RunSmallDialog(TQuillmarForm& form);
