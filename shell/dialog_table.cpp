@@ -8,6 +8,7 @@
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
+#include "shell/small_dialog_steps.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
 
@@ -73,9 +74,9 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TSendZipped>(nullptr),
       Row<TSendByMail>(nullptr),
       Row<TDocTemplateList>(nullptr),
-      Row<TDocProperties>(nullptr),
-      Row<TPageFormat>(nullptr),
-      Row<TPageNumbering>(nullptr),
+      Row<TDocProperties>(ShowDocPropertiesDialog),
+      Row<TPageFormat>(ShowPageFormatDialog),
+      Row<TPageNumbering>(ShowPageNumberingDialog),
       // Settings.
       Row<TOptionsEditor>(nullptr),
       Row<TSoundSettings>(nullptr),
@@ -100,8 +101,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       OwnRow<TUndoMinimizeAll>(),
       OwnRow<TMinimizeToTray>(),
       OwnRow<TRestoreFromTray>(),
-      Row<TFormatPalette>(nullptr),
-      Row<TActivateWindow>(nullptr),
+      Row<TFormatPalette>(ShowFormatPaletteWindow),
+      Row<TActivateWindow>(ShowActivateWindowDialog),
       // Help.
       Row<THelpTopic>(ShowHelpTopic),
       Row<THelpContents>(ShowHelpContents),
@@ -114,13 +115,13 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TParFormat>(ShowParFormatRequest),
       Row<TEditStyleList>(nullptr),
       Row<TFontFormat>(ShowFontFormatRequest),
-      Row<TScaleFont>(nullptr),
-      Row<TObjectFormat>(nullptr),
+      Row<TScaleFont>(ShowScaleFontRequest),
+      Row<TObjectFormat>(ShowObjectFormatDialog),
       Row<TApplyTemplate>(nullptr),
       Row<TFindReplace>(nullptr),
       Row<TExecuteSearch>(nullptr),
-      Row<TPasteSpecial>(nullptr),
-      Row<TDateTime>(nullptr),
+      Row<TPasteSpecial>(ShowPasteSpecialRequest),
+      Row<TDateTime>(ShowDateTimeRequest),
       Row<TInsertSymbol>(ShowInsertSymbolWindow),
   };
   return list;
@@ -161,4 +162,5 @@ void RegisterDialogTableSteps(TStartupRegistry& registry) {
     RemoveFormatDialogViews();
     DialogTable() = InitialDialogTable();
   });
+  RegisterSmallDialogSteps(registry);
 }
