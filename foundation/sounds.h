@@ -78,6 +78,8 @@ class TSoundScheme {
   // Empty when the scheme has no playable sound for the event.
   std::string GetWaveFileName(int32_t eventId);
   void DeleteTempFiles();
+  // The container the scheme was read from; none for the empty scheme.
+  const TDataPlugin* Plugin() const { return Plugin_.get(); }
 
  private:
   std::unique_ptr<TDataPlugin> Plugin_;

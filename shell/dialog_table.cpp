@@ -5,6 +5,7 @@
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
+#include "shell/settings_dialog_steps.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
 
@@ -47,8 +48,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TPageFormat>(nullptr),
       Row<TPageNumbering>(nullptr),
       // Settings.
-      Row<TOptionsEditor>(nullptr),
-      Row<TSoundSettings>(nullptr),
+      Row<TOptionsEditor>(RunOptionsEditorRequest),
+      Row<TSoundSettings>(RunSoundSettingsRequest),
       Row<TDocFmtAssoc>(nullptr),
       Row<TAssociate>(nullptr),
       Row<TPersonalSettings>(nullptr),
