@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int FormWidth = 470;
+constexpr int FormWidth = 560;
 constexpr int FormHeight = 460;
 constexpr int HelpOptions = 24000;
 
@@ -159,8 +159,12 @@ QWidget* TOptionsEditorForm::MakePage(TOptionsPage& page) {
           ShowModel();
         });
         if (row) {
+          // The up-down button sits at the edit's right, outside the layout.
+          auto* tail = new QLabel(FromAnsi(c.Caption), w);
+          tail->setBuddy(e);
           row->addWidget(e);
-          row->addWidget(new QLabel(FromAnsi(c.Caption), w), 1);
+          row->addSpacing(22);
+          row->addWidget(tail, 1);
           row = nullptr;
         } else {
           auto* line = new QHBoxLayout;

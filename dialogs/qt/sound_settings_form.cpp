@@ -45,6 +45,13 @@ QIcon Megaphone(bool enabled) {
   return QIcon(p);
 }
 
+// The blank of a megaphone's size, so that every name starts at the same place.
+QIcon NoMegaphone() {
+  QPixmap p(RowHeight, RowHeight);
+  p.fill(Qt::transparent);
+  return QIcon(p);
+}
+
 }  // namespace
 
 TSoundSettingsForm::TSoundSettingsForm(TSoundSettingsModel& model, std::string folder, QWidget* parent)
@@ -84,7 +91,10 @@ TSoundSettingsForm::TSoundSettingsForm(TSoundSettingsModel& model, std::string f
   Events_->setObjectName(QStringLiteral("EventListBox"));
   Events_->setGeometry(8, 20, 270, 214);
   Events_->setIconSize(QSize(RowHeight, RowHeight));
-  for (const TSoundEventItem& e : Model_.Events()) Events_->addItem(FromAnsi(e.Name));
+  for (const TSoundEventItem& e : Model_.Events()) {
+    auto* item = new QListWidgetItem(FromAnsi(e.Name), Events_);
+    item->setSizeHint(QSize(0, RowHeight));
+  }
   Play_ = new QPushButton(QStringLiteral("&Play"), events);
   Play_->setObjectName(QStringLiteral("Play"));
   Play_->setGeometry(288, 20, 108, 26);
@@ -137,7 +147,7 @@ void TSoundSettingsForm::ShowModel() {
   Description_->setEnabled(Model_.DescriptionEnabled());
   Description_->setVerticalScrollBarPolicy(Model_.DescriptionScrolls() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   for (int i = 0; i < Events_->count(); ++i)
-    Events_->item(i)->setIcon(Model_.HasSound(i) ? Megaphone(Model_.IsEnabled(i)) : QIcon());
+    Events_->item(i)->setIcon(Model_.HasSound(i) ? Megaphone(Model_.IsEnabled(i)) : NoMegaphone());
   Events_->setCurrentRow(Model_.Selected());
   Play_->setEnabled(Model_.PlayEnabled());
   Enabled_->setEnabled(Model_.Selected() >= 0);

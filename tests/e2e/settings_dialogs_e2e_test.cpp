@@ -3,10 +3,12 @@
 // interval, and sounds switched on play.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "platform/fake/sound_player_fake.h"
+#include "platform/files.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "foundation/sounds.h"
@@ -94,6 +96,41 @@ TEST(EndToEndOptions, TheSpellcheckPageOpensTheSystemsEditor) {
                                          }};
   app.Execute(cmd::SETTINGS);
   EXPECT_EQ(systems, 1);
+}
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(EndToEndOptions, OptionsChangedInTheEditorAreSavedForTheNextRunAndToTheFileAsked) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-options-ini");
+  sysfiles::SetProgramFolderOverride(folder + "/");
+  struct TRestoreFolder {
+    ~TRestoreFolder() { sysfiles::SetProgramFolderOverride(""); }
+  } restore;
+  const std::string exported = folder + "/exported.ini";
+  {
+    e2e::TAppHarness app({"-dls", "-ssi", "-nsp"});
+    TScriptedDialogs dialogs;
+    dialogs.Files = {exported};
+    TScopedOverride<TOptionsScript> script{OptionsEditorServices().Show, [](TOptionsEditorModel& model) {
+                                             model.Click("GlassDlgs");
+                                             EXPECT_FALSE(model.SaveSettingsToFile());
+                                             model.SetText("DigitsAfterPoint", "4");
+                                             return true;
+                                           }};
+    app.Execute(cmd::SETTINGS);
+    EXPECT_TRUE(OptionsHolder->Options.General.GlassDlgs);
+  }
+  // The file asked for holds the edited copy as it was when it was written.
+  const std::string text = ReadText(exported);
+  EXPECT_NE(text.find("GlassDlgs=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("DigitsAfterPoint=6"), std::string::npos) << text;
+
+  e2e::TAppHarness next({"-lsi", "-dss", "-nsp"});
+  EXPECT_TRUE(OptionsHolder->Options.General.GlassDlgs);
+  EXPECT_EQ(OptionsHolder->Options.HotCalc.DigitsAfterPoint, 4);
 }
 
 TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {
