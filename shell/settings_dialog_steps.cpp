@@ -17,6 +17,7 @@
 #include "dialogs/sound_settings.h"
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
+#include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -55,6 +56,7 @@ std::vector<TColorScheme> ColorSchemes() {
 void ApplyOptionsToProgram() {
   RepaintDocumentWindows();
   if (TMainForm* main = MainForm()) {
+    if (OptionsHolder) main->Dispatcher().TrimRecentDocuments(OptionsHolder->Options.General.DocsToKeep);
     main->UpdateSafeCopyTimer();
     main->UpdateDocumentCaptions();
     main->InvalidateUI();

@@ -9,6 +9,7 @@
 
 #include "platform/fake/sound_player_fake.h"
 #include "platform/files.h"
+#include "foundation/colors.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "foundation/sounds.h"
@@ -80,6 +81,31 @@ TEST(EndToEndOptions, ANewSafeguardIntervalWritesSafeCopiesAtThatInterval) {
                                       }};
   app.Execute(cmd::SETTINGS);
   EXPECT_FALSE(main.TimerActive(tmrSafeCopies));
+}
+
+TEST(EndToEndOptions, AppliedColorsShowAtOnceAndCancelPutsTheFormerOnesBack) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(ColorManager, nullptr);
+  const TColor before = ColorManager->GetScreenPalette()[ceRulerBackground];
+  TColor applied = before;
+  TScopedOverride<TOptionsScript> script{OptionsEditorServices().Show, [&](TOptionsEditorModel& model) {
+                                           model.Colors().SelectElement(ceRulerBackground);
+                                           model.Colors().ChooseColorItem(6);  // red
+                                           model.ApplyColors();
+                                           applied = ColorManager->GetScreenPalette()[ceRulerBackground];
+                                           return false;
+                                         }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(applied, StandardTextColors[6].Color);
+  EXPECT_EQ(ColorManager->GetScreenPalette()[ceRulerBackground], before);
+
+  TScopedOverride<TOptionsScript> ok{OptionsEditorServices().Show, [](TOptionsEditorModel& model) {
+                                       model.Colors().SelectElement(ceRulerBackground);
+                                       model.Colors().ChooseColorItem(6);
+                                       return true;
+                                     }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(ColorManager->GetScreenPalette()[ceRulerBackground], StandardTextColors[6].Color);
 }
 
 TEST(EndToEndOptions, TheSpellcheckPageOpensTheSystemsEditor) {
