@@ -472,7 +472,9 @@ TOptions TOptionsEditorModel::Result() const {
 }
 
 void TOptionsEditorModel::Accept(TOptionsHolder& holder) {
-  const TOptions result = Result();
+  TOptions result = Result();
+  // The systems editor, opened from here, keeps the list of systems itself.
+  result.SpellCheck.Systems = holder.Options.SpellCheck.Systems;
   holder.Options = result;
   // The window settings belong to the mode the active document was in at opening.
   TViewFlags& block = Data_.Preview ? holder.PreviewFlags : holder.ViewFlags;

@@ -405,7 +405,14 @@ TEST(ShowOptionsEditor, OkStoresAndAppliesCancelLeavesAndThePageIsRemembered) {
   EXPECT_EQ(holder.Options.Internal.EditOptions_Tab, 4);
 
   ok = true;
+  services.EditSpellCheckSystems = [&] { holder.Options.SpellCheck.Systems = "de_DE.qsc"; };
+  const auto show = services.Show;
+  services.Show = [&](TOptionsEditorModel& model) {
+    model.EditSpellCheckSystems();
+    return show(model);
+  };
   EXPECT_TRUE(ShowOptionsEditor(services));
+  EXPECT_EQ(holder.Options.SpellCheck.Systems, "de_DE.qsc") << "the systems editor's list stays";
   EXPECT_EQ(shownPage, 4);
   EXPECT_EQ(holder.Options.General.DocsToKeep, 2);
   EXPECT_EQ(holder.RecentDocs, (std::vector<std::string>{"a", "b"})) << "the lists are cut to the new length";
