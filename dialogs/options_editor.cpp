@@ -170,6 +170,8 @@ std::string ErrorName(const char* caption) {
   return s;
 }
 
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 bool IsWindowControl(const TOptionControl& c) { return c.Group && std::string_view(c.Group) == "Document Window"; }
 
 }  // namespace
@@ -255,7 +257,7 @@ void TOptionsPage::SetText(TOptionsEditorData& data, std::string_view name, cons
   e->Value.Change(text);
   if (e->Value.IsValueValid()) c->Set(data, e->Value.Value());
   // An emptied interval turns the safe copies off; the other edits keep their value.
-  else if (name == "AutoSave" && e->Value.GetScaledText().empty()) c->Set(data, 0);
+  else if (name == "AutoSave" && Blank(text)) c->Set(data, 0);
   Refresh(data, name);
 }
 
@@ -272,7 +274,7 @@ void TOptionsPage::Refresh(const TOptionsEditorData& data, std::string_view exce
 
 std::optional<TOptionsEditorError> TOptionsPage::Validate() const {
   for (const auto& e : Edits_) {
-    if (e->Name == "AutoSave" && e->Value.GetScaledText().empty()) continue;
+    if (e->Name == "AutoSave" && Blank(e->Value.Text())) continue;
     if (const TValueError error = e->Value.ValueError()) return TOptionsEditorError{error.MessageId, error.Args, Index_, e->Name};
   }
   return std::nullopt;

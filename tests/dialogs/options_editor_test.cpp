@@ -182,6 +182,12 @@ TEST(OptionsEditorModel, SafeguardCheckBoxProposesThreeMinutesAndOffEmptiesTheIn
   model.SetText("AutoSave", "");
   EXPECT_FALSE(model.Checked("AutoSaveOn"));
   EXPECT_EQ(model.Result().LoadSave.AutoSave, 0);
+  // Letters are not an empty interval: they keep the last value and OK refuses them.
+  model.SetText("AutoSave", "5");
+  model.SetText("AutoSave", "abc");
+  EXPECT_EQ(model.Result().LoadSave.AutoSave, 5);
+  ASSERT_TRUE(model.Validate());
+  EXPECT_EQ(model.Validate()->Message, MsgInvalidValue);
 }
 
 TViewFlags InUse(const TViewOptions& v) {
