@@ -93,18 +93,21 @@ std::string TSoundSample::GetWaveFileName() {
   if (fd < 0) return {};  // no private folder: try again later
   sysfiles::IFileSystem& fs = sysfiles::FileSystem();
   bool ok = false;
+  bool overBudget = false;
+  int64_t total = 0;
   try {
     std::unique_ptr<TStream> payload = Wave_->OpenData();
     TZDecompressionStream inflater(*payload);
     inflater.InputLimit = Wave_->GetDataSize();
     std::vector<uint8_t> block(kUnpackBlock);
-    int64_t total = 0;
+    const int64_t room = Scheme_.UnpackLimit - Scheme_.UnpackedBytes_;
     ok = true;
     while (ok && !inflater.AtStreamEnd()) {
       const int64_t got = inflater.Read(block.data(), kUnpackBlock);
       if (got <= 0) break;
       total += got;
-      ok = total <= MaxUnpackedWaveSize &&
+      overBudget = total > room;
+      ok = !overBudget &&
            sysfiles::WriteAll(fs, fd, std::string_view(reinterpret_cast<const char*>(block.data()), got));
     }
     // A stream cut short is a damaged sound, not a shorter one.
@@ -115,10 +118,14 @@ std::string TSoundSample::GetWaveFileName() {
   fs.Close(fd);
   if (!ok) {
     fs.Unlink(name);
-    UnpackFailed_ = true;
+    // A wave that does not fit beside the others unpacked now may fit once they are deleted; one
+    // that does not fit alone never will.
+    UnpackFailed_ = !overBudget || Scheme_.UnpackedBytes_ == 0;
     return {};
   }
   WaveFile_ = name;
+  WaveSize_ = total;
+  Scheme_.UnpackedBytes_ += total;
   return WaveFile_;
 }
 
@@ -126,6 +133,8 @@ void TSoundSample::DeleteWaveFile() {
   if (WaveFile_.empty()) return;
   sysfiles::FileSystem().Unlink(WaveFile_);
   WaveFile_.clear();
+  Scheme_.UnpackedBytes_ -= WaveSize_;
+  WaveSize_ = 0;
 }
 
 // ---- TSoundScheme ----

@@ -12,7 +12,8 @@
 #include "foundation/container_file.h"
 #include "foundation/events.h"
 
-// The most bytes one wave may unpack to: a small scheme file must not fill the disk.
+// The most bytes a scheme's waves may take unpacked in the temporary folder at once: a small
+// scheme file of many sounds must not fill the disk.
 constexpr int64_t MaxUnpackedWaveSize = int64_t(1) << 30;
 
 // The user's choices, kept in a small INI file.
@@ -55,6 +56,7 @@ class TSoundSample {
   TDPElementList Elements_;
   const TDPElement* Wave_ = nullptr;
   std::string WaveFile_;
+  int64_t WaveSize_ = 0;
   std::string EventName_;
   int32_t EventId_ = -1;
   bool ReadOk_ = false;
@@ -78,8 +80,15 @@ class TSoundScheme {
   // Empty when the scheme has no playable sound for the event.
   std::string GetWaveFileName(int32_t eventId);
   void DeleteTempFiles();
+  // The container the scheme was read from; none for the empty scheme.
+  const TDataPlugin* Plugin() const { return Plugin_.get(); }
+  // The bytes its unpacked waves take now, and the most they may take.
+  int64_t UnpackedBytes() const { return UnpackedBytes_; }
+  int64_t UnpackLimit = MaxUnpackedWaveSize;
 
  private:
+  friend class TSoundSample;
+  int64_t UnpackedBytes_ = 0;
   std::unique_ptr<TDataPlugin> Plugin_;
   std::vector<std::unique_ptr<TSoundSample>> Samples_;
   bool Valid_ = false;

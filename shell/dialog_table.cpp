@@ -8,6 +8,7 @@
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
+#include "shell/settings_dialog_steps.h"
 #include "shell/small_dialog_steps.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
@@ -78,8 +79,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TPageFormat>(ShowPageFormatDialog),
       Row<TPageNumbering>(ShowPageNumberingDialog),
       // Settings.
-      Row<TOptionsEditor>(nullptr),
-      Row<TSoundSettings>(nullptr),
+      Row<TOptionsEditor>(RunOptionsEditorRequest),
+      Row<TSoundSettings>(RunSoundSettingsRequest),
       Row<TDocFmtAssoc>(nullptr),
       Row<TAssociate>(RunAssociateForm),
       Row<TPersonalSettings>(RunPersonalSettings),

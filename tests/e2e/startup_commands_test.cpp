@@ -19,6 +19,7 @@
 #include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
+#include "dialogs/options_editor.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
@@ -72,9 +73,16 @@ TEST(EndToEnd, DialogCommandsReachTheScriptAndCancelledOnesChangeNothing) {
   if (file.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(file));
   const std::string before = app.DocumentText();
+  int optionsShown = 0;
+  TScopedOverride<std::function<bool(TOptionsEditorModel&)>> options{OptionsEditorServices().Show,
+                                                                       [&](TOptionsEditorModel&) {
+                                                                         ++optionsShown;
+                                                                         return false;
+                                                                       }};
   app.Execute(cmd::PARFORMAT);
   app.Execute(cmd::SETTINGS);
-  EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TParFormatForm", "TOptionsEditorForm"}));
+  EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TParFormatForm"}));
+  EXPECT_EQ(optionsShown, 1);
   EXPECT_EQ(app.DocumentText(), before);
   EXPECT_FALSE(app.ActiveDocument()->IsModified());
 

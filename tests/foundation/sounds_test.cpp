@@ -233,6 +233,37 @@ TEST_F(Sounds, DamagedWaveIsSilentAndLeavesNoFile) {
   EXPECT_EQ(waves, 1u);
 }
 
+TEST_F(Sounds, UnpackedWavesOfASchemeStayWithinItsLimit) {
+  const std::string big = WaveBytes(std::string(20000, 'b'));
+  const std::string huge = WaveBytes(std::string(40000, 'h'));
+  const std::string scheme = WriteFile(
+      "budget.qsn", Container(dpkSoundScheme, Elements({SoundElement("START", big), SoundElement("EXIT", big),
+                                                       SoundElement("COPY", huge)})));
+  auto m = MakeManager(scheme);
+  m->LoadScheme();
+  m->Scheme()->UnpackLimit = 30000;
+  const auto waves = [] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(GetTempDir()))
+      if (entry.path().extension() == ".wav") ++n;
+    return n;
+  };
+  const size_t before = waves();
+  m->HandleEvent(evStart);
+  ASSERT_EQ(Player.PlayedFiles().size(), 1u);
+  EXPECT_EQ(m->Scheme()->UnpackedBytes(), int64_t(big.size()));
+  m->HandleEvent(evExit);  // would pass the limit beside the first
+  m->HandleEvent(evCopy);  // passes it alone
+  EXPECT_EQ(Player.PlayedFiles().size(), 1u);
+  EXPECT_EQ(waves(), before + 1);
+  m->DeleteTempWaveFiles();
+  EXPECT_EQ(m->Scheme()->UnpackedBytes(), 0);
+  m->HandleEvent(evExit);  // fits now
+  m->HandleEvent(evCopy);
+  ASSERT_EQ(Player.PlayedFiles().size(), 2u);
+  EXPECT_EQ(LastPlayedWave(), big);
+}
+
 TEST_F(Sounds, SettingsFileSkipsMissingEntriesAndSavesWhole) {
   const std::string file = WriteFile("s.qsd",
                                      "[General Settings]\r\nSoundScheme=My Scheme.qsn\r\n"

@@ -1,0 +1,9 @@
+// The options editor and the sound settings as the running program shows them: the dialog
+// table's entries, which give the two dialogs the main window, the colour manager, the spell-check
+// systems editor and the settings store they work with.
+#pragma once
+
+struct TDialogRequest;
+
+bool RunOptionsEditorRequest(TDialogRequest& request);
+bool RunSoundSettingsRequest(TDialogRequest& request);

@@ -1,0 +1,207 @@
+// The options editor and the sound settings in the running program, as the user uses them: the
+// measurement unit shows on the ruler, a new safeguard interval writes safe copies at that
+// interval, and sounds switched on play.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/sound_player_fake.h"
+#include "platform/files.h"
+#include "foundation/colors.h"
+#include "foundation/options.h"
+#include "foundation/services.h"
+#include "foundation/sounds.h"
+#include "document/document.h"
+#include "editor/command_ids.h"
+#include "editor/document_form.h"
+#include "editor/ruler_widget.h"
+#include "dialogs/options_editor.h"
+#include "dialogs/sound_settings.h"
+#include "shell/dialog_table.h"
+#include "shell/event_steps.h"
+#include "shell/main_form.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/foundation/container_maker.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using TOptionsScript = std::function<bool(TOptionsEditorModel&)>;
+
+TStraightEdge* RulerOf(e2e::TAppHarness& app) {
+  for (TDocumentForm* form : app.MainWindow().Forms())
+    if (&form->Document() == app.ActiveDocument()) return form->StraightEdge();
+  return nullptr;
+}
+
+TEST(EndToEndOptions, TheMeasurementUnitChosenShowsOnTheRuler) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TStraightEdge* ruler = RulerOf(app);
+  ASSERT_NE(ruler, nullptr);
+  ruler->UpdateFromDocument();
+  ASSERT_EQ(ruler->Model().Snapshot().Unit, OptionsHolder->Options.General.Measurements);
+  const uint8_t other = OptionsHolder->Options.General.Measurements == 1 ? 3 : 1;
+  TScopedOverride<TOptionsScript> script{OptionsEditorServices().Show, [&](TOptionsEditorModel& model) {
+                                           model.Click(other == 1 ? "Inches" : "Picas");
+                                           return true;
+                                         }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(OptionsHolder->Options.General.Measurements, other);
+  EXPECT_EQ(ruler->Model().Snapshot().Unit, other);
+}
+
+TEST(EndToEndOptions, ANewSafeguardIntervalWritesSafeCopiesAtThatInterval) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TMainForm& main = app.MainWindow();
+  ASSERT_EQ(main.TimerInterval(tmrSafeCopies), OptionsHolder->Options.LoadSave.AutoSave * 60000);
+  TScopedOverride<TOptionsScript> script{OptionsEditorServices().Show, [](TOptionsEditorModel& model) {
+                                           model.SetText("AutoSave", "7");
+                                           return true;
+                                         }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(OptionsHolder->Options.LoadSave.AutoSave, 7);
+  EXPECT_EQ(main.TimerInterval(tmrSafeCopies), 7 * 60000);
+
+  app.TypeText("Words worth keeping");
+  TDocument* doc = app.ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->SafeCopyFileName.empty());
+  // The seven minutes are up.
+  main.TimerFired(tmrSafeCopies);
+  ASSERT_FALSE(doc->SafeCopyFileName.empty());
+  EXPECT_TRUE(std::filesystem::exists(doc->SafeCopyFileName));
+
+  // Safeguard switched off: the timer stops.
+  TScopedOverride<TOptionsScript> off{OptionsEditorServices().Show, [](TOptionsEditorModel& model) {
+                                        model.Click("AutoSaveOn");
+                                        return true;
+                                      }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_FALSE(main.TimerActive(tmrSafeCopies));
+}
+
+TEST(EndToEndOptions, AppliedColorsShowAtOnceAndCancelPutsTheFormerOnesBack) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(ColorManager, nullptr);
+  const TColor before = ColorManager->GetScreenPalette()[ceRulerBackground];
+  TColor applied = before;
+  TScopedOverride<TOptionsScript> script{OptionsEditorServices().Show, [&](TOptionsEditorModel& model) {
+                                           model.Colors().SelectElement(ceRulerBackground);
+                                           model.Colors().ChooseColorItem(6);  // red
+                                           model.ApplyColors();
+                                           applied = ColorManager->GetScreenPalette()[ceRulerBackground];
+                                           return false;
+                                         }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(applied, StandardTextColors[6].Color);
+  EXPECT_EQ(ColorManager->GetScreenPalette()[ceRulerBackground], before);
+
+  TScopedOverride<TOptionsScript> ok{OptionsEditorServices().Show, [](TOptionsEditorModel& model) {
+                                       model.Colors().SelectElement(ceRulerBackground);
+                                       model.Colors().ChooseColorItem(6);
+                                       return true;
+                                     }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(ColorManager->GetScreenPalette()[ceRulerBackground], StandardTextColors[6].Color);
+}
+
+TEST(EndToEndOptions, TheSpellcheckPageOpensTheSystemsEditor) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  int systems = 0;
+  TScopedOverride<TDialogEntry> editor{DialogEntry<dlg::TSpellCheckSystems>(), [&](TDialogRequest&) {
+                                         ++systems;
+                                         return true;
+                                       }};
+  TScopedOverride<TOptionsScript> script{OptionsEditorServices().Show, [](TOptionsEditorModel& model) {
+                                           EXPECT_TRUE(model.Enabled("SpellCheckSystems"));
+                                           model.EditSpellCheckSystems();
+                                           return false;
+                                         }};
+  app.Execute(cmd::SETTINGS);
+  EXPECT_EQ(systems, 1);
+}
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(EndToEndOptions, OptionsChangedInTheEditorAreSavedForTheNextRunAndToTheFileAsked) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-options-ini");
+  sysfiles::SetProgramFolderOverride(folder + "/");
+  struct TRestoreFolder {
+    ~TRestoreFolder() { sysfiles::SetProgramFolderOverride(""); }
+  } restore;
+  const std::string exported = folder + "/exported.ini";
+  {
+    e2e::TAppHarness app({"-dls", "-ssi", "-nsp"});
+    TScriptedDialogs dialogs;
+    dialogs.Files = {exported};
+    TScopedOverride<TOptionsScript> script{OptionsEditorServices().Show, [](TOptionsEditorModel& model) {
+                                             model.Click("GlassDlgs");
+                                             EXPECT_FALSE(model.SaveSettingsToFile());
+                                             model.SetText("DigitsAfterPoint", "4");
+                                             return true;
+                                           }};
+    app.Execute(cmd::SETTINGS);
+    EXPECT_TRUE(OptionsHolder->Options.General.GlassDlgs);
+  }
+  // The file asked for holds the edited copy as it was when it was written.
+  const std::string text = ReadText(exported);
+  EXPECT_NE(text.find("GlassDlgs=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("DigitsAfterPoint=6"), std::string::npos) << text;
+
+  e2e::TAppHarness next({"-lsi", "-dss", "-nsp"});
+  EXPECT_TRUE(OptionsHolder->Options.General.GlassDlgs);
+  EXPECT_EQ(OptionsHolder->Options.HotCalc.DigitsAfterPoint, 4);
+}
+
+TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-sound-settings");
+  const std::string scheme = folder + "/chimes.qsn";
+  std::ofstream(scheme, std::ios::binary) << qmtest::Container(
+      dpkSoundScheme, qmtest::SoundElement("NEWDOC", qmtest::WaveBytes("new")));
+  TFakeSoundPlayer player;
+  SetSoundPlayerOverride(&player);
+  struct TRestorePlayer {
+    ~TRestorePlayer() { SetSoundPlayerOverride(nullptr); }
+  } restore;
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TScriptedDialogs dialogs;
+  app.Execute(cmd::NEWDOC);
+  EXPECT_TRUE(player.PlayedFiles().empty()) << "no scheme until the user chooses one";
+
+  dialogs.Files = {scheme};
+  bool couldPlay = false;
+  TScopedOverride<std::function<bool(TSoundSettingsModel&)>> script{
+      SoundSettingsServices().Show, [&](TSoundSettingsModel& model) {
+        EXPECT_EQ(model.SchemeText(), "(None)");
+        if (!model.Browse(folder)) return false;
+        for (int i = 0; i < int(model.Events().size()); ++i)
+          if (model.Events()[size_t(i)].Id == evNewDoc) model.Select(i);
+        couldPlay = model.PlayEnabled() && model.Play();
+        return true;
+      }};
+  app.Execute(cmd::SoundSettings);
+  EXPECT_TRUE(couldPlay);
+  ASSERT_EQ(player.PlayedFiles().size(), 1u) << "the dialog's Play";
+  EXPECT_TRUE(SoundManager->Settings.Modified) << "kept for the next run";
+
+  app.Execute(cmd::NEWDOC);
+  EXPECT_EQ(player.PlayedFiles().size(), 2u) << "the event plays the chosen scheme";
+
+  // Switched off again in the dialog, the event is silent.
+  TScopedOverride<std::function<bool(TSoundSettingsModel&)>> off{SoundSettingsServices().Show,
+                                                                  [](TSoundSettingsModel& model) {
+                                                                    model.DisableAll();
+                                                                    return true;
+                                                                  }};
+  app.Execute(cmd::SoundSettings);
+  app.Execute(cmd::NEWDOC);
+  EXPECT_EQ(player.PlayedFiles().size(), 2u);
+}
+
+}  // namespace
