@@ -7,6 +7,7 @@
 #include "shell/main_form.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
+#include "shell/style_dialog_steps.h"
 
 namespace {
 
@@ -82,11 +83,11 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TConfirm>(nullptr),
       Row<TEditTabs>(nullptr),
       Row<TParFormat>(nullptr),
-      Row<TEditStyleList>(nullptr),
+      Row<TEditStyleList>(ShowStyleListRequest),
       Row<TFontFormat>(nullptr),
       Row<TScaleFont>(nullptr),
       Row<TObjectFormat>(nullptr),
-      Row<TApplyTemplate>(nullptr),
+      Row<TApplyTemplate>(ShowApplyTemplateRequest),
       Row<TFindReplace>(nullptr),
       Row<TExecuteSearch>(nullptr),
       Row<TPasteSpecial>(nullptr),
