@@ -2,6 +2,7 @@
 
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
+#include "shell/format_dialog_steps.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
@@ -81,10 +82,10 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TAbout>(nullptr),
       // Editing and formatting.
       Row<TConfirm>(nullptr),
-      Row<TEditTabs>(nullptr),
-      Row<TParFormat>(nullptr),
+      Row<TEditTabs>(ShowEditTabsRequest),
+      Row<TParFormat>(ShowParFormatRequest),
       Row<TEditStyleList>(ShowStyleListRequest),
-      Row<TFontFormat>(nullptr),
+      Row<TFontFormat>(ShowFontFormatRequest),
       Row<TScaleFont>(nullptr),
       Row<TObjectFormat>(nullptr),
       Row<TApplyTemplate>(ShowApplyTemplateRequest),
@@ -124,6 +125,12 @@ void RegisterDialogTableSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   // The dialogs stand on the main window, help and the spell checker, all made by now.
-  registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] { DialogTable() = FullDialogTable(); });
-  registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] { DialogTable() = InitialDialogTable(); });
+  registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] {
+    DialogTable() = FullDialogTable();
+    InstallFormatDialogViews();
+  });
+  registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] {
+    RemoveFormatDialogViews();
+    DialogTable() = InitialDialogTable();
+  });
 }

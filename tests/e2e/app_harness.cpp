@@ -99,10 +99,27 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
   }
   if (!MainForm()) throw std::runtime_error("start-up ended before the main window");
   sysfiles::SetUrlOpener(&Urls);
+  FormatDialogs_.Add(ParFormatView(), TParFormatView([this](TParFormatModel& model, int32_t) {
+    DialogLog.push_back(dlg::TParFormat::Name);
+    return ParFormatUser && ParFormatUser(model);
+  }));
+  FormatDialogs_.Add(FontFormatView(), TFontFormatView([this](TFontFormatModel& model, int32_t) {
+    DialogLog.push_back(dlg::TFontFormat::Name);
+    return FontFormatUser && FontFormatUser(model);
+  }));
+  FormatDialogs_.Add(EditTabsView(), TEditTabsView([this](TEditTabsModel& model) {
+    DialogLog.push_back(dlg::TEditTabs::Name);
+    return EditTabsUser && EditTabsUser(model);
+  }));
+  FormatDialogs_.Add(TabPositionView(), TTabPositionView([this](TTabPositionModel& model) {
+    DialogLog.push_back("TTabPositionForm");
+    return TabPositionUser && TabPositionUser(model);
+  }));
   ProcessEvents();
 }
 
 TAppHarness::~TAppHarness() {
+  FormatDialogs_.Restore();
   ProcessEvents();
   if (TMainForm* main = MainForm()) main->SetTerminating();
   try {

@@ -11,6 +11,9 @@
 
 #include "platform/files.h"
 #include "foundation/services.h"
+#include "dialogs/edit_tabs.h"
+#include "dialogs/font_format.h"
+#include "dialogs/par_format.h"
 #include "shell/command_manager.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
@@ -101,6 +104,12 @@ class TAppHarness {
   // it is above 0) and every other dialog cancels.
   void AnswerSaveDialog(const std::string& file, int32_t filterIndex = 0);
   std::vector<std::string> DialogLog;
+  // The paragraph, font and tabs dialogs run their real models; these play the user on them and
+  // answer OK or Cancel (none: Cancel). Each showing is logged by form name.
+  std::function<bool(TParFormatModel&)> ParFormatUser;
+  std::function<bool(TFontFormatModel&)> FontFormatUser;
+  std::function<bool(TEditTabsModel&)> EditTabsUser;
+  std::function<bool(TTabPositionModel&)> TabPositionUser;
   // The file dialogs shown, as each started (title, filter, folder, proposed name, recent folders).
   struct TShownFileDialog {
     std::string Form, Title, Filter, InitialFolder, FileName;
@@ -114,6 +123,7 @@ class TAppHarness {
 
  private:
   TStartupRegistry Registry_;
+  TOverrideGroup FormatDialogs_;
   bool Finished_ = false;
 };
 

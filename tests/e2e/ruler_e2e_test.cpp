@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/tabs.h"
 #include "document/value_not_set.h"
 #include "editor/document_form.h"
 #include "editor/ruler_widget.h"
+#include "shell/dialog_table.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 
@@ -37,10 +39,10 @@ TEST(EndToEndRuler, DoubleClickingATabStopOpensTheTabsDialogAtThatStop) {
   ruler->UpdateFromDocument();
 
   std::vector<int32_t> asked;
-  app.Dialogs = [&](TDialogRequest& request) {
-    if (std::string_view(request.Form()) == "TEditTabsForm") asked.push_back(request.Value);
+  TScopedOverride<TDialogEntry> tabs(DialogEntry<dlg::TEditTabs>(), [&](TDialogRequest& request) {
+    asked.push_back(request.Value);
     return false;
-  };
+  });
   const TRulerGeometry g = ruler->Model().Geometry();
   const auto doubleClick = [&](int32_t x, int32_t y) {
     QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(x, y), ruler->mapToGlobal(QPointF(x, y)), Qt::LeftButton,

@@ -51,12 +51,12 @@ TEST(DialogTable, AReplacedEntryAnswersItsKindAndTheOthersGoOnToTheHook) {
   EXPECT_TRUE(ExecuteDialogRequest(a));
   EXPECT_EQ(a.Value, 7);
   TDialogRequest p;
-  p.Kind = dlg::TParFormat{};
+  p.Kind = dlg::TScaleFont{};
   EXPECT_FALSE(ExecuteDialogRequest(p));
   TDialogRequest none;
   EXPECT_FALSE(ExecuteDialogRequest(none));
   EXPECT_EQ(scripted, std::vector<std::string>{"TAboutForm"});
-  EXPECT_EQ(passedOn, (std::vector<std::string>{"TParFormatForm", ""}));
+  EXPECT_EQ(passedOn, (std::vector<std::string>{"TScaleFontForm", ""}));
 }
 
 // Before start-up fills the table only the main window's own requests are served, so that a

@@ -1,0 +1,124 @@
+// The "Font Format" dialog: one character format record in, the edited record out (the
+// selection's common format, a style's, the format brush's or the palette's). Applying it to the
+// document is the caller's step (one formatting operation). The model holds every rule; the view
+// (dialogs/qt/font_format_form.h) only shows it and reports the user's changes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/formats.h"
+#include "dialogs/format_controls.h"
+
+enum class TFontControl : uint8_t {
+  Name,  // the name edit and the family list
+  Size,  // the size edit and the list of standard sizes
+  Bold,
+  Italic,
+  Underline,
+  Color,
+  Superscript,
+  Subscript,
+  Strikeout,
+  SpacingKind,
+  SpacingValue,
+  LocationKind,
+  LocationValue,
+  Kerning,
+  KerningValue,
+};
+inline constexpr int FontControlCount = 15;
+
+enum TSpacingKind : int { skNormal = 0, skExpanded = 1, skCompressed = 2 };
+
+inline constexpr int32_t MsgFontNameBlank = 2540;
+inline constexpr int32_t MsgFontAbsent = 2560;
+inline constexpr int32_t MsgFirstColorName = 3060;  // 17 names, entry i = colour index i
+inline constexpr int FontColorCount = 17;
+inline constexpr std::array<int32_t, 18> StandardFontSizes{6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+// The fonts the dialog offers and how a name becomes a font-table entry; the program's font
+// manager unless a test puts another in its place.
+struct TFontCatalog {
+  std::function<std::vector<std::string>()> FamilyNames;
+  // The name of a font-table entry.
+  std::function<std::string(int32_t font)> FontName;
+  // The system has a font of that name.
+  std::function<bool(const std::string& name)> IsInstalled;
+  // The entry of Name with the charset and pitch of the entry Current (ValueNotSet: the defaults).
+  std::function<int32_t(const std::string& name, int32_t current)> Register;
+};
+TFontCatalog& FontCatalog();
+
+class TFontFormatModel {
+ public:
+  TFontFormatModel(const TCharFormatAttrs& format, bool allowUndefined);
+
+  bool AllowUndefined() const { return AllowUndefined_; }
+  // The format as edited; the font slot is resolved from the name by Confirm and Copy.
+  const TCharFormatAttrs& Format() const { return F_; }
+  // What OK gives: the format with the language left open.
+  TCharFormatAttrs Result() const;
+
+  const std::vector<std::string>& Families() const { return Families_; }
+  const std::string& Name() const { return Name_; }
+  int FamilyIndex() const;  // the family of the name; -1 none
+  int SizeIndex() const;    // the standard size of the size slot; -1 none
+  int ItemIndex(TFontControl c) const;  // colour, spacing and location lists; -1 none
+  TCheckState Check(TFontControl c) const;
+  bool GreyAllowed(TFontControl c) const;
+  const TFormatEdit& Edit(TFontControl c) const;
+  bool PasteEnabled() const;
+  int ActivePage = 0;  // 0 "Font", 1 "Spacing"
+
+  void SetNameText(const std::string& text);
+  void ChooseFamily(int index);
+  void ChooseSize(int index);
+  void SetEditText(TFontControl c, const std::string& text);
+  void StepEdit(TFontControl c, bool up, bool wholeUnit);
+  void SelectItem(TFontControl c, int index);
+  void SetCheck(TFontControl c, TCheckState state);
+  void SetUndefined(TFontControl c);
+  // Copy: false (with the error shown) when the name or an edit is wrong.
+  bool Copy();
+  void Paste();
+  // OK: resolves the name (messages 2540 and 2560) and checks the edits; false keeps the dialog.
+  bool Confirm();
+
+  std::function<void()> OnRefresh;
+  std::function<void(TFontControl)> OnFocusControl;
+
+ private:
+  TFormatEdit& E(TFontControl c) { return Edits_[size_t(c)]; }
+  void Refresh(int except = -1);
+  void ReadEdit(TFontControl c);
+  bool ResolveName();
+  bool CheckEdits();
+  void StartChecks();
+  bool Fail(const TValueError& error, TFontControl c, int page);
+
+  TCharFormatAttrs F_;
+  bool AllowUndefined_;
+  std::vector<std::string> Families_;
+  std::string Name_, StartName_;
+  std::array<TFormatEdit, FontControlCount> Edits_;
+  std::array<bool, FontControlCount> GreyAllowed_{};
+};
+
+// Edits Format; true on OK, and only then is Format written (its language slot left open).
+// HelpContext: 9000 for the selection, 9100 for the format brush, 14000 for a style.
+bool ShowFontFormatDialog(TCharFormatAttrs& format, bool allowUndefined, int32_t helpContext);
+
+// How the dialog is shown: the Qt form in the program, a script in tests. The view answers true
+// only once Confirm did. None: the dialog counts as cancelled.
+using TFontFormatView = std::function<bool(TFontFormatModel& model, int32_t helpContext)>;
+TFontFormatView& FontFormatView();
+
+// The font format that Copy stores and Paste offers, shared by every use of the dialog.
+struct TCopiedFontFormat {
+  bool Present = false;
+  TCharFormatAttrs Format{};
+};
+TCopiedFontFormat& CopiedFontFormat();

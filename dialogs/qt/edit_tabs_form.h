@@ -1,0 +1,56 @@
+// The Qt views of the "Tabs" and "Tab Position" dialogs over their models (dialogs/edit_tabs.h).
+#pragma once
+#include <array>
+#include <memory>
+
+#include "foundation/qt/base_forms.h"
+#include "dialogs/edit_tabs.h"
+#include "dialogs/qt/format_controls_qt.h"
+
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+class TEditTabsForm : public TStandardDialogForm {
+ public:
+  TEditTabsForm(TEditTabsModel& model, QWidget* parent = nullptr);
+  ~TEditTabsForm() override;
+
+  QListWidget* Stops() const { return Stops_; }
+  TUpDownEdit* IntervalEdit() const { return Interval_->Widget(); }
+  QRadioButton* AlignmentButton(int kind) const { return Alignments_[size_t(kind)]; }
+  QRadioButton* LeaderButton(int leader) const { return Leaders_[size_t(leader)]; }
+  QPushButton* AddButton() const { return Add_; }
+  QPushButton* ModifyButton() const { return Modify_; }
+  QPushButton* DeleteButton() const { return Delete_; }
+
+  void DlgButtonsClick(QObject* sender) override;
+
+ private:
+  void ShowModel();
+
+  TEditTabsModel& Model_;
+  QListWidget* Stops_;
+  std::unique_ptr<TBoundEdit> Interval_;
+  std::array<QRadioButton*, 5> Alignments_{};
+  std::array<QRadioButton*, 4> Leaders_{};
+  QPushButton* Add_;
+  QPushButton* Modify_;
+  QPushButton* Delete_;
+  bool Showing_ = false;
+};
+
+class TTabPositionForm : public TStandardDialogForm {
+ public:
+  TTabPositionForm(TTabPositionModel& model, QWidget* parent = nullptr);
+  TUpDownEdit* PositionEdit() const { return Edit_->Widget(); }
+  void DlgButtonsClick(QObject* sender) override;
+
+ private:
+  TTabPositionModel& Model_;
+  std::unique_ptr<TBoundEdit> Edit_;
+};
+
+// The program's views of the two dialogs, shown modally.
+bool RunEditTabsForm(TEditTabsModel& model);
+bool RunTabPositionForm(TTabPositionModel& model);

@@ -1,0 +1,14 @@
+// The entries of the paragraph, tabs and font dialogs in the dialog table, and the start-up step's
+// part that puts their Qt forms and the paragraph-format clipboard behind the dialogs.
+#pragma once
+
+struct TDialogRequest;
+
+// Each edits the request's record (the paragraph or character format, or the tabs change) and
+// answers true on OK; the command handler then applies the record as one operation.
+bool ShowParFormatRequest(TDialogRequest& request);
+bool ShowFontFormatRequest(TDialogRequest& request);
+bool ShowEditTabsRequest(TDialogRequest& request);
+
+void InstallFormatDialogViews();
+void RemoveFormatDialogViews();
