@@ -6,6 +6,9 @@
 #include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/value_not_set.h"
+#include "dialogs/edit_tabs.h"
+#include "dialogs/font_format.h"
+#include "dialogs/par_format.h"
 #include "dialogs/style_dialog_views.h"
 #include "dialogs/style_source.h"
 
@@ -13,6 +16,7 @@ namespace {
 constexpr int32_t MsgNameBlank = 2060, MsgNameTooLong = 2080, MsgBaseIsDerived = 2280, MsgNamePresent = 2300,
                   MsgNeedsModifiers = 2420, MsgHotKeyTaken = 2440;
 constexpr size_t MaxStyleName = 255;
+constexpr int32_t HelpStyleFont = 14000, HelpStyleParagraph = 15000;
 
 void SortChoices(std::vector<TEditStyleModel::TChoice>& choices) {
   std::stable_sort(choices.begin(), choices.end(),
@@ -21,7 +25,20 @@ void SortChoices(std::vector<TEditStyleModel::TChoice>& choices) {
 }  // namespace
 
 TStyleFormatDialogs& StyleFormatDialogs() {
-  static TStyleFormatDialogs dialogs;
+  static TStyleFormatDialogs dialogs{
+      [](TCharFormatAttrs& format) { return ShowFontFormatDialog(format, true, HelpStyleFont); },
+      [](TParFormatAttrs& format, const TPageParams& page) {
+        return ShowParagraphFormatDialog(format, page, true, HelpStyleParagraph);
+      },
+      [](int32_t& tabTable, TTabManager* manager) {
+        if (!manager) return false;
+        TTabsDialogData data;
+        data.TabTable = tabTable;
+        if (!ShowTabsDialog(data, *manager, ValueNotSet, true)) return false;
+        tabTable = data.TabTable;
+        return true;
+      },
+  };
   return dialogs;
 }
 
