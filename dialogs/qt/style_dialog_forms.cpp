@@ -253,18 +253,23 @@ class TStyleListForm : public TStandardDialogForm {
       Model_.Drop(dragged, target);
       Rebuild();
     };
-    auto act = [this](bool (TStyleListModel::*what)()) {
-      (Model_.*what)();
-      Rebuild();
-    };
-    connect(newButton, &QPushButton::clicked, this, [act] { act(&TStyleListModel::New); });
-    connect(modify, &QPushButton::clicked, this, [act] { act(&TStyleListModel::Modify); });
-    connect(del, &QPushButton::clicked, this, [act] { act(&TStyleListModel::Delete); });
-    connect(import, &QPushButton::clicked, this, [act] { act(&TStyleListModel::Import); });
+    connect(newButton, &QPushButton::clicked, this, [this] { Act(&TStyleListModel::New); });
+    connect(modify, &QPushButton::clicked, this, [this] { Act(&TStyleListModel::Modify); });
+    connect(del, &QPushButton::clicked, this, [this] { Act(&TStyleListModel::Delete); });
+    connect(import, &QPushButton::clicked, this, [this] { Act(&TStyleListModel::Import); });
     CentreOnScreen(*this);
   }
 
   TStyleListClose Closed() const { return Closed_; }
+
+ protected:
+  // The description names the hot keys in the keyboard's language.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::KeyboardLayoutChange) Description_->setText(FromAnsi(Model_.Description()));
+    return TStandardDialogForm::event(e);
+  }
+
+ public:
 
   void DlgButtonsClick(QObject* sender) override {
     if (auto* button = dynamic_cast<TDlgButton*>(sender)) {
@@ -284,6 +289,11 @@ class TStyleListForm : public TStandardDialogForm {
   }
 
  private:
+  void Act(bool (TStyleListModel::*what)()) {
+    (Model_.*what)();
+    Rebuild();
+  }
+
   void Close(TDlgButtonKind kind) {
     if (!Model_.Validate()) {
       Rebuild();

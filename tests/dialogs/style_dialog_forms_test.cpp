@@ -67,17 +67,21 @@ TEST(StyleDialogForms, StyleListShowsTheTreeAndAppliesTheSelectedStyle) {
   auto list = SmallList();
   TStyleListModel model(*list, 2);
   model.Select(1);
-  int roots = -1;
+  int roots = -1, edited = 0;
+  TScopedOverride edit(StyleDialogViews().EditStyle, [&](TEditStyleModel&) { return ++edited, true; });
   WhenShown([&](QWidget& dialog) {
     auto* tree = dialog.findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);
     roots = tree->topLevelItemCount();
+    ButtonNamed(dialog, QStringLiteral("&Modify..."))->click();
     ASSERT_NE(DialogButton(dialog, dbkApply), nullptr);
     DialogButton(dialog, dbkApply)->click();
   });
   EXPECT_EQ(ShowStyleListForm(model), TStyleListClose::Apply);
   EXPECT_EQ(roots, 1);  // Normal, holding Body, holding Quote
+  EXPECT_EQ(edited, 1);
   EXPECT_EQ(model.Selected(), 1);
+  EXPECT_EQ(model.Changed(), (std::vector<int32_t>{1, 2}));
 }
 
 TEST(StyleDialogForms, EditStyleTakesTheNameAndRefusesABlankOne) {
