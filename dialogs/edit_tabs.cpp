@@ -157,8 +157,7 @@ void TTabPositionModel::SetText(const std::string& text) { Edit_.UserText(text);
 void TTabPositionModel::Step(bool up, bool wholeUnit) { StepPositionEdit(Edit_, up, wholeUnit); }
 
 bool TTabPositionModel::Confirm() {
-  // A stop the dialog opened with counts as typed when the edit was never touched: its position
-  // goes back unchanged, whatever range it lies in.
+  // An untouched edit showing the stop it was opened with passes, whatever range that lies in.
   if (const TValueError error = Edit_.CheckRequired()) {
     ShowEditError(error);
     return false;

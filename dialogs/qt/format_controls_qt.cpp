@@ -9,6 +9,8 @@
 TBoundEdit::TBoundEdit(QWidget* parent, std::function<void(const std::string&)> onUser)
     : Edit_(new TUpDownEdit(parent)), OnUser_(std::move(onUser)) {
   Edit_->Model().RangeCheck = false;
+  // In a layout the edit keeps room for its text; its up-down button stands at its right.
+  Edit_->setFixedSize(90, 22);
   Edit_->Model().OnValueChanged = [this] {
     if (!Syncing_ && OnUser_) OnUser_(ToAnsi(Edit_->text()));
   };

@@ -28,9 +28,9 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
     : TStandardDialogForm(parent), Model_(model) {
   setWindowTitle(QStringLiteral("Paragraph Format"));
   SetHelpTopic(helpContext);
-  resize(407, 293);
+  resize(480, 340);
   Pages_ = new QTabWidget(this);
-  Pages_->setGeometry(8, 8, 391, 240);
+  Pages_->setGeometry(8, 8, 464, 284);
 
   auto edit = [this](C c, QWidget* parent) {
     Edits_[size_t(c)] = std::make_unique<TBoundEdit>(parent, [this, c](const std::string& text) {
@@ -53,6 +53,8 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
   auto* indents = new QGroupBox(QStringLiteral("Indents"), first);
   auto* indentLayout = new QGridLayout(indents);
   indentLayout->setHorizontalSpacing(24);
+  indentLayout->setVerticalSpacing(2);
+  indentLayout->setColumnMinimumWidth(4, 16);  // the last edit's up-down button
   TUpDownEdit* left = edit(C::LeftIndent, indents);
   TUpDownEdit* right = edit(C::RightIndent, indents);
   Lists_[size_t(C::FirstLineKind)] = MakeList(indents, {"(none)", "Indent", "Outdent"});
@@ -68,6 +70,8 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
   auto* spacing = new QGroupBox(QStringLiteral("Spacing"), first);
   auto* spacingLayout = new QGridLayout(spacing);
   spacingLayout->setHorizontalSpacing(24);
+  spacingLayout->setVerticalSpacing(2);
+  spacingLayout->setColumnMinimumWidth(4, 16);
   TUpDownEdit* before = edit(C::SpaceBefore, spacing);
   TUpDownEdit* after = edit(C::SpaceAfter, spacing);
   Lists_[size_t(C::LineSpacingKind)] =
@@ -111,8 +115,8 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
 
   Copy_ = new QPushButton(QStringLiteral("Copy"), this);
   Paste_ = new QPushButton(QStringLiteral("Paste"), this);
-  Copy_->setGeometry(8, 260, 75, 25);
-  Paste_->setGeometry(88, 260, 75, 25);
+  Copy_->setGeometry(8, 306, 75, 25);
+  Paste_->setGeometry(88, 306, 75, 25);
   connect(Copy_, &QPushButton::clicked, this, [this] { Model_.Copy(); });
   connect(Paste_, &QPushButton::clicked, this, [this] { Model_.Paste(); });
 

@@ -118,7 +118,7 @@ TEST_F(TStepsFixture, CancelLeavesEverythingAndOtherFormsPassOn) {
   EXPECT_TRUE(open.Files.empty());
   EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
   TDialogRequest other;
-  other.Kind = dlg::TParFormat{};
+  other.Kind = dlg::TScaleFont{};
   EXPECT_FALSE(Run(other, false));
   // A document's own request without its document is cancelled before any dialog shows.
   Shown.clear();

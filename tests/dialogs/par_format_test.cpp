@@ -1,0 +1,248 @@
+// The paragraph format dialog's model: what it shows for a record, what the user's changes make of
+// the record, and which message a wrong value gives.
+#include "dialogs/par_format.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/value_not_set.h"
+#include "tests/dialogs/dialogs_env.h"
+
+namespace {
+
+using C = TParControl;
+constexpr int32_t NS = ValueNotSet;
+
+TParFormatAttrs Format(std::initializer_list<std::pair<int, int32_t>> slots) {
+  TParFormatAttrs f = DefaultParFormat;
+  for (auto [slot, v] : slots) f[slot] = v;
+  return f;
+}
+
+TParFormatAttrs Mixed(std::initializer_list<int> unset) {
+  TParFormatAttrs f = DefaultParFormat;
+  for (int slot : unset) f[slot] = NS;
+  return f;
+}
+
+// One thing the user does.
+struct TStep {
+  enum { Typed, Item, Check, Undefined } Kind;
+  C Control;
+  std::string Text = {};
+  int Index = 0;
+  TCheckState State = TCheckState::Clear;
+};
+TStep Type(C c, std::string text) { return {TStep::Typed, c, std::move(text)}; }
+TStep Pick(C c, int index) { return {TStep::Item, c, {}, index}; }
+TStep Tick(C c, TCheckState s) { return {TStep::Check, c, {}, 0, s}; }
+TStep Unset(C c) { return {TStep::Undefined, c}; }
+
+void Play(TParFormatModel& m, const std::vector<TStep>& steps) {
+  for (const TStep& s : steps) {
+    switch (s.Kind) {
+      case TStep::Typed: m.SetEditText(s.Control, s.Text); break;
+      case TStep::Item: m.SelectItem(s.Control, s.Index); break;
+      case TStep::Check: m.SetCheck(s.Control, s.State); break;
+      case TStep::Undefined: m.SetUndefined(s.Control); break;
+    }
+  }
+}
+
+TEST(ParFormatDialog, ShowsTheRecordInTheUsersUnit) {
+  TFormatDialogsEnv env(msInches);
+  struct TCase {
+    const char* name;
+    TParFormatAttrs format;
+    bool partial;
+    std::vector<std::pair<C, std::string>> texts;
+    std::vector<std::pair<C, int>> items;
+  } cases[] = {
+      {"hanging first line: the first line's place, Outdent and its size",
+       Format({{paLeftIndent, 1080}, {paFirstIndent, -360}}), false,
+       {{C::LeftIndent, "0,5''"}, {C::FirstLineValue, "0,25''"}},
+       {{C::FirstLineKind, flOutdent}}},
+      {"indented first line", Format({{paLeftIndent, 720}, {paFirstIndent, 360}}), false,
+       {{C::LeftIndent, "0,5''"}, {C::FirstLineValue, "0,25''"}}, {{C::FirstLineKind, flIndent}}},
+      {"no first-line indent shows no value", Format({{paFirstIndent, 0}}), false, {{C::FirstLineValue, ""}},
+       {{C::FirstLineKind, flNone}}},
+      {"spacing in points, double spacing without a value",
+       Format({{paSpaceBefore, 240}, {paSpaceAfter, 130}, {paLineSpacing, 480}, {paLineSpacingMultiple, 1}}), false,
+       {{C::SpaceBefore, "12 pt"}, {C::SpaceAfter, "6,5 pt"}, {C::LineSpacingValue, ""}},
+       {{C::LineSpacingKind, lsDouble}}},
+      {"another multiple in lines", Format({{paLineSpacing, 600}, {paLineSpacingMultiple, 1}}), false,
+       {{C::LineSpacingValue, "2,5"}}, {{C::LineSpacingKind, lsMultiple}}},
+      {"exactly shows the points", Format({{paLineSpacing, -300}, {paLineSpacingMultiple, 0}}), false,
+       {{C::LineSpacingValue, "15 pt"}}, {{C::LineSpacingKind, lsExactly}}},
+      {"mixed values show nothing", Mixed({paLeftIndent, paFirstIndent, paAlignment, paLineSpacing}), false,
+       {{C::LeftIndent, ""}, {C::FirstLineValue, ""}, {C::LineSpacingValue, ""}},
+       {{C::Alignment, -1}, {C::FirstLineKind, -1}, {C::LineSpacingKind, -1}}},
+      {"a stored value beyond the page is shown as it is", Format({{paRightIndent, 20160}}), false,
+       {{C::RightIndent, "14''"}}, {}},
+  };
+  for (const TCase& c : cases) {
+    TParFormatModel m(c.format, TPageParams{}, c.partial);
+    for (const auto& [control, text] : c.texts) EXPECT_EQ(m.Edit(control).Edit.Text(), text) << c.name;
+    for (const auto& [control, index] : c.items) EXPECT_EQ(m.ItemIndex(control), index) << c.name;
+  }
+}
+
+TEST(ParFormatDialog, ChangesGiveTheRecord) {
+  TFormatDialogsEnv env(msInches);
+  struct TCase {
+    const char* name;
+    TParFormatAttrs format;
+    bool partial;
+    std::vector<TStep> steps;
+    std::vector<std::pair<int, int32_t>> expected;  // slots of the result
+  } cases[] = {
+      {"untouched hanging indent comes back as it was", Format({{paLeftIndent, 1080}, {paFirstIndent, -360}}), false,
+       {}, {{paLeftIndent, 1080}, {paFirstIndent, -360}}},
+      {"a wider outdent keeps the first line in place", Format({{paLeftIndent, 1080}, {paFirstIndent, -360}}), false,
+       {Type(C::FirstLineValue, "0,5")}, {{paLeftIndent, 1440}, {paFirstIndent, -720}}},
+      {"the left edit of a hanging paragraph places the first line",
+       Format({{paLeftIndent, 1080}, {paFirstIndent, -360}}), false, {Type(C::LeftIndent, "1")},
+       {{paLeftIndent, 1800}, {paFirstIndent, -360}}},
+      {"Outdent without a value hangs by half an inch and widens the left indent", Format({{paLeftIndent, 720}}),
+       false, {Pick(C::FirstLineKind, flOutdent)}, {{paLeftIndent, 1440}, {paFirstIndent, -720}}},
+      {"(none) gives the outdent back to the left indent", Format({{paLeftIndent, 1440}, {paFirstIndent, -720}}),
+       false, {Pick(C::FirstLineKind, flNone)}, {{paLeftIndent, 720}, {paFirstIndent, 0}}},
+      {"Indent keeps the size shown", Format({{paLeftIndent, 1440}, {paFirstIndent, -360}}), false,
+       {Pick(C::FirstLineKind, flIndent)}, {{paLeftIndent, 1080}, {paFirstIndent, 360}}},
+      {"Multiple starts at three lines, 1,5 stores 360", Format({}), false,
+       {Pick(C::LineSpacingKind, lsMultiple)}, {{paLineSpacing, 720}, {paLineSpacingMultiple, 1}}},
+      {"1,5 lines typed", Format({}), false, {Pick(C::LineSpacingKind, lsMultiple), Type(C::LineSpacingValue, "1,5")},
+       {{paLineSpacing, 360}, {paLineSpacingMultiple, 1}}},
+      {"exactly 12 points", Format({}), false, {Pick(C::LineSpacingKind, lsExactly), Type(C::LineSpacingValue, "12")},
+       {{paLineSpacing, -240}, {paLineSpacingMultiple, 0}}},
+      {"at least 18 points", Format({}), false, {Pick(C::LineSpacingKind, lsAtLeast), Type(C::LineSpacingValue, "18")},
+       {{paLineSpacing, 360}, {paLineSpacingMultiple, 0}}},
+      {"spacing typed in points", Format({}), false, {Type(C::SpaceBefore, "6"), Type(C::SpaceAfter, "1,5 pt")},
+       {{paSpaceBefore, 120}, {paSpaceAfter, 30}}},
+      {"mixed indents stay open when only the spacing is set", Mixed({paLeftIndent, paFirstIndent, paRightIndent}),
+       false, {Type(C::SpaceBefore, "12")},
+       {{paLeftIndent, NS}, {paFirstIndent, NS}, {paRightIndent, NS}, {paSpaceBefore, 240}}},
+      {"check boxes: checked 1, clear 0", Format({{paKeepIntact, 1}}), false,
+       {Tick(C::KeepIntact, TCheckState::Clear), Tick(C::KeepWithNext, TCheckState::Checked)},
+       {{paKeepIntact, 0}, {paKeepWithNext, 1}}},
+      {"grey only where the value was open", Mixed({paWidowControl}), false,
+       {Tick(C::WidowControl, TCheckState::Grey), Tick(C::KeepIntact, TCheckState::Grey)},
+       {{paWidowControl, NS}, {paKeepIntact, 0}}},
+      {"partial: an untouched clear box imposes nothing", Format({{paKeepWithNext, 0}, {paPageBreakBefore, 1}}), true,
+       {}, {{paKeepWithNext, NS}, {paPageBreakBefore, 1}}},
+      {"partial: an emptied edit leaves the value open", Format({{paRightIndent, 720}}), true,
+       {Type(C::RightIndent, "")}, {{paRightIndent, NS}}},
+      {"partial: undefined alignment and line spacing", Format({{paAlignment, 2}}), true,
+       {Unset(C::Alignment), Unset(C::LineSpacingKind)},
+       {{paAlignment, NS}, {paLineSpacing, NS}, {paLineSpacingMultiple, NS}}},
+      {"partial: an undefined first line gives an outdent back first",
+       Format({{paLeftIndent, 1440}, {paFirstIndent, -720}}), true, {Unset(C::FirstLineValue)},
+       {{paLeftIndent, 720}, {paFirstIndent, NS}}},
+      {"without partial mode nothing becomes undefined", Format({{paAlignment, 2}}), false, {Unset(C::Alignment)},
+       {{paAlignment, 2}}},
+  };
+  for (const TCase& c : cases) {
+    TParFormatModel m(c.format, TPageParams{}, c.partial);
+    Play(m, c.steps);
+    ASSERT_TRUE(m.Confirm()) << c.name;
+    for (auto [slot, v] : c.expected) EXPECT_EQ(m.Format()[slot], v) << c.name << " slot " << slot;
+  }
+  EXPECT_TRUE(env.Boxes.Boxes.empty());
+}
+
+// Values are checked on OK, and only those the user typed: a stored value outside the range goes
+// back untouched, and one the units cannot show exactly is not rounded.
+TEST(ParFormatDialog, OkChecksOnlyWhatTheUserTyped) {
+  TFormatDialogsEnv env(msCentimeters);
+  struct TCase {
+    const char* name;
+    TParFormatAttrs format;
+    std::vector<TStep> steps;
+    int32_t message;  // 0: OK passes
+    std::vector<std::string> args;
+  } cases[] = {
+      {"untouched values beyond the range or between units", Format({{paRightIndent, 20000}, {paLeftIndent, 1000}}),
+       {Type(C::SpaceBefore, "6")}, 0, {}},
+      {"a typed indent beyond the text width", Format({}), {Type(C::LeftIndent, "20")}, MsgValueRange,
+       {"Left indent", "0 cm", "15,24 cm"}},
+      {"a typed negative first line", Format({}), {Pick(C::FirstLineKind, flIndent), Type(C::FirstLineValue, "-1")},
+       MsgValueRange, {"First line indent", "0 cm", "15,24 cm"}},
+      {"a space that is no number", Format({}), {Type(C::SpaceAfter, "abc")}, MsgInvalidValue,
+       {"Space after paragraph"}},
+      {"too many lines", Format({}), {Pick(C::LineSpacingKind, lsMultiple), Type(C::LineSpacingValue, "25")},
+       MsgValueRange, {"Line spacing", "0,1", "20"}},
+      {"too few points", Format({}), {Pick(C::LineSpacingKind, lsExactly), Type(C::LineSpacingValue, "0,5")},
+       MsgValueRange, {"Line spacing", "1 pt", "792 pt"}},
+  };
+  for (const TCase& c : cases) {
+    env.Boxes.Boxes.clear();
+    TParFormatModel m(c.format, TPageParams{}, false);
+    m.ActivePage = 1;
+    Play(m, c.steps);
+    const TParFormatAttrs before = m.Format();
+    EXPECT_EQ(m.Confirm(), c.message == 0) << c.name;
+    if (c.message == 0) {
+      EXPECT_EQ(m.Format()[paRightIndent], c.format[paRightIndent]) << c.name;
+      EXPECT_EQ(m.Format()[paLeftIndent], c.format[paLeftIndent]) << c.name;
+      EXPECT_TRUE(env.Boxes.Boxes.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(env.Boxes.Numbers(), std::vector<int32_t>{c.message}) << c.name;
+    EXPECT_EQ(env.Boxes.Boxes[0].Args, c.args) << c.name;
+    EXPECT_EQ(m.ActivePage, 0) << c.name << ": the values' page comes to the front";
+    EXPECT_EQ(m.Format(), before) << c.name;
+  }
+}
+
+TEST(ParFormatDialog, CopyAndPasteKeepTheDialogsStyleAndTabs) {
+  TFormatDialogsEnv env;
+  bool held = false;
+  TParFormatAttrs clipboard{};
+  TParFormatClipboardAccess access{[&] { return held; }, [&] { return clipboard; },
+                                   [&](const TParFormatAttrs& f) { clipboard = f, held = true; }};
+  TParFormatModel source(Format({{paAlignment, 3}, {paStyle, 4}, {paTabTable, 2}}), TPageParams{}, false);
+  source.Clipboard = access;
+  EXPECT_FALSE(source.PasteEnabled());
+  ASSERT_TRUE(source.Copy());
+  TParFormatModel target(Format({{paStyle, 7}, {paTabTable, 5}}), TPageParams{}, false);
+  target.Clipboard = access;
+  ASSERT_TRUE(target.PasteEnabled());
+  target.Paste();
+  EXPECT_EQ(target.Format()[paAlignment], 3);
+  EXPECT_EQ(target.Format()[paStyle], 7);
+  EXPECT_EQ(target.Format()[paTabTable], 5);
+  EXPECT_EQ(target.ItemIndex(C::Alignment), 3);
+
+  // A wrong value keeps the clipboard as it was.
+  held = false;
+  TParFormatModel wrong(Format({}), TPageParams{}, false);
+  wrong.Clipboard = access;
+  wrong.SetEditText(C::SpaceBefore, "x");
+  EXPECT_FALSE(wrong.Copy());
+  EXPECT_FALSE(held);
+  EXPECT_EQ(env.Boxes.Numbers(), std::vector<int32_t>{MsgInvalidValue});
+}
+
+TEST(ParFormatDialog, TheRecordIsWrittenOnlyOnOk) {
+  TFormatDialogsEnv env;
+  const TParFormatAttrs start = Format({{paAlignment, 0}});
+  for (bool ok : {false, true}) {
+    TScopedOverride<TParFormatView> view(ParFormatView(), [ok](TParFormatModel& m, int32_t help) {
+      EXPECT_EQ(help, 15000);
+      EXPECT_TRUE(m.Partial());
+      m.SelectItem(C::Alignment, 2);
+      return ok && m.Confirm();
+    });
+    TParFormatAttrs f = start;
+    EXPECT_EQ(ShowParagraphFormatDialog(f, TPageParams{}, true, 15000), ok);
+    EXPECT_EQ(f[paAlignment], ok ? 2 : 0);
+  }
+  TScopedOverride<TParFormatView> none(ParFormatView(), nullptr);
+  TParFormatAttrs f = start;
+  EXPECT_FALSE(ShowParagraphFormatDialog(f, TPageParams{}, false, 10000));
+  EXPECT_EQ(f, start);
+}
+
+}  // namespace
