@@ -449,7 +449,8 @@ class TApplyTemplateForm : public TStandardDialogForm {
 
 }  // namespace
 
-THotKeyEdit::THotKeyEdit(QWidget* parent) : QLineEdit(parent) { setReadOnly(false); }
+// Read-only: only the keys pressed in it change it, never typed or pasted text.
+THotKeyEdit::THotKeyEdit(QWidget* parent) : QLineEdit(parent) { setReadOnly(true); }
 
 void THotKeyEdit::SetKey(uint16_t key) {
   Key_ = key;
