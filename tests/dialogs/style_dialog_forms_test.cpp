@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/qt/base_forms.h"
+#include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/styles.h"
 #include "dialogs/apply_template.h"
@@ -103,6 +105,32 @@ TEST(StyleDialogForms, EditStyleTakesTheNameAndRefusesABlankOne) {
   EXPECT_TRUE(ShowEditStyleForm(model));
   EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{2060});
   EXPECT_EQ(copy.Name, "Citation");
+}
+
+TEST(StyleDialogForms, HotKeyControlTakesKeysWithCtrlOrAltOnly) {
+  qmtest::EnsureQtApp();
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    uint16_t want;  // starting from Ctrl+Shift+N
+  };
+  constexpr uint16_t start = scCtrl | scShift | 'N';
+  const Case cases[] = {
+      {Qt::Key_Q, Qt::ControlModifier, uint16_t(scCtrl | 'Q')},
+      {Qt::Key_F5, Qt::AltModifier | Qt::ShiftModifier, uint16_t(scAlt | scShift | 0x74)},
+      {Qt::Key_Q, Qt::NoModifier, start},           // typing, not a hot key
+      {Qt::Key_Q, Qt::ShiftModifier, start},        // Shift alone
+      {Qt::Key_Control, Qt::ControlModifier, start},  // a modifier by itself
+      {Qt::Key_Backspace, Qt::NoModifier, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    THotKeyEdit edit;
+    edit.SetKey(start);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+    QApplication::sendEvent(&edit, &press);
+    EXPECT_EQ(edit.Key(), c.want);
+  }
 }
 
 TEST(StyleDialogForms, ImportAndApplyTemplateListTheirSources) {
