@@ -35,7 +35,6 @@ const char* const Letter =
     "\\pard\\plain\\s0\\fs20 four\\par}";
 
 TEST(EndToEndStyleDialogs, NormalsNewFontReachesEveryParagraphAndOneUndoTakesItBack) {
-  TScopedOverride<TStyleDialogViews> views{StyleDialogViews(), TStyleDialogViews{}};
   TScopedOverride<TStyleFormatDialogs> formats{StyleFormatDialogs(), TStyleFormatDialogs{}};
   const std::string folder = qmtest::MakeTempSubdir("e2e-style-dialogs");
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", RtfFile(folder, "letter.rtf", Letter)});
@@ -60,6 +59,7 @@ TEST(EndToEndStyleDialogs, NormalsNewFontReachesEveryParagraphAndOneUndoTakesItB
   };
   app.SetCaret(2, 1);
   app.Execute(cmd::StyleList);
+  EXPECT_TRUE(app.DialogLog.empty());  // the test's own script served it
   EXPECT_EQ(shownFirst, 0);  // the caret paragraph's style
   for (int par : {0, 2, 3}) {
     SCOPED_TRACE(par);
@@ -92,7 +92,6 @@ TEST(EndToEndStyleDialogs, NormalsNewFontReachesEveryParagraphAndOneUndoTakesItB
 }
 
 TEST(EndToEndStyleDialogs, ApplyTemplateTakesStylesAndPageFromAnotherOpenDocument) {
-  TScopedOverride<TStyleDialogViews> views{StyleDialogViews(), TStyleDialogViews{}};
   const std::string folder = qmtest::MakeTempSubdir("e2e-apply-template");
   const std::string source = RtfFile(folder, "model.rtf",
                                      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 \\fs44 Normal;}}"
