@@ -12,6 +12,7 @@
 #include "shell/small_dialog_steps.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
+#include "shell/style_dialog_steps.h"
 
 namespace {
 
@@ -114,11 +115,11 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TConfirm>(nullptr),
       Row<TEditTabs>(ShowEditTabsRequest),
       Row<TParFormat>(ShowParFormatRequest),
-      Row<TEditStyleList>(nullptr),
+      Row<TEditStyleList>(ShowStyleListRequest),
       Row<TFontFormat>(ShowFontFormatRequest),
       Row<TScaleFont>(ShowScaleFontRequest),
       Row<TObjectFormat>(ShowObjectFormatDialog),
-      Row<TApplyTemplate>(nullptr),
+      Row<TApplyTemplate>(ShowApplyTemplateRequest),
       Row<TFindReplace>(nullptr),
       Row<TExecuteSearch>(nullptr),
       Row<TPasteSpecial>(ShowPasteSpecialRequest),

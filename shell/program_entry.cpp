@@ -13,6 +13,7 @@
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"
 #include "shell/spell_check_steps.h"
+#include "shell/style_dialog_steps.h"
 
 void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> params, const std::string& startDir) {
   RegisterShellStartupSteps(registry, std::move(params), startDir);
@@ -25,6 +26,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterFileDialogSteps(registry);
   RegisterLanguageDialogSteps(registry);
   RegisterSpellCheckSteps(registry);
+  RegisterStyleDialogSteps(registry);
   RegisterInsertSymbolSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);

@@ -15,6 +15,7 @@
 #include "document/paragraph.h"
 #include "editor/document_form.h"
 #include "editor/file_dialogs.h"
+#include "dialogs/style_dialog_views.h"
 #include "shell/application.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/main_form.h"
@@ -115,6 +116,25 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
     DialogLog.push_back("TTabPositionForm");
     return TabPositionUser && TabPositionUser(model);
   }));
+  // The style dialogs cancel unless a test puts its script into StyleDialogViews().
+  FormatDialogs_.Add(StyleDialogViews(), TStyleDialogViews{
+                                             [this](TStyleListModel&) {
+                                               DialogLog.push_back(dlg::TEditStyleList::Name);
+                                               return TStyleListClose::Cancel;
+                                             },
+                                             [this](TEditStyleModel&) {
+                                               DialogLog.push_back("TEditStyleForm");
+                                               return false;
+                                             },
+                                             [this](TImportStylesModel&) {
+                                               DialogLog.push_back("TImportStylesForm");
+                                               return false;
+                                             },
+                                             [this](TApplyTemplateModel&) {
+                                               DialogLog.push_back(dlg::TApplyTemplate::Name);
+                                               return false;
+                                             },
+                                         });
   ProcessEvents();
 }
 

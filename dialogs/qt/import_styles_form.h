@@ -1,0 +1,6 @@
+// The Import Styles window over its model.
+#pragma once
+
+class TImportStylesModel;
+
+bool ShowImportStylesForm(TImportStylesModel& model);

@@ -1,0 +1,6 @@
+#include "dialogs/style_dialog_views.h"
+
+TStyleDialogViews& StyleDialogViews() {
+  static TStyleDialogViews views;
+  return views;
+}

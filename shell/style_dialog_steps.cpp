@@ -1,0 +1,93 @@
+#include "shell/style_dialog_steps.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/services.h"
+#include "document/document.h"
+#include "document/styles.h"
+#include "document/value_not_set.h"
+#include "dialogs/apply_template.h"
+#include "dialogs/edit_style.h"
+#include "dialogs/qt/style_dialog_forms.h"
+#include "dialogs/style_list.h"
+#include "dialogs/style_source.h"
+#include "shell/command_manager.h"
+#include "shell/doc_dispatcher.h"
+#include "shell/main_form.h"
+#include "shell/startup.h"
+
+namespace {
+
+TDocDispatcher* Dispatcher() {
+  TMainForm* main = MainForm();
+  return main ? &main->Dispatcher() : nullptr;
+}
+
+// The templates folder's files (and the built-in templates), then every open document that has a
+// file of its own.
+std::vector<TStyleSourceFile> ListSourceFiles() {
+  std::vector<TStyleSourceFile> files;
+  TDocDispatcher* dispatcher = Dispatcher();
+  if (!dispatcher) return files;
+  const std::string folder = dispatcher->GetTemplatesFolder();
+  for (const std::string& name : dispatcher->ListTemplateNames()) files.push_back({folder + name, true});
+  for (int i = 0; i < dispatcher->GetDocumentCount(); ++i) {
+    const std::string& name = dispatcher->GetDocument(i)->FileName;
+    if (!name.empty() && name.front() == '/') files.push_back({name, dispatcher->IsInTemplatesFolder(name)});
+  }
+  return files;
+}
+
+TSourceDocument LoadSource(const std::string& path) {
+  TDocDispatcher* dispatcher = Dispatcher();
+  if (!dispatcher) return {};
+  if (TDocument* open = dispatcher->FindDocument(path, true)) return TSourceDocument::Borrowed(open);
+  std::unique_ptr<TDocument> loaded = dispatcher->LoadTemplate(path);
+  return loaded ? TSourceDocument::Owned(std::move(loaded)) : TSourceDocument();
+}
+
+// Kept for the run and put back at shut-down; never freed, as the records it restores may be
+// gone by the time statics are destroyed.
+TOverrideGroup& OwnHooks() {
+  static TOverrideGroup* hooks = new TOverrideGroup;
+  return *hooks;
+}
+
+}  // namespace
+
+bool ShowStyleListRequest(TDialogRequest& request) {
+  request.StyleList.reset();
+  if (!request.Document) return false;
+  TFormatStyleListInfo info;
+  info.StyleToApply = request.Value == ValueNotSet ? -1 : request.Value;
+  if (!ShowStyleListDialog(info, request.Document->GetStyleList())) return false;
+  if (info.NewStyleList || info.StyleToApply >= 0)
+    request.StyleList = std::make_shared<TFormatStyleListInfo>(std::move(info));
+  return true;
+}
+
+bool ShowApplyTemplateRequest(TDialogRequest& request) {
+  return request.Document && ExecuteApplyTemplate(*request.Document);
+}
+
+void RegisterStyleDialogSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  registry.Add(P::Run, o::MainWindow + 7, "StyleDialogs", [] {
+    TOverrideGroup& own = OwnHooks();
+    TStyleSources& sources = StyleSources();
+    // A hook already in place (a test's script) is kept.
+    if (!sources.ListFiles) own.Add(sources.ListFiles, ListSourceFiles);
+    if (!sources.Load) own.Add(sources.Load, LoadSource);
+    // The windows fill the hooks still empty; the hooks as they were come back at shut-down.
+    TStyleDialogViews& views = StyleDialogViews();
+    const TStyleDialogViews before = views;
+    InstallStyleDialogForms();
+    const TStyleDialogViews filled = views;
+    views = before;
+    own.Add(views, filled);
+  });
+  registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeStyleDialogHooks", [] { OwnHooks().Restore(); });
+}

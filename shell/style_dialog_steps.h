@@ -1,0 +1,14 @@
+// The style dialogs in the running program: the requests of the style-list and apply-template
+// commands, the documents the dialogs read styles from, and their windows.
+#pragma once
+
+struct TDialogRequest;
+class TStartupRegistry;
+
+// The style list on the request's document (Value: the caret paragraph's style); on OK or Apply,
+// StyleList holds the change to run, none when nothing is to be done.
+bool ShowStyleListRequest(TDialogRequest& request);
+// Apply Template on the request's document; true when closed with OK.
+bool ShowApplyTemplateRequest(TDialogRequest& request);
+
+void RegisterStyleDialogSteps(TStartupRegistry& registry);
