@@ -1,5 +1,6 @@
 #include "shell/dialog_table.h"
 
+#include "shell/coding_dialog_steps.h"
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/insert_symbol_window.h"
@@ -58,7 +59,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TLanguage>(ShowLanguageDialog),
       Row<TDefLang>(ShowDefaultLanguageDialog),
       Row<TKeyboardLayoutConversion>(ShowKeyboardLayoutConversionDialog),
-      Row<TConvertCoding>(nullptr),
+      Row<TConvertCoding>(ShowConvertCodingDialog),
+      Row<TConfirmAutodetecting>(ShowOpenDocumentAsDialog),
       // Toolbars and the main window's own behaviour.
       Row<TToggleToolbar>(nullptr),
       Row<TToolbarManager>(nullptr),
