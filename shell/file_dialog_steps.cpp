@@ -228,6 +228,12 @@ void RegisterFileDialogSteps(TStartupRegistry& registry) {
       g_ownConfirmFormat = true;
     }
   });
+  // The open dialog's filter is kept in the settings by its index, and its last entry (detection)
+  // comes after every coding: the range it is read back in counts the codings, which exist by now
+  // and the settings are read next.
+  registry.Add(P::Run, o::CodingManager + 1, "FileDialogFilterRange", [] {
+    if (OptionsHolder && CodingManager) OptionsHolder->Env.DocFormatCount = CodingManager->FormatCount();
+  });
   registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeFileDialogRequests", [] {
     if (std::exchange(g_ownConfirmFormat, false)) DocLoadServices().ConfirmFormat = nullptr;
   });

@@ -175,4 +175,30 @@ TEST(EndToEndCodingDialogs, SelectionConvertedToDosCyrillicAndBackIsUnchangedAnd
   EXPECT_FALSE(history.CanRedo());
 }
 
+TEST(EndToEndCodingDialogs, TheOpenDialogKeepsItsDetectionFilterAcrossRunsWithCodingsLoaded) {
+  const std::string file = e2e::CorpusFile("text-cyrillic-derived/ru/short-cp866.txt");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  TShippedCodings codings;
+  int32_t detection = 0;
+  {
+    // Settings are read and written in these runs.
+    e2e::TAppHarness app({"-nsp"});
+    detection = CodingManager->DocFormatAutodetect() + 1;  // the last entry, after every coding
+    app.Dialogs = [&](TDialogRequest& r) {
+      if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
+      r.Files = {file};
+      r.FilterIndex = detection;
+      return true;
+    };
+    app.Execute(cmd::OPENDOC);
+    ASSERT_EQ(app.ActiveDocument()->FileName, file);
+    EXPECT_EQ(app.ActiveDocument()->Format, TCodingManager::CodingToFormat(CodingNamed("866")));
+    OptionsHolder->Options.LoadSave.ReloadDocs = false;
+  }
+  e2e::TAppHarness app({"-nsp"});
+  app.Execute(cmd::OPENDOC);
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  EXPECT_EQ(app.FileDialogs[0].FilterIndex, detection);
+}
+
 }  // namespace
