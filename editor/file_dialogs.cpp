@@ -25,8 +25,11 @@ std::string Trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// Exactly one "/" at the end; the rest, letter case included, stays as the file system has it.
 std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (folder.empty()) return folder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.back() != '/') folder += '/';
   return folder;
 }
 
@@ -64,7 +67,7 @@ std::string FileDialogFolderOf(const std::string& fileName) {
 }
 
 bool TExOpenDialog::Execute() {
-  InitialFolder = FileDialogFolderOf(FileName);
+  InitialFolder = WithSlash(FileDialogFolderOf(FileName));
   if (InitialFolder.empty()) InitialFolder = CurrentFolder.empty() ? ProcessFolder() : WithSlash(CurrentFolder);
   SavedTextFlag_ = false;
   SavedText_.clear();

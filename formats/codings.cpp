@@ -300,6 +300,14 @@ bool TCodingManager::IsFormatExtension(std::string_view ext) const {
 }
 
 uint8_t TCodingManager::ConvertChar(uint8_t ch, int fromCoding, int toCoding) const {
+  // Two codings whose tables translate to one page meet in that page: going through an ANSI page
+  // that lacks their letters would turn them all into '?'.
+  const auto valid = [this](int c) { return c >= 0 && c < CodingCount(); };
+  if (valid(fromCoding) && valid(toCoding)) {
+    const TCoding& from = *Codings_[fromCoding];
+    const TCoding& to = *Codings_[toCoding];
+    if (!from.SystemPage && !to.SystemPage && from.CodePage == to.CodePage) return to.FromPage[from.ToPage[ch]];
+  }
   if (fromCoding > 0 && fromCoding < CodingCount()) ch = Codings_[fromCoding]->ToAnsi[ch];
   if (toCoding > 0 && toCoding < CodingCount()) ch = Codings_[toCoding]->FromAnsi[ch];
   return ch;

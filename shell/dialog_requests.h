@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <variant>
 
+struct TFormatConfirmation;
+
 namespace dlg {
 struct TExOpen { static constexpr const char* Name = "TExOpenDialog"; };
 struct TExSave { static constexpr const char* Name = "TExSaveDialog"; };
@@ -64,10 +66,15 @@ struct TDateTime { static constexpr const char* Name = "TDateTimeForm"; };
 struct TInsertSymbol { static constexpr const char* Name = "TInsertSymbolForm"; };
 struct TKeyboardLayoutConversion { static constexpr const char* Name = "TKeyboardLayoutConversionForm"; };
 struct TConvertCoding { static constexpr const char* Name = "TConvertCodingForm"; };
+// Loading asks which format a file is read in; the chosen format comes back in Value.
+struct TConfirmAutodetecting {
+  static constexpr const char* Name = "TConfirmAutodetectingForm";
+  const TFormatConfirmation* Info = nullptr;
+};
 }  // namespace dlg
 
 // None: a request that names no dialog, which nothing serves.
-using TDialogKind = std::variant<std::monostate, dlg::TExOpen, dlg::TExSave, dlg::TOpenPicture, dlg::TSavePicture, dlg::TSaveAllAsZip, dlg::TSaveSelectionAs, dlg::TSaveAsTemplate, dlg::TSaveSelectedPicture, dlg::TCleanFileHistory, dlg::TSendAllByMail, dlg::TSendZipped, dlg::TSendByMail, dlg::TDocTemplateList, dlg::TOptionsEditor, dlg::TSoundSettings, dlg::TDocFmtAssoc, dlg::TAssociate, dlg::TPersonalSettings, dlg::TDocProperties, dlg::TPageFormat, dlg::TPageNumbering, dlg::TSpellCheckDocument, dlg::TSpellCheckSystems, dlg::TToggleToolbar, dlg::TToolbarManager, dlg::TFocusCommandControl, dlg::TPiggyBankShowHide, dlg::THideAll, dlg::TFullScreen, dlg::TMinimizeAll, dlg::TUndoMinimizeAll, dlg::TMinimizeToTray, dlg::TRestoreFromTray, dlg::TFormatPalette, dlg::TActivateWindow, dlg::THelpTopic, dlg::THelpContents, dlg::TAdvise, dlg::TCheckForUpdates, dlg::TAbout, dlg::TConfirm, dlg::TEditTabs, dlg::TParFormat, dlg::TEditStyleList, dlg::TFontFormat, dlg::TScaleFont, dlg::TLanguage, dlg::TDefLang, dlg::TObjectFormat, dlg::TApplyTemplate, dlg::TFindReplace, dlg::TExecuteSearch, dlg::TPasteSpecial, dlg::TDateTime, dlg::TInsertSymbol, dlg::TKeyboardLayoutConversion, dlg::TConvertCoding>;
+using TDialogKind = std::variant<std::monostate, dlg::TExOpen, dlg::TExSave, dlg::TOpenPicture, dlg::TSavePicture, dlg::TSaveAllAsZip, dlg::TSaveSelectionAs, dlg::TSaveAsTemplate, dlg::TSaveSelectedPicture, dlg::TCleanFileHistory, dlg::TSendAllByMail, dlg::TSendZipped, dlg::TSendByMail, dlg::TDocTemplateList, dlg::TOptionsEditor, dlg::TSoundSettings, dlg::TDocFmtAssoc, dlg::TAssociate, dlg::TPersonalSettings, dlg::TDocProperties, dlg::TPageFormat, dlg::TPageNumbering, dlg::TSpellCheckDocument, dlg::TSpellCheckSystems, dlg::TToggleToolbar, dlg::TToolbarManager, dlg::TFocusCommandControl, dlg::TPiggyBankShowHide, dlg::THideAll, dlg::TFullScreen, dlg::TMinimizeAll, dlg::TUndoMinimizeAll, dlg::TMinimizeToTray, dlg::TRestoreFromTray, dlg::TFormatPalette, dlg::TActivateWindow, dlg::THelpTopic, dlg::THelpContents, dlg::TAdvise, dlg::TCheckForUpdates, dlg::TAbout, dlg::TConfirm, dlg::TEditTabs, dlg::TParFormat, dlg::TEditStyleList, dlg::TFontFormat, dlg::TScaleFont, dlg::TLanguage, dlg::TDefLang, dlg::TObjectFormat, dlg::TApplyTemplate, dlg::TFindReplace, dlg::TExecuteSearch, dlg::TPasteSpecial, dlg::TDateTime, dlg::TInsertSymbol, dlg::TKeyboardLayoutConversion, dlg::TConvertCoding, dlg::TConfirmAutodetecting>;
 
 // The form name of a kind.
 inline const char* DialogName(const TDialogKind& kind) {

@@ -2,6 +2,7 @@
 
 #include "dialogs/associate.h"
 #include "dialogs/qt/associate_form.h"
+#include "shell/coding_dialog_steps.h"
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/format_dialog_steps.h"
@@ -91,7 +92,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TLanguage>(ShowLanguageDialog),
       Row<TDefLang>(ShowDefaultLanguageDialog),
       Row<TKeyboardLayoutConversion>(ShowKeyboardLayoutConversionDialog),
-      Row<TConvertCoding>(nullptr),
+      Row<TConvertCoding>(ShowConvertCodingDialog),
+      Row<TConfirmAutodetecting>(ShowOpenDocumentAsDialog),
       // Toolbars and the main window's own behaviour.
       Row<TToggleToolbar>(nullptr),
       Row<TToolbarManager>(nullptr),

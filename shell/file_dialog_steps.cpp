@@ -1,16 +1,19 @@
 #include "shell/file_dialog_steps.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "formats/codings.h"
+#include "formats/document_load.h"
 #include "formats/document_save.h"
 #include "formats/picture_save.h"
 #include "editor/command_ids.h"
 #include "editor/file_dialog_form.h"
 #include "editor/file_dialogs.h"
+#include "shell/coding_dialog_steps.h"
 #include "shell/command_manager.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
@@ -30,6 +33,7 @@ namespace {
 constexpr const char* ZipFilter = "Zip Files (*.zip)|*.zip|";
 
 TFileDialogServices g_services;
+bool g_ownConfirmFormat = false;
 
 TOptionsHolder* Holder() { return OptionsHolder; }
 
@@ -218,5 +222,19 @@ void RegisterFileDialogSteps(TStartupRegistry& registry) {
     TDocSaveServices& save = DocSaveServices();
     save.AddSaveFolder = [](const std::string& folder) { AddRecent(&TOptionsHolder::SaveDocAsFiles, folder); };
     save.PictureSaveDialog = SavePictureDialog;
+    // A detected format is confirmed in "Open Document As..." when the options ask for it.
+    if (!DocLoadServices().ConfirmFormat) {
+      DocLoadServices().ConfirmFormat = ConfirmDetectedFormat;
+      g_ownConfirmFormat = true;
+    }
+  });
+  // The open dialog's filter is kept in the settings by its index, and its last entry (detection)
+  // comes after every coding: the range it is read back in counts the codings, which exist by now
+  // and the settings are read next.
+  registry.Add(P::Run, o::CodingManager + 1, "FileDialogFilterRange", [] {
+    if (OptionsHolder && CodingManager) OptionsHolder->Env.DocFormatCount = CodingManager->FormatCount();
+  });
+  registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeFileDialogRequests", [] {
+    if (std::exchange(g_ownConfirmFormat, false)) DocLoadServices().ConfirmFormat = nullptr;
   });
 }

@@ -21,6 +21,9 @@ QString StartOf(const TFileChoice& choice) {
   return FromName(folder + choice.FileName);
 }
 
+// Every chooser is the toolkit's own dialog, as the document dialogs are, not the desktop's.
+constexpr QFileDialog::Option OwnDialog = QFileDialog::DontUseNativeDialog;
+
 std::optional<std::string> Chosen(const QString& name) {
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
@@ -60,12 +63,12 @@ TDialogServices QtDialogServices() {
   s.OpenFile = [](const TFileChoice& c) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
     return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), FromText(c.Title), StartOf(c),
-                                               FromText(QtFileFilter(c.Filter))));
+                                               FromText(QtFileFilter(c.Filter)), nullptr, OwnDialog));
   };
   s.SaveFile = [](const TFileChoice& c) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
     return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), FromText(c.Title), StartOf(c),
-                                               FromText(QtFileFilter(c.Filter))));
+                                               FromText(QtFileFilter(c.Filter)), nullptr, OwnDialog));
   };
   s.ChooseColor = [](TColorRef initial) -> std::optional<TColorRef> {
     if (!CanShowQtBoxes()) return std::nullopt;
@@ -77,7 +80,7 @@ TDialogServices QtDialogServices() {
   s.ChooseFolder = [](const std::string& title, const std::string& start) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
     return Chosen(QFileDialog::getExistingDirectory(QApplication::activeWindow(), FromText(title), FromName(start),
-                                                    QFileDialog::ShowDirsOnly));
+                                                    QFileDialog::ShowDirsOnly | OwnDialog));
   };
   return s;
 }

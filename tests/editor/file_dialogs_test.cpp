@@ -48,6 +48,11 @@ TEST(FileDialogModel, TheDialogOpensInTheFolderOfItsFileNameElseTheCurrentFolder
       {"report.rtf", "/srv/shared", "/srv/shared/"},
       {"", "/srv/shared/", "/srv/shared/"},
       {"/report.rtf", "/tmp", "/"},
+      // Letter case is the file system's; only the end of the folder is made one "/".
+      {"", "/Srv/Shared//", "/Srv/Shared/"},
+      {"/Home/U//Report.RTF", "/tmp", "/Home/U/"},
+      {"Report.rtf", "/MiXed", "/MiXed/"},
+      {"", "//", "/"},
   };
   for (const TFolderCase& c : cases) {
     TExOpenDialog d;

@@ -1,0 +1,107 @@
+#include "dialogs/open_as.h"
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "document/document.h"
+#include "formats/codings.h"
+#include "formats/document_load.h"
+
+namespace {
+
+constexpr int32_t MsgCannotOpenAs = 7420;
+
+std::string FormatDescription(const TCodingManager& codings, int format) {
+  return format >= 0 && format < codings.FormatCount() ? codings.GetFormat(format).Description : std::string();
+}
+
+}  // namespace
+
+std::string CodingTextToUtf8(const TCodingManager& codings, int coding, const uint8_t* bytes, int count) {
+  std::string text(reinterpret_cast<const char*>(bytes), size_t(std::max(count, 0)));
+  if (coding <= 0 || coding >= codings.CodingCount()) return codepage::ToUtf8(text, codings.AnsiCodePage());
+  const TCoding& c = codings.GetCoding(coding);
+  if (!c.SystemPage) TranslateBuffer(reinterpret_cast<uint8_t*>(text.data()), c.ToPage, int64_t(text.size()));
+  return codepage::ToUtf8(text, c.CodePage);
+}
+
+TOpenAsModel::TOpenAsModel(TConfirmAutodetectingInfo& info, const TCodingManager& codings, bool preview)
+    : Info_(info), Codings_(codings), Format_(info.Format), Preview_(preview) {
+  if (Format_ < 0 || Format_ >= codings.FormatCount()) Format_ = 0;
+}
+
+std::vector<std::string> TOpenAsModel::FormatNames() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < Codings_.FormatCount(); ++i) names.push_back(Codings_.GetFormat(i).Description);
+  return names;
+}
+
+void TOpenAsModel::ChooseFormat(int format) {
+  if (format >= 0 && format < Codings_.FormatCount()) Format_ = format;
+}
+
+std::string TOpenAsModel::TextPreview() const {
+  std::vector<uint8_t> bytes(Info_.Buffer, Info_.Buffer + std::clamp(Info_.Count, 0, MaxTextPreviewBytes));
+  std::replace(bytes.begin(), bytes.end(), uint8_t(0), uint8_t(' '));
+  return CodingTextToUtf8(Codings_, TCodingManager::FormatToCoding(Format_), bytes.data(), int(bytes.size()));
+}
+
+TOpenAsPreview TOpenAsModel::MakePreview() const {
+  TOpenAsPreview preview;
+  if (Format_ >= dfAnsiText) {
+    preview.Text = TextPreview();
+    return preview;
+  }
+  // Read as the user would have it opened, but without any question and without asking for the
+  // format again.
+  auto doc = std::make_shared<TDocument>(true);
+  doc->SetState(dsNoCopyQuestion, true);
+  doc->SetState(dsNoFormatQuestion, true);
+  doc->SetState(dsPicturesAtOnce, true);
+  doc->SetState(dsWholeDocument, true);
+  TDocLoadServices services = DocLoadServices();
+  services.ConfirmFormat = nullptr;
+  services.Prompt = nullptr;
+  services.Codings = &Codings_;
+  services.ProgressStart = nullptr;
+  services.ProgressStep = nullptr;
+  services.ProgressEnd = nullptr;
+  TDocOpeningOptions options;
+  options.FileName = Info_.FileName;
+  options.Format = Format_;
+  bool ok = false;
+  try {
+    ok = LoadDocument(*doc, options, services);
+  } catch (...) {
+    ok = false;
+  }
+  CloseDocumentFile(*doc);
+  if (ok && options.Format == Format_) {
+    preview.Document = std::move(doc);
+    return preview;
+  }
+  preview.Failed = true;
+  // The file name as the file system has it, the rest in the program's own page: all as UTF-8.
+  const std::string description = codepage::ToUtf8(FormatDescription(Codings_, Format_), codepage::CP_WINDOWS_1252);
+  preview.Text = FormatString(codepage::ToUtf8(LoadMsg(MsgCannotOpenAs), codepage::CP_WINDOWS_1252),
+                              std::initializer_list<TFormatArg>{Info_.FileName, description});
+  return preview;
+}
+
+TOpenAsServices& OpenAsServices() {
+  static TOpenAsServices services;
+  return services;
+}
+
+bool ConfirmFormat(TConfirmAutodetectingInfo& info, const TCodingManager& codings,
+                   const std::function<bool(TOpenAsModel&)>& view) {
+  const bool preview = OptionsHolder ? OptionsHolder->Options.Internal.DocFmtAutodetectPreview : false;
+  TOpenAsModel model(info, codings, preview);
+  const auto& show = OpenAsServices().Show ? OpenAsServices().Show : view;
+  const bool ok = show && show(model);
+  if (OptionsHolder) OptionsHolder->Options.Internal.DocFmtAutodetectPreview = model.Preview();
+  if (ok) model.Accept();
+  return ok;
+}

@@ -1,0 +1,32 @@
+#include "shell/coding_dialog_steps.h"
+
+#include "formats/codings.h"
+#include "formats/document_load.h"
+#include "dialogs/convert_coding.h"
+#include "dialogs/open_as.h"
+#include "dialogs/qt/convert_coding_form.h"
+#include "dialogs/qt/open_as_form.h"
+#include "shell/command_manager.h"
+#include "shell/dialog_table.h"
+
+bool ShowConvertCodingDialog(TDialogRequest& request) {
+  if (!request.Document || !CodingManager) return false;
+  return ExecuteConvertCoding(*request.Document, *CodingManager, ShowConvertCodingForm);
+}
+
+bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
+  const auto* kind = std::get_if<dlg::TConfirmAutodetecting>(&request.Kind);
+  if (!kind || !kind->Info || !CodingManager) return false;
+  const TFormatConfirmation& c = *kind->Info;
+  TConfirmAutodetectingInfo info{c.FileName, c.DetectedFormat, c.Head, c.HeadCount};
+  if (!ConfirmFormat(info, *CodingManager, ShowOpenAsForm)) return false;
+  request.Value = info.Format;
+  return true;
+}
+
+int ConfirmDetectedFormat(const TFormatConfirmation& confirmation) {
+  TDialogRequest request;
+  request.Kind = dlg::TConfirmAutodetecting{&confirmation};
+  request.Value = confirmation.DetectedFormat;
+  return ExecuteDialogRequest(request) ? request.Value : -1;
+}
