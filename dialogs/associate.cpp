@@ -7,6 +7,7 @@
 #include "foundation/dialog_services.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "dialogs/format_palette.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ TAssociateServices MakeServices() {
     switches.SettingsFileName = fileName;
     return OptionsHolder->SaveToIniFile(OptionsHolder->Options, OptionsHolder->IniFileName(switches));
   };
+  // The palette is made on first use when the program has none yet, and saved as a copy.
+  s.SaveFormatPalette = [](const std::string& fileName) { return GetFormatPalette().SaveTo(PaletteFilePath(fileName)); };
   s.DesktopFolder = [] { return sysfiles::DesktopFolder(); };
   s.ProgramFile = [] { return desktop::DesktopEnvironment().ProgramFile; };
   s.WorkingFolder = [] { return sysfiles::ProgramFolder(); };
