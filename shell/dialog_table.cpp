@@ -1,5 +1,12 @@
 #include "shell/dialog_table.h"
 
+#include <sys/stat.h>
+
+#include "foundation/options.h"
+#include "formats/codings.h"
+#include "editor/command_ids.h"
+#include "dialogs/qt/template_dialogs_form.h"
+#include "shell/doc_dispatcher.h"
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/insert_symbol_window.h"
@@ -24,6 +31,47 @@ bool ShowInsertSymbolWindow(TDialogRequest&) {
   return true;
 }
 
+// The dispatcher's templates folder, as the template dialogs use it.
+TTemplateFolder TemplateFolderOf(TDocDispatcher& dispatcher) {
+  TTemplateFolder folder;
+  folder.Folder = dispatcher.GetTemplatesFolder();
+  folder.ListNames = [&dispatcher] { return dispatcher.ListTemplateNames(); };
+  folder.FilesInFolder = [&dispatcher] {
+    std::vector<std::string> files;
+    const std::string dir = dispatcher.GetTemplatesFolder();
+    for (const std::string& name : dispatcher.ListTemplateNames()) {
+      struct stat st {};
+      if (!dir.empty() && ::lstat((dir + name).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        files.push_back(name);
+    }
+    return files;
+  };
+  return folder;
+}
+
+// Create From Template (a new document from the chosen one) and the template manager (the chosen
+// template opened for editing).
+bool ShowDocTemplateList(TDialogRequest& request) {
+  TMainForm* main = MainForm();
+  if (!main || !OptionsHolder) return false;
+  TDocDispatcher& dispatcher = main->Dispatcher();
+  const bool edit = request.Command == cmd::TemplateManager;
+  TChooseDocTemplateData data = TemplateListData(edit ? TTemplateListUse::Edit : TTemplateListUse::Create);
+  const TTemplateFolder folder = TemplateFolderOf(dispatcher);
+  if (!ChooseDocTemplate(data, folder, OptionsHolder->Options.Internal.LastUsedDocTemplate)) return false;
+  if (!edit) return dispatcher.NewDocument(data.FileName, dfRTF, 1);
+  const int32_t detect = CodingManager ? CodingManager->DocFormatAutodetect() : dfRTF;
+  return dispatcher.OpenDocument(folder.Folder + data.FileName, detect, odfTemplate) == orOpened;
+}
+
+bool ShowDocFmtAssoc(TDialogRequest&) {
+  TMainForm* main = MainForm();
+  if (!main || !OptionsHolder) return false;
+  TOptions& o = OptionsHolder->Options;
+  return EditDefaultDocTemplates(o.General.DefDocTemplates, TemplateFolderOf(main->Dispatcher()),
+                                 o.Internal.LastUsedDocTemplate);
+}
+
 }  // namespace
 
 const std::vector<TDialogTableRow>& ProgramDialogList() {
@@ -33,7 +81,7 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TExOpen>(ShowOpenDocumentDialog),
       Row<TExSave>(ShowSaveDocumentDialog),
       Row<TOpenPicture>(ShowOpenPictureDialog),
-      Row<TSavePicture>(nullptr),  // shown by the picture save service through the file dialogs
+      Row<TSavePicture>(ShowSavePictureDialog),
       Row<TSaveAllAsZip>(ShowSaveAsZipDialog),
       Row<TSaveSelectionAs>(ShowSaveSelectionAsDialog),
       Row<TSaveAsTemplate>(ShowSaveAsTemplateDialog),
@@ -42,14 +90,14 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TSendAllByMail>(nullptr),
       Row<TSendZipped>(nullptr),
       Row<TSendByMail>(nullptr),
-      Row<TDocTemplateList>(nullptr),
+      Row<TDocTemplateList>(ShowDocTemplateList),
       Row<TDocProperties>(nullptr),
       Row<TPageFormat>(nullptr),
       Row<TPageNumbering>(nullptr),
       // Settings.
       Row<TOptionsEditor>(nullptr),
       Row<TSoundSettings>(nullptr),
-      Row<TDocFmtAssoc>(nullptr),
+      Row<TDocFmtAssoc>(ShowDocFmtAssoc),
       Row<TAssociate>(nullptr),
       Row<TPersonalSettings>(nullptr),
       // Spelling and languages.
