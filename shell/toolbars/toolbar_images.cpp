@@ -1,0 +1,466 @@
+#include "shell/toolbars/toolbar_images.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include "platform/resources.h"
+#include "foundation/container_file.h"
+#include "foundation/dialog_services.h"
+#include "shell/command_names.h"
+#include "shell/toolbars/toolbar_commands.h"
+#include "shell/toolbars/toolbar_settings.h"
+
+namespace {
+
+constexpr int32_t MsgDamagedImageSet = 7460;
+constexpr const char* DrawingResourceType = "TOOLBARSVG";
+// An image set's cell is 16 x 16; a picture far larger than that is not one, and is refused before
+// it is decoded.
+constexpr int64_t MaxCellDataSize = 256 * 1024;
+constexpr int32_t MaxCellSide = 256;
+// An icon file of a theme is small; a huge one is not read.
+constexpr qint64 MaxThemeFileSize = 512 * 1024;
+
+struct TImageSource {
+  int32_t Id;
+  const char* ThemeName;  // the standard icon name, or null where none fits
+  const char* Drawing;    // our own drawing (resource name)
+};
+
+constexpr TImageSource Sources[] = {
+    {100, "document-new", "newdoc"},
+    {120, "document-open", "opendoc"},
+    {140, "window-close", "closedoc"},
+    {160, nullptr, "closealldocs"},
+    {180, "document-save", "savedoc"},
+    {200, "document-save-as", "savedocas"},
+    {220, nullptr, "savealldocs"},
+    {260, "document-page-setup", "pagesettings"},
+    {280, "document-print", "printdoc"},
+    {290, "document-print-preview", "preview"},
+    {300, "mail-send", "emaildoc"},
+    {320, nullptr, "emailalldocs"},
+    {600, "document-properties", "docstatistics"},
+    {640, "preferences-system", "settings"},
+    {701, nullptr, "easyhand"},
+    {702, nullptr, "formatbytemplate"},
+    {703, nullptr, "magnifyingglass"},
+    {704, nullptr, "highlight"},
+    {705, nullptr, "fontcolor"},
+    {800, "tools-check-spelling", "spellcheck"},
+    {3200, "edit-delete", "delete"},
+    {3340, "edit-copy", "copy"},
+    {3360, "edit-paste", "paste"},
+    {3380, nullptr, "pasteasplaintext"},
+    {3420, "edit-cut", "cut"},
+    {3440, nullptr, "appendtoclippybank"},
+    {3445, nullptr, "cuttoclippybank"},
+    {3460, nullptr, "clearclippybank"},
+    {3480, nullptr, "pasteclippybank"},
+    {3540, nullptr, "quickdate"},
+    {3560, nullptr, "quicktime"},
+    {3580, nullptr, "insertsymbol"},
+    {3600, "insert-image", "insertpicture"},
+    {3620, nullptr, "insertfile"},
+    {3640, "edit-find", "find"},
+    {3645, nullptr, "findnext"},
+    {3646, "edit-find-replace", "replacenext"},
+    {3680, nullptr, "saveselection"},
+    {3700, nullptr, "savepicture"},
+    {3840, "edit-undo", "undo"},
+    {3860, "edit-redo", "redo"},
+    {3880, nullptr, "undoall"},
+    {3900, nullptr, "redoall"},
+    {3920, nullptr, "joinpars"},
+    {3925, nullptr, "splitpars"},
+    {3930, "view-sort-ascending", "sortaz"},
+    {3931, "view-sort-descending", "sortza"},
+    {3940, nullptr, "quickkeylayout"},
+    {3960, nullptr, "keylayout"},
+    {3980, nullptr, "caps"},
+    {4000, nullptr, "small"},
+    {4020, nullptr, "invertcapitals"},
+    {4100, nullptr, "hotcalcidentlist"},
+    {4120, nullptr, "calculate"},
+    {6000, nullptr, "specialsymbols"},
+    {6020, nullptr, "pagemarginborders"},
+    {6060, nullptr, "ruler"},
+    {6170, nullptr, "zoompagewidth"},
+    {6171, nullptr, "zoomtextwidth"},
+    {6172, nullptr, "zoomwholepage"},
+    {6173, nullptr, "zoomonepage"},
+    {6174, nullptr, "zoomtwopages"},
+    {6175, "zoom-original", "zoom100"},
+    {6220, nullptr, "customisetoolbars"},
+    {6263, nullptr, "switchtoolbarcommandset"},
+    {6400, nullptr, "viewclippybank"},
+    {7000, nullptr, "hideall"},
+    {7020, "view-fullscreen", "fullscreen"},
+    {7040, nullptr, "formatpalette"},
+    {9000, nullptr, "parformat"},
+    {9020, nullptr, "copyparformat"},
+    {9040, nullptr, "pasteparformat"},
+    {9080, "format-justify-left", "leftalign"},
+    {9081, "format-justify-center", "centeredalign"},
+    {9082, "format-justify-right", "rightalign"},
+    {9083, "format-justify-fill", "justifiedalign"},
+    {9100, "format-indent-more", "increaseleftindent"},
+    {9120, "format-indent-less", "decreaseleftindent"},
+    {9140, nullptr, "increaseoutdent"},
+    {9160, nullptr, "decreaseoutdent"},
+    {9180, nullptr, "linespacing1"},
+    {9200, nullptr, "linespacing15"},
+    {9220, nullptr, "linespacing2"},
+    {9240, nullptr, "spacebefore"},
+    {9243, nullptr, "spaceafter"},
+    {9246, nullptr, "spacebeforeafter"},
+    {9260, nullptr, "deformatpar"},
+    {9280, nullptr, "tabs"},
+    {9300, nullptr, "stylelist"},
+    {9310, nullptr, "updatestyle"},
+    {9320, nullptr, "bullet"},
+    {12000, nullptr, "fontformat"},
+    {12020, nullptr, "copyfontformat"},
+    {12040, nullptr, "pastefontformat"},
+    {12120, "format-text-bold", "bold"},
+    {12140, "format-text-italic", "italic"},
+    {12160, "format-text-underline", "underline"},
+    {12170, "format-text-strikethrough", "strikethrough"},
+    {12180, nullptr, "superscript"},
+    {12200, nullptr, "subscript"},
+    {12220, nullptr, "shrinkfontsize"},
+    {12240, nullptr, "growfontsize"},
+    {12310, nullptr, "shrinkpagecount"},
+    {12320, nullptr, "deformatfont"},
+    {12340, nullptr, "compresstext"},
+    {12360, nullptr, "expandtext"},
+    {12380, nullptr, "offsetup"},
+    {12400, nullptr, "offsetdown"},
+    {90000, nullptr, "cascade"},
+    {90020, nullptr, "tilehor"},
+    {90040, nullptr, "tilever"},
+    {90060, nullptr, "minimizeall"},
+    {90080, nullptr, "undominimizeall"},
+    {100000, "help-contents", "helpcontents"},
+    {101120, nullptr, "browseurl"},
+    {1000000000, nullptr, "combobox"},
+};
+static_assert(std::size(Sources) == 116);
+
+const TImageSource* FindSource(int32_t id) {
+  for (const TImageSource& s : Sources)
+    if (s.Id == id) return &s;
+  return nullptr;
+}
+
+QImage EmptyImage(int32_t width, int32_t height) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+QImage RenderSvg(const QByteArray& data, int32_t size) {
+  QSvgRenderer renderer(data);
+  if (!renderer.isValid()) return {};
+  QImage image = EmptyImage(size, size);
+  QPainter painter(&image);
+  renderer.render(&painter, QRectF(0, 0, size, size));
+  return image;
+}
+
+// Every pixel takes the colour, keeping its coverage: how single-colour drawings follow the palette.
+QImage Tinted(const QImage& source, const QColor& color) {
+  QImage image = source.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = qAlpha(line[x]) * color.alpha() / 255;
+      line[x] = qRgba(color.red(), color.green(), color.blue(), alpha);
+    }
+  }
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A full-colour image's disabled look: grey, and faded.
+QImage Greyed(const QImage& source) {
+  QImage image = source.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int grey = qGray(line[x]);
+      line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+    }
+  }
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+struct TThemeImage {
+  QImage Image;
+  bool Symbolic = false;
+};
+
+QByteArray ReadSmallFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > MaxThemeFileSize) return {};
+  return file.readAll();
+}
+
+// The themes looked in: the desktop's own, then the one the set-up installs.
+QStringList ThemeNames() {
+  QStringList names;
+  const QString current = QIcon::themeName();
+  if (!current.isEmpty() && current != QLatin1String("hicolor")) names << current;
+  if (!names.contains(QLatin1String("Adwaita"))) names << QStringLiteral("Adwaita");
+  return names;
+}
+
+QStringList ThemeFolders() {
+  QStringList folders;
+  QStringList bases = QIcon::themeSearchPaths();
+  for (const QString& extra : {QStringLiteral("/usr/share/icons"), QStringLiteral("/usr/local/share/icons")})
+    if (!bases.contains(extra)) bases << extra;
+  for (const QString& theme : ThemeNames())
+    for (const QString& base : bases) {
+      if (base.startsWith(QLatin1Char(':'))) continue;
+      const QString folder = base + QLatin1Char('/') + theme;
+      if (QDir(folder).exists()) folders << folder;
+    }
+  return folders;
+}
+
+TThemeImage ThemeImage(const char* name, int32_t size) {
+  static const QStringList Folders = ThemeFolders();
+  static const char* const Contexts[] = {"actions", "apps", "categories", "devices", "mimetypes", "places", "status"};
+  const QString base = QString::fromLatin1(name);
+  for (const QString& folder : Folders) {
+    for (const char* context : Contexts) {
+      const QString ctx = QString::fromLatin1(context);
+      // Scalable drawings first: they render sharp at both sizes.
+      for (const QString& sub : {QStringLiteral("scalable"), QStringLiteral("symbolic")}) {
+        const QString symbolic = folder + '/' + sub + '/' + ctx + '/' + base + QStringLiteral("-symbolic.svg");
+        const QString plain = folder + '/' + sub + '/' + ctx + '/' + base + QStringLiteral(".svg");
+        for (const QString& path : {plain, symbolic}) {
+          const QByteArray data = ReadSmallFile(path);
+          if (data.isEmpty()) continue;
+          QImage image = RenderSvg(data, size);
+          if (!image.isNull()) return {image, path == symbolic};
+        }
+      }
+      const QString sized = folder + QStringLiteral("/%1x%1/").arg(size) + ctx + '/' + base + QStringLiteral(".png");
+      const QByteArray data = ReadSmallFile(sized);
+      QImage image;
+      if (!data.isEmpty() && image.loadFromData(data, "PNG") && image.width() == size && image.height() == size)
+        return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), false};
+    }
+  }
+  return {};
+}
+
+QImage DrawingImage(const char* name, int32_t size) {
+  const TResourceData data = LoadNamedResource(name, DrawingResourceType);
+  if (data.Size == 0) return {};
+  return RenderSvg(QByteArray(reinterpret_cast<const char*>(data.Data), static_cast<qsizetype>(data.Size)), size);
+}
+
+// An image set's bitmap: checked before decoding, cut to 16 x 16, its bottom-left colour made
+// transparent. False when the data is not a picture we accept.
+bool DecodeCell(const TDPElement& element, QImage& cell) {
+  if (element.GetDataSize() <= 0 || element.GetDataSize() > MaxCellDataSize) return false;
+  const std::vector<uint8_t> bytes = element.ReadData();
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "BMP");
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() > MaxCellSide || size.height() > MaxCellSide) return false;
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return false;
+  image = image.convertToFormat(QImage::Format_ARGB32).copy(0, 0, 16, 16);
+  const QRgb key = image.pixel(0, 15);
+  for (int y = 0; y < 16; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < 16; ++x)
+      if (line[x] == key) line[x] = 0;
+  }
+  cell = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return true;
+}
+
+// One opened image set of a build.
+struct TOpenSet {
+  std::string Path;  // as the settings list it
+  std::unique_ptr<TDataPlugin> Plugin;
+  bool Dropped = false;  // reported damaged and removed
+  bool Reported = false;  // reported damaged once this build
+};
+
+// Message 7460: true to keep the set.
+bool KeepDamagedSet(const std::string& path) {
+  return ShowMsgBoxLines(MsgDamagedImageSet, {path}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::No;
+}
+
+void RemovePlugin(TToolbarSettings& settings, const std::string& path) {
+  auto& list = settings.ImagePlugins;
+  const auto it = std::find(list.begin(), list.end(), path);
+  if (it != list.end()) {
+    list.erase(it);
+    settings.Modified = true;
+  }
+}
+
+}  // namespace
+
+TToolbarImageColors PaletteImageColors() {
+  const QPalette palette = QGuiApplication::palette();
+  return {palette.color(QPalette::Active, QPalette::WindowText), palette.color(QPalette::Disabled, QPalette::WindowText)};
+}
+
+QImage BuiltInToolbarImage(int32_t commandId, int32_t size, TToolbarImageState state,
+                           const TToolbarImageColors& colors) {
+  const TImageSource* source = FindSource(commandId);
+  if (!source) return {};
+  const bool disabled = state == TToolbarImageState::Disabled;
+  QColor disabledColor = colors.Disabled;
+  // A palette whose disabled text is its text would make the two looks one.
+  if (disabledColor == colors.Normal) disabledColor.setAlpha(110);
+  if (source->ThemeName) {
+    const TThemeImage theme = ThemeImage(source->ThemeName, size);
+    if (!theme.Image.isNull()) {
+      if (theme.Symbolic) return Tinted(theme.Image, disabled ? disabledColor : colors.Normal);
+      return disabled ? Greyed(theme.Image) : theme.Image;
+    }
+  }
+  const QImage drawing = DrawingImage(source->Drawing, size);
+  if (drawing.isNull()) return {};
+  return Tinted(drawing, disabled ? disabledColor : colors.Normal);
+}
+
+TToolbarButtonImages::TToolbarButtonImages() {
+  const auto ids = ToolbarImageCommands();
+  Commands_.assign(ids.begin(), ids.end());
+}
+
+int32_t TToolbarButtonImages::IndexOfCommand(int32_t commandId) const {
+  const auto it = std::lower_bound(Commands_.begin(), Commands_.end(), commandId);
+  return it != Commands_.end() && *it == commandId ? static_cast<int32_t>(it - Commands_.begin()) : -1;
+}
+
+void TToolbarButtonImages::Reload(TToolbarSettings& settings) { Reload(settings, PaletteImageColors()); }
+
+void TToolbarButtonImages::Reload(TToolbarSettings& settings, const TToolbarImageColors& colors) {
+  Size_ = settings.LargeButtons ? 32 : 16;
+  const int32_t count = static_cast<int32_t>(Commands_.size());
+
+  // Opened from the last to the first, so that the questions come in that order, but used in list
+  // order. Our own question replaces the generic prompts of opening.
+  std::vector<TOpenSet> sets(settings.ImagePlugins.size());
+  {
+    const TDataPluginPrompts saved = DataPluginPrompts();
+    DataPluginPrompts() = {};
+    for (size_t i = sets.size(); i-- > 0;) {
+      TOpenSet& set = sets[i];
+      set.Path = settings.ImagePlugins[i];
+      set.Plugin = std::make_unique<TDataPlugin>();
+      if (!set.Plugin->Open(ResolveDataPluginFileName(set.Path), dpkToolbarImageSet)) {
+        set.Plugin.reset();
+        set.Reported = true;
+        if (!KeepDamagedSet(set.Path)) RemovePlugin(settings, set.Path);
+      }
+    }
+    DataPluginPrompts() = saved;
+  }
+  bool hotWanted = false;
+  for (const TOpenSet& set : sets)
+    if (set.Plugin && set.Plugin->Elements().ReadInteger("CONTAINSHOTIMAGES", 0) != 0) hotWanted = true;
+
+  const auto builtIn = [&](TToolbarImageState state) {
+    QImage strip = EmptyImage(Size_ * count, Size_);
+    QPainter painter(&strip);
+    for (int32_t i = 0; i < count; ++i) {
+      const QImage cell = BuiltInToolbarImage(Commands_[static_cast<size_t>(i)], Size_, state, colors);
+      if (!cell.isNull()) painter.drawImage(i * Size_, 0, cell);
+    }
+    return strip;
+  };
+  const auto patch = [&](QImage& strip, const char* wanted, const char* fallback) {
+    QPainter painter(&strip);
+    for (TOpenSet& set : sets) {
+      if (!set.Plugin || set.Dropped) continue;
+      for (const TDPElement& group : set.Plugin->Elements()) {
+        if (group.Name != "IMAGE") continue;
+        TDPElementList items;
+        bool ok = items.Read(group);
+        const int32_t index = ok ? IndexOfCommand(FindCommandByName(items.ReadString("COMMAND", ""))) : -1;
+        if (ok && index < 0) continue;  // a command we do not know, or without an image
+        const TDPElement* element = ok ? items.FindElement(wanted) : nullptr;
+        if (ok && !element && fallback) element = items.FindElement(fallback);
+        if (ok && !element) continue;
+        QImage cell;
+        ok = ok && DecodeCell(*element, cell);
+        if (!ok) {
+          if (!set.Reported) {
+            set.Reported = true;
+            if (!KeepDamagedSet(set.Path)) {
+              RemovePlugin(settings, set.Path);
+              set.Dropped = true;
+            }
+          }
+          break;
+        }
+        if (Size_ != 16) cell = cell.scaled(Size_, Size_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QRect rect(index * Size_, 0, Size_, Size_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(rect.topLeft(), cell);
+      }
+    }
+  };
+
+  Normal_ = builtIn(TToolbarImageState::Normal);
+  Disabled_ = builtIn(TToolbarImageState::Disabled);
+  if (hotWanted) Hot_ = Normal_.copy();
+  patch(Normal_, "NORMAL", nullptr);
+  patch(Disabled_, "DISABLED", nullptr);
+  if (hotWanted)
+    patch(Hot_, "HOT", "NORMAL");
+  else if (!Hot_.isNull())
+    Hot_ = Normal_.copy();
+}
+
+QImage TToolbarButtonImages::Image(TToolbarImageState state, int32_t index) const {
+  const QImage& strip = state == TToolbarImageState::Disabled ? Disabled_
+                        : state == TToolbarImageState::Hot && !Hot_.isNull() ? Hot_
+                                                                              : Normal_;
+  if (strip.isNull() || index < 0 || index >= static_cast<int32_t>(Commands_.size())) return {};
+  return strip.copy(index * Size_, 0, Size_, Size_);
+}
+
+QIcon TToolbarButtonImages::Icon(int32_t commandId) const {
+  const int32_t index = IndexOfCommand(commandId);
+  QIcon icon;
+  if (index < 0 || !IsLoaded()) return icon;
+  icon.addPixmap(QPixmap::fromImage(Image(TToolbarImageState::Normal, index)), QIcon::Normal);
+  icon.addPixmap(QPixmap::fromImage(Image(TToolbarImageState::Disabled, index)), QIcon::Disabled);
+  icon.addPixmap(QPixmap::fromImage(Image(TToolbarImageState::Hot, index)), QIcon::Active);
+  return icon;
+}
+
+QImage TToolbarButtonImages::GetCommandBitmap(int32_t commandId) const {
+  QImage cell = Image(TToolbarImageState::Normal, IndexOfCommand(commandId));
+  if (cell.isNull()) return EmptyImage(16, 16);
+  if (cell.width() != 16) cell = cell.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return cell;
+}
