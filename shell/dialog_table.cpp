@@ -6,6 +6,7 @@
 #include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "dialogs/qt/template_dialogs_form.h"
+#include "shell/customize_toolbars_host.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
@@ -109,7 +110,7 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TConvertCoding>(nullptr),
       // Toolbars and the main window's own behaviour.
       Row<TToggleToolbar>(nullptr),
-      Row<TToolbarManager>(nullptr),
+      Row<TToolbarManager>(RunToolbarRequestWithCustomize),
       Row<TFocusCommandControl>(nullptr),
       OwnRow<TPiggyBankShowHide>(),
       OwnRow<THideAll>(),
