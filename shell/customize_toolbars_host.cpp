@@ -7,6 +7,7 @@
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
 #include "shell/toolbars/toolbar_commands.h"
+#include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_settings.h"
 
 namespace {
@@ -116,6 +117,12 @@ std::string TToolbarSettingsCustomizeHost::ProgramFolder() { return sysfiles::Pr
 
 // --- Running it
 
+QImage ToolbarCommandImage(int32_t id) {
+  const TCustomizeToolbarsTarget& target = CustomizeToolbarsTarget();
+  if (target.CommandImage) return target.CommandImage(id);
+  return BuiltInToolbarImage(id, 16, TToolbarImageState::Normal, PaletteImageColors());
+}
+
 bool ShowCustomizeToolbarsDialog() {
   TCustomizeToolbarsTarget& target = CustomizeToolbarsTarget();
   if (!target.Settings || !target.Settings()) return false;
@@ -123,7 +130,7 @@ bool ShowCustomizeToolbarsDialog() {
   TToolbarSettingsCustomizeHost host(target);
   bool ok = false;
   try {
-    ok = RunCustomizeToolbarForm(host, target.CommandImage);
+    ok = RunCustomizeToolbarForm(host, ToolbarCommandImage);
   } catch (...) {
     if (target.SetCustomizeMode) target.SetCustomizeMode(false);
     throw;

@@ -55,6 +55,10 @@ class TToolbarSettingsCustomizeHost : public ICustomizeToolbarsHost {
 TToolbarChoice ToolbarChoiceOf(const TToolbarSettings& settings);
 void AssignToolbarChoice(const TToolbarChoice& choice, TToolbarSettings& settings);
 
+// A command's toolbar image at 16 x 16: the live toolbars' (image sets included) when there
+// are toolbars, else the built-in one.
+QImage ToolbarCommandImage(int32_t id);
+
 // The dialog over CustomizeToolbarsTarget(); false when there are no toolbars or it was
 // cancelled.
 bool ShowCustomizeToolbarsDialog();

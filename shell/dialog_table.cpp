@@ -5,6 +5,7 @@
 #include "foundation/options.h"
 #include "formats/codings.h"
 #include "editor/command_ids.h"
+#include "dialogs/qt/picture_dialogs_form.h"
 #include "dialogs/qt/template_dialogs_form.h"
 #include "shell/customize_toolbars_host.h"
 #include "shell/doc_dispatcher.h"
@@ -172,6 +173,13 @@ void RegisterDialogTableSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   // The dialogs stand on the main window, help and the spell checker, all made by now.
-  registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] { DialogTable() = FullDialogTable(); });
-  registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] { DialogTable() = InitialDialogTable(); });
+  registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] {
+    DialogTable() = FullDialogTable();
+    // The picture dialogs' preview button shows the toolbars' image of the preview command.
+    TPicturePreviewPanel::ButtonImage = [] { return ToolbarCommandImage(PreviewButtonImageCommand); };
+  });
+  registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] {
+    DialogTable() = InitialDialogTable();
+    TPicturePreviewPanel::ButtonImage = nullptr;
+  });
 }
