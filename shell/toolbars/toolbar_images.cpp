@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 #include <QBuffer>
@@ -206,6 +207,28 @@ QImage Greyed(const QImage& source) {
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A drawing in one colour only (however the theme names it) is meant to take the text colour, as
+// the symbolic icons are; left as it is, a dark one vanishes on a dark palette.
+bool IsSingleColour(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  bool first = true;
+  QRgb ink = 0;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) < 128) continue;
+      if (first) {
+        ink = line[x];
+        first = false;
+      } else if (std::abs(qRed(line[x]) - qRed(ink)) + std::abs(qGreen(line[x]) - qGreen(ink)) +
+                     std::abs(qBlue(line[x]) - qBlue(ink)) > 48) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 struct TThemeImage {
   QImage Image;
   bool Symbolic = false;
@@ -255,14 +278,14 @@ TThemeImage ThemeImage(const char* name, int32_t size) {
           const QByteArray data = ReadSmallFile(path);
           if (data.isEmpty()) continue;
           QImage image = RenderSvg(data, size);
-          if (!image.isNull()) return {image, path == symbolic};
+          if (!image.isNull()) return {image, path == symbolic || IsSingleColour(image)};
         }
       }
       const QString sized = folder + QStringLiteral("/%1x%1/").arg(size) + ctx + '/' + base + QStringLiteral(".png");
       const QByteArray data = ReadSmallFile(sized);
       QImage image;
       if (!data.isEmpty() && image.loadFromData(data, "PNG") && image.width() == size && image.height() == size)
-        return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), false};
+        return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), IsSingleColour(image)};
     }
   }
   return {};

@@ -1,0 +1,139 @@
+#include "shell/toolbars/adv_combo_box.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QStyle>
+
+#include "foundation/colors.h"
+#include "shell/command_manager.h"
+
+namespace {
+
+constexpr int32_t evToolbarComboBoxListDrop = 410;
+constexpr int HintColorElement = 3;
+
+}  // namespace
+
+TAdvComboBox::TAdvComboBox(QWidget* parent) : QComboBox(parent) {
+  connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { ReportChange(); });
+  connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int index) {
+    if (Hint_) Hint_->ItemHighlighted(index);
+  });
+}
+
+TAdvComboBox::~TAdvComboBox() {
+  if (Hint_) Hint_->Box_ = nullptr;
+}
+
+void TAdvComboBox::ReportChange() {
+  if (IgnoreNextChange) {
+    IgnoreNextChange = false;
+    return;
+  }
+  if (OnChange) OnChange();
+}
+
+int TAdvComboBox::DropDownWidth() const {
+  const QFontMetrics metrics(font());
+  int widest = 0;
+  for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  int width = widest + ExtraWidth;
+  if (count() > maxVisibleItems()) width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return std::max(width, this->width());
+}
+
+void TAdvComboBox::showPopup() {
+  view()->setMinimumWidth(DropDownWidth());
+  if (FireEvent)
+    FireEvent(evToolbarComboBoxListDrop);
+  else if (CommandServices().FireEvent)
+    CommandServices().FireEvent(evToolbarComboBoxListDrop);
+  DroppedDown_ = true;
+  QComboBox::showPopup();
+  if (Hint_) Hint_->BoxDroppedDown();
+}
+
+void TAdvComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  if (!DroppedDown_) return;
+  DroppedDown_ = false;
+  if (Hint_) Hint_->BoxClosedUp();
+  if (OnCloseUp) OnCloseUp();
+}
+
+void TAdvComboBox::keyPressEvent(QKeyEvent* event) {
+  const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+  if (arrow && !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && !DroppedDown_) {
+    showPopup();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEditable() && !DroppedDown_) {
+    ReportChange();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+TComboBoxHint::TComboBoxHint(TAdvComboBox& box, TPaintCallback paintCallback, int height, int width)
+    : QWidget(&box, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      Box_(&box),
+      Paint_(std::move(paintCallback)) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  resize(width, height);
+  box.Hint_ = this;
+}
+
+TComboBoxHint::~TComboBoxHint() {
+  if (Box_ && Box_->Hint_ == this) Box_->Hint_ = nullptr;
+}
+
+QPoint TComboBoxHint::Placement(const QRect& boxOnScreen, int dropDownWidth, int hintWidth, const QRect& screen) {
+  int x = boxOnScreen.left() + dropDownWidth;
+  if (x + hintWidth > screen.right() + 1) x = boxOnScreen.left() - hintWidth;
+  return QPoint(x, boxOnScreen.top() + boxOnScreen.height());
+}
+
+void TComboBoxHint::BoxDroppedDown() {
+  if (!Box_ || (Enabled && !Enabled())) return;
+  QColor background = Background ? Background() : QColor(Qt::white);
+  if (!Background && ColorManager) {
+    const TColor c = ColorManager->GetCurrentPalette()[static_cast<TColorElement>(HintColorElement)];
+    background = QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+  }
+  QPalette p = palette();
+  p.setColor(QPalette::Window, background);
+  setPalette(p);
+  setAutoFillBackground(true);
+  const QRect boxRect(Box_->mapToGlobal(QPoint(0, 0)), Box_->size());
+  const QScreen* screen = Box_->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+  move(Placement(boxRect, Box_->DropDownWidth(), width(), area));
+  LastIndex_ = -1;
+  show();
+  raise();
+  ItemHighlighted(Box_->currentIndex());
+}
+
+void TComboBoxHint::BoxClosedUp() {
+  hide();
+  LastIndex_ = -1;
+}
+
+void TComboBoxHint::ItemHighlighted(int index) {
+  if (!isVisible() || index == LastIndex_) return;
+  LastIndex_ = index;
+  update();
+}
+
+void TComboBoxHint::paintEvent(QPaintEvent*) {
+  QPainter canvas(this);
+  if (Paint_ && LastIndex_ >= 0) Paint_(*this, canvas, LastIndex_);
+}
