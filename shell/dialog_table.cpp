@@ -7,6 +7,7 @@
 #include "shell/main_form.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TKeyboardLayoutConversion>(ShowKeyboardLayoutConversionDialog),
       Row<TConvertCoding>(nullptr),
       // Toolbars and the main window's own behaviour.
-      Row<TToggleToolbar>(nullptr),
-      Row<TToolbarManager>(nullptr),
-      Row<TFocusCommandControl>(nullptr),
+      Row<TToggleToolbar>(RunToggleToolbarRequest),
+      Row<dlg::TToolbarManager>(RunToolbarManagerRequest),
+      Row<TFocusCommandControl>(RunFocusCommandControlRequest),
       OwnRow<TPiggyBankShowHide>(),
       OwnRow<THideAll>(),
       OwnRow<TFullScreen>(),
