@@ -8,6 +8,7 @@
 #include "shell/command_names.h"
 #include "shell/toolbars/toolbar_commands.h"
 #include "shell/toolbars/toolbar_images.h"
+#include "shell/toolbars/toolbar_manager.h"
 #include "shell/toolbars/toolbar_settings.h"
 
 namespace {
@@ -15,8 +16,53 @@ namespace {
 constexpr uint32_t ImageSetKindTag = 0xAFE54C02;
 }  // namespace
 
+namespace {
+
+// The program's toolbar manager as the dialog's target.
+TCustomizeToolbarsTarget ManagerTarget() {
+  TCustomizeToolbarsTarget t;
+  t.Settings = []() -> TToolbarSettings* {
+    TToolbarManager* m = GetToolbarManager();
+    return m ? &m->Settings : nullptr;
+  };
+  t.Rebuild = [] {
+    if (TToolbarManager* m = GetToolbarManager()) {
+      m->GetButtonImages().Reload(m->Settings);
+      m->BuildToolbars();
+      m->UpdateToolbars();
+      m->RefreshToolbars();
+    }
+  };
+  t.CommandSet = [] {
+    TToolbarManager* m = GetToolbarManager();
+    return m && m->CommandSet == TCommandSet::cstAlternative ? 1 : 0;
+  };
+  t.SwitchCommandSet = [] {
+    if (TToolbarManager* m = GetToolbarManager()) m->SwitchCommandSet();
+  };
+  t.SetCustomizeMode = [](bool on) {
+    if (TToolbarManager* m = GetToolbarManager()) {
+      m->CustomizeMode = on;
+      m->UpdateToolbars();
+      m->RefreshToolbars();
+    }
+  };
+  t.CommandImage = [](int32_t id) {
+    TToolbarManager* m = GetToolbarManager();
+    return m ? m->GetButtonImages().GetCommandBitmap(id)
+             : BuiltInToolbarImage(id, 16, TToolbarImageState::Normal, PaletteImageColors());
+  };
+  t.PreviewActive = [] {
+    TToolbarManager* m = GetToolbarManager();
+    return m && m->ViewMode == 1;
+  };
+  return t;
+}
+
+}  // namespace
+
 TCustomizeToolbarsTarget& CustomizeToolbarsTarget() {
-  static TCustomizeToolbarsTarget target;
+  static TCustomizeToolbarsTarget target = ManagerTarget();
   return target;
 }
 
@@ -141,7 +187,5 @@ bool ShowCustomizeToolbarsDialog() {
 
 bool RunToolbarRequestWithCustomize(TDialogRequest& request) {
   if (request.Command == cmd::CustomiseToolbars) return ShowCustomizeToolbarsDialog();
-  if (ToolbarManagerRequests) return ToolbarManagerRequests(request);
-  const auto& others = CommandServices().ExecuteDialog;
-  return others && others(request);
+  return RunToolbarManagerRequest(request);
 }

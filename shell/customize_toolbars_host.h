@@ -1,6 +1,6 @@
 // The customise-toolbars dialog (command 6220) over the program's toolbars: the dialog's host on
-// the live toolbar settings, and the hooks through which it reaches the toolbar manager (which
-// fills them when it is made).
+// the live toolbar settings, and the hooks through which it reaches them (the program's toolbar
+// manager unless a test puts others).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -63,7 +63,5 @@ QImage ToolbarCommandImage(int32_t id);
 // cancelled.
 bool ShowCustomizeToolbarsDialog();
 // The dialog-table entry of the toolbar manager's requests: command 6220 runs the dialog; the
-// other commands go to ToolbarManagerRequests when it is set, else where a request without an
-// entry goes.
+// other commands go to the toolbar manager.
 bool RunToolbarRequestWithCustomize(TDialogRequest& request);
-inline std::function<bool(TDialogRequest&)> ToolbarManagerRequests;

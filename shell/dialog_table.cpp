@@ -16,6 +16,7 @@
 #include "shell/main_form.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 namespace {
 
@@ -110,9 +111,10 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TKeyboardLayoutConversion>(ShowKeyboardLayoutConversionDialog),
       Row<TConvertCoding>(nullptr),
       // Toolbars and the main window's own behaviour.
-      Row<TToggleToolbar>(nullptr),
-      Row<TToolbarManager>(RunToolbarRequestWithCustomize),
-      Row<TFocusCommandControl>(nullptr),
+      Row<TToggleToolbar>(RunToggleToolbarRequest),
+      // 6220 runs the customise dialog, the manager serves the rest.
+      Row<dlg::TToolbarManager>(RunToolbarRequestWithCustomize),
+      Row<TFocusCommandControl>(RunFocusCommandControlRequest),
       OwnRow<TPiggyBankShowHide>(),
       OwnRow<THideAll>(),
       OwnRow<TFullScreen>(),

@@ -1,15 +1,17 @@
-// Insert Picture through the dialog with its preview, and new documents from the template list,
-// as a user goes through them.
+// Insert Picture through the dialog with its preview, new documents from the template list and
+// customising the toolbars, as a user goes through them.
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -18,11 +20,13 @@
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "editor/command_ids.h"
+#include "dialogs/qt/customize_toolbars_form.h"
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "dialogs/qt/template_dialogs_form.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/main_form.h"
+#include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 
@@ -113,4 +117,49 @@ TEST(EndToEndTemplateDialogs, ANewDocumentComesFromTheTemplateChosenInTheList) {
   EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{363, 364, 363}));
   EXPECT_FALSE(std::filesystem::exists(folder + "Letter.rtf"));
   EXPECT_EQ(app.DocumentCount(), before + 1);
+}
+
+TEST(EndToEndCustomizeToolbars, AButtonMovedInTheDialogStaysThereAfterARestart) {
+  const std::vector<std::string> args = {"-nsp", "-tsfn", "e2e-customise.qts"};
+  std::vector<int32_t> expected;
+  {
+    e2e::TAppHarness app(args);
+    TToolbarManager* toolbars = GetToolbarManager();
+    ASSERT_NE(toolbars, nullptr);
+    expected = toolbars->Settings.Toolbars[tbStandard].Commands;
+    ASSERT_GE(expected.size(), 2u);
+    std::swap(expected[0], expected[1]);
+    bool enabledWhileOpen = false;
+    // The user picks the first button of the Standard panel, moves it down one place and says OK.
+    WhenShown<TCustomizeToolbarForm>([&](TCustomizeToolbarForm& form) {
+      enabledWhileOpen = toolbars->CustomizeMode;
+      EXPECT_EQ(form.PanelBox()->currentIndex(), tbStandard);
+      form.PanelList()->setCurrentRow(0);
+      form.Button("moveDown")->click();
+      form.Button("ok")->click();
+    });
+    app.Execute(cmd::CustomiseToolbars);
+    EXPECT_TRUE(enabledWhileOpen);
+    EXPECT_FALSE(toolbars->CustomizeMode);
+    EXPECT_EQ(toolbars->Settings.Toolbars[tbStandard].Commands, expected);
+    // The live toolbar shows the new order.
+    QToolBar* bar = toolbars->Toolbar(tbStandard);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(toolbars->ButtonOf(expected[0]), nullptr);
+    QWidget* first = nullptr;
+    for (QAction* a : bar->actions())
+      if ((first = bar->widgetForAction(a))) break;
+    EXPECT_EQ(first, toolbars->ButtonOf(expected[0]));
+  }
+  e2e::TAppHarness again(args);
+  ASSERT_NE(GetToolbarManager(), nullptr);
+  EXPECT_EQ(GetToolbarManager()->Settings.Toolbars[tbStandard].Commands, expected);
+
+  // Cancel after Apply puts the toolbars back as they were when the dialog opened.
+  WhenShown<TCustomizeToolbarForm>([&](TCustomizeToolbarForm& form) {
+    form.Button("resetToDefault")->click();
+    form.Button("cancel")->click();
+  });
+  again.Execute(cmd::CustomiseToolbars);
+  EXPECT_EQ(GetToolbarManager()->Settings.Toolbars[tbStandard].Commands, expected);
 }
