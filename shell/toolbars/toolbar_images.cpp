@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -263,7 +265,7 @@ QStringList ThemeFolders() {
   return folders;
 }
 
-TThemeImage ThemeImage(const char* name, int32_t size) {
+TThemeImage FindThemeImage(const char* name, int32_t size) {
   static const QStringList Folders = ThemeFolders();
   static const char* const Contexts[] = {"actions", "apps", "categories", "devices", "mimetypes", "places", "status"};
   const QString base = QString::fromLatin1(name);
@@ -291,10 +293,26 @@ TThemeImage ThemeImage(const char* name, int32_t size) {
   return {};
 }
 
+// Each rebuild (a palette or a button size change) would otherwise look up and render every
+// icon again; the rendered shapes do not change while the program runs.
+TThemeImage ThemeImage(const char* name, int32_t size) {
+  static std::map<std::pair<std::string, int32_t>, TThemeImage> cache;
+  const auto key = std::make_pair(std::string(name), size);
+  const auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  return cache[key] = FindThemeImage(name, size);
+}
+
 QImage DrawingImage(const char* name, int32_t size) {
+  static std::map<std::pair<std::string, int32_t>, QImage> cache;
+  const auto key = std::make_pair(std::string(name), size);
+  const auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
   const TResourceData data = LoadNamedResource(name, DrawingResourceType);
-  if (data.Size == 0) return {};
-  return RenderSvg(QByteArray(reinterpret_cast<const char*>(data.Data), static_cast<qsizetype>(data.Size)), size);
+  QImage image;
+  if (data.Size != 0)
+    image = RenderSvg(QByteArray(reinterpret_cast<const char*>(data.Data), static_cast<qsizetype>(data.Size)), size);
+  return cache[key] = image;
 }
 
 // An image set's bitmap: checked before decoding, cut to 16 x 16, its bottom-left colour made

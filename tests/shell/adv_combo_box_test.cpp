@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -83,8 +84,11 @@ TEST_F(AdvComboBox, AChosenItemIsAChangeUnlessTheNextIsIgnored) {
   emit Box.activated(0);
   EXPECT_EQ(Changes, 1);
   Box.setEditable(true);
-  Key(Qt::Key_Return);
+  Box.lineEdit()->setText("typed");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(Box.lineEdit(), &enter);
   EXPECT_EQ(Changes, 2);
+  EXPECT_EQ(Box.count(), 2);  // the text is the owner's to act on, not a new item
 }
 
 TEST(ComboBoxHint, GoesRightOfTheListOrLeftOfTheBoxAtTheScreenEdge) {

@@ -145,6 +145,22 @@ TEST_F(ToolbarImages, LaterSetsWinAndLargeButtonsDoubleTheCells) {
   EXPECT_EQ(images.Icon(12120).availableSizes(QIcon::Normal).value(0), QSize(32, 32));
 }
 
+TEST_F(ToolbarImages, HotImagesOutliveTheSetThatBroughtThem) {
+  const std::string set = Set("hot.qti", Elements({Element("CONTAINSHOTIMAGES", Le32(1)),
+                                                   Group("BOLD", {{"NORMAL", Bmp(Qt::red)}, {"HOT", Bmp(Qt::blue)}})}));
+  TToolbarSettings settings;
+  settings.ImagePlugins = {set};
+  TToolbarButtonImages images;
+  images.Reload(settings, Dark);
+  ASSERT_TRUE(images.HasHot());
+  EXPECT_NE(images.Hot(), images.Normal());
+  settings.ImagePlugins.clear();
+  images.Reload(settings, Dark);
+  // Once made, the hot strip stays, now a copy of the normal one.
+  ASSERT_TRUE(images.HasHot());
+  EXPECT_EQ(images.Hot(), images.Normal());
+}
+
 // Damaged sets: each asks message 7460 once per build; No removes it from the settings.
 TEST_F(ToolbarImages, DamagedSets) {
   std::string huge = Bmp(Qt::red);
