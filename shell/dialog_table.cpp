@@ -5,6 +5,7 @@
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
+#include "shell/small_dialog_steps.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
 #include "shell/toolbars/toolbar_manager.h"
@@ -44,9 +45,9 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TSendZipped>(nullptr),
       Row<TSendByMail>(nullptr),
       Row<TDocTemplateList>(nullptr),
-      Row<TDocProperties>(nullptr),
-      Row<TPageFormat>(nullptr),
-      Row<TPageNumbering>(nullptr),
+      Row<TDocProperties>(ShowDocPropertiesDialog),
+      Row<TPageFormat>(ShowPageFormatDialog),
+      Row<TPageNumbering>(ShowPageNumberingDialog),
       // Settings.
       Row<TOptionsEditor>(nullptr),
       Row<TSoundSettings>(nullptr),
@@ -71,8 +72,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       OwnRow<TUndoMinimizeAll>(),
       OwnRow<TMinimizeToTray>(),
       OwnRow<TRestoreFromTray>(),
-      Row<TFormatPalette>(nullptr),
-      Row<TActivateWindow>(nullptr),
+      Row<TFormatPalette>(ShowFormatPaletteWindow),
+      Row<TActivateWindow>(ShowActivateWindowDialog),
       // Help.
       Row<THelpTopic>(ShowHelpTopic),
       Row<THelpContents>(ShowHelpContents),
@@ -85,13 +86,13 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TParFormat>(nullptr),
       Row<TEditStyleList>(nullptr),
       Row<TFontFormat>(nullptr),
-      Row<TScaleFont>(nullptr),
-      Row<TObjectFormat>(nullptr),
+      Row<TScaleFont>(ShowScaleFontRequest),
+      Row<TObjectFormat>(ShowObjectFormatDialog),
       Row<TApplyTemplate>(nullptr),
       Row<TFindReplace>(nullptr),
       Row<TExecuteSearch>(nullptr),
-      Row<TPasteSpecial>(nullptr),
-      Row<TDateTime>(nullptr),
+      Row<TPasteSpecial>(ShowPasteSpecialRequest),
+      Row<TDateTime>(ShowDateTimeRequest),
       Row<TInsertSymbol>(ShowInsertSymbolWindow),
   };
   return list;
@@ -126,4 +127,5 @@ void RegisterDialogTableSteps(TStartupRegistry& registry) {
   // The dialogs stand on the main window, help and the spell checker, all made by now.
   registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] { DialogTable() = FullDialogTable(); });
   registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] { DialogTable() = InitialDialogTable(); });
+  RegisterSmallDialogSteps(registry);
 }
