@@ -14,6 +14,7 @@
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
+#include "shell/small_dialog_steps.h"
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
 #include "shell/toolbars/toolbar_manager.h"
@@ -94,9 +95,9 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TSendZipped>(nullptr),
       Row<TSendByMail>(nullptr),
       Row<TDocTemplateList>(ShowDocTemplateList),
-      Row<TDocProperties>(nullptr),
-      Row<TPageFormat>(nullptr),
-      Row<TPageNumbering>(nullptr),
+      Row<TDocProperties>(ShowDocPropertiesDialog),
+      Row<TPageFormat>(ShowPageFormatDialog),
+      Row<TPageNumbering>(ShowPageNumberingDialog),
       // Settings.
       Row<TOptionsEditor>(nullptr),
       Row<TSoundSettings>(nullptr),
@@ -122,8 +123,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       OwnRow<TUndoMinimizeAll>(),
       OwnRow<TMinimizeToTray>(),
       OwnRow<TRestoreFromTray>(),
-      Row<TFormatPalette>(nullptr),
-      Row<TActivateWindow>(nullptr),
+      Row<TFormatPalette>(ShowFormatPaletteWindow),
+      Row<TActivateWindow>(ShowActivateWindowDialog),
       // Help.
       Row<THelpTopic>(ShowHelpTopic),
       Row<THelpContents>(ShowHelpContents),
@@ -136,13 +137,13 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TParFormat>(nullptr),
       Row<TEditStyleList>(nullptr),
       Row<TFontFormat>(nullptr),
-      Row<TScaleFont>(nullptr),
-      Row<TObjectFormat>(nullptr),
+      Row<TScaleFont>(ShowScaleFontRequest),
+      Row<TObjectFormat>(ShowObjectFormatDialog),
       Row<TApplyTemplate>(nullptr),
       Row<TFindReplace>(nullptr),
       Row<TExecuteSearch>(nullptr),
-      Row<TPasteSpecial>(nullptr),
-      Row<TDateTime>(nullptr),
+      Row<TPasteSpecial>(ShowPasteSpecialRequest),
+      Row<TDateTime>(ShowDateTimeRequest),
       Row<TInsertSymbol>(ShowInsertSymbolWindow),
   };
   return list;
@@ -184,4 +185,5 @@ void RegisterDialogTableSteps(TStartupRegistry& registry) {
     DialogTable() = InitialDialogTable();
     TPicturePreviewPanel::ButtonImage = nullptr;
   });
+  RegisterSmallDialogSteps(registry);
 }

@@ -61,6 +61,7 @@
 #include "shell/doc_dispatcher.h"
 #include "shell/mailer.h"
 #include "shell/shell_steps.h"
+#include "shell/small_dialog_steps.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "shell/version_info.h"
 
@@ -120,6 +121,7 @@ class TDispatcherForMainForm : public IMainFormDispatcher {
 class TMainEditorHost : public IEditorHost {
  public:
   explicit TMainEditorHost(TMainForm& main) : Main_(main) {}
+  void PickFormat(const TCharFormatAttrs& format) override { AddPickedFormat(format); }
   bool ExecuteCommand(int32_t command) override {
     TCommandManager& commands = Main_.Commands();
     if (!commands.IsEnabled(command)) {

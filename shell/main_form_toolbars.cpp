@@ -15,8 +15,11 @@
 #include "document/document.h"
 #include "editor/clipboard_manager.h"
 #include "editor/document_form.h"
+#include "editor/find_replace.h"
+#include "editor/find_replace_form.h"
 #include "shell/command_enabling.h"
 #include "shell/command_line.h"
+#include "shell/find_replace_window.h"
 #include "shell/main_form_menus.h"
 #include "shell/menu_binding.h"
 #include "shell/toolbars/toolbar_manager.h"
@@ -41,6 +44,7 @@ class TMainToolbarHost : public IToolbarHost {
     emit sub->aboutToShow();
     return sub;
   }
+  void PopupToolbarMenu(int x, int y) override { Form_.PopupMenus({"TOOLBARMENU"}, QPoint(x, y)); }
   void ShowWarning(int32_t message, const std::vector<std::string>& args) override {
     std::vector<TFormatArg> formatArgs(args.begin(), args.end());
     ShowMsgBox(message, formatArgs, TMsgKind::Warning, TMsgButtons::Ok);
@@ -108,6 +112,20 @@ void BuildMainToolbars(TMainForm& form) {
       names.push_back(layout.LanguageName.empty() ? layout.Name.Layout : layout.LanguageName);
     }
     return names;
+  };
+  // The find window's histories; a string chosen goes into its box and is searched for.
+  auto findModel = []() -> TFindReplaceModel* { return FindReplaceForm() ? &FindReplaceForm()->Model() : nullptr; };
+  sources.FindHistory = [findModel] { return findModel() ? findModel()->FindHistory : std::vector<std::string>{}; };
+  sources.ReplaceHistory = [findModel] { return findModel() ? findModel()->ReplaceHistory : std::vector<std::string>{}; };
+  sources.FindText = [findModel] { return findModel() ? findModel()->FindText : std::string(); };
+  sources.ReplaceText = [findModel] { return findModel() ? findModel()->ReplaceText : std::string(); };
+  TMainForm* f = &form;
+  sources.ChooseEntry = [findModel, f](int32_t id, const std::string& entry) {
+    if (id != cmd::FINDNEXT && id != cmd::REPLACENEXT) return;
+    TFindReplaceModel* model = findModel();
+    if (!model) return;
+    (id == cmd::FINDNEXT ? model->FindText : model->ReplaceText) = entry;
+    if (f->Commands().IsEnabled(id)) f->Commands().Execute(id);
   };
   sources.CurrentKeyboardLayout = [] { return LayoutManager ? int32_t(LayoutManager->GetCurrentIndex()) : 0; };
   manager->BuildToolbars();

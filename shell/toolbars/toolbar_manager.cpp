@@ -287,7 +287,11 @@ void TToolbarManager::BuildToolbars() {
       bar->setObjectName(ToolbarSectionName(i));
       bar->setMovable(false);
       bar->setFloatable(false);
-      bar->setContextMenuPolicy(Qt::PreventContextMenu);
+      bar->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& at) {
+        const QPoint global = bar->mapToGlobal(at);
+        Host_.PopupToolbarMenu(global.x(), global.y());
+      });
     }
     bar->setIconSize(QSize(button - 6, button - 6));
     if (!first) Window_.addToolBarBreak(Qt::TopToolBarArea);

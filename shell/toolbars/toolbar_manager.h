@@ -45,6 +45,8 @@ class IToolbarHost {
   virtual void FireEvent(int32_t) {}
   // The main menu's submenu with this id, its items refreshed; null when there is none.
   virtual QMenu* MainSubmenu(int32_t) { return nullptr; }
+  // The toolbars' own popup menu at a screen point.
+  virtual void PopupToolbarMenu(int x, int y) {}
   // A warning by message number.
   virtual void ShowWarning(int32_t message, const std::vector<std::string>& args) {}
 };

@@ -1,0 +1,31 @@
+#include "dialogs/scale_font.h"
+
+#include <algorithm>
+
+#include "foundation/messages.h"
+
+TScaleFontModel::TScaleFontModel(int32_t percent) {
+  Edit_.EditedObjectName = "Scaling factor";
+  Edit_.SetNrOfDigitsAfterSeparator(0);
+  Edit_.SetTailString(LoadMsg(3480));
+  Edit_.Min = 1;
+  Edit_.Max = 1000;
+  Edit_.Increment = 1;
+  Edit_.SetValue(std::clamp(percent, 1, 1000));
+}
+
+TScaleFontDialogServices& ScaleFontDialogServices() {
+  static TScaleFontDialogServices services;
+  return services;
+}
+
+bool ShowScaleFontDialog(int32_t& percent, int32_t& lastUsed) {
+  const auto& show = ScaleFontDialogServices().Show;
+  if (!show) return false;
+  TScaleFontModel model(percent);
+  if (!show(model) || !model.Valid()) return false;
+  lastUsed = model.Percent();
+  if (model.Percent() == 100) return false;
+  percent = model.Percent();
+  return true;
+}

@@ -1,0 +1,29 @@
+// The proportional font-scaling dialog: one percentage for every font size of the selection.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "foundation/dialog_controls.h"
+
+inline constexpr int32_t HelpScaleFont = 17000;
+
+class TScaleFontModel {
+ public:
+  explicit TScaleFontModel(int32_t percent);
+  TUpDownValue& Edit() { return Edit_; }
+  void Type(const std::string& text) { Edit_.Change(text); }
+  bool Valid() const { return Edit_.IsValueValid(); }
+  int32_t Percent() const { return Edit_.Value(); }
+
+ private:
+  TUpDownValue Edit_;
+};
+
+struct TScaleFontDialogServices {
+  std::function<bool(TScaleFontModel&)> Show;
+};
+TScaleFontDialogServices& ScaleFontDialogServices();
+
+// Percent starts as the last factor. True only after OK with a factor other than 100, which
+// Percent then holds; LastUsed receives every factor OK accepted.
+bool ShowScaleFontDialog(int32_t& percent, int32_t& lastUsed);

@@ -1,0 +1,23 @@
+// The entries of the format palette, the small format dialogs and the document, page and window
+// dialogs: each turns a dialog request into its dialog's call and back.
+#pragma once
+
+struct TDialogRequest;
+class TStartupRegistry;
+
+bool ShowFormatPaletteWindow(TDialogRequest& request);
+bool ShowObjectFormatDialog(TDialogRequest& request);
+bool ShowPasteSpecialRequest(TDialogRequest& request);
+bool ShowDateTimeRequest(TDialogRequest& request);
+bool ShowScaleFontRequest(TDialogRequest& request);
+bool ShowDocPropertiesDialog(TDialogRequest& request);
+bool ShowPageFormatDialog(TDialogRequest& request);
+bool ShowPageNumberingDialog(TDialogRequest& request);
+bool ShowActivateWindowDialog(TDialogRequest& request);
+
+// The format picker's find: a new format of the palette, shown in its window.
+struct TCharFormatAttrs;
+void AddPickedFormat(const TCharFormatAttrs& format);
+
+// The views behind the dialogs' hooks, and the palette written and freed at exit.
+void RegisterSmallDialogSteps(TStartupRegistry& registry);

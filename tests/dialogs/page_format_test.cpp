@@ -1,0 +1,150 @@
+#include "dialogs/page_format.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/measurements.h"
+#include "foundation/services.h"
+#include "document/painting.h"
+#include "dialogs/page_numbering.h"
+
+namespace {
+
+// Points: whole hundredths for every twip count that is a multiple of 20.
+class PageFormatTest : public ::testing::Test {
+ protected:
+  TScopedOverride<std::function<int()>> Unit{MeasurementsServices().MeasurementSystem, [] { return int(msPoints); }};
+  TMeasurementsManager Units;
+  TPredefinedPageInfos Sizes;
+  static TPageParams Letter() { return TPageParams{}; }
+  std::string Name(const TPageFormatModel& m) const { return m.SizeNames()[size_t(m.SizeIndex())]; }
+};
+
+TEST_F(PageFormatTest, TheEditsShowTheParametersInTheUnitAndTheListTheMatchingPaper) {
+  TPageFormatModel m(Letter(), Units, Sizes);
+  EXPECT_EQ(m.Edit(TPageFormatModel::eWidth).Text(), "612 pt");
+  EXPECT_EQ(m.Edit(TPageFormatModel::eLeft).Text(), "90 pt");
+  EXPECT_EQ(Name(m), "Letter, 8 1/2- by 11-inches");
+  EXPECT_EQ(m.SizeNames().size(), 34u);
+  EXPECT_EQ(m.SizeNames().back(), "custom");
+}
+
+TEST_F(PageFormatTest, OrientationAndPaperChoicesSwapAndKeepTheName) {
+  TPageFormatModel m(Letter(), Units, Sizes);
+  m.ChooseOrientation(true);
+  EXPECT_EQ(m.Result().PaperWidth, 15840);
+  EXPECT_EQ(m.Result().PaperHeight, 12240);
+  EXPECT_EQ(Name(m), "Letter, 8 1/2- by 11-inches");
+  m.ChooseSize(2);  // A4, laid on its side
+  EXPECT_EQ(m.Result().PaperWidth, 16838);
+  EXPECT_EQ(m.Result().PaperHeight, 11905);
+  EXPECT_EQ(m.SizeIndex(), 2);
+  // A size of its own shows "custom"; choosing "custom" changes nothing.
+  m.Type(TPageFormatModel::eWidth, "700 pt");
+  EXPECT_EQ(m.Result().PaperWidth, 14000);
+  EXPECT_EQ(Name(m), "custom");
+  m.ChooseSize(int(m.SizeNames().size()) - 1);
+  EXPECT_EQ(m.Result().PaperWidth, 14000);
+  EXPECT_EQ(m.Result().PaperHeight, 11905);
+  m.ChooseOrientation(false);
+  EXPECT_EQ(m.Result().PaperWidth, 11905);
+  EXPECT_EQ(m.Result().PaperHeight, 14000);
+}
+
+TEST_F(PageFormatTest, OkRefusesTheFirstBadEditOnItsPage) {
+  struct TCase {
+    int Edit;
+    std::string Text;
+    int32_t Message;  // 0: accepted
+    int Page;
+  };
+  // Letter: width 612 pt (a left margin up to 244.8 pt), height 792 pt.
+  const TCase cases[] = {
+      {TPageFormatModel::eLeft, "244 pt", 0, 0},
+      {TPageFormatModel::eLeft, "245 pt", MsgValueRange, TPageFormatModel::pgMargins},
+      {TPageFormatModel::eTop, "316 pt", 0, 0},
+      {TPageFormatModel::eBottom, "317 pt", MsgValueRange, TPageFormatModel::pgMargins},
+      {TPageFormatModel::eRight, "wide", MsgInvalidValue, TPageFormatModel::pgMargins},
+      {TPageFormatModel::eWidth, "71 pt", MsgValueRange, TPageFormatModel::pgPageSize},
+      {TPageFormatModel::eHeight, "1585 pt", MsgValueRange, TPageFormatModel::pgPageSize},
+      {TPageFormatModel::eHeight, "1584 pt", 0, 0},
+  };
+  for (const TCase& c : cases) {
+    TPageFormatModel m(Letter(), Units, Sizes);
+    m.Type(c.Edit, c.Text);
+    const TPageDialogError error = m.Validate();
+    EXPECT_EQ(error.Error.MessageId, c.Message) << c.Text;
+    if (c.Message) {
+      EXPECT_EQ(error.Control, c.Edit);
+      EXPECT_EQ(error.Page, c.Page);
+    }
+  }
+}
+
+TEST_F(PageFormatTest, AnInvalidTextStaysWhileOtherControlsChange) {
+  TPageFormatModel m(Letter(), Units, Sizes);
+  m.Type(TPageFormatModel::eLeft, "9x");
+  m.ChooseOrientation(true);
+  EXPECT_EQ(m.Edit(TPageFormatModel::eLeft).Text(), "9x");
+  EXPECT_EQ(m.Result().MarginLeft, 1800);
+  // A margin that fits the narrower paper no more is shown as it is and refused at OK.
+  TPageFormatModel n(Letter(), Units, Sizes);
+  n.Type(TPageFormatModel::eTop, "300 pt");
+  EXPECT_FALSE(n.Validate());
+  n.ChooseOrientation(true);
+  EXPECT_EQ(n.Edit(TPageFormatModel::eTop).Text(), "300 pt");
+  EXPECT_EQ(n.Validate().Control, TPageFormatModel::eTop);
+  n.ChooseOrientation(false);
+  EXPECT_EQ(n.Validate().Control, -1);
+}
+
+TEST(PageNumberingTest, NumberFormsAndTheirListItems) {
+  struct TCase {
+    int32_t Number, Format;
+    std::string Text;
+  };
+  const TCase cases[] = {{28, 4, "BB"}, {4, 1, "iv"}, {0, 2, ""}, {27, 3, "aa"}, {12, 0, "12"}, {1994, 2, "MCMXCIV"}};
+  for (const TCase& c : cases) EXPECT_EQ(FormatPageNumber(c.Number, c.Format), c.Text) << c.Number << "/" << c.Format;
+  const std::vector<std::string> items = TPageNumberingModel::FormatItems();
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0], "1, 2, 3, 4, 5, 6, 7, \x85");
+  EXPECT_EQ(items[2], "I, II, III, IV, V, VI, VII, \x85");
+  EXPECT_EQ(items[3], "a, b, c, d, e, f, g, \x85");
+}
+
+TEST(PageNumberingTest, OkCopiesTheValuesMarksThemChangedAndRefreshesTheWindows) {
+  TOptions options;
+  int refreshed = 0;
+  TPageNumberingDialogServices& s = PageNumberingDialogServices();
+  TScopedOverride<TPageNumberingDialogServices> hooks{s, TPageNumberingDialogServices{}};
+  s.RefreshAllDocuments = [&] { ++refreshed; };
+  s.Show = [](TPageNumberingModel& m) {
+    // Unchecked, the details are off but keep their values.
+    EXPECT_FALSE(m.DetailsEnabled());
+    m.SetProvideNum(true);
+    m.ChoosePosition(1);
+    m.ChooseAlignment(4);
+    m.ChooseFormat(2);
+    m.Type(TPageNumberingModel::eStartFrom, "3");
+    m.Type(TPageNumberingModel::eHideNums, "-1");
+    EXPECT_EQ(m.Validate(), TPageNumberingModel::eHideNums);
+    m.Type(TPageNumberingModel::eHideNums, "2");
+    return m.Validate() < 0;
+  };
+  ASSERT_TRUE(EditPageNumbering(options));
+  const TPageNumDefaults expected{true, 1, 4, 2, 3, 2};
+  EXPECT_EQ(options.PageNum, expected);
+  EXPECT_TRUE(options.PageNumChanged);
+  EXPECT_EQ(refreshed, 1);
+  // Cancel leaves everything.
+  s.Show = [](TPageNumberingModel& m) {
+    m.SetProvideNum(false);
+    return false;
+  };
+  options.PageNumChanged = false;
+  EXPECT_FALSE(EditPageNumbering(options));
+  EXPECT_EQ(options.PageNum, expected);
+  EXPECT_FALSE(options.PageNumChanged);
+  EXPECT_EQ(refreshed, 1);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The format palette and the small format dialogs in the running program: each from its command,
+// its result applied to the document as one step that Undo takes back.
+#include <filesystem>
+#include <fstream>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "foundation/services.h"
+#include "document/doc_objects.h"
+#include "document/document.h"
+#include "editor/command_ids.h"
+#include "dialogs/date_time.h"
+#include "dialogs/format_palette.h"
+#include "dialogs/paste_special.h"
+#include "dialogs/picture_size.h"
+#include "dialogs/scale_font.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string RtfFile(const std::string& name, const std::string& body) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-format-dialogs") + "/" + name;
+  std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\fs20 " << body << "\\par}";
+  return file;
+}
+
+std::string PngHex(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toHex().toStdString();
+}
+
+TEST(EndToEndFormatDialogs, ThePaletteCommandShowsThePaletteAndAFormatAppliesAsOneStep) {
+  TScopedOverride<TFormatPaletteServices> hooks{FormatPaletteServices(), TFormatPaletteServices{}};
+  const std::string paletteFile = qmtest::MakeTempSubdir("e2e-palette") + "/Format Palette.fpl";
+  int shown = 0;
+  FormatPaletteServices().FileName = [&] { return paletteFile; };
+  FormatPaletteServices().ShowWindow = [&](TFormatPalette&) { ++shown; };
+  {
+    e2e::TAppHarness app({"-dls", "-nsp", RtfFile("palette.rtf", "Plain words here")});
+    app.Execute(cmd::FormatPalette);
+    EXPECT_EQ(shown, 1);
+    TFormatPalette& palette = GetFormatPalette();
+    EXPECT_TRUE(palette.Used);
+    app.Select(0, 0, 0, 5);
+    ASSERT_EQ(palette.Name(3), "Bold Red");
+    ASSERT_TRUE(palette.ApplyToSelection(3, *app.ActiveDocument()));
+    EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 1);
+    EXPECT_EQ(app.CharFormatAt(0, 1)[caColor], 6);
+    EXPECT_EQ(app.CharFormatAt(0, 7)[caBold], 0);
+    app.Execute(cmd::UNDO);
+    EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
+    EXPECT_EQ(app.CharFormatAt(0, 1)[caColor], 0);
+  }
+  // Shown in this run and settings not kept from saving: the palette is written at exit.
+  EXPECT_TRUE(std::filesystem::exists(paletteFile));
+  EXPECT_EQ(FormatPaletteIfMade(), nullptr);
+}
+
+TEST(EndToEndFormatDialogs, ThePictureDialogScalesTheSelectedPicture) {
+  TScopedOverride<TPictureSizeDialogServices> hooks{PictureSizeDialogServices(), TPictureSizeDialogServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp",
+                        RtfFile("picture.rtf", "{\\pict\\pngblip\\picwgoal2880\\pichgoal1440 " + PngHex(4, 2) + "}")});
+  TDocument& doc = *app.ActiveDocument();
+  app.Select(0, 0, 0, 1);
+  ASSERT_TRUE(doc.IsObjectSelected());
+  PictureSizeDialogServices().Show = [](TPictureSizeModel& m) {
+    m.Type(TPictureSizeModel::eScaleX, "50");
+    m.Type(TPictureSizeModel::eScaleY, "200");
+    return m.Validate() < 0;
+  };
+  app.Execute(cmd::PictureFormat);
+  const TDocObject* object = doc.GetObjectAt(0, 0);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->ScaleX, 50);
+  EXPECT_EQ(object->ScaleY, 200);
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(doc.GetObjectAt(0, 0)->ScaleX, 100);
+}
+
+TEST(EndToEndFormatDialogs, FontScalingByOneHundredPercentChangesNothing) {
+  TScopedOverride<TScaleFontDialogServices> hooks{ScaleFontDialogServices(), TScaleFontDialogServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", RtfFile("scale.rtf", "Ten point text")});
+  app.Select(0, 0, 0, 3);
+  std::string factor = "100";
+  ScaleFontDialogServices().Show = [&](TScaleFontModel& m) {
+    m.Type(factor);
+    return true;
+  };
+  app.Execute(cmd::ScaleFont);
+  EXPECT_EQ(app.CharFormatAt(0, 1)[caSize], 20);
+  EXPECT_EQ(app.Commands().Options().Internal.LastFntScaleFactor, 100);
+  factor = "150";
+  app.Execute(cmd::ScaleFont);
+  EXPECT_EQ(app.CharFormatAt(0, 1)[caSize], 30);
+  EXPECT_EQ(app.CharFormatAt(0, 5)[caSize], 20);
+  EXPECT_EQ(app.Commands().Options().Internal.LastFntScaleFactor, 150);
+}
+
+TEST(EndToEndFormatDialogs, DateAndTimeInsertsTheChosenFormatAndKeepsTheDefaults) {
+  TScopedOverride<TDateTimeDialogServices> hooks{DateTimeDialogServices(), TDateTimeDialogServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", RtfFile("date.rtf", "")});
+  std::vector<std::string> samples;
+  DateTimeDialogServices().Show = [&](TDateTimeModel& m) {
+    samples = m.Samples();
+    m.Select(1);
+    m.MakeDefaultDate();
+    return true;
+  };
+  app.Execute(cmd::DateTimeDialog);
+  ASSERT_EQ(samples.size(), 28u);
+  EXPECT_EQ(app.DocumentText(), samples[1]);
+  EXPECT_NE(samples[1].find("2026"), std::string::npos);
+  const TInternalOptions& o = app.Commands().Options().Internal;
+  EXPECT_EQ(o.DefDateFmt, 1);
+  EXPECT_EQ(o.LastDateFmt, 1);
+}
+
+TEST(EndToEndFormatDialogs, PasteSpecialListsWhatTheClipboardHoldsAndPastesTheChoice) {
+  TScopedOverride<TPasteSpecialDialogServices> hooks{PasteSpecialDialogServices(), TPasteSpecialDialogServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", RtfFile("paste.rtf", "")});
+  QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+  app.ProcessEvents();
+  std::vector<std::string> captions;
+  PasteSpecialDialogServices().Show = [&](TPasteSpecialModel& m) {
+    for (const TPasteFormatItem& item : m.Items()) captions.push_back(item.Caption);
+    return m.OkEnabled();
+  };
+  app.Execute(cmd::PasteSpecial);
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions[0], "Plain UNICODE Text");  // text from another program is Unicode
+  EXPECT_EQ(app.DocumentText(), "from elsewhere");
+  QGuiApplication::clipboard()->clear();
+}
+
+}  // namespace
