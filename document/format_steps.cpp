@@ -160,6 +160,11 @@ void TFormatTextOperation::Run(TDocUpdateInfo& update) {
   Relayout(update);
   MergeUpdateInfo(pages, update);
   update = pages;
+  // The format shown for a selection over this text (buttons, boxes, menus) follows the change;
+  // a selection that only changes later is read again anyway.
+  TDocument& doc = Document;
+  if (doc.HasSelection() && doc.Selection.Start.Par <= LastPar && doc.Selection.End.Par >= FirstPar)
+    doc.GetCommonCharFormat(doc.Selection, doc.CurrentCharFormat, false);
 }
 
 void TFormatTextOperation::Relayout(TDocUpdateInfo& update) {

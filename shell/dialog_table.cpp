@@ -1,8 +1,17 @@
 #include "shell/dialog_table.h"
 
+#include <sys/stat.h>
+
+#include "foundation/options.h"
+#include "formats/codings.h"
+#include "editor/command_ids.h"
 #include "dialogs/associate.h"
 #include "dialogs/qt/associate_form.h"
+#include "dialogs/qt/picture_dialogs_form.h"
+#include "dialogs/qt/template_dialogs_form.h"
 #include "shell/coding_dialog_steps.h"
+#include "shell/customize_toolbars_host.h"
+#include "shell/doc_dispatcher.h"
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/format_dialog_steps.h"
@@ -14,6 +23,7 @@
 #include "shell/spell_check_steps.h"
 #include "shell/startup.h"
 #include "shell/style_dialog_steps.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 namespace {
 
@@ -58,6 +68,30 @@ bool ShowInsertSymbolWindow(TDialogRequest&) {
   return true;
 }
 
+
+// Create From Template (a new document from the chosen one) and the template manager (the chosen
+// template opened for editing).
+bool ShowDocTemplateList(TDialogRequest& request) {
+  TMainForm* main = MainForm();
+  if (!main || !OptionsHolder) return false;
+  TDocDispatcher& dispatcher = main->Dispatcher();
+  const bool edit = request.Command == cmd::TemplateManager;
+  TChooseDocTemplateData data = TemplateListData(edit ? TTemplateListUse::Edit : TTemplateListUse::Create);
+  const TTemplateFolder folder = ProgramTemplateFolder(dispatcher);
+  if (!ChooseDocTemplate(data, folder, OptionsHolder->Options.Internal.LastUsedDocTemplate)) return false;
+  if (!edit) return dispatcher.NewDocument(data.FileName, dfRTF, 1);
+  const int32_t detect = CodingManager ? CodingManager->DocFormatAutodetect() : dfRTF;
+  return dispatcher.OpenDocument(folder.Folder + data.FileName, detect, odfTemplate) == orOpened;
+}
+
+bool ShowDocFmtAssoc(TDialogRequest&) {
+  TMainForm* main = MainForm();
+  if (!main || !OptionsHolder) return false;
+  TOptions& o = OptionsHolder->Options;
+  return EditDefaultDocTemplates(o.General.DefDocTemplates, ProgramTemplateFolder(main->Dispatcher()),
+                                 o.Internal.LastUsedDocTemplate);
+}
+
 }  // namespace
 
 const std::vector<TDialogTableRow>& ProgramDialogList() {
@@ -67,7 +101,7 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TExOpen>(ShowOpenDocumentDialog),
       Row<TExSave>(ShowSaveDocumentDialog),
       Row<TOpenPicture>(ShowOpenPictureDialog),
-      Row<TSavePicture>(nullptr),  // shown by the picture save service through the file dialogs
+      Row<TSavePicture>(ShowSavePictureDialog),
       Row<TSaveAllAsZip>(ShowSaveAsZipDialog),
       Row<TSaveSelectionAs>(ShowSaveSelectionAsDialog),
       Row<TSaveAsTemplate>(ShowSaveAsTemplateDialog),
@@ -76,14 +110,14 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TSendAllByMail>(nullptr),
       Row<TSendZipped>(nullptr),
       Row<TSendByMail>(nullptr),
-      Row<TDocTemplateList>(nullptr),
+      Row<TDocTemplateList>(ShowDocTemplateList),
       Row<TDocProperties>(ShowDocPropertiesDialog),
       Row<TPageFormat>(ShowPageFormatDialog),
       Row<TPageNumbering>(ShowPageNumberingDialog),
       // Settings.
       Row<TOptionsEditor>(RunOptionsEditorRequest),
       Row<TSoundSettings>(RunSoundSettingsRequest),
-      Row<TDocFmtAssoc>(nullptr),
+      Row<TDocFmtAssoc>(ShowDocFmtAssoc),
       Row<TAssociate>(RunAssociateForm),
       Row<TPersonalSettings>(RunPersonalSettings),
       // Spelling and languages.
@@ -95,9 +129,10 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TConvertCoding>(ShowConvertCodingDialog),
       Row<TConfirmAutodetecting>(ShowOpenDocumentAsDialog),
       // Toolbars and the main window's own behaviour.
-      Row<TToggleToolbar>(nullptr),
-      Row<TToolbarManager>(nullptr),
-      Row<TFocusCommandControl>(nullptr),
+      Row<TToggleToolbar>(RunToggleToolbarRequest),
+      // 6220 runs the customise dialog, the manager serves the rest.
+      Row<dlg::TToolbarManager>(RunToolbarRequestWithCustomize),
+      Row<TFocusCommandControl>(RunFocusCommandControlRequest),
       OwnRow<TPiggyBankShowHide>(),
       OwnRow<THideAll>(),
       OwnRow<TFullScreen>(),
@@ -154,6 +189,23 @@ bool ExecuteDialogRequest(TDialogRequest& request) {
   return dialogs && dialogs(request);
 }
 
+TTemplateFolder ProgramTemplateFolder(TDocDispatcher& dispatcher) {
+  TTemplateFolder folder;
+  folder.Folder = dispatcher.GetTemplatesFolder();
+  folder.ListNames = [&dispatcher] { return dispatcher.ListTemplateNames(); };
+  folder.FilesInFolder = [&dispatcher] {
+    std::vector<std::string> files;
+    const std::string dir = dispatcher.GetTemplatesFolder();
+    for (const std::string& name : dispatcher.ListTemplateNames()) {
+      struct stat st {};
+      if (!dir.empty() && ::lstat((dir + name).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        files.push_back(name);
+    }
+    return files;
+  };
+  return folder;
+}
+
 void RegisterDialogTableSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
@@ -161,10 +213,13 @@ void RegisterDialogTableSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] {
     DialogTable() = FullDialogTable();
     InstallFormatDialogViews();
+    // The picture dialogs' preview button shows the toolbars' image of the preview command.
+    TPicturePreviewPanel::ButtonImage = [] { return ToolbarCommandImage(PreviewButtonImageCommand); };
   });
   registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] {
     RemoveFormatDialogViews();
     DialogTable() = InitialDialogTable();
+    TPicturePreviewPanel::ButtonImage = nullptr;
   });
   RegisterSmallDialogSteps(registry);
 }

@@ -45,3 +45,8 @@ TDialogTable FullDialogTable();
 bool ExecuteDialogRequest(TDialogRequest& request);
 
 void RegisterDialogTableSteps(TStartupRegistry& registry);
+
+struct TTemplateFolder;
+class TDocDispatcher;
+// The dispatcher's templates folder, as the template dialogs use it.
+TTemplateFolder ProgramTemplateFolder(TDocDispatcher& dispatcher);

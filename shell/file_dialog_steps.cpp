@@ -13,6 +13,7 @@
 #include "editor/command_ids.h"
 #include "editor/file_dialog_form.h"
 #include "editor/file_dialogs.h"
+#include "dialogs/qt/picture_dialogs_form.h"
 #include "shell/coding_dialog_steps.h"
 #include "shell/command_manager.h"
 #include "shell/doc_dispatcher.h"
@@ -71,16 +72,19 @@ std::string DocumentFilterExtension(int32_t filterIndex) {
   return Lower(CodingManager->GetFormat(format).DefaultExtension);
 }
 
-// Shows Dialog and copies what it chose into Request.
-bool Show(TExOpenDialog& dialog, TDialogRequest& request) {
-  dialog.Run = [&request](TExOpenDialog& d) {
+using TFormRunner = bool (*)(TExOpenDialog&, QWidget*);
+
+// Shows Dialog (through Runner's form unless a test answers it) and copies what it chose into
+// Request.
+bool Show(TExOpenDialog& dialog, TDialogRequest& request, TFormRunner runner = RunFileDialogForm) {
+  dialog.Run = [&request, runner](TExOpenDialog& d) {
     if (g_services.Show) {
       if (!g_services.Show(d, request)) return false;
       d.Files = request.Files;
       d.FilterIndex = request.FilterIndex;
       return !d.Files.empty();
     }
-    return RunFileDialogForm(d, MainForm());
+    return runner(d, MainForm());
   };
   if (!dialog.Execute()) return false;
   request.Files = dialog.Files;
@@ -128,7 +132,7 @@ bool OpenPictureDialog(TDialogRequest& request) {
   dialog.FilterIndex = Holder() ? Holder()->OpenPictDlgFilter : 1;
   dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
   dialog.CurrentFolder = request.Text;
-  if (!Show(dialog, request)) return false;
+  if (!Show(dialog, request, RunPictureFileDialogForm)) return false;
   if (Holder()) Holder()->OpenPictDlgFilter = request.FilterIndex;
   return true;
 }
@@ -147,7 +151,7 @@ bool SavePictureDialog(TSaveDialogRequest& r) {
   request.Kind = dlg::TSavePicture{};
   request.Text = dialog.FileName;
   request.FilterIndex = r.FilterIndex;
-  if (!Show(dialog, request)) return false;
+  if (!Show(dialog, request, RunPictureFileDialogForm)) return false;
   r.FileName = request.Files.front();
   r.FilterIndex = request.FilterIndex;
   return true;
@@ -196,6 +200,16 @@ TFileDialogServices& FileDialogServices() { return g_services; }
 bool ShowOpenDocumentDialog(TDialogRequest& request) { return OpenDocumentDialog(request); }
 bool ShowSaveDocumentDialog(TDialogRequest& request) { return SaveDocumentDialog(request); }
 bool ShowOpenPictureDialog(TDialogRequest& request) { return OpenPictureDialog(request); }
+
+bool ShowSavePictureDialog(TDialogRequest& request) {
+  TSaveDialogRequest r;
+  r.FileName = request.Text;
+  r.FilterIndex = request.FilterIndex;
+  if (!SavePictureDialog(r)) return false;
+  request.Files = {r.FileName};
+  request.FilterIndex = r.FilterIndex;
+  return true;
+}
 bool ShowSaveAsZipDialog(TDialogRequest& request) { return SaveAsZip(request); }
 
 bool ShowSaveSelectionAsDialog(TDialogRequest& request) {

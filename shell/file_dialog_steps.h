@@ -25,11 +25,14 @@ extern const char* const OpenPictureFilter;
 
 // The entries of the file dialogs in the dialog table (shell/dialog_table.cpp): Open (the start
 // folder in Text) and Insert File; Save As and its kin (the title message in Value, the proposed
-// name in Text); Insert Picture; Save as zip; and the document's own Save Selection As, Save as
-// template and Save Selected Picture, cancelled without a document. True for OK.
+// name in Text); Insert Picture and Save Picture As (with the picture preview); Save as zip;
+// and the document's own Save Selection As, Save as template and Save Selected Picture,
+// cancelled without a document. True for OK.
 bool ShowOpenDocumentDialog(TDialogRequest& request);
 bool ShowSaveDocumentDialog(TDialogRequest& request);
 bool ShowOpenPictureDialog(TDialogRequest& request);
+// Save Picture As with the proposed name in Text: the chosen name in Files.
+bool ShowSavePictureDialog(TDialogRequest& request);
 bool ShowSaveAsZipDialog(TDialogRequest& request);
 bool ShowSaveSelectionAsDialog(TDialogRequest& request);
 bool ShowSaveAsTemplateDialog(TDialogRequest& request);

@@ -62,6 +62,7 @@
 #include "shell/mailer.h"
 #include "shell/shell_steps.h"
 #include "shell/small_dialog_steps.h"
+#include "shell/toolbars/toolbar_manager.h"
 #include "shell/version_info.h"
 
 namespace {
@@ -441,6 +442,7 @@ TMainForm::TMainForm() {
     ClipboardManager->ShowStatusMessage = [this](const std::string& text) { ShowStatusMessage(text); };
   }
   BuildMainMenus(*this);
+  BuildMainToolbars(*this);
 
   IdleTimer_ = new QTimer(this);
   IdleTimer_->setSingleShot(true);
@@ -552,6 +554,7 @@ TMainForm::~TMainForm() {
     if (timer) timer->stop();
   IdleTimer_->stop();
   RemoveTrayIcon();
+  FreeMainToolbars(*this);
   if (ClipboardManager) {
     ClipboardManager->ShowPiggyBank = [](TPiggyBank&) {};
     ClipboardManager->SaveDocument = [](TDocument&) { return false; };
@@ -754,7 +757,16 @@ void TMainForm::UpdateUI() {
   } restore{*this, savedTarget};
   Commands_->TargetOverride = doc;
   if (Hooks.UpdateMenus) Hooks.UpdateMenus(*this);
+  // The toolbars follow the active document into and out of the preview.
+  if (Toolbars_) {
+    const uint8_t mode = doc && doc->InPreviewMode() ? 1 : 0;
+    if (Toolbars_->ViewMode != mode) {
+      Toolbars_->ViewMode = mode;
+      Toolbars_->BuildToolbars();
+    }
+  }
   if (FormDispatcher_) FormDispatcher_->ApplyViewFlags(doc);
+  if (Toolbars_) Toolbars_->UpdateToolbars();
   RefreshStatusBar(doc);
   RefreshDocumentBar(doc);
 }
@@ -1079,6 +1091,7 @@ constexpr int32_t EventToTray = 4420;
 void TMainForm::SetHideAll(bool on) {
   if (on == HideAll_) return;
   HideAll_ = on;
+  if (Toolbars_) Toolbars_->BuildToolbars();
   UpdateUI();
   for (TDocumentForm* form : Forms()) {
     if (!form->IsLive()) continue;

@@ -39,6 +39,8 @@ class IMailer;
 class QTimer;
 
 class TMainForm;
+class TToolbarManager;
+class IToolbarHost;
 
 // The main window's timers by id.
 enum TMainFormTimer : int {
@@ -122,6 +124,10 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // The open documents and everything about them as files.
   TDocDispatcher& Dispatcher() { return *Dispatcher_; }
   TDocument* ActiveDocument() const;
+  // The four toolbars (null before the menus are built and while the window goes).
+  TToolbarManager* Toolbars() { return Toolbars_; }
+  // The active document's window takes the focus when it lacks it.
+  void FocusActiveDocument();
 
   // States.
   uint16_t States() const { return States_; }
@@ -331,6 +337,10 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   std::unique_ptr<TMainDispatcherHost> DispatcherHost_;
   std::unique_ptr<IMailer> Mailer_;
   std::unique_ptr<TDocDispatcher> Dispatcher_;
+  std::unique_ptr<IToolbarHost> ToolbarHost_;
+  TToolbarManager* Toolbars_ = nullptr;
+  friend void BuildMainToolbars(TMainForm& form);
+  friend void FreeMainToolbars(TMainForm& form);
   TMdiPlacementState Placement_;
   TInstanceServer Server_;
   std::vector<std::unique_ptr<TOpenDoc>> Docs_;
@@ -345,6 +355,9 @@ bool RunMainWindowRequest(TDialogRequest& request);
 
 // Fills the main window's menu bar from the menu resources.
 void BuildMainMenus(TMainForm& form);
+// The toolbars from the toolbar settings (after the menus), and their end (settings saved).
+void BuildMainToolbars(TMainForm& form);
+void FreeMainToolbars(TMainForm& form);
 
 // Registers the steps of the main window: the window, start-up files, message loop, freeing.
 void RegisterMainFormSteps(TStartupRegistry& registry);

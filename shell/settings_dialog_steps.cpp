@@ -14,7 +14,9 @@
 #include "dialogs/options_editor.h"
 #include "dialogs/qt/options_editor_form.h"
 #include "dialogs/qt/sound_settings_form.h"
+#include "dialogs/qt/template_dialogs_form.h"
 #include "dialogs/sound_settings.h"
+#include "dialogs/template_dialogs.h"
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
@@ -83,6 +85,13 @@ bool RunOptionsEditorRequest(TDialogRequest&) {
       TDialogRequest request;
       request.Kind = dlg::TSpellCheckSystems{};
       ExecuteDialogRequest(request);
+    };
+  if (!services.EditDefaultDocTemplates)
+    services.EditDefaultDocTemplates = [](TDefaultDocTemplates& templates) {
+      TMainForm* main = MainForm();
+      return main && OptionsHolder &&
+             EditDefaultDocTemplates(templates, ProgramTemplateFolder(main->Dispatcher()),
+                                     OptionsHolder->Options.Internal.LastUsedDocTemplate);
     };
   if (!services.SaveToIniFile)
     services.SaveToIniFile = [](const TOptions& options, const std::string& fileName) {

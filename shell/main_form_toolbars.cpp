@@ -1,0 +1,145 @@
+// The main window's toolbars: the manager made over the window's menus and commands, with what
+// it asks of the window, and the enabling rules' view of the toolbars.
+#include "shell/main_form.h"
+
+#include <memory>
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/codepage.h"
+#include "platform/qt/view_host_qt.h"
+#include "foundation/dialog_services.h"
+#include "foundation/keyboard_layouts.h"
+#include "foundation/messages.h"
+#include "document/document.h"
+#include "editor/clipboard_manager.h"
+#include "editor/document_form.h"
+#include "editor/find_replace.h"
+#include "editor/find_replace_form.h"
+#include "shell/command_enabling.h"
+#include "shell/command_line.h"
+#include "shell/find_replace_window.h"
+#include "shell/main_form_menus.h"
+#include "shell/menu_binding.h"
+#include "shell/toolbars/toolbar_manager.h"
+
+class TMainToolbarHost : public IToolbarHost {
+ public:
+  explicit TMainToolbarHost(TMainForm& form) : Form_(form) {}
+  TDocument* ActiveDocument() override { return Form_.ActiveDocument(); }
+  bool HideAll() override { return Form_.IsHideAll(); }
+  bool ToolbarsStale() override { return Form_.HasState(mfsToolbarsStale); }
+  void UpdateUI() override { Form_.UpdateUI(); }
+  void InvalidateUI() override { Form_.InvalidateUI(); }
+  void FocusActiveDocument() override { Form_.FocusActiveDocument(); }
+  void FireEvent(int32_t event) override {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
+  QMenu* MainSubmenu(int32_t id) override {
+    QAction* head = FindActionByCommand(Form_.menuBar(), id);
+    QMenu* sub = head ? head->menu() : nullptr;
+    if (!sub) return nullptr;
+    // As when the user opens it: its items refresh and the lists inside fill.
+    emit sub->aboutToShow();
+    return sub;
+  }
+  void PopupToolbarMenu(int x, int y) override { Form_.PopupMenus({"TOOLBARMENU"}, QPoint(x, y)); }
+  void ShowWarning(int32_t message, const std::vector<std::string>& args) override {
+    std::vector<TFormatArg> formatArgs(args.begin(), args.end());
+    ShowMsgBox(message, formatArgs, TMsgKind::Warning, TMsgButtons::Ok);
+  }
+
+ private:
+  TMainForm& Form_;
+};
+
+void TMainForm::FocusActiveDocument() {
+  TDocument* doc = ActiveDocument();
+  if (!doc) return;
+  for (TDocumentForm* form : Forms())
+    if (&form->Document() == doc && form->IsLive() && !form->TextView().hasFocus()) form->TextView().setFocus();
+}
+
+void BuildMainToolbars(TMainForm& form) {
+  TProgramCommandContext* ctx = MainCommandContext(form);
+  if (!ctx) return;
+  form.ToolbarHost_ = std::make_unique<TMainToolbarHost>(form);
+  auto* manager = new TToolbarManager(form, form.Commands(), *ctx, *form.ToolbarHost_);
+  form.Toolbars_ = manager;
+  SetToolbarManager(manager);
+
+  const std::string file = ToolbarSettingsFilePath(GetSwitchValue(swToolbarSettingsFileName, std::string()));
+  LoadToolbarSettingsAtStart(manager->Settings, file, HasSwitch(swDontLoadSettings), AskRestoreDefaultToolbars);
+  if (!HasSwitch(swDontSaveSettings)) manager->SettingsFile = file;
+
+  ctx->Hooks.ToolbarVisible = [manager](int32_t index) {
+    return index >= 0 && index < ToolbarCount && manager->Settings.IsVisibleIn(index, manager->ViewMode == 1);
+  };
+  ctx->Hooks.ToolbarFlag = [manager](int32_t id) {
+    const TToolbarSettings& s = manager->Settings;
+    switch (id) {
+      case cmd::FlatButtons: return s.FlatButtons;
+      case cmd::LargeButtons: return s.LargeButtons;
+      case cmd::DropDownMenus: return s.DropDownMenus;
+      case cmd::ComboBoxHints: return s.ComboBoxHints;
+      default: return false;
+    }
+  };
+  ctx->Hooks.AlternativeCommandSet = [manager] { return manager->CommandSet == TCommandSet::cstAlternative; };
+
+  TDropDownSources& sources = manager->MenuSources;
+  sources.PasteFormats = [] {
+    std::vector<std::pair<int32_t, std::string>> formats;
+    if (!ClipboardManager) return formats;
+    ClipboardManager->Open();
+    for (const TPastableClipboardFormatInfo& f : PastableClipboardFormats())
+      if (ClipboardManager->IsFormatAvailable(f.Format)) formats.emplace_back(f.Format, f.Name);
+    ClipboardManager->Close();
+    return formats;
+  };
+  // The list runs from the richest format down, so the first one offered is the one Paste takes.
+  sources.DefaultPasteFormat = [&sources] {
+    const auto formats = sources.PasteFormats();
+    return formats.empty() ? -1 : formats.front().first;
+  };
+  sources.KeyboardLayouts = [] {
+    std::vector<std::string> names;
+    if (!LayoutManager) return names;
+    LayoutManager->Refresh();
+    for (int i = 0; i < LayoutManager->GetCount(); ++i) {
+      const TLayout& layout = LayoutManager->GetLayout(i);
+      names.push_back(layout.LanguageName.empty() ? layout.Name.Layout : layout.LanguageName);
+    }
+    return names;
+  };
+  // The find window's histories; a string chosen goes into its box and is searched for.
+  auto findModel = []() -> TFindReplaceModel* { return FindReplaceForm() ? &FindReplaceForm()->Model() : nullptr; };
+  sources.FindHistory = [findModel] { return findModel() ? findModel()->FindHistory : std::vector<std::string>{}; };
+  sources.ReplaceHistory = [findModel] { return findModel() ? findModel()->ReplaceHistory : std::vector<std::string>{}; };
+  sources.FindText = [findModel] { return findModel() ? findModel()->FindText : std::string(); };
+  sources.ReplaceText = [findModel] { return findModel() ? findModel()->ReplaceText : std::string(); };
+  TMainForm* f = &form;
+  sources.ChooseEntry = [findModel, f](int32_t id, const std::string& entry) {
+    if (id != cmd::FINDNEXT && id != cmd::REPLACENEXT) return;
+    TFindReplaceModel* model = findModel();
+    if (!model) return;
+    (id == cmd::FINDNEXT ? model->FindText : model->ReplaceText) = entry;
+    if (f->Commands().IsEnabled(id)) f->Commands().Execute(id);
+  };
+  sources.CurrentKeyboardLayout = [] { return LayoutManager ? int32_t(LayoutManager->GetCurrentIndex()) : 0; };
+  manager->BuildToolbars();
+}
+
+void FreeMainToolbars(TMainForm& form) {
+  if (!form.Toolbars_) return;
+  if (TProgramCommandContext* ctx = MainCommandContext(form)) {
+    ctx->Hooks.ToolbarVisible = nullptr;
+    ctx->Hooks.ToolbarFlag = nullptr;
+    ctx->Hooks.AlternativeCommandSet = nullptr;
+  }
+  SetToolbarManager(nullptr);
+  delete form.Toolbars_;
+  form.Toolbars_ = nullptr;
+  form.ToolbarHost_.reset();
+}

@@ -1,0 +1,148 @@
+// The toolbars as a new user meets them: a word formatted through the font and size boxes and the
+// bold button, the controls following the caret, one undo per change, and the formats saved.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "foundation/font_manager.h"
+#include "document/document.h"
+#include "editor/command_ids.h"
+#include "shell/main_form.h"
+#include "shell/toolbars/toolbar_manager.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// Types Text into a box and presses Enter, as the user does.
+void TypeIntoBox(e2e::TAppHarness& app, QComboBox* box, const QString& text) {
+  box->setFocus();
+  box->lineEdit()->selectAll();
+  box->lineEdit()->setText(text);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(box->lineEdit(), &enter);
+  app.ProcessEvents();
+}
+
+std::string FaceAt(e2e::TAppHarness& app, int32_t par, int32_t pos) {
+  const int32_t font = app.CharFormatAt(par, pos)[caFont];
+  return FontManager->GetFont(font).GetFaceName(*FontManager);
+}
+
+TEST(EndToEndToolbars, FontSizeAndBoldFromTheToolbarsFormatAWordAndFollowTheCaret) {
+  // The program starts with a new document.
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  ASSERT_NE(toolbars->Toolbar(tbStandard), nullptr);
+  QComboBox* fontBox = toolbars->BoxOf(cmd::FontName);
+  QComboBox* sizeBox = toolbars->BoxOf(cmd::FontSize);
+  QToolButton* bold = toolbars->ButtonOf(cmd::BOLD);
+  ASSERT_TRUE(fontBox && sizeBox && bold);
+
+  app.TypeText("hello world");
+  const std::string plainFace = FaceAt(app, 0, 8);
+  const int32_t plainSize = app.CharFormatAt(0, 8)[caSize];
+  EXPECT_EQ(fontBox->currentText().toStdString(), plainFace);
+  // A family other than the text's, picked from the box's own list.
+  QString otherFace;
+  for (int i = 0; i < fontBox->count() && otherFace.isEmpty(); ++i)
+    if (fontBox->itemText(i).toStdString() != plainFace && fontBox->itemText(i) != "Symbol") otherFace = fontBox->itemText(i);
+  ASSERT_FALSE(otherFace.isEmpty());
+
+  app.Select(0, 0, 0, 5);
+  TypeIntoBox(app, fontBox, otherFace);
+  TypeIntoBox(app, sizeBox, "14");
+  bold->click();
+  app.ProcessEvents();
+  EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+
+  EXPECT_EQ(FaceAt(app, 0, 2), otherFace.toStdString());
+  EXPECT_EQ(app.CharFormatAt(0, 2)[caSize], 28);
+  EXPECT_EQ(app.CharFormatAt(0, 2)[caBold], 1);
+  EXPECT_EQ(app.CharFormatAt(0, 8)[caSize], plainSize);
+  EXPECT_TRUE(bold->isChecked());
+
+  // The controls show the text at the caret.
+  app.SetCaret(0, 8);
+  EXPECT_FALSE(bold->isChecked());
+  EXPECT_EQ(fontBox->currentText().toStdString(), plainFace);
+  EXPECT_EQ(sizeBox->currentText(), QString::number(plainSize / 2));
+  app.SetCaret(0, 3);
+  EXPECT_TRUE(bold->isChecked());
+  EXPECT_EQ(fontBox->currentText(), otherFace);
+  EXPECT_EQ(sizeBox->currentText(), "14");
+
+  // One undo per change, the last first; the controls follow the selection's text back.
+  app.Select(0, 0, 0, 5);
+  EXPECT_TRUE(bold->isChecked());
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.CharFormatAt(0, 2)[caBold], 0);
+  EXPECT_FALSE(bold->isChecked());
+  EXPECT_EQ(sizeBox->currentText(), "14");
+  EXPECT_EQ(app.CharFormatAt(0, 2)[caSize], 28);
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.CharFormatAt(0, 2)[caSize], plainSize);
+  EXPECT_EQ(FaceAt(app, 0, 2), otherFace.toStdString());
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(FaceAt(app, 0, 2), plainFace);
+  EXPECT_EQ(app.DocumentText(), "hello world");
+  for (int i = 0; i < 3; ++i) app.Execute(cmd::REDO);
+  app.SetCaret(0, 1);
+  EXPECT_TRUE(bold->isChecked());
+
+  const std::string file = qmtest::MakeTempSubdir("toolbars-e2e") + "/word.rtf";
+  app.AnswerSaveDialog(file);
+  app.Execute(cmd::SAVEDOC);
+  std::ifstream in(file, std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(rtf.find(otherFace.toStdString()), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\fs28"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\b"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("hello"), std::string::npos);
+}
+
+TEST(EndToEndToolbars, ViewCommandsAndTheSwitchKeyChangeTheToolbars) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  app.Execute(cmd::ToolbarFirst + tbExtended);
+  EXPECT_EQ(toolbars->Toolbar(tbExtended), nullptr);
+  app.Execute(cmd::ToolbarFirst + tbExtended);
+  EXPECT_NE(toolbars->Toolbar(tbExtended), nullptr);
+
+  // Ctrl pressed twice in the document window switches to the other set.
+  app.MainWindow().FocusActiveDocument();
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = &app.MainWindow();
+  app.Clock.Ticks = 5000;
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    app.Clock.Ticks += 50;
+  }
+  app.ProcessEvents();
+  EXPECT_EQ(toolbars->CommandSet, TCommandSet::cstAlternative);
+  EXPECT_NE(toolbars->ButtonOf(cmd::UNDOALL), nullptr);
+  EXPECT_EQ(app.Events().back(), 300);
+
+  // Hide All takes the toolbars away until it ends.
+  app.Execute(cmd::HIDEALL);
+  for (int i = 0; i < ToolbarCount; ++i) EXPECT_EQ(toolbars->Toolbar(i), nullptr) << i;
+  app.Execute(cmd::HIDEALL);
+  EXPECT_NE(toolbars->Toolbar(tbStandard), nullptr);
+}
+
+}  // namespace

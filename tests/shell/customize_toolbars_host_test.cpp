@@ -1,0 +1,76 @@
+#include "shell/customize_toolbars_host.h"
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "shell/command_manager.h"
+#include "shell/toolbars/toolbar_settings.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class CustomizeHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Target.Settings = [this] { return &Live; };
+    Target.Rebuild = [this] { ++Rebuilds; };
+  }
+  TToolbarSettings Live;
+  int Rebuilds = 0;
+  TCustomizeToolbarsTarget Target;
+  TToolbarSettingsCustomizeHost Host{Target};
+  TScriptedDialogs Dialogs;
+};
+
+}  // namespace
+
+TEST_F(CustomizeHost, TheChoiceCarriesTheListsLookAndSetsBothWays) {
+  Live.Toolbars[2].AlternativeCommands = {100, ToolbarSeparator, 120};
+  Live.ImagePlugins = {"/sets/a.qti"};
+  Live.FlatButtons = false;
+  TToolbarChoice c = Host.Current();
+  EXPECT_EQ(c.Lists[2][1], Live.Toolbars[2].AlternativeCommands);
+  EXPECT_EQ(c.Lists[0][0], Live.Toolbars[0].Commands);
+  EXPECT_FALSE(c.FlatButtons);
+  c.Lists[1][0] = {140};
+  c.ImageSets.clear();
+  Host.Apply(c);
+  EXPECT_EQ(Rebuilds, 1);
+  EXPECT_EQ(Live.Toolbars[1].Commands, (std::vector<int32_t>{140}));
+  EXPECT_TRUE(Live.ImagePlugins.empty());
+  EXPECT_EQ(Host.Current(), c);
+  // Defaults keep the image sets of the copy they start from.
+  c.ImageSets = {"/sets/b.qti"};
+  const TToolbarChoice d = Host.Defaults(c);
+  EXPECT_EQ(d.ImageSets, c.ImageSets);
+  EXPECT_EQ(d.Lists[0][0], TToolbarSettings().Toolbars[0].Commands);
+}
+
+TEST_F(CustomizeHost, FilesRoundTripAndAFileThatCannotBeReadLeavesTheCopyAlone) {
+  const std::string dir = qmtest::MakeTempSubdir("customize-host");
+  TToolbarChoice c = Host.Current();
+  c.Lists[3][0] = {290, ToolbarSeparator, 100};
+  ASSERT_TRUE(Host.SaveToFile(dir + "/mine.qts", c));
+  TToolbarChoice read;
+  ASSERT_TRUE(Host.LoadFromFile(dir + "/mine.qts", read));
+  EXPECT_EQ(read.Lists[3][0], c.Lists[3][0]);
+  TToolbarChoice kept = read;
+  EXPECT_FALSE(Host.LoadFromFile(dir + "/missing.qts", kept));
+  EXPECT_EQ(kept, read);
+}
+
+TEST_F(CustomizeHost, AnImageSetThatCannotBeOpenedHasNoDescriptionAndAsksNothing) {
+  const std::string dir = qmtest::MakeTempSubdir("customize-host-sets");
+  std::ofstream(dir + "/junk.qti") << "not a plugin";
+  for (const std::string& f : {dir + "/junk.qti", dir + "/missing.qti"}) EXPECT_FALSE(Host.ImageSetDescription(f)) << f;
+  EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(CustomizeHost, WithoutToolbarsCommand6220DoesNothing) {
+  TDialogRequest r;
+  r.Command = 6220;
+  EXPECT_FALSE(RunToolbarRequestWithCustomize(r));
+}
