@@ -24,6 +24,7 @@
 #include "shell/startup.h"
 #include "shell/style_dialog_steps.h"
 #include "shell/toolbars/toolbar_manager.h"
+#include "shell/toolbars/toolbar_settings.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ void PrepareAssociateServices() {
   if (!s.SaveSoundSettings)
     s.SaveSoundSettings = [](const std::string& fileName) {
       return SaveSoundSettingsAs(fileName);
+    };
+  if (!s.SaveToolbarSettings)
+    s.SaveToolbarSettings = [](const std::string& fileName) {
+      TToolbarManager* toolbars = GetToolbarManager();
+      return toolbars && toolbars->Settings.SaveToFile(ToolbarSettingsFilePath(fileName));
     };
   if (!s.MinimizeApplication)
     s.MinimizeApplication = [] {
