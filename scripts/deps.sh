@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
-  qt6-base-dev libgl-dev qt6-multimedia-dev qt6-svg-dev
+  qt6-base-dev libgl-dev qt6-multimedia-dev qt6-svg-dev adwaita-icon-theme
   zlib1g-dev libjpeg62-turbo-dev
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -22,6 +22,9 @@ constexpr int HintColorElement = 3;
 }  // namespace
 
 TAdvComboBox::TAdvComboBox(QWidget* parent) : QComboBox(parent) {
+  // The owner decides what typed text means; the box neither adds it to its list nor reports it
+  // twice (Enter reaches keyPressEvent from the line edit).
+  setInsertPolicy(QComboBox::NoInsert);
   connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { ReportChange(); });
   connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int index) {
     if (Hint_) Hint_->ItemHighlighted(index);

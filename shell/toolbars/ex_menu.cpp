@@ -17,9 +17,12 @@ class TOwnerDrawnItem final : public QWidget {
  public:
   TOwnerDrawnItem(TExMenuItem& item, QMenu& menu) : QWidget(&menu), Item_(item), Menu_(menu) {
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // The menu keeps the keyboard: it moves its active action over the items, and that selects.
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFont(menu.font());
+    // Another item became the active one (by key or mouse): this one may have lost the selection.
+    QObject::connect(&menu, &QMenu::hovered, this, [this] { update(); });
   }
 
   QSize sizeHint() const override {
@@ -37,7 +40,7 @@ class TOwnerDrawnItem final : public QWidget {
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
-  bool Selected() const { return underMouse() || hasFocus() || Menu_.activeAction() == &Item_; }
+  bool Selected() const { return Hovered_ || Menu_.activeAction() == &Item_; }
 
   void paintEvent(QPaintEvent*) override {
     QPainter canvas(this);
@@ -49,12 +52,14 @@ class TOwnerDrawnItem final : public QWidget {
     if (Item_.OnDrawItem) Item_.OnDrawItem(Item_, canvas, rect(), selected);
   }
   void enterEvent(QEnterEvent*) override {
-    Menu_.setActiveAction(&Item_);
+    Hovered_ = true;
+    if (Item_.isEnabled()) Menu_.setActiveAction(&Item_);
     update();
   }
-  void leaveEvent(QEvent*) override { update(); }
-  void focusInEvent(QFocusEvent*) override { update(); }
-  void focusOutEvent(QFocusEvent*) override { update(); }
+  void leaveEvent(QEvent*) override {
+    Hovered_ = false;
+    update();
+  }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Choose();
   }
@@ -76,6 +81,7 @@ class TOwnerDrawnItem final : public QWidget {
 
   TExMenuItem& Item_;
   QMenu& Menu_;
+  bool Hovered_ = false;
 };
 
 }  // namespace

@@ -31,6 +31,12 @@ class TExMenuItem : public QWidgetAction {
   void SetCaption(const QString& caption, const QString& keyText = QString());
   QString Caption() const { return Caption_; }
 
+  // The widget that draws the item in its menu; null while the item is drawn plain.
+  QWidget* OwnerDrawnWidget() const {
+    const auto widgets = createdWidgets();
+    return widgets.isEmpty() ? nullptr : widgets.front();
+  }
+
   // The size of an owner-drawn item whose OnMeasureItem is not set, or leaves the size as it is.
   static QSize DefaultSize(const QFont& menuFont);
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -206,6 +209,28 @@ QImage Greyed(const QImage& source) {
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A drawing in one colour only (however the theme names it) is meant to take the text colour, as
+// the symbolic icons are; left as it is, a dark one vanishes on a dark palette.
+bool IsSingleColour(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  bool first = true;
+  QRgb ink = 0;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) < 128) continue;
+      if (first) {
+        ink = line[x];
+        first = false;
+      } else if (std::abs(qRed(line[x]) - qRed(ink)) + std::abs(qGreen(line[x]) - qGreen(ink)) +
+                     std::abs(qBlue(line[x]) - qBlue(ink)) > 48) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 struct TThemeImage {
   QImage Image;
   bool Symbolic = false;
@@ -240,7 +265,7 @@ QStringList ThemeFolders() {
   return folders;
 }
 
-TThemeImage ThemeImage(const char* name, int32_t size) {
+TThemeImage FindThemeImage(const char* name, int32_t size) {
   static const QStringList Folders = ThemeFolders();
   static const char* const Contexts[] = {"actions", "apps", "categories", "devices", "mimetypes", "places", "status"};
   const QString base = QString::fromLatin1(name);
@@ -255,23 +280,39 @@ TThemeImage ThemeImage(const char* name, int32_t size) {
           const QByteArray data = ReadSmallFile(path);
           if (data.isEmpty()) continue;
           QImage image = RenderSvg(data, size);
-          if (!image.isNull()) return {image, path == symbolic};
+          if (!image.isNull()) return {image, path == symbolic || IsSingleColour(image)};
         }
       }
       const QString sized = folder + QStringLiteral("/%1x%1/").arg(size) + ctx + '/' + base + QStringLiteral(".png");
       const QByteArray data = ReadSmallFile(sized);
       QImage image;
       if (!data.isEmpty() && image.loadFromData(data, "PNG") && image.width() == size && image.height() == size)
-        return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), false};
+        return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), IsSingleColour(image)};
     }
   }
   return {};
 }
 
+// Each rebuild (a palette or a button size change) would otherwise look up and render every
+// icon again; the rendered shapes do not change while the program runs.
+TThemeImage ThemeImage(const char* name, int32_t size) {
+  static std::map<std::pair<std::string, int32_t>, TThemeImage> cache;
+  const auto key = std::make_pair(std::string(name), size);
+  const auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  return cache[key] = FindThemeImage(name, size);
+}
+
 QImage DrawingImage(const char* name, int32_t size) {
+  static std::map<std::pair<std::string, int32_t>, QImage> cache;
+  const auto key = std::make_pair(std::string(name), size);
+  const auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
   const TResourceData data = LoadNamedResource(name, DrawingResourceType);
-  if (data.Size == 0) return {};
-  return RenderSvg(QByteArray(reinterpret_cast<const char*>(data.Data), static_cast<qsizetype>(data.Size)), size);
+  QImage image;
+  if (data.Size != 0)
+    image = RenderSvg(QByteArray(reinterpret_cast<const char*>(data.Data), static_cast<qsizetype>(data.Size)), size);
+  return cache[key] = image;
 }
 
 // An image set's bitmap: checked before decoding, cut to 16 x 16, its bottom-left colour made

@@ -77,6 +77,8 @@ class TToolbarSettings {
   bool SaveToFile(const std::string& fileName) const;
   // The number of toolbars visible in the normal view (Preview false) or the preview.
   int32_t VisibleCount(bool preview) const;
+  // Everything equal, the version and Modified included.
+  bool operator==(const TToolbarSettings&) const = default;
   // The toolbar's visibility in the view.
   bool IsVisibleIn(int32_t index, bool preview) const {
     return preview ? Toolbars[index].Visible_Preview : Toolbars[index].Visible;
