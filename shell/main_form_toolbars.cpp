@@ -17,6 +17,7 @@
 #include "editor/document_form.h"
 #include "editor/find_replace.h"
 #include "editor/find_replace_form.h"
+#include "dialogs/format_palette.h"
 #include "shell/command_enabling.h"
 #include "shell/command_line.h"
 #include "shell/find_replace_window.h"
@@ -44,10 +45,63 @@ class TMainToolbarHost : public IToolbarHost {
     emit sub->aboutToShow();
     return sub;
   }
+  std::unique_ptr<IBrushPalette> Palette;
   void PopupToolbarMenu(int x, int y) override { Form_.PopupMenus({"TOOLBARMENU"}, QPoint(x, y)); }
   void ShowWarning(int32_t message, const std::vector<std::string>& args) override {
     std::vector<TFormatArg> formatArgs(args.begin(), args.end());
     ShowMsgBox(message, formatArgs, TMsgKind::Warning, TMsgButtons::Ok);
+  }
+
+ private:
+  TMainForm& Form_;
+};
+
+// The brush menu's styles: the formats of the program's palette.
+class TPaletteForBrush : public IBrushPalette {
+ public:
+  explicit TPaletteForBrush(TMainForm& form) : Form_(form) {}
+  int32_t StyleCount() override { return GetFormatPalette().Count(); }
+  std::string StyleName(int32_t index) override { return GetFormatPalette().Name(index); }
+  bool IsBrushStyle(int32_t index) override {
+    const TCommandManager& cm = Form_.Commands();
+    const TCharFormatAttrs f = GetFormatPalette().CharFormat(index);
+    return cm.Brush.Present && f == cm.Brush.CharFormat;
+  }
+  TBrushSample Sample(int32_t index) override {
+    const TPaletteSample p = GetFormatPalette().Sample(index);
+    TBrushSample s;
+    s.FontName = p.FontName;
+    s.HalfPoints = p.HalfPoints;
+    s.Bold = p.Bold;
+    s.Italic = p.Italic;
+    s.Underline = p.Underline;
+    s.Strike = p.Strike;
+    s.AutoColor = p.AutoColor;
+    s.Color = p.Color;
+    return s;
+  }
+  void ApplyStyle(int32_t index) override {
+    TCommandManager& cm = Form_.Commands();
+    TFormatPalette& palette = GetFormatPalette();
+    if (index < 0 || index >= palette.Count()) return;
+    TDocument* doc = Form_.ActiveDocument();
+    const bool brush = cm.MouseTool == mtFormatByTemplate;
+    auto takeStyle = [&] {
+      cm.Brush.CharFormat = palette.CharFormat(index);
+      cm.Brush.Present = true;
+      ClearParFormatAttrs(cm.ParFormatClipboard.ParFormat);
+      cm.ParFormatClipboard.HasTabs = false;
+      cm.ParFormatClipboard.HasContent = true;
+    };
+    if (doc && doc->HasSelection() && !brush) {
+      // Applied to the selection at once, which is then given up.
+      takeStyle();
+      cm.Execute(cmd::PASTEFONTFORMAT);
+      doc->ClearSelection();
+    } else {
+      if (!brush) cm.Execute(cmd::FORMATBYTEMPLATE);
+      takeStyle();
+    }
   }
 
  private:
@@ -128,6 +182,8 @@ void BuildMainToolbars(TMainForm& form) {
     if (f->Commands().IsEnabled(id)) f->Commands().Execute(id);
   };
   sources.CurrentKeyboardLayout = [] { return LayoutManager ? int32_t(LayoutManager->GetCurrentIndex()) : 0; };
+  static_cast<TMainToolbarHost*>(form.ToolbarHost_.get())->Palette = std::make_unique<TPaletteForBrush>(form);
+  manager->BrushPalette = static_cast<TMainToolbarHost*>(form.ToolbarHost_.get())->Palette.get();
   manager->BuildToolbars();
 }
 

@@ -514,7 +514,10 @@ void TToolbarManager::UpdateBox(TControl& c) {
   const TCharFormatAttrs charFormat = brush ? Cm_.Brush.CharFormat : Ctx_.DocCharFormat();
   auto setText = [box](const QString& text) {
     if (QLineEdit* edit = box->lineEdit()) {
-      if (edit->text() != text) edit->setText(text);
+      if (edit->text() != text) {
+        edit->setText(text);
+        edit->setCursorPosition(0);  // a long name shows its start
+      }
     }
   };
   bool hasValue = true;
@@ -892,8 +895,50 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
   ClearMenu(menu);
   if (BrushPalette) {
     const int32_t n = BrushPalette->StyleCount();
+    auto* painted = dynamic_cast<TExPopupMenu*>(menu);
+    // Samples only when there is more than one to tell apart.
+    if (painted) painted->SetOwnerDraw(n > 1);
     for (int32_t i = 0; i < n; ++i) {
-      QAction* a = menu->addAction(FromAnsi(BrushPalette->StyleName(i)));
+      const QString name = FromAnsi(BrushPalette->StyleName(i));
+      QAction* a = nullptr;
+      if (painted && n > 1) {
+        TExMenuItem* item = painted->AddItem(name);
+        const TBrushSample sample = BrushPalette->Sample(i);
+        const bool marked = BrushPalette->IsBrushStyle(i);
+        auto sampleFont = [sample](const QFont& menuFont) {
+          QFont f = sample.FontName.empty() ? menuFont : QFont(QString::fromStdString(sample.FontName));
+          f.setPointSizeF(std::max(2, sample.HalfPoints) / 2.0);
+          f.setBold(sample.Bold);
+          f.setItalic(sample.Italic);
+          f.setUnderline(sample.Underline);
+          f.setStrikeOut(sample.Strike);
+          return f;
+        };
+        item->OnMeasureItem = [name, sampleFont](TExMenuItem&, QPainter& canvas, int& width, int& height) {
+          const QFontMetrics metrics(sampleFont(canvas.font()));
+          width = std::clamp(metrics.horizontalAdvance(name) + 10, 50, 300);
+          height = 23;
+        };
+        item->OnDrawItem = [name, sample, marked, sampleFont](TExMenuItem&, QPainter& canvas, const QRect& r,
+                                                             bool selected) {
+          if (selected) canvas.fillRect(r, canvas.brush());
+          if (marked) {
+            canvas.save();
+            canvas.setPen(QApplication::palette().color(QPalette::Highlight));
+            canvas.drawRect(r.adjusted(1, 1, -2, -2));
+            canvas.restore();
+          }
+          canvas.save();
+          canvas.setFont(sampleFont(canvas.font()));
+          if (!sample.AutoColor && !selected)
+            canvas.setPen(QColor(int(sample.Color & 255), int((sample.Color >> 8) & 255), int((sample.Color >> 16) & 255)));
+          canvas.drawText(r.adjusted(5, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
+          canvas.restore();
+        };
+        a = item;
+      } else {
+        a = menu->addAction(name);
+      }
       a->setCheckable(true);
       a->setChecked(BrushPalette->IsBrushStyle(i));
       a->setData(-(i + 1));

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -143,6 +144,47 @@ TEST(EndToEndToolbars, ViewCommandsAndTheSwitchKeyChangeTheToolbars) {
   for (int i = 0; i < ToolbarCount; ++i) EXPECT_EQ(toolbars->Toolbar(i), nullptr) << i;
   app.Execute(cmd::HIDEALL);
   EXPECT_NE(toolbars->Toolbar(tbStandard), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EndToEndToolbars, TheBrushMenuOffersThePalettesFormats) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  ASSERT_NE(toolbars->ButtonOf(cmd::FORMATBYTEMPLATE), nullptr);
+  app.TypeText("palette word");
+  QMenu* menu = toolbars->PrepareDropDownMenu(cmd::FORMATBYTEMPLATE);
+  std::vector<QAction*> styles;
+  QAction* customize = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->data().toInt() < 0) styles.push_back(a);
+    if (a->data().toInt() == cmd::FormatPalette) customize = a;
+  }
+  ASSERT_FALSE(styles.empty());
+  EXPECT_NE(customize, nullptr);  // the palette's own items follow its formats
+
+  // With a selection and no brush, the format goes onto the selection at once.
+  app.Select(0, 0, 0, 7);
+  const TCharFormatAttrs before = app.CharFormatAt(0, 2);
+  styles.back()->trigger();
+  app.ProcessEvents();
+  EXPECT_NE(app.CharFormatAt(0, 2), before);
+  EXPECT_FALSE(app.ActiveDocument()->HasSelection());
+  EXPECT_NE(app.Commands().MouseTool, mtFormatByTemplate);
+  app.Execute(cmd::UNDO);
+  EXPECT_EQ(app.CharFormatAt(0, 2), before);
+
+  // Without a selection the brush is switched on and carries the format.
+  app.SetCaret(0, 3);
+  menu = toolbars->PrepareDropDownMenu(cmd::FORMATBYTEMPLATE);
+  for (QAction* a : menu->actions())
+    if (a->data().toInt() == -int(styles.size())) a->trigger();
+  app.ProcessEvents();
+  EXPECT_EQ(app.Commands().MouseTool, mtFormatByTemplate);
+  EXPECT_TRUE(app.Commands().Brush.Present);
 }
 
 }  // namespace
