@@ -5,6 +5,7 @@
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/find_replace_window.h"
+#include "shell/help_windows.h"
 #include "shell/hot_keys_filter.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
@@ -24,6 +25,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterDialogTableSteps(registry);
   RegisterFileDialogSteps(registry);
   RegisterLanguageDialogSteps(registry);
+  RegisterHelpWindowSteps(registry);
   RegisterSpellCheckSteps(registry);
   RegisterInsertSymbolSteps(registry);
   RegisterMainFormSteps(registry);
