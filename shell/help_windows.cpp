@@ -20,6 +20,10 @@ namespace {
 
 std::unique_ptr<TAdviseManager> Tips;
 
+void FireProgramEvent(int32_t event) {
+  if (const auto& fire = CommandServices().FireEvent) fire(event);
+}
+
 }  // namespace
 
 bool ShowTipsRequest(TDialogRequest&) {
@@ -32,6 +36,7 @@ bool ShowTipsRequest(TDialogRequest&) {
   params.Manager = Tips.get();
   params.RunCount = internal.RunCount;
   params.ShowAtStartUp = internal.AdviseAtStartUp;
+  params.FireEvent = FireProgramEvent;
   params.ShowHelpTopic = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
   TMainForm* main = MainForm();
   if (main) params.SetTicker = [main](std::function<void()> tick) { main->SetTicker(std::move(tick)); };
@@ -49,6 +54,7 @@ bool ShowUpdateCheckRequest(TDialogRequest&) {
   params.Version = VersionInfo.Version;
   params.RunCount = internal.RunCount;
   params.CheckOn = internal.ChkForUpdts;
+  params.FireEvent = FireProgramEvent;
   params.OpenAddress = [cm](const std::string& address) { cm->Host().OpenAddress(address); };
   RunUpdateCheck(params, MainForm());
   internal.ChkForUpdts = params.CheckOn;
@@ -56,7 +62,7 @@ bool ShowUpdateCheckRequest(TDialogRequest&) {
 }
 
 bool ShowAboutRequest(TDialogRequest&) {
-  ShowAboutBox(VersionInfo.Version, MainForm());
+  ShowAboutBox(VersionInfo.Version, MainForm(), FireProgramEvent);
   return true;
 }
 

@@ -146,8 +146,9 @@ void ReleaseSplashWindow() { Splash.reset(); }
 
 TSplashWindow* SplashWindow() { return Splash.get(); }
 
-void ShowAboutBox(const std::string& version, QWidget* parent) {
-  FireEvent(evAbout);
+void ShowAboutBox(const std::string& version, QWidget* parent, const std::function<void(int32_t)>& fireEvent) {
+  if (fireEvent) fireEvent(evAbout);
+  else FireEvent(evAbout);
   TAboutForm form(version, 0, parent);
   form.exec();
 }

@@ -1,6 +1,8 @@
 // The splash window at start-up and the about box: our own picture with the maker's notice, and
 // in the about box the version and the credits panel.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -55,4 +57,6 @@ void ReleaseSplashWindow();
 TSplashWindow* SplashWindow();
 
 // Fires the About event and shows the about box modally.
-void ShowAboutBox(const std::string& version, QWidget* parent = nullptr);
+// FireEvent: the program's event service (none: the event manager directly).
+void ShowAboutBox(const std::string& version, QWidget* parent = nullptr,
+                  const std::function<void(int32_t)>& fireEvent = {});

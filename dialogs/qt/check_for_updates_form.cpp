@@ -76,6 +76,8 @@ THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectN
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   request.setRawHeader("Accept-Encoding", "identity");
+  // A server that stops sending gives up after a minute even when nobody presses Cancel.
+  request.setTransferTimeout(60000);
 
   QFile out(QString::fromUtf8(targetFile));
   THttpResult result = hdDone;
@@ -140,7 +142,8 @@ THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectN
     if (!keepGoing) fail(hdCancelled);
   });
   poll.start(20);
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // User input goes on: the dialog's Cancel is how a slow server is left.
+  if (!reply->isFinished()) loop.exec();
   poll.stop();
   reply->deleteLater();
   out.close();
@@ -270,7 +273,10 @@ void TCheckUpdateForm::Continue() {
   in.close();
   std::remove(file.c_str());
   Model_.TakeAnswer(answer);
-  if (Model_.Page == TUpdatePage::Newer) FireEvent(evInformationMsg);
+  if (Model_.Page == TUpdatePage::Newer) {
+    if (Params_.FireEvent) Params_.FireEvent(evInformationMsg);
+    else FireEvent(evInformationMsg);
+  }
   ShowPage();
 }
 

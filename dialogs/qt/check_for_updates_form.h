@@ -30,6 +30,7 @@ struct TUpdateCheckParams {
   bool CheckOn = true;  // the automatic check; the dialog's check box stores it back
   // Opens a checked http or https address in the browser.
   std::function<void(const std::string&)> OpenAddress;
+  std::function<void(int32_t)> FireEvent;  // none: the event manager directly
 };
 
 class TCheckUpdateForm : public TQuillmarForm {

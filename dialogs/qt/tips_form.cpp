@@ -103,7 +103,8 @@ void TAdviseForm::DrawHeader(QPainter& p, const QRect& rect) {
 }
 
 void ShowTips(TTipsParams& params, QWidget* parent) {
-  FireEvent(evTips);
+  if (params.FireEvent) params.FireEvent(evTips);
+  else FireEvent(evTips);
   TAdviseForm form(params, parent);
   form.exec();
   params.ShowAtStartUp = form.StartUpBox()->isChecked();

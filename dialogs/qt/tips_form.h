@@ -17,6 +17,7 @@ struct TTipsParams {
   bool ShowAtStartUp = true;  // "Show Tips At &Startup", stored back when the window closes
   std::function<void(int32_t)> ShowHelpTopic;
   std::function<void(std::function<void()>)> SetTicker;  // the viewer's flashing ticks
+  std::function<void(int32_t)> FireEvent;  // none: the event manager directly
 };
 
 class TAdviseForm : public TQuillmarForm {

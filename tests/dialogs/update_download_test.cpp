@@ -9,58 +9,16 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include "foundation/file_utils.h"
 #include "dialogs/qt/check_for_updates_form.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
-
-// Answers every request with Reply; Stall keeps the connection open after it.
-class TLoopbackServer {
- public:
-  QByteArray Reply;
-  bool Stall = false;
-  std::function<void()> OnRequest;
-  QByteArray LastRequest;
-
-  TLoopbackServer() {
-    QObject::connect(&Server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = Server_.nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-          buffer->append(socket->readAll());
-          if (!buffer->contains("\r\n\r\n")) return;
-          LastRequest = *buffer;
-          buffer->clear();
-          if (OnRequest) OnRequest();
-          socket->write(Reply);
-          socket->flush();
-          if (!Stall) socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-    EXPECT_TRUE(Server_.listen(QHostAddress::LocalHost));
-  }
-  TUpdateServer Address() const { return MakeUpdateServer("http", "127.0.0.1", Server_.serverPort()); }
-  void Close() { Server_.close(); }
-
- private:
-  QTcpServer Server_;
-};
-
-QByteArray Http(const char* status, const QByteArray& body, bool withLength = true, const char* length = nullptr) {
-  QByteArray r = QByteArray("HTTP/1.0 ") + status + "\r\nContent-Type: text/plain\r\n";
-  if (length) r += QByteArray("Content-Length: ") + length + "\r\n";
-  else if (withLength) r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-  return r + "\r\n" + body;
-}
 
 std::string TargetFile() { return (std::filesystem::path(GetTempDir()) / "update-answer.txt").string(); }
 
@@ -81,15 +39,15 @@ TEST_F(UpdateDownload, EveryFaultOfTheReplyIsAFailureAndLeavesNoFile) {
   };
   const QByteArray body = "[General]\r\nUpdate_Count=0\r\n";
   const TCase cases[] = {
-      {"whole answer", Http("200 OK", body), hdDone, 0},
-      {"not found with a body", Http("404 Not Found", "<html>no such page</html>"), hdRetrieveError, 935},
-      {"redirect elsewhere", Http("302 Found", "", true) , hdRetrieveError, 935},
-      {"short body", Http("200 OK", "[General]", false, "100"), hdRetrieveError, 935},
-      {"no length", Http("200 OK", body, false), hdRetrieveError, 935},
-      {"huge length", Http("200 OK", "x", false, "1000000000000"), hdRetrieveError, 935},
+      {"whole answer", qmtest::HttpReply("200 OK", body), hdDone, 0},
+      {"not found with a body", qmtest::HttpReply("404 Not Found", "<html>no such page</html>"), hdRetrieveError, 935},
+      {"redirect elsewhere", qmtest::HttpReply("302 Found", "", true) , hdRetrieveError, 935},
+      {"short body", qmtest::HttpReply("200 OK", "[General]", false, "100"), hdRetrieveError, 935},
+      {"no length", qmtest::HttpReply("200 OK", body, false), hdRetrieveError, 935},
+      {"huge length", qmtest::HttpReply("200 OK", "x", false, "1000000000000"), hdRetrieveError, 935},
   };
   for (const TCase& c : cases) {
-    TLoopbackServer server;
+    qmtest::TLoopbackServer server;
     server.Reply = c.Reply;
     TScriptedDialogs dialogs;
     const bool keepGoing = true;
@@ -108,8 +66,8 @@ TEST_F(UpdateDownload, EveryFaultOfTheReplyIsAFailureAndLeavesNoFile) {
 }
 
 TEST_F(UpdateDownload, SendsOurRequestAndKeepsTheWholeBody) {
-  TLoopbackServer server;
-  server.Reply = Http("200 OK", "0123456789");
+  qmtest::TLoopbackServer server;
+  server.Reply = qmtest::HttpReply("200 OK", "0123456789");
   const bool keepGoing = true;
   const std::string file = TargetFile();
   ASSERT_EQ(HttpDownload(server.Address(), "cgi/update.cgi?lang=en&Version=1.0", file, true, keepGoing), hdDone);
@@ -123,7 +81,7 @@ TEST_F(UpdateDownload, SendsOurRequestAndKeepsTheWholeBody) {
 }
 
 TEST_F(UpdateDownload, NoServerIsCannotConnect) {
-  TLoopbackServer server;
+  qmtest::TLoopbackServer server;
   const TUpdateServer address = server.Address();
   server.Close();
   TScriptedDialogs dialogs;
@@ -135,9 +93,9 @@ TEST_F(UpdateDownload, NoServerIsCannotConnect) {
 
 TEST_F(UpdateDownload, CancelStopsASlowServer) {
   for (bool headSent : {false, true}) {
-    TLoopbackServer server;
+    qmtest::TLoopbackServer server;
     server.Stall = true;
-    server.Reply = headSent ? Http("200 OK", "part", false, "5000") : QByteArray();
+    server.Reply = headSent ? qmtest::HttpReply("200 OK", "part", false, "5000") : QByteArray();
     bool keepGoing = true;
     // The user's Cancel while the server keeps us waiting.
     server.OnRequest = [&] { keepGoing = false; };
@@ -153,7 +111,7 @@ TEST_F(UpdateDownload, TheDialogShowsWhatTheServerOffers) {
       "[General]\r\nUpdate_Count=1\r\nUpdate_URL=get/quillmar.tar.gz\r\nDetails_URL=https://example.org/news\r\n"
       "[Update_1]\r\nVersion=1.0.4.0\r\nType=2\r\nRelease_Date=20261201\r\nDetails=Better tables\r\n";
   const QByteArray older = "[General]\r\nUpdate_Count=1\r\n[Update_1]\r\nVersion=1.0.2.0\r\nType=2\r\n";
-  TLoopbackServer server;
+  qmtest::TLoopbackServer server;
   TScriptedDialogs dialogs;
   std::vector<std::string> opened;
   TUpdateCheckParams params;
@@ -162,7 +120,7 @@ TEST_F(UpdateDownload, TheDialogShowsWhatTheServerOffers) {
   params.RunCount = 7;
   params.OpenAddress = [&](const std::string& a) { opened.push_back(a); };
 
-  server.Reply = Http("200 OK", newer);
+  server.Reply = qmtest::HttpReply("200 OK", newer);
   {
     TCheckUpdateForm form(params);
     form.Continue();
@@ -178,7 +136,7 @@ TEST_F(UpdateDownload, TheDialogShowsWhatTheServerOffers) {
                                               "http://127.0.0.1:" + std::to_string(params.Server.Port) +
                                                   "/get/quillmar.tar.gz"}));
 
-  server.Reply = Http("200 OK", older);
+  server.Reply = qmtest::HttpReply("200 OK", older);
   {
     TCheckUpdateForm form(params);
     form.Continue();
@@ -187,7 +145,7 @@ TEST_F(UpdateDownload, TheDialogShowsWhatTheServerOffers) {
     EXPECT_TRUE(form.ContinueButton()->isHidden());
   }
 
-  server.Reply = Http("404 Not Found", "gone");
+  server.Reply = qmtest::HttpReply("404 Not Found", "gone");
   {
     TCheckUpdateForm form(params);
     form.Continue();
