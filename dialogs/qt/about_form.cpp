@@ -78,7 +78,8 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
 
 TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Picture_(SplashPicture()), Version_(version) {
-  setWindowTitle(QStringLiteral("Quillmar"));
+  const QString title = QGuiApplication::applicationDisplayName();
+  setWindowTitle(title.isEmpty() ? QStringLiteral("Quillmar") : title);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(Picture_.isNull() ? QSize(480, 340) : Picture_.size());
   if (depth <= 0) depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 24;

@@ -50,6 +50,7 @@ class TCheckUpdateForm : public TQuillmarForm {
   QPushButton* DetailsButton() const { return Details_; }
   QPlainTextEdit* ChangesMemo() const { return Memo_; }
   QLabel* HeadLabel() const { return Head_; }
+  QCheckBox* NeverBox() const { return Never_; }
 
  protected:
   void reject() override;

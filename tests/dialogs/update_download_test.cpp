@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -144,6 +145,14 @@ TEST_F(UpdateDownload, TheDialogShowsWhatTheServerOffers) {
     EXPECT_EQ(form.CancelButton()->text(), QString("&Close"));
     EXPECT_TRUE(form.ContinueButton()->isHidden());
   }
+
+  // The check box of the first page keeps the automatic check off, and nothing is sent for it.
+  {
+    TCheckUpdateForm form(params);
+    EXPECT_FALSE(form.NeverBox()->isChecked());
+    form.NeverBox()->setChecked(true);
+  }
+  EXPECT_FALSE(params.CheckOn);
 
   server.Reply = qmtest::HttpReply("404 Not Found", "gone");
   {
