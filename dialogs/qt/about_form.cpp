@@ -88,6 +88,7 @@ TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
   Credits_->setFrameShape(QFrame::NoFrame);
   Credits_->setReadOnly(true);
   Credits_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Credits_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Credits_->setFocusPolicy(Qt::NoFocus);
   QPalette pal = Credits_->palette();
   pal.setColor(QPalette::Base, Rgb(CreditsBackground(depth)));
