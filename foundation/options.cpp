@@ -161,6 +161,9 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
       OI("Internal", "Font_Color", Internal.Font_Color, 2, 0, 16, 0),
       OI("Internal", "LastChkForUpd", Internal.LastChkForUpd, env.Today, 0, AnyMax, 0),
       OB("Internal", "ChkForUpdts", Internal.ChkForUpdts, true, 0),
+      OS("Internal", "UpdateServer_Scheme", Internal.UpdateServer_Scheme, "https", 0),
+      OS("Internal", "UpdateServer_Host", Internal.UpdateServer_Host, "", 0),
+      OI("Internal", "UpdateServer_Port", Internal.UpdateServer_Port, 0, 0, 65535, 0),
 
       OB("NewDocParams", "SpecSymbols", NewDoc.SpecSymbols, false, 0),
       OB("NewDocParams", "Maximize", NewDoc.Maximize, true, 0),

@@ -45,6 +45,10 @@ struct TInternalOptions {
   int32_t Font_Color = 2;
   int32_t LastChkForUpd = 0;
   bool ChkForUpdts = true;
+  // The update server: http or https, its host (empty: the program's own) and port (0: the scheme's).
+  std::string UpdateServer_Scheme = "https";
+  std::string UpdateServer_Host;
+  int32_t UpdateServer_Port = 0;
   bool operator==(const TInternalOptions&) const = default;
 };
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a fixed number of inputs from a fixed
 # seed, so a run is repeatable. Seeds come from the shared corpus beside the checkout when present.
-# Usage: scripts/fuzz.sh [RUNS]   (default 30000 inputs per target)
+# Usage: scripts/fuzz.sh [RUNS] [NAME...]   (default 30000 inputs per target; names such as
+# rich_text limit the run to those targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-30000}"
+shift || true
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not installed, skipped"
   exit 0
@@ -13,6 +15,7 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
   -DQM_SANITIZE=ON -DQM_FUZZ_INSTRUMENT=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 targets=$(sed -n 's/^\([a-z_]*\)_fuzz\.cpp$/fuzz_\1/p' < <(ls fuzz))
+if (($# > 0)); then targets=$(printf 'fuzz_%s ' "$@"); fi
 # shellcheck disable=SC2086
 cmake --build build/fuzz -j "$(nproc)" --target $targets
 

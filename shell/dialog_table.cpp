@@ -15,6 +15,7 @@
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/format_dialog_steps.h"
+#include "shell/help_windows.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
@@ -151,9 +152,9 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       // Help.
       Row<THelpTopic>(ShowHelpTopic),
       Row<THelpContents>(ShowHelpContents),
-      Row<TAdvise>(nullptr),
-      Row<TCheckForUpdates>(nullptr),
-      Row<TAbout>(nullptr),
+      Row<TAdvise>(ShowTipsRequest),
+      Row<TCheckForUpdates>(ShowUpdateCheckRequest),
+      Row<TAbout>(ShowAboutRequest),
       // Editing and formatting.
       Row<TConfirm>(nullptr),
       Row<TEditTabs>(ShowEditTabsRequest),

@@ -916,6 +916,12 @@ void TMainForm::StopTimer(int id) {
   if (QTimer* timer = Timers_[size_t(id)]) timer->stop();
 }
 
+void TMainForm::SetTicker(std::function<void()> callback) {
+  TickerCallback = std::move(callback);
+  if (TickerCallback) StartTimer(tmrTicker, 90);
+  else StopTimer(tmrTicker);
+}
+
 bool TMainForm::TimerActive(int id) const {
   return id > 0 && id < MainFormTimerSlots && Timers_[size_t(id)] && Timers_[size_t(id)]->isActive();
 }

@@ -176,6 +176,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   int SafeCopyInterval() const { return SafeCopyInterval_; }
   // Called by the ticker timer while set (the tips window's animation).
   std::function<void()> TickerCallback;
+  // Sets the callback and runs the ticker every 90 ms while one is set.
+  void SetTicker(std::function<void()> callback);
 
   // The last session's documents: handed from the settings to the dispatcher before start-up
   // opens them, and the open ones handed to the settings before they are saved.

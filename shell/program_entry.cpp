@@ -5,6 +5,7 @@
 #include "shell/event_steps.h"
 #include "shell/file_dialog_steps.h"
 #include "shell/find_replace_window.h"
+#include "shell/help_windows.h"
 #include "shell/hot_keys_filter.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/language_dialog_steps.h"
@@ -25,6 +26,7 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterDialogTableSteps(registry);
   RegisterFileDialogSteps(registry);
   RegisterLanguageDialogSteps(registry);
+  RegisterHelpWindowSteps(registry);
   RegisterSpellCheckSteps(registry);
   RegisterStyleDialogSteps(registry);
   RegisterInsertSymbolSteps(registry);

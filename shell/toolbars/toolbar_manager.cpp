@@ -1009,15 +1009,15 @@ void TToolbarManager::BoxEntered(int32_t id, const std::string& utf8Text) {
       // A listed item typed in full runs its preset.
       const std::string ansi = codepage::FromUtf8(utf8Text, codepage::CP_WINDOWS_1252);
       for (const TZoomBoxItem& item : ZoomBoxItems())
-        if (item.Caption == ansi && item.Preset.Kind != 0) input = {TBoxInput::Run, item.Preset};
+        if (item.Caption == ansi && item.Preset.Kind != 0) input = {TBoxInput::Run, item.Preset, 0, {}};
       if (input.Action == TBoxInput::Nothing) input = ZoomBoxInput(ansi);
       break;
     }
     case TToolbarControlKind::StyleBox:
       if (Host_.ToolbarsStale()) return;
-      input = {TBoxInput::Run, codepage::FromUtf8(utf8Text, codepage::CP_WINDOWS_1252)};
+      input = {TBoxInput::Run, codepage::FromUtf8(utf8Text, codepage::CP_WINDOWS_1252), 0, {}};
       break;
-    case TToolbarControlKind::FontBox: input = {TBoxInput::Run, utf8Text}; break;
+    case TToolbarControlKind::FontBox: input = {TBoxInput::Run, utf8Text, 0, {}}; break;
     case TToolbarControlKind::SizeBox: {
       const bool brushEdits = BrushActive();
       const TCharFormatAttrs f = brushEdits ? Cm_.Brush.CharFormat : Ctx_.DocCharFormat();
@@ -1026,7 +1026,7 @@ void TToolbarManager::BoxEntered(int32_t id, const std::string& utf8Text) {
     }
     case TToolbarControlKind::ColorBox: {
       QComboBox* box = BoxOf(id);
-      input = {TBoxInput::Run, int32_t(box ? box->currentIndex() : -1)};
+      input = {TBoxInput::Run, int32_t(box ? box->currentIndex() : -1), 0, {}};
       break;
     }
     default: return;

@@ -99,6 +99,10 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
     if (step->Order == startup_order::SharedServices) sysfiles::SetUrlOpener(&Urls);
   }
   if (!MainForm()) throw std::runtime_error("start-up ended before the main window");
+  // The tip of the day and the automatic update check open modal windows: a test that wants
+  // them turns them on.
+  Commands().Options().Internal.AdviseAtStartUp = false;
+  Commands().Options().Internal.ChkForUpdts = false;
   sysfiles::SetUrlOpener(&Urls);
   FormatDialogs_.Add(ParFormatView(), TParFormatView([this](TParFormatModel& model, int32_t) {
     DialogLog.push_back(dlg::TParFormat::Name);

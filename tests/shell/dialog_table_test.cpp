@@ -67,7 +67,8 @@ TEST(DialogTable, BeforeStartUpOnlyTheMainWindowsOwnRequestsAreServed) {
   EXPECT_FALSE(initial.Entries[TDialogKind(dlg::TExOpen{}).index()]);
   EXPECT_TRUE(full.Entries[TDialogKind(dlg::TExOpen{}).index()]);
   EXPECT_TRUE(initial.Entries[TDialogKind(dlg::TFullScreen{}).index()]);
-  EXPECT_FALSE(full.Entries[TDialogKind(dlg::TAbout{}).index()]);
+  // Once filled, the table serves exactly the kinds whose rows name an entry.
+  for (const TDialogTableRow& row : ProgramDialogList()) EXPECT_EQ(bool(full.Entries[row.Kind]), row.Entry != nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include "dialogs/check_for_updates.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "foundation/ini_file.h"
+#include "foundation/messages.h"
+
+namespace {
+
+constexpr int32_t MsgUpdateHost = 49500;
+constexpr int32_t MsgUpdatePath = 49520;
+constexpr int32_t MsgVersionReleased = 49540;
+constexpr int32_t MsgTypeNames = 49560;
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return r;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A whole decimal number, clamped to Lo..Hi; nothing when the text is no number.
+std::optional<int64_t> ParseClamped(std::string_view s, int64_t lo, int64_t hi) {
+  s = Trim(s);
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    // Saturates instead of overflowing: a server can send any number of digits.
+    if (v < (int64_t(1) << 50)) v = v * 10 + (c - '0');
+  }
+  if (negative) v = -v;
+  return std::clamp(v, lo, hi);
+}
+
+// a, b, c and the sum of the further parts, each part at most 2^50.
+std::array<int64_t, 4> VersionParts(std::string_view text) {
+  std::array<int64_t, 4> parts{};
+  size_t index = 0, start = 0;
+  while (true) {
+    const size_t dot = text.find('.', start);
+    const std::string_view piece = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const int64_t value = ParseClamped(piece, INT64_MIN / 4, int64_t(1) << 50).value_or(0);
+    if (index < 3) parts[index++] = value;
+    else if (parts[3] < (int64_t(1) << 60)) parts[3] += value;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return parts;
+}
+
+std::string ReleaseDateText(std::string_view text) {
+  const int64_t n = ParseClamped(text, 0, 99999999).value_or(0);
+  const int64_t y = n / 10000, m = n / 100 % 100, d = n % 100;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", int(y), int(m), int(d));
+  return buf;
+}
+
+std::string Read(const TIniDocument& ini, std::string_view section, std::string_view key, std::string def = {}) {
+  std::string v;
+  return ini.ReadValue(section, key, v) ? v : def;
+}
+
+}  // namespace
+
+TUpdateServer MakeUpdateServer(std::string_view scheme, std::string_view host, int32_t port) {
+  TUpdateServer s;
+  s.Scheme = Lower(Trim(scheme)) == "http" ? "http" : "https";
+  s.Host = std::string(Trim(host));
+  if (s.Host.empty()) s.Host = LoadMsg(MsgUpdateHost);
+  s.Port = port >= 1 && port <= 65535 ? port : (s.Scheme == "http" ? 80 : 443);
+  return s;
+}
+
+std::string UpdateServerUrl(const TUpdateServer& server, std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return server.Scheme + "://" + server.Host + ":" + std::to_string(server.Port) + "/" + std::string(path);
+}
+
+std::string UpdateRequestPath(std::string_view version, int32_t runCount) {
+  return LoadMsg(MsgUpdatePath) + "&Version=" + std::string(version) + "&RC=" + std::to_string(runCount);
+}
+
+THttpResult JudgeReplyHead(int32_t status, std::optional<int64_t> contentLength, int64_t cap) {
+  if (status != 200 || !contentLength || *contentLength < 0 || *contentLength > cap) return hdRetrieveError;
+  return hdDone;
+}
+
+THttpResult JudgeReplyEnd(int64_t contentLength, int64_t received) {
+  return received == contentLength ? hdDone : hdRetrieveError;
+}
+
+int CompareVersions(std::string_view a, std::string_view b) {
+  const auto pa = VersionParts(a), pb = VersionParts(b);
+  return pa < pb ? -1 : (pb < pa ? 1 : 0);
+}
+
+TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion) {
+  const TIniDocument ini(answer);
+  TUpdateInfo info;
+  info.UpdateUrl = Read(ini, "General", "Update_URL");
+  info.DetailsUrl = Read(ini, "General", "Details_URL");
+  const int64_t count = ParseClamped(Read(ini, "General", "Update_Count"), 0, MaxUpdateSections).value_or(0);
+  std::string text;
+  bool taking = false;
+  for (int64_t n = 1; n <= count; ++n) {
+    const std::string section = "Update_" + std::to_string(n);
+    const std::string version = Read(ini, section, "Version", std::string(ownVersion));
+    if (!taking && CompareVersions(version, ownVersion) <= 0) continue;
+    taking = true;
+    const int32_t type = int32_t(ParseClamped(Read(ini, section, "Type"), 0, 3).value_or(3));
+    info.Type = std::min(info.Type, type);
+    info.NewestVersion = version;
+    std::string details = Read(ini, section, "Details");
+    for (size_t p = 0; (p = details.find("||", p)) != std::string::npos; p += 2) details.replace(p, 2, "\r\n");
+    std::string part = FormatMsg(MsgVersionReleased, {version, ReleaseDateText(Read(ini, section, "Release_Date"))});
+    part += "\r\n-------\r\n" + details + "\r\n\r\n";
+    text = part + text;
+    // Cut as it grows: a long answer costs no more than the cap.
+    if (text.size() > MaxUpdateTextLength + 4) text.resize(MaxUpdateTextLength + 4);
+  }
+  if (text.size() > MaxUpdateTextLength) text = text.substr(0, MaxUpdateTextLength) + " ...";
+  info.Text = std::move(text);
+  return info;
+}
+
+bool IsSafeUpdatePath(std::string_view path) {
+  path = Trim(path);
+  return !path.empty() && path.find("://") == std::string_view::npos && path.substr(0, 2) != "//" &&
+         path.substr(0, 2) != "\\\\";
+}
+
+std::string WebPageAddress(std::string_view address) {
+  address = Trim(address);
+  const std::string lower = Lower(address.substr(0, 8));
+  if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) {
+    // No control characters: the address goes to another program as it stands.
+    for (char c : address)
+      if (uint8_t(c) < 32 || c == 127) return {};
+    return std::string(address);
+  }
+  return {};
+}
+
+bool UpdateCheckDue(bool checkOn, int32_t today, int32_t lastCheck) {
+  return checkOn && int64_t(today) - lastCheck > 29;
+}
+
+void TCheckUpdateModel::TakeAnswer(std::string_view answer) {
+  Info = ParseUpdateInfo(answer, OwnVersion);
+  Page = Info.Type >= 4 ? TUpdatePage::NoNewer : TUpdatePage::Newer;
+}
+
+std::string TCheckUpdateModel::NewerText() const {
+  const std::string typeName = LoadMsg(MsgTypeNames + std::clamp(Info.Type, 0, 3));
+  return "New " + typeName + " of Quillmar - " + Info.NewestVersion +
+         " - is available. The latest version of Quillmar contains the following new features and changes in "
+         "comparing to your current version of Quillmar:";
+}
+
+std::string TCheckUpdateModel::ContactingText() const {
+  return "Contacting remote host " + Server.Host + ". Please wait...";
+}
+
+bool TCheckUpdateModel::MoreDetailsVisible() const {
+  return Page == TUpdatePage::Newer && Info.Type != 3 && !WebPageAddress(Info.DetailsUrl).empty();
+}
+
+std::string TCheckUpdateModel::UpdateAddress() const {
+  if (IsSafeUpdatePath(Info.UpdateUrl)) return UpdateServerUrl(Server, Trim(Info.UpdateUrl));
+  return WebPageAddress(Info.DetailsUrl);
+}
+
+std::string TCheckUpdateModel::CancelCaption() const { return Page == TUpdatePage::NoNewer ? "&Close" : "Cancel"; }

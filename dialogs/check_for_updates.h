@@ -1,0 +1,83 @@
+// The update check: where the update server is, what its answer says and how a reply is judged.
+// The dialog itself is in dialogs/qt/check_for_updates_form.h; nothing here talks to the network.
+// Nothing the server sends is ever run: "Update" only opens a page in the browser.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The result codes of HttpDownload.
+enum THttpResult : uint8_t { hdDone = 0, hdCannotConnect = 1, hdRetrieveError = 2, hdCancelled = 3 };
+
+// The answer is a small INI text; anything larger is refused before it is read.
+constexpr int64_t MaxUpdateAnswerBytes = 1 << 20;
+// At most this many [Update_<n>] sections are read, whatever Update_Count claims.
+constexpr int32_t MaxUpdateSections = 1000;
+// The collected text of changes is cut here (followed by " ...").
+constexpr size_t MaxUpdateTextLength = 20000;
+
+struct TUpdateServer {
+  std::string Scheme = "https";  // http or https
+  std::string Host;
+  int32_t Port = 443;
+};
+// The server from the settings: an unknown scheme becomes https, a port outside 1..65535 the
+// scheme's own, an empty host the program's own (message 49500).
+TUpdateServer MakeUpdateServer(std::string_view scheme, std::string_view host, int32_t port);
+// "scheme://host:port/" followed by Path without its leading slashes.
+std::string UpdateServerUrl(const TUpdateServer& server, std::string_view path);
+// The path of the check: message 49520 with the version and the run count.
+std::string UpdateRequestPath(std::string_view version, int32_t runCount);
+
+// A reply's head as it arrives: hdDone to go on reading, else the failure. Only status 200 with a
+// Content-Length within Cap is read.
+THttpResult JudgeReplyHead(int32_t status, std::optional<int64_t> contentLength, int64_t cap);
+// The end of a reply: exactly the announced bytes, else a retrieve error.
+THttpResult JudgeReplyEnd(int64_t contentLength, int64_t received);
+
+// Versions compared part by part (a.b.c, then the sum of the rest as the weighted number adds
+// them); a part that is no number counts 0. -1, 0 or 1.
+int CompareVersions(std::string_view a, std::string_view b);
+
+// What the answer offers against our version.
+struct TUpdateInfo {
+  std::string UpdateUrl;   // path of the download on the update server
+  std::string DetailsUrl;  // a web page with details
+  std::string NewestVersion;
+  std::string Text;        // the changes, newest first, lines ended by CR LF
+  int32_t Type = 4;        // the smallest type of the newer sections; 4: nothing newer
+};
+TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion);
+
+// Update_URL is a path on the update server: one naming another host ("://" or a leading "//")
+// or empty is refused.
+bool IsSafeUpdatePath(std::string_view path);
+// The address when it is an http or https address, else empty.
+std::string WebPageAddress(std::string_view address);
+
+// The automatic check is due when it is on and more than 29 days passed (day numbers).
+bool UpdateCheckDue(bool checkOn, int32_t today, int32_t lastCheck);
+
+// The dialog's pages and texts.
+enum class TUpdatePage : uint8_t { Start, Contacting, NoNewer, Newer };
+
+struct TCheckUpdateModel {
+  TUpdateServer Server;
+  std::string OwnVersion;
+  int32_t RunCount = 0;
+  bool NeverCheck = false;  // "&Never automatically check for updates"
+  TUpdatePage Page = TUpdatePage::Start;
+  TUpdateInfo Info;
+
+  // The answer arrived: the page that shows it.
+  void TakeAnswer(std::string_view answer);
+  // "New %s of Quillmar - %s - is available ..." with the type's name and the newest version.
+  std::string NewerText() const;
+  std::string ContactingText() const;  // "Contacting remote host %s. Please wait..."
+  bool MoreDetailsVisible() const;
+  // The page "Update >" opens: the download on the update server, else the details page; empty
+  // when neither is acceptable.
+  std::string UpdateAddress() const;
+  std::string CancelCaption() const;
+};

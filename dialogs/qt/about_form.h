@@ -1,0 +1,62 @@
+// The splash window at start-up and the about box: our own picture with the maker's notice, and
+// in the about box the version and the credits panel.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QDialog>
+#include <QImage>
+#include <QWidget>
+
+#include "dialogs/about.h"
+
+class QPlainTextEdit;
+
+// The splash picture drawn from the program's SVG resource (empty when it is missing).
+QImage SplashPicture();
+
+// Paints the picture, its navy frame and the notice, as both windows show them.
+void PaintSplash(QPainter& painter, const QImage& picture);
+
+class TSplashWindow : public QWidget {
+ public:
+  explicit TSplashWindow(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  QImage Picture_;
+};
+
+class TAboutForm : public QDialog {
+ public:
+  // Depth: the screen's bits per pixel, for the credits panel's colour (0: the screen's own).
+  TAboutForm(const std::string& version, int depth = 0, QWidget* parent = nullptr);
+
+  const TAboutModel& Model() const { return Model_; }
+  QPlainTextEdit* Credits() const { return Credits_; }
+  // A click on the box, or Esc.
+  void Click();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QImage Picture_;
+  std::string Version_;
+  TAboutModel Model_;
+  QPlainTextEdit* Credits_ = nullptr;
+};
+
+// The splash window of start-up: shown and painted at once, kept until released.
+void ShowSplashWindow();
+void ReleaseSplashWindow();
+TSplashWindow* SplashWindow();
+
+// Fires the About event and shows the about box modally.
+// FireEvent: the program's event service (none: the event manager directly).
+void ShowAboutBox(const std::string& version, QWidget* parent = nullptr,
+                  const std::function<void(int32_t)>& fireEvent = {});

@@ -1,0 +1,87 @@
+#include "shell/help_windows.h"
+
+#include <memory>
+
+#include "foundation/help.h"
+#include "foundation/options.h"
+#include "foundation/resource_tables.h"
+#include "editor/command_ids.h"
+#include "dialogs/qt/about_form.h"
+#include "dialogs/qt/check_for_updates_form.h"
+#include "dialogs/qt/tips_form.h"
+#include "shell/command_line.h"
+#include "shell/command_manager.h"
+#include "shell/main_form.h"
+#include "shell/shell_steps.h"
+#include "shell/startup.h"
+#include "shell/version_info.h"
+
+namespace {
+
+std::unique_ptr<TAdviseManager> Tips;
+
+void FireProgramEvent(int32_t event) {
+  if (const auto& fire = CommandServices().FireEvent) fire(event);
+}
+
+}  // namespace
+
+bool ShowTipsRequest(TDialogRequest&) {
+  TCommandManager* cm = GetCommandManager();
+  if (!cm) return false;
+  // Made on first use: the tips' order and history last for the run.
+  if (!Tips) Tips = std::make_unique<TAdviseManager>();
+  TInternalOptions& internal = cm->Options().Internal;
+  TTipsParams params;
+  params.Manager = Tips.get();
+  params.RunCount = internal.RunCount;
+  params.ShowAtStartUp = internal.AdviseAtStartUp;
+  params.FireEvent = FireProgramEvent;
+  params.ShowHelpTopic = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
+  TMainForm* main = MainForm();
+  if (main) params.SetTicker = [main](std::function<void()> tick) { main->SetTicker(std::move(tick)); };
+  ShowTips(params, main);
+  internal.AdviseAtStartUp = params.ShowAtStartUp;
+  return true;
+}
+
+bool ShowUpdateCheckRequest(TDialogRequest&) {
+  TCommandManager* cm = GetCommandManager();
+  if (!cm) return false;
+  TInternalOptions& internal = cm->Options().Internal;
+  TUpdateCheckParams params;
+  params.Server = MakeUpdateServer(internal.UpdateServer_Scheme, internal.UpdateServer_Host, internal.UpdateServer_Port);
+  params.Version = VersionInfo.Version;
+  params.RunCount = internal.RunCount;
+  params.CheckOn = internal.ChkForUpdts;
+  params.FireEvent = FireProgramEvent;
+  params.OpenAddress = [cm](const std::string& address) { cm->Host().OpenAddress(address); };
+  RunUpdateCheck(params, MainForm());
+  internal.ChkForUpdts = params.CheckOn;
+  return true;
+}
+
+bool ShowAboutRequest(TDialogRequest&) {
+  ShowAboutBox(VersionInfo.Version, MainForm(), FireProgramEvent);
+  return true;
+}
+
+void RegisterHelpWindowSteps(TStartupRegistry& registry) {
+  using P = TStartupPhase;
+  namespace o = startup_order;
+  registry.Add(P::Run, o::Splash, "SplashWindow", [] {
+    if (!InTray && !HasSwitch(swNoSplash)) ShowSplashWindow();
+  });
+  registry.Add(P::Run, o::PrintModeSplashRelease, "PrintModeSplashRelease", [] {
+    if (StartMode == smPrintFiles) ReleaseSplashWindow();
+  });
+  registry.Add(P::Run, o::SplashRelease, "SplashRelease", [] { ReleaseSplashWindow(); });
+  // The check at closing runs the command, which shows the dialog and notes the day.
+  registry.Add(P::Run, o::MainWindow + 6, "UpdateCheckAtClose", [] {
+    if (TMainForm* main = MainForm())
+      main->Hooks.RunUpdateCheck = [] {
+        if (TCommandManager* cm = GetCommandManager()) cm->Execute(cmd::UpdateCheck);
+      };
+  });
+  registry.Add(P::FinalFreeing, o::TipsManager, "TipsManager", [] { Tips.reset(); });
+}

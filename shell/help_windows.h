@@ -1,0 +1,12 @@
+// The tips window, the update check and the about box in the running program: their dialog
+// requests, the automatic update check at closing and the splash window of start-up.
+#pragma once
+
+struct TDialogRequest;
+class TStartupRegistry;
+
+bool ShowTipsRequest(TDialogRequest& request);
+bool ShowUpdateCheckRequest(TDialogRequest& request);
+bool ShowAboutRequest(TDialogRequest& request);
+
+void RegisterHelpWindowSteps(TStartupRegistry& registry);

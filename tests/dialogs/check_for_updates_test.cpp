@@ -1,0 +1,165 @@
+// The update check's rules without a network: versions, the server's answer, the addresses it
+// may make us open, and how a reply's head and end are judged.
+#include "dialogs/check_for_updates.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/messages.h"
+
+namespace {
+
+TEST(CompareVersions, ComparesPartByPartWithoutOverflow) {
+  struct TCase {
+    const char* A;
+    const char* B;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {"1.0.3.66", "1.0.4.0", -1},
+      {"2.1", "2.0.99.999", 1},
+      {"1.0.0.0", "1", 0},
+      {"1.x.3", "1.0.3", 0},         // a part that is no number counts 0
+      {"1.0.0.1.1", "1.0.0.2", 0},   // further parts add to the fourth
+      {"215.0", "214.99", 1},        // the weighted number would pass 32 bits here
+      {"1.100", "2.0", -1},          // a second part of 100 is no third major version
+      {"1.0.0.1000", "1.0.1.0", -1}, // nor a fourth of 1000 a third part
+      {"99999999999999999999999.1", "1.1", 1},
+      {"-5", "0", -1},
+      {"", "0.0.0.0", 0},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(CompareVersions(c.A, c.B), c.Expected) << c.A << " vs " << c.B;
+    EXPECT_EQ(CompareVersions(c.B, c.A), -c.Expected) << c.B << " vs " << c.A;
+  }
+}
+
+TEST(ParseUpdateInfo, TakesTheNewerSectionsLaterFirst) {
+  const std::string answer =
+      "[General]\r\nUpdate_Count=3\r\nUpdate_URL=files/quillmar-1.2.tar.gz\r\nDetails_URL=https://example.org/news\r\n"
+      "[Update_1]\r\nVersion=1.0.0.5\r\nType=3\r\nRelease_Date=20260101\r\nDetails=old\r\n"
+      "[Update_2]\r\nVersion=1.1.0.0\r\nType=2\r\nRelease_Date=20260301\r\nDetails=Faster||Smaller\r\n"
+      "[Update_3]\r\nVersion=2.0.0.0\r\nType=0\r\nRelease_Date=20261110\r\nDetails=New\r\n";
+  const TUpdateInfo info = ParseUpdateInfo(answer, "1.0.3.66");
+  EXPECT_EQ(info.Type, 0);
+  EXPECT_EQ(info.NewestVersion, "2.0.0.0");
+  EXPECT_EQ(info.UpdateUrl, "files/quillmar-1.2.tar.gz");
+  EXPECT_EQ(info.DetailsUrl, "https://example.org/news");
+  const std::string first = FormatMsg(49540, {"2.0.0.0", "2026-11-10"});
+  const std::string second = FormatMsg(49540, {"1.1.0.0", "2026-03-01"});
+  EXPECT_EQ(info.Text, first + "\r\n-------\r\nNew\r\n\r\n" + second + "\r\n-------\r\nFaster\r\nSmaller\r\n\r\n");
+}
+
+TEST(ParseUpdateInfo, OffersNothingWhenNothingIsNewer) {
+  struct TCase {
+    const char* Name;
+    std::string Answer;
+  };
+  const TCase cases[] = {
+      {"no sections", "[General]\nUpdate_Count=0\n"},
+      {"older only", "[General]\nUpdate_Count=1\n[Update_1]\nVersion=0.9\nType=0\n"},
+      {"same version", "[General]\nUpdate_Count=1\n[Update_1]\nVersion=1.0.3.66\n"},
+      {"section without a version", "[General]\nUpdate_Count=1\n[Update_1]\nType=0\n"},
+      {"not an INI text", std::string("\x00\xff[[[=\n", 7)},
+      {"count beyond the sections", "[General]\nUpdate_Count=2147483647\n"},
+  };
+  for (const TCase& c : cases) {
+    const TUpdateInfo info = ParseUpdateInfo(c.Answer, "1.0.3.66");
+    EXPECT_EQ(info.Type, 4) << c.Name;
+    EXPECT_EQ(info.Text, "") << c.Name;
+  }
+}
+
+TEST(ParseUpdateInfo, CapsTheSectionsAndTheText) {
+  std::string answer = "[General]\nUpdate_Count=99999\n";
+  const std::string details(300, 'x');
+  for (int n = 1; n <= MaxUpdateSections + 5; ++n)
+    answer += "[Update_" + std::to_string(n) + "]\nVersion=2.0.0." + std::to_string(n) + "\nType=1\nDetails=" +
+              details + "\n";
+  const TUpdateInfo info = ParseUpdateInfo(answer, "1.0");
+  // The sections after the cap are never read.
+  EXPECT_EQ(info.NewestVersion, "2.0.0." + std::to_string(MaxUpdateSections));
+  ASSERT_EQ(info.Text.size(), MaxUpdateTextLength + 4);
+  EXPECT_EQ(info.Text.substr(MaxUpdateTextLength), " ...");
+  EXPECT_EQ(info.Text.find(FormatMsg(49540, {info.NewestVersion, "0000-00-00"})), 0u);
+}
+
+TEST(UpdateAddresses, OnlyPathsOnTheServerAndWebPagesAreOpened) {
+  struct TCase {
+    const char* Text;
+    bool SafePath;
+    bool WebPage;
+  };
+  const TCase cases[] = {
+      {"files/quillmar.tar.gz", true, false},
+      {"/files/quillmar.tar.gz", true, false},
+      {"https://elsewhere.example/x", false, true},
+      {"HTTP://example.org/", false, true},
+      {"//elsewhere.example/x", false, false},
+      {"file:///etc/passwd", false, false},
+      {"javascript://%0aalert(1)", false, false},
+      {"ftp://example.org/x", false, false},
+      {"mailto:someone@example.org", true, false},
+      {"https://example.org/\r\nX", false, false},
+      {"", false, false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(IsSafeUpdatePath(c.Text), c.SafePath) << c.Text;
+    EXPECT_EQ(!WebPageAddress(c.Text).empty(), c.WebPage) << c.Text;
+  }
+}
+
+TEST(UpdateServer, SchemeHostAndPortComeFromTheSettings) {
+  EXPECT_EQ(UpdateServerUrl(MakeUpdateServer("", "", 0), "a?b=1"), "https://" + LoadMsg(49500) + ":443/a?b=1");
+  EXPECT_EQ(UpdateServerUrl(MakeUpdateServer("HTTP", "127.0.0.1", 8080), "//x"), "http://127.0.0.1:8080/x");
+  EXPECT_EQ(MakeUpdateServer("gopher", "h", 70000).Scheme, "https");
+  EXPECT_EQ(MakeUpdateServer("gopher", "h", 70000).Port, 443);
+  EXPECT_EQ(UpdateRequestPath("1.0.3.66", 12), LoadMsg(49520) + "&Version=1.0.3.66&RC=12");
+}
+
+TEST(HttpReply, OnlyAWholeAnswerWithStatus200Counts) {
+  struct TCase {
+    const char* Name;
+    int Status;
+    std::optional<int64_t> Length;
+    THttpResult Head;
+  };
+  const TCase heads[] = {
+      {"ok", 200, 10, hdDone},
+      {"empty", 200, 0, hdDone},
+      {"not found", 404, 10, hdRetrieveError},
+      {"redirect", 302, 0, hdRetrieveError},
+      {"no length", 200, std::nullopt, hdRetrieveError},
+      {"beyond the cap", 200, MaxUpdateAnswerBytes + 1, hdRetrieveError},
+      {"negative", 200, -1, hdRetrieveError},
+  };
+  for (const TCase& c : heads) EXPECT_EQ(JudgeReplyHead(c.Status, c.Length, MaxUpdateAnswerBytes), c.Head) << c.Name;
+  EXPECT_EQ(JudgeReplyEnd(10, 10), hdDone);
+  EXPECT_EQ(JudgeReplyEnd(10, 9), hdRetrieveError);
+}
+
+TEST(UpdateCheckDue, RunsAfterThirtyDays) {
+  EXPECT_FALSE(UpdateCheckDue(true, 1000, 971));
+  EXPECT_TRUE(UpdateCheckDue(true, 1000, 970));
+  EXPECT_FALSE(UpdateCheckDue(false, 1000, 0));
+}
+
+TEST(CheckUpdateModel, ShowsTheTypeAndTheDownloadPage) {
+  TCheckUpdateModel model;
+  model.Server = MakeUpdateServer("https", "updates.example", 0);
+  model.OwnVersion = "1.0";
+  model.TakeAnswer("[General]\nUpdate_Count=1\nUpdate_URL=//evil.example/x\nDetails_URL=https://example.org/d\n"
+                   "[Update_1]\nVersion=1.1\nType=1\n");
+  EXPECT_EQ(model.Page, TUpdatePage::Newer);
+  EXPECT_NE(model.NewerText().find(LoadMsg(49561) + " of Quillmar - 1.1 -"), std::string::npos);
+  EXPECT_TRUE(model.MoreDetailsVisible());
+  // The download path names another host: the details page is opened instead.
+  EXPECT_EQ(model.UpdateAddress(), "https://example.org/d");
+  model.TakeAnswer("[General]\nUpdate_Count=1\nUpdate_URL=get/q.tar.gz\n[Update_1]\nVersion=1.1\nType=3\n");
+  EXPECT_FALSE(model.MoreDetailsVisible());
+  EXPECT_EQ(model.UpdateAddress(), "https://updates.example:443/get/q.tar.gz");
+  model.TakeAnswer("[General]\nUpdate_Count=0\n");
+  EXPECT_EQ(model.Page, TUpdatePage::NoNewer);
+  EXPECT_EQ(model.CancelCaption(), "&Close");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The Help menu's windows in the running program: the about box, the tips window and the update
+// check against a server on the loopback interface, driven the way a user answers them.
+#include <functional>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "foundation/events.h"
+#include "foundation/options.h"
+#include "foundation/text_utils.h"
+#include "editor/command_ids.h"
+#include "dialogs/qt/about_form.h"
+#include "dialogs/qt/check_for_updates_form.h"
+#include "dialogs/qt/rich_text_viewer_widget.h"
+#include "dialogs/qt/tips_form.h"
+#include "shell/main_form.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace {
+
+// Acts on the modal window once it is up (the command that shows it is still running).
+void WhenModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start(5);
+}
+
+TEST(HelpWindows, AboutBoxClosesOnTheSecondClick) {
+  e2e::TAppHarness h({});
+  bool sawCredits = false;
+  WhenModal([&](QWidget* w) {
+    auto* about = dynamic_cast<TAboutForm*>(w);
+    ASSERT_NE(about, nullptr);
+    about->Click();
+    sawCredits = !about->Model().CreditsShown();
+    about->Click();
+  });
+  h.EventLog.clear();
+  h.Execute(cmd::About);
+  EXPECT_TRUE(sawCredits);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(h.Events(), std::vector<int32_t>{evAbout});
+}
+
+TEST(HelpWindows, TipsFlashOnTheMainWindowsTickerAndKeepTheStartUpChoice) {
+  e2e::TAppHarness h({});
+  TMainForm& main = h.MainWindow();
+  bool tickerRan = false;
+  WhenModal([&](QWidget* w) {
+    auto* tips = dynamic_cast<TAdviseForm*>(w);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_FALSE(tips->Model().Current().Text.empty());
+    tickerRan = main.TimerActive(tmrTicker) && main.TimerInterval(tmrTicker) == 90;
+    tips->StartUpBox()->setChecked(true);
+    tips->reject();
+  });
+  h.EventLog.clear();
+  h.Execute(cmd::Tips);
+  EXPECT_TRUE(tickerRan);
+  EXPECT_FALSE(main.TimerActive(tmrTicker));
+  EXPECT_FALSE(main.TickerCallback);
+  EXPECT_TRUE(h.Commands().Options().Internal.AdviseAtStartUp);
+  EXPECT_EQ(h.Events(), std::vector<int32_t>{evTips});
+}
+
+struct TUpdateRig {
+  e2e::TAppHarness H{{}};
+  qmtest::TLoopbackServer Server;
+  TUpdateRig() {
+    qputenv("no_proxy", "*");
+    TInternalOptions& o = H.Commands().Options().Internal;
+    o.UpdateServer_Scheme = "http";
+    o.UpdateServer_Host = "127.0.0.1";
+    o.UpdateServer_Port = Server.Address().Port;
+  }
+};
+
+TEST(HelpWindows, UpdateCheckShowsTheNewVersionAndOpensItsPage) {
+  TUpdateRig rig;
+  rig.Server.Reply = qmtest::HttpReply(
+      "200 OK", "[General]\r\nUpdate_Count=1\r\nUpdate_URL=downloads/quillmar.tar.gz\r\n"
+                "[Update_1]\r\nVersion=99.0\r\nType=0\r\nRelease_Date=20261224\r\nDetails=All new\r\n");
+  TCheckUpdateModel seen;
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TCheckUpdateForm*>(w);
+    ASSERT_NE(form, nullptr);
+    form->ContinueButton()->click();
+    seen = form->Model();
+    form->ContinueButton()->click();  // now "Update >"
+  });
+  rig.H.Clock.Time = {2026, 12, 15, 10, 0, 0, 0, 2};
+  rig.H.Execute(cmd::UpdateCheck);
+  EXPECT_EQ(seen.Page, TUpdatePage::Newer);
+  EXPECT_EQ(seen.Info.NewestVersion, "99.0");
+  EXPECT_EQ(rig.H.Urls.Opened, std::vector<std::string>{"http://127.0.0.1:" + std::to_string(rig.Server.Address().Port) +
+                                                        "/downloads/quillmar.tar.gz"});
+  EXPECT_EQ(rig.H.Commands().Options().Internal.LastChkForUpd, DateToDayNumber(2026, 12, 15));
+  EXPECT_TRUE(rig.H.MessageNumbers().empty());
+}
+
+TEST(HelpWindows, TheCheckAtClosingSendsNothingUntilTheUserContinues) {
+  TUpdateRig rig;
+  TInternalOptions& o = rig.H.Commands().Options().Internal;
+  o.ChkForUpdts = true;
+  o.LastChkForUpd = DateToDayNumber(2026, 10, 1);
+  bool asked = false;
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TCheckUpdateForm*>(w);
+    ASSERT_NE(form, nullptr);
+    asked = form->Model().Page == TUpdatePage::Start;
+    form->CancelButton()->click();
+  });
+  rig.H.MainWindow().FormCloseQuery();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(rig.Server.Requests, 0);
+  EXPECT_EQ(o.LastChkForUpd, DateToDayNumber(2026, 12, 15));
+}
+
+TEST(HelpWindows, AFailedCheckSaysSoAndClosesTheDialog) {
+  TUpdateRig rig;
+  rig.Server.Reply = qmtest::HttpReply("500 Internal Server Error", "oops");
+  WhenModal([&](QWidget* w) { dynamic_cast<TCheckUpdateForm*>(w)->ContinueButton()->click(); });
+  rig.H.Execute(cmd::UpdateCheck);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(rig.H.MessageNumbers(), std::vector<int32_t>{935});
+  EXPECT_TRUE(rig.H.Urls.Opened.empty());
+}
+
+}  // namespace
