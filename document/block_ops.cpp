@@ -1,6 +1,7 @@
 #include "document/block_ops.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "document/move_step.h"
 #include "document/par_point.h"
 #include "document/paragraph.h"
+#include "document/reformat_queue.h"
 #include "document/selection.h"
 #include "document/tabs.h"
 #include "document/tags.h"
@@ -440,6 +442,98 @@ void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint tar
   MergeUpdateInfo(update, u);
 }
 
+namespace {
+
+// A paragraph's encoded text and format, out of the document.
+struct TParagraphCopy {
+  std::string Text;
+  TParFormatAttrs Format{};
+};
+
+TParagraphCopy CopyOf(const TParagraph& p) {
+  return {std::string(reinterpret_cast<const char*>(p.Text.Bytes()), size_t(p.Text.GetLength())), p.Format};
+}
+
+// Paragraphs [First, First + n) exchanged with the ones the step holds (the joined paragraph and
+// the paragraphs it was made of): each run swaps them back. One step, however many were joined.
+class TParagraphsSwap : public TSelfInvertingOperation {
+ public:
+  TParagraphsSwap(TDocument& doc, int32_t first, int32_t count, std::vector<TParagraphCopy> held)
+      : TSelfInvertingOperation(doc), First_(first), Count_(count), Held_(std::move(held)) {}
+  int32_t GetMemorySize() const override {
+    int64_t size = int64_t(sizeof(*this));
+    for (const TParagraphCopy& c : Held_) size += int64_t(sizeof(c) + c.Text.size());
+    return int32_t(std::min<int64_t>(size, INT32_MAX));
+  }
+
+ protected:
+  void Run(TDocUpdateInfo& update) override {
+    TDocument& doc = Document;
+    if (First_ < 0 || Count_ < 1 || Held_.empty() || First_ + Count_ > doc.GetParagraphCount())
+      throw std::invalid_argument("paragraphs outside the document");
+    SetRepaginateFrom(doc, update, First_);
+    std::vector<TParagraphCopy> taken;
+    taken.reserve(size_t(Count_));
+    for (int32_t i = 0; i < Count_; ++i) taken.push_back(CopyOf(*doc.GetParagraph(First_ + i)));
+    const int32_t held = int32_t(Held_.size());
+    TQuickList& list = doc.ParagraphList();
+    TParReformatingManager* queue = doc.ReformatingManager();
+    if (Count_ > 1) {
+      list.FreeSameClassRange<TParagraph>(First_ + 1, Count_ - 1);
+      if (queue) queue->ParagraphsRemoved(First_ + 1, Count_ - 1);
+    }
+    if (held > 1) {
+      // The paragraphs are made first and go into the list at once: one shift of those after them.
+      std::vector<std::unique_ptr<TParagraph>> made;
+      made.reserve(size_t(held - 1));
+      for (int32_t k = 1; k < held; ++k) {
+        auto p = std::make_unique<TParagraph>(&doc);
+        p->Format = Held_[size_t(k)].Format;
+        p->SetEncodedText(Held_[size_t(k)].Text);
+        made.push_back(std::move(p));
+      }
+      list.InsertSpace(First_ + 1, held - 1);
+      for (int32_t k = 1; k < held; ++k) list.SetItem(First_ + k, made[size_t(k - 1)].release());
+      if (queue) queue->ParagraphsInserted(First_ + 1, held - 1);
+    }
+    TParagraph& first = *doc.GetParagraph(First_);
+    first.SetEncodedText(Held_[0].Text);
+    first.Format = Held_[0].Format;
+    first.Reformat(false);
+    if (queue) queue->Unqueue(First_);
+    for (int32_t i = First_; i < doc.GetParagraphCount(); ++i) doc.GetParagraph(i)->Index = i;
+    Held_ = std::move(taken);
+    Count_ = held;
+  }
+
+ private:
+  int32_t First_, Count_;
+  std::vector<TParagraphCopy> Held_;
+};
+
+std::string ParagraphMark() {
+  uint8_t tag[FormatTagSize];
+  TFormatTag::Write(tag, tagSpecialChar, scParagraphEnd);
+  return {reinterpret_cast<const char*>(tag), FormatTagSize};
+}
+
+// Where a joined text may be cut so that the joins still to come (each at the text's start) cannot
+// reach past the cut: some characters after its first one that is not a space, just after a plain
+// character, before the mark. -1 when there is no such place.
+int32_t CutOffset(const TParagraph& p) {
+  constexpr int32_t Margin = 8;
+  const int32_t mark = p.PlainText.GetLength() - 1;
+  int32_t k = 0;
+  while (k < mark && p.PlainText[k] == ' ') ++k;
+  for (int32_t j = k + 1 + Margin; j < mark; ++j) {
+    const int32_t off = p.CharToTextOffset(j - 1);
+    if (p.Text[off] != 0) return off + 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
   if (first > last) std::swap(first, last);
@@ -452,12 +546,59 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
   }
   doc.ClearSelection(1);
   const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
+  // Each mark is deleted from the last up, as a deletion at the caret would, but in a document of
+  // two paragraphs: the one before the mark and the start of what is joined already. The joins
+  // only change the text at their seam, so the rest of the joined text waits in Pieces (last
+  // first) and is put together once; the document takes the result in one step.
+  TDocument scratch(true);
+  scratch.AddParagraph(scratch.GetParagraph(0));
+  const std::string mark = ParagraphMark();
+  std::vector<std::string> pieces;
+  TParagraphCopy joined = CopyOf(*doc.GetParagraph(last));
+  bool cutOff = false;  // Joined ends with a mark of its own, the text's end being in Pieces
+  TDocUpdateInfo seam = EmptyDocUpdateInfo;
   for (int32_t p = last - 1; p >= first; --p) {
-    const int32_t length = ParLength(doc, p);
-    TDocUpdateInfo u = EmptyDocUpdateInfo;
-    DeleteRange(doc, {p, length - 1}, {p, length}, flags, u, op);
-    MergeUpdateInfo(update, u);
+    const TParagraph& source = *doc.GetParagraph(p);
+    TParagraph& before = *scratch.GetParagraph(0);
+    before.SetEncodedText({reinterpret_cast<const char*>(source.Text.Bytes()), size_t(source.Text.GetLength())});
+    before.Format = source.Format;
+    TParagraph& after = *scratch.GetParagraph(1);
+    after.SetEncodedText(joined.Text);
+    after.Format = joined.Format;
+    const int32_t length = before.PlainText.GetLength();
+    seam = EmptyDocUpdateInfo;
+    DeleteRange(scratch, {0, length - 1}, {0, length}, flags, seam, nullptr);
+    TParagraph& result = *scratch.GetParagraph(0);
+    joined = CopyOf(result);
+    if (const int32_t cut = p > first ? CutOffset(result) : -1; cut > 0) {
+      std::string rest = joined.Text.substr(size_t(cut));
+      if (cutOff) rest.resize(rest.size() - mark.size());
+      pieces.push_back(std::move(rest));
+      joined.Text.resize(size_t(cut));
+      joined.Text += mark;
+      cutOff = true;
+    }
+    scratch.AddParagraph(scratch.GetParagraph(0));
   }
+  if (cutOff) {
+    joined.Text.resize(joined.Text.size() - mark.size());
+    size_t total = joined.Text.size();
+    for (const std::string& piece : pieces) total += piece.size();
+    joined.Text.reserve(total);
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) joined.Text += *it;
+  }
+  std::copy(std::begin(scratch.InsertionFormats), std::end(scratch.InsertionFormats), std::begin(doc.InsertionFormats));
+  std::vector<TParagraphCopy> result;
+  result.push_back(std::move(joined));
+  auto step = std::make_unique<TParagraphsSwap>(doc, first, last - first + 1, std::move(result));
+  TDocUpdateInfo u = EmptyDocUpdateInfo;
+  step->Redo(u);
+  Record(op, std::move(step));
+  MergeUpdateInfo(update, u);
+  const TParPoint caret{first, std::clamp(seam.CaretPos, 0, ParLength(doc, first) - 1)};
+  doc.Caret.Par = caret.Par;
+  doc.Caret.Pos = caret.Pos;
+  SetUpdateCaret(update, caret, ValueNotSet);
   SetUpdateSelection(update, {first, 0}, {first, ParLength(doc, first)});
 }
 

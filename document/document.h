@@ -261,6 +261,8 @@ class TDocument {
 
   void RepaintRange(const TTextRange& range);
   void RepaintSelectionChange(const TTextRange& oldSelection);
+  // The lines inside one of the two selections and not the other: those whose highlight changed.
+  void RepaintHighlightChange(const TTextRange& before, const TTextRange& after);
 
   void GetStatistics(TDocStatistics& stats);
   void ShowStatistics();

@@ -7,6 +7,7 @@
 #include "document/edit_ops.h"
 #include "document/par_point.h"
 #include "document/paragraph.h"
+#include "document/reformat_queue.h"
 #include "document/tags.h"
 #include "document/update_info.h"
 
@@ -284,6 +285,8 @@ int32_t ReplaceAllMatches(TDocument& doc, const TSearchPattern& pattern, std::st
   int32_t replaced = 0;
   TParPoint lastStart{doc.Caret.Par, doc.Caret.Pos};
   ExecuteCompoundOperation(doc, 380, [&](TDocUpdateInfo& update, TOperation* op) {
+    // Each changed paragraph is laid out once, after its last replacement.
+    const TLayoutBatch batch(doc.ReformatingManager(), update);
     TParPoint from = lastStart;
     for (;;) {
       const TFoundText found = SearchText(doc, pattern, from, flags);

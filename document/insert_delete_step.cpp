@@ -283,6 +283,12 @@ void TInsertDeleteOperation::Run(TDocUpdateInfo& update) {
   if (deletion && EndPar < count) EndPos = std::clamp(EndPos, 0, lastChar(EndPar));
   if (deletion && EndPar == StartPar && EndPos < StartPos) EndPos = StartPos;
   if (deletion && EndPar < count) ParMarkCount = EndPar - StartPar;
+  // Paragraphs inserted or removed would move the ones a batch deferred: those are laid out first,
+  // and what they ask to repaginate joins the step's own request at the end.
+  TDocUpdateInfo laidOut = EmptyDocUpdateInfo;
+  if (TParReformatingManager* q = Document.ReformatingManager();
+      q && q->InBatch() && (ParMarkCount > 0 || (deletion && EndPar >= count)))
+    q->LayOutDeferred(laidOut);
   if (Flags & fInDocument) {
     if (EndPar >= Document.GetParagraphCount())
       DeleteToEnd(update);
@@ -304,6 +310,11 @@ void TInsertDeleteOperation::Run(TDocUpdateInfo& update) {
   }
   if (ParMarkCount == 0 && CharCount == 1) Flags |= tfSingleChar;
   Flags ^= fInDocument;
+  if (laidOut.Repaginates() && !update.FullRepaint &&
+      (!update.Repaginates() || update.RepaginateFromPar > laidOut.RepaginateFromPar)) {
+    update.RepaginateFromPar = laidOut.RepaginateFromPar;
+    update.RepaginateFromPage = laidOut.RepaginateFromPage;
+  }
 }
 
 // Deleted pictures go back to their stored form while they wait out of the document.
@@ -323,6 +334,11 @@ void TInsertDeleteOperation::Relayout(int32_t par, int32_t fromPos, int32_t star
                                       int32_t charsBefore, TDocUpdateInfo& update) {
   TParagraph& p = *Document.GetParagraph(par);
   if (TParReformatingManager* q = Document.ReformatingManager()) {
+    if (q->InBatch()) {
+      q->Unqueue(par);
+      q->Defer(par);
+      return;
+    }
     const TTextChange change{start, end, p.Text.GetLength() - bytesBefore, p.PlainText.GetLength() - charsBefore};
     q->ReformatParagraph(par, std::max(0, p.FindLine(fromPos, 0, 0)), update, &change);
     // Laid out here, or left for pagination: a deferred re-layout has nothing left to do.
@@ -387,7 +403,8 @@ bool TInsertDeleteOperation::TypeFast() {
   TParReformatingManager* queue = Document.ReformatingManager();
   TOperationManager* history = Document.OperationManager();
   TParagraph& p = *Document.GetParagraph(StartPar);
-  if (!queue || !history || Text.GetLength() != 1 || Text[0] == 0 || !p.HasPlacedLines()) return false;
+  if (!queue || queue->InBatch() || !history || Text.GetLength() != 1 || Text[0] == 0 || !p.HasPlacedLines())
+    return false;
   const int32_t li = p.FindLine(StartPos, 0, 0);
   if (li < 0) return false;
   TParLine& line = *p.GetLine(li);
@@ -423,7 +440,8 @@ bool TInsertDeleteOperation::DeleteFast(int32_t offset) {
   TParReformatingManager* queue = doc.ReformatingManager();
   TOperationManager* history = doc.OperationManager();
   TParagraph& p = *doc.GetParagraph(StartPar);
-  if (!queue || !history || CharCount != 1 || p.Text[offset] == 0 || !p.HasPlacedLines()) return false;
+  if (!queue || queue->InBatch() || !history || CharCount != 1 || p.Text[offset] == 0 || !p.HasPlacedLines())
+    return false;
   const int32_t li = p.FindLine(StartPos, INT32_MAX, 0);  // the line holding the character
   if (li < 0) return false;
   TParLine& line = *p.GetLine(li);

@@ -114,6 +114,29 @@ void TParReformatingManager::ReformatParagraph(int32_t par, int32_t fromLine, TD
   p.Reformat(false);
 }
 
+void TParReformatingManager::LayOutDeferred(TDocUpdateInfo& update) {
+  if (Deferred_.empty()) return;
+  std::vector<int32_t> pars;
+  pars.swap(Deferred_);
+  std::sort(pars.begin(), pars.end());
+  pars.erase(std::unique(pars.begin(), pars.end()), pars.end());
+  for (const int32_t par : pars) {
+    if (par < 0 || par >= Doc_.GetParagraphCount()) continue;
+    TDocUpdateInfo part;
+    ReformatParagraph(par, 0, part);
+    // Only what must be repaginated: the caret and the selection stay the steps' own.
+    if (part.Repaginates() && !update.FullRepaint &&
+        (!update.Repaginates() || update.RepaginateFromPar > part.RepaginateFromPar)) {
+      update.RepaginateFromPar = part.RepaginateFromPar;
+      update.RepaginateFromPage = part.RepaginateFromPage;
+    }
+  }
+}
+
+void TParReformatingManager::EndBatch(TDocUpdateInfo& update) {
+  if (BatchDepth_ > 0 && --BatchDepth_ == 0) LayOutDeferred(update);
+}
+
 void TParReformatingManager::Flush() {
   if (Queue_.empty() || (IsMouseTracking && IsMouseTracking())) return;
   Doc_.BeginUpdate();

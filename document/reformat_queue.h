@@ -3,6 +3,7 @@
 // on the pages, so the pause costs one paragraph's layout and a few line repaints.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -42,6 +43,20 @@ class TParReformatingManager {
   // stay. Nothing happens while the mouse is tracking in the document.
   void Flush();
 
+  // While a batch is open, text steps within one paragraph leave its layout to the batch's end:
+  // an operation that changes a paragraph many times lays it out once. The lines of a deferred
+  // paragraph are stale until then, so nothing may read them in between.
+  void BeginBatch() { ++BatchDepth_; }
+  bool InBatch() const { return BatchDepth_ > 0; }
+  void Defer(int32_t par) {
+    if (Deferred_.empty() || Deferred_.back() != par) Deferred_.push_back(par);
+  }
+  // Lays out the deferred paragraphs now (before paragraphs are inserted or removed, which would
+  // move them), each once, saying in Update what must be repaginated and repainted.
+  void LayOutDeferred(TDocUpdateInfo& update);
+  // Closes the batch; the outermost lays out what was deferred.
+  void EndBatch(TDocUpdateInfo& update);
+
   // Whether the mouse is tracking in the document's window (a selection being dragged).
   std::function<bool()> IsMouseTracking;
 
@@ -52,6 +67,35 @@ class TParReformatingManager {
 
   TDocument& Doc_;
   std::vector<int32_t> Queue_;  // short: a few paragraphs between pauses
+  int32_t BatchDepth_ = 0;
+  std::vector<int32_t> Deferred_;  // in the order the steps came, repeats next to each other dropped
+};
+
+// A batch of the document's re-layout for the scope's length (none for a document without the
+// queue); its end folds what must be repaginated into Update.
+class TLayoutBatch {
+ public:
+  TLayoutBatch(TParReformatingManager* layout, TDocUpdateInfo& update) : Layout_(layout), Update_(update) {
+    if (Layout_) Layout_->BeginBatch();
+  }
+  TLayoutBatch(const TLayoutBatch&) = delete;
+  TLayoutBatch& operator=(const TLayoutBatch&) = delete;
+  ~TLayoutBatch() noexcept(false) {
+    if (!Layout_) return;
+    if (std::uncaught_exceptions() == Exceptions_) {
+      Layout_->EndBatch(Update_);
+      return;
+    }
+    try {
+      Layout_->EndBatch(Update_);
+    } catch (...) {  // the exception under way is the one to report
+    }
+  }
+
+ private:
+  TParReformatingManager* Layout_;
+  TDocUpdateInfo& Update_;
+  int Exceptions_ = std::uncaught_exceptions();
 };
 
 // Whether Count plain-text bytes hold a line break or a page break, or a tab.

@@ -358,8 +358,9 @@ void TDocument::ClearSelection(uint8_t flags) {
 
 // --- Repainting
 
-void TDocument::RepaintSelectionChange(const TTextRange& old) {
-  const TTextRange& cur = Selection;
+void TDocument::RepaintSelectionChange(const TTextRange& old) { RepaintHighlightChange(old, Selection); }
+
+void TDocument::RepaintHighlightChange(const TTextRange& old, const TTextRange& cur) {
   if (old.IsEmpty() || cur.IsEmpty()) {
     RepaintRange(old.IsEmpty() ? cur : old);
     return;

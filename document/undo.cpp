@@ -4,6 +4,7 @@
 
 #include "foundation/options.h"
 #include "document/document.h"
+#include "document/insert_delete_step.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
@@ -33,6 +34,17 @@ bool SelectionDiffers(const TDocument& doc, const TDocUpdateInfo& u) {
     return false;
   return s.StartPar != u.SelStartPar || s.StartPos != u.SelStartPos || s.EndPar != u.SelEndPar ||
          s.EndPos != u.SelEndPos;
+}
+
+// The part of a selection in the paragraphs before Par.
+TTextRange SelectionBefore(const TDocument& doc, TTextRange r, int32_t par) {
+  if (r.IsEmpty() || r.Start.Par >= par) return {};
+  if (r.End.Par >= par) {
+    r.End = TTextPosition{};
+    r.End.Par = par - 1;
+    r.End.Pos = doc.GetParagraph(par - 1)->PlainText.GetLength();
+  }
+  return r;
 }
 
 // Sets the selection without painting; the caller repaints what changed.
@@ -112,22 +124,38 @@ static void PlaceAfterChange(TDocUpdateInfo& update, const TSelectionEnds& selec
   update.CaretLine = caret.Line;
 }
 
+// An operation of many text steps (a Replace All) lays out each paragraph it changes once, after
+// the last step: its steps read no lines, which stay stale until then.
+TParReformatingManager* TOperation::BatchedLayout() const {
+  const int32_t n = GetSubOperationCount();
+  if (n < 2) return nullptr;
+  for (int32_t i = 0; i < n; ++i)
+    if (!dynamic_cast<const TInsertDeleteOperation*>(GetSubOperation(i))) return nullptr;
+  return Document.ReformatingManager();
+}
+
 void TOperation::Undo(TDocUpdateInfo& update) {
   update = EmptyDocUpdateInfo;
-  for (int32_t i = GetSubOperationCount(); i-- > 0;) {
-    TDocUpdateInfo part = EmptyDocUpdateInfo;
-    GetSubOperation(i)->Undo(part);
-    MergeUpdateInfo(update, part);
+  {
+    const TLayoutBatch batch(BatchedLayout(), update);
+    for (int32_t i = GetSubOperationCount(); i-- > 0;) {
+      TDocUpdateInfo part = EmptyDocUpdateInfo;
+      GetSubOperation(i)->Undo(part);
+      MergeUpdateInfo(update, part);
+    }
   }
   PlaceAfterChange(update, SelectionBefore, CaretBefore);
 }
 
 void TOperation::Redo(TDocUpdateInfo& update) {
   update = EmptyDocUpdateInfo;
-  for (int32_t i = 0, n = GetSubOperationCount(); i < n; ++i) {
-    TDocUpdateInfo part = EmptyDocUpdateInfo;
-    GetSubOperation(i)->Redo(part);
-    MergeUpdateInfo(update, part);
+  {
+    const TLayoutBatch batch(BatchedLayout(), update);
+    for (int32_t i = 0, n = GetSubOperationCount(); i < n; ++i) {
+      TDocUpdateInfo part = EmptyDocUpdateInfo;
+      GetSubOperation(i)->Redo(part);
+      MergeUpdateInfo(update, part);
+    }
   }
   PlaceAfterChange(update, SelectionAfter, CaretAfter);
 }
@@ -396,6 +424,9 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
     view->Host()->ScrollContent(0, -scrolledBy);
   }
 
+  // The highlight on the screen before the update: a changed selection repaints the lines it left
+  // or reached.
+  const TTextRange selectionBefore = Doc_.Selection;
   bool paintedWhole = false;
   auto repaintWhole = [&] {
     view->RepaintView();
@@ -414,8 +445,16 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
         p.Line = l.Line;
         view->RepaintLine(p);
       }
-      // A changed selection: its highlight is painted afresh.
-      if (selChanges) repaintWhole();
+      if (selChanges) {
+        // Text changed in place moves the old selection's places by a character or so: both
+        // selections are painted whole then; otherwise only the lines whose highlight changed.
+        if (RepaintLines_.empty()) {
+          Doc_.RepaintHighlightChange(selectionBefore, Doc_.Selection);
+        } else {
+          Doc_.RepaintRange(selectionBefore);
+          Doc_.RepaintRange(Doc_.Selection);
+        }
+      }
     } else {
       const int32_t last = view->GetLastVisiblePage();
       if (last >= Doc_.GetPageCount() && !Doc_.HasState(dsPaginationSuspended)) {
@@ -424,8 +463,7 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
       }
       if (update.HasSelection()) SetSelectionQuietly(Doc_, update);
       bool same = Doc_.ViewPageCount == viewPagesBefore && view->ScrollPos.X == scrollBefore.X &&
-                  view->ScrollPos.Y == scrollBefore.Y + scrolledBy && view->GetFirstVisiblePage() == firstVisible &&
-                  !selChanges;
+                  view->ScrollPos.Y == scrollBefore.Y + scrolledBy && view->GetFirstVisiblePage() == firstVisible;
       for (int32_t i = firstVisible; same && i < firstVisible + int32_t(rectsBefore.size()); ++i) {
         const TRect r = view->GetPageRect(i), o = rectsBefore[size_t(i - firstVisible)];
         same = r.Left == o.Left && r.Top == o.Top && r.Right == o.Right && r.Bottom == o.Bottom;
@@ -434,6 +472,13 @@ void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
         int32_t m = update.RepaginateFromPage == ValueNotSet ? 0 : update.RepaginateFromPage;
         const TParagraph& p = *Doc_.GetParagraph(std::min(update.RepaginateFromPar, Doc_.GetParagraphCount() - 1));
         if (p.HasPlacedLines()) m = std::min(m, p.GetLine(0)->Page->Index);
+        // The pages from the changed paragraph on are painted whole below; above it only the
+        // lines whose highlight changed, where the text and so the old places are as they were.
+        if (selChanges) {
+          const int32_t from = std::clamp(update.RepaginateFromPar, 0, Doc_.GetParagraphCount());
+          Doc_.RepaintHighlightChange(SelectionBefore(Doc_, selectionBefore, from),
+                                      SelectionBefore(Doc_, Doc_.Selection, from));
+        }
         RepaintQueuedPages(m, std::min(view->GetLastVisiblePage(), Doc_.GetPageCount() - 1), update.RepaginateFromPar);
       } else {
         repaintWhole();

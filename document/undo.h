@@ -14,6 +14,7 @@
 #include "document/update_info.h"
 
 class TDocument;
+class TParReformatingManager;
 
 // Bits a step reports for the grouping of typing.
 enum TTypingFlags : uint8_t {
@@ -85,6 +86,7 @@ class TOperation {
   TCaretPlace CaretBefore, CaretAfter;
 
  private:
+  TParReformatingManager* BatchedLayout() const;
   // Most operations (every typed character) have one step: it is held in place, the rest after it.
   std::unique_ptr<TSubOperation> First_;
   std::vector<std::unique_ptr<TSubOperation>> Rest_;

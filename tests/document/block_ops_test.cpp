@@ -247,6 +247,66 @@ TEST(JoinSplit, JoinedParagraphsSplitBackAtTheirLines) {
   EXPECT_EQ(f.Bytes(), before);
 }
 
+// Joining many paragraphs gives what deleting their marks one by one from the last up gives
+// (spaces adjusted at each seam, the formats carried), as one step that undoes and redoes exactly.
+TEST(JoinSplit, JoiningEqualsDeletingEachMarkFromTheLastUp) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string_view> Pars;
+  };
+  const Case cases[] = {
+      {"words with blanks at the seams",
+       {"top{P}", "one two three four five  {P}", "   six seven eight nine ten{P}", "eleven twelve thirteen{P}",
+        "fourteen fifteen sixteen {P}", "end{P}"}},
+      {"punctuation, brackets and short paragraphs",
+       {"top{P}", "a sentence that ends.{P}", "(a bracket that opens it here){P}", "x{P}", "y{P}",
+        "and so it goes on a while,{P}", "end{P}"}},
+      {"empty and blank paragraphs between",
+       {"top{P}", "some words at the start{P}", "{P}", "          {P}", "{P}", "  more words after the gap{P}",
+        "   {P}", "end{P}"}},
+      {"formats at the seams",
+       {"top{P}", "{c1}red words here and there{P}", "{c2}blue words at the start {b1}bold{P}",
+        "{b1}bold to begin with{b0} then plain text{P}", "{i1}   italic after blanks{P}", "end{P}"}},
+      {"a long blank run before the first word",
+       {"top{P}", "words before it{P}", "                              then text at last{P}",
+        "and a last paragraph of words{P}", "end{P}"}},
+  };
+  for (const bool smart : {false, true}) {
+    for (const Case& c : cases) {
+      const int32_t last = int32_t(c.Pars.size()) - 2;
+      auto fill = [&](BlockFixture& f) {
+        f.Smart = smart;
+        f.FillPars(c.Pars);
+        // Paragraph formats that differ, so that carrying them shows.
+        for (int32_t i = 0; i < f.Doc->GetParagraphCount(); ++i) f.Par(i).Format[paAlignment] = i % 3;
+      };
+      BlockFixture reference;
+      fill(reference);
+      for (int32_t p = last - 1; p >= 1; --p) {
+        const int32_t length = reference.Par(p).PlainText.GetLength();
+        TDocUpdateInfo u = EmptyDocUpdateInfo;
+        DeleteRange(*reference.Doc, {p, length - 1}, {p, length}, smart ? efSmartSpacing : 0, u, nullptr);
+      }
+      const std::string name = std::string(c.Name) + (smart ? ", smart spacing" : "");
+      BlockFixture f;
+      fill(f);
+      const std::string before = f.Bytes();
+      f.Doc->ExecuteOperation(okJoinParagraphs, TParagraphSpanParams{1, last});
+      EXPECT_EQ(f.Text(), reference.Text()) << name;
+      EXPECT_EQ(f.Bytes(), reference.Bytes()) << name;
+      EXPECT_EQ(f.Doc->Caret.Par, reference.Doc->Caret.Par) << name;
+      EXPECT_EQ(f.Doc->Caret.Pos, reference.Doc->Caret.Pos) << name;
+      ASSERT_EQ(f.History().GetCount(), 1) << name;
+      EXPECT_EQ(f.History().GetOperation(0)->GetSubOperationCount(), 1) << name;
+      const std::string joined = f.Bytes();
+      f.History().Undo();
+      EXPECT_EQ(f.Bytes(), before) << name;
+      f.History().Redo();
+      EXPECT_EQ(f.Bytes(), joined) << name;
+    }
+  }
+}
+
 TEST(JoinSplit, OneParagraphIsRefusedAndOneLineSplitsIntoNothing) {
   BlockFixture f;
   f.FillPars({"short{P}", "also short{P}"});

@@ -2,6 +2,9 @@
 // whole words and paragraph marks in both directions, and replace-all as one undoable operation.
 #include "document/find_engine.h"
 
+#include <array>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "foundation/languages.h"
@@ -190,6 +193,27 @@ TEST_F(FindFixture, ReplaceAllReplacesEachOriginalOnceAsOneUndoStep) {
       {"backward only before the caret", {"ab ab ab{P}"}, "ab", "x", sfBackward, {0, 5}, 2, "x x ab|"},
       {"whole words", {"cat concat cat{P}"}, "cat", "dog", sfWholeWords, {0, 0}, 2, "dog concat dog|"},
       {"deleting", {"a-b-c{P}"}, "-", "", 0, {0, 0}, 2, "abc|"},
+      {"many in a paragraph of several lines", {"ab ab ab ab ab ab ab ab ab ab{P}", "ab{P}"}, "ab", "wxyz", 0, {0, 0},
+       11, "wxyz wxyz wxyz wxyz wxyz wxyz wxyz wxyz wxyz wxyz|wxyz|"},
+  };
+  // The lines as they are, then as a fresh layout makes them: a paragraph whose layout waited for
+  // the last replacement must not keep the lines of its old text.
+  auto lines = [](const TParagraph& p) {
+    std::vector<std::array<int32_t, 3>> out;
+    for (int32_t l = 0; l < p.GetLineCount(); ++l) {
+      const TParLine& line = *p.GetLine(l);
+      out.push_back({line.TextOffset, line.TextLength, line.CharCount});
+    }
+    return out;
+  };
+  auto expectFreshLayout = [&](const std::string& name) {
+    for (int32_t i = 0; i < Doc->GetParagraphCount(); ++i) {
+      TParagraph fresh(Doc.get());
+      fresh.SetEncodedText({reinterpret_cast<const char*>(Par(i).Text.Bytes()), size_t(Par(i).Text.GetLength())});
+      fresh.Format = Par(i).Format;
+      fresh.Reformat(true);
+      EXPECT_EQ(lines(Par(i)), lines(fresh)) << name << ", paragraph " << i;
+    }
   };
   for (const Case& c : cases) {
     Renew();
@@ -203,10 +227,13 @@ TEST_F(FindFixture, ReplaceAllReplacesEachOriginalOnceAsOneUndoStep) {
     EXPECT_EQ(Text(), c.After) << c.Name;
     ASSERT_EQ(History().GetCurrent(), undoBefore + 1) << c.Name;
     EXPECT_EQ(History().GetOperation(History().GetCurrent())->NameCode, 380) << c.Name;
+    expectFreshLayout(std::string(c.Name) + ", replaced");
     History().Undo();
     EXPECT_EQ(Canonical(), before) << c.Name;
+    expectFreshLayout(std::string(c.Name) + ", undone");
     History().Redo();
     EXPECT_EQ(Text(), c.After) << c.Name;
+    expectFreshLayout(std::string(c.Name) + ", redone");
   }
 }
 

@@ -1,6 +1,9 @@
 // The undo history: grouping of typing, the modified flag, the memory cap and its accounting,
 // and the merging of update records.
+#include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +340,58 @@ TEST(History, HeadlessDocumentHasNoHistory) {
   TDocument doc(true);
   EXPECT_EQ(doc.OperationManager(), nullptr);
   EXPECT_EQ(doc.ReformatingManager(), nullptr);
+}
+
+// A selection an update gives repaints the lines whose highlight changed, never the whole view;
+// with a repagination only those above the changed paragraph, the pages from it on being painted.
+TEST(HistoryRepaint, ASelectionFromAnUpdateRepaintsTheLinesWhoseHighlightChanged) {
+  struct Case {
+    const char* Name;
+    int32_t Before[4], After[4];
+    int32_t RepaginateFrom;
+    std::vector<int32_t> Lines;  // paragraphs whose line was repainted, -1 for the pages painted
+  };
+  const Case cases[] = {
+      {"extended over a paragraph", {1, 0, 1, 2}, {1, 0, 2, 2}, ValueNotSet, {1, 2}},
+      {"shrunk at its start", {0, 1, 3, 1}, {2, 1, 3, 1}, ValueNotSet, {0, 1, 2}},
+      {"moved elsewhere", {0, 1, 0, 2}, {4, 0, 4, 2}, ValueNotSet, {0, 4}},
+      {"made from nothing", {2, 1, 2, 1}, {2, 0, 3, 1}, ValueNotSet, {2, 3}},
+      {"unchanged", {1, 0, 2, 1}, {1, 0, 2, 1}, ValueNotSet, {}},
+      {"grown into repaginated paragraphs", {0, 0, 1, 2}, {0, 0, 4, 1}, 3, {1, 2, -1}},
+      {"changed only after the repaginated paragraph", {3, 0, 3, 1}, {3, 0, 4, 1}, 3, {-1}},
+  };
+  for (const Case& c : cases) {
+    HistoryFixture f;
+    f.Fill({"aaaa{P}", "bbbb{P}", "cccc{P}", "dddd{P}", "eeee{P}"});
+    f.Doc->SetSelection(c.Before[0], c.Before[1], c.Before[2], c.Before[3]);
+    f.Host.Log.clear();
+    const int paintsBefore = f.View->PaintCount;
+    TDocUpdateInfo u = EmptyDocUpdateInfo;
+    if (c.RepaginateFrom != ValueNotSet) SetRepaginateFrom(*f.Doc, u, c.RepaginateFrom);
+    u.SelStartPar = c.After[0];
+    u.SelStartPos = c.After[1];
+    u.SelEndPar = c.After[2];
+    u.SelEndPos = c.After[3];
+    u.CaretPar = c.After[2];
+    u.CaretPos = c.After[3];
+    f.History().ApplyUpdate(u);
+    std::vector<int32_t> lines;
+    for (const std::string& entry : f.Host.Log) {
+      int32_t l = 0, t = 0, r = 0, b = 0;
+      if (sscanf(entry.c_str(), "repaint %d %d %d %d", &l, &t, &r, &b) != 4) continue;
+      int32_t found = -1;
+      for (int32_t i = 0; i < f.Doc->GetParagraphCount(); ++i) {
+        const TParLine& line = *f.Par(i).GetLine(0);
+        if (f.View->PageRectInWindow(*line.Page).Top + f.Doc->ZoomY(line.Top) == t && b - t < 100) found = i;
+      }
+      lines.push_back(found);
+    }
+    EXPECT_EQ(lines, c.Lines) << c.Name;
+    EXPECT_EQ(f.View->PaintCount - paintsBefore, c.RepaginateFrom == ValueNotSet ? 0 : 1) << c.Name;
+    EXPECT_EQ(f.Host.Count("invalidate"), 0) << c.Name;
+    EXPECT_EQ(f.Doc->Selection.Start.Par, c.After[0]) << c.Name;
+    EXPECT_EQ(f.Doc->Selection.End.Par, c.After[2]) << c.Name;
+  }
 }
 
 }  // namespace

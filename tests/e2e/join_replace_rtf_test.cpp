@@ -1,0 +1,64 @@
+// Joining paragraphs and replacing everywhere in a loaded document: the RTF written after undo is
+// the RTF of before, and after redo the RTF of the change.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "foundation/flexible_string.h"
+#include "document/document.h"
+#include "document/find_engine.h"
+#include "formats/rtf_writer.h"
+#include "editor/command_ids.h"
+#include "tests/e2e/app_harness.h"
+
+namespace {
+
+std::string RtfOf(TDocument& doc) {
+  TFlexibleString target;
+  TDocSavingOptions o;
+  o.ToMemory = true;
+  o.Target = &target;
+  o.Range = WholeDocumentRange(doc);
+  o.Flags = dsoKeepModified;
+  EXPECT_EQ(WriteDocument(doc, o), 0);
+  return target.ToString();
+}
+
+TEST(EndToEndJoinReplace, UndoAndRedoGiveBackTheRtfOfBeforeAndAfter) {
+  const std::string file = e2e::CorpusFile("pandoc/rtf/formatting.rtf");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
+  TDocument& doc = *app.ActiveDocument();
+  ASSERT_GT(doc.GetParagraphCount(), 2);
+  struct Step {
+    const char* Name;
+    void (*Run)(e2e::TAppHarness&, TDocument&);
+  };
+  const Step steps[] = {
+      {"join every paragraph",
+       [](e2e::TAppHarness& a, TDocument& d) {
+         d.SelectAll();
+         a.Execute(cmd::JOINPARS);
+       }},
+      {"replace all",
+       [](e2e::TAppHarness&, TDocument& d) {
+         TSearchPattern p;
+         CompilePattern("e", p);
+         d.Caret.Par = 0;
+         d.Caret.Pos = 0;
+         EXPECT_GT(ReplaceAllMatches(d, p, "EE", 0), 1);
+       }},
+  };
+  for (const Step& s : steps) {
+    const std::string before = RtfOf(doc);
+    s.Run(app, doc);
+    const std::string after = RtfOf(doc);
+    EXPECT_NE(after, before) << s.Name;
+    app.Execute(cmd::UNDO);
+    EXPECT_EQ(RtfOf(doc), before) << s.Name;
+    app.Execute(cmd::REDO);
+    EXPECT_EQ(RtfOf(doc), after) << s.Name;
+  }
+}
+
+}  // namespace
