@@ -22,7 +22,11 @@ for i in $(seq "$runs"); do
 done
 sort -n "$tmp/all" | awk '{t[NR]=$1} END {print "median time: " t[int((NR+1)/2)] " s"}'
 sort -n -k2 "$tmp/all" | awk '{m[NR]=$2} END {print "median peak: " int(m[int((NR+1)/2)]/1024) " MB"}'
-echo "pages laid out: $pages"
-pdfinfo "$tmp/out.pdf" | grep -E '^(Pages|Producer|File size)'
-echo "fonts: $(pdffonts "$tmp/out.pdf" | tail -n +3 | awk '{print $(NF-4)}' | sort | uniq -c | tr '\n' ' ')(emb column)"
+pdfinfo "$tmp/out.pdf" | grep -E '^(Producer|File size)'
+printed=$(pdfinfo "$tmp/out.pdf" | awk '/^Pages:/ {print $2}')
+echo "pages laid out: $pages, pages in the PDF: $printed"
+# pdffonts: the column "emb" is the fifth from the right (names and types may hold spaces).
+fonts=$(pdffonts "$tmp/out.pdf" | tail -n +3 | awk '{print $(NF-4)}')
+echo "fonts: $(echo "$fonts" | wc -l), not embedded: $(echo "$fonts" | grep -vc yes || true)"
 echo "text characters: $(pdftotext "$tmp/out.pdf" - | wc -c)"
+[ "$pages" = "$printed" ] || { echo "the page counts differ" >&2; exit 1; }
