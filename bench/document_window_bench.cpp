@@ -3,6 +3,8 @@
 // the first pages and the paint of the text area. And a key press delivered to that window as a
 // Qt key event: the typing operation, the update and the repaint of the line.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -87,6 +89,46 @@ void BM_OpenToFirstPagePainted(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
     ->ReportAggregatesOnly(true);
+
+// One opening in a process of its own, for bench/first_paint_whole_process.sh, which times the
+// whole process from its start (the toolkit, the fonts, the reading, the first page's layout and
+// paint). QM_BENCH_RTF names the file: made there when it is missing, kept for the next runs.
+void BM_FreshProcessFirstPaint(benchmark::State& state) {
+  const char* given = std::getenv("QM_BENCH_RTF");
+  if (!given || !*given) {
+    state.SkipWithError("QM_BENCH_RTF names no file");
+    return;
+  }
+  const std::string path = given;
+  if (!std::filesystem::exists(path)) {
+    std::ofstream(path, std::ios::binary) << samples::SampleRtf(24000);
+    state.SkipWithError("the file was made; run again to time the opening");
+    return;
+  }
+  TBenchScreen screen;
+  TQuietHost host;
+  TNoBoxes boxes;
+  TDocLoadServices services;
+  QMdiArea area;
+  area.setAttribute(Qt::WA_DontShowOnScreen);
+  area.resize(1280, 1000);
+  area.show();
+  int32_t pages = 0, paragraphs = 0;
+  for (auto _ : state) {
+    TMdiPlacementState placement;
+    TDocumentForm* form = OpenDocumentForm(path, area, placement, host, boxes, services);
+    if (!form) {
+      state.SkipWithError("the file did not load");
+      break;
+    }
+    form->TextView().UpdateNow();
+    pages = form->Document().GetPageCount();
+    paragraphs = form->Document().GetParagraphCount();
+  }
+  state.counters["pages_made"] = pages;
+  state.counters["paragraphs"] = paragraphs;
+}
+BENCHMARK(BM_FreshProcessFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_KeyPressInDocumentWindow(benchmark::State& state) {
   TBenchScreen screen;

@@ -1,6 +1,7 @@
 // Printing the generated 8 MB document to a PDF file through the page painter and Qt's printer:
 // the time of the run, the pages printed, the PDF's size and the process's peak memory before
 // and after printing.
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -49,7 +50,10 @@ void BM_PrintWholeDocumentToPdf(benchmark::State& state) {
   std::unique_ptr<TDocument> doc = MakeDocument(screen);
   PaginateAll(*doc);
   const double before = PeakRssMb();
-  const std::string file = (std::filesystem::temp_directory_path() / "quillmar_print_bench.pdf").string();
+  // QM_BENCH_PDF keeps the PDF under that name for checking; otherwise it is removed at the end.
+  const char* keep = std::getenv("QM_BENCH_PDF");
+  const std::string file =
+      keep && *keep ? std::string(keep) : (std::filesystem::temp_directory_path() / "quillmar_print_bench.pdf").string();
   TPrintChoices choices;
   choices.PrintToFile = true;
   choices.OutputFile = file;
@@ -62,7 +66,7 @@ void BM_PrintWholeDocumentToPdf(benchmark::State& state) {
   state.counters["pdf_mb"] = double(QFileInfo(QString::fromStdString(file)).size()) / (1024.0 * 1024.0);
   state.counters["peak_rss_mb_before"] = before;
   state.counters["peak_rss_mb"] = PeakRssMb();
-  std::filesystem::remove(file);
+  if (!(keep && *keep)) std::filesystem::remove(file);
 }
 BENCHMARK(BM_PrintWholeDocumentToPdf)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -88,8 +88,9 @@ int32_t CountPlainChars(const uint8_t* t, int32_t len) {
 }
 
 void DerivePlainText(const uint8_t* t, int32_t len, TFlexibleString& plain) {
-  // One pass into a buffer as long as the text, then cut to the characters found.
-  plain.SetLength(len);
+  // Sized by a counting pass first: cutting a text-long buffer down afterwards leaves a freed
+  // tail behind every paragraph, and loading a long document then spends its time in the heap.
+  plain.SetLength(CountPlainChars(t, len));
   uint8_t* out = plain.Bytes();
   int32_t p = 0, n = 0;
   while (p < len) {
@@ -105,7 +106,6 @@ void DerivePlainText(const uint8_t* t, int32_t len, TFlexibleString& plain) {
       p += FormatTagSize;
     }
   }
-  plain.SetLength(n);
 }
 
 TParagraph::~TParagraph() = default;

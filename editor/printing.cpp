@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/canvas.h"
+#include "platform/heap.h"
 #include "platform/message_box.h"
 #include "foundation/colors.h"
 #include "foundation/dialog_services.h"
@@ -95,6 +96,9 @@ bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& ch
   source.UpdatePageMetrics();
   const int32_t paper = source.GetPageParams().ZoomedPaperWidth;
   const int32_t offsetX = m.PageWidth > paper ? (m.PageWidth - paper) / 2 : 0;
+  // The PDF writer takes and frees page-sized buffers for every page; without this most of a long
+  // job's time goes to growing and shrinking the heap through the kernel.
+  const THeapRetentionScope heapHeld;
 
   for (const TPrintJob& job : jobs) {
     ICanvas* canvas = device.BeginJob(jobName);
