@@ -196,9 +196,21 @@ TEST(InstanceSocket, SilentAndStaleEndpoints) {
   EXPECT_FALSE(fs::exists(silent));
 }
 
+// A modal window (the tips at start-up, the update question) makes an instance refuse documents,
+// so the programs of these tests start without them.
+void StartWithoutModalWindows() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(config && *config);
+  const fs::path folder = fs::path(config) / "Velmora, Inc." / "Quillmar.1_x";
+  fs::create_directories(folder);
+  std::ofstream(folder / "registry.ini") << "[\\Software\\Velmora, Inc.\\Quillmar.1_x\\Internal]\n"
+                                            "AdviseAtStartUp=dword:00000000\nChkForUpdts=dword:00000000\n";
+}
+
 TEST(InstanceSocket, SecondProgramHandsItsFilesToTheFirst) {
   const std::string program = QuillmarProgram();
   if (!fs::exists(program)) GTEST_SKIP() << "program not built: " << program;
+  StartWithoutModalWindows();
   const std::string work = qmtest::MakeTempSubdir("handover-work");
   const std::string longName = std::string(120, 'l') + "-\xC3\xBC\xC3\xA9-" + std::string(150, 'n') + ".rtf";
   const struct {
