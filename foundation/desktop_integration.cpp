@@ -326,6 +326,9 @@ TAssociateResult AssociateExtension(TDesktopEnvironment& env, const std::string&
   CheckUserFolders(env);
   for (const TDocumentKind& k : Kinds) {
     if (ext != k.Extension) continue;
+    // A default names our entry, so the entry (and the types it lists) must be there.
+    if (ReadText(EntryFile(env)).empty())
+      WriteEntryAndPackage(env, {}, OtherGlobs(ReadText(PackageFile(env))));
     SetDefault(env, k.MimeType);
     UpdateDatabases(env);
     return TAssociateResult::Associated;

@@ -107,6 +107,13 @@ TEST_F(TDesktopFixture, ExtensionsOfOtherTypesAndUnclaimedOnes) {
   EXPECT_THAT(Entry(), HasSubstr("application/msword;"));
 }
 
+TEST_F(TDesktopFixture, AnOwnKindAssociatedAloneBringsTheEntryItNames) {
+  EXPECT_EQ(desktop::AssociateExtension(Env, ".COD"), TAssociateResult::Associated);
+  EXPECT_THAT(MimeApps(), HasSubstr("application/x-quillmar-encrypted=quillmar.desktop;"));
+  EXPECT_THAT(Entry(), HasSubstr("application/x-quillmar-encrypted;"));
+  EXPECT_THAT(Package(), HasSubstr("<glob pattern=\"*.cod\"/>"));
+}
+
 TEST_F(TDesktopFixture, TypesThatStartProgramsAndMalformedExtensionsAreRefused) {
   for (const char* ext : {"sh", ".desktop", "a/b", "*", "x\nExec=evil", ""}) {
     SCOPED_TRACE(ext);
