@@ -5,10 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <spawn.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -76,22 +77,13 @@ std::string ReadText(const std::string& fileName) {
   return bytes;
 }
 
-void MakeFolders(const std::string& folder) {
-  std::string path;
-  std::stringstream parts(folder);
-  std::string part;
-  if (!folder.empty() && folder[0] == '/') path = "/";
-  while (std::getline(parts, part, '/')) {
-    if (part.empty()) continue;
-    path += part + "/";
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-      throw TDesktopError("Cannot create the folder \"" + path + "\": " + std::strerror(errno));
-  }
-}
 
 void Write(const std::string& fileName, const std::string& text) {
   const size_t slash = fileName.rfind('/');
-  if (slash != std::string::npos) MakeFolders(fileName.substr(0, slash + 1));
+  std::error_code ec;
+  if (slash != std::string::npos && !std::filesystem::is_directory(fileName.substr(0, slash), ec) &&
+      !std::filesystem::create_directories(fileName.substr(0, slash), ec))
+    throw TDesktopError("Cannot create the folder \"" + fileName.substr(0, slash + 1) + "\": " + ec.message());
   std::string error;
   if (!WriteFileAtomically(fileName, text, &error, 0644))
     throw TDesktopError("Cannot write \"" + fileName + "\"" + (error.empty() ? std::string() : ": " + error));
@@ -304,7 +296,10 @@ std::string MergeDefaultApplication(const std::string& listText, const std::stri
   return out;
 }
 
-void RegisterDocumentKinds(TDesktopEnvironment& env) {
+namespace {
+
+// The files of the kinds; the databases are updated by the caller.
+void WriteDocumentKinds(TDesktopEnvironment& env) {
   CheckUserFolders(env);
   WriteEntryAndPackage(env, ListedTypes(ReadText(EntryFile(env))), OtherGlobs(ReadText(PackageFile(env))));
   for (const std::string& type : BaseTypes()) {
@@ -315,10 +310,10 @@ void RegisterDocumentKinds(TDesktopEnvironment& env) {
   }
   const std::string appIcon = ReadText(env.IconFolder + "quillmar.svg");
   if (!appIcon.empty()) Write(env.DataHome + "icons/hicolor/scalable/apps/quillmar.svg", appIcon);
-  UpdateDatabases(env);
 }
 
-TAssociateResult AssociateExtension(TDesktopEnvironment& env, const std::string& extension) {
+// One extension's files and default; the databases are updated by the caller.
+TAssociateResult WriteAssociation(TDesktopEnvironment& env, const std::string& extension) {
   std::string ext = Lower(extension);
   if (ext.empty() || ext[0] != '.') ext.insert(ext.begin(), '.');
   // A glob pattern, a path or a line break has no place in an extension.
@@ -330,7 +325,6 @@ TAssociateResult AssociateExtension(TDesktopEnvironment& env, const std::string&
     if (ReadText(EntryFile(env)).empty())
       WriteEntryAndPackage(env, {}, OtherGlobs(ReadText(PackageFile(env))));
     SetDefault(env, k.MimeType);
-    UpdateDatabases(env);
     return TAssociateResult::Associated;
   }
   std::string type = env.TypeOfExtension ? env.TypeOfExtension(ext) : std::string();
@@ -348,12 +342,24 @@ TAssociateResult AssociateExtension(TDesktopEnvironment& env, const std::string&
   }
   WriteEntryAndPackage(env, listed, globs);
   SetDefault(env, type);
-  UpdateDatabases(env);
   return TAssociateResult::Associated;
 }
 
+}  // namespace
+
+void RegisterDocumentKinds(TDesktopEnvironment& env) {
+  WriteDocumentKinds(env);
+  UpdateDatabases(env);
+}
+
+TAssociateResult AssociateExtension(TDesktopEnvironment& env, const std::string& extension) {
+  const TAssociateResult result = WriteAssociation(env, extension);
+  if (result == TAssociateResult::Associated) UpdateDatabases(env);
+  return result;
+}
+
 void RegisterFileAssociations(TDesktopEnvironment& env, const std::string& list) {
-  RegisterDocumentKinds(env);
+  WriteDocumentKinds(env);
   std::vector<std::string> lines;
   std::string rest = list;
   for (char& c : rest)
@@ -361,12 +367,14 @@ void RegisterFileAssociations(TDesktopEnvironment& env, const std::string& list)
   std::istringstream in(rest);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   if (lines.empty()) {
-    for (const TDocumentKind& k : Kinds) AssociateExtension(env, k.Extension);
-    return;
+    for (const TDocumentKind& k : Kinds) WriteAssociation(env, k.Extension);
+  } else {
+    for (const std::string& l : lines)
+      if (!l.empty()) WriteAssociation(env, l);
+    for (int n = LastDocumentKind + 1; n < KindCount; ++n) WriteAssociation(env, Kinds[n].Extension);
   }
-  for (const std::string& l : lines)
-    if (!l.empty()) AssociateExtension(env, l);
-  for (int n = LastDocumentKind + 1; n < KindCount; ++n) AssociateExtension(env, Kinds[n].Extension);
+  // The desktop's databases once, for the whole registration.
+  UpdateDatabases(env);
 }
 
 void RegisterDocumentKinds() { RegisterDocumentKinds(DesktopEnvironment()); }

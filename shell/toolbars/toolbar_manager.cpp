@@ -375,26 +375,26 @@ QWidget* TToolbarManager::MakeControl(int32_t index, int32_t id) {
 }
 
 QWidget* TToolbarManager::MakeBox(int32_t id) {
-  struct TBoxSpec {
+  struct TBoxShape {
     int Width, Extra;
     bool Editable;
   };
   const TToolbarControlKind kind = ToolbarControlKind(id);
-  const TBoxSpec spec = kind == TToolbarControlKind::ZoomBox    ? TBoxSpec{60, 12, true}
-                        : kind == TToolbarControlKind::StyleBox ? TBoxSpec{120, 12, true}
-                        : kind == TToolbarControlKind::FontBox  ? TBoxSpec{120, 12, true}
-                        : kind == TToolbarControlKind::SizeBox  ? TBoxSpec{46, 12, true}
-                                                                : TBoxSpec{38, 35, false};
+  const TBoxShape shape = kind == TToolbarControlKind::ZoomBox    ? TBoxShape{60, 12, true}
+                        : kind == TToolbarControlKind::StyleBox ? TBoxShape{120, 12, true}
+                        : kind == TToolbarControlKind::FontBox  ? TBoxShape{120, 12, true}
+                        : kind == TToolbarControlKind::SizeBox  ? TBoxShape{46, 12, true}
+                                                                : TBoxShape{38, 35, false};
   const double scale = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0 : 1.0;
-  const int width = int(spec.Width * std::max(1.0, scale) + 0.5) + (kind == TToolbarControlKind::ColorBox ? 16 : 0);
+  const int width = int(shape.Width * std::max(1.0, scale) + 0.5) + (kind == TToolbarControlKind::ColorBox ? 16 : 0);
   auto* panel = new QWidget;
   auto* layout = new QHBoxLayout(panel);
   layout->setContentsMargins(5, 0, 5, 0);
   auto* box = new TAdvComboBox;
-  box->ExtraWidth = spec.Extra;
+  box->ExtraWidth = shape.Extra;
   box->FireEvent = [this](int32_t event) { Host_.FireEvent(event); };
   box->setMaxVisibleItems(25);
-  box->setEditable(spec.Editable);
+  box->setEditable(shape.Editable);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->setFixedWidth(width);
   box->setToolTip(FromAnsi(GetHint(id, true)));

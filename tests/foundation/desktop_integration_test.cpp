@@ -127,6 +127,10 @@ TEST_F(TDesktopFixture, DatabasesAreUpdatedThroughArgumentVectors) {
   const std::vector<std::vector<std::string>> expected{{"update-mime-database", Env.DataHome + "mime"},
                                                        {"update-desktop-database", Env.DataHome + "applications"}};
   EXPECT_EQ(Runs, expected);
+  // A whole registration updates them once, however many extensions it associates.
+  Runs.clear();
+  desktop::RegisterFileAssociations(Env, "");
+  EXPECT_EQ(Runs, expected);
 }
 
 TEST_F(TDesktopFixture, FailuresAndSystemFoldersAreReported) {
