@@ -96,8 +96,8 @@ bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& ch
   source.UpdatePageMetrics();
   const int32_t paper = source.GetPageParams().ZoomedPaperWidth;
   const int32_t offsetX = m.PageWidth > paper ? (m.PageWidth - paper) / 2 : 0;
-  // The PDF writer takes and frees page-sized buffers for every page; without this most of a long
-  // job's time goes to growing and shrinking the heap through the kernel.
+  // Qt's PDF engine behind a printer takes and frees page-sized buffers for every page; without
+  // this most of a long job's time goes to growing and shrinking the heap through the kernel.
   const THeapRetentionScope heapHeld;
 
   for (const TPrintJob& job : jobs) {
@@ -117,7 +117,7 @@ bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& ch
       page->Paint(*canvas, offsetX - m.PhysicalLeft, ValueNotSet, -m.PhysicalTop);
     }
   }
-  return true;
+  return !device.JobFailed();
 }
 
 std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc) {
@@ -150,6 +150,7 @@ TPrintServices& PrintServices() {
 namespace {
 constexpr int32_t MsgCannotInitPrinter = 2000;
 constexpr int32_t MsgNoPageToPrint = 2010;
+constexpr int32_t MsgCannotCreateFile = 240;
 }  // namespace
 
 void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
@@ -193,6 +194,10 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
     }
   } after{s};
   if (s.EnableMainWindow) s.EnableMainWindow(false);
-  if (!PrintPages(source, *device, choices, name))
+  if (PrintPages(source, *device, choices, name)) return;
+  // Painted, but the file could not be written: say which file, not that the printer failed.
+  if (device->JobFailed() && choices.PrintToFile)
+    ShowMsgBoxUtf8(MsgCannotCreateFile, {choices.OutputFile}, TMsgKind::Error);
+  else
     ShowMsgBox(MsgCannotInitPrinter, {}, TMsgKind::Error);
 }

@@ -57,16 +57,19 @@ class IPrintDevice {
   virtual ICanvas* BeginJob(const std::string& name) = 0;
   virtual void NewPage() = 0;
   virtual void EndJob() = 0;
+  // A job that was painted but could not be put out (a file that could not be written).
+  virtual bool JobFailed() const { return false; }
 };
 
 // A Qt printer set up for Choices and the document's paper and orientation (Qt's own copy count
-// stays 1: the run prints the copies). Null when the printer cannot be used.
+// stays 1: the run prints the copies), or for output to a file our PDF writer. Null when the
+// printer cannot be used or the file cannot be made.
 std::unique_ptr<IPrintDevice> MakeQtPrintDevice(const TPrintChoices& choices, const TDocument& doc);
 
 // Paints the pages of Source onto Device as PlanPrintJobs orders them, every job named JobName.
 // Source is laid out whole first; its states, zoom, palette and fonts are given back afterwards,
 // also when painting fails (the failure then passes on). False when the device could not start a
-// job.
+// job or could not put one out.
 bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& choices, const std::string& jobName);
 
 // A headless copy of Doc's selection with Doc's page settings, laid out for printing; null when

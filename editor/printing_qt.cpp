@@ -1,5 +1,9 @@
-// The print device on Qt: a QPrinter on a CUPS printer or writing a PDF file.
+// The print devices on Qt: a QPrinter on a CUPS printer, and our own PDF writer for a file.
 #include "editor/printing.h"
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,6 +11,8 @@
 #include <QPrinterInfo>
 
 #include "platform/qt/canvas_qt.h"
+#include "platform/qt/pdf_canvas_qt.h"
+#include "foundation/file_utils.h"
 #include "document/document.h"
 #include "editor/print_dialog.h"
 
@@ -72,10 +78,68 @@ class TQtPrintDevice : public IPrintDevice {
   std::unique_ptr<TQtDeviceCanvas> Canvas_;
 };
 
+// A PDF file written by our own writer: its pages' streams are compressed on several cores while
+// the next pages are painted, which Qt's PDF engine cannot do. The file is replaced whole once
+// the job ends, so a failed run leaves an earlier file as it was.
+class TPdfFileDevice : public IPrintDevice {
+ public:
+  static constexpr int32_t Dpi = 1200;
+
+  TPdfFileDevice(const TPrintChoices& c, const TDocument& doc) : File_(c.OutputFile) {
+    const TPageParams& pp = doc.GetPageParams();
+    WidthPt_ = pp.PaperWidth / 20.0;
+    HeightPt_ = pp.PaperHeight / 20.0;
+  }
+  ~TPdfFileDevice() override { EndJob(); }
+
+  // The file can be made: its folder takes a new file, or the file is there to be rewritten.
+  bool Valid() const {
+    if (File_.empty() || WidthPt_ <= 0 || HeightPt_ <= 0) return false;
+    const std::filesystem::path path(File_);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 || ::access(File_.c_str(), W_OK) == 0;
+  }
+
+  bool OutputIsFile() const override { return true; }
+  TPrinterMetrics Metrics() const override {
+    TPrinterMetrics m;
+    m.DpiX = m.DpiY = Dpi;
+    m.PageWidth = int32_t(std::lround(WidthPt_ * Dpi / 72.0));
+    return m;
+  }
+  ICanvas* BeginJob(const std::string& name) override {
+    EndJob();
+    Name_ = name;
+    Canvas_ = std::make_unique<TPdfCanvas>(WidthPt_, HeightPt_, Dpi);
+    return Canvas_.get();
+  }
+  void NewPage() override {
+    if (Canvas_) Canvas_->NewPage();
+  }
+  void EndJob() override {
+    if (!Canvas_) return;
+    const std::string bytes = Canvas_->Finish(Name_);
+    Canvas_.reset();
+    if (!WriteFileAtomically(File_, bytes)) Failed_ = true;
+  }
+  bool JobFailed() const override { return Failed_; }
+
+ private:
+  std::string File_, Name_;
+  double WidthPt_ = 0, HeightPt_ = 0;
+  std::unique_ptr<TPdfCanvas> Canvas_;
+  bool Failed_ = false;
+};
+
 }  // namespace
 
 std::unique_ptr<IPrintDevice> MakeQtPrintDevice(const TPrintChoices& choices, const TDocument& doc) {
-  if (!choices.PrintToFile && choices.PrinterName.empty()) return nullptr;
+  if (choices.PrintToFile) {
+    auto file = std::make_unique<TPdfFileDevice>(choices, doc);
+    if (!file->Valid()) return nullptr;
+    return file;
+  }
+  if (choices.PrinterName.empty()) return nullptr;
   auto device = std::make_unique<TQtPrintDevice>(choices, doc);
   if (!device->Valid()) return nullptr;
   return device;

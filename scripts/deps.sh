@@ -8,7 +8,7 @@ PACKAGES=(
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev xkb-data
-  fontconfig fonts-liberation2
+  fontconfig fonts-liberation2 fonts-cantarell
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
   poppler-utils desktop-file-utils

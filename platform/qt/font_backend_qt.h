@@ -35,6 +35,7 @@ class TQtFont : public IFont {
 
   int32_t Em() const { return Em_; }
   uint32_t Glyph(uint8_t b) const { return Face_->Glyphs[b]; }
+  const std::shared_ptr<const TQtFaceData>& Face() const { return Face_; }
   // The face at the em height, for drawing.
   const QRawFont& DrawingFont() const;
 

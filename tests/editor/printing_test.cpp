@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -324,15 +326,24 @@ TEST_F(PrintToPdfTest, TheChoicesAreRememberedForTheNextDialog) {
   EXPECT_EQ(OptionsHolder->Options.Print.Copies, 3);
 }
 
-TEST_F(PrintToPdfTest, AnOutputThatCannotBeWrittenSaysThePrinterCannotStart) {
-  TDocumentForm* form = FivePages();
-  TPrintChoices ch;
-  ch.PrintToFile = true;
-  ch.OutputFile = Dir + "/no/such/folder/out.pdf";
-  Next = ch;
-  PrintDocument(form->Document(), Boxes);
-  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2000});
-  EXPECT_FALSE(form->Document().HasState(dsPrinting));
+// A file that cannot be made stops the run before a page is painted; one that cannot be written
+// once the pages are painted is named in the message.
+TEST_F(PrintToPdfTest, AnOutputThatCannotBeWrittenIsReported) {
+  const std::string folder = Dir + "/a_folder.pdf";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  const std::pair<std::string, int32_t> cases[] = {{Dir + "/no/such/folder/out.pdf", 2000}, {folder, 240}};
+  for (const auto& [file, message] : cases) {
+    TDocumentForm* form = FivePages();
+    Dialogs.Boxes.clear();
+    TPrintChoices ch;
+    ch.PrintToFile = true;
+    ch.OutputFile = file;
+    Next = ch;
+    PrintDocument(form->Document(), Boxes);
+    EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{message}) << file;
+    EXPECT_FALSE(form->Document().HasState(dsPrinting)) << file;
+  }
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
 }
 
 // The first page of a PDF as a grey bitmap (pdftoppm's PGM), rows top to bottom.

@@ -1,0 +1,402 @@
+#include "platform/pdf_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "platform/codepage.h"
+
+void PdfAppendInt(std::string& out, int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void PdfAppendNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) v = 0;
+  const int64_t milli = std::llround(v * 1000.0);
+  if (milli % 1000 == 0) {
+    PdfAppendInt(out, milli / 1000);
+    return;
+  }
+  if (milli < 0) out += '-';
+  const int64_t a = milli < 0 ? -milli : milli;
+  PdfAppendInt(out, a / 1000);
+  char frac[4] = {char('0' + a / 100 % 10), char('0' + a / 10 % 10), char('0' + a % 10), 0};
+  int n = 3;
+  while (n > 0 && frac[n - 1] == '0') --n;
+  out += '.';
+  out.append(frac, size_t(n));
+}
+
+std::string PdfTextString(std::string_view utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  auto unit = [&](uint32_t u) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+  };
+  for (char32_t c : codepage::DecodeUtf8(utf8)) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;
+    if (c >= 0x10000) {
+      const uint32_t v = uint32_t(c) - 0x10000;
+      unit(0xD800 + (v >> 10));
+      unit(0xDC00 + (v & 0x3FF));
+    } else {
+      unit(uint32_t(c));
+    }
+  }
+  out += '>';
+  return out;
+}
+
+namespace {
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(uLong(data.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                uLong(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+// ---- the writer ----
+
+TPdfWriter::TPdfWriter(int32_t workers) {
+  if (workers <= 0) workers = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  // Enough streams in flight to keep every worker busy, few enough to bound the memory.
+  MaxPending_ = size_t(workers) * 4;
+  Out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  Offsets_.push_back(0);  // object 0 is the head of the free list
+  CatalogId_ = ReserveObject();
+  PagesId_ = ReserveObject();
+  for (int32_t i = 0; i < workers; ++i) Workers_.emplace_back([this] { Work(); });
+}
+
+TPdfWriter::~TPdfWriter() {
+  {
+    std::lock_guard lock(Mutex_);
+    Stopping_ = true;
+  }
+  Wake_.notify_all();
+  for (std::thread& t : Workers_) t.join();
+}
+
+void TPdfWriter::Work() {
+  for (;;) {
+    std::packaged_task<std::string()> task;
+    {
+      std::unique_lock lock(Mutex_);
+      Wake_.wait(lock, [this] { return Stopping_ || !Tasks_.empty(); });
+      if (Tasks_.empty()) return;
+      task = std::move(Tasks_.front());
+      Tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+int32_t TPdfWriter::ReserveObject() {
+  Offsets_.push_back(-1);
+  return int32_t(Offsets_.size() - 1);
+}
+
+void TPdfWriter::Append(int32_t id, std::string_view body) {
+  if (id <= 0 || size_t(id) >= Offsets_.size()) return;
+  Offsets_[size_t(id)] = int64_t(Out_.size());
+  PdfAppendInt(Out_, id);
+  Out_ += " 0 obj\n";
+  Out_ += body;
+  Out_ += "\nendobj\n";
+}
+
+void TPdfWriter::WriteObject(int32_t id, std::string_view body) { Append(id, body); }
+
+void TPdfWriter::WriteStream(int32_t id, std::string_view dict, std::string data, bool compress) {
+  if (!compress) {
+    std::string body = "<<";
+    body += dict;
+    body += " /Length ";
+    PdfAppendInt(body, int64_t(data.size()));
+    body += ">>\nstream\n";
+    body += data;
+    body += "\nendstream";
+    Append(id, body);
+    return;
+  }
+  std::packaged_task<std::string()> task([d = std::move(data)] { return Deflate(d); });
+  TPending pending{id, std::string(dict), task.get_future()};
+  if (Workers_.empty()) {
+    task();
+  } else {
+    std::lock_guard lock(Mutex_);
+    Tasks_.push_back(std::move(task));
+  }
+  Wake_.notify_one();
+  Pending_.push_back(std::move(pending));
+  WriteReadyStreams(Pending_.size() > MaxPending_ ? TWait::First : TWait::None);
+}
+
+void TPdfWriter::WriteReadyStreams(TWait wait) {
+  while (!Pending_.empty()) {
+    TPending& front = Pending_.front();
+    if (wait == TWait::None && front.Data.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const std::string data = front.Data.get();
+    std::string head = "<<";
+    head += front.Dict;
+    head += " /Filter /FlateDecode /Length ";
+    PdfAppendInt(head, int64_t(data.size()));
+    head += ">>\nstream\n";
+    const int32_t id = front.Id;
+    Offsets_[size_t(id)] = int64_t(Out_.size());
+    PdfAppendInt(Out_, id);
+    Out_ += " 0 obj\n";
+    Out_ += head;
+    Out_ += data;
+    Out_ += "\nendstream\nendobj\n";
+    Pending_.pop_front();
+    if (wait == TWait::First) wait = TWait::None;
+  }
+}
+
+void TPdfWriter::AddPage(std::string content, std::string_view resources, double widthPt, double heightPt) {
+  const int32_t contentId = ReserveObject();
+  const int32_t pageId = ReserveObject();
+  std::string page = "<</Type /Page /Parent ";
+  PdfAppendInt(page, PagesId_);
+  page += " 0 R /MediaBox [0 0 ";
+  PdfAppendNumber(page, widthPt);
+  page += ' ';
+  PdfAppendNumber(page, heightPt);
+  page += "] /Resources <<";
+  page += resources;
+  page += ">> /Contents ";
+  PdfAppendInt(page, contentId);
+  page += " 0 R>>";
+  Append(pageId, page);
+  Kids_.push_back(pageId);
+  WriteStream(contentId, "", std::move(content));
+}
+
+std::string TPdfWriter::Finish(std::string_view title, std::string_view producer) {
+  WriteReadyStreams(TWait::All);
+  std::string pages = "<</Type /Pages /Count ";
+  PdfAppendInt(pages, int64_t(Kids_.size()));
+  pages += " /Kids [";
+  for (size_t i = 0; i < Kids_.size(); ++i) {
+    if (i) pages += ' ';
+    PdfAppendInt(pages, Kids_[i]);
+    pages += " 0 R";
+  }
+  pages += "]>>";
+  Append(PagesId_, pages);
+  std::string catalog = "<</Type /Catalog /Pages ";
+  PdfAppendInt(catalog, PagesId_);
+  catalog += " 0 R>>";
+  Append(CatalogId_, catalog);
+  const int32_t infoId = ReserveObject();
+  std::string info = "<<";
+  if (!title.empty()) info += "/Title " + PdfTextString(title);
+  if (!producer.empty()) info += " /Producer " + PdfTextString(producer);
+  info += ">>";
+  Append(infoId, info);
+
+  const int64_t xref = int64_t(Out_.size());
+  Out_ += "xref\n0 ";
+  PdfAppendInt(Out_, int64_t(Offsets_.size()));
+  Out_ += "\n0000000000 65535 f \n";
+  char entry[21];
+  for (size_t i = 1; i < Offsets_.size(); ++i) {
+    // An object reserved and never written is a free entry, so the table stays whole.
+    if (Offsets_[i] < 0)
+      std::memcpy(entry, "0000000000 00000 f \n", 20);
+    else
+      std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(Offsets_[i] % 10000000000));
+    Out_.append(entry, 20);
+  }
+  Out_ += "trailer\n<</Size ";
+  PdfAppendInt(Out_, int64_t(Offsets_.size()));
+  Out_ += " /Root ";
+  PdfAppendInt(Out_, CatalogId_);
+  Out_ += " 0 R /Info ";
+  PdfAppendInt(Out_, infoId);
+  Out_ += " 0 R>>\nstartxref\n";
+  PdfAppendInt(Out_, xref);
+  Out_ += "\n%%EOF\n";
+  return std::move(Out_);
+}
+
+// ---- TrueType subsets ----
+
+namespace {
+
+uint16_t Be16(const std::string& s, size_t at) {
+  return at + 2 <= s.size() ? uint16_t((uint8_t(s[at]) << 8) | uint8_t(s[at + 1])) : 0;
+}
+uint32_t Be32(const std::string& s, size_t at) { return (uint32_t(Be16(s, at)) << 16) | Be16(s, at + 2); }
+void Put16(std::string& s, uint16_t v) {
+  s += char(v >> 8);
+  s += char(v & 0xFF);
+}
+void Put32(std::string& s, uint32_t v) {
+  Put16(s, uint16_t(v >> 16));
+  Put16(s, uint16_t(v & 0xFFFF));
+}
+void Set32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (24 - 8 * i)) & 0xFF);
+}
+
+uint32_t TableSum(std::string_view t) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < t.size(); i += 4) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < t.size() ? uint8_t(t[i + k]) : 0u);
+    sum += word;
+  }
+  return sum;
+}
+
+// The glyphs a composite glyph is made of.
+void ComponentsOf(const std::string& glyph, std::vector<uint16_t>& out) {
+  if (glyph.size() < 10 || int16_t(Be16(glyph, 0)) >= 0) return;
+  constexpr uint16_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020, kXYScale = 0x0040, kTwoByTwo = 0x0080;
+  size_t at = 10;
+  for (int guard = 0; guard < 4096; ++guard) {
+    if (at + 4 > glyph.size()) return;
+    const uint16_t flags = Be16(glyph, at);
+    out.push_back(Be16(glyph, at + 2));
+    at += 4 + ((flags & kWords) ? 4 : 2);
+    if (flags & kScale) at += 2;
+    else if (flags & kXYScale) at += 4;
+    else if (flags & kTwoByTwo) at += 8;
+    if (!(flags & kMore)) return;
+  }
+}
+
+}  // namespace
+
+std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& table, const std::vector<uint16_t>& used) {
+  std::string head = table(PdfTag("head")), maxp = table(PdfTag("maxp")), loca = table(PdfTag("loca")),
+              glyf = table(PdfTag("glyf")), hhea = table(PdfTag("hhea")), hmtx = table(PdfTag("hmtx"));
+  if (head.size() < 54 || maxp.size() < 6 || glyf.empty() || loca.empty() || hhea.size() < 36 || hmtx.empty())
+    return {};
+  const uint32_t glyphs = Be16(maxp, 4);
+  const bool longOffsets = Be16(head, 50) != 0;
+  if (loca.size() < (size_t(glyphs) + 1) * (longOffsets ? 4 : 2)) return {};
+  auto offsetOf = [&](uint32_t g) -> uint32_t {
+    return longOffsets ? Be32(loca, size_t(g) * 4) : uint32_t(Be16(loca, size_t(g) * 2)) * 2;
+  };
+  auto glyphData = [&](uint32_t g) -> std::string {
+    const uint32_t a = offsetOf(g), b = offsetOf(g + 1);
+    if (b <= a || b > glyf.size()) return {};
+    return glyf.substr(a, b - a);
+  };
+
+  std::vector<bool> keep(glyphs, false);
+  std::vector<uint16_t> todo(used.begin(), used.end());
+  todo.push_back(0);  // the missing-glyph box
+  while (!todo.empty()) {
+    const uint16_t g = todo.back();
+    todo.pop_back();
+    if (g >= glyphs || keep[g]) continue;
+    keep[g] = true;
+    ComponentsOf(glyphData(g), todo);
+  }
+
+  std::string newGlyf, newLoca;
+  newLoca.reserve((size_t(glyphs) + 1) * 4);
+  for (uint32_t g = 0; g < glyphs; ++g) {
+    Put32(newLoca, uint32_t(newGlyf.size()));
+    if (!keep[g]) continue;
+    newGlyf += glyphData(g);
+    while (newGlyf.size() % 4) newGlyf += '\0';
+  }
+  Put32(newLoca, uint32_t(newGlyf.size()));
+  Set32(head, 8, 0);  // the whole font's check sum adjustment, set below
+  head[50] = 0;
+  head[51] = 1;  // long offsets
+
+  std::vector<std::pair<uint32_t, std::string>> tables = {
+      {PdfTag("head"), head}, {PdfTag("hhea"), hhea}, {PdfTag("maxp"), maxp}, {PdfTag("loca"), newLoca},
+      {PdfTag("glyf"), newGlyf}, {PdfTag("hmtx"), hmtx}};
+  // Hinting and the tables some readers look for; each is kept when the font has it.
+  for (const char* tag : {"cvt ", "fpgm", "prep", "cmap", "OS/2"}) {
+    std::string data = table(PdfTag(tag));
+    if (!data.empty()) tables.emplace_back(PdfTag(tag), std::move(data));
+  }
+  std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  const uint16_t count = uint16_t(tables.size());
+  uint16_t power = 1, log2 = 0;
+  while (power * 2 <= count) power *= 2, ++log2;
+  std::string out;
+  Put32(out, 0x00010000u);
+  Put16(out, count);
+  Put16(out, uint16_t(power * 16));
+  Put16(out, log2);
+  Put16(out, uint16_t(count * 16 - power * 16));
+  size_t offset = 12 + size_t(count) * 16;
+  size_t headAt = 0;
+  for (const auto& [tag, data] : tables) {
+    Put32(out, tag);
+    Put32(out, TableSum(data));
+    Put32(out, uint32_t(offset));
+    Put32(out, uint32_t(data.size()));
+    if (tag == PdfTag("head")) headAt = offset;
+    offset += (data.size() + 3) & ~size_t(3);
+  }
+  for (const auto& [tag, data] : tables) {
+    out += data;
+    while (out.size() % 4) out += '\0';
+  }
+  Set32(out, headAt + 8, 0xB1B0AFBAu - TableSum(out));
+  return out;
+}
+
+std::string PdfToUnicodeMap(const std::map<uint32_t, char32_t>& codes, int bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  auto hex = [&](std::string& out, uint32_t v, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+  };
+  std::string out =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
+  const int digits = bytes == 1 ? 2 : 4;
+  out += '<';
+  hex(out, 0, digits);
+  out += "> <";
+  hex(out, bytes == 1 ? 0xFF : 0xFFFF, digits);
+  out += ">\nendcodespacerange\n";
+  std::vector<std::pair<uint32_t, char32_t>> list;
+  for (const auto& [code, c] : codes)
+    if (c != 0 && c <= 0x10FFFF && !(c >= 0xD800 && c < 0xE000)) list.emplace_back(code, c);
+  for (size_t i = 0; i < list.size(); i += 100) {
+    const size_t n = std::min<size_t>(100, list.size() - i);
+    PdfAppendInt(out, int64_t(n));
+    out += " beginbfchar\n";
+    for (size_t k = i; k < i + n; ++k) {
+      out += '<';
+      hex(out, list[k].first, digits);
+      out += "> <";
+      const char32_t c = list[k].second;
+      if (c >= 0x10000) {
+        const uint32_t v = uint32_t(c) - 0x10000;
+        hex(out, 0xD800 + (v >> 10), 4);
+        hex(out, 0xDC00 + (v & 0x3FF), 4);
+      } else {
+        hex(out, uint32_t(c), 4);
+      }
+      out += ">\n";
+    }
+    out += "endbfchar\n";
+  }
+  out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return out;
+}

@@ -1,0 +1,648 @@
+#include "platform/qt/pdf_canvas_qt.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QPainterPath>
+
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "platform/qt/font_backend_qt.h"
+
+namespace {
+
+// "r g b" of every byte value, in the 0..1 form the colour operators take.
+const std::array<std::string, 256>& ColourParts() {
+  static const std::array<std::string, 256> parts = [] {
+    std::array<std::string, 256> out;
+    for (int i = 0; i < 256; ++i) PdfAppendNumber(out[size_t(i)], i / 255.0);
+    return out;
+  }();
+  return parts;
+}
+
+void AppendColour(std::string& out, TColorRef c, const char* op) {
+  const auto& parts = ColourParts();
+  out += parts[RedOf(c)];
+  out += ' ';
+  out += parts[GreenOf(c)];
+  out += ' ';
+  out += parts[BlueOf(c)];
+  out += op;
+}
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void AppendHex4(std::string& out, uint32_t v) {
+  const char digits[4] = {kHex[(v >> 12) & 0xF], kHex[(v >> 8) & 0xF], kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
+  out.append(digits, 4);
+}
+
+void AppendHex2(std::string& out, uint32_t v) {
+  const char digits[2] = {kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
+  out.append(digits, 2);
+}
+
+std::string ToStd(const QByteArray& b) { return std::string(b.constData(), size_t(b.size())); }
+
+// The face's tables by tag, as the TrueType cutter asks for them.
+std::function<std::string(uint32_t)> TablesOf(const QRawFont& raw) {
+  return [&raw](uint32_t tag) {
+    const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+    return ToStd(raw.fontTable(name));
+  };
+}
+
+// A PostScript-safe name for a face.
+std::string FontNameOf(const QRawFont& raw) {
+  std::string out;
+  for (const QChar c : raw.familyName() + QLatin1Char('-') + raw.styleName()) {
+    const char16_t u = c.unicode();
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-') out += char(u);
+  }
+  if (out.empty() || out == "-") out = "Font";
+  return out;
+}
+
+// The six capital letters that mark a subset, different for every face of the file.
+std::string SubsetTag(int32_t index) {
+  std::string tag(6, 'A');
+  for (int i = 5; i >= 0 && index > 0; --i, index /= 26) tag[size_t(i)] = char('A' + index % 26);
+  return tag + "+";
+}
+
+uint64_t HashPixels(const std::vector<uint32_t>& pixels) {
+  uint64_t h = 1469598103934665603ull;
+  for (const uint32_t p : pixels) {
+    h ^= p;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+struct TPdfCanvas::TFontRecord {
+  std::shared_ptr<const TQtFaceData> Face;
+  int32_t Resource = 0;
+  int32_t Object = 0;
+  // A TrueType subset drawn with two-byte glyph numbers; otherwise a face of outline procedures
+  // drawn with the text's own bytes.
+  bool Cid = false;
+  bool SynthBold = false, SynthItalic = false;
+  double Upem = 2048;
+  std::array<int32_t, 256> Widths{};  // by byte, in thousandths of the em
+  std::map<uint32_t, char32_t> Unicode;  // by code: glyph (two-byte) or byte (one-byte)
+  std::vector<uint8_t> Used;  // by code
+  std::array<char32_t, 256> CharOf{};
+};
+
+TPdfCanvas::TPdfCanvas(double widthPt, double heightPt, int32_t dpi, int32_t workers)
+    : Writer_(workers), WidthPt_(widthPt), HeightPt_(heightPt), Dpi_(std::max(1, dpi)),
+      Width_(int32_t(std::lround(widthPt * Dpi_ / 72.0))), Height_(int32_t(std::lround(heightPt * Dpi_ / 72.0))) {
+  BeginPage();
+}
+
+TPdfCanvas::~TPdfCanvas() = default;
+
+void TPdfCanvas::BeginPage() {
+  Content_.clear();
+  Content_.reserve(64 * 1024);
+  const double scale = 72.0 / Dpi_;
+  // Device pixels from the paper's top left corner, downwards.
+  PdfAppendNumber(Content_, scale);
+  Content_ += " 0 0 ";
+  PdfAppendNumber(Content_, -scale);
+  Content_ += " 0 ";
+  PdfAppendNumber(Content_, HeightPt_);
+  Content_ += " cm\n";
+  PageFonts_.clear();
+  PageImages_.clear();
+  ClipOpen_ = false;
+  ClipDirty_ = Clip_.has_value();
+  Fill_.reset();
+}
+
+void TPdfCanvas::EndPage() {
+  if (ClipOpen_) Content_ += "Q\n";
+  ClipOpen_ = false;
+  std::string resources;
+  auto list = [&](const char* kind, const char* prefix, const std::map<int32_t, int32_t>& items) {
+    if (items.empty()) return;
+    resources += kind;
+    resources += " <<";
+    for (const auto& [number, object] : items) {
+      resources += prefix;
+      PdfAppendInt(resources, number);
+      resources += ' ';
+      PdfAppendInt(resources, object);
+      resources += " 0 R";
+    }
+    resources += ">>";
+  };
+  list("/Font", "/F", PageFonts_);
+  list(" /XObject", "/Im", PageImages_);
+  Writer_.AddPage(std::move(Content_), resources, WidthPt_, HeightPt_);
+}
+
+void TPdfCanvas::NewPage() {
+  EndPage();
+  BeginPage();
+}
+
+std::string TPdfCanvas::Finish(const std::string& title) {
+  EndPage();
+  for (auto& [face, record] : Fonts_) WriteFont(*record);
+  return Writer_.Finish(title, "Quillmar");
+}
+
+void TPdfCanvas::Prepare() {
+  if (!ClipDirty_) return;
+  ClipDirty_ = false;
+  if (ClipOpen_) {
+    Content_ += "Q\n";
+    ClipOpen_ = false;
+    Fill_.reset();
+  }
+  if (!Clip_) return;
+  Content_ += "q ";
+  if (Clip_->IsEmpty()) {
+    Content_ += "0 0 0 0 re";
+  } else {
+    for (const TRect& r : Clip_->Rects()) {
+      AppendRect(r.Left, r.Top, r.Width(), r.Height());
+      Content_ += ' ';
+    }
+  }
+  Content_ += " W n\n";
+  ClipOpen_ = true;
+}
+
+void TPdfCanvas::SetFill(TColorRef color) {
+  if (Fill_ && *Fill_ == color) return;
+  Fill_ = color;
+  AppendColour(Content_, color, " rg\n");
+}
+
+void TPdfCanvas::AppendRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  PdfAppendInt(Content_, x);
+  Content_ += ' ';
+  PdfAppendInt(Content_, y);
+  Content_ += ' ';
+  PdfAppendInt(Content_, w);
+  Content_ += ' ';
+  PdfAppendInt(Content_, h);
+  Content_ += " re";
+}
+
+void TPdfCanvas::FillArea(const TRect& r, TColorRef color) {
+  if (r.IsEmpty()) return;
+  Prepare();
+  SetFill(color);
+  AppendRect(r.Left, r.Top, r.Width(), r.Height());
+  Content_ += " f\n";
+}
+
+TPdfCanvas::TFontRecord& TPdfCanvas::RecordFor(const TQtFont& font) {
+  auto found = Fonts_.find(font.Face().get());
+  if (found != Fonts_.end()) return *found->second;
+  auto record = std::make_unique<TFontRecord>();
+  record->Face = font.Face();
+  record->Resource = int32_t(Fonts_.size()) + 1;
+  record->Object = Writer_.ReserveObject();
+  const QRawFont& design = record->Face->Design;
+  record->Upem = design.unitsPerEm() > 0 ? design.unitsPerEm() : 2048;
+  for (int b = 0; b < 256; ++b)
+    record->Widths[size_t(b)] = int32_t(std::lround(record->Face->Advances[size_t(b)] * 1000.0 / record->Upem));
+  // Only a face whose outlines can be cut down is embedded as a font program.
+  record->Cid = design.isValid() && !SubsetTrueTypeFont(TablesOf(design), {}).empty();
+  record->Used.assign(record->Cid ? 65536 : 256, 0);
+  const TFontDescription& d = font.Description();
+  record->SynthBold = d.Weight >= 600 && design.weight() < 600;
+  record->SynthItalic = d.Italic && design.style() == QFont::StyleNormal;
+  const int32_t codePage = charsets::CodePageOfCharset(d.Charset);
+  for (int b = 0; b < 256; ++b)
+    record->CharOf[size_t(b)] = codePage == charsets::CP_SYMBOL ? char32_t(0xF000 + b)
+                                                                : codepage::ByteToUnicode(uint8_t(b), codePage);
+  return *Fonts_.emplace(font.Face().get(), std::move(record)).first->second;
+}
+
+void TPdfCanvas::TextRun(int32_t x, int32_t yTop, std::string_view bytes, std::span<const int32_t> advances) {
+  const auto* font = dynamic_cast<const TQtFont*>(Font_.get());
+  if (!font || bytes.empty() || !font->Face()) return;
+  TFontRecord& f = RecordFor(*font);
+  PageFonts_[f.Resource] = f.Object;
+  Prepare();
+  SetFill(TextColor_);
+  const int32_t em = font->Em();
+  const int32_t baseline = yTop + font->Metrics().Ascent;
+  std::string& out = Content_;
+  if (f.SynthBold) {
+    out += "q ";
+    AppendColour(out, TextColor_, " RG ");
+    PdfAppendNumber(out, em / 30.0);
+    out += " w ";
+  }
+  out += "BT /F";
+  PdfAppendInt(out, f.Resource);
+  out += ' ';
+  PdfAppendInt(out, em);
+  out += f.SynthItalic ? " Tf 1 0 0.2 -1 " : " Tf 1 0 0 -1 ";
+  PdfAppendInt(out, x);
+  out += ' ';
+  PdfAppendInt(out, baseline);
+  out += f.SynthBold ? " Tm 2 Tr [<" : " Tm [<";
+  // Where the next glyph goes by the face's own widths, against where the layout wants it; the
+  // difference is put right once it reaches a quarter of a pixel.
+  const double unit = em / 1000.0;
+  double drawn = 0;
+  int64_t wanted = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t b = uint8_t(bytes[i]);
+    const double gap = drawn - double(wanted);
+    if (i > 0 && std::abs(gap) >= 0.25) {
+      const int64_t move = std::llround(gap / unit);
+      if (move != 0) {
+        out += '>';
+        PdfAppendInt(out, move);
+        out += '<';
+        drawn -= double(move) * unit;
+      }
+    }
+    const uint32_t code = f.Cid ? font->Glyph(b) : b;
+    if (code < f.Used.size() && !f.Used[code]) {
+      f.Used[code] = 1;
+      f.Unicode.emplace(code, f.CharOf[b]);
+    }
+    if (f.Cid)
+      AppendHex4(out, code);
+    else
+      AppendHex2(out, code);
+    drawn += f.Widths[b] * unit;
+    if (i < advances.size()) wanted += advances[i];
+  }
+  out += ">]TJ ET\n";
+  if (f.SynthBold) out += "Q\n";
+
+  const TFontDescription& d = font->Description();
+  if (d.Underline || d.StrikeOut) {
+    const QRawFont& design = f.Face->Design;
+    const double scale = em / f.Upem;
+    const int32_t thick = std::max<int32_t>(1, int32_t(std::lround(design.lineThickness() * scale)));
+    const int32_t width = int32_t(wanted);
+    if (d.Underline) {
+      const int32_t at = baseline + int32_t(std::lround(design.underlinePosition() * scale)) - thick / 2;
+      FillArea({x, at, x + width, at + thick}, TextColor_);
+    }
+    if (d.StrikeOut) {
+      const int32_t at = baseline - int32_t(std::lround(design.ascent() * scale / 3.0)) - thick / 2;
+      FillArea({x, at, x + width, at + thick}, TextColor_);
+    }
+  }
+}
+
+void TPdfCanvas::WriteFont(TFontRecord& f) {
+  const QRawFont& design = f.Face->Design;
+  const std::string name = SubsetTag(f.Resource) + FontNameOf(design);
+  const double toThousand = 1000.0 / f.Upem;
+  const int32_t toUnicode = Writer_.ReserveObject();
+  Writer_.WriteStream(toUnicode, "", PdfToUnicodeMap(f.Unicode, f.Cid ? 2 : 1));
+  std::string bbox = "[";
+  const std::string head = ToStd(design.fontTable("head"));
+  if (head.size() >= 54) {
+    auto s16 = [&](size_t at) { return int16_t((uint8_t(head[at]) << 8) | uint8_t(head[at + 1])); };
+    for (size_t at : {size_t(36), size_t(38), size_t(40), size_t(42)}) {
+      PdfAppendNumber(bbox, s16(at) * toThousand);
+      bbox += ' ';
+    }
+  } else {
+    bbox += "0 ";
+    PdfAppendNumber(bbox, -design.descent() * toThousand);
+    bbox += " 1000 ";
+    PdfAppendNumber(bbox, design.ascent() * toThousand);
+  }
+  bbox += ']';
+
+  if (f.Cid) {
+    std::vector<uint16_t> used;
+    for (uint32_t g = 0; g < f.Used.size(); ++g)
+      if (f.Used[g]) used.push_back(uint16_t(g));
+    const int32_t file = Writer_.ReserveObject();
+    std::string program = SubsetTrueTypeFont(TablesOf(design), used);
+    std::string fileDict = " /Length1 ";
+    PdfAppendInt(fileDict, int64_t(program.size()));
+    Writer_.WriteStream(file, fileDict, std::move(program));
+
+    const int32_t descriptor = Writer_.ReserveObject();
+    std::string desc = "<</Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox " + bbox + " /ItalicAngle ";
+    PdfAppendInt(desc, design.style() == QFont::StyleNormal ? 0 : -12);
+    desc += " /Ascent ";
+    PdfAppendNumber(desc, design.ascent() * toThousand);
+    desc += " /Descent ";
+    PdfAppendNumber(desc, -design.descent() * toThousand);
+    desc += " /CapHeight ";
+    PdfAppendNumber(desc, design.capHeight() * toThousand);
+    desc += " /StemV 80 /FontFile2 ";
+    PdfAppendInt(desc, file);
+    desc += " 0 R>>";
+    Writer_.WriteObject(descriptor, desc);
+
+    // The widths of the glyphs drawn, as the layout used them.
+    std::map<uint32_t, int32_t> widths;
+    for (int b = 0; b < 256; ++b) widths.emplace(f.Face->Glyphs[size_t(b)], f.Widths[size_t(b)]);
+    std::string w = "[";
+    for (size_t i = 0; i < used.size();) {
+      size_t j = i;
+      PdfAppendInt(w, used[i]);
+      w += " [";
+      for (; j < used.size() && used[j] == used[i] + (j - i); ++j) {
+        const auto width = widths.find(used[j]);
+        PdfAppendInt(w, width != widths.end() ? width->second : 1000);
+        w += ' ';
+      }
+      w += "] ";
+      i = j;
+    }
+    w += ']';
+    const int32_t cid = Writer_.ReserveObject();
+    std::string cidFont = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                          " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
+    PdfAppendInt(cidFont, descriptor);
+    cidFont += " 0 R /DW 1000 /W " + w + " /CIDToGIDMap /Identity>>";
+    Writer_.WriteObject(cid, cidFont);
+
+    std::string type0 = "<</Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
+    PdfAppendInt(type0, cid);
+    type0 += " 0 R] /ToUnicode ";
+    PdfAppendInt(type0, toUnicode);
+    type0 += " 0 R>>";
+    Writer_.WriteObject(f.Object, type0);
+    return;
+  }
+
+  // Glyph procedures from the outlines, in thousandths of the em with y upwards.
+  int first = 256, last = -1;
+  std::string procs = "<<", differences = "[";
+  for (int b = 0; b < 256; ++b) {
+    if (!f.Used[size_t(b)]) continue;
+    first = std::min(first, b);
+    last = std::max(last, b);
+    std::string glyph;
+    PdfAppendInt(glyph, f.Widths[size_t(b)]);
+    glyph += " 0 d0\n";
+    const QPainterPath path = design.pathForGlyph(f.Face->Glyphs[size_t(b)]);
+    for (int i = 0; i < path.elementCount(); ++i) {
+      const QPainterPath::Element e = path.elementAt(i);
+      auto point = [&](const QPainterPath::Element& p) {
+        PdfAppendNumber(glyph, p.x * toThousand);
+        glyph += ' ';
+        PdfAppendNumber(glyph, -p.y * toThousand);
+        glyph += ' ';
+      };
+      if (e.isMoveTo()) {
+        point(e);
+        glyph += "m\n";
+      } else if (e.isLineTo()) {
+        point(e);
+        glyph += "l\n";
+      } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+        point(e);
+        point(path.elementAt(i + 1));
+        point(path.elementAt(i + 2));
+        glyph += "c\n";
+        i += 2;
+      }
+    }
+    glyph += "f\n";
+    const int32_t proc = Writer_.ReserveObject();
+    Writer_.WriteStream(proc, "", std::move(glyph));
+    procs += "/g";
+    PdfAppendInt(procs, b);
+    procs += ' ';
+    PdfAppendInt(procs, proc);
+    procs += " 0 R ";
+    differences += ' ';
+    PdfAppendInt(differences, b);
+    differences += " /g";
+    PdfAppendInt(differences, b);
+  }
+  procs += ">>";
+  differences += "]";
+  if (last < 0) first = last = 0;
+  std::string widths = "[";
+  for (int b = first; b <= last; ++b) {
+    PdfAppendInt(widths, f.Used[size_t(b)] ? f.Widths[size_t(b)] : 0);
+    widths += ' ';
+  }
+  widths += ']';
+  std::string type3 = "<</Type /Font /Subtype /Type3 /Name /" + name + " /FontBBox " + bbox +
+                      " /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs " + procs +
+                      " /Encoding <</Type /Encoding /Differences " + differences + ">> /FirstChar ";
+  PdfAppendInt(type3, first);
+  type3 += " /LastChar ";
+  PdfAppendInt(type3, last);
+  type3 += " /Widths " + widths + " /Resources <<>> /ToUnicode ";
+  PdfAppendInt(type3, toUnicode);
+  type3 += " 0 R>>";
+  Writer_.WriteObject(f.Object, type3);
+}
+
+void TPdfCanvas::FillRect(const TRect& r, TColorRef color) { FillArea(r, color); }
+
+void TPdfCanvas::FrameRect(const TRect& r, TColorRef color) {
+  if (r.IsEmpty()) return;
+  Prepare();
+  SetFill(color);
+  AppendRect(r.Left, r.Top, r.Width(), 1);
+  Content_ += ' ';
+  AppendRect(r.Left, r.Bottom - 1, r.Width(), 1);
+  Content_ += ' ';
+  AppendRect(r.Left, r.Top, 1, r.Height());
+  Content_ += ' ';
+  AppendRect(r.Right - 1, r.Top, 1, r.Height());
+  Content_ += " f\n";
+}
+
+void TPdfCanvas::Line(TPoint from, TPoint to, TColorRef color) {
+  if (from == to) return;
+  if (from.Y == to.Y) {
+    const int32_t a = from.X < to.X ? from.X : to.X + 1, b = from.X < to.X ? to.X : from.X + 1;
+    FillArea({a, from.Y, b, from.Y + 1}, color);
+  } else if (from.X == to.X) {
+    const int32_t a = from.Y < to.Y ? from.Y : to.Y + 1, b = from.Y < to.Y ? to.Y : from.Y + 1;
+    FillArea({from.X, a, from.X + 1, b}, color);
+  } else {
+    Prepare();
+    Content_ += "q ";
+    AppendColour(Content_, color, " RG 1 w ");
+    PdfAppendInt(Content_, from.X);
+    Content_ += ' ';
+    PdfAppendInt(Content_, from.Y);
+    Content_ += " m ";
+    PdfAppendInt(Content_, to.X);
+    Content_ += ' ';
+    PdfAppendInt(Content_, to.Y);
+    Content_ += " l S Q\n";
+  }
+}
+
+void TPdfCanvas::DottedLine(TPoint from, TPoint to, const TDotPattern& pattern, TColorRef color) {
+  if (from.X != to.X && from.Y != to.Y) return;
+  const bool vertical = from.X == to.X && from.Y != to.Y;
+  const int32_t a = vertical ? from.Y : from.X, b = vertical ? to.Y : to.X;
+  const int32_t step = b >= a ? 1 : -1;
+  std::string rects;
+  // Neighbouring dots are drawn as one bar.
+  int32_t runStart = 0, runLength = 0;
+  auto flush = [&] {
+    if (runLength == 0) return;
+    const int32_t lo = step > 0 ? runStart : runStart - runLength + 1;
+    std::swap(rects, Content_);
+    if (vertical)
+      AppendRect(from.X, lo, 1, runLength);
+    else
+      AppendRect(lo, from.Y, runLength, 1);
+    Content_ += ' ';
+    std::swap(rects, Content_);
+    runLength = 0;
+  };
+  for (int32_t v = a, offset = 0;; v += step, ++offset) {
+    if (pattern.IsSet(offset)) {
+      if (runLength == 0) runStart = v;
+      ++runLength;
+    } else {
+      flush();
+    }
+    if (v == b) break;
+  }
+  flush();
+  if (rects.empty()) return;
+  Prepare();
+  SetFill(color);
+  Content_ += rects;
+  Content_ += "f\n";
+}
+
+void TPdfCanvas::InvertDottedLine(TPoint from, TPoint to, const TDotPattern& pattern) {
+  DottedLine(from, to, pattern, RGBColor(0, 0, 0));
+}
+
+void TPdfCanvas::InvertRect(const TRect& r) { FillArea(r, RGBColor(0, 0, 0)); }
+
+void TPdfCanvas::InvertRegion(const TRegion& region) {
+  for (const TRect& r : region.Rects()) FillArea(r, RGBColor(0, 0, 0));
+}
+
+void TPdfCanvas::InvertPolygon(std::span<const TPoint> points) {
+  if (points.size() < 3) return;
+  Prepare();
+  SetFill(RGBColor(0, 0, 0));
+  for (size_t i = 0; i < points.size(); ++i) {
+    PdfAppendInt(Content_, points[i].X);
+    Content_ += ' ';
+    PdfAppendInt(Content_, points[i].Y);
+    Content_ += i == 0 ? " m " : " l ";
+  }
+  Content_ += "h f*\n";
+}
+
+void TPdfCanvas::DrawImage(const TRect& dst, const TImageData& image) {
+  if (dst.IsEmpty() || image.Width <= 0 || image.Height <= 0 ||
+      image.Pixels.size() < size_t(image.Width) * size_t(image.Height))
+    return;
+  const auto key = std::make_tuple(image.Width, image.Height, HashPixels(image.Pixels));
+  auto found = Images_.find(key);
+  if (found == Images_.end()) {
+    const size_t count = size_t(image.Width) * size_t(image.Height);
+    std::string rgb, alpha;
+    rgb.resize(count * 3);
+    bool transparent = false;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t p = image.Pixels[i];
+      rgb[i * 3] = char((p >> 16) & 0xFF);
+      rgb[i * 3 + 1] = char((p >> 8) & 0xFF);
+      rgb[i * 3 + 2] = char(p & 0xFF);
+      transparent = transparent || (p >> 24) != 0xFF;
+    }
+    std::string dict = " /Type /XObject /Subtype /Image /Width ";
+    PdfAppendInt(dict, image.Width);
+    dict += " /Height ";
+    PdfAppendInt(dict, image.Height);
+    dict += " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+    const std::string size = dict.substr(dict.find(" /Width"));
+    if (transparent) {
+      alpha.resize(count);
+      for (size_t i = 0; i < count; ++i) alpha[i] = char(image.Pixels[i] >> 24);
+      const int32_t mask = Writer_.ReserveObject();
+      std::string maskDict = " /Type /XObject /Subtype /Image" + size.substr(0, size.find(" /ColorSpace")) +
+                             " /ColorSpace /DeviceGray /BitsPerComponent 8";
+      Writer_.WriteStream(mask, maskDict, std::move(alpha));
+      dict += " /SMask ";
+      PdfAppendInt(dict, mask);
+      dict += " 0 R";
+    }
+    const int32_t id = Writer_.ReserveObject();
+    Writer_.WriteStream(id, dict, std::move(rgb));
+    found = Images_.emplace(key, std::make_pair(int32_t(Images_.size()) + 1, id)).first;
+  }
+  const auto [number, object] = found->second;
+  PageImages_[number] = object;
+  Prepare();
+  Content_ += "q ";
+  PdfAppendInt(Content_, dst.Width());
+  Content_ += " 0 0 ";
+  PdfAppendInt(Content_, -dst.Height());
+  Content_ += ' ';
+  PdfAppendInt(Content_, dst.Left);
+  Content_ += ' ';
+  PdfAppendInt(Content_, dst.Bottom);
+  Content_ += " cm /Im";
+  PdfAppendInt(Content_, number);
+  Content_ += " Do Q\n";
+}
+
+void TPdfCanvas::Blit(const TRect& dst, const ICanvas& src, const TRect& srcRect, TRasterOp op) {
+  if (dst.IsEmpty() || srcRect.IsEmpty()) return;
+  const TImageData whole = src.Snapshot();
+  const TRect r = IntersectRects(srcRect, {0, 0, whole.Width, whole.Height});
+  if (r.IsEmpty() || whole.Pixels.size() < size_t(whole.Width) * size_t(whole.Height)) return;
+  TImageData part;
+  part.Width = r.Width();
+  part.Height = r.Height();
+  part.Pixels.reserve(size_t(part.Width) * size_t(part.Height));
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x) {
+      uint32_t p = whole.Pixels[size_t(y) * size_t(whole.Width) + size_t(x)] | 0xFF000000u;
+      const uint32_t rgb = p & 0x00FFFFFFu;
+      if (op == TRasterOp::NotCopy) p = 0xFF000000u | (~rgb & 0x00FFFFFFu);
+      // On white paper XOR gives the source's inverse; black source pixels change nothing.
+      if (op == TRasterOp::Xor) p = rgb == 0 ? 0u : (0xFF000000u | (~rgb & 0x00FFFFFFu));
+      part.Pixels.push_back(p);
+    }
+  // The part of Dst that the source's visible part covers.
+  const TRect to{dst.Left + int32_t(int64_t(r.Left - srcRect.Left) * dst.Width() / srcRect.Width()),
+                 dst.Top + int32_t(int64_t(r.Top - srcRect.Top) * dst.Height() / srcRect.Height()),
+                 dst.Left + int32_t(int64_t(r.Right - srcRect.Left) * dst.Width() / srcRect.Width()),
+                 dst.Top + int32_t(int64_t(r.Bottom - srcRect.Top) * dst.Height() / srcRect.Height())};
+  DrawImage(to, part);
+}
+
+void TPdfCanvas::SetClip(const TRegion* region) {
+  if (region)
+    Clip_ = *region;
+  else
+    Clip_.reset();
+  ClipDirty_ = true;
+}
+
+void TPdfCanvas::IntersectClip(const TRect& r) {
+  TRegion next;
+  if (Clip_) {
+    for (const TRect& own : Clip_->Rects()) next.Add(IntersectRects(own, r));
+  } else {
+    next.Add(r);
+  }
+  Clip_ = next;
+  ClipDirty_ = true;
+}

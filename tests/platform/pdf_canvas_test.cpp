@@ -1,0 +1,300 @@
+// Our PDF writer: files that poppler reads whole, text that can be searched, glyphs where the
+// advances put them, and the fills, clips and pictures of a page.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <QRawFont>
+
+#include <gtest/gtest.h>
+
+#include "platform/charsets.h"
+#include "platform/pdf_writer.h"
+#include "platform/qt/font_backend_qt.h"
+#include "platform/qt/pdf_canvas_qt.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+bool HavePoppler() { return !Shell("command -v pdftotext pdfinfo pdffonts pdftoppm").empty(); }
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+const char* const kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+const char* const kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+// Outlines in CFF (fonts-cantarell), which the writer cannot cut down: drawn from glyph procedures.
+const char* const kCff = "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf";
+
+// A font of the face in File at an em of Em pixels, for the charset's bytes.
+std::shared_ptr<const IFont> FaceFont(const char* file, int32_t em, int32_t charset = charsets::ANSI_CHARSET,
+                                      bool underline = false) {
+  QRawFont raw(QString::fromUtf8(file), 64);
+  if (!raw.isValid()) return nullptr;
+  raw.setPixelSize(raw.unitsPerEm());
+  TFontDescription d;
+  d.Face = raw.familyName().toStdString();
+  d.Height = -em;
+  d.Charset = charset;
+  d.Underline = underline;
+  return std::make_shared<TQtFont>(d, TQtFaceData::Make(raw, charset), em);
+}
+
+// The advances the font's own widths give.
+std::vector<int32_t> AdvancesOf(const IFont& font, std::string_view bytes) {
+  int32_t widths[256];
+  font.Widths(widths);
+  std::vector<int32_t> out;
+  for (const char c : bytes) out.push_back(widths[uint8_t(c)]);
+  return out;
+}
+
+class PdfCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qmtest::EnsureQtApp();
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  }
+  std::string Dir = qmtest::MakeTempSubdir("pdf");
+
+  std::string Save(TPdfCanvas& canvas, const std::string& name, const std::string& title = "test") {
+    const std::string file = Dir + "/" + name + ".pdf";
+    std::ofstream(file, std::ios::binary) << canvas.Finish(title);
+    return file;
+  }
+  // Poppler's complaints about a file; empty when it reads it whole.
+  static std::string Complaints(const std::string& pdf) {
+    std::string out = Shell("pdfinfo '" + pdf + "' 2>&1 >/dev/null");
+    out += Shell("pdftotext '" + pdf + "' /dev/null 2>&1");
+    return out;
+  }
+};
+
+// An RGB rendering of a page (pdftoppm's PPM).
+struct TPage {
+  int Width = 0, Height = 0;
+  std::string Pixels;
+  uint32_t At(int x, int y) const {
+    const size_t i = (size_t(y) * Width + x) * 3;
+    return (uint32_t(uint8_t(Pixels[i])) << 16) | (uint32_t(uint8_t(Pixels[i + 1])) << 8) | uint8_t(Pixels[i + 2]);
+  }
+  bool Ink(int x, int y) const { return (At(x, y) & 0xFF) < 128; }
+};
+
+TPage Render(const std::string& pdf, int page, int dpi) {
+  TPage out;
+  const std::string stem = pdf + "-" + std::to_string(page);
+  Shell("pdftoppm -q -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " + std::to_string(page) +
+      " -singlefile '" + pdf + "' '" + stem + "'");
+  FILE* f = std::fopen((stem + ".ppm").c_str(), "rb");
+  if (!f) return out;
+  int maxValue = 0;
+  if (std::fscanf(f, "P6 %d %d %d", &out.Width, &out.Height, &maxValue) == 3 && std::fgetc(f) != EOF) {
+    out.Pixels.resize(size_t(out.Width) * out.Height * 3);
+    out.Pixels.resize(std::fread(out.Pixels.data(), 1, out.Pixels.size(), f));
+  }
+  std::fclose(f);
+  if (out.Pixels.size() != size_t(out.Width) * out.Height * 3) out = {};
+  return out;
+}
+
+TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
+  struct TCase {
+    const char* Name;
+    const char* File;
+    int32_t Charset;
+    std::string Bytes;
+    std::string Utf8;
+  };
+  const TCase cases[] = {
+      {"truetype", kSerif, charsets::ANSI_CHARSET, "caf\xE9 na\xEFve", "caf\xC3\xA9 na\xC3\xAFve"},
+      {"cyrillic", kSans, charsets::RUSSIAN_CHARSET, "\xCF\xF0\xE8\xE2\xE5\xF2",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"cff", kCff, charsets::ANSI_CHARSET, "Quillmar", "Quillmar"},
+  };
+  for (const TCase& c : cases) {
+    if (!Exists(c.File)) {
+      ADD_FAILURE() << c.Name << ": " << c.File << " is not installed";
+      continue;
+    }
+    TPdfCanvas canvas(612, 792, 1200, 2);
+    const std::shared_ptr<const IFont> font = FaceFont(c.File, 200, c.Charset);
+    ASSERT_TRUE(font) << c.Name;
+    canvas.SelectFont(font);
+    canvas.TextRun(1200, 1200, c.Bytes, AdvancesOf(*font, c.Bytes));
+    canvas.NewPage();
+    canvas.TextRun(1200, 1200, c.Bytes, AdvancesOf(*font, c.Bytes));
+    const std::string pdf = Save(canvas, c.Name, "R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83");
+    EXPECT_EQ(Complaints(pdf), "") << c.Name;
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << c.Name << info;
+    EXPECT_NE(info.find("R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83"), std::string::npos) << c.Name << info;
+    EXPECT_EQ(Shell("pdftotext -q -enc UTF-8 -f 1 -l 1 '" + pdf + "' -"), c.Utf8 + "\n\n\f") << c.Name;
+    // One face, embedded, with its text map: the columns "emb" and "uni" of pdffonts (the object
+    // number takes the last two).
+    const std::string fonts = Shell("pdffonts '" + pdf + "' | tail -n +3");
+    std::istringstream words(fonts);
+    std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+    ASSERT_GE(columns.size(), 6u) << c.Name << fonts;
+    EXPECT_EQ(columns[columns.size() - 5], "yes") << c.Name << fonts;
+    EXPECT_EQ(columns[columns.size() - 3], "yes") << c.Name << fonts;
+    EXPECT_EQ(fonts.find('\n'), fonts.size() - 1) << c.Name << fonts;
+  }
+}
+
+TEST_F(PdfCanvasTest, AccentedLettersKeepThePartsTheyAreMadeOf) {
+  // Liberation builds its accented letters from the plain letter and the accent.
+  TPdfCanvas canvas(612, 792, 1200, 2);
+  const std::shared_ptr<const IFont> font = FaceFont(kSerif, 1200);
+  ASSERT_TRUE(font);
+  canvas.SelectFont(font);
+  canvas.TextRun(1200, 1200, "e", AdvancesOf(*font, "e"));
+  canvas.TextRun(4800, 1200, "\xE9", AdvancesOf(*font, "\xE9"));
+  const TPage page = Render(Save(canvas, "accents"), 1, 72);
+  ASSERT_GT(page.Width, 0);
+  int plain = 0, accented = 0;
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x)
+      if (page.Ink(x, y)) ++(x < 4000 * 72 / 1200 ? plain : accented);
+  EXPECT_GT(plain, 200);
+  // The whole letter and the accent above it.
+  EXPECT_GT(accented, plain + 20);
+}
+
+TEST_F(PdfCanvasTest, GlyphsLandWhereTheAdvancesSay) {
+  // Far wider than the face's own widths, and uneven: every glyph needs a move of its own.
+  const std::vector<int32_t> advances = {600, 900, 300, 1200, 600};
+  for (const char* file : {kSerif, kCff}) {
+    if (!Exists(file)) continue;
+    TPdfCanvas canvas(612, 792, 1200, 1);
+    const std::shared_ptr<const IFont> font = FaceFont(file, 400);
+    ASSERT_TRUE(font);
+    canvas.SelectFont(font);
+    canvas.TextRun(1200, 1200, "lllll", advances);
+    const TPage page = Render(Save(canvas, "advances"), 1, 120);
+    ASSERT_GT(page.Width, 0);
+    // The left edges of the stems, in the 120 dpi rendering (a tenth of the device pixels).
+    std::vector<int> lefts;
+    for (int x = 1; x < page.Width; ++x) {
+      bool ink = false, before = false;
+      for (int y = 0; y < page.Height && !(ink && !before); ++y) {
+        ink = ink || page.Ink(x, y);
+        before = before || page.Ink(x - 1, y);
+      }
+      if (ink && !before) lefts.push_back(x);
+    }
+    ASSERT_EQ(lefts.size(), advances.size()) << file;
+    for (size_t i = 1; i < lefts.size(); ++i) EXPECT_NEAR(lefts[i] - lefts[i - 1], advances[i - 1] / 10, 2) << file;
+  }
+}
+
+TEST_F(PdfCanvasTest, FillsClipsPicturesAndUnderlines) {
+  // A page of 1000 x 1000 device pixels at 72 dpi: one pixel a point.
+  TPdfCanvas canvas(1000, 1000, 72, 2);
+  const TRegion left(TRect{0, 0, 500, 1000});
+  canvas.SetClip(&left);
+  canvas.FillRect({0, 0, 1000, 400}, RGBColor(0, 0, 0));
+  canvas.SetClip(nullptr);
+  canvas.FillRect({600, 500, 700, 600}, RGBColor(0, 0, 255));
+  canvas.IntersectClip({0, 0, 1000, 800});
+  canvas.IntersectClip({0, 700, 1000, 1000});
+  canvas.FillRect({0, 650, 1000, 900}, RGBColor(255, 0, 0));  // only 700..800 shows
+  canvas.SetClip(nullptr);
+  // Two pixels: opaque green, then see-through, over the black band's edge.
+  TImageData picture{2, 1, {0xFF00FF00u, 0x00FFFFFFu}};
+  canvas.FillRect({100, 450, 300, 500}, RGBColor(0, 0, 0));
+  canvas.DrawImage({100, 420, 300, 520}, picture);
+  canvas.FrameRect({800, 100, 900, 200}, RGBColor(0, 0, 0));
+  canvas.InvertPolygon(std::vector<TPoint>{{800, 300}, {900, 300}, {850, 380}});
+  const std::shared_ptr<const IFont> font = FaceFont(kSans, 60, charsets::ANSI_CHARSET, true);
+  ASSERT_TRUE(font);
+  canvas.SelectFont(font);
+  canvas.TextRun(600, 880, "under", AdvancesOf(*font, "under"));
+  const std::string pdf = Save(canvas, "drawing");
+  EXPECT_EQ(Complaints(pdf), "");
+  const TPage page = Render(pdf, 1, 72);
+  ASSERT_EQ(page.Width, 1000);
+  struct TProbe {
+    int X, Y;
+    uint32_t Rgb;
+    const char* What;
+  };
+  const TProbe probes[] = {
+      {250, 200, 0x000000, "inside the clip"},     {750, 200, 0xFFFFFF, "outside the clip"},
+      {650, 550, 0x0000FF, "after the clip is gone"}, {500, 750, 0xFF0000, "the two clips' overlap"},
+      {500, 680, 0xFFFFFF, "left of the overlap"},  {500, 850, 0xFFFFFF, "right of the overlap"},
+      {150, 440, 0x00FF00, "the opaque pixel"},     {250, 480, 0x000000, "through the clear pixel"},
+      {250, 440, 0xFFFFFF, "through the clear pixel, on white"},
+      {800, 150, 0x000000, "the frame's edge"},     {850, 150, 0xFFFFFF, "inside the frame"},
+      {850, 320, 0x000000, "the inverted polygon"},
+  };
+  for (const TProbe& p : probes) {
+    const uint32_t got = page.At(p.X, p.Y);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((p.Rgb >> shift) & 0xFF), 40) << p.What;
+  }
+  // The underline: a row of ink under the word, as wide as the word's advances.
+  const std::vector<int32_t> adv = AdvancesOf(*font, "under");
+  int32_t width = 0;
+  for (int32_t a : adv) width += a;
+  int longest = 0;
+  for (int y = 880; y < 1000; ++y) {
+    int run = 0;
+    for (int x = 590; x < 1000; ++x) {
+      run = page.Ink(x, y) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_NEAR(longest, width, 3);
+}
+
+TEST(PdfWriterTest, NumbersAreWrittenShort) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"}, {792, "792"}, {-3, "-3"}, {0.06, "0.06"}, {-0.06, "-0.06"}, {1.5, "1.5"}, {0.0004, "0"},
+      {12.3456, "12.346"}, {-0.0006, "-0.001"}};
+  for (const auto& [value, text] : cases) {
+    std::string out;
+    PdfAppendNumber(out, value);
+    EXPECT_EQ(out, text) << value;
+  }
+}
+
+TEST(PdfWriterTest, AFaceWhoseTablesDoNotHoldTogetherIsNotCutDown) {
+  const QRawFont raw(QString::fromUtf8(kSerif), 2048);
+  if (!raw.isValid()) GTEST_SKIP() << kSerif << " is not installed";
+  std::map<uint32_t, std::string> tables;
+  for (const char* tag : {"head", "hhea", "maxp", "loca", "glyf", "hmtx"}) {
+    const QByteArray t = raw.fontTable(tag);
+    tables[PdfTag(tag)] = std::string(t.constData(), size_t(t.size()));
+  }
+  const auto from = [](std::map<uint32_t, std::string> t) {
+    return [t](uint32_t tag) { return t.count(tag) ? t.at(tag) : std::string(); };
+  };
+  EXPECT_FALSE(SubsetTrueTypeFont(from(tables), {36, 72}).empty());
+  struct TCase {
+    const char* Name;
+    const char* Tag;
+    size_t Keep;
+  };
+  const TCase damaged[] = {{"no outlines", "glyf", 0}, {"short locations", "loca", 10}, {"short header", "head", 20}};
+  for (const TCase& c : damaged) {
+    auto t = tables;
+    std::string& table = t[PdfTag(c.Tag)];
+    table.resize(std::min(table.size(), c.Keep));
+    EXPECT_TRUE(SubsetTrueTypeFont(from(t), {36, 72}).empty()) << c.Name;
+  }
+}
+
+}  // namespace
