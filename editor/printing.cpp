@@ -1,6 +1,7 @@
 #include "editor/printing.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/canvas.h"
 #include "platform/heap.h"
@@ -105,7 +106,13 @@ bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& ch
     if (!canvas) return false;
     struct TJobEnd {
       IPrintDevice& D;
-      ~TJobEnd() { D.EndJob(); }
+      int Unwinding = std::uncaught_exceptions();
+      ~TJobEnd() {
+        if (std::uncaught_exceptions() > Unwinding)
+          D.AbortJob();
+        else
+          D.EndJob();
+      }
     } end{device};
     bool firstPage = true;
     for (const int32_t index : job) {

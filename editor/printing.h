@@ -59,6 +59,8 @@ class IPrintDevice {
   virtual void EndJob() = 0;
   // A job that was painted but could not be put out (a file that could not be written).
   virtual bool JobFailed() const { return false; }
+  // Ends a job whose painting failed; a file device keeps the earlier file rather than write half.
+  virtual void AbortJob() { EndJob(); }
 };
 
 // A Qt printer set up for Choices and the document's paper and orientation (Qt's own copy count

@@ -122,6 +122,7 @@ class TPdfFileDevice : public IPrintDevice {
     Canvas_.reset();
     if (!WriteFileAtomically(File_, bytes)) Failed_ = true;
   }
+  void AbortJob() override { Canvas_.reset(); }
   bool JobFailed() const override { return Failed_; }
 
  private:

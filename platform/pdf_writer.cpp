@@ -262,33 +262,38 @@ uint32_t TableSum(std::string_view t) {
   return sum;
 }
 
-// The glyphs a composite glyph is made of.
-void ComponentsOf(const std::string& glyph, std::vector<uint16_t>& out) {
-  if (glyph.size() < 10 || int16_t(Be16(glyph, 0)) >= 0) return;
+// The offsets of the glyph numbers of a composite glyph's parts (none for a simple glyph).
+std::vector<size_t> ComponentsOf(const std::string& glyph) {
+  std::vector<size_t> out;
+  if (glyph.size() < 10 || int16_t(Be16(glyph, 0)) >= 0) return out;
   constexpr uint16_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020, kXYScale = 0x0040, kTwoByTwo = 0x0080;
   size_t at = 10;
   for (int guard = 0; guard < 4096; ++guard) {
-    if (at + 4 > glyph.size()) return;
+    if (at + 4 > glyph.size()) break;
     const uint16_t flags = Be16(glyph, at);
-    out.push_back(Be16(glyph, at + 2));
+    out.push_back(at + 2);
     at += 4 + ((flags & kWords) ? 4 : 2);
     if (flags & kScale) at += 2;
     else if (flags & kXYScale) at += 4;
     else if (flags & kTwoByTwo) at += 8;
-    if (!(flags & kMore)) return;
+    if (!(flags & kMore)) break;
   }
+  return out;
 }
 
 }  // namespace
 
-std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& table, const std::vector<uint16_t>& used) {
+std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& table, const std::vector<uint16_t>& order) {
   std::string head = table(PdfTag("head")), maxp = table(PdfTag("maxp")), loca = table(PdfTag("loca")),
               glyf = table(PdfTag("glyf")), hhea = table(PdfTag("hhea")), hmtx = table(PdfTag("hmtx"));
   if (head.size() < 54 || maxp.size() < 6 || glyf.empty() || loca.empty() || hhea.size() < 36 || hmtx.empty())
     return {};
   const uint32_t glyphs = Be16(maxp, 4);
+  const uint32_t metrics = Be16(hhea, 34);
   const bool longOffsets = Be16(head, 50) != 0;
-  if (loca.size() < (size_t(glyphs) + 1) * (longOffsets ? 4 : 2)) return {};
+  if (glyphs == 0 || metrics == 0 || metrics > glyphs || loca.size() < (size_t(glyphs) + 1) * (longOffsets ? 4 : 2) ||
+      hmtx.size() < size_t(metrics) * 4 + size_t(glyphs - metrics) * 2)
+    return {};
   auto offsetOf = [&](uint32_t g) -> uint32_t {
     return longOffsets ? Be32(loca, size_t(g) * 4) : uint32_t(Be16(loca, size_t(g) * 2)) * 2;
   };
@@ -298,35 +303,52 @@ std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& t
     return glyf.substr(a, b - a);
   };
 
-  std::vector<bool> keep(glyphs, false);
-  std::vector<uint16_t> todo(used.begin(), used.end());
-  todo.push_back(0);  // the missing-glyph box
-  while (!todo.empty()) {
-    const uint16_t g = todo.back();
-    todo.pop_back();
-    if (g >= glyphs || keep[g]) continue;
-    keep[g] = true;
-    ComponentsOf(glyphData(g), todo);
-  }
-
-  std::string newGlyf, newLoca;
-  newLoca.reserve((size_t(glyphs) + 1) * 4);
-  for (uint32_t g = 0; g < glyphs; ++g) {
+  // The new glyph numbers: the missing-glyph box, the glyphs in Order, then the parts of composite
+  // glyphs as they are met; each part's number is rewritten in the glyph that uses it.
+  std::vector<uint16_t> oldOf;
+  std::vector<int32_t> newOf(glyphs, -1);
+  auto number = [&](uint32_t g) -> uint16_t {
+    if (g >= glyphs) g = 0;
+    if (newOf[g] < 0) {
+      newOf[g] = int32_t(oldOf.size());
+      oldOf.push_back(uint16_t(g));
+    }
+    return uint16_t(newOf[g]);
+  };
+  number(0);
+  for (const uint16_t g : order) number(g);
+  std::string newGlyf, newLoca, newHmtx;
+  for (size_t i = 0; i < oldOf.size() && i < 65535; ++i) {
+    const uint16_t g = oldOf[i];
     Put32(newLoca, uint32_t(newGlyf.size()));
-    if (!keep[g]) continue;
-    newGlyf += glyphData(g);
+    std::string data = glyphData(g);
+    for (const size_t at : ComponentsOf(data)) {
+      const uint16_t part = number(Be16(data, at));
+      data[at] = char(part >> 8);
+      data[at + 1] = char(part & 0xFF);
+    }
+    newGlyf += data;
     while (newGlyf.size() % 4) newGlyf += '\0';
+    const size_t m = std::min<size_t>(g, metrics - 1);
+    Put16(newHmtx, Be16(hmtx, m * 4));
+    Put16(newHmtx, g < metrics ? Be16(hmtx, size_t(g) * 4 + 2) : Be16(hmtx, size_t(metrics) * 4 + size_t(g - metrics) * 2));
   }
   Put32(newLoca, uint32_t(newGlyf.size()));
+  const uint16_t glyphCount = uint16_t(std::min<size_t>(oldOf.size(), 65535));
+  maxp[4] = char(glyphCount >> 8);
+  maxp[5] = char(glyphCount & 0xFF);
+  hhea[34] = char(glyphCount >> 8);
+  hhea[35] = char(glyphCount & 0xFF);
   Set32(head, 8, 0);  // the whole font's check sum adjustment, set below
   head[50] = 0;
   head[51] = 1;  // long offsets
 
   std::vector<std::pair<uint32_t, std::string>> tables = {
       {PdfTag("head"), head}, {PdfTag("hhea"), hhea}, {PdfTag("maxp"), maxp}, {PdfTag("loca"), newLoca},
-      {PdfTag("glyf"), newGlyf}, {PdfTag("hmtx"), hmtx}};
-  // Hinting and the tables some readers look for; each is kept when the font has it.
-  for (const char* tag : {"cvt ", "fpgm", "prep", "cmap", "OS/2"}) {
+      {PdfTag("glyf"), newGlyf}, {PdfTag("hmtx"), newHmtx}};
+  // Hinting and the metrics some readers look for; each is kept when the font has it. A font of
+  // glyph numbers needs no character map.
+  for (const char* tag : {"cvt ", "fpgm", "prep", "OS/2"}) {
     std::string data = table(PdfTag(tag));
     if (!data.empty()) tables.emplace_back(PdfTag(tag), std::move(data));
   }

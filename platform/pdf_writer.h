@@ -71,11 +71,12 @@ class TPdfWriter {
   std::vector<std::thread> Workers_;
 };
 
-// A TrueType font (glyf outlines) cut down to the glyphs in Used, keeping glyph numbers: the
-// other glyphs are emptied, and the parts of composite glyphs are kept with them. Table gives a
-// table of the font by its tag (empty when missing). Empty when the font has no TrueType
-// outlines or its tables do not hold together.
-std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& table, const std::vector<uint16_t>& used);
+// A TrueType font (glyf outlines) cut down to the glyphs in Order, numbered anew: glyph 0 stays
+// the missing-glyph box, Order[i] becomes glyph i + 1 (a number of Order seen before keeps its
+// first place), and the parts of composite glyphs follow. Table gives a table of the font by its
+// tag (empty when missing). Empty when the font has no TrueType outlines or its tables do not
+// hold together.
+std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& table, const std::vector<uint16_t>& order);
 
 // A ToUnicode character map for two-byte codes (Bytes 2) or one-byte codes (Bytes 1), from the
 // codes to the characters they stand for.

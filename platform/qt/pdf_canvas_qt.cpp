@@ -93,9 +93,25 @@ struct TPdfCanvas::TFontRecord {
   bool SynthBold = false, SynthItalic = false;
   double Upem = 2048;
   std::array<int32_t, 256> Widths{};  // by byte, in thousandths of the em
-  std::map<uint32_t, char32_t> Unicode;  // by code: glyph (two-byte) or byte (one-byte)
+  std::map<uint32_t, char32_t> Unicode;  // by code
   std::vector<uint8_t> Used;  // by code
   std::array<char32_t, 256> CharOf{};
+  // The two-byte codes are the subset's glyph numbers: 0 the missing glyph, then the face's
+  // glyphs in the order they are first drawn.
+  std::vector<uint16_t> CodeOfGlyph;  // 0: none yet (or the missing glyph)
+  std::vector<uint16_t> Order;        // the face's glyph of code i + 1
+  std::vector<int32_t> CodeWidths;    // by code
+  uint32_t CodeOf(uint32_t glyph, uint8_t byte) {
+    if (glyph == 0 || glyph >= CodeOfGlyph.size()) glyph = 0;
+    if (glyph != 0 && CodeOfGlyph[glyph] == 0 && Order.size() < 65534) {
+      Order.push_back(uint16_t(glyph));
+      CodeOfGlyph[glyph] = uint16_t(Order.size());
+    }
+    const uint32_t code = CodeOfGlyph[glyph];
+    if (CodeWidths.size() <= code) CodeWidths.resize(code + 1, -1);
+    if (CodeWidths[code] < 0) CodeWidths[code] = Widths[byte];
+    return code;
+  }
 };
 
 TPdfCanvas::TPdfCanvas(double widthPt, double heightPt, int32_t dpi, int32_t workers)
@@ -218,6 +234,7 @@ TPdfCanvas::TFontRecord& TPdfCanvas::RecordFor(const TQtFont& font) {
   // Only a face whose outlines can be cut down is embedded as a font program.
   record->Cid = design.isValid() && !SubsetTrueTypeFont(TablesOf(design), {}).empty();
   record->Used.assign(record->Cid ? 65536 : 256, 0);
+  if (record->Cid) record->CodeOfGlyph.assign(65536, 0);
   const TFontDescription& d = font.Description();
   record->SynthBold = d.Weight >= 600 && design.weight() < 600;
   record->SynthItalic = d.Italic && design.style() == QFont::StyleNormal;
@@ -270,7 +287,7 @@ void TPdfCanvas::TextRun(int32_t x, int32_t yTop, std::string_view bytes, std::s
         drawn -= double(move) * unit;
       }
     }
-    const uint32_t code = f.Cid ? font->Glyph(b) : b;
+    const uint32_t code = f.Cid ? f.CodeOf(font->Glyph(b), b) : b;
     if (code < f.Used.size() && !f.Used[code]) {
       f.Used[code] = 1;
       f.Unicode.emplace(code, f.CharOf[b]);
@@ -325,11 +342,8 @@ void TPdfCanvas::WriteFont(TFontRecord& f) {
   bbox += ']';
 
   if (f.Cid) {
-    std::vector<uint16_t> used;
-    for (uint32_t g = 0; g < f.Used.size(); ++g)
-      if (f.Used[g]) used.push_back(uint16_t(g));
     const int32_t file = Writer_.ReserveObject();
-    std::string program = SubsetTrueTypeFont(TablesOf(design), used);
+    std::string program = SubsetTrueTypeFont(TablesOf(design), f.Order);
     std::string fileDict = " /Length1 ";
     PdfAppendInt(fileDict, int64_t(program.size()));
     Writer_.WriteStream(file, fileDict, std::move(program));
@@ -349,22 +363,12 @@ void TPdfCanvas::WriteFont(TFontRecord& f) {
     Writer_.WriteObject(descriptor, desc);
 
     // The widths of the glyphs drawn, as the layout used them.
-    std::map<uint32_t, int32_t> widths;
-    for (int b = 0; b < 256; ++b) widths.emplace(f.Face->Glyphs[size_t(b)], f.Widths[size_t(b)]);
-    std::string w = "[";
-    for (size_t i = 0; i < used.size();) {
-      size_t j = i;
-      PdfAppendInt(w, used[i]);
-      w += " [";
-      for (; j < used.size() && used[j] == used[i] + (j - i); ++j) {
-        const auto width = widths.find(used[j]);
-        PdfAppendInt(w, width != widths.end() ? width->second : 1000);
-        w += ' ';
-      }
-      w += "] ";
-      i = j;
+    std::string w = "[0 [";
+    for (const int32_t width : f.CodeWidths) {
+      PdfAppendInt(w, width < 0 ? 1000 : width);
+      w += ' ';
     }
-    w += ']';
+    w += "]]";
     const int32_t cid = Writer_.ReserveObject();
     std::string cidFont = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
                           " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";

@@ -2,6 +2,7 @@
 #include "editor/printing.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -486,6 +487,45 @@ TEST_F(PrintToPdfTest, AFailureWhilePrintingGivesTheDocumentBackAsItWas) {
   EXPECT_EQ(doc.StateLogCount(), logCount);
   EXPECT_FALSE(doc.HasState(dsPrinting));
   EXPECT_FALSE(doc.HasState(dsNoView));
+}
+
+// The PDF file device, failing at a chosen page.
+class TFailingFileDevice : public IPrintDevice {
+ public:
+  TFailingFileDevice(std::unique_ptr<IPrintDevice> inner, int failAt) : Inner_(std::move(inner)), FailAt_(failAt) {}
+  bool OutputIsFile() const override { return Inner_->OutputIsFile(); }
+  TPrinterMetrics Metrics() const override { return Inner_->Metrics(); }
+  ICanvas* BeginJob(const std::string& name) override { return Inner_->BeginJob(name); }
+  void NewPage() override {
+    if (++Page_ == FailAt_) throw std::runtime_error("paper jam");
+    Inner_->NewPage();
+  }
+  void EndJob() override { Inner_->EndJob(); }
+  void AbortJob() override { Inner_->AbortJob(); }
+  bool JobFailed() const override { return Inner_->JobFailed(); }
+
+ private:
+  std::unique_ptr<IPrintDevice> Inner_;
+  int FailAt_, Page_ = 1;
+};
+
+TEST_F(PrintToPdfTest, AFailedRunKeepsTheEarlierFile) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  TDocumentForm* form = FivePages();
+  TPrintChoices ch;
+  ch.PrintToFile = true;
+  ch.OutputFile = Dir + "/kept.pdf";
+  { std::ofstream(ch.OutputFile) << "the earlier file"; }
+  TFailingFileDevice failing(MakeQtPrintDevice(ch, form->Document()), 3);
+  EXPECT_THROW(PrintPages(form->Document(), failing, ch, "job"), std::runtime_error);
+  std::ifstream kept(ch.OutputFile);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "the earlier file");
+
+  TFailingFileDevice whole(MakeQtPrintDevice(ch, form->Document()), -1);
+  EXPECT_TRUE(PrintPages(form->Document(), whole, ch, "job"));
+  EXPECT_EQ(PdfPageCount(ch.OutputFile), 5);
 }
 
 }  // namespace

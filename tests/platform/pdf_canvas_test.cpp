@@ -11,6 +11,7 @@
 
 #include "platform/charsets.h"
 #include "platform/pdf_writer.h"
+#include "platform/qt/canvas_qt.h"
 #include "platform/qt/font_backend_qt.h"
 #include "platform/qt/pdf_canvas_qt.h"
 #include "tests/support/qt_app.h"
@@ -154,23 +155,30 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
   }
 }
 
-TEST_F(PdfCanvasTest, AccentedLettersKeepThePartsTheyAreMadeOf) {
-  // Liberation builds its accented letters from the plain letter and the accent.
-  TPdfCanvas canvas(612, 792, 1200, 2);
-  const std::shared_ptr<const IFont> font = FaceFont(kSerif, 1200);
+TEST_F(PdfCanvasTest, LettersLookAsOnTheScreen) {
+  // Liberation builds its accented letters from the plain letter and the accent, so the parts of
+  // a composite glyph must follow it into the subset under their new numbers.
+  const std::shared_ptr<const IFont> font = FaceFont(kSerif, 100);
   ASSERT_TRUE(font);
-  canvas.SelectFont(font);
-  canvas.TextRun(1200, 1200, "e", AdvancesOf(*font, "e"));
-  canvas.TextRun(4800, 1200, "\xE9", AdvancesOf(*font, "\xE9"));
-  const TPage page = Render(Save(canvas, "accents"), 1, 72);
-  ASSERT_GT(page.Width, 0);
-  int plain = 0, accented = 0;
-  for (int y = 0; y < page.Height; ++y)
-    for (int x = 0; x < page.Width; ++x)
-      if (page.Ink(x, y)) ++(x < 4000 * 72 / 1200 ? plain : accented);
-  EXPECT_GT(plain, 200);
-  // The whole letter and the accent above it.
-  EXPECT_GT(accented, plain + 20);
+  for (const char* letter : {"e", "\xE9", "\xC4", "\xF1", "\xC7"}) {
+    // One device pixel a point on paper, rendered at 72 dpi: the same pixels as the bitmap.
+    TPdfCanvas canvas(200, 200, 72, 1);
+    canvas.SelectFont(font);
+    canvas.TextRun(50, 50, letter, AdvancesOf(*font, letter));
+    const TPage page = Render(Save(canvas, "letter"), 1, 72);
+    ASSERT_EQ(page.Width, 200);
+    TQtImageCanvas screen(200, 200);
+    screen.SelectFont(font);
+    screen.TextRun(50, 50, letter, AdvancesOf(*font, letter));
+    int printed = 0, shown = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        printed += page.Ink(x, y);
+        shown += qGray(screen.Image().pixel(x, y)) < 128;
+      }
+    EXPECT_GT(shown, 300) << letter;
+    EXPECT_NEAR(printed, shown, shown / 10) << letter;
+  }
 }
 
 TEST_F(PdfCanvasTest, GlyphsLandWhereTheAdvancesSay) {
