@@ -138,17 +138,7 @@ TEST(PrintDialogModelTest, CopiesBeyondTheLimitAreCapped) {
   EXPECT_EQ(m.Choices.Copies, MaxPrintCopies);
 }
 
-// Runs a command and returns what it wrote; empty when it could not run.
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string Run(const std::string& command) { return qmtest::CommandOutput(command); }
 
 bool HavePoppler() { return !Run("command -v pdftotext pdfinfo").empty(); }
 

@@ -19,18 +19,7 @@
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool HavePoppler() { return !Shell("command -v pdftotext pdfinfo pdffonts pdftoppm").empty(); }
+bool HavePoppler() { return !qmtest::CommandOutput("command -v pdftotext pdfinfo pdffonts pdftoppm").empty(); }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -77,8 +66,8 @@ class PdfCanvasTest : public ::testing::Test {
   }
   // Poppler's complaints about a file; empty when it reads it whole.
   static std::string Complaints(const std::string& pdf) {
-    std::string out = Shell("pdfinfo '" + pdf + "' 2>&1 >/dev/null");
-    out += Shell("pdftotext '" + pdf + "' /dev/null 2>&1");
+    std::string out = qmtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1 >/dev/null");
+    out += qmtest::CommandOutput("pdftotext '" + pdf + "' /dev/null 2>&1");
     return out;
   }
 };
@@ -97,7 +86,7 @@ struct TPage {
 TPage Render(const std::string& pdf, int page, int dpi) {
   TPage out;
   const std::string stem = pdf + "-" + std::to_string(page);
-  Shell("pdftoppm -q -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " + std::to_string(page) +
+  qmtest::CommandOutput("pdftoppm -q -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " + std::to_string(page) +
       " -singlefile '" + pdf + "' '" + stem + "'");
   FILE* f = std::fopen((stem + ".ppm").c_str(), "rb");
   if (!f) return out;
@@ -139,13 +128,13 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
     canvas.TextRun(1200, 1200, c.Bytes, AdvancesOf(*font, c.Bytes));
     const std::string pdf = Save(canvas, c.Name, "R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83");
     EXPECT_EQ(Complaints(pdf), "") << c.Name;
-    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const std::string info = qmtest::CommandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << c.Name << info;
     EXPECT_NE(info.find("R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83"), std::string::npos) << c.Name << info;
-    EXPECT_EQ(Shell("pdftotext -q -enc UTF-8 -f 1 -l 1 '" + pdf + "' -"), c.Utf8 + "\n\n\f") << c.Name;
+    EXPECT_EQ(qmtest::CommandOutput("pdftotext -q -enc UTF-8 -f 1 -l 1 '" + pdf + "' -"), c.Utf8 + "\n\n\f") << c.Name;
     // One face, embedded, with its text map: the columns "emb" and "uni" of pdffonts (the object
     // number takes the last two).
-    const std::string fonts = Shell("pdffonts '" + pdf + "' | tail -n +3");
+    const std::string fonts = qmtest::CommandOutput("pdffonts '" + pdf + "' | tail -n +3");
     std::istringstream words(fonts);
     std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
     ASSERT_GE(columns.size(), 6u) << c.Name << fonts;

@@ -1,5 +1,6 @@
 #include "tests/support/test_env.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,5 +34,16 @@ std::string MakeTempSubdir(const std::string& name) {
   fs::remove_all(p, ec);
   fs::create_directories(p);
   return p.string();
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
 }
 }  // namespace qmtest

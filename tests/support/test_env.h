@@ -11,6 +11,8 @@ std::string CorpusDir();
 std::string TempDir();
 // A fresh, empty subfolder of TempDir() for one test.
 std::string MakeTempSubdir(const std::string& name);
+// What a shell command line writes on its standard output (an outside tool used as an oracle).
+std::string CommandOutput(const std::string& command);
 }  // namespace qmtest
 
 // Skips the current test when the corpus is not beside the checkout.
