@@ -135,6 +135,10 @@ int32_t ClampParAttr(int slot, int32_t value, int32_t styleCount, int32_t tabTab
 }
 
 TDocumentBuilder::TDocumentBuilder(TDocument& doc) : Doc_(doc) {
+  // The paragraphs before the continued one are in range of the lists as they are now.
+  const bool before = doc.GetParagraphCount() > 1;
+  MostStyles_ = before ? doc.GetStyleList().GetCount() : 0;
+  MostTabTables_ = before ? doc.GetTabManager().GetCount() : 0;
   Current_ = doc.GetParagraph(doc.GetParagraphCount() - 1);
   Text_.assign(Current_->Text.View());
   PlainLength_ = Current_->PlainText.GetLength();
@@ -292,8 +296,10 @@ void TDocumentBuilder::FlushPendingTabs(TParFormatAttrs& format) {
 void TDocumentBuilder::Store() {
   // Indexes may have been checked against lists that changed since (a style sheet read late).
   for (int s = 0; s < ParAttrCount; ++s) Par_[s] = Par(s, Par_[s]);
+  MostStyles_ = std::max(MostStyles_, Doc_.GetStyleList().GetCount());
+  MostTabTables_ = std::max(MostTabTables_, Doc_.GetTabManager().GetCount());
   Current_->Format = Par_;
-  Current_->SetEncodedText(Text_);
+  Current_->SetReadText(Text_);
 }
 
 int32_t TDocumentBuilder::EndParagraph() {
@@ -312,8 +318,11 @@ int32_t TDocumentBuilder::EndParagraph() {
 void TDocumentBuilder::Finish() {
   FlushPendingTabs(Par_);
   Store();
-  // A style sheet read after some paragraphs may have replaced the list their styles index.
-  for (int32_t i = 0; i < Doc_.GetParagraphCount(); ++i) {
+  // A style sheet read after some paragraphs may have replaced the list their styles index with a
+  // shorter one. Only then can an index be out of range, and only then is every paragraph walked.
+  const bool shorter =
+      Doc_.GetStyleList().GetCount() < MostStyles_ || Doc_.GetTabManager().GetCount() < MostTabTables_;
+  for (int32_t i = 0; shorter && i < Doc_.GetParagraphCount(); ++i) {
     TParFormatAttrs& f = Doc_.GetParagraph(i)->Format;
     for (int s = 0; s < ParAttrCount; ++s) f[s] = Par(s, f[s]);
   }

@@ -164,6 +164,10 @@ class TDocumentBuilder {
   std::unordered_map<int32_t, int32_t> SourcePages_;  // font -> page its bytes come in
   int32_t SourcePage_ = 0;                            // of the current font; 0: its own
   bool Slow_ = false;
+  // The most styles and tab tables any paragraph was checked against: while the lists end no
+  // shorter, every stored index is still in range.
+  int32_t MostStyles_ = 0;
+  int32_t MostTabTables_ = 0;
 };
 
 // Checks the invariants every reader must keep: well-formed tags with values in range, no raw
