@@ -87,10 +87,11 @@ int32_t CountPlainChars(const uint8_t* t, int32_t len) {
   return chars;
 }
 
-namespace {
-
-// Writes the plain text of [t, t + len) to Out, which holds CountPlainChars bytes.
-void WritePlainText(const uint8_t* t, int32_t len, uint8_t* out) {
+void DerivePlainText(const uint8_t* t, int32_t len, TFlexibleString& plain) {
+  // Sized by a counting pass first: cutting a text-long buffer down afterwards leaves a freed
+  // tail behind every paragraph, and loading a long document then spends its time in the heap.
+  plain.SetLength(CountPlainChars(t, len));
+  uint8_t* out = plain.Bytes();
   int32_t p = 0, n = 0;
   while (p < len) {
     if (t[p] != 0) {
@@ -107,15 +108,6 @@ void WritePlainText(const uint8_t* t, int32_t len, uint8_t* out) {
   }
 }
 
-}  // namespace
-
-void DerivePlainText(const uint8_t* t, int32_t len, TFlexibleString& plain) {
-  // Sized by a counting pass first: cutting a text-long buffer down afterwards leaves a freed
-  // tail behind every paragraph, and loading a long document then spends its time in the heap.
-  plain.SetLength(CountPlainChars(t, len));
-  WritePlainText(t, len, plain.Bytes());
-}
-
 TParagraph::~TParagraph() = default;
 
 void TParagraph::UpdatePlainText() { DerivePlainText(Text.Bytes(), Text.GetLength(), PlainText); }
@@ -127,12 +119,11 @@ void TParagraph::SetEncodedText(std::string_view encoded) {
   LaidOut = false;
 }
 
-void TParagraph::SetReadText(std::string_view encoded) {
-  const auto n = static_cast<int32_t>(encoded.size());
-  Text.SetLengthExact(n);
-  if (n > 0) std::memcpy(Text.Bytes(), encoded.data(), encoded.size());
-  PlainText.SetLengthExact(CountPlainChars(Text.Bytes(), n));
-  WritePlainText(Text.Bytes(), n, PlainText.Bytes());
+void TParagraph::SetReadText(std::string_view encoded, std::string_view plain) {
+  Text.SetLengthExact(static_cast<int32_t>(encoded.size()));
+  if (!encoded.empty()) std::memcpy(Text.Bytes(), encoded.data(), encoded.size());
+  PlainText.SetLengthExact(static_cast<int32_t>(plain.size()));
+  if (!plain.empty()) std::memcpy(PlainText.Bytes(), plain.data(), plain.size());
   TagsNormalized = false;
   LaidOut = false;
 }

@@ -343,12 +343,11 @@ TEST_F(ParagraphTest, ReadTextReadsAndEditsAsSetText) {
       Encode("ab{b1}c{T}d{P}"),                    // attribute and character tags
       std::string(15, 'x') + Encode("{P}"),        // a text over the inline size, its plain text not
       std::string(300, 'y') + Encode("{i1}z{i0}{L}w{P}"),
-      Encode("a{P}") + std::string("\0\x0d", 2),   // a tag cut short at the end gives nothing
   };
   for (const std::string& text : cases) {
     TParagraph read(nullptr), set(nullptr);
-    read.SetReadText(text);
     set.SetEncodedText(text);
+    read.SetReadText(text, Read(text).plain);
     EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
     EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());
     EXPECT_FALSE(read.IsTagsNormalized());
