@@ -119,6 +119,15 @@ void TParagraph::SetEncodedText(std::string_view encoded) {
   LaidOut = false;
 }
 
+void TParagraph::SetReadText(std::string_view encoded, std::string_view plain) {
+  Text.SetLengthExact(static_cast<int32_t>(encoded.size()));
+  if (!encoded.empty()) std::memcpy(Text.Bytes(), encoded.data(), encoded.size());
+  PlainText.SetLengthExact(static_cast<int32_t>(plain.size()));
+  if (!plain.empty()) std::memcpy(PlainText.Bytes(), plain.data(), plain.size());
+  TagsNormalized = false;
+  LaidOut = false;
+}
+
 void TParagraph::InsertEncoded(int32_t offset, std::string_view encoded) {
   if (encoded.empty()) return;
   int32_t at = 0;

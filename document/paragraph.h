@@ -126,6 +126,11 @@ class TParagraph {
   // Text changes that keep PlainText in line. Offsets are byte offsets at character or tag
   // boundaries; the bytes are encoded text.
   void SetEncodedText(std::string_view encoded);
+  // SetEncodedText for a paragraph just read from a file, whose reader kept its plain text as it
+  // went (Plain must be what DerivePlainText gives for Encoded): both texts get blocks of their
+  // exact size, since most paragraphs of a long document are never edited (the first edit of one
+  // pays for the growth).
+  void SetReadText(std::string_view encoded, std::string_view plain);
   void InsertEncoded(int32_t offset, std::string_view encoded);
   void DeleteEncoded(int32_t offset, int32_t count);
   // Derives PlainText from Text again.

@@ -135,9 +135,13 @@ int32_t ClampParAttr(int slot, int32_t value, int32_t styleCount, int32_t tabTab
 }
 
 TDocumentBuilder::TDocumentBuilder(TDocument& doc) : Doc_(doc) {
+  // The paragraphs before the continued one are in range of the lists as they are now.
+  const bool before = doc.GetParagraphCount() > 1;
+  MostStyles_ = before ? doc.GetStyleList().GetCount() : 0;
+  MostTabTables_ = before ? doc.GetTabManager().GetCount() : 0;
   Current_ = doc.GetParagraph(doc.GetParagraphCount() - 1);
   Text_.assign(Current_->Text.View());
-  PlainLength_ = Current_->PlainText.GetLength();
+  Plain_.assign(Current_->PlainText.View());
   Par_ = Current_->Format;
   Page_ = doc.GetPageParams();
   // The text continues in the font its last font tag set.
@@ -163,7 +167,7 @@ int32_t TDocumentBuilder::Par(int slot, int32_t value) const {
 void TDocumentBuilder::PutByte(uint8_t b) {
   if (b >= 32 && b != 150 && b != 151) {
     Text_.push_back(static_cast<char>(b));
-    ++PlainLength_;
+    Plain_.push_back(static_cast<char>(b));
   } else if (uint8_t sc = chartables::CharToSpecialChar[b]) {
     AppendSpecial(sc);
   }
@@ -236,7 +240,7 @@ void TDocumentBuilder::AppendSpecial(uint8_t code) {
   // Pictures and objects come only with their object; a paragraph end only through EndParagraph.
   if (code < scLineBreak || code > scOptionalHyphen || code == scPicture || code == scOleObject) return;
   AppendTag(Text_, tagSpecialChar, code);
-  ++PlainLength_;
+  Plain_.push_back(static_cast<char>(PlainCodeOfTag(tagSpecialChar, code)));
 }
 
 void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
@@ -248,7 +252,7 @@ void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
 void TDocumentBuilder::AppendObjectTag(uint8_t kind, int32_t id) {
   if (kind != tagPicture && kind != tagOleObject) return;
   AppendTag(Text_, kind, id);
-  ++PlainLength_;
+  Plain_.push_back(static_cast<char>(PlainCodeOfTag(kind, id)));
 }
 
 void TDocumentBuilder::RemoveCharacters() {
@@ -275,7 +279,7 @@ void TDocumentBuilder::RemoveCharacters() {
   }
   Text_.clear();
   for (int k = 0; k < slots; ++k) AppendTag(Text_, static_cast<uint8_t>(order[k]), last[order[k]]);
-  PlainLength_ = 0;
+  Plain_.clear();
 }
 
 void TDocumentBuilder::AddTabStop(int32_t position, int kind, int leader) {
@@ -292,19 +296,22 @@ void TDocumentBuilder::FlushPendingTabs(TParFormatAttrs& format) {
 void TDocumentBuilder::Store() {
   // Indexes may have been checked against lists that changed since (a style sheet read late).
   for (int s = 0; s < ParAttrCount; ++s) Par_[s] = Par(s, Par_[s]);
+  MostStyles_ = std::max(MostStyles_, Doc_.GetStyleList().GetCount());
+  MostTabTables_ = std::max(MostTabTables_, Doc_.GetTabManager().GetCount());
   Current_->Format = Par_;
-  Current_->SetEncodedText(Text_);
+  Current_->SetReadText(Text_, Plain_);
 }
 
 int32_t TDocumentBuilder::EndParagraph() {
-  const int32_t length = PlainLength_;
+  const auto length = static_cast<int32_t>(Plain_.size());
   AppendTag(Text_, tagSpecialChar, scParagraphEnd);
+  Plain_.push_back(static_cast<char>(PlainCodeOfTag(tagSpecialChar, scParagraphEnd)));
   FlushPendingTabs(Par_);
   Store();
   Current_ = Doc_.AddParagraph(Current_);
   Par_[paWidowControl] = Doc_.WidowControl ? 1 : 0;
   Text_.clear();
-  PlainLength_ = 0;
+  Plain_.clear();
   SetFont(DefaultCharFormat[caFont]);  // a paragraph starts in the default format
   return length;
 }
@@ -312,8 +319,11 @@ int32_t TDocumentBuilder::EndParagraph() {
 void TDocumentBuilder::Finish() {
   FlushPendingTabs(Par_);
   Store();
-  // A style sheet read after some paragraphs may have replaced the list their styles index.
-  for (int32_t i = 0; i < Doc_.GetParagraphCount(); ++i) {
+  // A style sheet read after some paragraphs may have replaced the list their styles index with a
+  // shorter one. Only then can an index be out of range, and only then is every paragraph walked.
+  const bool shorter =
+      Doc_.GetStyleList().GetCount() < MostStyles_ || Doc_.GetTabManager().GetCount() < MostTabTables_;
+  for (int32_t i = 0; shorter && i < Doc_.GetParagraphCount(); ++i) {
     TParFormatAttrs& f = Doc_.GetParagraph(i)->Format;
     for (int s = 0; s < ParAttrCount; ++s) f[s] = Par(s, f[s]);
   }

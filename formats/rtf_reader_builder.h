@@ -91,7 +91,7 @@ class TDocumentBuilder {
       return;
     }
     Text_.append(p, static_cast<size_t>(n));
-    PlainLength_ += n;
+    Plain_.append(p, static_cast<size_t>(n));
   }
   // Bytes of any value (escapes, converted Unicode characters): control codes that stand for a
   // special character become it, 150 and 151 the dashes, every other code below 32 is dropped.
@@ -126,7 +126,7 @@ class TDocumentBuilder {
   void FlushPendingTabs(TParFormatAttrs& format);
   bool HasPendingTabs() const { return PendingTabs_.GetCount() > 0; }
 
-  int32_t CurrentPlainLength() const { return PlainLength_; }
+  int32_t CurrentPlainLength() const { return static_cast<int32_t>(Plain_.size()); }
   // Appends the paragraph end, stores the paragraph and opens the next one with a copy of the
   // paragraph format (widow control from the document). Returns the plain length it had.
   int32_t EndParagraph();
@@ -153,7 +153,7 @@ class TDocumentBuilder {
   TDocument& Doc_;
   TParagraph* Current_;
   std::string Text_;
-  int32_t PlainLength_ = 0;
+  std::string Plain_;  // the plain text of Text_, kept as it grows
   TParFormatAttrs Par_;
   TTabTable PendingTabs_;
   TPageParams Page_;
@@ -164,6 +164,10 @@ class TDocumentBuilder {
   std::unordered_map<int32_t, int32_t> SourcePages_;  // font -> page its bytes come in
   int32_t SourcePage_ = 0;                            // of the current font; 0: its own
   bool Slow_ = false;
+  // The most styles and tab tables any paragraph was checked against: while the lists end no
+  // shorter, every stored index is still in range.
+  int32_t MostStyles_ = 0;
+  int32_t MostTabTables_ = 0;
 };
 
 // Checks the invariants every reader must keep: well-formed tags with values in range, no raw

@@ -41,7 +41,17 @@ uint32_t TFlexibleString::CapacityFor(int32_t n) {
 }
 
 TFlexibleString& TFlexibleString::SetLength(int32_t newLength) {
-  const auto wanted = static_cast<uint32_t>(newLength) == Capacity_ ? Capacity_ : CapacityFor(newLength);
+  Reshape(static_cast<uint32_t>(newLength) == Capacity_ ? Capacity_ : CapacityFor(newLength), newLength);
+  return *this;
+}
+
+TFlexibleString& TFlexibleString::SetLengthExact(int32_t newLength) {
+  if (newLength <= static_cast<int32_t>(InlineCapacity)) return SetLength(newLength);
+  Reshape(static_cast<uint32_t>(newLength), newLength);
+  return *this;
+}
+
+void TFlexibleString::Reshape(uint32_t wanted, int32_t newLength) {
   if (wanted != Capacity_) {
     // The length changes only once the storage is there, so a failed allocation leaves the buffer
     // as it was.
@@ -68,7 +78,6 @@ TFlexibleString& TFlexibleString::SetLength(int32_t newLength) {
     Capacity_ = wanted;
   }
   Length_ = newLength;
-  return *this;
 }
 
 void TFlexibleString::AppendByte(uint8_t b) {

@@ -1,6 +1,7 @@
 // TFlexibleString: a growable byte buffer tuned for many small instances.
 // Small lengths get one of five fixed capacities; above 256 bytes the capacity is the length plus
-// a quarter. The block follows the length both ways (it shrinks too) and is freed at length 0.
+// a quarter (SetLengthExact leaves the quarter out once). The block follows the length both ways
+// (it shrinks too) and is freed at length 0.
 // The smallest capacity (16) lives inside the object, so the short texts of most paragraphs take
 // no heap block; a pointer into such a buffer is valid only while the object stays where it is.
 // No operation checks its positions: callers pass valid ones.
@@ -20,6 +21,10 @@ class TFlexibleString {
 
   // Capacity rule: see CapacityFor. New bytes are not cleared.
   TFlexibleString& SetLength(int32_t newLength);
+  // As SetLength, but a length above the inline capacity gets a block of exactly that many bytes:
+  // for text written once that seldom grows, such as a document just read, whose slack would
+  // only be memory touched for nothing. The next change of length follows the rule again.
+  TFlexibleString& SetLengthExact(int32_t newLength);
 
   void Append(const TFlexibleString& source) { AppendBytes(source.Bytes(), source.Length_); }
   void AppendByte(uint8_t b);
@@ -58,6 +63,9 @@ class TFlexibleString {
  private:
   // The capacity the rule gives to every length under 16; no other capacity is ever 16.
   static constexpr uint32_t InlineCapacity = 16;
+  // Moves the content into a block of Wanted bytes (0: none, 16: the inline bytes) and sets the
+  // length.
+  void Reshape(uint32_t wanted, int32_t newLength);
   bool Contains(const void* p) const {
     const uint8_t* d = Bytes();
     return Length_ > 0 && p >= d && p < d + Length_;

@@ -177,13 +177,20 @@ void TQtViewHost::paintEvent(QPaintEvent* event) {
   PaintPending();
   ScreenDirty_ -= event->region();
   QPainter p(viewport());
+  const QImage& canvas = Canvas_->Image();
   for (const QRect& r : event->region()) {
-    const QRect area = r & Canvas_->Image().rect();
+    const QRect area = r & canvas.rect();
     if (area.isEmpty()) continue;
-    // Caret and overlay are inverted in a copy: the canvas keeps the plain content.
-    QImage part = Canvas_->Image().copy(area);
-    DrawOnTop(part, area);
-    p.drawImage(area.topLeft(), part);
+    p.drawImage(area.topLeft(), canvas, area);
+    // Caret and overlay are inverted in a copy of just the part they cover: the canvas keeps the
+    // plain content, and a whole-window copy on every paint would cost more than the paint.
+    QRect onTop;
+    for (const QRect& o : Overlay_) onTop |= o & area;
+    if (CaretDrawn()) onTop |= Caret_ & area;
+    if (onTop.isEmpty()) continue;
+    QImage part = canvas.copy(onTop);
+    DrawOnTop(part, onTop);
+    p.drawImage(onTop.topLeft(), part);
   }
 }
 

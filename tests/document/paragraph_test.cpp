@@ -331,3 +331,35 @@ TEST_F(ParagraphTest, EditsNeverCutATag) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text read from a file is stored in exact blocks: it must read, and then edit, exactly as text
+// set the ordinary way, whatever its length against the inline and the small capacities.
+TEST_F(ParagraphTest, ReadTextReadsAndEditsAsSetText) {
+  const std::string cases[] = {
+      "",
+      Encode("{P}"),
+      Encode("ab{b1}c{T}d{P}"),                    // attribute and character tags
+      std::string(15, 'x') + Encode("{P}"),        // a text over the inline size, its plain text not
+      std::string(300, 'y') + Encode("{i1}z{i0}{L}w{P}"),
+  };
+  for (const std::string& text : cases) {
+    TParagraph read(nullptr), set(nullptr);
+    set.SetEncodedText(text);
+    read.SetReadText(text, Read(text).plain);
+    EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
+    EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());
+    EXPECT_FALSE(read.IsTagsNormalized());
+    EXPECT_FALSE(read.IsLaidOut());
+    // Typing at the start and deleting it again, past the exact block's end and back.
+    for (TParagraph* p : {&read, &set}) {
+      p->InsertEncoded(0, "0123456789");
+      p->DeleteEncoded(0, 3);
+    }
+    EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
+    EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());
+  }
+}
+
+}  // namespace

@@ -30,6 +30,31 @@ TEST(FlexibleString, CapacityFollowsTheLengthBothWays) {
   }
 }
 
+TEST(FlexibleString, ExactLengthTakesNoSlackUntilTheNextChange) {
+  struct Step {
+    bool exact;
+    int32_t length;
+    uint32_t capacity;
+  };
+  // Exact blocks above the inline size, the inline size and below kept, and the rule again at the
+  // next ordinary change, up or down.
+  const Step steps[] = {{true, 300, 300}, {false, 300, 300}, {false, 301, 376}, {true, 100, 100},
+                        {false, 99, 128},  {true, 16, 32},    {true, 5, 16},     {true, 17, 17},
+                        {false, 18, 32},   {true, 0, 0}};
+  TFlexibleString s;
+  std::string shadow;
+  for (const Step& st : steps) {
+    const size_t kept = std::min(shadow.size(), size_t(st.length));
+    shadow.resize(size_t(st.length));
+    for (size_t i = kept; i < shadow.size(); ++i) shadow[i] = char('a' + i % 26);
+    if (st.exact) s.SetLengthExact(st.length);
+    else s.SetLength(st.length);
+    if (shadow.size() > kept) std::memcpy(s.Bytes() + kept, shadow.data() + kept, shadow.size() - kept);
+    EXPECT_EQ(s.GetCapacity(), st.capacity) << "length " << st.length;
+    EXPECT_EQ(s.ToString(), shadow) << "length " << st.length;
+  }
+}
+
 TEST(FlexibleString, ContentSurvivesGrowingAndShrinking) {
   TFlexibleString s;
   s.SetText("hello");

@@ -81,6 +81,32 @@ TEST(QtViewHost, CaretAndOverlayInvertOverTheContent) {
   EXPECT_EQ(h.Red(65, 65), 65);
 }
 
+TEST(QtViewHost, WindowPixelsShowTheCaretAndOverlaysOverTheCanvas) {
+  QtHost h;
+  h.Host.InvalidateAll();
+  h.Host.UpdateNow();
+  h.Host.CreateCaret(2, 10);
+  h.Host.SetCaretPosition(20, 30);
+  h.Host.ShowCaret(true);
+  // Two overlays that overlap, and the caret apart from them: what the window paints, not the
+  // host's own composed copy.
+  h.Host.ToggleOverlay({60, 20, 80, 40});
+  h.Host.ToggleOverlay({70, 30, 90, 50});
+  const QImage shown = h.Host.viewport()->grab().toImage();
+  ASSERT_FALSE(shown.isNull());
+  const struct {
+    int X, Y;
+    bool Inverted;
+  } cases[] = {
+      {20, 30, true},  {21, 39, true},  {22, 30, false}, {20, 40, false},  // the caret's edges
+      {65, 25, true},  {85, 45, true},                                     // one overlay each
+      {75, 35, false},                                                     // both: inverted twice
+      {5, 5, false},   {95, 55, false}, {150, 90, false},                  // plain content
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qRed(shown.pixel(c.X, c.Y)), c.Inverted ? 255 - c.Y : c.Y) << c.X << "," << c.Y;
+}
+
 TEST(QtViewHost, ScrollBarsTakeTheExtentAndPageByTheLargeChange) {
   QtHost h;
   h.Host.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
