@@ -269,6 +269,7 @@ TEST(PdfWriterTest, NumbersAreWrittenShort) {
 }
 
 TEST(PdfWriterTest, AFaceWhoseTablesDoNotHoldTogetherIsNotCutDown) {
+  qmtest::EnsureQtApp();  // fonts need the application
   const QRawFont raw(QString::fromUtf8(kSerif), 2048);
   if (!raw.isValid()) GTEST_SKIP() << kSerif << " is not installed";
   std::map<uint32_t, std::string> tables;
