@@ -10,6 +10,12 @@ TRect IntersectRects(const TRect& a, const TRect& b) {
   return r;
 }
 
+void TRegion::IntersectWith(const TRect& r) {
+  std::vector<TRect> own;
+  own.swap(Rects_);
+  for (const TRect& part : own) Add(IntersectRects(part, r));
+}
+
 bool TRegion::Intersects(const TRect& r) const {
   for (const TRect& own : Rects_)
     if (!IntersectRects(own, r).IsEmpty()) return true;

@@ -48,6 +48,8 @@ class TRegion {
   }
   void Clear() { Rects_.clear(); }
   bool IsEmpty() const { return Rects_.empty(); }
+  // Keeps only the parts inside R.
+  void IntersectWith(const TRect& r);
   bool Intersects(const TRect& r) const;
   bool Contains(TPoint p) const;
   TRect Bounds() const;

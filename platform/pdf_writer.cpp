@@ -118,28 +118,32 @@ void TPdfWriter::Append(int32_t id, std::string_view body) {
 
 void TPdfWriter::WriteObject(int32_t id, std::string_view body) { Append(id, body); }
 
+void TPdfWriter::AppendStream(int32_t id, std::string_view dict, bool deflated, std::string_view data) {
+  if (id <= 0 || size_t(id) >= Offsets_.size()) return;
+  Offsets_[size_t(id)] = int64_t(Out_.size());
+  PdfAppendInt(Out_, id);
+  Out_ += " 0 obj\n<<";
+  Out_ += dict;
+  if (deflated) Out_ += " /Filter /FlateDecode";
+  Out_ += " /Length ";
+  PdfAppendInt(Out_, int64_t(data.size()));
+  Out_ += ">>\nstream\n";
+  Out_ += data;
+  Out_ += "\nendstream\nendobj\n";
+}
+
 void TPdfWriter::WriteStream(int32_t id, std::string_view dict, std::string data, bool compress) {
   if (!compress) {
-    std::string body = "<<";
-    body += dict;
-    body += " /Length ";
-    PdfAppendInt(body, int64_t(data.size()));
-    body += ">>\nstream\n";
-    body += data;
-    body += "\nendstream";
-    Append(id, body);
+    AppendStream(id, dict, false, data);
     return;
   }
   std::packaged_task<std::string()> task([d = std::move(data)] { return Deflate(d); });
-  TPending pending{id, std::string(dict), task.get_future()};
-  if (Workers_.empty()) {
-    task();
-  } else {
+  Pending_.push_back({id, std::string(dict), task.get_future()});
+  {
     std::lock_guard lock(Mutex_);
     Tasks_.push_back(std::move(task));
   }
   Wake_.notify_one();
-  Pending_.push_back(std::move(pending));
   WriteReadyStreams(Pending_.size() > MaxPending_ ? TWait::First : TWait::None);
 }
 
@@ -147,19 +151,7 @@ void TPdfWriter::WriteReadyStreams(TWait wait) {
   while (!Pending_.empty()) {
     TPending& front = Pending_.front();
     if (wait == TWait::None && front.Data.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    const std::string data = front.Data.get();
-    std::string head = "<<";
-    head += front.Dict;
-    head += " /Filter /FlateDecode /Length ";
-    PdfAppendInt(head, int64_t(data.size()));
-    head += ">>\nstream\n";
-    const int32_t id = front.Id;
-    Offsets_[size_t(id)] = int64_t(Out_.size());
-    PdfAppendInt(Out_, id);
-    Out_ += " 0 obj\n";
-    Out_ += head;
-    Out_ += data;
-    Out_ += "\nendstream\nendobj\n";
+    AppendStream(front.Id, front.Dict, true, front.Data.get());
     Pending_.pop_front();
     if (wait == TWait::First) wait = TWait::None;
   }

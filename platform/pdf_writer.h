@@ -51,6 +51,7 @@ class TPdfWriter {
     std::future<std::string> Data;
   };
   void Append(int32_t id, std::string_view body);
+  void AppendStream(int32_t id, std::string_view dict, bool deflated, std::string_view data);
   enum class TWait { None, First, All };
   // Writes the queued streams that are compressed, in order; First waits for the oldest one.
   void WriteReadyStreams(TWait wait);

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "platform/qt/text_qt.h"
-#include "foundation/dialog_services.h"
+#include "dialogs/format_controls.h"
 
 TPageNumberingForm::TPageNumberingForm(TPageNumberingModel& model, QWidget* parent)
     : TStandardDialogForm(parent), Model_(model) {
@@ -78,9 +78,7 @@ void TPageNumberingForm::DlgButtonsClick(QObject* sender) {
     if (bad >= 0) {
       SetModalResult(TModalResult::None);
       Edits_[size_t(bad)]->setFocus();
-      const TValueError error = Model_.Edit(bad).ValueError();
-      std::vector<TFormatArg> args(error.Args.begin(), error.Args.end());
-      ShowMsgBox(error.MessageId, args, TMsgKind::Warning, TMsgButtons::Ok);
+      ShowEditError(Model_.Edit(bad).ValueError());
       return;
     }
   }

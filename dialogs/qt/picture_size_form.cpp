@@ -7,7 +7,7 @@
 #include <QTabWidget>
 
 #include "platform/qt/text_qt.h"
-#include "foundation/dialog_services.h"
+#include "dialogs/format_controls.h"
 
 TObjectFormatForm::TObjectFormatForm(TPictureSizeModel& model, QWidget* parent)
     : TStandardDialogForm(parent), Model_(model) {
@@ -52,9 +52,7 @@ void TObjectFormatForm::DlgButtonsClick(QObject* sender) {
     if (bad >= 0) {
       SetModalResult(TModalResult::None);
       Edits_[size_t(bad)]->setFocus();
-      const TValueError error = Model_.Edit(bad).ValueError();
-      std::vector<TFormatArg> args(error.Args.begin(), error.Args.end());
-      ShowMsgBox(error.MessageId, args, TMsgKind::Warning, TMsgButtons::Ok);
+      ShowEditError(Model_.Edit(bad).ValueError());
       return;
     }
   }

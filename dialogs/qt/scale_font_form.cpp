@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "foundation/dialog_services.h"
+#include "dialogs/format_controls.h"
 
 TScaleFontForm::TScaleFontForm(TScaleFontModel& model, QWidget* parent) : TStandardDialogForm(parent), Model_(model) {
   setWindowTitle(QStringLiteral("Proportional Font Scaling"));
@@ -25,9 +25,7 @@ void TScaleFontForm::DlgButtonsClick(QObject* sender) {
   if (ModalResult() == TModalResult::Ok && !Model_.Valid()) {
     SetModalResult(TModalResult::None);
     Edit_->setFocus();
-    const TValueError error = Model_.Edit().ValueError();
-    std::vector<TFormatArg> args(error.Args.begin(), error.Args.end());
-    ShowMsgBox(error.MessageId, args, TMsgKind::Warning, TMsgButtons::Ok);
+    ShowEditError(Model_.Edit().ValueError());
     return;
   }
   TStandardDialogForm::DlgButtonsClick(sender);

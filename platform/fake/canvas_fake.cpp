@@ -115,12 +115,9 @@ void TRecordingCanvas::SetClip(const TRegion* region) {
 
 void TRecordingCanvas::IntersectClip(const TRect& r) {
   Record(TCanvasOpKind::IntersectClip).Rect = r;
-  TRegion next;
-  if (!HasClip_) {
-    next.Add(r);
-  } else {
-    for (const TRect& own : Clip_.Rects()) next.Add(IntersectRects(own, r));
-  }
-  Clip_ = next;
+  if (HasClip_)
+    Clip_.IntersectWith(r);
+  else
+    Clip_ = TRegion(r);
   HasClip_ = true;
 }

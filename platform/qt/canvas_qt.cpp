@@ -154,13 +154,10 @@ void TQtCanvasBase::SetClip(const TRegion* region) {
 }
 
 void TQtCanvasBase::IntersectClip(const TRect& r) {
-  TRegion next;
-  if (Clip_) {
-    for (const TRect& own : Clip_->Rects()) next.Add(IntersectRects(own, r));
-  } else {
-    next.Add(r);
-  }
-  Clip_ = next;
+  if (Clip_)
+    Clip_->IntersectWith(r);
+  else
+    Clip_ = TRegion(r);
   QClip_ = QClip_ ? (*QClip_ & ToQRect(r)) : QRegion(ToQRect(r));
 }
 

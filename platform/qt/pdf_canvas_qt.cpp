@@ -44,6 +44,18 @@ void AppendHex2(std::string& out, uint32_t v) {
   out.append(digits, 2);
 }
 
+// "x y w h re", a rectangle of the current path.
+void AppendRect(std::string& out, int32_t x, int32_t y, int32_t w, int32_t h) {
+  PdfAppendInt(out, x);
+  out += ' ';
+  PdfAppendInt(out, y);
+  out += ' ';
+  PdfAppendInt(out, w);
+  out += ' ';
+  PdfAppendInt(out, h);
+  out += " re";
+}
+
 std::string ToStd(const QByteArray& b) { return std::string(b.constData(), size_t(b.size())); }
 
 // The face's tables by tag, as the TrueType cutter asks for them.
@@ -187,7 +199,7 @@ void TPdfCanvas::Prepare() {
     Content_ += "0 0 0 0 re";
   } else {
     for (const TRect& r : Clip_->Rects()) {
-      AppendRect(r.Left, r.Top, r.Width(), r.Height());
+      AppendRect(Content_, r.Left, r.Top, r.Width(), r.Height());
       Content_ += ' ';
     }
   }
@@ -201,22 +213,11 @@ void TPdfCanvas::SetFill(TColorRef color) {
   AppendColour(Content_, color, " rg\n");
 }
 
-void TPdfCanvas::AppendRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  PdfAppendInt(Content_, x);
-  Content_ += ' ';
-  PdfAppendInt(Content_, y);
-  Content_ += ' ';
-  PdfAppendInt(Content_, w);
-  Content_ += ' ';
-  PdfAppendInt(Content_, h);
-  Content_ += " re";
-}
-
 void TPdfCanvas::FillArea(const TRect& r, TColorRef color) {
   if (r.IsEmpty()) return;
   Prepare();
   SetFill(color);
-  AppendRect(r.Left, r.Top, r.Width(), r.Height());
+  AppendRect(Content_, r.Left, r.Top, r.Width(), r.Height());
   Content_ += " f\n";
 }
 
@@ -458,13 +459,13 @@ void TPdfCanvas::FrameRect(const TRect& r, TColorRef color) {
   if (r.IsEmpty()) return;
   Prepare();
   SetFill(color);
-  AppendRect(r.Left, r.Top, r.Width(), 1);
+  AppendRect(Content_, r.Left, r.Top, r.Width(), 1);
   Content_ += ' ';
-  AppendRect(r.Left, r.Bottom - 1, r.Width(), 1);
+  AppendRect(Content_, r.Left, r.Bottom - 1, r.Width(), 1);
   Content_ += ' ';
-  AppendRect(r.Left, r.Top, 1, r.Height());
+  AppendRect(Content_, r.Left, r.Top, 1, r.Height());
   Content_ += ' ';
-  AppendRect(r.Right - 1, r.Top, 1, r.Height());
+  AppendRect(Content_, r.Right - 1, r.Top, 1, r.Height());
   Content_ += " f\n";
 }
 
@@ -502,13 +503,11 @@ void TPdfCanvas::DottedLine(TPoint from, TPoint to, const TDotPattern& pattern, 
   auto flush = [&] {
     if (runLength == 0) return;
     const int32_t lo = step > 0 ? runStart : runStart - runLength + 1;
-    std::swap(rects, Content_);
     if (vertical)
-      AppendRect(from.X, lo, 1, runLength);
+      AppendRect(rects, from.X, lo, 1, runLength);
     else
-      AppendRect(lo, from.Y, runLength, 1);
-    Content_ += ' ';
-    std::swap(rects, Content_);
+      AppendRect(rects, lo, from.Y, runLength, 1);
+    rects += ' ';
     runLength = 0;
   };
   for (int32_t v = a, offset = 0;; v += step, ++offset) {
@@ -569,19 +568,17 @@ void TPdfCanvas::DrawImage(const TRect& dst, const TImageData& image) {
       rgb[i * 3 + 2] = char(p & 0xFF);
       transparent = transparent || (p >> 24) != 0xFF;
     }
-    std::string dict = " /Type /XObject /Subtype /Image /Width ";
-    PdfAppendInt(dict, image.Width);
-    dict += " /Height ";
-    PdfAppendInt(dict, image.Height);
-    dict += " /ColorSpace /DeviceRGB /BitsPerComponent 8";
-    const std::string size = dict.substr(dict.find(" /Width"));
+    std::string image8 = " /Type /XObject /Subtype /Image /Width ";
+    PdfAppendInt(image8, image.Width);
+    image8 += " /Height ";
+    PdfAppendInt(image8, image.Height);
+    image8 += " /BitsPerComponent 8 /ColorSpace ";
+    std::string dict = image8 + "/DeviceRGB";
     if (transparent) {
       alpha.resize(count);
       for (size_t i = 0; i < count; ++i) alpha[i] = char(image.Pixels[i] >> 24);
       const int32_t mask = Writer_.ReserveObject();
-      std::string maskDict = " /Type /XObject /Subtype /Image" + size.substr(0, size.find(" /ColorSpace")) +
-                             " /ColorSpace /DeviceGray /BitsPerComponent 8";
-      Writer_.WriteStream(mask, maskDict, std::move(alpha));
+      Writer_.WriteStream(mask, image8 + "/DeviceGray", std::move(alpha));
       dict += " /SMask ";
       PdfAppendInt(dict, mask);
       dict += " 0 R";
@@ -641,12 +638,9 @@ void TPdfCanvas::SetClip(const TRegion* region) {
 }
 
 void TPdfCanvas::IntersectClip(const TRect& r) {
-  TRegion next;
-  if (Clip_) {
-    for (const TRect& own : Clip_->Rects()) next.Add(IntersectRects(own, r));
-  } else {
-    next.Add(r);
-  }
-  Clip_ = next;
+  if (Clip_)
+    Clip_->IntersectWith(r);
+  else
+    Clip_ = TRegion(r);
   ClipDirty_ = true;
 }

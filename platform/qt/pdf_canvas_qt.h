@@ -62,7 +62,6 @@ class TPdfCanvas : public ICanvas {
   // The clip in force before the next drawing.
   void Prepare();
   void SetFill(TColorRef color);
-  void AppendRect(int32_t x, int32_t y, int32_t w, int32_t h);
   void FillArea(const TRect& r, TColorRef color);
 
   TPdfWriter Writer_;
