@@ -304,8 +304,9 @@ void TRtfReader::MainLoop() {
         break;
       case 150:
       case 151:
-        // Our own raw-bytes output keeps the dashes as bytes: read them as the dash characters.
-        if (!IgnoringText()) B_.AppendSpecial(c == 150 ? scEnDash : scEmDash);
+        // Our own raw-bytes output keeps the dashes as bytes; in a page with letters there they
+        // are letters.
+        if (!IgnoringText()) B_.AppendByte(c);
         ++P_;
         break;
       default:
@@ -346,6 +347,13 @@ void TRtfReader::OpenGroup() {
       ShapeLength_ == B_.CurrentPlainLength()) {
     ShapeParagraphs_ = ShapeLength_ = -1;
     SkipGroupBody();
+    return;
+  }
+  // A nested table's row properties: writers put its cells' text there too (read as text, the
+  // row's end ends a paragraph), and its cell definitions are not the outer row's.
+  if (hasWord && IsWord(t, "nesttableprops")) {
+    PushFrame(IgnoringText());
+    Frames_.back().NestedRow = 1;
     return;
   }
   if (ignorable) {
@@ -402,7 +410,7 @@ void TRtfReader::ReadBackslash() {
 
 void TRtfReader::PushFrame(uint8_t ignoreText) {
   B_.FlushPendingTabs(B_.ParFormat());
-  Frames_.push_back(TFrame{Cur_, B_.ParFormat(), Uc_, Charset_, ignoreText});
+  Frames_.push_back(TFrame{Cur_, B_.ParFormat(), Uc_, Charset_, ignoreText, uint8_t(InNestedRow())});
 }
 
 void TRtfReader::PopFrame() {
@@ -574,8 +582,39 @@ uint8_t TRtfReader::ReadUnicodeChar(int32_t value) {
   return ok ? converted : fallback;
 }
 
+uint8_t SymbolWordByte(const TRtfToken& t, char32_t& code) {
+  // The typographic spaces are in none of our pages: they read as the space they stand for.
+  struct TSymbolWord {
+    const char* Word;
+    char32_t Code;
+    uint8_t Byte;  // in the Western page, or the fallback
+  };
+  static constexpr TSymbolWord Words[] = {
+      {"bullet", 0x2022, 149}, {"emspace", 0x2003, ' '}, {"enspace", 0x2002, ' '}, {"qmspace", 0x2005, ' '},
+  };
+  for (const TSymbolWord& w : Words) {
+    if (!IsWord(t, w.Word)) continue;
+    code = w.Code;
+    return w.Byte;
+  }
+  return 0;
+}
+
+void TRtfReader::AppendSymbolWord(const TRtfToken& tok) {
+  char32_t code = 0;
+  const uint8_t byte = SymbolWordByte(tok, code);
+  if (byte == 0) return;
+  if (byte == ' ') {
+    B_.AppendPlain(" ", 1);
+  } else {
+    // A symbol face has its bullet where the Symbol font has it.
+    B_.AppendUnicode(static_cast<int32_t>(code), Charset_ == charsets::SYMBOL_CHARSET ? 0xB7 : byte);
+  }
+}
+
 void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
   const int index = RtfFormattingWords.Lookup(tok);
+  const bool text = !style && !IgnoringText() && !StyleSheet_;
   if (index < 0) {
     // Words outside the table that still matter for reading: binary data is skipped by its
     // count, and a section end ends its paragraph.
@@ -583,12 +622,23 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
       SkipBytes(ControlWordValue(tok));
     } else if (IsWord(tok, "sect") && !style && !IgnoringText()) {
       ParagraphEnd();
+    } else if (IsWord(tok, "nestcell")) {
+      // Kept as the cells of a row are: a tab between cells, none after the last.
+      if (text) B_.SeparateNextCell();
+    } else if (IsWord(tok, "nestrow")) {
+      if (text) {
+        B_.ForgetCellSeparator();
+        ParagraphEnd();
+        Doc_.SetState(dsDataLost, true);
+      }
+    } else if (!style && !StyleSheet_) {
+      // Characters written as words reach the text as Unicode characters do.
+      AppendSymbolWord(tok);
     }
     return;
   }
   const int32_t v = ControlWordValue(tok);
   const int32_t toggle = ControlWordToggle(tok);
-  const bool text = !style && !IgnoringText() && !StyleSheet_;
   TPageParams& page = B_.Page();
   switch (FormattingActionTable()[static_cast<size_t>(index)]) {
     case waAnsiCpg: {
@@ -612,12 +662,17 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
     case waCell:
       if (text) {
         ++CellNo_;
+        B_.ForgetCellSeparator();
         if (CellNo_ < CellDefs_) B_.AppendSpecial(scTab);
       }
       B_.ClearPendingTabs();
       break;
-    case waCellX: ++CellDefs_; break;
-    case waRowDefaults: CellDefs_ = 0; break;
+    case waCellX:
+      if (!InNestedRow()) ++CellDefs_;
+      break;
+    case waRowDefaults:
+      if (!InNestedRow()) CellDefs_ = 0;
+      break;
     case waRow:
       if (text) {
         ParagraphEnd();

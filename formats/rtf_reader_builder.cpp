@@ -164,8 +164,15 @@ int32_t TDocumentBuilder::Par(int slot, int32_t value) const {
   return ClampParAttr(slot, value, Doc_.GetStyleList().GetCount(), Doc_.GetTabManager().GetCount());
 }
 
+bool TDocumentBuilder::IsDashByte(uint8_t b, int32_t font) const {
+  if (b != 150 && b != 151) return false;
+  // In the Western page and its kin these are the dashes; the Mac and DOS pages have letters there.
+  const char32_t c = codepage::ByteToUnicode(b, Letters_.CodePageOfFont(font));
+  return c == 0x2013 || c == 0x2014;
+}
+
 void TDocumentBuilder::PutByte(uint8_t b) {
-  if (b >= 32 && b != 150 && b != 151) {
+  if (b >= 32 && !IsDashByte(b, Letters_.Shown())) {
     Text_.push_back(static_cast<char>(b));
     Plain_.push_back(static_cast<char>(b));
   } else if (uint8_t sc = chartables::CharToSpecialChar[b]) {
@@ -183,15 +190,26 @@ void TDocumentBuilder::AppendBytes(const uint8_t* p, int n) {
 
 void TDocumentBuilder::PutShownFont() { AppendTag(Text_, caFont, Letters_.Shown()); }
 
+void TDocumentBuilder::PutPendingTab() {
+  if (!PendingTab_) return;
+  PendingTab_ = false;
+  AppendSpecial(scTab);
+  UpdateSlow();
+}
+
 void TDocumentBuilder::AppendConverted(const uint8_t* p, int n) {
+  PutPendingTab();
   for (int i = 0; i < n; ++i) {
     const uint8_t b = p[i];
-    if (b < 32 || b == 150 || b == 151) {
+    if (b < 32) {
       PutByte(b);  // specials and dropped codes belong to no font
     } else if (SourcePage_ != 0 && b >= 128) {
+      // The bytes are in the page the file declares, 150 and 151 as much as any other.
       uint8_t out;
       if (Letters_.Place(codepage::ByteToUnicode(b, SourcePage_), '?', out)) PutShownFont();
       PutByte(out);
+    } else if (IsDashByte(b, Letters_.Base())) {
+      AppendSpecial(chartables::CharToSpecialChar[b]);
     } else {
       if (Letters_.Restore()) PutShownFont();
       PutByte(b);
@@ -202,6 +220,7 @@ void TDocumentBuilder::AppendConverted(const uint8_t* p, int n) {
 
 void TDocumentBuilder::AppendUnicode(int32_t value, uint8_t readerByte) {
   const char32_t code = value < 0 ? static_cast<char32_t>(value + 65536) & 0xFFFF : static_cast<char32_t>(value);
+  PutPendingTab();
   uint8_t out = readerByte;
   if (Letters_.CodePageOfFont(Letters_.Base()) == charsets::CP_SYMBOL) {
     if (Letters_.Restore()) PutShownFont();
@@ -239,6 +258,7 @@ void TDocumentBuilder::SetFont(int32_t font) {
 void TDocumentBuilder::AppendSpecial(uint8_t code) {
   // Pictures and objects come only with their object; a paragraph end only through EndParagraph.
   if (code < scLineBreak || code > scOptionalHyphen || code == scPicture || code == scOleObject) return;
+  PutPendingTab();
   AppendTag(Text_, tagSpecialChar, code);
   Plain_.push_back(static_cast<char>(PlainCodeOfTag(tagSpecialChar, code)));
 }
@@ -251,6 +271,7 @@ void TDocumentBuilder::AppendAttrTag(int slot, int32_t value) {
 
 void TDocumentBuilder::AppendObjectTag(uint8_t kind, int32_t id) {
   if (kind != tagPicture && kind != tagOleObject) return;
+  PutPendingTab();
   AppendTag(Text_, kind, id);
   Plain_.push_back(static_cast<char>(PlainCodeOfTag(kind, id)));
 }
@@ -312,6 +333,7 @@ int32_t TDocumentBuilder::EndParagraph() {
   Par_[paWidowControl] = Doc_.WidowControl ? 1 : 0;
   Text_.clear();
   Plain_.clear();
+  PendingTab_ = false;
   SetFont(DefaultCharFormat[caFont]);  // a paragraph starts in the default format
   return length;
 }

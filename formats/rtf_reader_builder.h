@@ -84,7 +84,7 @@ class TDocumentBuilder {
   TParFormatAttrs& ParFormat() { return Par_; }
   void SetPar(int slot, int32_t value) { Par_[slot] = Par(slot, value); }
 
-  // Text that the lexer took as plain characters (32-255 but 150 and 151, already filtered).
+  // Text that the lexer took as plain characters (32-255 but 150 and 151, which come as bytes).
   void AppendPlain(const char* p, int n) {
     if (Slow_) {
       AppendConverted(reinterpret_cast<const uint8_t*>(p), n);
@@ -94,7 +94,8 @@ class TDocumentBuilder {
     Plain_.append(p, static_cast<size_t>(n));
   }
   // Bytes of any value (escapes, converted Unicode characters): control codes that stand for a
-  // special character become it, 150 and 151 the dashes, every other code below 32 is dropped.
+  // special character become it, 150 and 151 the dashes where the font's page has dashes there,
+  // every other code below 32 is dropped.
   void AppendBytes(const uint8_t* p, int n);
   void AppendByte(uint8_t b) { AppendBytes(&b, 1); }
   // A Unicode character (\u, a signed 16-bit value): its byte in the current font's page, or in
@@ -110,6 +111,16 @@ class TDocumentBuilder {
   void NoteFileFont(int32_t registered, int32_t fileCharset, int32_t declaredCodePage);
   // A special-character tag (line break, tab ...); the paragraph end goes through EndParagraph.
   void AppendSpecial(uint8_t code);
+  // A tab before whatever comes next in this paragraph: cells of a row whose cell count comes
+  // only after them are parted so, and the last cell gets none.
+  void SeparateNextCell() {
+    PendingTab_ = true;
+    UpdateSlow();
+  }
+  void ForgetCellSeparator() {
+    PendingTab_ = false;
+    UpdateSlow();
+  }
   // An attribute tag; Value must be clamped already.
   void AppendAttrTag(int slot, int32_t value);
   // A picture or object tag (tagPicture, tagOleObject) for an object the document's object
@@ -144,11 +155,14 @@ class TDocumentBuilder {
   void Store();
   // One byte of text as AppendBytes takes it, in the font already in effect.
   void PutByte(uint8_t b);
+  // Whether B is a dash in the page of Font's bytes.
+  bool IsDashByte(uint8_t b, int32_t font) const;
   // Text bytes while a font variant is shown or the font's bytes are in another page.
   void AppendConverted(const uint8_t* p, int n);
   void PutShownFont();
   void SetFont(int32_t font);
-  void UpdateSlow() { Slow_ = Letters_.Switched() || SourcePage_ != 0; }
+  void UpdateSlow() { Slow_ = Letters_.Switched() || SourcePage_ != 0 || PendingTab_; }
+  void PutPendingTab();
 
   TDocument& Doc_;
   TParagraph* Current_;
@@ -164,6 +178,7 @@ class TDocumentBuilder {
   std::unordered_map<int32_t, int32_t> SourcePages_;  // font -> page its bytes come in
   int32_t SourcePage_ = 0;                            // of the current font; 0: its own
   bool Slow_ = false;
+  bool PendingTab_ = false;
   // The most styles and tab tables any paragraph was checked against: while the lists end no
   // shorter, every stored index is still in range.
   int32_t MostStyles_ = 0;

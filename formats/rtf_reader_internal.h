@@ -59,6 +59,9 @@ const std::array<uint8_t, RtfDestinationWordCount>& DestinationActionTable();
 uint8_t ValueActionOf(const TRtfToken& t);
 
 bool IsWord(const TRtfToken& t, const char* word);
+// The byte a word that stands for one character gives in the Western page (Code gets the
+// character); 0 for any other word.
+uint8_t SymbolWordByte(const TRtfToken& t, char32_t& code);
 inline bool IsLetter(char c) { return chartables::LowerLetterTable[static_cast<unsigned char>(c)] != 0; }
 inline bool IsHex(char c) { return chartables::HexDigitValues[static_cast<unsigned char>(c)] <= 15; }
 
@@ -118,6 +121,7 @@ class TRtfReader {
     int32_t Uc;
     int32_t Charset;
     uint8_t IgnoreText;
+    uint8_t NestedRow;  // inside the properties of a nested table's row
   };
   // Where formatting words go: the text being read, or a style-sheet entry.
   struct TStyleTarget {
@@ -173,7 +177,10 @@ class TRtfReader {
   void PushFrame(uint8_t ignoreText);
   void PopFrame();
   bool IgnoringText() const { return !Frames_.empty() && Frames_.back().IgnoreText; }
+  bool InNestedRow() const { return !Frames_.empty() && Frames_.back().NestedRow; }
   void ApplyWord(const TRtfToken& tok, TStyleTarget* style);
+  // A word outside the vocabulary that stands for a character (bullet, the typographic spaces).
+  void AppendSymbolWord(const TRtfToken& tok);
   void SetChar(int slot, int32_t value, TStyleTarget* style);
   void SetPar(int slot, int32_t value, TStyleTarget* style);
   int32_t ClampChar(int slot, int32_t v) const { return B_.Char(slot, v); }

@@ -137,7 +137,12 @@ void TRtfReader::ReadGroupText(std::string* out) {
           case waEmDash: putByte(151); break;
           case waTab: putByte(' '); break;
           default:
-            if (index < 0 && IsWord(t, "bin")) SkipBytes(v);
+            if (index < 0 && IsWord(t, "bin")) {
+              SkipBytes(v);
+            } else if (index < 0) {
+              char32_t code;
+              putByte(SymbolWordByte(t, code));
+            }
             break;
         }
       },

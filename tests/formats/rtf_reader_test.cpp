@@ -129,6 +129,19 @@ TEST_F(RtfReaderTest, TextEscapesAndSpecialCharacters) {
       {"specials", "{\\rtf1 a\\tab b\\line c\\emdash d\\endash e\\page}", {"a<tab>b<br>c<em>d<en>e<page>"}},
       {"quotes", "{\\rtf1 \\lquote\\rquote\\ldblquote\\rdblquote}", {"\x91\x92\x93\x94"}},
       {"raw 150 and 151 are dashes", "{\\rtf1 a\x96" "b\x97}", {"a<en>b<em>"}},
+      {"escaped 150 and 151 are dashes", "{\\rtf1 a\\'96b\\'97}", {"a<en>b<em>"}},
+      {"symbol words", "{\\rtf1 \\bullet\\emspace a\\enspace b\\qmspace c}", {"\x95 a b c"}},
+      {"a symbol font's bullet", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0\\bullet}", {"\xB7"}},
+      {"symbol words in a skipped group", "{\\rtf1 a{\\*\\x\\bullet\\emspace}b}", {"ab"}},
+      {"symbol words of a Unicode group", "{\\rtf1 {\\upr{\\bullet}{\\*\\ud{\\bullet}}}}", {"\x95"}},
+      {"nested cells are parted by tabs",
+       "{\\rtf1 \\trowd\\cellx5000\\intbl\\itap2 a\\nestcell b\\nestcell"
+       "{\\*\\nesttableprops\\trowd\\cellx1\\cellx2\\nestrow}\\itap1 c\\cell\\row}",
+       {"a<tab>b", "c"}},
+      {"nested cells written inside their row's properties",
+       "{\\rtf1 \\trowd\\cellx1\\cellx2\\cellx3\\intbl x\\cell"
+       "{\\*\\nesttableprops\\trowd\\cellx9 n\\nestcell m\\nestcell\\nestrow}y\\cell z\\cell\\row}",
+       {"x<tab>n<tab>m", "y<tab>z"}},
       {"backslash before a line end ends the paragraph", "{\\rtf1 a\\\nb\\\r\nc}", {"a", "b", "c"}},
       {"bin data is skipped by its count", "{\\rtf1 a\\bin4 }{\\ b}", {"ab"}},
       {"bin inside a skipped group", "{\\rtf1 a{\\*\\blob\\bin3 }}}}b}", {"ab"}},
@@ -305,7 +318,7 @@ TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
   TDocument doc(true);
   TLoadBuffer buffer;
   const std::string rtf =
-      "{\\rtf1{\\info{\\title The \\'e9 title}{\\author Ann}{\\operator Op}{\\*\\company Co}"
+      "{\\rtf1{\\info{\\title The \\'e9 title}{\\author Ann}{\\operator Op\\bullet\\enspace x}{\\*\\company Co}"
       "{\\creatim\\yr2021\\mo8\\dy4\\hr17\\min1}\\dskparnr3\\dskcharnr7\\dsklefttopx10\\dsklefttopy20\\preview}"
       "{\\*\\autosavedorigname /home/u/x.rtf}text}";
   buffer.AttachMemory(reinterpret_cast<const uint8_t*>(rtf.data()), static_cast<int64_t>(rtf.size()));
@@ -317,7 +330,7 @@ TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
   ASSERT_TRUE(ReadRtf(doc, src, opt, error));
   EXPECT_EQ(src.Info.Title, "The \xE9 title");
   EXPECT_EQ(doc.Author, "Ann");
-  EXPECT_EQ(src.Info.Operator, "Op");
+  EXPECT_EQ(src.Info.Operator, "Op\x95 x");
   EXPECT_EQ(src.Info.Company, "Co");
   EXPECT_TRUE(src.Info.HasCreationTime);
   std::time_t t = static_cast<std::time_t>(doc.CreationTime);
@@ -761,6 +774,13 @@ TEST_F(RtfReaderTest, FontsWithoutAKnownCharsetReadInTheDeclaredPage) {
       // Quotes are characters of their own; a fallback byte is one of the file's page.
       {"quotes in a Mac font", "{\\rtf1\\mac\\ansicpg10000\\plain \\rquote\\ldblquote}", {"’“"}},
       {"Unicode fallback in a Mac font", "{\\rtf1\\mac\\ansicpg10000\\plain \\u8486\\'bd}", {"Ω"}},
+      // Only pages with dashes at 150 and 151 read them as dashes.
+      {"Mac letters at 150 and 151", "{\\rtf1\\mac\\ansicpg10000{\\fonttbl{\\f4\\fcharset256 Times;}}\\f4 \\'96\\'97}", {"ñó"}},
+      {"Mac dashes", "{\\rtf1\\mac\\ansicpg10000\\plain \\'d0\\'d1}", {"–—"}},
+      {"OEM letters at 150 and 151", "{\\rtf1\\ansi\\ansicpg866 \\'96\\'97\\'95}", {"ЦЧХ"}},
+      {"raw OEM letters at 150 and 151", "{\\rtf1\\ansi\\ansicpg866 \x96\x97}", {"ЦЧ"}},
+      {"a font of the OEM charset", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset255 Terminal;}}\\f0 \\'96\x97}", {"ûù"}},
+      {"Cyrillic dashes", "{\\rtf1\\ansi\\ansicpg1251 \\'d6\\'96\x97}", {"Ц–—"}},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -783,6 +803,9 @@ TEST_F(RtfReaderTest, CorpusFilesReadInTheirDeclaredPages) {
       {"rtfpipe/Issue34.rtf", "У Х В А Л А"},  // a font without a charset, after \plain
       {"rtfpipe/char_upper_ranges_hex.rtf", "Ä:00C4"},  // Mac Roman under an unknown charset
       {"rtfpipe/char_upper_ranges_hex.rtf", "é:00E9"},
+      {"rtfpipe/char_upper_ranges_hex.rtf", "ñ:00F1"},  // byte 150, a letter of Mac Roman
+      {"rtfpipe/Issue34.rtf", "Б.І. Гулько"},  // nested cells inside their row's properties
+      {"pandoc/writer.rtf", "• asterisk 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
