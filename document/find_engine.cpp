@@ -1,7 +1,10 @@
 #include "document/find_engine.h"
 
+#include "platform/charsets.h"
+#include "platform/codepage.h"
 #include "foundation/case_folding.h"
 #include "foundation/char_tables.h"
+#include "foundation/font_manager.h"
 #include "foundation/languages.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -36,9 +39,10 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 // Matches pattern pieces against a paragraph's plain text.
 class TMatcher {
  public:
-  // The system code page's own folding, whatever locale the program runs in.
-  TMatcher(uint8_t flags)
-      : Classes_(casefolding::CodePageCase(SystemCodePage)), CaseSensitive_(flags & sfCaseSensitive) {}
+  // The code page's own folding (the system's unless the pattern names one), whatever locale the
+  // program runs in.
+  TMatcher(uint8_t flags, int codePage = 0)
+      : Classes_(casefolding::CodePageCase(codePage ? codePage : SystemCodePage)), CaseSensitive_(flags & sfCaseSensitive) {}
 
   bool Same(uint8_t p, uint8_t t) const {
     switch (p) {
@@ -106,6 +110,35 @@ class TMatcher {
 
 bool IsSeparator(uint8_t c) { return chartables::WordDelimiterChars[c] != 0; }
 
+int PageOfFont(int32_t font) {
+  if (!FontManager || font < 0 || font >= FontManager->GetFontCount()) return SystemCodePage;
+  const int32_t charset = FontManager->GetFont(font).Charset;
+  const int page = charset == charsets::DEFAULT_CHARSET ? SystemCodePage : charsets::CodePageOfCharset(charset);
+  return codepage::IsSupported(page) ? page : 1252;
+}
+
+// Whether the characters From..To of a paragraph that are no ASCII are in fonts of Page: bytes of
+// another page are other letters, whatever their values.
+bool InPage(const TDocument& doc, int32_t par, int32_t from, int32_t to, int page) {
+  const TParagraph& p = *doc.GetParagraph(par);
+  const uint8_t* plain = p.PlainText.Bytes();
+  for (int32_t i = from; i < to && i < p.PlainText.GetLength(); ++i) {
+    if (plain[i] < 128) continue;
+    TCharFormatAttrs f;
+    doc.GetParagraphCharFormatAt(p, i + 1, f);  // the format of character i
+    if (PageOfFont(f[caFont]) != page) return false;
+  }
+  return true;
+}
+
+// The page whose fonts a pattern's matches must be in: only a pattern with letters beyond ASCII
+// belongs to one page (wildcards and ASCII read the same in every page).
+int PageToCheck(const TSearchPattern& pattern) {
+  for (const char c : pattern.Compiled)
+    if (uint8_t(c) >= 128) return pattern.CodePage;
+  return 0;
+}
+
 const uint8_t* ParText(const TDocument& doc, int32_t par, int32_t& length) {
   const TFlexibleString& plain = doc.GetParagraph(par)->PlainText;
   length = plain.GetLength();
@@ -122,10 +155,13 @@ TFoundText SearchWithinParagraphs(const TDocument& doc, const TSearchPattern& pa
   matcher.FirstChars(p[0], first);
   const int32_t count = doc.GetParagraphCount();
 
+  const int page = PageToCheck(pattern);
+  int32_t par = start.Par;
   auto tryAt = [&](const uint8_t* text, int32_t length, int32_t pos) -> int32_t {
     if (!first[text[pos]]) return -1;
     const int32_t n = matcher.Forward(text, length, pos, p, m);
     if (n < 0) return -1;
+    if (page && !InPage(doc, par, pos, pos + n, page)) return -1;
     if (wholeWords) {
       if (pos > 0 && !IsSeparator(text[pos - 1])) return -1;
       if (pos + n < length && !IsSeparator(text[pos + n])) return -1;
@@ -133,7 +169,6 @@ TFoundText SearchWithinParagraphs(const TDocument& doc, const TSearchPattern& pa
     return n;
   };
 
-  int32_t par = start.Par;
   int32_t from = start.Pos;
   while (par >= 0 && par < count) {
     int32_t length = 0;
@@ -160,6 +195,7 @@ TFoundText SearchAcrossParagraphs(const TDocument& doc, const TSearchPattern& pa
   const bool backward = flags & sfBackward;
   const bool wholeWords = flags & sfWholeWords;
   const int32_t count = doc.GetParagraphCount();
+  const int page = PageToCheck(pattern);
 
   int32_t a = backward ? start.Par - 1 : start.Par;
   int32_t from = backward ? 0 : std::max(start.Pos, 0);
@@ -185,6 +221,10 @@ TFoundText SearchAcrossParagraphs(const TDocument& doc, const TSearchPattern& pa
       const uint8_t* t = ParText(doc, a + k - 1, len);
       nLast = matcher.Forward(t, len, 0, p + segs[size_t(k - 1)].Offset, segs[size_t(k - 1)].Length);
       ok = nLast >= 0 && (!wholeWords || nLast == len || IsSeparator(t[nLast]));
+    }
+    if (ok && page) {
+      ok = InPage(doc, a, length - n0, length, page);
+      for (int32_t s = 1; ok && s < k; ++s) ok = InPage(doc, a + s, 0, s == k - 1 ? nLast : ParLength(doc, a + s), page);
     }
     if (ok) {
       if (k == 1) return {true, {a, length - n0}, {a, length}};
@@ -266,7 +306,7 @@ TFoundText SearchText(const TDocument& doc, const TSearchPattern& pattern, TParP
   if (pattern.Compiled.empty() || count == 0) return {};
   if (start.Par >= count) start = {count - 1, ParLength(doc, count - 1)};
   if (start.Par < 0) start = {0, 0};
-  const TMatcher matcher(flags);
+  const TMatcher matcher(flags, pattern.CodePage);
   return pattern.Segments.empty() ? SearchWithinParagraphs(doc, pattern, start, flags, matcher)
                                   : SearchAcrossParagraphs(doc, pattern, start, flags, matcher);
 }

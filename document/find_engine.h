@@ -44,6 +44,9 @@ struct TSearchSegment {
 
 struct TSearchPattern {
   std::string Compiled;
+  // The code page of the pattern's bytes; 0 for the system's. A pattern of another page folds
+  // case by that page and matches its letters only in text whose font is of that page.
+  int CodePage = 0;
   // Empty when the pattern holds no paragraph mark; otherwise its pieces, each but the last ending
   // with a paragraph mark.
   std::vector<TSearchSegment> Segments;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/charsets.h"
+#include "platform/codepage.h"
+#include "foundation/case_folding.h"
 #include "foundation/events.h"
+#include "foundation/font_manager.h"
+#include "foundation/languages.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
@@ -38,6 +43,32 @@ bool AtFinalMark(const TDocument& doc, TParPoint p) {
   return p.Par == last && p.Pos >= ParLength(doc, last) - 1;
 }
 
+// The page of the bytes of the font at Pos.
+int PageAt(const TDocument& doc, const TTextPosition& pos) {
+  TCharFormatAttrs f;
+  doc.GetCharFormatAt(pos, f);
+  const int32_t font = f[caFont];
+  if (!FontManager || font < 0 || font >= FontManager->GetFontCount()) return SystemCodePage;
+  const int32_t charset = FontManager->GetFont(font).Charset;
+  const int page = charset == charsets::DEFAULT_CHARSET ? SystemCodePage : charsets::CodePageOfCharset(charset);
+  return codepage::IsSupported(page) ? page : 1252;
+}
+
+// A message of the table with its %s argument in UTF-8.
+std::string MessageUtf8(int32_t message, const std::string& argUtf8) {
+  std::string text = codepage::ToUtf8(FormatMsg(message, {std::string("\x01")}), codepage::CP_WINDOWS_1252);
+  const size_t at = text.find('\x01');
+  if (at != std::string::npos) text.replace(at, 1, argUtf8);
+  return text;
+}
+
+bool SameTexts(const std::string& a, const std::string& b, bool caseSensitive) {
+  if (caseSensitive) return a == b;
+  const std::u32string x = codepage::DecodeUtf8(a), y = codepage::DecodeUtf8(b);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                    [](char32_t p, char32_t q) { return casefolding::FoldCase(p) == casefolding::FoldCase(q); });
+}
+
 }  // namespace
 
 TFindReplaceModel::TFindReplaceModel() = default;
@@ -45,7 +76,7 @@ TFindReplaceModel::TFindReplaceModel() = default;
 void TFindReplaceModel::AddToHistory(std::vector<std::string>& history, const std::string& text) const {
   if (text.empty()) return;
   const auto same = std::find_if(history.begin(), history.end(), [&](const std::string& entry) {
-    return SameSearchText(entry, text, SearchFlags & sfCaseSensitive);
+    return SameTexts(entry, text, SearchFlags & sfCaseSensitive);
   });
   if (same != history.end()) {
     std::rotate(history.begin(), same, same + 1);
@@ -57,18 +88,42 @@ void TFindReplaceModel::AddToHistory(std::vector<std::string>& history, const st
 
 void TFindReplaceModel::LoadFromOptions() {
   if (!OptionsHolder) return;
-  FindHistory = OptionsHolder->FindHistory;
-  ReplaceHistory = OptionsHolder->ReplaceHistory;
-  if (FindHistory.size() > MaxHistory) FindHistory.resize(MaxHistory);
-  if (ReplaceHistory.size() > MaxHistory) ReplaceHistory.resize(MaxHistory);
+  auto fromOptions = [](const std::vector<std::string>& stored) {
+    std::vector<std::string> out;
+    for (const std::string& entry : stored) {
+      if (out.size() >= MaxHistory) break;
+      out.push_back(codepage::ToUtf8(entry, SystemCodePage));
+    }
+    return out;
+  };
+  FindHistory = fromOptions(OptionsHolder->FindHistory);
+  ReplaceHistory = fromOptions(OptionsHolder->ReplaceHistory);
   SearchFlags = uint8_t(OptionsHolder->FindTextFlags);
 }
 
 void TFindReplaceModel::SaveToOptions() const {
   if (!OptionsHolder) return;
-  OptionsHolder->FindHistory = FindHistory;
-  OptionsHolder->ReplaceHistory = ReplaceHistory;
+  auto toOptions = [](const std::vector<std::string>& history) {
+    std::vector<std::string> out;
+    for (const std::string& entry : history) out.push_back(codepage::FromUtf8(entry, SystemCodePage));
+    return out;
+  };
+  OptionsHolder->FindHistory = toOptions(FindHistory);
+  OptionsHolder->ReplaceHistory = toOptions(ReplaceHistory);
   OptionsHolder->FindTextFlags = SearchFlags;
+}
+
+int TFindReplaceModel::SearchCodePage(const TDocument* doc, const std::string& findText) {
+  std::vector<int> pages;
+  if (doc) pages.push_back(PageAt(*doc, doc->HasSelection() ? doc->Selection.Start : doc->Caret));
+  pages.push_back(SystemCodePage);
+  pages.insert(pages.end(), std::begin(charsets::LetterPages), std::end(charsets::LetterPages));
+  for (const int page : pages) {
+    bool lossless = false;
+    codepage::FromUtf8(findText, page, '?', &lossless);
+    if (lossless) return page;
+  }
+  return SystemCodePage;
 }
 
 void TFindReplaceModel::Show(uint8_t mode, bool findWordAtCursor) {
@@ -80,7 +135,9 @@ void TFindReplaceModel::Show(uint8_t mode, bool findWordAtCursor) {
     std::string text;
     if (word.Length > 0) doc->GetSpanText(word, text);
     std::erase_if(text, [](char c) { return uint8_t(c) <= 31; });
-    if (!text.empty()) FindText = text;
+    TTextPosition first = word.Start;
+    ++first.Pos;  // the format of the word's first character
+    if (!text.empty()) FindText = codepage::ToUtf8(text, PageAt(*doc, first));
   }
   Hooks.ShowWindow(Mode);
 }
@@ -102,11 +159,15 @@ void TFindReplaceModel::ExecuteSearchCommand(uint8_t kind) {
 }
 
 bool TFindReplaceModel::PrepareSearch(TSearchPattern& pattern, bool withReplace) {
-  if (!FindText.empty()) CompilePattern(FindText, pattern);
+  if (!FindText.empty()) {
+    const int page = SearchCodePage(Hooks.ActiveDocument(), FindText);
+    CompilePattern(codepage::FromUtf8(FindText, page), pattern);
+    pattern.CodePage = page;
+  }
   // A text of unknown codes compiles to nothing; searching for nothing would match everywhere.
   if (FindText.empty() || pattern.Compiled.empty()) {
     Hooks.ShowWindow(Mode);
-    Hooks.ShowMessage(MsgNoFindText, LoadMsg(MsgNoFindText), mkWarning);
+    Hooks.ShowMessage(MsgNoFindText, codepage::ToUtf8(LoadMsg(MsgNoFindText), codepage::CP_WINDOWS_1252), mkWarning);
     return false;
   }
   AddToHistory(FindHistory, FindText);
@@ -114,8 +175,12 @@ bool TFindReplaceModel::PrepareSearch(TSearchPattern& pattern, bool withReplace)
   return Hooks.ActiveDocument() != nullptr;
 }
 
+std::string TFindReplaceModel::Replacement(const TSearchPattern& pattern) const {
+  return CompileReplacement(codepage::FromUtf8(ReplaceText, pattern.CodePage ? pattern.CodePage : SystemCodePage));
+}
+
 void TFindReplaceModel::ReportNotFound() {
-  Hooks.ShowMessage(MsgNotFound, FormatMsg(MsgNotFound, {FindText}), mkInformation);
+  Hooks.ShowMessage(MsgNotFound, MessageUtf8(MsgNotFound, FindText), mkInformation);
 }
 
 bool TFindReplaceModel::FindFromSelection(TDocument& doc, const TSearchPattern& pattern) {
@@ -157,7 +222,7 @@ void TFindReplaceModel::ReplaceNext() {
       // with a paragraph mark, and would find an overlapping match that starts one further on.
       const TFoundText found = SearchText(doc, pattern, selStart, uint8_t(SearchFlags & ~sfBackward));
       if (found.Found && found.Start == selStart && found.End == selEnd && !AtFinalMark(doc, selStart)) {
-        const std::string plain = CompileReplacement(ReplaceText);
+        const std::string plain = Replacement(pattern);
         doc.PrepareInsertionFormats(doc.Caret, false);
         doc.NextUndoNameCode = UndoReplaceText;
         doc.ExecuteOperation(okReplaceText, TReplaceTextParams{selStart, selEnd, plain, 0});
@@ -178,9 +243,10 @@ void TFindReplaceModel::ReplaceAll() {
   TSearchPattern pattern;
   if (PrepareSearch(pattern, true)) {
     TDocument& doc = *Hooks.ActiveDocument();
-    const int32_t count = ReplaceAllMatches(doc, pattern, CompileReplacement(ReplaceText), SearchFlags);
+    const int32_t count = ReplaceAllMatches(doc, pattern, Replacement(pattern), SearchFlags);
     if (count > 0)
-      Hooks.ShowMessage(MsgReplaced, FormatMsg(MsgReplaced, {count}), mkInformation);
+      Hooks.ShowMessage(MsgReplaced, codepage::ToUtf8(FormatMsg(MsgReplaced, {count}), codepage::CP_WINDOWS_1252),
+                        mkInformation);
     else
       ReportNotFound();
   }

@@ -19,7 +19,7 @@ class TFindReplaceModel {
 
   struct THooks {
     std::function<TDocument*()> ActiveDocument = [] { return nullptr; };
-    // A numbered message made ready for display.
+    // A numbered message made ready for display, in UTF-8 (it quotes the text searched for).
     std::function<void(int32_t message, const std::string& text, TMessageKind kind)> ShowMessage =
         [](int32_t, const std::string&, TMessageKind) {};
     // Shows the window on page Mode with the focus in the find box.
@@ -31,7 +31,8 @@ class TFindReplaceModel {
   TFindReplaceModel();
   THooks Hooks;
 
-  // The texts and options as the window's controls hold them.
+  // The texts and options as the window's controls hold them; the texts and histories in UTF-8,
+  // as typed: each search takes them into the code page of the text it searches.
   std::string FindText, ReplaceText;
   uint8_t SearchFlags = 0;  // TSearchFlag bits
   uint8_t Mode = 0;         // 0 the find page, 1 the replace page
@@ -54,13 +55,20 @@ class TFindReplaceModel {
   // otherwise the text goes on top and the oldest of a full history drops out.
   void AddToHistory(std::vector<std::string>& history, const std::string& text) const;
 
-  // The histories and flags to and from the program's options.
+  // The page a search takes the texts into: the first of the caret's font's page, the system's
+  // and the letter pages that holds the whole find text (the system's when none does).
+  static int SearchCodePage(const TDocument* doc, const std::string& findText);
+
+  // The histories and flags to and from the program's options (which keep them in the system's
+  // code page).
   void LoadFromOptions();
   void SaveToOptions() const;
 
  private:
   // False (with the message shown) when there is nothing to search for.
   bool PrepareSearch(TSearchPattern& pattern, bool withReplace);
+  // The replace text as the plain text a replacement inserts, in the page of the last search.
+  std::string Replacement(const TSearchPattern& pattern) const;
   // Searches from the selection or the caret and selects what it finds.
   bool FindFromSelection(TDocument& doc, const TSearchPattern& pattern);
   void ReportNotFound();

@@ -21,12 +21,14 @@
 
 namespace {
 
-// The boxes hold what the user typed; the model works in the system's code page, as the
-// document text does.
+// The boxes hold what the user typed, as the model does (in UTF-8): each search takes it into the
+// code page of the text searched.
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
 void FillHistory(QComboBox* box, const std::vector<std::string>& history, const std::string& text) {
   box->clear();
-  for (const std::string& entry : history) box->addItem(FromAnsi(entry, SystemCodePage));
-  box->setEditText(FromAnsi(text, SystemCodePage));
+  for (const std::string& entry : history) box->addItem(FromUtf8(entry));
+  box->setEditText(FromUtf8(text));
 }
 
 }  // namespace
@@ -159,8 +161,8 @@ void TFindReplaceForm::FillControls() {
 }
 
 void TFindReplaceForm::TakeControls() {
-  Model_.FindText = ToAnsi(FindBox_->currentText(), SystemCodePage);
-  Model_.ReplaceText = ToAnsi(ReplaceBox_->currentText(), SystemCodePage);
+  Model_.FindText = FindBox_->currentText().toStdString();
+  Model_.ReplaceText = ReplaceBox_->currentText().toStdString();
   uint8_t flags = 0;
   if (CaseBox_->isChecked()) flags |= sfCaseSensitive;
   if (WholeWordsBox_->isChecked()) flags |= sfWholeWords;

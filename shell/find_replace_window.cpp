@@ -32,8 +32,8 @@ void CreateForm() {
     return cm ? cm->GetTargetDocument() : nullptr;
   };
   model.Hooks.ShowMessage = [](int32_t, const std::string& text, TFindReplaceModel::TMessageKind kind) {
-    MessageBoxService().Show(text, kind == TFindReplaceModel::mkWarning ? TMsgKind::Warning : TMsgKind::Information,
-                             TMsgButtons::Ok);
+    MessageBoxService().ShowUtf8(text, kind == TFindReplaceModel::mkWarning ? TMsgKind::Warning : TMsgKind::Information,
+                                 TMsgButtons::Ok);
   };
   model.Hooks.ShowWindow = [](uint8_t mode) { g_form->ShowPage(mode, MainWindowWidget()); };
   model.Hooks.FireEvent = [](int32_t event) {

@@ -139,7 +139,7 @@ TDropDownMenu BuildDropDownMenu(int32_t commandId, const TDropDownSources& s) {
       if (auto history = Read(find ? s.FindHistory : s.ReplaceHistory); !history.empty()) {
         const auto& currentHook = find ? s.FindText : s.ReplaceText;
         const std::string current = currentHook ? currentHook() : std::string();
-        menu.Items = ListItems(history, false, &current);
+        menu.Items = ListItems(history, true, &current);  // the find window keeps its texts in UTF-8
         menu.Resource = find ? "FIND" : "REPLACE";
       }
       break;

@@ -46,4 +46,37 @@ TEST(EndToEndFind, ReplaceAllThroughTheWindowThenUndoAndFindAgain) {
   form.hide();
 }
 
+// Typed Greek and Turkish letters go into fonts of their own pages; the window finds them by
+// what was typed into it, and says what it looked for when nothing is there.
+TEST(EndToEndFind, GreekAndTurkishTextIsFoundThroughTheWindow) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  ASSERT_NE(FindReplaceForm(), nullptr);
+  app.TypeKeys("ΟΔΟΣ ıI");
+  app.SetCaret(0, 0);
+  app.Execute(cmd::FIND);
+  TFindReplaceForm& form = *FindReplaceForm();
+  form.FindBox()->setEditText(QString::fromUtf8("οδος"));
+  form.FindNextButton()->click();
+  TDocument& doc = *app.ActiveDocument();
+  ASSERT_TRUE(doc.HasSelection()) << (app.Messages().empty() ? "" : app.Messages().back());
+  EXPECT_EQ(doc.Selection.Start.Pos, 0);
+  EXPECT_EQ(doc.Selection.End.Pos, 4);
+  EXPECT_EQ(form.FindBox()->currentText(), QString::fromUtf8("οδος"));
+
+  app.SetCaret(0, 0);
+  form.FindBox()->setEditText(QString::fromUtf8("ıi"));
+  form.FindNextButton()->click();
+  ASSERT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection.Start.Pos, 5);
+
+  const size_t shown = app.Messages().size();
+  form.FindBox()->setEditText(QString::fromUtf8("ωμέγα"));
+  form.FindNextButton()->click();
+  ASSERT_EQ(app.Messages().size(), shown + 1);
+  EXPECT_NE(app.Messages().back().find("\"ωμέγα\""), std::string::npos) << app.Messages().back();
+  EXPECT_EQ(form.FindBox()->currentText(), QString::fromUtf8("ωμέγα"));
+  form.hide();
+}
+
 }  // namespace

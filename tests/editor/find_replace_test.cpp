@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charsets.h"
 #include "editor/find_replace_form.h"
 #include "tests/document/format_fixture.h"
 #include "tests/support/qt_app.h"
@@ -192,6 +193,72 @@ TEST_F(FindReplaceTest, ShowTakesTheWordAtTheCaret) {
   Doc->SetSelection(0, 0, 0, 2);
   Model.Show(0, true);
   EXPECT_EQ(Model.FindText, "beta");
+}
+
+// The texts are held as typed and searched in the code page of the text searched: Greek and
+// Turkish letters fold by their own pages, and bytes of another page are other letters.
+TEST_F(FindReplaceTest, TextsOfOtherScriptsAreFoundInTheirOwnFonts) {
+  const int32_t greek = Fonts->RegisterFont("Fixed", charsets::GREEK_CHARSET, 0, false);
+  const int32_t turkish = Fonts->RegisterFont("Fixed", charsets::TURKISH_CHARSET, 0, false);
+  ASSERT_NE(greek, turkish);
+  const std::string g = "{f" + std::to_string(greek) + "}", t = "{f" + std::to_string(turkish) + "}";
+  // A Western word with the same bytes as the Greek word in small letters, then "ΟΔΟΣ ıI".
+  const std::string western = "\xEF\xE4\xEF\xF3{P}", mixed = g + "\xCF\xC4\xCF\xD3 " + t + "\xFDI{P}";
+  struct Case {
+    const char* Name;
+    const char* Find;
+    uint8_t Flags;
+    bool Found;
+    TParPoint Start, End;
+  };
+  const Case cases[] = {
+      {"Greek in small letters, final sigma", "οδος", 0, true, {1, 0}, {1, 4}},
+      {"Greek as written", "ΟΔΟΣ", sfCaseSensitive, true, {1, 0}, {1, 4}},
+      {"Greek of another case, case sensitive", "οδος", sfCaseSensitive, false, {}, {}},
+      {"Turkish dotless i and I", "ıi", 0, true, {1, 5}, {1, 7}},
+      {"Western letters in the Western font only", "ÏÄÏÓ", 0, true, {0, 0}, {0, 4}},
+      {"Greek letters backward", "ος ı", sfBackward, false, {}, {}},
+      {"letters no text holds", "αβγ", 0, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Renew();
+    FillPars({western, mixed});
+    PlaceCaret(0, 0);
+    Messages.clear();
+    LastText.clear();
+    Model.FindText = c.Find;
+    Model.SearchFlags = c.Flags;
+    if (c.Flags & sfBackward) PlaceCaret(1, 7);
+    Model.FindNext();
+    EXPECT_EQ(Doc->HasSelection(), c.Found);
+    if (c.Found) {
+      EXPECT_EQ(Sel(), (std::pair<TParPoint, TParPoint>{c.Start, c.End}));
+    } else {
+      EXPECT_EQ(Messages, std::vector<int32_t>{2620});
+      // The message names what was searched for, and the text stays as typed.
+      EXPECT_NE(LastText.find(std::string("\"") + c.Find + "\""), std::string::npos) << LastText;
+    }
+    EXPECT_EQ(Model.FindText, c.Find);
+    EXPECT_EQ(Model.FindHistory.front(), c.Find);
+  }
+
+  // The replacement goes in as the found text's letters.
+  Renew();
+  FillPars({western, mixed});
+  PlaceCaret(0, 0);
+  Model.SearchFlags = 0;
+  Model.FindText = "οδος";
+  Model.ReplaceText = "δρόμος";
+  Model.ReplaceAll();
+  EXPECT_EQ(Plain(0), "\xEF\xE4\xEF\xF3\x02");
+  EXPECT_EQ(Plain(1), "\xE4\xF1\xFC\xEC\xEF\xF2 \xFDI\x02");
+
+  // One history entry for a text and its other case.
+  std::vector<std::string> h;
+  Model.AddToHistory(h, "ΟΔΟΣ");
+  Model.AddToHistory(h, "οδος");
+  EXPECT_EQ(h, std::vector<std::string>{"ΟΔΟΣ"});
 }
 
 TEST_F(FindReplaceTest, TheWindowRunsWhatItsBoxesSay) {
