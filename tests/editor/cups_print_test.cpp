@@ -1,10 +1,12 @@
 // Printing on a real CUPS scheduler: the test starts a cupsd of its own in a private folder (its
 // own configuration, spool, socket and loopback port) with a raw queue whose device is a file,
 // prints through the program's print path, and reads the spooled job back with poppler's tools.
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <string>
 #include <sys/prctl.h>
@@ -101,10 +103,25 @@ class TPrivateCupsd {
     }
     ::setenv("CUPS_SERVER", Socket_.c_str(), 1);
     cupsSetServer(Socket_.c_str());
+    // A scheduler that stops answering would hold the test at a read: past the bound it is
+    // killed, which ends every wait on it with an error.
+    if (Pid_ > 0)
+      Watchdog_ = std::thread([this, pid = Pid_] {
+        std::unique_lock lock(Mutex_);
+        if (!Done_.wait_for(lock, std::chrono::seconds(300), [this] { return Ending_; })) ::kill(pid, SIGKILL);
+      });
   }
   ~TPrivateCupsd() {
     cupsSetServer(nullptr);
     ::unsetenv("CUPS_SERVER");
+    if (Watchdog_.joinable()) {
+      {
+        std::lock_guard lock(Mutex_);
+        Ending_ = true;
+      }
+      Done_.notify_all();
+      Watchdog_.join();
+    }
     if (Pid_ <= 0) return;
     ::kill(Pid_, SIGTERM);
     for (int i = 0; i < 200; ++i) {
@@ -139,6 +156,10 @@ class TPrivateCupsd {
  private:
   std::string Dir_, Socket_;
   pid_t Pid_ = -1;
+  std::thread Watchdog_;
+  std::mutex Mutex_;
+  std::condition_variable Done_;
+  bool Ending_ = false;
 };
 
 struct TJobSeen {
