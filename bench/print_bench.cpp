@@ -1,6 +1,7 @@
-// Printing the generated 8 MB document to a PDF file through the page painter and Qt's printer:
-// the time of the run, the pages printed, the PDF's size and the process's peak memory before
-// and after printing.
+// Printing the generated 8 MB document through the page painter and our PDF writer, to a PDF file
+// or, with QM_BENCH_PRINTER set, into that printer's queue (the scheduler CUPS_SERVER names):
+// the time of the run until the file is written or the job spooled, the pages printed, the PDF's
+// size and the process's peak memory before and after printing.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/cups/printers_cups.h"
 #include "document/document.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
@@ -54,12 +56,15 @@ void BM_PrintWholeDocumentToPdf(benchmark::State& state) {
   const char* keep = std::getenv("QM_BENCH_PDF");
   const std::string file =
       keep && *keep ? std::string(keep) : (std::filesystem::temp_directory_path() / "quillmar_print_bench.pdf").string();
+  const char* printer = std::getenv("QM_BENCH_PRINTER");
   TPrintChoices choices;
-  choices.PrintToFile = true;
+  choices.PrintToFile = !(printer && *printer);
   choices.OutputFile = file;
+  if (printer) choices.PrinterName = printer;
   for (auto _ : state) {
-    std::unique_ptr<IPrintDevice> device = MakeQtPrintDevice(choices, *doc);
-    if (!device || !PrintPages(*doc, *device, choices, "bench")) state.SkipWithError("the PDF could not be written");
+    std::unique_ptr<IPrintDevice> device = MakePrintDevice(choices, *doc, CupsPrinters());
+    if (!device || !PrintPages(*doc, *device, choices, "bench") || device->Notice().Message != 0)
+      state.SkipWithError("the document could not be printed");
     device.reset();  // the file is complete once the device is gone
   }
   state.counters["pages"] = doc->GetPageCount();

@@ -29,9 +29,5 @@ struct TPrintDialogModel {
   void Store(TPrintOptions& options) const;
 };
 
-// The system's printers through Qt, and its default one (empty: none).
-std::vector<std::string> QtPrinterNames();
-std::string QtDefaultPrinter();
-
 // Shows the dialog modally over the active window; on OK the model holds the normalized choices.
 bool ShowPrintDialog(TPrintDialogModel& model);

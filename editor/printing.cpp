@@ -4,8 +4,10 @@
 #include <exception>
 
 #include "platform/canvas.h"
+#include "platform/cups/printers_cups.h"
 #include "platform/heap.h"
 #include "platform/message_box.h"
+#include "platform/printers.h"
 #include "foundation/colors.h"
 #include "foundation/dialog_services.h"
 #include "foundation/flexible_string.h"
@@ -88,7 +90,9 @@ void LayOutWhole(TDocument& doc) {
 
 bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& choices, const std::string& jobName) {
   LayOutWhole(source);
-  const std::vector<TPrintJob> jobs = PlanPrintJobs(choices, source.GetPageCount(), device.OutputIsFile());
+  TPrintChoices plan = choices;
+  if (device.PrintsCopies()) plan.Copies = 1;
+  const std::vector<TPrintJob> jobs = PlanPrintJobs(plan, source.GetPageCount(), device.OutputIsFile());
   TPrintRunGuard guard(source);
   const TPrinterMetrics m = device.Metrics();
   const int32_t screenDpi = std::max(1, source.GetLayoutDpi());
@@ -97,8 +101,8 @@ bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& ch
   source.UpdatePageMetrics();
   const int32_t paper = source.GetPageParams().ZoomedPaperWidth;
   const int32_t offsetX = m.PageWidth > paper ? (m.PageWidth - paper) / 2 : 0;
-  // Qt's PDF engine behind a printer takes and frees page-sized buffers for every page; without
-  // this most of a long job's time goes to growing and shrinking the heap through the kernel.
+  // Every page takes and frees large buffers for its stream; without this much of a long job's
+  // time goes to growing and shrinking the heap through the kernel.
   const THeapRetentionScope heapHeld;
 
   for (const TPrintJob& job : jobs) {
@@ -116,6 +120,8 @@ bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& ch
     } end{device};
     bool firstPage = true;
     for (const int32_t index : job) {
+      // A job the device has lost (its printer went away) is not painted on.
+      if (device.JobFailed()) break;
       TPage* page = index < source.GetPageCount() ? GetPage(source, index) : nullptr;
       if (!page) continue;
       if (!firstPage) device.NewPage();
@@ -167,8 +173,9 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
   TPrintDialogModel model;
   TPrintOptions remembered;
   if (OptionsHolder) remembered = OptionsHolder->Options.Print;
-  model.Load(remembered, doc.GetPageCount(), doc.HasSelection(), s.PrinterNames ? s.PrinterNames() : QtPrinterNames(),
-             s.DefaultPrinter ? s.DefaultPrinter() : QtDefaultPrinter());
+  IPrinters& printers = s.Printers ? s.Printers() : CupsPrinters();
+  model.Load(remembered, doc.GetPageCount(), doc.HasSelection(), s.PrinterNames ? s.PrinterNames() : printers.Names(),
+             s.DefaultPrinter ? s.DefaultPrinter() : printers.DefaultName());
   const bool ok = s.ShowDialog ? s.ShowDialog(model) : ShowPrintDialog(model);
   if (!ok) return;
   if (OptionsHolder) model.Store(OptionsHolder->Options.Print);
@@ -186,7 +193,7 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
     ShowMsgBox(MsgNoPageToPrint, {}, TMsgKind::Warning);
     return;
   }
-  std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc) : MakeQtPrintDevice(choices, doc);
+  std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc) : MakePrintDevice(choices, doc, printers);
   if (!device) {
     ShowMsgBox(MsgCannotInitPrinter, {}, TMsgKind::Error);
     return;
@@ -201,7 +208,20 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
     }
   } after{s};
   if (s.EnableMainWindow) s.EnableMainWindow(false);
-  if (PrintPages(source, *device, choices, name)) return;
+  const bool printed = PrintPages(source, *device, choices, name);
+  const IPrintDevice::TNotice notice = device->Notice();
+  if (notice.Message != 0) {
+    std::vector<TFormatArg> args(notice.Args.begin(), notice.Args.end());
+    TMsgBoxRequest request;
+    request.Message = notice.Message;
+    request.Args = args;
+    request.Kind = notice.Warning ? TMsgKind::Warning : TMsgKind::Error;
+    request.Utf8 = true;
+    request.Lines = true;
+    ShowMsgBox(request);
+    return;
+  }
+  if (printed) return;
   // Painted, but the file could not be written: say which file, not that the printer failed.
   if (device->JobFailed() && choices.PrintToFile)
     ShowMsgBoxUtf8(MsgCannotCreateFile, {choices.OutputFile}, TMsgKind::Error);

@@ -1,6 +1,6 @@
 // Printing a document or its selection page by page through the page painter onto a print
-// device (a CUPS printer or a PDF file), with the copies, collation, odd or even pages and reverse
-// order the print dialog chose.
+// device (our own PDF, sent to a printer's queue or written to a file), with the copies,
+// collation, odd or even pages and reverse order the print dialog chose.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 
 class ICanvas;
 class IMessageBoxService;
+class IPrinters;
 class TDocument;
 struct TPrintDialogModel;
 
@@ -61,12 +62,29 @@ class IPrintDevice {
   virtual bool JobFailed() const { return false; }
   // Ends a job whose painting failed; a file device keeps the earlier file rather than write half.
   virtual void AbortJob() { EndJob(); }
+  // The device makes the copies and collates them itself: every job holds each page once.
+  virtual bool PrintsCopies() const { return false; }
+  // What the user is to be told about the run: why a job failed, or that it waits in the queue of
+  // a paused printer. Message 0: nothing.
+  struct TNotice {
+    int32_t Message = 0;
+    bool Warning = false;
+    std::vector<std::string> Args;  // UTF-8
+  };
+  virtual TNotice Notice() const { return {}; }
 };
 
-// A Qt printer set up for Choices and the document's paper and orientation (Qt's own copy count
-// stays 1: the run prints the copies), or for output to a file our PDF writer. Null when the
-// printer cannot be used or the file cannot be made.
-std::unique_ptr<IPrintDevice> MakeQtPrintDevice(const TPrintChoices& choices, const TDocument& doc);
+// The messages of a printer's faults, each with the printer's name and the print system's words.
+constexpr int32_t MsgPrinterMissing = 2001;
+constexpr int32_t MsgPrinterRefused = 2002;
+constexpr int32_t MsgPrinterPaused = 2003;
+constexpr int32_t MsgPrinterFailed = 2004;
+
+// Our PDF of the document's paper, streamed into the chosen printer's queue of Printers (which
+// makes the copies), or written to the chosen file. The PDF's title, author, subject and
+// keywords are the document's properties. Null when no printer is chosen or the file cannot be
+// made.
+std::unique_ptr<IPrintDevice> MakePrintDevice(const TPrintChoices& choices, const TDocument& doc, IPrinters& printers);
 
 // Paints the pages of Source onto Device as PlanPrintJobs orders them, every job named JobName.
 // Source is laid out whole first; its states, zoom, palette and fonts are given back afterwards,
@@ -82,9 +100,11 @@ std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc);
 struct TPrintServices {
   // Runs the print dialog on the model; true on OK. None: the Qt dialog.
   std::function<bool(TPrintDialogModel&)> ShowDialog;
-  // The device for the chosen printer or file. None: the Qt printer.
+  // The device for the chosen printer or file. None: MakePrintDevice.
   std::function<std::unique_ptr<IPrintDevice>(const TPrintChoices&, const TDocument&)> MakeDevice;
-  // The printer names on offer and the default one. None: the system's, through Qt.
+  // The print system. None: CUPS.
+  std::function<IPrinters&()> Printers;
+  // The printer names on offer and the default one. None: the print system's.
   std::function<std::vector<std::string>()> PrinterNames;
   std::function<std::string()> DefaultPrinter;
   // The main window disabled while the pages go out (false) and enabled again (true).
@@ -99,6 +119,6 @@ TPrintServices& PrintServices();
 // The print command: lays the document out, asks the print dialog (which remembers the copies,
 // collation, odd or even and reverse choices in the options), and prints. Cancelling the dialog
 // does nothing; choices that leave no page to print give message 2010 and touch no printer or
-// file; a printer that cannot be used gives message 2000; a selection that cannot be copied
-// prints nothing.
+// file; no printer gives message 2000, and a printer that is missing, refuses the job, fails or
+// is paused says so by name (MsgPrinter...); a selection that cannot be copied prints nothing.
 void PrintDocument(TDocument& doc, IMessageBoxService& boxes);

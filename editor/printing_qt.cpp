@@ -1,81 +1,128 @@
-// The print devices on Qt: a QPrinter on a CUPS printer, and our own PDF writer for a file.
+// The print devices: our own PDF writer, its file streamed into a printer's queue or written to
+// a file.
 #include "editor/printing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
-
-#include "platform/qt/canvas_qt.h"
+#include "platform/codepage.h"
+#include "platform/printers.h"
 #include "platform/qt/pdf_canvas_qt.h"
 #include "foundation/file_utils.h"
+#include "foundation/languages.h"
 #include "document/document.h"
-#include "editor/print_dialog.h"
 
 namespace {
 
-class TQtPrintDevice : public IPrintDevice {
+constexpr int32_t PdfDpi = 1200;
+
+// The PDF's information: the document's properties (kept in the system's code page), and its
+// file's name for a title when it has none.
+TPdfInfo InfoOf(const TDocument& doc) {
+  auto text = [](const std::string& s) { return codepage::ToUtf8(s, SystemCodePage); };
+  TPdfInfo info;
+  info.Title = text(doc.Title);
+  if (info.Title.empty()) info.Title = std::filesystem::path(doc.FileName).filename().string();
+  info.Author = text(doc.Author);
+  info.Subject = text(doc.Subject);
+  info.Keywords = text(doc.Keywords);
+  info.Creator = "Quillmar";
+  return info;
+}
+
+// A job streamed into a printer's queue: the job is made before the first page is painted, so
+// a printer that is missing or refuses jobs is known at once, and each part of the file goes to
+// the queue as soon as its pages are compressed. The printer makes the copies.
+class TPrinterJobDevice : public IPrintDevice {
  public:
-  TQtPrintDevice(const TPrintChoices& c, const TDocument& doc) : Printer_(QPrinter::HighResolution) {
-    if (c.PrintToFile) {
-      Printer_.setOutputFormat(QPrinter::PdfFormat);
-      Printer_.setOutputFileName(QString::fromStdString(c.OutputFile));
-    } else {
-      Printer_.setPrinterName(QString::fromStdString(c.PrinterName));
-    }
-    // The pages are painted from the paper's corner, and every copy by us.
-    Printer_.setFullPage(true);
-    Printer_.setCopyCount(1);
-    Printer_.setCollateCopies(false);
+  TPrinterJobDevice(const TPrintChoices& c, const TDocument& doc, IPrinters& printers)
+      : Printers_(printers), Printer_(c.PrinterName), Info_(InfoOf(doc)) {
     const TPageParams& pp = doc.GetPageParams();
-    const bool landscape = pp.PaperWidth > pp.PaperHeight;
-    const double w = (landscape ? pp.PaperHeight : pp.PaperWidth) / 20.0;
-    const double h = (landscape ? pp.PaperWidth : pp.PaperHeight) / 20.0;
-    const QPageSize size(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-    Printer_.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                       QMarginsF(0, 0, 0, 0)));
+    WidthPt_ = pp.PaperWidth / 20.0;
+    HeightPt_ = pp.PaperHeight / 20.0;
+    Options_.Copies = std::clamp(c.Copies, 1, MaxPrintCopies);
+    Options_.Collate = c.Collate;
   }
-  ~TQtPrintDevice() override { EndJob(); }
+  ~TPrinterJobDevice() override { AbortJob(); }
 
-  bool Valid() const { return Printer_.isValid(); }
-
-  bool OutputIsFile() const override { return Printer_.outputFormat() == QPrinter::PdfFormat; }
+  bool OutputIsFile() const override { return false; }
+  bool PrintsCopies() const override { return true; }
   TPrinterMetrics Metrics() const override {
     TPrinterMetrics m;
-    m.DpiX = Printer_.logicalDpiX();
-    m.DpiY = Printer_.logicalDpiY();
-    const QRectF paper = Printer_.paperRect(QPrinter::DevicePixel);
-    m.PageWidth = int32_t(paper.width());
-    // With the full page the origin is the paper's corner.
-    m.PhysicalLeft = m.PhysicalTop = 0;
+    m.DpiX = m.DpiY = PdfDpi;
+    m.PageWidth = int32_t(std::lround(WidthPt_ * PdfDpi / 72.0));
     return m;
   }
   ICanvas* BeginJob(const std::string& name) override {
-    EndJob();
-    Printer_.setDocName(QString::fromStdString(name));
-    Canvas_ = std::make_unique<TQtDeviceCanvas>(&Printer_);
-    if (!Printer_.paintingActive()) {
-      Canvas_.reset();
+    AbortJob();
+    if (Error_.Fault != TPrinterFault::None) return nullptr;
+    const TPrinterStatus status = Printers_.Status(Printer_);
+    Paused_ = status.State == TPrinterState::Paused;
+    PauseReason_ = status.Message;
+    Options_.Title = name;
+    Job_ = Printers_.StartJob(Printer_, Options_, Error_);
+    if (!Job_) {
+      if (Error_.Fault == TPrinterFault::None) Error_.Fault = TPrinterFault::Failed;
       return nullptr;
     }
+    Canvas_ = std::make_unique<TPdfCanvas>(WidthPt_, HeightPt_, PdfDpi);
+    Canvas_->StreamTo([job = Job_.get()](std::string_view bytes) { return job->Write(bytes); });
+    Sent_ = false;
     return Canvas_.get();
   }
   void NewPage() override {
     if (Canvas_) Canvas_->NewPage();
   }
   void EndJob() override {
-    if (!Canvas_) return;
-    Canvas_->Finish();
+    if (!Canvas_ || !Job_) return;
+    const std::string rest = Canvas_->Finish(Info_);
     Canvas_.reset();
+    const bool sent = !rest.empty() ? Job_->Write(rest) : true;
+    if (!sent || !Job_->Finish()) Error_ = Job_->Error();
+    if (Error_.Fault == TPrinterFault::None && Job_->Error().Fault != TPrinterFault::None) Error_ = Job_->Error();
+    Sent_ = Error_.Fault == TPrinterFault::None;
+    Job_.reset();
+  }
+  void AbortJob() override {
+    Canvas_.reset();
+    if (Job_) Job_->Cancel();
+    Job_.reset();
+  }
+  bool JobFailed() const override {
+    return Error_.Fault != TPrinterFault::None || (Job_ && Job_->Error().Fault != TPrinterFault::None);
+  }
+  TNotice Notice() const override {
+    TNotice n;
+    const TPrinterError& e = Error_.Fault != TPrinterFault::None || !Job_ ? Error_ : Job_->Error();
+    switch (e.Fault) {
+      case TPrinterFault::None:
+        if (Sent_ && Paused_) {
+          n.Message = MsgPrinterPaused;
+          n.Warning = true;
+          n.Args = {Printer_, PauseReason_.empty() ? std::string("paused") : PauseReason_};
+        }
+        return n;
+      case TPrinterFault::Missing: n.Message = MsgPrinterMissing; break;
+      case TPrinterFault::Refused: n.Message = MsgPrinterRefused; break;
+      case TPrinterFault::Failed: n.Message = MsgPrinterFailed; break;
+    }
+    n.Args = {Printer_, e.Reason};
+    return n;
   }
 
  private:
-  QPrinter Printer_;
-  std::unique_ptr<TQtDeviceCanvas> Canvas_;
+  IPrinters& Printers_;
+  std::string Printer_;
+  TPdfInfo Info_;
+  double WidthPt_ = 0, HeightPt_ = 0;
+  TPrinterJobOptions Options_;
+  std::unique_ptr<IPrinterJob> Job_;
+  std::unique_ptr<TPdfCanvas> Canvas_;
+  TPrinterError Error_;
+  bool Paused_ = false, Sent_ = false;
+  std::string PauseReason_;
 };
 
 // A PDF file written by our own writer: its pages' streams are compressed on several cores while
@@ -83,9 +130,9 @@ class TQtPrintDevice : public IPrintDevice {
 // the job ends, so a failed run leaves an earlier file as it was.
 class TPdfFileDevice : public IPrintDevice {
  public:
-  static constexpr int32_t Dpi = 1200;
+  static constexpr int32_t Dpi = PdfDpi;
 
-  TPdfFileDevice(const TPrintChoices& c, const TDocument& doc) : File_(c.OutputFile) {
+  TPdfFileDevice(const TPrintChoices& c, const TDocument& doc) : File_(c.OutputFile), Info_(InfoOf(doc)) {
     const TPageParams& pp = doc.GetPageParams();
     WidthPt_ = pp.PaperWidth / 20.0;
     HeightPt_ = pp.PaperHeight / 20.0;
@@ -107,9 +154,8 @@ class TPdfFileDevice : public IPrintDevice {
     m.PageWidth = int32_t(std::lround(WidthPt_ * Dpi / 72.0));
     return m;
   }
-  ICanvas* BeginJob(const std::string& name) override {
+  ICanvas* BeginJob(const std::string&) override {
     EndJob();
-    Name_ = name;
     Canvas_ = std::make_unique<TPdfCanvas>(WidthPt_, HeightPt_, Dpi);
     return Canvas_.get();
   }
@@ -118,7 +164,7 @@ class TPdfFileDevice : public IPrintDevice {
   }
   void EndJob() override {
     if (!Canvas_) return;
-    const std::string bytes = Canvas_->Finish(Name_);
+    const std::string bytes = Canvas_->Finish(Info_);
     Canvas_.reset();
     if (!WriteFileAtomically(File_, bytes)) Failed_ = true;
   }
@@ -126,7 +172,8 @@ class TPdfFileDevice : public IPrintDevice {
   bool JobFailed() const override { return Failed_; }
 
  private:
-  std::string File_, Name_;
+  std::string File_;
+  TPdfInfo Info_;
   double WidthPt_ = 0, HeightPt_ = 0;
   std::unique_ptr<TPdfCanvas> Canvas_;
   bool Failed_ = false;
@@ -134,22 +181,12 @@ class TPdfFileDevice : public IPrintDevice {
 
 }  // namespace
 
-std::unique_ptr<IPrintDevice> MakeQtPrintDevice(const TPrintChoices& choices, const TDocument& doc) {
+std::unique_ptr<IPrintDevice> MakePrintDevice(const TPrintChoices& choices, const TDocument& doc, IPrinters& printers) {
   if (choices.PrintToFile) {
     auto file = std::make_unique<TPdfFileDevice>(choices, doc);
     if (!file->Valid()) return nullptr;
     return file;
   }
   if (choices.PrinterName.empty()) return nullptr;
-  auto device = std::make_unique<TQtPrintDevice>(choices, doc);
-  if (!device->Valid()) return nullptr;
-  return device;
+  return std::make_unique<TPrinterJobDevice>(choices, doc, printers);
 }
-
-std::vector<std::string> QtPrinterNames() {
-  std::vector<std::string> names;
-  for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
-  return names;
-}
-
-std::string QtDefaultPrinter() { return QPrinterInfo::defaultPrinterName().toStdString(); }

@@ -19,16 +19,25 @@ bool StartsWith(const std::vector<uint8_t>& b, const uint8_t* sig, size_t n) {
 }
 bool IsJpeg(const std::vector<uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
-// A decoded bitmap kept as the canvas draws it: 0xAARRGGBB rows.
+// A decoded bitmap kept as the canvas draws it: 0xAARRGGBB rows; a JPEG picture also keeps the
+// file it came from, which paper takes as it is.
 class TLiveBitmap : public TLivePicture {
  public:
   TLiveBitmap(TImageData pixels, bool jpeg) : Pixels_(std::move(pixels)), Jpeg_(jpeg) {}
+  void KeepJpegFile(std::vector<uint8_t> bytes) { JpegFile_ = std::move(bytes); }
   int32_t Width() const override { return Pixels_.Width; }
   int32_t Height() const override { return Pixels_.Height; }
+  // The pixels: the JPEG file is a copy of the stored bytes the image keeps beside its live form.
   int64_t LiveSize() const override { return int64_t(Pixels_.Pixels.size()) * 4; }
-  void Draw(ICanvas& canvas, const TRect& dst, bool) const override { canvas.DrawImage(dst, Pixels_); }
+  void Draw(ICanvas& canvas, const TRect& dst, bool) const override {
+    if (JpegFile_.empty())
+      canvas.DrawImage(dst, Pixels_);
+    else
+      canvas.DrawJpegImage(dst, Pixels_, JpegFile_);
+  }
 
   std::vector<uint8_t> MakeStoredBytes() const override {
+    if (!JpegFile_.empty()) return JpegFile_;
     TBitmap b(Pixels_.Width, Pixels_.Height, TPixelFormat::pf24bit);
     for (int32_t y = 0; y < Pixels_.Height; ++y) {
       uint8_t* row = b.ScanLine(y);
@@ -52,6 +61,7 @@ class TLiveBitmap : public TLivePicture {
  private:
   TImageData Pixels_;
   bool Jpeg_;
+  std::vector<uint8_t> JpegFile_;
 };
 
 // Metafile bits, played at the size they are drawn.
@@ -124,7 +134,9 @@ std::unique_ptr<TLivePicture> DecodeBitmap(const std::vector<uint8_t>& bytes, bo
   if (jpeg || IsJpeg(bytes)) {
     TJPEGImage j;
     j.LoadFromStream(in);
-    return FromBitmap(j, {}, true);
+    std::unique_ptr<TLivePicture> live = FromBitmap(j, {}, true);
+    if (live) static_cast<TLiveBitmap&>(*live).KeepJpegFile(bytes);
+    return live;
   }
   if (StartsWith(bytes, PngSignature, sizeof PngSignature)) {
     TPNGImage png;

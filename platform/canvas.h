@@ -118,6 +118,12 @@ class ICanvas {
   // Copies Src's rectangle SrcRect into Dst (stretched when the sizes differ) with the operation.
   virtual void Blit(const TRect& dst, const ICanvas& src, const TRect& srcRect, TRasterOp op) = 0;
   virtual void DrawImage(const TRect& dst, const TImageData& image) = 0;
+  // A picture decoded from Jpeg (the bytes of a JPEG file): a device that can keep JPEG data as
+  // it is (a PDF) takes those bytes; the others draw the pixels.
+  virtual void DrawJpegImage(const TRect& dst, const TImageData& image, std::span<const uint8_t> jpeg) {
+    (void)jpeg;
+    DrawImage(dst, image);
+  }
 
   // Null: no clipping.
   virtual void SetClip(const TRegion* region) = 0;

@@ -109,7 +109,7 @@ int32_t TPdfWriter::ReserveObject() {
 
 void TPdfWriter::Append(int32_t id, std::string_view body) {
   if (id <= 0 || size_t(id) >= Offsets_.size()) return;
-  Offsets_[size_t(id)] = int64_t(Out_.size());
+  Offsets_[size_t(id)] = Position();
   PdfAppendInt(Out_, id);
   Out_ += " 0 obj\n";
   Out_ += body;
@@ -120,7 +120,7 @@ void TPdfWriter::WriteObject(int32_t id, std::string_view body) { Append(id, bod
 
 void TPdfWriter::AppendStream(int32_t id, std::string_view dict, bool deflated, std::string_view data) {
   if (id <= 0 || size_t(id) >= Offsets_.size()) return;
-  Offsets_[size_t(id)] = int64_t(Out_.size());
+  Offsets_[size_t(id)] = Position();
   PdfAppendInt(Out_, id);
   Out_ += " 0 obj\n<<";
   Out_ += dict;
@@ -145,6 +145,19 @@ void TPdfWriter::WriteStream(int32_t id, std::string_view dict, std::string data
   }
   Wake_.notify_one();
   WriteReadyStreams(Pending_.size() > MaxPending_ ? TWait::First : TWait::None);
+  Drain(false);
+}
+
+void TPdfWriter::StreamTo(TPdfSink sink, size_t chunk) {
+  Sink_ = std::move(sink);
+  Chunk_ = std::max<size_t>(chunk, 1);
+}
+
+void TPdfWriter::Drain(bool all) {
+  if (!Sink_ || Out_.empty() || (!all && Out_.size() < Chunk_)) return;
+  if (!SinkFailed_ && !Sink_(Out_)) SinkFailed_ = true;
+  Base_ += int64_t(Out_.size());
+  Out_.clear();
 }
 
 void TPdfWriter::WriteReadyStreams(TWait wait) {
@@ -176,7 +189,7 @@ void TPdfWriter::AddPage(std::string content, std::string_view resources, double
   WriteStream(contentId, "", std::move(content));
 }
 
-std::string TPdfWriter::Finish(std::string_view title, std::string_view producer) {
+std::string TPdfWriter::Finish(const TPdfInfo& fields) {
   WriteReadyStreams(TWait::All);
   std::string pages = "<</Type /Pages /Count ";
   PdfAppendInt(pages, int64_t(Kids_.size()));
@@ -194,12 +207,19 @@ std::string TPdfWriter::Finish(std::string_view title, std::string_view producer
   Append(CatalogId_, catalog);
   const int32_t infoId = ReserveObject();
   std::string info = "<<";
-  if (!title.empty()) info += "/Title " + PdfTextString(title);
-  if (!producer.empty()) info += " /Producer " + PdfTextString(producer);
+  const std::pair<const char*, const std::string*> entries[] = {
+      {"/Title ", &fields.Title},       {"/Author ", &fields.Author},   {"/Subject ", &fields.Subject},
+      {"/Keywords ", &fields.Keywords}, {"/Creator ", &fields.Creator}, {"/Producer ", &fields.Producer}};
+  for (const auto& [key, value] : entries) {
+    if (value->empty()) continue;
+    if (info.size() > 2) info += ' ';
+    info += key;
+    info += PdfTextString(*value);
+  }
   info += ">>";
   Append(infoId, info);
 
-  const int64_t xref = int64_t(Out_.size());
+  const int64_t xref = Position();
   Out_ += "xref\n0 ";
   PdfAppendInt(Out_, int64_t(Offsets_.size()));
   Out_ += "\n0000000000 65535 f \n";
@@ -221,7 +241,47 @@ std::string TPdfWriter::Finish(std::string_view title, std::string_view producer
   Out_ += " 0 R>>\nstartxref\n";
   PdfAppendInt(Out_, xref);
   Out_ += "\n%%EOF\n";
+  Drain(true);
   return std::move(Out_);
+}
+
+// ---- JPEG frames ----
+
+bool ReadJpegFrame(std::span<const uint8_t> jpeg, TJpegFrame& frame) {
+  frame = {};
+  const size_t n = jpeg.size();
+  if (n < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return false;
+  bool found = false;
+  size_t at = 2;
+  while (at < n) {
+    if (jpeg[at] != 0xFF) return false;
+    while (at < n && jpeg[at] == 0xFF) ++at;  // fill bytes
+    if (at >= n) return false;
+    const uint8_t marker = jpeg[at++];
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD9 || marker == 0xDA) return found;  // the image data starts: the frame is known or absent
+    if (at + 2 > n) return false;
+    const size_t length = size_t(jpeg[at]) << 8 | jpeg[at + 1];
+    if (length < 2 || at + length > n) return false;
+    const uint8_t* seg = jpeg.data() + at + 2;
+    const size_t size = length - 2;
+    if (marker == 0xEE && size >= 5 && std::memcmp(seg, "Adobe", 5) == 0) frame.Adobe = true;
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      // Lossless, hierarchical and arithmetic-coded frames are not for every reader.
+      if (found || (marker != 0xC0 && marker != 0xC1 && marker != 0xC2) || size < 6) return false;
+      const int32_t components = seg[5];
+      frame.Height = int32_t(seg[1]) << 8 | seg[2];
+      frame.Width = int32_t(seg[3]) << 8 | seg[4];
+      frame.Components = components;
+      if (seg[0] != 8 || frame.Width == 0 || frame.Height == 0 ||
+          (components != 1 && components != 3 && components != 4) || size < 6 + 3 * size_t(components))
+        return false;
+      found = true;
+    }
+    at += length;
+  }
+  return false;
 }
 
 // ---- TrueType subsets ----

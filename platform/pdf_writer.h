@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,15 @@ void PdfAppendNumber(std::string& out, double v);
 void PdfAppendInt(std::string& out, int64_t v);
 // A text string as UTF-16BE in hex (<FEFF...>), from UTF-8; bad bytes become U+FFFD.
 std::string PdfTextString(std::string_view utf8);
+
+// The file's information dictionary, every entry UTF-8 and left out when empty.
+struct TPdfInfo {
+  std::string Title, Author, Subject, Keywords, Creator, Producer;
+};
+
+// Where a file's bytes go while it is made, rather than all at the end; false: they could not be
+// taken, and the rest is dropped.
+using TPdfSink = std::function<bool(std::string_view bytes)>;
 
 class TPdfWriter {
  public:
@@ -40,9 +50,17 @@ class TPdfWriter {
   int32_t Pages() const { return PagesId_; }
   int32_t PageCount() const { return int32_t(Kids_.size()); }
 
-  // Ends the file: the pages tree, the catalogue, the information dictionary (Title and
-  // Producer as UTF-8, may be empty) and the cross-reference table. Returns the file's bytes.
-  std::string Finish(std::string_view title, std::string_view producer);
+  // From now on the bytes written go to Sink in parts of about Chunk bytes.
+  void StreamTo(TPdfSink sink, size_t chunk = size_t(1) << 20);
+  // False once the sink refused bytes.
+  bool StreamFailed() const { return SinkFailed_; }
+
+  // Ends the file: the pages tree, the catalogue, the information dictionary and the
+  // cross-reference table. Returns the file's bytes (those not yet given to a sink).
+  std::string Finish(const TPdfInfo& info);
+  std::string Finish(std::string_view title, std::string_view producer) {
+    return Finish(TPdfInfo{std::string(title), {}, {}, {}, {}, std::string(producer)});
+  }
 
  private:
   struct TPending {
@@ -56,8 +74,15 @@ class TPdfWriter {
   // Writes the queued streams that are compressed, in order; First waits for the oldest one.
   void WriteReadyStreams(TWait wait);
   void Work();
+  int64_t Position() const { return Base_ + int64_t(Out_.size()); }
+  // Hands what was written to the sink once there is a chunk of it (or whatever there is, All).
+  void Drain(bool all);
 
   std::string Out_;
+  int64_t Base_ = 0;  // the bytes given to the sink before Out_
+  TPdfSink Sink_;
+  size_t Chunk_ = 0;
+  bool SinkFailed_ = false;
   std::vector<int64_t> Offsets_;  // by object number; -1 until written
   int32_t PagesId_ = 0;
   int32_t CatalogId_ = 0;
@@ -82,6 +107,17 @@ std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& t
 // A ToUnicode character map for two-byte codes (Bytes 2) or one-byte codes (Bytes 1), from the
 // codes to the characters they stand for.
 std::string PdfToUnicodeMap(const std::map<uint32_t, char32_t>& codes, int bytes);
+
+// What a PDF needs to know of a JPEG file to keep it as it is.
+struct TJpegFrame {
+  int32_t Width = 0, Height = 0;
+  int32_t Components = 0;  // 1 grey, 3 colour, 4 CMYK
+  bool Adobe = false;      // an Adobe marker: CMYK is stored inverted
+};
+// The frame of a baseline, extended or progressive JPEG file of 8-bit samples with 1, 3 or 4
+// components, which every PDF reader decodes; false for any other kind, or a file whose
+// markers do not hold together.
+bool ReadJpegFrame(std::span<const uint8_t> jpeg, TJpegFrame& frame);
 
 // A four-letter table tag as a number.
 constexpr uint32_t PdfTag(std::string_view t) {

@@ -12,6 +12,7 @@ PACKAGES=(
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
   poppler-utils desktop-file-utils
+  cups cups-client cups-bsd libcups2-dev
   libhunspell-dev hunspell-en-us hunspell-ru
 )
 missing=()

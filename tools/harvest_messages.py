@@ -300,6 +300,11 @@ OWN_TEXTS = {
     1341: "Overwrite",
     1380: "Insert / Overwrite mode",
     1400: "Keyboard layout",
+    # A printer's faults, each naming the printer and giving the print system's words.
+    2001: 'Printer "%s" is not there any more: the document was not printed.||%s',
+    2002: 'Printer "%s" does not take jobs now: the document was not printed.||%s',
+    2003: 'Printer "%s" is paused (%s).||The document waits in its queue and prints once the printer is resumed.',
+    2004: 'The document could not be printed on printer "%s".||%s',
     2010: "There is no page to print: the chosen range holds no page of the chosen kind (odd or even)",
     2700: "The \"%s\" operation can only be applied to a selected picture.||Select a picture and try again",
     3100: "17",

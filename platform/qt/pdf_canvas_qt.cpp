@@ -84,6 +84,15 @@ std::string SubsetTag(int32_t index) {
   return tag + "+";
 }
 
+uint64_t HashBytes(std::span<const uint8_t> bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (const uint8_t b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 uint64_t HashPixels(const std::vector<uint32_t>& pixels) {
   uint64_t h = 1469598103934665603ull;
   for (const uint32_t p : pixels) {
@@ -179,10 +188,12 @@ void TPdfCanvas::NewPage() {
   BeginPage();
 }
 
-std::string TPdfCanvas::Finish(const std::string& title) {
+std::string TPdfCanvas::Finish(const TPdfInfo& info) {
   EndPage();
   for (auto& [face, record] : Fonts_) WriteFont(*record);
-  return Writer_.Finish(title, "Quillmar");
+  TPdfInfo fields = info;
+  if (fields.Producer.empty()) fields.Producer = "Quillmar";
+  return Writer_.Finish(fields);
 }
 
 void TPdfCanvas::Prepare() {
@@ -550,41 +561,59 @@ void TPdfCanvas::InvertPolygon(std::span<const TPoint> points) {
   Content_ += "h f*\n";
 }
 
-void TPdfCanvas::DrawImage(const TRect& dst, const TImageData& image) {
+void TPdfCanvas::DrawImage(const TRect& dst, const TImageData& image) { DrawJpegImage(dst, image, {}); }
+
+void TPdfCanvas::DrawJpegImage(const TRect& dst, const TImageData& image, std::span<const uint8_t> jpeg) {
   if (dst.IsEmpty() || image.Width <= 0 || image.Height <= 0 ||
       image.Pixels.size() < size_t(image.Width) * size_t(image.Height))
     return;
-  const auto key = std::make_tuple(image.Width, image.Height, HashPixels(image.Pixels));
+  const size_t count = size_t(image.Width) * size_t(image.Height);
+  bool transparent = false;
+  for (size_t i = 0; i < count && !transparent; ++i) transparent = (image.Pixels[i] >> 24) != 0xFF;
+  // The JPEG file itself when readers decode it to these pixels; otherwise the pixels, compressed.
+  TJpegFrame frame;
+  const bool keepJpeg = !jpeg.empty() && ReadJpegFrame(jpeg, frame) && frame.Width == image.Width &&
+                        frame.Height == image.Height;
+  const uint64_t hash = keepJpeg ? HashBytes(jpeg) : HashPixels(image.Pixels);
+  const auto key = std::make_tuple(image.Width, image.Height, hash, keepJpeg);
   auto found = Images_.find(key);
   if (found == Images_.end()) {
-    const size_t count = size_t(image.Width) * size_t(image.Height);
-    std::string rgb, alpha;
-    rgb.resize(count * 3);
-    bool transparent = false;
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t p = image.Pixels[i];
-      rgb[i * 3] = char((p >> 16) & 0xFF);
-      rgb[i * 3 + 1] = char((p >> 8) & 0xFF);
-      rgb[i * 3 + 2] = char(p & 0xFF);
-      transparent = transparent || (p >> 24) != 0xFF;
+    std::string head = " /Type /XObject /Subtype /Image /Width ";
+    PdfAppendInt(head, image.Width);
+    head += " /Height ";
+    PdfAppendInt(head, image.Height);
+    head += " /BitsPerComponent 8 /ColorSpace ";
+    std::string dict = head;
+    if (keepJpeg) {
+      dict += frame.Components == 1 ? "/DeviceGray" : frame.Components == 4 ? "/DeviceCMYK" : "/DeviceRGB";
+      // Adobe's CMYK files hold each ink inverted.
+      if (frame.Components == 4 && frame.Adobe) dict += " /Decode [1 0 1 0 1 0 1 0]";
+      dict += " /Filter /DCTDecode";
+    } else {
+      dict += "/DeviceRGB";
     }
-    std::string image8 = " /Type /XObject /Subtype /Image /Width ";
-    PdfAppendInt(image8, image.Width);
-    image8 += " /Height ";
-    PdfAppendInt(image8, image.Height);
-    image8 += " /BitsPerComponent 8 /ColorSpace ";
-    std::string dict = image8 + "/DeviceRGB";
     if (transparent) {
-      alpha.resize(count);
+      std::string alpha(count, '\0');
       for (size_t i = 0; i < count; ++i) alpha[i] = char(image.Pixels[i] >> 24);
       const int32_t mask = Writer_.ReserveObject();
-      Writer_.WriteStream(mask, image8 + "/DeviceGray", std::move(alpha));
+      Writer_.WriteStream(mask, head + "/DeviceGray", std::move(alpha));
       dict += " /SMask ";
       PdfAppendInt(dict, mask);
       dict += " 0 R";
     }
     const int32_t id = Writer_.ReserveObject();
-    Writer_.WriteStream(id, dict, std::move(rgb));
+    if (keepJpeg) {
+      Writer_.WriteStream(id, dict, std::string(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()), false);
+    } else {
+      std::string rgb(count * 3, '\0');
+      for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = image.Pixels[i];
+        rgb[i * 3] = char((p >> 16) & 0xFF);
+        rgb[i * 3 + 1] = char((p >> 8) & 0xFF);
+        rgb[i * 3 + 2] = char(p & 0xFF);
+      }
+      Writer_.WriteStream(id, dict, std::move(rgb));
+    }
     found = Images_.emplace(key, std::make_pair(int32_t(Images_.size()) + 1, id)).first;
   }
   const auto [number, object] = found->second;

@@ -23,8 +23,12 @@ class TPdfCanvas : public ICanvas {
 
   // Ends the current page and starts the next.
   void NewPage();
-  // Ends the last page and gives the whole file.
-  std::string Finish(const std::string& title);
+  // Ends the last page and gives the whole file (what is left of it when it is streamed).
+  std::string Finish(const TPdfInfo& info);
+  std::string Finish(const std::string& title) { return Finish(TPdfInfo{title, {}, {}, {}, {}, {}}); }
+  // The file's bytes go to Sink as its pages are made.
+  void StreamTo(TPdfSink sink) { Writer_.StreamTo(std::move(sink)); }
+  bool StreamFailed() const { return Writer_.StreamFailed(); }
 
   TCanvasKind Kind() const override { return TCanvasKind::Printer; }
   int32_t Width() const override { return Width_; }
@@ -48,6 +52,8 @@ class TPdfCanvas : public ICanvas {
   void InvertRegion(const TRegion& region) override;
   void Blit(const TRect& dst, const ICanvas& src, const TRect& srcRect, TRasterOp op) override;
   void DrawImage(const TRect& dst, const TImageData& image) override;
+  // A JPEG file that every reader decodes is kept as it is (DCTDecode), not compressed anew.
+  void DrawJpegImage(const TRect& dst, const TImageData& image, std::span<const uint8_t> jpeg) override;
   void SetClip(const TRegion* region) override;
   void IntersectClip(const TRect& r) override;
   std::optional<TRegion> GetClip() const override { return Clip_; }
@@ -76,6 +82,8 @@ class TPdfCanvas : public ICanvas {
   std::shared_ptr<const IFont> Font_;
   TColorRef TextColor_ = 0;
   std::map<const TQtFaceData*, std::unique_ptr<TFontRecord>> Fonts_;
-  // Pictures already written, by size and pixel hash: a picture on every page is stored once.
-  std::map<std::tuple<int32_t, int32_t, uint64_t>, std::pair<int32_t, int32_t>> Images_;
+  // Pictures already written, by size and pixel (or JPEG file) hash: a picture on every page is
+  // stored once.
+  // A JPEG file kept as it is apart from the same pixels compressed.
+  std::map<std::tuple<int32_t, int32_t, uint64_t, bool>, std::pair<int32_t, int32_t>> Images_;
 };

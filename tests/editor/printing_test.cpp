@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,10 +17,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/canvas_fake.h"
+#include "platform/fake/printers_fake.h"
 #include "platform/qt/view_host_qt.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/paragraph.h"
+#include "formats/bitmap.h"
+#include "formats/jpeg.h"
+#include "formats/picture_codecs.h"
 #include "editor/print_dialog.h"
 #include "tests/editor/form_fixture.h"
 #include "tests/support/test_env.h"
@@ -153,7 +159,7 @@ std::vector<std::string> PageTexts(const std::string& pdf) {
 }
 
 int PdfPageCount(const std::string& pdf) {
-  const std::string info = Run("pdfinfo '" + pdf + "'");
+  const std::string info = ::Run("pdfinfo '" + pdf + "'");
   const size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -168,11 +174,11 @@ struct PrintToPdfTest : FormFixture {
   TPrintChoices Next;  // what the scripted dialog answers
   int DialogsShown = 0;
   TPrintDialogModel LastModel;
+  TFakePrinters Printers;
 
   PrintToPdfTest() {
     OptionsHolder = Options.get();
-    PrintServices().PrinterNames = [] { return std::vector<std::string>{}; };
-    PrintServices().DefaultPrinter = [] { return std::string(); };
+    PrintServices().Printers = [this]() -> IPrinters& { return Printers; };
     PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
       ++DialogsShown;
       LastModel = m;
@@ -506,16 +512,224 @@ TEST_F(PrintToPdfTest, AFailedRunKeepsTheEarlierFile) {
   ch.PrintToFile = true;
   ch.OutputFile = Dir + "/kept.pdf";
   { std::ofstream(ch.OutputFile) << "the earlier file"; }
-  TFailingFileDevice failing(MakeQtPrintDevice(ch, form->Document()), 3);
+  TFailingFileDevice failing(MakePrintDevice(ch, form->Document(), Printers), 3);
   EXPECT_THROW(PrintPages(form->Document(), failing, ch, "job"), std::runtime_error);
   std::ifstream kept(ch.OutputFile);
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "the earlier file");
 
-  TFailingFileDevice whole(MakeQtPrintDevice(ch, form->Document()), -1);
+  TFailingFileDevice whole(MakePrintDevice(ch, form->Document(), Printers), -1);
   EXPECT_TRUE(PrintPages(form->Document(), whole, ch, "job"));
   EXPECT_EQ(PdfPageCount(ch.OutputFile), 5);
+}
+
+// Printing on a printer: the PDF goes to the printer's queue with the copies and collation as
+// the job's options, and every fault of the printer is said with its name and its reason.
+TEST_F(PrintToPdfTest, APrinterGetsOnePdfAndSaysWhyItDidNotPrint) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  struct TCase {
+    const char* Name;
+    TPrinterState State;
+    bool Accepting;
+    bool Listed;           // the printer exists when the job is sent
+    int64_t VanishAfter;   // it goes away after this many bytes (-1: never)
+    int32_t Message;       // 0: printed without a word
+    bool Warning;
+    bool Finished;         // the job is whole in the queue
+  };
+  const TCase cases[] = {
+      {"ready", TPrinterState::Ready, true, true, -1, 0, false, true},
+      {"busy", TPrinterState::Busy, true, true, -1, 0, false, true},
+      {"paused", TPrinterState::Paused, true, true, -1, MsgPrinterPaused, true, true},
+      {"refusing", TPrinterState::Ready, false, true, -1, MsgPrinterRefused, false, false},
+      {"gone", TPrinterState::Ready, true, false, -1, MsgPrinterMissing, false, false},
+      {"goes away", TPrinterState::Ready, true, true, 100, MsgPrinterMissing, false, false},
+  };
+  for (const TCase& c : cases) {
+    TDocumentForm* form = FivePages();
+    Dialogs.Boxes.clear();
+    Printers = {};
+    if (c.Listed) Printers.Add("laser", c.State, c.Accepting, "the printer's words");
+    Printers.VanishAfterBytes = c.VanishAfter;
+    TPrintChoices ch;
+    ch.PrinterName = "laser";
+    ch.Range = prPages;
+    ch.FromPage = 2;
+    ch.ToPage = 4;
+    ch.Copies = 3;
+    ch.Collate = true;
+    ch.RevOrder = true;
+    Next = ch;
+    PrintDocument(form->Document(), Boxes);
+    EXPECT_FALSE(form->Document().HasState(dsPrinting)) << c.Name;
+    if (c.Message == 0) {
+      EXPECT_TRUE(Dialogs.Boxes.empty()) << c.Name;
+    } else {
+      ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{c.Message}) << c.Name;
+      EXPECT_EQ(Dialogs.Boxes[0].Kind, c.Warning ? TMsgKind::Warning : TMsgKind::Error) << c.Name;
+      ASSERT_EQ(Dialogs.Boxes[0].Args.size(), 2u) << c.Name;
+      EXPECT_EQ(Dialogs.Boxes[0].Args[0], "laser") << c.Name;
+      EXPECT_FALSE(Dialogs.Boxes[0].Args[1].empty()) << c.Name << ": no reason given";
+    }
+    const bool sent = c.Listed && c.Accepting;
+    ASSERT_EQ(Printers.Jobs.size(), sent ? 1u : 0u) << c.Name;
+    if (!sent) continue;
+    const TFakePrinters::TJob& job = Printers.Jobs[0];
+    EXPECT_EQ(job.Finished, c.Finished) << c.Name;
+    EXPECT_EQ(job.Cancelled, !c.Finished) << c.Name;
+    if (!c.Finished) continue;
+    EXPECT_EQ(job.Options.Copies, 3) << c.Name;
+    EXPECT_TRUE(job.Options.Collate) << c.Name;
+    // The range once, in the order chosen: the printer makes the copies.
+    const std::string pdf = Dir + "/" + c.Name + ".pdf";
+    { std::ofstream(pdf, std::ios::binary) << job.Data; }
+    std::vector<std::string> order;
+    for (const std::string& text : PageTexts(pdf)) {
+      std::string found = "?";
+      for (const char* w : Words)
+        if (text.find(w) != std::string::npos) found = w;
+      order.push_back(found);
+    }
+    EXPECT_EQ(order, (V{"delta", "charlie", "bravo"})) << c.Name;
+  }
+}
+
+// The dialog offers the print system's printers with its default one chosen.
+TEST_F(PrintToPdfTest, ThePrinterListAndDefaultComeFromThePrintSystem) {
+  Printers.Add("laser");
+  Printers.Add("inkjet");
+  Printers.Default = "inkjet";
+  TDocumentForm* form = FivePages();
+  PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+    LastModel = m;
+    return false;
+  };
+  PrintDocument(form->Document(), Boxes);
+  EXPECT_EQ(LastModel.Printers, (std::vector<std::string>{"laser", "inkjet"}));
+  EXPECT_EQ(LastModel.Choices.PrinterName, "inkjet");
+  EXPECT_FALSE(LastModel.Choices.PrintToFile);
+}
+
+// A field of pdfinfo's report ("" when it has none).
+std::string InfoField(const std::string& info, const std::string& key) {
+  const size_t at = info.find("\n" + key + ":");
+  if (at == std::string::npos) return {};
+  const size_t start = info.find_first_not_of(' ', at + key.size() + 2);
+  return info.substr(start, info.find('\n', start) - start);
+}
+
+// The PDF's information is the document's: its title, author, subject and keywords, and the
+// file's name (not its folder) where it has no title.
+TEST_F(PrintToPdfTest, ThePdfCarriesTheDocumentsProperties) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  struct TCase {
+    const char* Name;
+    const char* Info;
+    const char *Title, *Author, *Subject, *Keywords;
+  };
+  const TCase cases[] = {
+      {"with_info", "{\\info{\\title A Letter}{\\author Ann Smith}{\\subject Rent}{\\keywords flat, rent}}",
+       "A Letter", "Ann Smith", "Rent", "flat, rent"},
+      {"without_info", "", "letter.rtf", "", "", ""},
+  };
+  for (const TCase& c : cases) {
+    TDocumentForm* form = FromRtf(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}") + c.Info +
+                                  "\\f0 text\\par}");
+    form->Document().FileName = Dir + "/folder/letter.rtf";
+    TPrintChoices all;
+    all.Range = prAll;
+    Print(form->Document(), all, c.Name);
+    const std::string info = "\n" + ::Run("pdfinfo '" + Dir + "/" + c.Name + ".pdf'");
+    EXPECT_EQ(InfoField(info, "Title"), c.Title) << c.Name;
+    EXPECT_EQ(InfoField(info, "Author"), c.Author) << c.Name;
+    EXPECT_EQ(InfoField(info, "Subject"), c.Subject) << c.Name;
+    EXPECT_EQ(InfoField(info, "Keywords"), c.Keywords) << c.Name;
+  }
+}
+
+// A JPEG picture goes into the PDF as its own file (DCTDecode), not compressed anew from its
+// pixels, and shows its colours: grey, colour, and an Adobe CMYK file whose inks are inverted.
+TEST_F(PrintToPdfTest, JpegPicturesKeepTheirOwnBytes) {
+  if (!HavePoppler() || ::Run("command -v pdfimages pdftoppm").empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  InstallPictureServices();
+  struct TCase {
+    const char* Name;
+    const char* Magick;  // made by ImageMagick from a red-brown fill; null: by our encoder
+    bool Grey;
+    const char* Colour;  // pdfimages' colour column
+    uint32_t Rgb;        // the picture's middle, rendered
+  };
+  const TCase cases[] = {
+      {"rgb", nullptr, false, "rgb", 0xC8503C},
+      {"grey", nullptr, true, "gray", 0x6E6E6E},
+      {"cmyk", "-colorspace CMYK", false, "cmyk", 0xC8503C},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<uint8_t> jpeg;
+    const std::string source = Dir + "/" + c.Name + ".jpg";
+    if (c.Magick) {
+      if (::Run("command -v convert").empty()) continue;
+      ::Run("convert -size 64x48 xc:'rgb(200,80,60)' " + std::string(c.Magick) + " -quality 90 '" + source + "'");
+      std::ifstream in(source, std::ios::binary);
+      jpeg.assign(std::istreambuf_iterator<char>(in), {});
+      ASSERT_FALSE(jpeg.empty());
+    } else {
+      TBitmap b(64, 48, TPixelFormat::pf24bit);
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) b.SetPixel(x, y, RGBColor(200, 80, 60));
+      TJPEGImage j;
+      j.Assign(b);
+      j.Grayscale = c.Grey;
+      TMemoryStream out;
+      j.SaveToStream(out);
+      jpeg = out.Bytes();
+      std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    }
+    std::string hex;
+    for (const uint8_t byte : jpeg) hex += {"0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 15]};
+    TDocumentForm* form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 {\\pict\\jpegblip\\picw64\\pich48"
+                                  "\\picwgoal2880\\pichgoal2160 " + hex + "}\\par}");
+    TPrintChoices all;
+    all.Range = prAll;
+    Print(form->Document(), all, c.Name);
+    const std::string pdf = Dir + "/" + c.Name + ".pdf";
+    // pdfimages -list: page num type width height color comp bpc enc ...
+    const std::string list = ::Run("pdfimages -list '" + pdf + "' | tail -n +3");
+    std::istringstream row(list);
+    std::string page, num, type, width, height, colour, comp, bpc, enc;
+    row >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc;
+    EXPECT_EQ(enc, "jpeg") << list;
+    EXPECT_EQ(colour, c.Colour) << list;
+    EXPECT_EQ(width + "x" + height, "64x48") << list;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
+    // The very bytes of the picture.
+    ::Run("pdfimages -j '" + pdf + "' '" + Dir + "/" + c.Name + "_out'");
+    std::ifstream back(Dir + "/" + c.Name + "_out-000.jpg", std::ios::binary);
+    const std::vector<uint8_t> extracted((std::istreambuf_iterator<char>(back)), {});
+    EXPECT_TRUE(extracted == jpeg) << extracted.size() << " bytes against " << jpeg.size();
+    // Rendered, the picture's middle has its colour (ink inverted back for the CMYK file).
+    const TGreyPage grey = RenderFirstPage(pdf, Dir + "/" + c.Name);
+    ASSERT_GT(grey.Width, 0);
+    ::Run("pdftoppm -q -r 100 -f 1 -l 1 -singlefile '" + pdf + "' '" + Dir + "/" + c.Name + "_rgb'");
+    std::ifstream ppm(Dir + "/" + c.Name + "_rgb.ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxValue = 0;
+    ppm >> magic >> w >> h >> maxValue;
+    ppm.get();
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    ppm.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    // The darkest spot of the page is inside the picture; its colour is the picture's.
+    size_t best = 0;
+    int bestSum = 3 * 256;
+    for (size_t k = 0; k + 2 < rgb.size(); k += 3) {
+      const int sum = rgb[k] + rgb[k + 1] + rgb[k + 2];
+      if (sum < bestSum) bestSum = sum, best = k;
+    }
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(int(rgb[best + size_t(ch)]), int((c.Rgb >> (16 - 8 * ch)) & 0xFF), 24) << "channel " << ch;
+  }
 }
 
 }  // namespace

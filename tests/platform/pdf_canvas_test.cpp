@@ -295,4 +295,52 @@ TEST(PdfWriterTest, AFaceWhoseTablesDoNotHoldTogetherIsNotCutDown) {
   }
 }
 
+// Only a JPEG file that every reader decodes is kept as it is; a damaged or unusual one is not.
+TEST(PdfWriterTest, JpegFramesAreReadOnlyWhenTheyHoldTogether) {
+  // SOI, an Adobe APP14, a frame of Marker (8-bit, 3 x 2, Components), then SOS.
+  auto file = [](uint8_t marker, uint8_t precision, int components, bool adobe) {
+    std::vector<uint8_t> f = {0xFF, 0xD8};
+    if (adobe) f.insert(f.end(), {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 2});
+    const uint16_t length = uint16_t(8 + 3 * components);
+    f.insert(f.end(), {0xFF, marker, uint8_t(length >> 8), uint8_t(length), precision, 0, 2, 0, 3, uint8_t(components)});
+    for (int i = 0; i < components; ++i) f.insert(f.end(), {uint8_t(i + 1), 0x11, 0});
+    f.insert(f.end(), {0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9});
+    return f;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    bool Ok;
+    int32_t Components;
+    bool Adobe;
+  };
+  std::vector<uint8_t> cut = file(0xC0, 8, 3, false);
+  cut.resize(14);
+  std::vector<uint8_t> longSegment = file(0xC0, 8, 3, false);
+  longSegment[4] = 0x7F;  // a frame longer than the file
+  const TCase cases[] = {
+      {"baseline colour", file(0xC0, 8, 3, false), true, 3, false},
+      {"progressive grey", file(0xC2, 8, 1, false), true, 1, false},
+      {"Adobe CMYK", file(0xC1, 8, 4, true), true, 4, true},
+      {"12-bit samples", file(0xC1, 12, 3, false), false, 0, false},
+      {"lossless", file(0xC3, 8, 3, false), false, 0, false},
+      {"arithmetic coding", file(0xC9, 8, 3, false), false, 0, false},
+      {"two components", file(0xC0, 8, 2, false), false, 0, false},
+      {"cut short", cut, false, 0, false},
+      {"segment past the end", longSegment, false, 0, false},
+      {"no frame", {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9}, false, 0, false},
+      {"not a JPEG file", {'G', 'I', 'F', '8', '9', 'a'}, false, 0, false},
+      {"empty", {}, false, 0, false},
+  };
+  for (const TCase& c : cases) {
+    TJpegFrame frame;
+    EXPECT_EQ(ReadJpegFrame(c.Bytes, frame), c.Ok) << c.Name;
+    if (!c.Ok) continue;
+    EXPECT_EQ(frame.Width, 3) << c.Name;
+    EXPECT_EQ(frame.Height, 2) << c.Name;
+    EXPECT_EQ(frame.Components, c.Components) << c.Name;
+    EXPECT_EQ(frame.Adobe, c.Adobe) << c.Name;
+  }
+}
+
 }  // namespace
