@@ -1,6 +1,7 @@
 #include "document/block_ops.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -602,6 +603,155 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
   SetUpdateSelection(update, {first, 0}, {first, ParLength(doc, first)});
 }
 
+namespace {
+
+// The format in effect at the start of each line of a laid-out paragraph (the tags before the
+// line's first byte applied to the default), found in one walk over its text.
+std::vector<TCharFormatAttrs> FormatsAtLineStarts(const TParagraph& p) {
+  std::vector<TCharFormatAttrs> formats;
+  formats.reserve(size_t(p.GetLineCount()));
+  const uint8_t* t = p.Text.Bytes();
+  const int32_t len = p.Text.GetLength();
+  TCharFormatAttrs f = DefaultCharFormat;
+  int32_t off = 0;
+  for (int32_t l = 0; l < p.GetLineCount(); ++l) {
+    const int32_t to = std::min(p.GetLine(l)->TextOffset, len);
+    while (off < to) {
+      const void* z = std::memchr(t + off, 0, size_t(to - off));
+      if (!z) {
+        off = to;
+        break;
+      }
+      off = int32_t(static_cast<const uint8_t*>(z) - t);
+      if (off + FormatTagSize > len) {
+        off = len;
+        break;
+      }
+      const TFormatTag tag = TFormatTag::Read(t + off);
+      if (IsAttributeTagKind(tag.Kind)) f[tag.Kind] = tag.Value;
+      off += FormatTagSize;
+    }
+    formats.push_back(f);
+  }
+  return formats;
+}
+
+// Where a window on the paragraph's text may begin so that it holds character Char: the byte just
+// after character Char - 1 and the format in effect there (0 and the default for Char 0). Found
+// from the start of the line holding that character, whose format is known.
+struct TWindowStart {
+  int32_t Byte = 0;
+  TCharFormatAttrs Format = DefaultCharFormat;
+};
+
+TWindowStart WindowStartAt(const TParagraph& p, const std::vector<TCharFormatAttrs>& lineFormats, int32_t ch) {
+  TWindowStart w;
+  if (ch <= 0) return w;
+  const int32_t target = ch - 1;  // the character the window starts after
+  int32_t lo = 0, hi = p.GetLineCount() - 1;
+  while (lo < hi) {
+    const int32_t m = lo + (hi - lo + 1) / 2;
+    if (p.GetLine(m)->PlainOffset <= target) lo = m; else hi = m - 1;
+  }
+  const uint8_t* t = p.Text.Bytes();
+  const int32_t len = p.Text.GetLength();
+  int32_t off = p.GetLine(lo)->TextOffset, count = p.GetLine(lo)->PlainOffset;
+  TCharFormatAttrs f = lineFormats[size_t(lo)];
+  while (off < len) {
+    if (t[off] == 0) {
+      if (off + FormatTagSize > len) break;
+      const TFormatTag tag = TFormatTag::Read(t + off);
+      off += FormatTagSize;
+      if (IsAttributeTagKind(tag.Kind)) {
+        f[tag.Kind] = tag.Value;
+        continue;
+      }
+    } else {
+      ++off;
+    }
+    if (count++ == target) break;
+  }
+  w.Byte = off;
+  w.Format = f;
+  return w;
+}
+
+// Tags that give the default format the values of F.
+std::string TagsForFormat(const TCharFormatAttrs& f) {
+  std::string s;
+  for (int slot = 0; slot < CharAttrCount; ++slot) {
+    if (f[slot] == ValueNotSet || f[slot] == DefaultCharFormat[slot]) continue;
+    uint8_t tag[FormatTagSize];
+    TFormatTag::Write(tag, uint8_t(slot), f[slot]);
+    s.append(reinterpret_cast<const char*>(tag), FormatTagSize);
+  }
+  return s;
+}
+
+// Splits one laid-out paragraph at each of its line starts from the last up, a paragraph end
+// inserted at each as at the caret (spaces adjusted at the seam when Flags say so), and gives
+// the paragraphs that result in order. Each insertion changes the text only at its seam and
+// leaves the paragraph after it as it will stay, so it is made in a scratch document holding
+// just the end of the paragraph still to split: tags for the format in effect where that window
+// begins, then the paragraph's bytes from there. The window reaches a little before the blanks
+// in front of each seam, so that everything the insertion looks at lies in it.
+void SplitAtLineStarts(const TParagraph& p, uint8_t flags, TDocument& scratch, std::vector<TParagraphCopy>& out) {
+  constexpr int32_t Margin = 8;
+  const std::vector<TCharFormatAttrs> lineFormats = FormatsAtLineStarts(p);
+  const std::string_view text(reinterpret_cast<const char*>(p.Text.Bytes()), size_t(p.Text.GetLength()));
+  std::vector<TParagraphCopy> made;  // the paragraphs after the seams, last first
+  // The window: paragraph 0 of the scratch document; its first Prefix bytes are the format tags,
+  // the rest is the paragraph's text from character From (byte FromByte) on, as split so far.
+  int32_t from = p.PlainText.GetLength(), fromByte = int32_t(text.size()), prefix = 0;
+  std::string window;
+  for (int32_t l = p.GetLineCount() - 1; l >= 1; --l) {
+    // A seam past the text left (blanks removed at a later seam) is where the text ends now.
+    const int32_t headEnd = from + std::max(0, scratch.GetParagraph(0)->PlainText.GetLength() - 1);
+    const int32_t seam = from < p.PlainText.GetLength() ? std::min(p.GetLine(l)->PlainOffset, headEnd)
+                                                         : p.GetLine(l)->PlainOffset;
+    int32_t need = seam;
+    while (need > 0 && p.PlainText[need - 1] == ' ') --need;
+    need = std::max(0, need - Margin);
+    if (need < from) {
+      const TWindowStart w = WindowStartAt(p, lineFormats, need);
+      std::string grown = TagsForFormat(w.Format);
+      const int32_t newPrefix = int32_t(grown.size());
+      grown.append(text.substr(size_t(w.Byte), size_t(fromByte - w.Byte)));
+      if (from < p.PlainText.GetLength()) {
+        const TParagraph& head = *scratch.GetParagraph(0);
+        grown.append(reinterpret_cast<const char*>(head.Text.Bytes()) + prefix, size_t(head.Text.GetLength() - prefix));
+      }
+      window = std::move(grown);
+      prefix = newPrefix;
+      from = need;
+      fromByte = w.Byte;
+      TParagraph& head = *scratch.GetParagraph(0);
+      head.SetEncodedText(window);
+      head.Format = p.Format;
+    }
+    TTextPosition at;
+    at.Par = 0;
+    at.Pos = seam - from;
+    scratch.PrepareInsertionFormats(at, false);
+    TDocUpdateInfo u = EmptyDocUpdateInfo;
+    InsertPlainTextAt(scratch, "\r", {0, at.Pos}, flags, u, nullptr);
+    for (int32_t k = scratch.GetParagraphCount() - 1; k >= 1; --k) made.push_back(CopyOf(*scratch.GetParagraph(k)));
+    scratch.ParagraphList().FreeSameClassRange<TParagraph>(1, scratch.GetParagraphCount() - 1);
+  }
+  TParagraphCopy head{std::string(text.substr(0, size_t(fromByte))), p.Format};
+  if (from < p.PlainText.GetLength()) {
+    const TParagraph& h = *scratch.GetParagraph(0);
+    head.Text.append(reinterpret_cast<const char*>(h.Text.Bytes()) + prefix, size_t(h.Text.GetLength() - prefix));
+    head.Format = h.Format;
+  } else {
+    head.Text = std::string(text);
+  }
+  out.push_back(std::move(head));
+  for (auto it = made.rbegin(); it != made.rend(); ++it) out.push_back(std::move(*it));
+}
+
+}  // namespace
+
 void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
   if (first > last) std::swap(first, last);
@@ -621,25 +771,38 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
   if (!anyToSplit) return;
   doc.ClearSelection(1);
   const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
-  int32_t added = 0;
+  // The paragraphs are split from the last up, each in the scratch document, and the document
+  // takes all of them in one step.
+  TDocument scratch(true);
+  std::vector<std::vector<TParagraphCopy>> parts(size_t(last - first + 1));
+  int32_t made = 0;
   for (int32_t par = last; par >= first; --par) {
     TParagraph& p = *doc.GetParagraph(par);
     if (!p.IsLaidOut()) p.Reformat(true);
-    // The line starts as laid out now; the later ones go first, so the earlier ones stay put.
-    std::vector<int32_t> starts;
-    for (int32_t l = 1; l < p.GetLineCount(); ++l) starts.push_back(p.GetLine(l)->PlainOffset);
-    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-      TTextPosition at;
-      at.Par = par;
-      at.Pos = *it;
-      doc.PrepareInsertionFormats(at, false);
-      TDocUpdateInfo u = EmptyDocUpdateInfo;
-      InsertPlainTextAt(doc, "\r", {par, *it}, flags, u, op);
-      MergeUpdateInfo(update, u);
-      ++added;
-    }
+    std::vector<TParagraphCopy>& into = parts[size_t(par - first)];
+    if (p.GetLineCount() > 1) SplitAtLineStarts(p, flags, scratch, into);
+    else into.push_back(CopyOf(p));
+    made += int32_t(into.size()) - 1;
   }
-  const int32_t end = last + added;
+  std::vector<TParagraphCopy> result;
+  result.reserve(size_t(last - first + 1 + made));
+  for (auto& list : parts)
+    for (auto& c : list) result.push_back(std::move(c));
+  std::copy(std::begin(scratch.InsertionFormats), std::end(scratch.InsertionFormats), std::begin(doc.InsertionFormats));
+  // A paragraph end followed by tags alone leaves typing in the inserted format, as at the caret.
+  if (scratch.HasState(dsTypingFormatPending)) {
+    doc.CurrentCharFormat = scratch.CurrentCharFormat;
+    doc.SetState(dsTypingFormatPending, true);
+    doc.SetState(dsKeepCaretFormat, true);
+  }
+  auto step = std::make_unique<TParagraphsSwap>(doc, first, last - first + 1, std::move(result));
+  TDocUpdateInfo u = EmptyDocUpdateInfo;
+  step->Redo(u);
+  Record(op, std::move(step));
+  MergeUpdateInfo(update, u);
+  const int32_t end = last + made;
+  doc.Caret.Par = end;
+  doc.Caret.Pos = ParLength(doc, end) - 1;
   SetUpdateCaret(update, {end, ParLength(doc, end) - 1}, ValueNotSet);
   SetUpdateSelection(update, {first, 0}, {end, ParLength(doc, end)});
 }

@@ -508,20 +508,13 @@ void TLinePainter::Selection() {
     return;
   }
   if (!View->BlockSelection) return;
-  const TRect& b = *View->BlockSelection;
-  // The block in line coordinates: view to window, then relative to the page's left edge.
+  // The line's place in view coordinates: window to view.
   const TPoint origin = View->TextAreaOrigin();
-  const int32_t lineTopView = Y - origin.Y + View->ScrollPos.Y;
-  if (b.Bottom <= lineTopView || b.Top >= lineTopView + H) return;
-  const int32_t pageLeftView = X - origin.X + View->ScrollPos.X;
-  const int32_t left = b.Left - pageLeftView, right = b.Right - pageLeftView;
-  if (View->BlockWholeChars) {
-    int32_t first = 0, last = 0;
-    L.GetBlockCharRange(left, right, first, last);
-    if (last > first) T->InvertRect(Tr({XOf(first), 0, XOf(last), H}));
-  } else if (right > left) {
-    T->InvertRect(Tr({left, 0, right, H}));
-  }
+  const TBlockLineSpan span = BlockSpanOnLine(L, *View->BlockSelection, View->BlockWholeChars,
+                                              Y - origin.Y + View->ScrollPos.Y, X - origin.X + View->ScrollPos.X, H);
+  if (span.IsEmpty()) return;
+  if (View->BlockWholeChars) T->InvertRect(Tr({XOf(span.From), 0, XOf(span.To), H}));
+  else T->InvertRect(Tr({span.From, 0, span.To, H}));
 }
 
 void TLinePainter::Marks() {
@@ -653,6 +646,17 @@ void TLinePainter::Paint() {
 }  // namespace
 
 void TParLine::Paint(ICanvas& dc, int32_t x, int32_t y) const { TLinePainter(*this, dc, x, y).Paint(); }
+
+TBlockLineSpan BlockSpanOnLine(const TParLine& line, const TRect& block, bool wholeChars, int32_t lineTop,
+                               int32_t pageLeft, int32_t height) {
+  if (block.Bottom <= lineTop || block.Top >= lineTop + height) return {};
+  // The block's limits relative to the page's left edge.
+  const int32_t left = block.Left - pageLeft, right = block.Right - pageLeft;
+  if (!wholeChars) return right > left ? TBlockLineSpan{left, right} : TBlockLineSpan{};
+  TBlockLineSpan span;
+  line.GetBlockCharRange(left, right, span.From, span.To);
+  return span.IsEmpty() ? TBlockLineSpan{} : span;
+}
 
 // --- Pages
 

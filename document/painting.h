@@ -10,6 +10,7 @@
 #include "foundation/options.h"
 
 class TDocument;
+class TParLine;
 
 // The view options the painters read.
 struct TPaintOptions {
@@ -51,6 +52,18 @@ struct TPaintEnvironment {
 };
 TPaintEnvironment& PaintEnvironment();
 TPaintOptions CurrentPaintOptions();
+
+// What a rectangular block inverts on one line: the characters [From, To) when the block covers
+// whole characters, otherwise the pixels [From, To) from the page's left edge; empty when the block
+// misses the line. LineTop and PageLeft are the line's top and its page's left edge in view
+// coordinates, Height its paint height.
+struct TBlockLineSpan {
+  int32_t From = 0, To = 0;
+  bool IsEmpty() const { return To <= From; }
+  bool operator==(const TBlockLineSpan& o) const { return (IsEmpty() && o.IsEmpty()) || (From == o.From && To == o.To); }
+};
+TBlockLineSpan BlockSpanOnLine(const TParLine& line, const TRect& block, bool wholeChars, int32_t lineTop,
+                               int32_t pageLeft, int32_t height);
 
 // Page numbers in the five styles: decimal, lower and upper Roman, lower and upper letters.
 std::string FormatPageNumber(int32_t number, int32_t format);

@@ -463,6 +463,39 @@ void TDocumentView::RepaintLine(const TTextPosition& pos) {
   View_->RepaintNow(r);
 }
 
+void TDocumentView::SetBlockSelection(const std::optional<TRect>& block, bool wholeChars) {
+  const std::optional<TRect> old = BlockSelection;
+  const bool oldWhole = BlockWholeChars;
+  BlockSelection = block;
+  BlockWholeChars = wholeChars;
+  if (!View_ || (!old && !block)) return;
+  const TRect visible{ScrollPos.X, ScrollPos.Y, ScrollPos.X + ClientWidth(), ScrollPos.Y + ClientHeight()};
+  auto spanOf = [](const std::optional<TRect>& b, bool whole, const TParLine& line, int32_t top, int32_t left,
+                   int32_t height) { return b ? BlockSpanOnLine(line, *b, whole, top, left, height) : TBlockLineSpan{}; };
+  // Spans of characters and of pixels never show the same.
+  auto same = [&](const TBlockLineSpan& a, const TBlockLineSpan& b) {
+    return (a.IsEmpty() && b.IsEmpty()) || (oldWhole == wholeChars && a == b);
+  };
+  const int32_t last = std::min(GetLastVisiblePage(), Doc_.GetPageCount() - 1);
+  for (int32_t i = std::max(0, GetFirstVisiblePage()); i <= last; ++i) {
+    const TPage* page = GetPage(Doc_, i);
+    if (!page || !IsPageVisible(i, visible)) continue;
+    const TRect rect = PageRectOf(i);
+    for (int32_t k = 0; k < page->GetLineCount(); ++k) {
+      const TParLine* line = page->GetLine(k);
+      if (!line) continue;
+      const int32_t top = rect.Top + Doc_.ZoomY(line->Top), height = line->GetPaintHeight();
+      if (same(spanOf(old, oldWhole, *line, top, rect.Left, height), spanOf(block, wholeChars, *line, top, rect.Left, height)))
+        continue;
+      TTextPosition at;
+      at.Par = line->Paragraph->Index;
+      at.Pos = line->PlainOffset;
+      at.Line = line->GetIndex();
+      RepaintLine(at);
+    }
+  }
+}
+
 // --- Positions
 
 void TDocumentView::LocatePosition(TTextPosition& pos, bool preferPrevLine) {

@@ -82,6 +82,9 @@ class TDocumentView {
   void PaintView(ICanvas& dc);
   void RepaintView();
   void RepaintLine(const TTextPosition& pos);
+  // Shows a rectangular block (view coordinates; none removes it) and repaints the lines on the
+  // visible pages whose highlight it changes.
+  void SetBlockSelection(const std::optional<TRect>& block, bool wholeChars);
   void SetUpdateRegion(const TRect& r) { UpdateRegion.Reset(r); }
 
   // Positions.

@@ -556,15 +556,7 @@ void TDocumentForm::UpdateBlockSelection(const TBlockSelection& block) {
   const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(l));
   const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(r));
   const TRect rect{left, tp->ViewRect.Top + doc.ZoomY(tl->Top), right, bp->ViewRect.Top + doc.ZoomY(bl->Top + bl->Height)};
-  const std::optional<TRect> old = View_->BlockSelection;
-  View_->BlockSelection = rect;
-  View_->BlockWholeChars = true;
-  TTextRange covered{top, bottom};
-  if (old) {
-    // The old block's lines are repainted too, so what it no longer covers loses its highlight.
-    doc.RepaintRange(covered);
-  }
-  View_->RepaintView();
+  View_->SetBlockSelection(rect, true);
 }
 
 void TDocumentForm::BlockMove(int32_t x, int32_t y, uint8_t keys) {
@@ -830,10 +822,7 @@ void TDocumentForm::CancelMode() {
   if (Flags & dffHandDrag) Host_.FireEvent(ev::HandRelease);
   if (Flags & dffRectSelecting) {
     Document_->SetState(dsCaretTracking, true);
-    if (View_->BlockSelection) {
-      View_->BlockSelection.reset();
-      View_->RepaintView();
-    }
+    View_->SetBlockSelection(std::nullopt, View_->BlockWholeChars);
   }
   if (Flags & (dffTextDrag | dffPictureResize)) Host_.StatusBarNormal();
   Flags &= ~(dffTextDrag | dffDragCopies | dffDragFromOutside | dffStartDragFired | dffDragSelecting | dffRectSelecting |

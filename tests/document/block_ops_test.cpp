@@ -307,6 +307,73 @@ TEST(JoinSplit, JoiningEqualsDeletingEachMarkFromTheLastUp) {
   }
 }
 
+// Splitting gives what inserting a paragraph end at each line start from the last up gives
+// (spaces adjusted at each seam, the formats carried), as one step that undoes and redoes exactly.
+TEST(JoinSplit, SplittingEqualsInsertingAMarkAtEachLineStartFromTheLastUp) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string_view> Pars;
+  };
+  const Case cases[] = {
+      {"words with blanks at the seams",
+       {"top{P}", "one two three  four five six  seven eight   nine ten eleven twelve  thirteen{P}", "end{P}"}},
+      {"formats that change at and across line starts",
+       {"top{P}", "{c1}red words here {b1}and there{b0} then {i1}more text in italic {c2}blue to the end{P}", "end{P}"}},
+      {"a line of blanks alone",
+       {"top{P}", "words before it                                    then text after the blanks{P}", "end{P}"}},
+      {"tags at the start and a word longer than a line",
+       {"top{P}", "{b1}{s28}averyveryverylongwordthatiscut and some short words{P}", "end{P}"}},
+      {"several paragraphs, one of them a single line",
+       {"top{P}", "first paragraph of a few lines{P}", "short{P}", "{u1}third one with{u0} its own lines{P}",
+        "end{P}"}},
+  };
+  for (const bool smart : {false, true}) {
+    for (const Case& c : cases) {
+      const int32_t last = int32_t(c.Pars.size()) - 2;
+      auto fill = [&](BlockFixture& f) {
+        f.Smart = smart;
+        f.FillPars(c.Pars);
+        for (int32_t i = 0; i < f.Doc->GetParagraphCount(); ++i) f.Par(i).Format[paAlignment] = i % 3;
+      };
+      BlockFixture reference;
+      fill(reference);
+      for (int32_t p = last; p >= 1; --p) {
+        TParagraph& par = reference.Par(p);
+        if (!par.IsLaidOut()) par.Reformat(true);
+        std::vector<int32_t> starts;
+        for (int32_t l = 1; l < par.GetLineCount(); ++l) starts.push_back(par.GetLine(l)->PlainOffset);
+        for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+          TTextPosition at;
+          at.Par = p;
+          at.Pos = *it;
+          reference.Doc->PrepareInsertionFormats(at, false);
+          TDocUpdateInfo u = EmptyDocUpdateInfo;
+          InsertPlainTextAt(*reference.Doc, "\r", {p, *it}, smart ? efSmartSpacing : 0, u, nullptr);
+        }
+      }
+      const std::string name = std::string(c.Name) + (smart ? ", smart spacing" : "");
+      BlockFixture f;
+      fill(f);
+      const std::string before = f.Bytes();
+      f.Doc->ExecuteOperation(okSplitParagraphs, TParagraphSpanParams{1, last});
+      ASSERT_GT(reference.Doc->GetParagraphCount(), int32_t(c.Pars.size())) << name;
+      EXPECT_EQ(f.Text(), reference.Text()) << name;
+      EXPECT_EQ(f.Bytes(), reference.Bytes()) << name;
+      const int32_t end = last + reference.Doc->GetParagraphCount() - int32_t(c.Pars.size());
+      EXPECT_EQ(f.Doc->Caret.Par, end) << name;
+      EXPECT_EQ(f.Doc->Selection.Start.Par, 1) << name;
+      EXPECT_EQ(f.Doc->Selection.End.Par, end) << name;
+      ASSERT_EQ(f.History().GetCount(), 1) << name;
+      EXPECT_EQ(f.History().GetOperation(0)->GetSubOperationCount(), 1) << name;
+      const std::string split = f.Bytes();
+      f.History().Undo();
+      EXPECT_EQ(f.Bytes(), before) << name;
+      f.History().Redo();
+      EXPECT_EQ(f.Bytes(), split) << name;
+    }
+  }
+}
+
 TEST(JoinSplit, OneParagraphIsRefusedAndOneLineSplitsIntoNothing) {
   BlockFixture f;
   f.FillPars({"short{P}", "also short{P}"});

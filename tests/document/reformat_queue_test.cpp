@@ -101,6 +101,71 @@ TEST(DeferredLayout, ATextChangeReLaysOutOnlyUpToWhereTheBreaksMeet) {
   }
 }
 
+// A long paragraph of words, tabs and two fonts at two sizes, edited at its start, in its middle
+// and near its end, so that line ends move, stay or a tab changes what follows it: laid out again
+// from the changed line only (the step's re-layout, and typing flushed later), it has exactly the
+// lines a layout from scratch gives.
+TEST(DeferredLayout, APartialReLayoutOfALongParagraphGivesTheLinesOfAFullOne) {
+  struct Edit {
+    const char* Name;
+    int32_t Pos;  // negative: from the paragraph's end
+    int32_t Deleted;
+    const char* Inserted;
+  };
+  const Edit edits[] = {
+      {"a letter at the start", 0, 0, "x"},
+      {"a word at the start that moves the line end", 0, 0, "longword "},
+      {"a tab at the start", 2, 0, "{T}"},
+      {"a word taken out in the middle", 200, 6, ""},
+      {"a letter in the middle", 203, 0, "y"},
+      {"a tab in the middle", 205, 0, "{T}"},
+      {"text in the other font in the middle", 210, 0, "{f#}wide words{f=} "},
+      {"a larger size in the middle, then back", 190, 0, "{s30}big{s24}"},
+      {"a space that breaks a word near the end", -9, 0, " "},
+      {"letters taken out near the end", -12, 3, ""},
+  };
+  for (const Edit& e : edits) {
+    for (const bool typed : {false, true}) {
+      HistoryFixture f;
+      const int32_t wide = f.Fonts->RegisterFont("Arial", 0, 0, false);
+      auto withFont = [&](std::string s) {
+        for (size_t at; (at = s.find("{f#}")) != std::string::npos;) s.replace(at, 4, "{f" + std::to_string(wide) + "}");
+        for (size_t at; (at = s.find("{f=}")) != std::string::npos;) s.replace(at, 4, "{f" + std::to_string(f.FixedFont) + "}");
+        return s;
+      };
+      std::string text;
+      for (int i = 0; i < 12; ++i)
+        text += "one{T}two three {f#}four five{f=} six seven{s30}eight{s24} nine-ten eleven ";
+      f.Fill({"top{P}", withFont(text + "end{P}"), "bottom{P}"});
+      TParagraph& p = f.Par(1);
+      ASSERT_GT(p.GetLineCount(), 30);
+      const int32_t pos = e.Pos < 0 ? p.PlainText.GetLength() + e.Pos : e.Pos;
+      const std::string name = std::string(e.Name) + (typed ? ", typed" : "");
+      if (typed) {
+        // Through the typing path one character at a time, the deferred re-layout flushed after.
+        f.PlaceCaret(1, pos);
+        if (e.Deleted) f.Delete(1, pos, 1, pos + e.Deleted);
+        const std::string inserted = withFont(e.Inserted);
+        if (inserted.find('{') == std::string::npos) f.TypeEach(inserted);
+        else f.Type(inserted);
+        f.Queue().Flush();
+      } else {
+        const int32_t bytes = p.Text.GetLength(), chars = p.PlainText.GetLength();
+        const int32_t start = p.CharToTextOffset(pos), end = p.CharToTextOffset(pos + e.Deleted);
+        p.DeleteEncoded(start, end - start);
+        p.InsertEncoded(start, test_text::Encode(withFont(e.Inserted)));
+        p.SetLaidOut(true);  // the old lines stand until the re-layout
+        const TTextChange change{start, end, p.Text.GetLength() - bytes, p.PlainText.GetLength() - chars};
+        TDocUpdateInfo u;
+        f.Queue().ReformatParagraph(1, p.FindLine(pos, 0, 0), u, &change);
+        f.History().ApplyUpdate(u);
+      }
+      PaginateAll(*f.Doc);
+      EXPECT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc)) << name;
+    }
+  }
+}
+
 // Each partial re-break leaves the replaced lines' start groups behind; the buffer is packed again
 // before it outgrows what the lines can use, and every line keeps its own start format.
 TEST(DeferredLayout, RepeatedPartialReLayoutsKeepTheLineStartBufferBounded) {

@@ -2,6 +2,11 @@
 // scroll origin for a rectangle, the paint entry, positions and the caret.
 #include "document/view.h"
 
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/view_host_fake.h"
@@ -292,6 +297,55 @@ TEST(ViewPainting, RepaintLinePaintsOnlyThatLineOnTheWindowAndShowsIt) {
   f.Host.Log.clear();
   f.View.RepaintLine(p);
   EXPECT_EQ(f.Host.Count("repaint"), 0);
+}
+
+// A rectangular block changed step by step: each change repaints the lines whose highlight it
+// changes, and no others.
+TEST(ViewPainting, BlockSelectionChangeRepaintsOnlyTheLinesWhoseHighlightChanged) {
+  ViewFixture f(600, 600);
+  const char* const texts[] = {"abcdefgh{P}", "ab{P}", "abcdefghij{P}", "abcdef{P}", "abcdefgh{P}", "abc{P}"};
+  for (int32_t i = 0; i < 6; ++i) f.Layout(texts[i], i);
+  PaginateAll(*f.Doc);
+  const TRect page = f.View.PageRectInWindow(*GetPage(*f.Doc, 0));
+  const int32_t margin = f.Doc->GetPageParams().ZoomedMarginLeft;
+  auto lineTop = [&](int32_t par) { return page.Top + f.Par(par).GetLine(0)->Top; };
+  // Lines Top to Bottom, from pixel Left to pixel Right of the text (characters are 8 wide).
+  auto block = [&](int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    return TRect{page.Left + margin + left, lineTop(top), page.Left + margin + right,
+                 lineTop(bottom) + f.Par(bottom).GetLine(0)->Height};
+  };
+  struct Step {
+    const char* Name;
+    std::optional<TRect> Block;
+    bool WholeChars;
+    std::set<int32_t> Repainted;  // paragraphs, one line each
+  };
+  const Step steps[] = {
+      {"a block appears", block(1, 3, 8, 32), true, {1, 2, 3}},
+      {"its bottom moves down a line", block(1, 4, 8, 32), true, {4}},
+      {"its right edge moves within a character", block(1, 4, 8, 35), true, {}},
+      {"its right edge moves past two characters", block(1, 4, 8, 48), true, {2, 3, 4}},
+      {"its top moves down a line", block(2, 4, 8, 48), true, {1}},
+      {"exact limits instead of whole characters", block(2, 4, 8, 48), false, {2, 3, 4}},
+      {"its right edge moves by three pixels, exactly", block(2, 4, 8, 51), false, {2, 3, 4}},
+      {"the same block again", block(2, 4, 8, 51), false, {}},
+      {"the block goes", std::nullopt, false, {2, 3, 4}},
+      {"no block stays none", std::nullopt, true, {}},
+  };
+  for (const Step& s : steps) {
+    f.Host.Log.clear();
+    f.View.SetBlockSelection(s.Block, s.WholeChars);
+    std::set<int32_t> repainted;
+    for (const std::string& entry : f.Host.Log) {
+      int32_t l = 0, t = 0, r = 0, b = 0;
+      if (sscanf(entry.c_str(), "repaint %d %d %d %d", &l, &t, &r, &b) != 4) continue;
+      for (int32_t i = 0; i < 6; ++i)
+        if (lineTop(i) == t) repainted.insert(i);
+    }
+    EXPECT_EQ(repainted, s.Repainted) << s.Name;
+    EXPECT_EQ(f.Host.Count("repaint"), int(s.Repainted.size())) << s.Name;
+    EXPECT_EQ(f.Host.Count("invalidate"), 0) << s.Name;
+  }
 }
 
 TEST(ViewPositions, PrevAndNextCrossParagraphEndsAndStopAtTheDocumentsEnds) {

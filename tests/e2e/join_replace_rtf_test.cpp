@@ -1,5 +1,5 @@
-// Joining paragraphs and replacing everywhere in a loaded document: the RTF written after undo is
-// the RTF of before, and after redo the RTF of the change.
+// Splitting and joining paragraphs and replacing everywhere in a loaded document: the RTF written
+// after undo is the RTF of before, and after redo the RTF of the change.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +39,12 @@ TEST(EndToEndJoinReplace, UndoAndRedoGiveBackTheRtfOfBeforeAndAfter) {
        [](e2e::TAppHarness& a, TDocument& d) {
          d.SelectAll();
          a.Execute(cmd::JOINPARS);
+       }},
+      // After the join is redone the text is one long paragraph of many lines.
+      {"split every paragraph at its lines",
+       [](e2e::TAppHarness& a, TDocument& d) {
+         d.SelectAll();
+         a.Execute(cmd::SPLITPARS);
        }},
       {"replace all",
        [](e2e::TAppHarness&, TDocument& d) {
