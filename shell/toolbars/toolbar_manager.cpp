@@ -420,8 +420,11 @@ QWidget* TToolbarManager::MakeBox(int32_t id) {
       break;
     default: break;
   }
+  // What the user types in the zoom and size boxes is the number meant: no list item completes it
+  // ("5" is not "500%", "3" not "36").
+  if (kind == TToolbarControlKind::ZoomBox || kind == TToolbarControlKind::SizeBox) box->setCompleter(nullptr);
+  box->setCurrentIndex(-1);
   if (box->lineEdit()) box->lineEdit()->clear();
-  else box->setCurrentIndex(-1);
   // The preview beside the open list of the style, font and size boxes.
   if (kind == TToolbarControlKind::StyleBox || kind == TToolbarControlKind::FontBox ||
       kind == TToolbarControlKind::SizeBox) {
@@ -434,7 +437,7 @@ QWidget* TToolbarManager::MakeBox(int32_t id) {
         hintSize.width());
     hint->Enabled = [this] { return Settings.ComboBoxHints; };
   }
-  connect(box, qOverload<int>(&QComboBox::activated), this, [this, id](int index) { BoxItemChosen(id, index); });
+  box->OnItemChosen = [this, id](int index) { BoxItemChosen(id, index); };
   auto* keys = new TBoxKeys(
       box, [this, id, box] { BoxEntered(id, box->currentText().toStdString()); },
       [this] { Host_.FocusActiveDocument(); });
@@ -480,7 +483,12 @@ void TToolbarManager::UpdateToolbars() {
       const TCommandCheckState state = GetCommandState(Ctx_, c.Id);
       const bool checkable = state != ccsUnchecked || IsGroupedButton(c.Id);
       const QSignalBlocker block(b);
-      if (b->isCheckable() != checkable) b->setCheckable(checkable);
+      if (b->isCheckable() != checkable) {
+        // Up first: a button made plain keeps no pressed look from its checked days.
+        if (!checkable) b->setChecked(false);
+        b->setCheckable(checkable);
+        b->update();
+      }
       if (checkable && b->isChecked() != (state == ccsChecked)) b->setChecked(state == ccsChecked);
       const bool mixed = state == ccsMixed && !IsGroupedButton(c.Id);
       if (b->Indeterminate != mixed) {
@@ -512,8 +520,12 @@ void TToolbarManager::UpdateBox(TControl& c) {
   TDocument* doc = Host_.ActiveDocument();
   const bool brush = BrushActive();
   const TCharFormatAttrs charFormat = brush ? Cm_.Brush.CharFormat : Ctx_.DocCharFormat();
+  // The shown value and the box's own current item agree, so that the toolkit finds nothing
+  // to report when the list opens or the focus leaves.
   auto setText = [box](const QString& text) {
     if (QLineEdit* edit = box->lineEdit()) {
+      const int index = text.isEmpty() ? -1 : box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+      if (box->currentIndex() != index) box->setCurrentIndex(index);
       if (edit->text() != text) {
         edit->setText(text);
         edit->setCursorPosition(0);  // a long name shows its start
@@ -1031,10 +1043,8 @@ void TToolbarManager::BoxEntered(int32_t id, const std::string& utf8Text) {
     }
     default: return;
   }
-  if (input.Action == TBoxInput::Warn) {
-    Host_.ShowWarning(input.MessageId, input.Args);
-    return;
-  }
+  // After a warning too the document takes the keys back, and the box shows the value in force.
+  if (input.Action == TBoxInput::Warn) Host_.ShowWarning(input.MessageId, input.Args);
   if (input.Action == TBoxInput::Run) Cm_.ExecuteWithArg(id, input.Arg);
   if (kind == TToolbarControlKind::ColorBox) RefreshToolbars();
   AfterBoxChange();
