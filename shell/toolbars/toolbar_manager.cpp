@@ -46,6 +46,8 @@ TToolbarManager* g_manager = nullptr;
 
 constexpr const char* CommandTagProperty = "tag";  // what TCommandManager::CommandClick reads
 constexpr const char* NoneColorCaption = "(None)";
+// The colour menus' items: the swatch's distance from the left edge, and the text's from the right.
+constexpr int ColorItemTextMargin = 7;
 
 QString FromAnsi(const std::string& s) { return QString::fromStdString(codepage::ToUtf8(s, codepage::CP_WINDOWS_1252)); }
 std::string ToAnsi(const QString& s) { return codepage::FromUtf8(s.toStdString(), codepage::CP_WINDOWS_1252); }
@@ -778,28 +780,31 @@ void TToolbarManager::FillColorMenu(QMenu* menu, int32_t id) {
       TExMenuItem* item = painted->AddItem(caption);
       const bool isCurrent = i == current;
       item->OnMeasureItem = [caption](TExMenuItem&, QPainter& canvas, int& width, int& height) {
-        height = canvas.fontMetrics().height() + 4;
-        width = canvas.fontMetrics().horizontalAdvance(caption) + height + 10;
-        height += 4;
+        height = canvas.fontMetrics().height() + 8;
+        // The text starts one item height and 10 pixels in, as drawn, and keeps the swatch's
+        // 7 pixels of margin at its end.
+        width = height + 10 + canvas.fontMetrics().horizontalAdvance(caption) + ColorItemTextMargin;
       };
       item->OnDrawItem = [caption, swatch, isCurrent](TExMenuItem&, QPainter& canvas, const QRect& r, bool selected) {
         const QPalette palette = QApplication::palette();
         if (isCurrent) {
           // The current colour: filled, with an etched frame.
           canvas.fillRect(r, selected ? canvas.brush() : palette.brush(QPalette::Midlight));
-          canvas.save();
+        } else if (selected) {
+          canvas.fillRect(r, canvas.brush());
+        }
+        // Frames are outlines only: the preset brush would fill them over the swatch.
+        canvas.save();
+        canvas.setBrush(Qt::NoBrush);
+        if (isCurrent) {
           canvas.setPen(palette.color(QPalette::Dark));
           canvas.drawRect(r.adjusted(0, 0, -2, -2));
           canvas.setPen(palette.color(QPalette::Light));
           canvas.drawRect(r.adjusted(1, 1, -1, -1));
-          canvas.restore();
-        } else if (selected) {
-          canvas.fillRect(r, canvas.brush());
         }
         const int square = r.height() - 4;
-        const QRect swatchRect(r.left() + 7, r.top() + 2, square, square);
+        const QRect swatchRect(r.left() + ColorItemTextMargin, r.top() + 2, square, square);
         canvas.fillRect(swatchRect, swatch);
-        canvas.save();
         canvas.setPen(Qt::black);
         canvas.drawRect(swatchRect.adjusted(0, 0, -1, -1));
         canvas.restore();
@@ -936,6 +941,7 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
           if (selected) canvas.fillRect(r, canvas.brush());
           if (marked) {
             canvas.save();
+            canvas.setBrush(Qt::NoBrush);
             canvas.setPen(QApplication::palette().color(QPalette::Highlight));
             canvas.drawRect(r.adjusted(1, 1, -2, -2));
             canvas.restore();

@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "document/document.h"
 #include "document/paragraph.h"
@@ -24,6 +27,7 @@
 #include "document/undo.h"
 #include "editor/command_ids.h"
 #include "shell/main_form.h"
+#include "shell/toolbars/ex_menu.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
@@ -362,6 +366,42 @@ TEST(EndToEndToolbars, OnlyAChoiceInTheStyleListAppliesAStyle) {
   const int32_t style = doc->GetParagraph(0)->Format[paStyle];
   ASSERT_TRUE(style >= 0 && style < styles.GetCount());
   EXPECT_EQ(styles.GetStyle(style)->Name, "Heading 1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EndToEndToolbars, TheColourMenusShowEachColourAndItsWholeName) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  for (const int32_t id : {cmd::HIGHLIGHT, cmd::FONTCOLOR}) {
+    ASSERT_NE(toolbars->ButtonOf(id), nullptr) << id;
+    QMenu* menu = toolbars->PrepareDropDownMenu(id);
+    menu->popup(QPoint(0, 0));
+    app.ProcessEvents();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), StandardTextColorCount) << id;
+    for (int i = 1; i < StandardTextColorCount; ++i) {
+      auto* item = dynamic_cast<TExMenuItem*>(actions[i]);
+      ASSERT_NE(item, nullptr);
+      QWidget* w = item->OwnerDrawnWidget();
+      ASSERT_NE(w, nullptr) << "the colour menus are painted";
+      const std::string what = std::to_string(id) + " " + item->Caption().toStdString();
+      // The swatch's middle holds its colour.
+      const QImage picture = w->grab().toImage();
+      const int square = w->height() - 4;
+      const TColor c = StandardTextColors[i].Color;
+      EXPECT_EQ(QColor(picture.pixel(7 + square / 2, 2 + square / 2)), QColor(GetRValue(c), GetGValue(c), GetBValue(c)))
+          << what;
+      // The name fits after the swatch.
+      const int textEnd = w->height() + 10 + QFontMetrics(w->font()).horizontalAdvance(item->Caption());
+      EXPECT_LE(textEnd, w->width()) << what;
+    }
+    menu->hide();
+    app.ProcessEvents();
+  }
 }
 
 }  // namespace
