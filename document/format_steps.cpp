@@ -108,6 +108,16 @@ void TFormatParagraphsOperation::Run(TDocUpdateInfo& update) {
     if (c.Slot >= paKeepWithNext && c.Slot <= paWidowControl) placement = true;
     if (c.Par != Changes.front().Par) onePar = false;
   }
+  // The format shown for the caret's or the selection's paragraphs (buttons, menus, ruler)
+  // follows the change, in place as after an undo or redo.
+  const auto [low, high] = std::minmax_element(Changes.begin(), Changes.end(),
+                                               [](const TParSlotChange& a, const TParSlotChange& b) { return a.Par < b.Par; });
+  if (doc.HasSelection()) {
+    if (doc.Selection.Start.Par <= high->Par && doc.Selection.End.Par >= low->Par)
+      doc.GetCommonParFormat(doc.Selection, doc.CurrentParFormat, false);
+  } else if (doc.Caret.Par >= low->Par && doc.Caret.Par <= high->Par) {
+    doc.CurrentParFormat = doc.GetParagraph(doc.Caret.Par)->Format;
+  }
   const int32_t first = Changes.front().Par;
   TParReformatingManager* queue = doc.ReformatingManager();
   if (onePar && !placement && queue) {

@@ -120,6 +120,9 @@ TDocumentBar::TDocumentBar(QWidget* parent) : QWidget(parent) {
   Forward_ = makeArrow(Qt::RightArrow, +1);
   setAutoFillBackground(true);
   hide();
+  // The bar's depth across its edge is fixed from the start: a layout gives a widget without a
+  // size of its own no room at all.
+  ApplyAlign();
   Arrange(false);
 }
 
@@ -200,9 +203,15 @@ void TDocumentBar::SetAlign(uint8_t align) {
   if (align < dbaTop || align > dbaRight) align = dbaBottom;
   if (Align_ == align) return;
   Align_ = align;
-  Back_->setArrowType(IsVerticalDocBar(align) ? Qt::UpArrow : Qt::LeftArrow);
-  Forward_->setArrowType(IsVerticalDocBar(align) ? Qt::DownArrow : Qt::RightArrow);
-  if (IsVerticalDocBar(align)) {
+  ApplyAlign();
+  Arrange(false);
+}
+
+void TDocumentBar::ApplyAlign() {
+  const bool vertical = IsVerticalDocBar(Align_);
+  Back_->setArrowType(vertical ? Qt::UpArrow : Qt::LeftArrow);
+  Forward_->setArrowType(vertical ? Qt::DownArrow : Qt::RightArrow);
+  if (vertical) {
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
     setFixedWidth(BarWidth);
@@ -211,7 +220,11 @@ void TDocumentBar::SetAlign(uint8_t align) {
     setMaximumWidth(QWIDGETSIZE_MAX);
     setFixedHeight(BarHeight);
   }
-  Arrange(false);
+  updateGeometry();
+}
+
+QSize TDocumentBar::sizeHint() const {
+  return IsVerticalDocBar(Align_) ? QSize(BarWidth, BarHeight) : QSize(Slot, BarHeight);
 }
 
 void TDocumentBar::SetFlat(bool flat) {

@@ -68,6 +68,7 @@ class TDocumentBar : public QWidget {
   uint8_t Align() const { return Align_; }
   void SetAlign(uint8_t align);
   void SetFlat(bool flat);
+  QSize sizeHint() const override;
 
   // What a click on a button does (the document's window is shown), and a right click on a
   // button (Doc set) or on the bar (Doc null) at a screen point.
@@ -80,6 +81,7 @@ class TDocumentBar : public QWidget {
 
  private:
   struct TButton;
+  void ApplyAlign();
   void FitCaption(TButton& b, int width, bool force);
   void UpdateGlyph(TButton& b);
   std::vector<TButton*> Buttons_;

@@ -54,6 +54,7 @@
 #include "editor/clipboard_manager.h"
 #include "editor/piggy_bank.h"
 #include "editor/printing.h"
+#include "editor/ruler_widget.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
@@ -222,7 +223,16 @@ class TMainCommandHost : public ICommandHost {
   void CloseMainWindow() override { Main_.close(); }
   void UpdateUI() override { Main_.UpdateUI(); }
   void InvalidateUI() override { Main_.InvalidateUI(); }
-  void ApplyViewOptions() override { Main_.InvalidateUI(); }
+  // The view options take effect in every open window at once: its ruler, scroll bars and the
+  // page's margin borders.
+  void ApplyViewOptions() override {
+    for (TDocumentForm* form : Main_.Forms()) {
+      if (form->isMinimized() || !form->IsLive()) continue;
+      form->ArrangeControls();
+      form->View().RepaintView();
+    }
+    Main_.InvalidateUI();
+  }
   uint16_t States() override { return Main_.States(); }
   void SetStates(uint16_t states) override {
     Main_.States_ = states;
@@ -767,6 +777,10 @@ void TMainForm::UpdateUI() {
   }
   if (FormDispatcher_) FormDispatcher_->ApplyViewFlags(doc);
   if (Toolbars_) Toolbars_->UpdateToolbars();
+  // The active document's ruler shows the caret's paragraph, the page and the tab stops.
+  if (doc && ProgramOptions(*Commands_).View.Ruler && !CommandHost_->HideAll())
+    for (TDocumentForm* form : Forms())
+      if (&form->Document() == doc && form->Controls.RulerShown) form->StraightEdge()->UpdateFromDocument();
   RefreshStatusBar(doc);
   RefreshDocumentBar(doc);
 }

@@ -13,6 +13,7 @@
 #include "foundation/keyboard_layouts.h"
 #include "foundation/messages.h"
 #include "document/document.h"
+#include "document/selection.h"
 #include "editor/clipboard_manager.h"
 #include "editor/document_form.h"
 #include "editor/find_replace.h"
@@ -184,6 +185,9 @@ void BuildMainToolbars(TMainForm& form) {
   sources.CurrentKeyboardLayout = [] { return LayoutManager ? int32_t(LayoutManager->GetCurrentIndex()) : 0; };
   static_cast<TMainToolbarHost*>(form.ToolbarHost_.get())->Palette = std::make_unique<TPaletteForBrush>(form);
   manager->BrushPalette = static_cast<TMainToolbarHost*>(form.ToolbarHost_.get())->Palette.get();
+  // A change of the caret's format that moves no caret (a typing format, a paragraph format, an
+  // undo in place) still refreshes the buttons, boxes and menu checks.
+  SelectionEnvironment().InvalidateUI = [f] { f->InvalidateUI(); };
   manager->BuildToolbars();
 }
 
@@ -194,6 +198,7 @@ void FreeMainToolbars(TMainForm& form) {
     ctx->Hooks.ToolbarFlag = nullptr;
     ctx->Hooks.AlternativeCommandSet = nullptr;
   }
+  SelectionEnvironment().InvalidateUI = nullptr;
   SetToolbarManager(nullptr);
   delete form.Toolbars_;
   form.Toolbars_ = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/toolbars/adv_combo_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include "foundation/colors.h"
 #include "shell/command_manager.h"
@@ -25,7 +27,14 @@ TAdvComboBox::TAdvComboBox(QWidget* parent) : QComboBox(parent) {
   // The owner decides what typed text means; the box neither adds it to its list nor reports it
   // twice (Enter reaches keyPressEvent from the line edit).
   setInsertPolicy(QComboBox::NoInsert);
-  connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { ReportChange(); });
+  // The toolkit also reports an item as activated when the focus leaves a box whose text names
+  // one, and when the wheel turns over it: only a choice made in the open list counts, and that
+  // one arrives straight after the list closed.
+  connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    if (!std::exchange(ChoiceMayFollow_, false)) return;
+    if (OnItemChosen && !IgnoreNextChange) OnItemChosen(index);
+    ReportChange();
+  });
   connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int index) {
     if (Hint_) Hint_->ItemHighlighted(index);
   });
@@ -59,16 +68,50 @@ void TAdvComboBox::showPopup() {
   else if (CommandServices().FireEvent)
     CommandServices().FireEvent(evToolbarComboBoxListDrop);
   DroppedDown_ = true;
+  ChoiceMayFollow_ = false;
   QComboBox::showPopup();
+  // The list also closes without hidePopup (a click outside it): its window tells.
+  if (QWidget* popup = view()->window(); popup && popup != window() && popup != WatchedPopup_) {
+    popup->installEventFilter(this);
+    WatchedPopup_ = popup;
+  }
   if (Hint_) Hint_->BoxDroppedDown();
 }
 
 void TAdvComboBox::hidePopup() {
   QComboBox::hidePopup();
+  ListClosed();
+}
+
+void TAdvComboBox::ListClosed() {
   if (!DroppedDown_) return;
   DroppedDown_ = false;
+  // A click or Enter on an item closes the list and then reports the item, in the same event;
+  // a list closed by Escape or a click outside reports nothing, and the chance lapses.
+  ChoiceMayFollow_ = true;
+  QTimer::singleShot(0, this, [this] { ChoiceMayFollow_ = false; });
   if (Hint_) Hint_->BoxClosedUp();
   if (OnCloseUp) OnCloseUp();
+}
+
+bool TAdvComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == WatchedPopup_ && event->type() == QEvent::Hide) ListClosed();
+  return QComboBox::eventFilter(watched, event);
+}
+
+void TAdvComboBox::focusInEvent(QFocusEvent* event) {
+  QComboBox::focusInEvent(event);
+  SelectTextSoon();
+}
+
+void TAdvComboBox::SelectTextSoon() {
+  QLineEdit* edit = lineEdit();
+  if (!edit) return;
+  // Typing into a box that just took the focus replaces what it shows. After the click that
+  // brought the focus, which would place the cursor and drop the selection.
+  QTimer::singleShot(0, edit, [this, edit] {
+    if (hasFocus() && !DroppedDown_) edit->selectAll();
+  });
 }
 
 void TAdvComboBox::keyPressEvent(QKeyEvent* event) {

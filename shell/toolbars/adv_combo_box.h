@@ -23,8 +23,11 @@ class TAdvComboBox : public QComboBox {
   // Called when the list closes, chosen or cancelled.
   std::function<void()> OnCloseUp;
   // A user's change: an item chosen from the list, or Enter in the text. Skipped once when
-  // IgnoreNextChange is set.
+  // IgnoreNextChange is set. Nothing else counts: not the text the owner sets, not the focus
+  // leaving the box, not the mouse wheel over it.
   std::function<void()> OnChange;
+  // An item chosen from the open list (by click or Enter), with its index; told before OnChange.
+  std::function<void(int index)> OnItemChosen;
   // Fired as the list opens (event 410); none: the command services' event hook.
   std::function<void(int32_t event)> FireEvent;
 
@@ -38,12 +41,19 @@ class TAdvComboBox : public QComboBox {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TComboBoxHint;
   void ReportChange();
+  void ListClosed();
+  void SelectTextSoon();
   TComboBoxHint* Hint_ = nullptr;
   bool DroppedDown_ = false;
+  // The list has just closed: a choice made in it arrives now.
+  bool ChoiceMayFollow_ = false;
+  QObject* WatchedPopup_ = nullptr;
 };
 
 // A hint window beside an open combo list that shows a preview of the item under the mouse,

@@ -46,6 +46,8 @@ TToolbarManager* g_manager = nullptr;
 
 constexpr const char* CommandTagProperty = "tag";  // what TCommandManager::CommandClick reads
 constexpr const char* NoneColorCaption = "(None)";
+// The colour menus' items: the swatch's distance from the left edge, and the text's from the right.
+constexpr int ColorItemTextMargin = 7;
 
 QString FromAnsi(const std::string& s) { return QString::fromStdString(codepage::ToUtf8(s, codepage::CP_WINDOWS_1252)); }
 std::string ToAnsi(const QString& s) { return codepage::FromUtf8(s.toStdString(), codepage::CP_WINDOWS_1252); }
@@ -420,8 +422,11 @@ QWidget* TToolbarManager::MakeBox(int32_t id) {
       break;
     default: break;
   }
+  // What the user types in the zoom and size boxes is the number meant: no list item completes it
+  // ("5" is not "500%", "3" not "36").
+  if (kind == TToolbarControlKind::ZoomBox || kind == TToolbarControlKind::SizeBox) box->setCompleter(nullptr);
+  box->setCurrentIndex(-1);
   if (box->lineEdit()) box->lineEdit()->clear();
-  else box->setCurrentIndex(-1);
   // The preview beside the open list of the style, font and size boxes.
   if (kind == TToolbarControlKind::StyleBox || kind == TToolbarControlKind::FontBox ||
       kind == TToolbarControlKind::SizeBox) {
@@ -434,7 +439,7 @@ QWidget* TToolbarManager::MakeBox(int32_t id) {
         hintSize.width());
     hint->Enabled = [this] { return Settings.ComboBoxHints; };
   }
-  connect(box, qOverload<int>(&QComboBox::activated), this, [this, id](int index) { BoxItemChosen(id, index); });
+  box->OnItemChosen = [this, id](int index) { BoxItemChosen(id, index); };
   auto* keys = new TBoxKeys(
       box, [this, id, box] { BoxEntered(id, box->currentText().toStdString()); },
       [this] { Host_.FocusActiveDocument(); });
@@ -480,7 +485,12 @@ void TToolbarManager::UpdateToolbars() {
       const TCommandCheckState state = GetCommandState(Ctx_, c.Id);
       const bool checkable = state != ccsUnchecked || IsGroupedButton(c.Id);
       const QSignalBlocker block(b);
-      if (b->isCheckable() != checkable) b->setCheckable(checkable);
+      if (b->isCheckable() != checkable) {
+        // Up first: a button made plain keeps no pressed look from its checked days.
+        if (!checkable) b->setChecked(false);
+        b->setCheckable(checkable);
+        b->update();
+      }
       if (checkable && b->isChecked() != (state == ccsChecked)) b->setChecked(state == ccsChecked);
       const bool mixed = state == ccsMixed && !IsGroupedButton(c.Id);
       if (b->Indeterminate != mixed) {
@@ -512,8 +522,12 @@ void TToolbarManager::UpdateBox(TControl& c) {
   TDocument* doc = Host_.ActiveDocument();
   const bool brush = BrushActive();
   const TCharFormatAttrs charFormat = brush ? Cm_.Brush.CharFormat : Ctx_.DocCharFormat();
+  // The shown value and the box's own current item agree, so that the toolkit finds nothing
+  // to report when the list opens or the focus leaves.
   auto setText = [box](const QString& text) {
     if (QLineEdit* edit = box->lineEdit()) {
+      const int index = text.isEmpty() ? -1 : box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+      if (box->currentIndex() != index) box->setCurrentIndex(index);
       if (edit->text() != text) {
         edit->setText(text);
         edit->setCursorPosition(0);  // a long name shows its start
@@ -766,28 +780,31 @@ void TToolbarManager::FillColorMenu(QMenu* menu, int32_t id) {
       TExMenuItem* item = painted->AddItem(caption);
       const bool isCurrent = i == current;
       item->OnMeasureItem = [caption](TExMenuItem&, QPainter& canvas, int& width, int& height) {
-        height = canvas.fontMetrics().height() + 4;
-        width = canvas.fontMetrics().horizontalAdvance(caption) + height + 10;
-        height += 4;
+        height = canvas.fontMetrics().height() + 8;
+        // The text starts one item height and 10 pixels in, as drawn, and keeps the swatch's
+        // 7 pixels of margin at its end.
+        width = height + 10 + canvas.fontMetrics().horizontalAdvance(caption) + ColorItemTextMargin;
       };
       item->OnDrawItem = [caption, swatch, isCurrent](TExMenuItem&, QPainter& canvas, const QRect& r, bool selected) {
         const QPalette palette = QApplication::palette();
         if (isCurrent) {
           // The current colour: filled, with an etched frame.
           canvas.fillRect(r, selected ? canvas.brush() : palette.brush(QPalette::Midlight));
-          canvas.save();
+        } else if (selected) {
+          canvas.fillRect(r, canvas.brush());
+        }
+        // Frames are outlines only: the preset brush would fill them over the swatch.
+        canvas.save();
+        canvas.setBrush(Qt::NoBrush);
+        if (isCurrent) {
           canvas.setPen(palette.color(QPalette::Dark));
           canvas.drawRect(r.adjusted(0, 0, -2, -2));
           canvas.setPen(palette.color(QPalette::Light));
           canvas.drawRect(r.adjusted(1, 1, -1, -1));
-          canvas.restore();
-        } else if (selected) {
-          canvas.fillRect(r, canvas.brush());
         }
         const int square = r.height() - 4;
-        const QRect swatchRect(r.left() + 7, r.top() + 2, square, square);
+        const QRect swatchRect(r.left() + ColorItemTextMargin, r.top() + 2, square, square);
         canvas.fillRect(swatchRect, swatch);
-        canvas.save();
         canvas.setPen(Qt::black);
         canvas.drawRect(swatchRect.adjusted(0, 0, -1, -1));
         canvas.restore();
@@ -924,6 +941,7 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
           if (selected) canvas.fillRect(r, canvas.brush());
           if (marked) {
             canvas.save();
+            canvas.setBrush(Qt::NoBrush);
             canvas.setPen(QApplication::palette().color(QPalette::Highlight));
             canvas.drawRect(r.adjusted(1, 1, -2, -2));
             canvas.restore();
@@ -1031,10 +1049,8 @@ void TToolbarManager::BoxEntered(int32_t id, const std::string& utf8Text) {
     }
     default: return;
   }
-  if (input.Action == TBoxInput::Warn) {
-    Host_.ShowWarning(input.MessageId, input.Args);
-    return;
-  }
+  // After a warning too the document takes the keys back, and the box shows the value in force.
+  if (input.Action == TBoxInput::Warn) Host_.ShowWarning(input.MessageId, input.Args);
   if (input.Action == TBoxInput::Run) Cm_.ExecuteWithArg(id, input.Arg);
   if (kind == TToolbarControlKind::ColorBox) RefreshToolbars();
   AfterBoxChange();

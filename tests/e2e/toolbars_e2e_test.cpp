@@ -2,22 +2,32 @@
 // bold button, the controls following the caret, one undo per change, and the formats saved.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "document/document.h"
+#include "document/paragraph.h"
+#include "document/styles.h"
+#include "document/undo.h"
 #include "editor/command_ids.h"
 #include "shell/main_form.h"
+#include "shell/toolbars/ex_menu.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
@@ -185,6 +195,213 @@ TEST(EndToEndToolbars, TheBrushMenuOffersThePalettesFormats) {
   app.ProcessEvents();
   EXPECT_EQ(app.Commands().MouseTool, mtFormatByTemplate);
   EXPECT_TRUE(app.Commands().Brush.Present);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window in front with Box holding the keyboard, as after a click into it.
+void FocusBox(e2e::TAppHarness& app, QComboBox* box) {
+  app.MainWindow().show();
+  app.MainWindow().activateWindow();
+  box->setFocus(Qt::MouseFocusReason);
+  app.ProcessEvents();
+}
+
+// Keys as the keyboard sends them to the focused control, one character each, then Enter.
+void TypeKeysAndEnter(e2e::TAppHarness& app, const QString& text) {
+  for (const QChar c : text) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    app.ProcessEvents();
+  }
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  app.ProcessEvents();
+}
+
+TEST(EndToEndToolbars, TypedZoomsAndSizesAreTakenAsTypedAndCheckedForRange) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  QComboBox* zoom = toolbars->BoxOf(cmd::ZoomPreset);
+  QComboBox* size = toolbars->BoxOf(cmd::FontSize);
+  ASSERT_TRUE(zoom && size);
+  TDocument* doc = app.ActiveDocument();
+  app.TypeText("sized text");
+  struct {
+    QComboBox* Box;
+    QString Typed;
+    int32_t Zoom;       // the zoom after it (0: not looked at)
+    int32_t HalfPoints;  // the selection's size after it (0: not looked at)
+    int32_t Message;     // the warning it brings, 0 none
+  } cases[] = {
+      {zoom, "5", 100, 0, 6100},  // not the listed 500 %
+      {zoom, "50", 50, 0, 0},     // not 500 %
+      {zoom, "10", 10, 0, 0},     // not 100 %
+      {zoom, "150 %", 150, 0, 0},
+      {zoom, "600", 150, 0, 6100},
+      {zoom, "big", 150, 0, 6080},
+      {size, "3", 0, 6, 0},  // not 36
+      {size, "1", 0, 2, 0},  // not 10
+      {size, "10.5", 0, 21, 0},
+      {size, "0.4", 0, 21, 6100},
+      {size, "x", 0, 21, 6080},
+  };
+  for (const auto& c : cases) {
+    app.Select(0, 0, 0, 5);
+    app.Boxes.Numbers.clear();
+    FocusBox(app, c.Box);
+    TypeKeysAndEnter(app, c.Typed);
+    const std::string what = c.Typed.toStdString();
+    if (c.Zoom) {
+      EXPECT_EQ(doc->GetZoomPercent(), c.Zoom) << what;
+    }
+    if (c.HalfPoints) {
+      EXPECT_EQ(app.CharFormatAt(0, 2)[caSize], c.HalfPoints) << what;
+    }
+    EXPECT_EQ(app.MessageNumbers(), c.Message ? std::vector<int32_t>{c.Message} : std::vector<int32_t>{}) << what;
+  }
+}
+
+TEST(EndToEndToolbars, TypingIntoTheFontBoxReplacesTheNameItShows) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  QComboBox* fontBox = toolbars->BoxOf(cmd::FontName);
+  ASSERT_NE(fontBox, nullptr);
+  app.TypeText("some words");
+  const std::string shown = fontBox->currentText().toStdString();
+  ASSERT_FALSE(shown.empty());
+  QString other;
+  for (int i = 0; i < fontBox->count() && other.isEmpty(); ++i)
+    if (fontBox->itemText(i).toStdString() != shown && fontBox->itemText(i) != "Symbol") other = fontBox->itemText(i);
+  ASSERT_FALSE(other.isEmpty());
+  app.Select(0, 0, 0, 4);
+  FocusBox(app, fontBox);
+  TypeKeysAndEnter(app, other);
+  EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+  EXPECT_EQ(FaceAt(app, 0, 2), other.toStdString());
+}
+
+TEST(EndToEndToolbars, OnlyAChoiceInTheStyleListAppliesAStyle) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  auto* box = toolbars->BoxOf(cmd::StyleByName);
+  ASSERT_NE(box, nullptr);
+  TDocument* doc = app.ActiveDocument();
+  auto alignment = [&] { return doc->GetParagraph(0)->Format[paAlignment]; };
+  auto undoSteps = [&] { return doc->OperationManager()->GetCurrent(); };
+  const auto closeByEscape = [&] {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box->view(), &escape);
+    app.ProcessEvents();
+  };
+  const auto leave = [&] {
+    app.MainWindow().FocusActiveDocument();
+    app.ProcessEvents();
+  };
+  struct TVisit {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const std::vector<TVisit> visits{
+      {"the list opened and closed by Escape, the focus left", [&] {
+         FocusBox(app, box);
+         box->showPopup();
+         app.ProcessEvents();
+         closeByEscape();
+         leave();
+       }},
+      {"the box clicked into and left", [&] {
+         FocusBox(app, box);
+         leave();
+       }},
+      {"the wheel turned over the box", [&] {
+         FocusBox(app, box);
+         QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(box, &wheel);
+         app.ProcessEvents();
+         leave();
+       }},
+  };
+  // First on the untouched new document, then on a centred line.
+  for (const bool centred : {false, true}) {
+    if (centred) {
+      app.TypeText("A centred line");
+      app.Key('E', 4);
+    }
+    ASSERT_EQ(alignment(), centred ? 1 : 0);
+    const bool modified = doc->IsModified();
+    const int32_t steps = undoSteps();
+    for (const TVisit& visit : visits) {
+      visit.Do();
+      const std::string what = std::string(visit.What) + (centred ? " (centred)" : " (new document)");
+      EXPECT_EQ(alignment(), centred ? 1 : 0) << what;
+      EXPECT_EQ(doc->IsModified(), modified) << what;
+      EXPECT_EQ(undoSteps(), steps) << what;
+    }
+  }
+
+  // A style picked from the open list is applied.
+  const int row = box->findText("Heading 1");
+  ASSERT_GE(row, 0);
+  FocusBox(app, box);
+  box->showPopup();
+  app.ProcessEvents();
+  box->view()->setCurrentIndex(box->model()->index(row, 0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(box->view(), &enter);
+  app.ProcessEvents();
+  const TStyleList& styles = doc->GetStyleList();
+  const int32_t style = doc->GetParagraph(0)->Format[paStyle];
+  ASSERT_TRUE(style >= 0 && style < styles.GetCount());
+  EXPECT_EQ(styles.GetStyle(style)->Name, "Heading 1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EndToEndToolbars, TheColourMenusShowEachColourAndItsWholeName) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  for (const int32_t id : {cmd::HIGHLIGHT, cmd::FONTCOLOR}) {
+    ASSERT_NE(toolbars->ButtonOf(id), nullptr) << id;
+    QMenu* menu = toolbars->PrepareDropDownMenu(id);
+    menu->popup(QPoint(0, 0));
+    app.ProcessEvents();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), StandardTextColorCount) << id;
+    for (int i = 1; i < StandardTextColorCount; ++i) {
+      auto* item = dynamic_cast<TExMenuItem*>(actions[i]);
+      ASSERT_NE(item, nullptr);
+      QWidget* w = item->OwnerDrawnWidget();
+      ASSERT_NE(w, nullptr) << "the colour menus are painted";
+      const std::string what = std::to_string(id) + " " + item->Caption().toStdString();
+      // The swatch's middle holds its colour.
+      const QImage picture = w->grab().toImage();
+      const int square = w->height() - 4;
+      const TColor c = StandardTextColors[i].Color;
+      EXPECT_EQ(QColor(picture.pixel(7 + square / 2, 2 + square / 2)), QColor(GetRValue(c), GetGValue(c), GetBValue(c)))
+          << what;
+      // The name fits after the swatch.
+      const int textEnd = w->height() + 10 + QFontMetrics(w->font()).horizontalAdvance(item->Caption());
+      EXPECT_LE(textEnd, w->width()) << what;
+    }
+    menu->hide();
+    app.ProcessEvents();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -75,19 +76,40 @@ TEST_F(AdvComboBox, ArrowKeysOpenTheListInsteadOfStepping) {
   EXPECT_EQ(Changes, 0);
 }
 
-TEST_F(AdvComboBox, AChosenItemIsAChangeUnlessTheNextIsIgnored) {
+TEST_F(AdvComboBox, OnlyAChoiceInTheOpenListOrEnterIsAChangeUnlessTheNextIsIgnored) {
   Box.addItems({"a", "b"});
-  Box.IgnoreNextChange = true;
-  emit Box.activated(1);
-  EXPECT_EQ(Changes, 0);
-  EXPECT_FALSE(Box.IgnoreNextChange);
-  emit Box.activated(0);
+  std::vector<int> chosen;
+  Box.OnItemChosen = [&](int index) { chosen.push_back(index); };
+  auto listKey = [&](int row, int key) {
+    Box.showPopup();
+    Box.view()->setCurrentIndex(Box.model()->index(row, 0));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(Box.view(), &press);
+    QCoreApplication::processEvents();
+  };
+  listKey(1, Qt::Key_Return);
   EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(chosen, std::vector<int>{1});
+  Box.IgnoreNextChange = true;
+  listKey(0, Qt::Key_Return);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_FALSE(Box.IgnoreNextChange);
+  listKey(0, Qt::Key_Escape);
+  EXPECT_FALSE(Box.DroppedDown());
+  // The toolkit's own reports away from the list (the focus leaving a box whose text names an
+  // item, the wheel) are no choice.
+  emit Box.activated(1);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(chosen, std::vector<int>{1});
+  listKey(0, Qt::Key_Return);
+  EXPECT_EQ(Changes, 2);
+  EXPECT_EQ(chosen, (std::vector<int>{1, 0}));
+
   Box.setEditable(true);
   Box.lineEdit()->setText("typed");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(Box.lineEdit(), &enter);
-  EXPECT_EQ(Changes, 2);
+  EXPECT_EQ(Changes, 3);
   EXPECT_EQ(Box.count(), 2);  // the text is the owner's to act on, not a new item
 }
 

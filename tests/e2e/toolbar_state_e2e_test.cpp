@@ -1,0 +1,156 @@
+// The toolbar buttons and boxes as the user reads them: after every key, command, undo, redo,
+// document switch and new document they show the format at the caret.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "editor/command_ids.h"
+#include "editor/document_form.h"
+#include "dialogs/par_format.h"
+#include "shell/main_form.h"
+#include "shell/menu_binding.h"
+#include "shell/toolbars/toolbar_manager.h"
+#include "tests/e2e/app_harness.h"
+
+namespace {
+
+constexpr uint8_t Ctrl = 4;
+constexpr int VkHome = 0x24, VkEnd = 0x23;
+
+// What the window shows: each button pressed or not, the size box's text.
+struct TShown {
+  std::map<int32_t, bool> Pressed;
+  std::string Size;
+};
+
+const std::vector<int32_t>& WatchedButtons() {
+  static const std::vector<int32_t> ids{cmd::BOLD,          cmd::ITALIC,       cmd::UNDERLINE,     cmd::LEFTALIGN,
+                                        cmd::CENTEREDALIGN, cmd::RIGHTALIGN,   cmd::JUSTIFIEDALIGN, cmd::SPECIALSYMBOLS};
+  return ids;
+}
+
+const char* ButtonName(int32_t id) {
+  switch (id) {
+    case cmd::BOLD: return "B";
+    case cmd::ITALIC: return "I";
+    case cmd::UNDERLINE: return "U";
+    case cmd::LEFTALIGN: return "Left";
+    case cmd::CENTEREDALIGN: return "Centre";
+    case cmd::RIGHTALIGN: return "Right";
+    case cmd::JUSTIFIEDALIGN: return "Justified";
+    default: return "Special symbols";
+  }
+}
+
+// Pressed as the button paints itself: its style option says "on" or "sunken".
+bool LooksPressed(QToolButton* b) {
+  struct TProbe : QToolButton {
+    static QStyleOptionToolButton Option(QToolButton* b) {
+      QStyleOptionToolButton o;
+      static_cast<TProbe*>(b)->initStyleOption(&o);
+      return o;
+    }
+  };
+  const QStyleOptionToolButton o = TProbe::Option(b);
+  return (o.state & (QStyle::State_On | QStyle::State_Sunken)) != 0;
+}
+
+TShown Shown(e2e::TAppHarness& app) {
+  TShown s;
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  for (int32_t id : WatchedButtons()) {
+    QToolButton* b = toolbars->ButtonOf(id);
+    s.Pressed[id] = b && LooksPressed(b);
+  }
+  if (QComboBox* size = toolbars->BoxOf(cmd::FontSize)) s.Size = size->currentText().toStdString();
+  return s;
+}
+
+// The menu item of a command as its menu shows it when opened.
+bool MenuChecked(e2e::TAppHarness& app, int32_t id) {
+  QAction* a = FindActionByCommand(app.MainWindow().menuBar(), id);
+  if (!a) return false;
+  for (QObject* o : a->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(o)) emit menu->aboutToShow();
+  return a->isChecked();
+}
+
+void ActivateOther(e2e::TAppHarness& app) {
+  TDocument* now = app.ActiveDocument();
+  for (TDocumentForm* form : app.MainWindow().Forms())
+    if (&form->Document() != now) {
+      app.MainWindow().MdiArea()->setActiveSubWindow(form);
+      break;
+    }
+  app.ProcessEvents();
+}
+
+TEST(EndToEndToolbarState, ButtonsAndBoxesShowTheFormatAtTheCaretAfterEveryStep) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(app.MainWindow().Toolbars(), nullptr);
+  for (int32_t id : WatchedButtons()) ASSERT_NE(app.MainWindow().Toolbars()->ButtonOf(id), nullptr) << ButtonName(id);
+  int justifiedAnswer = 3;
+  app.ParFormatUser = [&](TParFormatModel& m) {
+    m.SelectItem(TParControl::Alignment, justifiedAnswer);
+    return m.Confirm();
+  };
+
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+    std::vector<int32_t> Pressed;  // every other watched button is up
+    std::string Size;              // empty: not checked
+  };
+  const std::vector<TStep> steps{
+      {"the new document at start", [] {}, {cmd::LEFTALIGN}, "12"},
+      {"plain text typed", [&] { app.TypeKeys("plain "); }, {cmd::LEFTALIGN}, ""},
+      {"Ctrl+B", [&] { app.Key('B', Ctrl); }, {cmd::BOLD, cmd::LEFTALIGN}, ""},
+      {"bold text typed", [&] { app.TypeKeys("bold"); }, {cmd::BOLD, cmd::LEFTALIGN}, ""},
+      {"Ctrl+B again", [&] { app.Key('B', Ctrl); }, {cmd::LEFTALIGN}, ""},
+      {"Home onto plain text", [&] { app.Key(VkHome); }, {cmd::LEFTALIGN}, ""},
+      {"End after the bold word", [&] { app.Key(VkEnd); }, {cmd::BOLD, cmd::LEFTALIGN}, ""},
+      {"Ctrl+I and Ctrl+U", [&] { app.Key('I', Ctrl), app.Key('U', Ctrl); },
+       {cmd::BOLD, cmd::ITALIC, cmd::UNDERLINE, cmd::LEFTALIGN}, ""},
+      {"Home again", [&] { app.Key(VkHome); }, {cmd::LEFTALIGN}, ""},
+      {"Format > Paragraph > Justified", [&] { app.Execute(cmd::PARFORMAT); }, {cmd::JUSTIFIEDALIGN}, ""},
+      {"undo", [&] { app.Key('Z', Ctrl); }, {cmd::LEFTALIGN}, ""},
+      {"redo", [&] { app.Key('Y', Ctrl); }, {cmd::JUSTIFIEDALIGN}, ""},
+      {"Ctrl+E", [&] { app.Key('E', Ctrl); }, {cmd::CENTEREDALIGN}, ""},
+      {"special symbols on", [&] { app.Execute(cmd::SPECIALSYMBOLS); }, {cmd::CENTEREDALIGN, cmd::SPECIALSYMBOLS}, ""},
+      {"a selection inside the bold word", [&] { app.Select(0, 7, 0, 10); },
+       {cmd::BOLD, cmd::CENTEREDALIGN, cmd::SPECIALSYMBOLS}, ""},
+      {"Ctrl+N", [&] { app.Key('N', Ctrl); }, {cmd::LEFTALIGN}, "12"},
+      {"back to the first document", [&] { ActivateOther(app); },
+       {cmd::BOLD, cmd::CENTEREDALIGN, cmd::SPECIALSYMBOLS}, ""},
+      {"and to the new one", [&] { ActivateOther(app); }, {cmd::LEFTALIGN}, "12"},
+  };
+  for (const TStep& step : steps) {
+    step.Do();
+    const TShown shown = Shown(app);
+    for (int32_t id : WatchedButtons()) {
+      const bool wanted = std::find(step.Pressed.begin(), step.Pressed.end(), id) != step.Pressed.end();
+      EXPECT_EQ(shown.Pressed.at(id), wanted) << step.What << ": " << ButtonName(id);
+    }
+    if (!step.Size.empty()) {
+      EXPECT_EQ(shown.Size, step.Size) << step.What;
+    }
+    // The menu's checks say the same as the buttons.
+    EXPECT_EQ(MenuChecked(app, cmd::SPECIALSYMBOLS), shown.Pressed.at(cmd::SPECIALSYMBOLS))
+        << step.What << ": the menu's Special Symbols";
+  }
+}
+
+}  // namespace
