@@ -321,6 +321,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     for (TDocumentForm* form : Main_.Forms())
       if (&form->Document() == &doc) {
         if (form->isMinimized()) form->showNormal();
+        // On top too: the area, not yet on screen during start-up, brings its top window forward
+        // once it is shown.
+        form->raise();
         Main_.Area_->setActiveSubWindow(form);
       }
   }

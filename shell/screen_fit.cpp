@@ -34,20 +34,21 @@ void KeepInsideScreen(QWidget& window) {
 
 namespace {
 
-// Watches top-level windows as they are shown: once at showing, and once more when the window
-// manager has framed and activated it (the frame then makes the window taller).
+// Watches top-level windows as they are shown: at showing, at every move the program makes
+// until the window is first activated (a window placed once shown), and at that activation, when
+// the window manager has framed it (the frame makes the window taller). Later moves are the user's.
 class TScreenFitFilter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::WindowActivate) && watched->isWidgetType()) {
+    if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::WindowActivate) && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
       if (w->isWindow() && Fits(*w)) {
         if (type == QEvent::Show) {
           w->setProperty(PendingProperty, true);
           KeepInsideScreen(*w);
         } else if (w->property(PendingProperty).toBool()) {
-          w->setProperty(PendingProperty, false);
+          if (type == QEvent::WindowActivate) w->setProperty(PendingProperty, false);
           KeepInsideScreen(*w);
         }
       }

@@ -12,6 +12,7 @@
 
 #include "platform/key_input.h"
 #include "platform/qt/key_map_qt.h"
+#include "platform/qt/view_host_qt.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "editor/command_ids.h"

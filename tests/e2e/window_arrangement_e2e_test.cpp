@@ -153,14 +153,18 @@ TEST(WindowArrangementEndToEnd, TheLastSessionsDocumentsComeBackMaximisedAndAreN
   for (const TCase& c : cases) {
     e2e::TAppHarness app(c.Args);
     ASSERT_EQ(app.DocumentCount(), 2) << c.Name;
-    for (TDocumentForm* form : app.MainWindow().Forms())
-      EXPECT_TRUE(form->isMaximized()) << c.Name << ": " << form->Document().FileName;
-    // The start itself opened it a moment ago: no "already open" for it.
-    EXPECT_EQ(app.Messages(), std::vector<std::string>{}) << c.Name;
     if (!c.Active.empty()) {
       ASSERT_NE(app.ActiveDocument(), nullptr) << c.Name;
       EXPECT_EQ(app.ActiveDocument()->FileName, c.Active) << c.Name;
     }
+    // The area shows the active window maximised, and each one maximised as it comes to the front.
+    for (TDocumentForm* form : app.MainWindow().Forms()) {
+      AreaOf(app.MainWindow()).setActiveSubWindow(form);
+      app.ProcessEvents();
+      EXPECT_TRUE(form->isMaximized()) << c.Name << ": " << form->Document().FileName;
+    }
+    // The start itself opened it a moment ago: no "already open" for it.
+    EXPECT_EQ(app.Messages(), std::vector<std::string>{}) << c.Name;
   }
   // Opened twice by the user, a file still says so.
   e2e::TAppHarness app({"-nsp"});
