@@ -2,6 +2,9 @@
 # installed program looks for it), and the desktop entry, icons and MIME package where desktops
 # find them.
 set(QM_SHARE "share/quillmar")
+# The install step runs the desktop-files tool: building the program builds it too, so that a tree
+# built for the program alone (as ./run.sh builds it) installs whole.
+add_dependencies(quillmar qm_desktop_files)
 install(TARGETS quillmar RUNTIME DESTINATION bin)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/data/" DESTINATION "${QM_SHARE}/data" PATTERN "*.py" EXCLUDE)
 install(FILES "${CMAKE_BINARY_DIR}/shell/data/Quillmar.qsn" DESTINATION "${QM_SHARE}/data")

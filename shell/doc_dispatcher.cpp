@@ -383,6 +383,16 @@ void TDocDispatcher::PrintDocument(void* document) {
   Host_.PrintDocument(*doc);
 }
 
+TOpenByNameResult TDocDispatcher::OpenCommandLineFile(const std::string& fileName,
+                                                      const std::vector<void*>& reopened) {
+  if (TDocument* open = FindDocument(fileName, true);
+      open && std::find(reopened.begin(), reopened.end(), static_cast<void*>(open)) != reopened.end()) {
+    Host_.ActivateDocumentWindow(*open);
+    return {TOpenByNameStatus::AlreadyOpen, open};
+  }
+  return OpenByName(fileName);
+}
+
 void TDocDispatcher::ActivateReloadTarget() {
   if (Settings_.ReloadToActivate.empty()) return;
   if (TDocument* doc = FindDocument(Settings_.ReloadToActivate, true)) Host_.ActivateDocumentWindow(*doc);
@@ -605,6 +615,36 @@ bool TDocDispatcher::SendAllByMail() {
   std::vector<int> all;
   for (int i = 0; i < GetDocumentCount(); ++i) all.push_back(i);
   return SendByMail(all);
+}
+
+bool TDocDispatcher::SendZippedByMail(const std::vector<int>& indexes) {
+  std::vector<int> valid;
+  for (int index : indexes)
+    if (index >= 0 && size_t(index) < Documents_.size()) valid.push_back(index);
+  if (valid.empty() || !Mailer_) return false;
+  const std::string temp = GetTempDir();
+  if (temp.empty()) return false;
+  std::string name = valid.size() == 1 ? NameOf(Documents_[size_t(valid[0])]->FileName) : FormatMsg(766, {int(valid.size())});
+  if (valid.size() == 1) {
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    name += ".zip";
+  }
+  std::string zipName = temp + name;
+  sysfiles::TFileInfo info;
+  if (sysfiles::FileSystem().Info(zipName, info, false) != 0 || info.Kind != sysfiles::TFileKind::Missing)
+    zipName = MakeTempFileName(".zip");
+  if (zipName.empty() || !SaveAsZip(valid, zipName)) {
+    if (!zipName.empty()) sysfiles::FileSystem().Unlink(zipName);
+    return false;
+  }
+  if (!Mailer_->SendFiles({zipName})) {
+    sysfiles::FileSystem().Unlink(zipName);
+    return false;
+  }
+  // Read by the mail program after it started: kept until exit, as the mailed copies are.
+  MailCopies_.push_back(zipName);
+  return true;
 }
 
 // --- Sensitive operations

@@ -129,6 +129,9 @@ class TDocDispatcher : public IStartupDocumentsHost {
   bool SaveAllAsZip(const std::string& zipFileName);
   bool SendByMail(const std::vector<int>& indexes);
   bool SendAllByMail();
+  // The documents zipped into one archive in the temporary folder (message 766 "%d_docs.zip" for
+  // several, the document's own name with ".zip" for one), and that archive mailed.
+  bool SendZippedByMail(const std::vector<int>& indexes);
 
   // Sensitive operations (an emergency save offers the document of the running one). One that an
   // exception ends still counts until the exception handler has seen it: the operation's own
@@ -159,6 +162,7 @@ class TDocDispatcher : public IStartupDocumentsHost {
   void DeleteSafeCopy(const std::string& fileName) override;
   std::vector<std::string> DocumentsToReload() override { return Settings_.DocsToReload; }
   void ActivateReloadTarget() override;
+  TOpenByNameResult OpenCommandLineFile(const std::string& fileName, const std::vector<void*>& reopened) override;
   // Shortcut files (desktop entries, internet shortcuts, links) open what they point at: a local
   // file, or a web address through the desktop's opener; a program is never run.
   TOpenByNameResult OpenByName(const std::string& fileName) override;

@@ -80,8 +80,13 @@ std::string FitDocBarCaption(const std::string& fullCaption, int width,
   std::string s = fullCaption;
   while (!s.empty() && width - 38 < textWidth(s)) {
     // A doubled "&" goes as a pair, so that the cut never leaves a mnemonic mark at the end.
-    if (s.back() == '&' && s.size() > 1) s.resize(s.size() - 2);
-    else s.pop_back();
+    // A letter of a UTF-8 name goes whole, never a part of its bytes.
+    if (s.back() == '&' && s.size() > 1) {
+      s.resize(s.size() - 2);
+      continue;
+    }
+    while (s.size() > 1 && (uint8_t(s.back()) & 0xC0) == 0x80) s.pop_back();
+    s.pop_back();
   }
   return s + "...";
 }

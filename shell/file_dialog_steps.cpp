@@ -31,6 +31,9 @@ const char* const OpenPictureFilter =
 
 namespace {
 
+// The filter the insert-picture dialog starts with while no choice is stored: every picture kind.
+constexpr int32_t AllPictureTypesFilter = 12;
+
 constexpr const char* ZipFilter = "Zip Files (*.zip)|*.zip|";
 
 TFileDialogServices g_services;
@@ -129,7 +132,7 @@ bool OpenPictureDialog(TDialogRequest& request) {
   TExOpenDialog dialog;
   dialog.Title = InsertPictureTitle;
   dialog.Filter = OpenPictureFilter;
-  dialog.FilterIndex = Holder() ? Holder()->OpenPictDlgFilter : 1;
+  dialog.FilterIndex = Holder() ? Holder()->OpenPictDlgFilter : AllPictureTypesFilter;
   dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
   dialog.CurrentFolder = request.Text;
   if (!Show(dialog, request, RunPictureFileDialogForm)) return false;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QScreen>
@@ -11,9 +12,12 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 
 #include "foundation/file_utils.h"
+#include "shell/hot_keys.h"
+#include "shell/hot_keys_help.h"
 
 namespace {
 
@@ -27,6 +31,26 @@ class THelpFrame : public QWidget {
     }
     QWidget::keyPressEvent(event);
   }
+};
+
+// The hot-key page lists the keys of the program's own table, so that it never goes stale.
+class THelpBrowser : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int type, const QUrl& name) override {
+    QVariant loaded = QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::HtmlResource || !name.isLocalFile() || QFileInfo(name.toLocalFile()).fileName() != HotKeysPage)
+      return loaded;
+    QString html = QString::fromUtf8(loaded.toByteArray());
+    const QString list = QString::fromStdString(HotKeyListHtml(GetHotKeyManager()));
+    const qsizetype end = html.lastIndexOf(QStringLiteral("</body>"), -1, Qt::CaseInsensitive);
+    if (end < 0) html += list;
+    else html.insert(end, list);
+    return html;
+  }
+
+ private:
+  static inline const QString HotKeysPage = QStringLiteral("hotkeys.htm");
 };
 
 QWidget* ProgramMainWindow() {
@@ -82,7 +106,7 @@ THelpWindow::THelpWindow() : Impl_(std::make_unique<TImpl>()) {
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QToolBar(w);
-  Impl_->Browser = new QTextBrowser(w);
+  Impl_->Browser = new THelpBrowser(w);
   QTextBrowser* browser = Impl_->Browser;
   browser->setOpenLinks(false);
   layout->addWidget(bar);

@@ -15,10 +15,12 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -65,6 +67,7 @@
 #include "shell/small_dialog_steps.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "shell/version_info.h"
+#include "shell/window_arrangement.h"
 
 namespace {
 std::unique_ptr<TMainForm> g_mainForm;
@@ -262,10 +265,7 @@ class TMainCommandHost : public ICommandHost {
   bool SaveDocument(TDocument& doc, bool askName) override {
     return (askName ? SaveDocumentAs(doc, std::string(), true, std::string()) : ::SaveDocument(doc)) == srSaved;
   }
-  void ArrangeWindows(int kind) override {
-    if (kind == 0) Main_.Area_->cascadeSubWindows();
-    else Main_.Area_->tileSubWindows();
-  }
+  void ArrangeWindows(int kind) override { Main_.ArrangeWindows(kind); }
   void ActivateDocument(int32_t index) override {
     const std::vector<TDocumentForm*> forms = Main_.Forms();
     if (index < 0 || size_t(index) >= forms.size()) return;
@@ -279,8 +279,9 @@ class TMainCommandHost : public ICommandHost {
     else if (state == 2) form->showMaximized();
     else form->showNormal();
   }
+  // A browser or mail program that cannot be started says so, as a dropped address does.
   void OpenAddress(const std::string& address) override {
-    if (sysfiles::IUrlOpener* opener = sysfiles::GetUrlOpener()) opener->OpenUrl(address);
+    if (const int failure = OpenWebOrMailAddress(address)) ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
   }
 
  private:
@@ -310,9 +311,17 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
     view.ScrollTo({where.ScrollLeft, where.ScrollTop});
     // The first window starts maximised and with special symbols when the last one closed did;
-    // later ones follow the active window, as the area makes them.
+    // later ones follow the active window (the area does so only once it is on screen, and
+    // documents reopened at start-up come before that).
+    QMdiSubWindow* active = Main_.Area_->activeSubWindow();
+    if (!active && !first) {
+      const QList<QMdiSubWindow*> stack = Main_.Area_->subWindowList(QMdiArea::StackingOrder);
+      for (QMdiSubWindow* w : stack)
+        if (w != form) active = w;
+    }
+    const bool maximize = first ? ProgramOptions(*Main_.Commands_).NewDoc.Maximize : active && active->isMaximized();
     if (first) form->Document().SetState(dsShowSpecialSymbols, ProgramOptions(*Main_.Commands_).NewDoc.SpecSymbols);
-    if (first && ProgramOptions(*Main_.Commands_).NewDoc.Maximize) form->showMaximized();
+    if (maximize) form->showMaximized();
     else form->show();
     Main_.Area_->setActiveSubWindow(form);
     // Shown, the window has its size; a file saved without a place of its own opens at its text.
@@ -322,6 +331,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     for (TDocumentForm* form : Main_.Forms())
       if (&form->Document() == &doc) {
         if (form->isMinimized()) form->showNormal();
+        // On top too: the area, not yet on screen during start-up, brings its top window forward
+        // once it is shown.
+        form->raise();
         Main_.Area_->setActiveSubWindow(form);
       }
   }
@@ -335,6 +347,7 @@ class TMainDispatcherHost : public IDocDispatcherHost {
         next.Maximize = form->isMaximized();
         next.SpecSymbols = doc.NormalViewShowsSpecialSymbols();
       }
+      const bool wasMaximized = form->isMaximized();
       Main_.Docs_.erase(it);
       if (Main_.Terminating_) {
         delete form;
@@ -342,12 +355,19 @@ class TMainDispatcherHost : public IDocDispatcherHost {
         // Not now: the window's own close event may still be running.
         form->hide();
         form->deleteLater();
+        // The window that comes to the front in its place is maximised as it was.
+        if (wasMaximized) Main_.MaximizeFrontWindowBut(form);
       }
       return;
     }
   }
   TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
-  void DocumentsChanged() override { Main_.UpdateDocumentCaptions(); }
+  // A name may have changed too (a picture opened as a document takes the picture's): the bar's
+  // buttons are made again with the captions.
+  void DocumentsChanged() override {
+    Main_.RequestDocBarRebuild();
+    Main_.UpdateDocumentCaptions();
+  }
   void NoDocumentsLeft() override {
     if (Main_.Hooks.NoDocumentsLeft) Main_.Hooks.NoDocumentsLeft();
   }
@@ -437,9 +457,11 @@ TMainForm::TMainForm() {
   resize(900, 650);
   DispatcherHost_ = std::make_unique<TMainDispatcherHost>(*this);
   Mailer_ = std::make_unique<TXdgMailer>();
-  Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(), Mailer_.get());
+  IMailer* mailer = ShellServices().Mailer ? ShellServices().Mailer : Mailer_.get();
+  Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(), mailer);
   InstallSaveServices();
   InstallInsertHooks();
+  InstallStatisticsHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = std::make_unique<TDispatcherForMainForm>(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
@@ -485,6 +507,44 @@ TMainForm::TMainForm() {
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
 }
 
+void TMainForm::MaximizeFrontWindowBut(QMdiSubWindow* leaving) {
+  QMdiSubWindow* next = Area_->activeSubWindow();
+  if (!next || next == leaving) {
+    next = nullptr;
+    for (QMdiSubWindow* w : Area_->subWindowList(QMdiArea::StackingOrder))
+      if (w != leaving && w->isVisible() && !w->isMinimized()) next = w;
+  }
+  if (!next) return;
+  Area_->setActiveSubWindow(next);
+  if (!next->isMaximized()) next->showMaximized();
+}
+
+void TMainForm::ArrangeWindows(int kind) {
+  // Minimised windows stay where they are; maximised ones are restored to take their place.
+  std::vector<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : Area_->subWindowList(QMdiArea::StackingOrder))
+    if (w->isVisible() && !w->isMinimized()) windows.push_back(w);
+  if (windows.empty()) return;
+  const QSize room = Area_->viewport()->size();
+  const TPoint workArea{room.width(), room.height()};
+  const int32_t step = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front()) +
+                       style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+  const TArrangeKind how = kind == 0 ? TArrangeKind::Cascade
+                           : kind == 1 ? TArrangeKind::TileHorizontally
+                                       : TArrangeKind::TileVertically;
+  const std::vector<TRect> rects = ArrangeWindowRects(how, int(windows.size()), workArea, step);
+  QMdiSubWindow* active = Area_->activeSubWindow();
+  for (size_t i = 0; i < windows.size(); ++i) {
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    const TRect& r = rects[i];
+    windows[i]->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+    // The cascade brings each to the front in turn, so that every caption shows.
+    if (how == TArrangeKind::Cascade) windows[i]->raise();
+  }
+  if (how == TArrangeKind::Cascade) Placement_.LastChildPosition = LastCascadePosition(int(windows.size()), workArea, step);
+  if (active) Area_->setActiveSubWindow(active);
+}
+
 // Inserting a file that is open takes the window's text, not the stale file; inserted files and
 // pictures join the lists their menus offer.
 void TMainForm::InstallInsertHooks() {
@@ -496,6 +556,45 @@ void TMainForm::InstallInsertHooks() {
   insert.AddRecentFile = [](const std::string& fileName) {
     if (OptionsHolder) OptionsHolder->InsertDocFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
   };
+}
+
+namespace {
+// The title the statistics box borrows for its one showing, and the title it puts back.
+std::function<std::string()> g_titleBeforeBox;
+bool g_titleBorrowed = false;
+}  // namespace
+
+void TMainForm::InstallStatisticsHooks() {
+  TSelectionEnvironment& env = SelectionEnvironment();
+  env.FileSize = [](const TDocument& doc) -> int32_t {
+    if (doc.FileName.empty() || doc.HasState(dsNewDocument)) return 0;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::path(doc.FileName), ec);
+    return ec ? 0 : int32_t(std::min<uintmax_t>(size, uintmax_t(INT32_MAX)));
+  };
+  env.FormatName = [](int32_t format) -> std::string {
+    if (CodingManager && format >= 0 && format < CodingManager->FormatCount())
+      return CodingManager->GetFormat(format).Description;
+    return std::string();
+  };
+  env.GetApplicationTitle = [] {
+    const auto& title = MessageBoxServices().ApplicationTitle;
+    return title ? title() : std::string();
+  };
+  // The first call lends the box its title, the second (with the title it read) gives it back.
+  env.SetApplicationTitle = [](const std::string& title) {
+    TMessageBoxServices& boxes = MessageBoxServices();
+    if (g_titleBorrowed) {
+      boxes.ApplicationTitle = std::move(g_titleBeforeBox);
+      g_titleBeforeBox = nullptr;
+      g_titleBorrowed = false;
+      return;
+    }
+    g_titleBeforeBox = boxes.ApplicationTitle;
+    g_titleBorrowed = true;
+    boxes.ApplicationTitle = [title] { return title; };
+  };
+  env.ShowMessage = [](const std::string& text) { ShowMessageBox(text, TMsgDlgType::Custom, MsgBtn(mbOK)); };
 }
 
 void TMainForm::InstallSaveServices() {
@@ -560,6 +659,12 @@ TMainForm::~TMainForm() {
   TQuillmarApplication::SetExceptionHandler(nullptr);
   MessageBoxServices().IsTerminating = nullptr;
   MessageBoxServices().BringToFront = nullptr;
+  TSelectionEnvironment& env = SelectionEnvironment();
+  env.FileSize = nullptr;
+  env.FormatName = nullptr;
+  env.GetApplicationTitle = nullptr;
+  env.SetApplicationTitle = nullptr;
+  env.ShowMessage = nullptr;
   for (QTimer* timer : Timers_)
     if (timer) timer->stop();
   IdleTimer_->stop();
@@ -663,7 +768,9 @@ TStartMode TMainForm::OwnStartMode() { return StartMode; }
 
 void TMainForm::Restore() {
   if (HasState(mfsInTray)) RestoreFromTray();
-  showNormal();
+  // Out of the taskbar it comes back as it was: a maximised window stays maximised.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  if (!isVisible()) show();
   raise();
   activateWindow();
   Server_.Touch();
@@ -870,8 +977,8 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
     DocBar_->Clear();
     for (TDocumentForm* form : forms) {
       const std::string& name = form->Document().FileName;
-      DocBar_->AddButton(DocBarCaption(name), codepage::ToUtf8(name, codepage::CP_WINDOWS_1252), &form->Document(),
-                         name);
+      // The name is the file system's, UTF-8 already.
+      DocBar_->AddButton(DocBarCaption(name), name, &form->Document(), name);
     }
     SetState(mfsDocBarRebuildPending, false);
   }
@@ -1217,6 +1324,9 @@ bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
     }
   } else if (std::holds_alternative<dlg::TRestoreFromTray>(k)) {
     RestoreFromTray();
+  } else if (std::holds_alternative<dlg::TSendByMail>(k) || std::holds_alternative<dlg::TSendAllByMail>(k) ||
+             std::holds_alternative<dlg::TSendZipped>(k)) {
+    SendByMail(request);
   } else if (std::holds_alternative<dlg::TPiggyBankShowHide>(k)) {
     // The Zevara Vido's window is the main window's to show.
     if (PiggyBankVisible()) HidePiggyBank();
@@ -1225,6 +1335,20 @@ bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
     return false;
   }
   return true;
+}
+
+void TMainForm::SendByMail(const TDialogRequest& request) {
+  const TDialogKind& k = request.Kind;
+  const int index = request.Document ? Dispatcher_->IndexOfDocument(request.Document) : -1;
+  std::vector<int> all;
+  for (int i = 0; i < Dispatcher_->GetDocumentCount(); ++i) all.push_back(i);
+  bool sent = false;
+  if (std::holds_alternative<dlg::TSendAllByMail>(k)) sent = Dispatcher_->SendAllByMail();
+  else if (std::holds_alternative<dlg::TSendByMail>(k)) sent = index >= 0 && Dispatcher_->SendByMail({index});
+  else if (request.Command == cmd::EmailAllZipped) sent = Dispatcher_->SendZippedByMail(all);
+  else sent = index >= 0 && Dispatcher_->SendZippedByMail({index});
+  // Without a mail program nothing else would show that nothing happened.
+  if (!sent) ShowMsgBox(920, {}, TMsgKind::Error, TMsgButtons::Ok);
 }
 
 bool RunMainWindowRequest(TDialogRequest& request) {

@@ -227,6 +227,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // The requests the commands send the main window for its own behaviour (full screen, hide all,
   // the tray ...); false for every other kind.
   bool HandleOwnRequest(TDialogRequest& request);
+  // File > Email: the document, every document, or either zipped (by the request's command).
+  void SendByMail(const TDialogRequest& request);
 
   // Whether the main window may close now: the tray, the update check, full screen, and every
   // modified document asked to be saved (stopping at the first that refuses).
@@ -300,6 +302,11 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // Saving asks its dialogs and questions through this window.
   void InstallSaveServices();
   void InstallInsertHooks();
+  // 0 cascade, 1 tile horizontally, 2 tile vertically.
+  void ArrangeWindows(int kind);
+  // After a maximised window closed: the window now at the front, maximised.
+  void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
+  void InstallStatisticsHooks();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;

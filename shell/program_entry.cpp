@@ -11,6 +11,7 @@
 #include "shell/language_dialog_steps.h"
 #include "shell/main_form.h"
 #include "shell/password_dialog.h"
+#include "shell/screen_fit.h"
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"
 #include "shell/spell_check_steps.h"
@@ -32,4 +33,5 @@ void RegisterProgramSteps(TStartupRegistry& registry, std::vector<std::string> p
   RegisterInsertSymbolSteps(registry);
   RegisterMainFormSteps(registry);
   RegisterHotKeySteps(registry);
+  RegisterScreenFitSteps(registry);
 }

@@ -8,6 +8,8 @@
 #include "shell/single_instance.h"
 #include "shell/startup.h"
 
+class IMailer;
+
 struct TShellServices {
   // Jobs of the runs that only register something; filled by the parts that do the registering.
   std::function<void(const std::string& extensions)> RegisterFileAssociations;
@@ -17,6 +19,8 @@ struct TShellServices {
   std::function<TOpenByNameResult(const std::string& fileName, bool print)> OpenDocument;
   // The channel to other instances in place of the socket channel (tests); not owned.
   IInstanceChannel* InstanceChannel = nullptr;
+  // The mail program in place of the desktop's (tests); not owned.
+  IMailer* Mailer = nullptr;
 };
 TShellServices& ShellServices();
 

@@ -32,6 +32,7 @@ void RepairAssociation(IStartupDocumentsHost& host, const std::vector<std::strin
 void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRequest& request) {
   host.WriteDefaultTemplates();
   const bool printing = request.Mode == smPrintFiles;
+  std::vector<void*> reopened;
 
   if (!printing) {
     const std::vector<std::string> copies = host.SafeCopiesFound();
@@ -48,14 +49,16 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRe
       // Without an answer the copies stay for the next run.
     }
     for (const std::string& doc : host.DocumentsToReload()) {
-      if (host.OpenByName(doc).Status == TOpenByNameStatus::Refused) break;
+      const TOpenByNameResult r = host.OpenByName(doc);
+      if (r.Status == TOpenByNameStatus::Refused) break;
+      if (r.Status == TOpenByNameStatus::Opened && r.Document) reopened.push_back(r.Document);
       host.ActivateReloadTarget();
     }
   }
 
   std::vector<void*> opened;
   for (const std::string& file : request.Files) {
-    const TOpenByNameResult r = host.OpenByName(file);
+    const TOpenByNameResult r = host.OpenCommandLineFile(file, reopened);
     if (r.Status == TOpenByNameStatus::Refused) break;
     if (r.Succeeded() && r.Document) opened.push_back(r.Document);
   }

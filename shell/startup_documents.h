@@ -19,6 +19,11 @@ class IStartupDocumentsHost {
   virtual std::vector<std::string> DocumentsToReload() = 0;
   virtual void ActivateReloadTarget() = 0;
   virtual TOpenByNameResult OpenByName(const std::string& fileName) = 0;
+  // A file of the command line: one of the documents the start has just reopened (Reopened) is
+  // only activated, without telling the user it is open already. By default: OpenByName.
+  virtual TOpenByNameResult OpenCommandLineFile(const std::string& fileName, const std::vector<void*>& reopened) {
+    return OpenByName(fileName);
+  }
   virtual void PrintDocument(void* document) = 0;
   virtual void Quit() = 0;
   virtual int DocumentCount() = 0;

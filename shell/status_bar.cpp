@@ -49,6 +49,11 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
   if (Mode_ == sbmPanels) update();
 }
 
+QString TStatusBar::DrawnText(int panel) const {
+  if (panel < 0) return FromProgramText(SimpleText_);
+  return panel < StatusPanelCount ? FromProgramText(Panels_[size_t(panel)]) : QString();
+}
+
 void TStatusBar::SetSimpleText(const std::string& text) {
   SimpleText_ = text;
   if (Mode_ != sbmPanels) update();
@@ -94,7 +99,7 @@ void TStatusBar::EndProgress(bool completed) {
 bool TStatusBar::ProgressBarShown() const { return Mode_ == sbmProgress && isVisible() && !Progress_->isHidden(); }
 
 void TStatusBar::PlaceProgressBar() {
-  const int left = fontMetrics().horizontalAdvance(FromAnsi(SimpleText_)) + 20;
+  const int left = fontMetrics().horizontalAdvance(DrawnText(-1)) + 20;
   Progress_->move(left, (height() - Progress_->height()) / 2);
 }
 
@@ -149,7 +154,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().window());
   if (Mode_ != sbmPanels) {
-    p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FromAnsi(SimpleText_));
+    p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, DrawnText(-1));
     return;
   }
   for (int i = 0; i < StatusPanelCount; ++i) {
@@ -159,7 +164,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     p.drawRect(r);
     p.setPen(palette().windowText().color());
     if (i != StatusIconPanel) {
-      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, FromAnsi(Panels_[size_t(i)]));
+      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, DrawnText(i));
       continue;
     }
     const std::string& icons = Panels_[size_t(i)];

@@ -42,6 +42,8 @@ class TStatusBar : public QWidget {
   void SetPanelText(int index, const std::string& text);
   const std::string& SimpleText() const { return SimpleText_; }
   void SetSimpleText(const std::string& text);
+  // The text drawn for a panel (-1: the simple text); file names in it as the file system has them.
+  QString DrawnText(int panel) const;
 
   // Nesting save and restore around long jobs: the outermost save remembers the mode and, in
   // message mode, the text; the restore that closes it puts back the text, then the mode.

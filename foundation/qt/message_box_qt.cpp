@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "platform/codepage.h"
+#include "platform/qt/text_qt.h"
 #include "foundation/qt/glass_form.h"
 
 namespace {
@@ -59,7 +60,9 @@ QString Title() {
 QString MessageTextToQString(const std::string& text) { return QString::fromStdString(MessageTextToUtf8(text)); }
 
 std::string MessageTextToUtf8(const std::string& text) {
-  return codepage::ToUtf8(ReplaceLineBreakMarks(text), codepage::CP_WINDOWS_1252);
+  // A file name in the text is UTF-8, as the file system has it.
+  const std::string lines = ReplaceLineBreakMarks(text);
+  return IsValidUtf8(lines) ? lines : codepage::ToUtf8(lines, codepage::CP_WINDOWS_1252);
 }
 
 bool CanShowQtBoxes() {

@@ -58,6 +58,8 @@ uint8_t VirtualKeyFromQtKey(int key, bool keypad) {
     case Qt::Key_Right: return vk::Right;
     case Qt::Key_Down: return vk::Down;
     case Qt::Key_Insert: return vk::Insert;
+    // The keypad's 5 with Num Lock off.
+    case Qt::Key_Clear: return 0x0C;
     case Qt::Key_Delete: return vk::Delete;
     case Qt::Key_Menu: return vk::Apps;
     case Qt::Key_NumLock: return vk::NumLock;

@@ -1,0 +1,19 @@
+// Keeps the program's windows inside the screen's available area: a window that comes up partly
+// below the bottom edge (a Find window placed over a maximised main window, whose frame the
+// window manager adds only once it is shown) is moved back in. Windows the user moves later are
+// left where they are put.
+#pragma once
+#include <QRect>
+
+class QWidget;
+class TStartupRegistry;
+
+// Where a window's frame goes so that it lies inside Area: moved the least; a frame larger than
+// the area starts at its top-left corner.
+QRect FitFrameInside(const QRect& frame, const QRect& area);
+
+// Moves the window (when shown and not maximised, minimised or full screen) inside its screen's
+// available area.
+void KeepInsideScreen(QWidget& window);
+
+void RegisterScreenFitSteps(TStartupRegistry& registry);

@@ -1,0 +1,248 @@
+// Commands that must show something: the statistics box, the mail and web commands when no mail
+// program or browser can be started, the hot-key page of the help; and file names shown as the
+// file system has them.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "foundation/message_boxes.h"
+#include "foundation/messages.h"
+#include "foundation/qt/message_box_qt.h"
+#include "document/document.h"
+#include "editor/command_ids.h"
+#include "editor/document_form.h"
+#include "shell/document_bar.h"
+#include "shell/help_window.h"
+#include "shell/mailer.h"
+#include "shell/main_form.h"
+#include "shell/shell_steps.h"
+#include "shell/status_bar.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// The boxes with the title each was shown under.
+class TTitledBoxes : public e2e::TScriptedMessageBoxes {
+ public:
+  std::vector<std::string> Titles;
+  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    const auto& title = MessageBoxServices().ApplicationTitle;
+    Titles.push_back(title ? title() : std::string());
+    return TScriptedMessageBoxes::Show(text, kind, buttons);
+  }
+};
+
+TEST(CommandFeedbackEndToEnd, StatisticsShowTheirBoxUnderTheirTitleByMenuAndKey) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TTitledBoxes boxes;
+  TScopedOverride<IMessageBoxService*> installed{MessageBoxServices().Installed, &boxes};
+  const std::string titleBefore = MessageBoxServices().ApplicationTitle ? MessageBoxServices().ApplicationTitle() : "";
+  app.TypeText("One two. Three");
+  struct TCase {
+    const char* Name;
+    bool Select;
+    bool ByKey;
+    int32_t Title;
+    const char* Words;
+  };
+  const TCase cases[] = {
+      {"whole document, by the menu", false, false, 6440, "Word count: "},
+      {"whole document, by Ctrl+K W", false, true, 6440, "Word count: "},
+      {"a selection", true, false, 6460, "Word count: 1"},
+  };
+  for (const TCase& c : cases) {
+    boxes.Texts.clear();
+    boxes.Titles.clear();
+    if (c.Select) app.Select(0, 0, 0, 4);
+    else app.SetCaret(0, 0);
+    if (c.ByKey) {
+      app.Key('K', 4);
+      app.Key('W');
+    } else {
+      app.Execute(cmd::DOCSTATISTICS);
+    }
+    ASSERT_EQ(boxes.Texts.size(), 1u) << c.Name;
+    EXPECT_EQ(boxes.Titles[0], LoadMsg(c.Title)) << c.Name;
+    EXPECT_EQ(boxes.Texts[0].rfind("Page count: 1", 0), 0u) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(c.Words), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find("Format: Rich Text Format"), std::string::npos) << boxes.Texts[0];
+    // The title is the program's again afterwards.
+    EXPECT_EQ(MessageBoxServices().ApplicationTitle ? MessageBoxServices().ApplicationTitle() : "", titleBefore);
+  }
+}
+
+class TRecordingMailer : public IMailer {
+ public:
+  bool Works = true;
+  std::vector<std::vector<std::string>> Sent;
+  bool SendFiles(const std::vector<std::string>& files) override {
+    if (!Works) return false;
+    Sent.push_back(files);
+    return true;
+  }
+};
+
+TEST(CommandFeedbackEndToEnd, EmailCommandsMailTheDocumentsOrSayThatNoMailProgramStarted) {
+  const std::filesystem::path folder = qmtest::MakeTempSubdir("e2e-mail");
+  const std::string first = (folder / "first.txt").string(), second = (folder / "second.txt").string();
+  std::ofstream(first, std::ios::binary) << "First";
+  std::ofstream(second, std::ios::binary) << "Second";
+  struct TCase {
+    const char* Name;
+    int32_t Command;
+    size_t Files;
+    const char* Ending;  // of the one file when it is an archive
+  };
+  const TCase cases[] = {
+      {"the document", cmd::EMAILDOC, 1, "second.txt"},
+      {"the document zipped", cmd::EmailZipped, 1, ".zip"},
+      {"every document", cmd::EMAILALLDOCS, 2, ""},
+      {"every document zipped", cmd::EmailAllZipped, 1, ".zip"},
+  };
+  for (bool works : {true, false}) {
+    TRecordingMailer mailer;
+    mailer.Works = works;
+    TScopedOverride<IMailer*> mail{ShellServices().Mailer, &mailer};
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", first, second});
+    ASSERT_EQ(app.DocumentCount(), 2);
+    for (const TCase& c : cases) {
+      mailer.Sent.clear();
+      app.Boxes.Texts.clear();
+      app.Boxes.Numbers.clear();
+      app.Execute(c.Command);
+      if (!works) {
+        EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{920}) << c.Name;
+        continue;
+      }
+      EXPECT_TRUE(app.Messages().empty()) << c.Name;
+      ASSERT_EQ(mailer.Sent.size(), 1u) << c.Name;
+      ASSERT_EQ(mailer.Sent[0].size(), c.Files) << c.Name;
+      if (*c.Ending) {
+        const std::string& sent = mailer.Sent[0][0];
+        EXPECT_EQ(sent.substr(sent.size() - std::string(c.Ending).size()), c.Ending) << sent;
+        EXPECT_TRUE(std::filesystem::is_regular_file(sent)) << sent;
+      }
+    }
+  }
+}
+
+class TFailingUrlOpener : public sysfiles::IUrlOpener {
+ public:
+  int Calls = 0;
+  bool OpenUrl(const std::string&) override {
+    ++Calls;
+    return false;
+  }
+};
+
+TEST(CommandFeedbackEndToEnd, AWebPageThatNoBrowserOpensSaysSo) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.Execute(cmd::BROWSEURL);
+  EXPECT_EQ(app.Urls.Opened.size(), 1u);
+  EXPECT_TRUE(app.Messages().empty());
+  TFailingUrlOpener failing;
+  sysfiles::SetUrlOpener(&failing);
+  app.Execute(cmd::BROWSEURL);
+  sysfiles::SetUrlOpener(&app.Urls);
+  EXPECT_EQ(failing.Calls, 1);
+  EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{900});
+}
+
+TEST(CommandFeedbackEndToEnd, TheHotKeysPageListsTheProgramsKeys) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  // The page as the help folder has it: a few words, no keys of its own.
+  const std::string folder = qmtest::MakeTempSubdir("e2e-hot-keys-help") + "/";
+  std::filesystem::create_directories(folder + "html");
+  std::ofstream(folder + "html/hotkeys.htm") << "<html><head><title>Keys</title></head><body><p>Keys</p></body></html>";
+  auto* help = static_cast<THelpWindow*>(LoadHelpWindow());
+  ASSERT_NE(help, nullptr);
+  help->ShowPage(folder, "html/hotkeys.htm");
+  app.ProcessEvents();
+  const std::string page = help->Browser()->toPlainText().toStdString();
+  struct TCase {
+    const char* Keys;
+    const char* What;
+  };
+  const TCase cases[] = {
+      {"Ctrl+N", "Create a new document"},
+      {"Ctrl+C or Ctrl+Ins", "Copy"},
+      {"Ctrl+K, W", "Document statistics"},
+      {"Alt+=", "Calculate"},
+      {"F11", "magnifying glass"},
+  };
+  // The keys as a whole (not the end of a longer key) with their description right after them.
+  auto listed = [&page](const std::string& keys, const std::string& what) {
+    for (size_t at = page.find(keys); at != std::string::npos; at = page.find(keys, at + 1)) {
+      if (at > 0 && (page[at - 1] == '+' || std::isalnum(static_cast<unsigned char>(page[at - 1])))) continue;
+      const size_t after = at + keys.size();
+      if (after < page.size() && page[after] != '\t' && page[after] != '\n' && page[after] != ' ') continue;
+      if (page.substr(after, 100).find(what) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const TCase& c : cases) EXPECT_TRUE(listed(c.Keys, c.What)) << c.Keys << "\n" << page.substr(0, 1500);
+  help->Window()->close();
+}
+
+TEST(CommandFeedbackEndToEnd, FileNamesShowAsTheFileSystemHasThem) {
+  const std::filesystem::path folder = qmtest::MakeTempSubdir("e2e-utf8-names");
+  const std::string file = (folder / "Проба.txt").string();
+  std::ofstream(file, std::ios::binary) << "text";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  ASSERT_EQ(app.ActiveDocument()->FileName, file);
+  TMainForm& main = app.MainWindow();
+  main.ShowStatusMessage(FormatMsg(480, {file}));
+  const QString name = QString::fromUtf8("Проба.txt");
+  struct TCase {
+    const char* Where;
+    QString Shown;
+  };
+  const TCase cases[] = {
+      {"the status bar", main.StatusBar().DrawnText(-1)},
+      {"a message box", QString::fromStdString(MessageTextToUtf8(FormatMsg(290, {file})))},
+      {"the document bar's hint", main.DocumentBar().ButtonCount() ? main.DocumentBar().Button(0)->toolTip() : QString()},
+      {"the window caption", main.Forms()[0]->windowTitle()},
+  };
+  for (const TCase& c : cases) EXPECT_TRUE(c.Shown.contains(name)) << c.Where << ": " << c.Shown.toStdString();
+  // A message of the program's own with a letter of its page still reads right.
+  EXPECT_EQ(MessageTextToUtf8("Caf\xE9"), "Caf\xC3\xA9");
+}
+
+TEST(CommandFeedbackEndToEnd, InsertPictureStartsWithEveryPictureKindAndAPictureDocumentHasOneName) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.Execute(cmd::INSERTPICTURE);
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  const std::string& filter = app.FileDialogs[0].Filter;
+  // The 1-based filter shown first covers JPEG and PNG files.
+  size_t pos = 0;
+  for (int i = 1; i < app.FileDialogs[0].FilterIndex; ++i) pos = filter.find('|', filter.find('|', pos) + 1) + 1;
+  const std::string shown = filter.substr(pos, filter.find('|', filter.find('|', pos) + 1) - pos);
+  EXPECT_NE(shown.find("*.jpg"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("*.png"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("*.bmp"), std::string::npos) << shown;
+
+  const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
+  if (picture.empty()) GTEST_SKIP() << "no corpus";
+  ASSERT_TRUE(app.MainWindow().OpenByName(picture).Succeeded());
+  app.ProcessEvents();
+  TMainForm& main = app.MainWindow();
+  TDocumentBar& bar = main.DocumentBar();
+  ASSERT_EQ(bar.ButtonCount(), app.DocumentCount());
+  TDocumentForm* form = main.Forms().back();
+  const std::string name = form->Document().FileName;
+  EXPECT_NE(name.find("basn2c08"), std::string::npos) << name;
+  EXPECT_NE(form->windowTitle().toStdString().find("basn2c08"), std::string::npos);
+  const int index = bar.IndexOfDocument(&form->Document());
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(bar.Button(index)->toolTip().toStdString(), name);
+  EXPECT_NE(bar.ShownCaption(index).find("basn2c08"), std::string::npos) << bar.ShownCaption(index);
+}
+
+}  // namespace
