@@ -493,6 +493,8 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
   }
 
   CompleteLastParagraph(doc, options);
+  // A file without a style sheet still gives a document with Normal, as a new document has.
+  StyleManager().AddNormalStyle(doc.GetStyleList());
   StyleManager().MapStandardStyles(doc.GetStyleList());
   ApplyCaretAndView(doc, options, ctx, OptionSaveCaretPos(s));
   if (progressStarted && s.ProgressEnd) s.ProgressEnd();
