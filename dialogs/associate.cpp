@@ -1,30 +1,51 @@
 #include "dialogs/associate.h"
 
+#include <filesystem>
 #include <sstream>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shell_utils.h"
 #include "foundation/dialog_services.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/settings_storage.h"
 #include "dialogs/format_palette.h"
 
 namespace {
 
 constexpr int MsgRefusedType = 3590;  // the extension belongs to files that start programs
 
+// The user's folders may not exist yet in a fresh account.
+void MakeFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  std::error_code ec;
+  std::filesystem::create_directories(path.substr(0, slash), ec);
+}
+
 TAssociateServices MakeServices() {
   TAssociateServices s;
   s.RegisterDocumentKinds = [] { desktop::RegisterDocumentKinds(); };
   s.AssociateExtension = [](const std::string& ext) { return desktop::AssociateExtension(ext); };
   s.SaveOptions = [](const std::string& fileName) {
-    if (!OptionsHolder) return false;
+    TSetFileWritten w;
+    if (!OptionsHolder) return w;
     TSettingsSwitches switches;
     switches.SettingsFileName = fileName;
-    return OptionsHolder->SaveToIniFile(OptionsHolder->Options, OptionsHolder->IniFileName(switches));
+    // Where the launcher's -SettingsFileName makes the program read it.
+    w.Path = OptionsHolder->IniFileName(switches);
+    MakeFolderOf(w.Path);
+    TCarefullIniFile ini(w.Path, true);
+    w.Ok = OptionsHolder->WriteSettings(OptionsHolder->Options, ini);
+    return w;
   };
   // The palette is made on first use when the program has none yet, and saved as a copy.
-  s.SaveFormatPalette = [](const std::string& fileName) { return GetFormatPalette().SaveTo(PaletteFilePath(fileName)); };
+  s.SaveFormatPalette = [](const std::string& fileName) {
+    TSetFileWritten w{PaletteFilePath(fileName), false};
+    w.Ok = !w.Path.empty() && GetFormatPalette().SaveTo(w.Path);
+    return w;
+  };
   s.DesktopFolder = [] { return sysfiles::DesktopFolder(); };
   s.ProgramFile = [] { return desktop::DesktopEnvironment().ProgramFile; };
   s.WorkingFolder = [] { return sysfiles::ProgramFolder(); };
@@ -46,7 +67,11 @@ std::string ShownChar(unsigned char c) {
   return std::string("#$") + Hex[c >> 4] + Hex[c & 15];
 }
 
-bool Call(const std::function<bool(const std::string&)>& f, const std::string& name) { return f && f(name); }
+// Writes one file of the set; a file that could not be written is reported (240) by its path.
+void WriteSetFile(const TSetFileWriter& writer, const std::string& name) {
+  const TSetFileWritten w = writer ? writer(name) : TSetFileWritten{name, false};
+  if (!w.Ok) ShowMsgBoxUtf8(240, {w.Path.empty() ? name : w.Path}, TMsgKind::Error);
+}
 
 }  // namespace
 
@@ -96,12 +121,17 @@ int TPersonalSettingsModel::Validate() {
 
 std::string TPersonalSettingsModel::SetName() const { return FormatMsg(880, {Name}); }
 
+std::string TPersonalSettingsModel::SetFileName() const {
+  return codepage::ToUtf8(SetName(), codepage::CP_WINDOWS_1252);
+}
+
 std::string TPersonalSettingsModel::LauncherArguments() const {
-  const std::string n = SetName();
+  const std::string n = SetFileName();
+  const std::string session = codepage::ToUtf8(Name, codepage::CP_WINDOWS_1252);
   // Quotes group the names with their blanks; a valid name holds no quote of its own.
   return "-LoadSettingsFromIni -SaveSettingsToIni -SettingsFileName \"" + n + ".ini\" -ToolbarSettingsFileName \"" +
          n + ".qts\" -SoundSettingsFileName \"" + n + ".qsd\" -FormatPaletteFileName \"" + n +
-         ".fpl\" -SessionName \"" + Name + "\"";
+         ".fpl\" -SessionName \"" + session + "\"";
 }
 
 bool TPersonalSettingsModel::Create() {
@@ -112,12 +142,13 @@ bool TPersonalSettingsModel::Create() {
     default: break;
   }
   const TAssociateServices& s = AssociateServices();
-  const std::string n = SetName();
-  // Each writer reports its own failure; the rest of the set is still written.
-  Call(s.SaveOptions, n + ".ini");
-  Call(s.SaveToolbarSettings, n + ".qts");
-  Call(s.SaveSoundSettings, n + ".qsd");
-  Call(s.SaveFormatPalette, n + ".fpl");
+  // File names and launchers are UTF-8, whatever page the dialog's text is in.
+  const std::string n = SetFileName();
+  // A file that cannot be written is reported; the rest of the set is still written.
+  WriteSetFile(s.SaveOptions, n + ".ini");
+  WriteSetFile(s.SaveToolbarSettings, n + ".qts");
+  WriteSetFile(s.SaveSoundSettings, n + ".qsd");
+  WriteSetFile(s.SaveFormatPalette, n + ".fpl");
   const std::string desktopFolder = s.DesktopFolder ? s.DesktopFolder() : std::string();
   // A launcher that cannot be made is skipped: the settings files are there all the same.
   if (!desktopFolder.empty() && s.ProgramFile)

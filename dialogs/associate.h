@@ -11,18 +11,27 @@
 class TAssociateModel;
 class TPersonalSettingsModel;
 
+// What a writer of a personal settings set did: the file it wrote, or meant to write, and whether
+// it could.
+struct TSetFileWritten {
+  std::string Path;
+  bool Ok = false;
+};
+using TSetFileWriter = std::function<TSetFileWritten(const std::string& fileName)>;
+
 struct TAssociateServices {
   // The modal views; tests drive the models instead.
   std::function<void(TAssociateModel&)> ShowAssociateForm;
   std::function<bool(TPersonalSettingsModel&)> ShowPersonalSettingsForm;
   std::function<void()> RegisterDocumentKinds;
   std::function<desktop::TAssociateResult(const std::string& extension)> AssociateExtension;
-  // The writers of a personal settings set, each given the bare file name; each puts the file
-  // where its reader looks for such a name and reports its own failure. False: not written.
-  std::function<bool(const std::string& fileName)> SaveOptions;
-  std::function<bool(const std::string& fileName)> SaveToolbarSettings;
-  std::function<bool(const std::string& fileName)> SaveSoundSettings;
-  std::function<bool(const std::string& fileName)> SaveFormatPalette;
+  // The writers of a personal settings set, each given the bare file name (UTF-8); each puts the
+  // file where the program started with the set's switches reads such a name, and says whether
+  // it could. They show nothing: the dialog reports every file that could not be written.
+  TSetFileWriter SaveOptions;
+  TSetFileWriter SaveToolbarSettings;
+  TSetFileWriter SaveSoundSettings;
+  TSetFileWriter SaveFormatPalette;
   // The launcher: the desktop folder, the program and its working folder.
   std::function<std::string()> DesktopFolder;
   std::function<std::string()> ProgramFile;
@@ -51,12 +60,14 @@ class TPersonalSettingsModel {
   // desktop entry cannot carry (BadChar says which).
   int Validate();
   std::string BadChar() const { return BadChar_; }
-  // "Quillmar (<name>)", the common name of the set's files.
+  // "Quillmar (<name>)", the common name of the set's files, as the dialog shows it (Windows-1252,
+  // as Name is) and as files and launchers take it (UTF-8).
   std::string SetName() const;
-  // The command-line tail of the launcher, each switch by its long name.
+  std::string SetFileName() const;
+  // The command-line tail of the launcher, each switch by its long name (UTF-8).
   std::string LauncherArguments() const;
-  // OK: validates (showing the refusal), writes the four files and the launcher, and minimises
-  // the program. False: the dialog stays open.
+  // OK: validates (showing the refusal), writes the four files (message 240 for each that could
+  // not be written) and the launcher, and minimises the program. False: the dialog stays open.
   bool Create();
 
  private:

@@ -104,7 +104,7 @@ void TCustomizeToolbarsModel::MoveDown() {
 
 // --- Image sets
 
-void TCustomizeToolbarsModel::RefreshDescription() {
+void TCustomizeToolbarsModel::RefreshDescription(TDamagedSetQuestion question) {
   Description_.clear();
   std::vector<std::string>& sets = Working_.ImageSets;
   if (ImageSetIndex_ < 0 || ImageSetIndex_ >= int(sets.size())) return;
@@ -113,7 +113,8 @@ void TCustomizeToolbarsModel::RefreshDescription() {
     Description_ = *d;
     return;
   }
-  if (ShowMsgBoxLines(7460, {path}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
+  if (question == TDamagedSetQuestion::AlreadyAnswered ||
+      ShowMsgBoxLines(7460, {path}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
     Description_ = FormatMsg(7440, {path});
     return;
   }
@@ -172,7 +173,8 @@ void TCustomizeToolbarsModel::Apply() {
   if (ImageSetIndex_ >= int(Working_.ImageSets.size())) ImageSetIndex_ = 0;
   FillAvailable(-1);
   if (PanelSelected_ >= int(PanelCommands().size())) PanelSelected_ = PanelCommands().empty() ? -1 : 0;
-  RefreshDescription();
+  // The reload asked about every set it could not read; those still listed were kept.
+  RefreshDescription(TDamagedSetQuestion::AlreadyAnswered);
 }
 
 void TCustomizeToolbarsModel::ResetToDefault() {

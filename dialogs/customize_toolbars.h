@@ -97,6 +97,7 @@ class TCustomizeToolbarsModel {
 
   // The image sets: the working copy's file names, the selected one and its description. A set
   // that cannot be opened asks message 7460: No drops it (Dirty), Yes describes it with 7440.
+  // After an Apply the reload of the images has asked already: a set it kept is only described.
   const std::vector<std::string>& ImageSets() const { return Working_.ImageSets; }
   int ImageSetIndex() const { return ImageSetIndex_; }
   void SelectImageSet(int index);
@@ -127,7 +128,9 @@ class TCustomizeToolbarsModel {
  private:
   std::vector<int32_t>& PanelList();
   void FillAvailable(int32_t keep);
-  void RefreshDescription();
+  // Whether a set that cannot be read is to be asked about (7460) or was just kept by the user.
+  enum class TDamagedSetQuestion { Ask, AlreadyAnswered };
+  void RefreshDescription(TDamagedSetQuestion question = TDamagedSetQuestion::Ask);
   ICustomizeToolbarsHost& Host_;
   TToolbarChoice Working_;
   TToolbarChoice Backup_;

@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/encryption.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TOpenAsPreview TOpenAsModel::MakePreview() const {
   TDocOpeningOptions options;
   options.FileName = Info_.FileName;
   options.Format = Format_;
+  doc->Password = Info_.Password;
   bool ok = false;
   try {
     ok = LoadDocument(*doc, options, services);
@@ -79,9 +81,12 @@ TOpenAsPreview TOpenAsModel::MakePreview() const {
   }
   CloseDocumentFile(*doc);
   if (ok && options.Format == Format_) {
+    if (Format_ == dfEncrypted && !doc->Password.empty()) Info_.Password = doc->Password;
     preview.Document = std::move(doc);
     return preview;
   }
+  // A password that did not read the file is not offered to the load.
+  if (options.PasswordFailed) WipeString(Info_.Password);
   preview.Failed = true;
   // The file name as the file system has it, the rest in the program's own page: all as UTF-8.
   const std::string description = codepage::ToUtf8(FormatDescription(Codings_, Format_), codepage::CP_WINDOWS_1252);

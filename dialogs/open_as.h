@@ -12,13 +12,15 @@
 class TCodingManager;
 class TDocument;
 
-// What the dialog is given and gives back: the file, the format (in: detected; out: chosen) and
-// the first bytes of the file.
+// What the dialog is given and gives back: the file, the format (in: detected; out: chosen), the
+// first bytes of the file, and the password (masked, as documents keep it): in, the one to
+// preview an encrypted file with; out, the one its preview read it with.
 struct TConfirmAutodetectingInfo {
   std::string FileName;
   int Format = 0;
   const uint8_t* Buffer = nullptr;
   int Count = 0;
+  std::string Password;
 };
 
 // The longest part of the file a text preview shows.
@@ -49,6 +51,8 @@ class TOpenAsModel {
   std::string TextPreview() const;
   // The preview of the chosen format: the text preview for a text format; for the others the
   // document read from the file without questions, or message 7420 when it cannot be read so.
+  // An encrypted file is read with the record's password (asked for when there is none); the
+  // password that read it goes back into the record, so that it is asked once.
   TOpenAsPreview MakePreview() const;
 
   // OK: the chosen format goes into the record.

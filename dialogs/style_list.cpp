@@ -24,7 +24,7 @@ TStyleListModel::TStyleListModel(const TStyleList& list, int32_t styleToApply)
   Work_->Assign(list);
   for (int32_t i = 0; i < Work_->GetCount(); ++i) Work_->GetStyle(i)->Link1 = i;
   Renumber();
-  if (styleToApply >= 0 && styleToApply < Work_->GetCount()) StyleToApply_ = Selected_ = styleToApply;
+  if (HasStyle(styleToApply)) StyleToApply_ = Selected_ = styleToApply;
 }
 
 void TStyleListModel::Renumber() {
@@ -32,11 +32,12 @@ void TStyleListModel::Renumber() {
     Work_->GetStyle(i)->Link2 = i;
     Work_->GetStyle(i)->ParFormat[paStyle] = i;
   }
-  if (Selected_ >= Work_->GetCount()) Selected_ = 0;
+  // An empty list (a damaged document) selects nothing.
+  if (!HasStyle(Selected_)) Selected_ = Work_->GetCount() > 0 ? 0 : -1;
 }
 
 void TStyleListModel::Select(int32_t style) {
-  if (style >= 0 && style < Work_->GetCount()) Selected_ = style;
+  if (HasStyle(style)) Selected_ = style;
 }
 
 std::vector<TStyleListModel::TNode> TStyleListModel::Nodes(bool tree) const {
@@ -72,7 +73,7 @@ std::vector<TStyleListModel::TNode> TStyleListModel::Nodes(bool tree) const {
 }
 
 std::string TStyleListModel::Description() const {
-  return Selected_ >= 0 && Selected_ < Work_->GetCount() ? Work_->GetStyle(Selected_)->GetDescription(true) : "";
+  return HasStyle(Selected_) ? Work_->GetStyle(Selected_)->GetDescription(true) : "";
 }
 
 void TStyleListModel::RecordChanged(int32_t style) {
@@ -110,7 +111,8 @@ std::string TStyleListModel::NewStyleName() const {
 bool TStyleListModel::New() {
   auto* style = new TStyle(Work_.get());
   style->Name = style->DisplayName = NewStyleName();
-  style->BasedOn = Selected_;
+  // Based on the selected style; with nothing selected, on none (never on itself).
+  style->BasedOn = HasStyle(Selected_) ? Selected_ : -1;
   style->Link1 = -1;
   const int32_t index = Work_->AddStyle(style);
   style->NextStyle = index;
@@ -130,6 +132,7 @@ bool TStyleListModel::New() {
 }
 
 bool TStyleListModel::Modify() {
+  if (!HasStyle(Selected_)) return false;
   TStyle* style = Work_->GetStyle(Selected_);
   TStyle copy(Work_.get(), *style);
   if (!ShowEditStyleDialog(copy, Selected_, TEditStyleFlags::None)) return false;
@@ -165,6 +168,7 @@ void TStyleListModel::DeleteStyles(std::vector<int32_t> styles) {
 }
 
 bool TStyleListModel::Delete() {
+  if (!HasStyle(Selected_)) return false;
   TStyle* style = Work_->GetStyle(Selected_);
   if (Selected_ == 0) {
     ShowMsgBox(MsgDefaultStyle, {style->DisplayName}, TMsgKind::Warning);

@@ -19,7 +19,9 @@ class TStyleListModel {
 
   TStyleList& Work() { return *Work_; }
   const TStyleList& Work() const { return *Work_; }
+  // The selected style, -1 when the list is empty.
   int32_t Selected() const { return Selected_; }
+  bool HasStyle(int32_t style) const { return style >= 0 && style < Work_->GetCount(); }
   void Select(int32_t style);
   int32_t StyleToApply() const { return StyleToApply_; }
   int32_t StartIndex(int32_t style) const { return Work_->GetStyle(style)->Link1; }
@@ -37,7 +39,7 @@ class TStyleListModel {
   std::string Description() const;
 
   // Re-basing by dragging one style onto another.
-  bool CanDrag(int32_t style) const { return style > 0 && style < Work_->GetCount(); }
+  bool CanDrag(int32_t style) const { return style > 0 && HasStyle(style); }
   bool CanDrop(int32_t dragged, int32_t target) const;
   bool Drop(int32_t dragged, int32_t target);
 

@@ -17,6 +17,7 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "formats/codings.h"
+#include "formats/encryption.h"
 #include "formats/rtf_reader.h"
 #include "formats/text_reader.h"
 #include "formats/word_reader.h"
@@ -204,7 +205,10 @@ int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe
   if (!confirm) return detected >= dfAnsiText && !MayReadAsText(doc, options, probe, s) ? -1 : detected;
   // The user picks the format seeing the file's first bytes: no second question.
   for (;;) {
-    int chosen = s.ConfirmFormat({options.FileName, detected, probe.Head, probe.HeadCount});
+    std::string password;  // masked
+    int chosen = s.ConfirmFormat({options.FileName, detected, probe.Head, probe.HeadCount, &password});
+    if (chosen == dfEncrypted && !password.empty() && doc.Password.empty()) doc.Password = password;
+    WipeString(password);
     if (chosen < 0 || chosen >= codings.FormatCount()) return -1;
     if (chosen == detected || CheckFormatSignature(chosen, probe)) return chosen;
     if (Ask(s, 260, FormatMsg(260, {options.FileName, FormatName(codings, chosen)}), TPromptKind::Warning,
@@ -493,6 +497,8 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
   }
 
   CompleteLastParagraph(doc, options);
+  // A file without a style sheet still gives a document with Normal, as a new document has.
+  StyleManager().AddNormalStyle(doc.GetStyleList());
   StyleManager().MapStandardStyles(doc.GetStyleList());
   ApplyCaretAndView(doc, options, ctx, OptionSaveCaretPos(s));
   if (progressStarted && s.ProgressEnd) s.ProgressEnd();

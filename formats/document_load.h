@@ -53,6 +53,9 @@ struct TFormatConfirmation {
   int DetectedFormat = 0;
   const uint8_t* Head = nullptr;
   int HeadCount = 0;
+  // Out: the password with which the confirmation read the file as an encrypted document (masked,
+  // as documents keep it), so that the load does not ask again; none when not wanted.
+  std::string* Password = nullptr;
 };
 using TConfirmFormatFunc = std::function<int(const TFormatConfirmation&)>;
 

@@ -36,6 +36,17 @@ class TDPDataStream : public TStream {
 
 }  // namespace
 
+TDataPluginLimits DataPluginLimits(uint32_t kindTag) {
+  switch (kindTag) {
+    // A full set (116 commands, three small bitmaps each) takes a few hundred kilobytes and some
+    // 500 headers; it is read in three passes.
+    case dpkToolbarImageSet: return {4 << 20, 8192};
+    // Compressed waves of some 110 events.
+    case dpkSoundScheme: return {64 << 20, 8192};
+    default: return {64 << 20, 8192};
+  }
+}
+
 // ---- TDPElement ----
 
 std::vector<uint8_t> TDPElement::ReadData() const {
@@ -77,6 +88,7 @@ bool TDPElementList::Read(const TDPRange& range, TDataPlugin& plugin) {
     // Type and name-length bytes must fit, and so must the name: anything else is a bad file
     // (a length of -4 or less would also step back and never end).
     if (length < 2 || nameLength > length - 2 || pos + 4 + int64_t(length) > finish) break;
+    if (!plugin.TakeHeader()) break;
     TDPElement e;
     e.Kind = header[4];
     e.Name.resize(nameLength);
@@ -124,6 +136,7 @@ void TDataPlugin::Close() {
   if (Fd_ >= 0) sysfiles::FileSystem().Close(Fd_);
   Fd_ = -1;
   FileSize_ = 0;
+  HeadersLeft_ = 0;
 }
 
 bool TDataPlugin::Open(const std::string& fileName, uint32_t kindTag) {
@@ -138,8 +151,10 @@ bool TDataPlugin::Open(const std::string& fileName, uint32_t kindTag) {
   }
   sysfiles::TFileInfo info;
   FileSize_ = fs.Info(Fd_, info) == 0 ? info.Size : 0;
+  const TDataPluginLimits limits = DataPluginLimits(kindTag);
+  HeadersLeft_ = limits.MaxHeaders;
   uint8_t tag[4];
-  const bool ok = FileSize_ >= 4 && ReadAt(0, tag, 4) == 4 &&
+  const bool ok = FileSize_ >= 4 && FileSize_ <= limits.MaxFileSize && ReadAt(0, tag, 4) == 4 &&
                   (uint32_t(tag[0]) | uint32_t(tag[1]) << 8 | uint32_t(tag[2]) << 16 | uint32_t(tag[3]) << 24) ==
                       kindTag &&
                   Elements_.Read({4, FileSize_}, *this);

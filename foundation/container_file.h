@@ -13,6 +13,15 @@
 constexpr uint32_t dpkToolbarImageSet = 0xAFE54C02;  // ".qti"
 constexpr uint32_t dpkSoundScheme = 0xAFE54C04;      // ".qsn"
 
+// What a container of one kind may declare. A larger file is not read at all; the element headers
+// read from it (every list, nested ones and lists read again included) are counted against a
+// budget, so that a file of millions of tiny elements cannot keep the program busy.
+struct TDataPluginLimits {
+  int64_t MaxFileSize = 0;
+  int64_t MaxHeaders = 0;
+};
+TDataPluginLimits DataPluginLimits(uint32_t kindTag);
+
 // The byte range [Start, Finish) of a file that a list of elements fills.
 struct TDPRange {
   int64_t Start = 0;
@@ -45,7 +54,7 @@ class TDPElementList {
  public:
   TDPElementList() = default;
   // Reads the element headers in Range; false (and an empty list) when an element's lengths do not
-  // fit the range or its header cannot be read.
+  // fit the range, its header cannot be read or the plugin's header budget runs out.
   bool Read(const TDPRange& range, TDataPlugin& plugin);
   // The nested list inside an element's payload.
   bool Read(const TDPElement& element) { return Read(element.DataRange(), *element.Plugin); }
@@ -82,7 +91,7 @@ class TDataPlugin {
   TDataPlugin& operator=(const TDataPlugin&) = delete;
 
   // Opens the file and reads its top-level headers; false (after the prompts) when it cannot be
-  // opened, has another kind tag or a damaged top-level list.
+  // opened, is larger than its kind allows, has another kind tag or a damaged top-level list.
   bool Open(const std::string& fileName, uint32_t kindTag);
   void Close();
 
@@ -95,8 +104,15 @@ class TDataPlugin {
 
   // Reads up to Count bytes at Offset; the number read (0 at the end or on an error).
   int64_t ReadAt(int64_t offset, void* buffer, int64_t count) const;
+  // Takes one element header from the budget; false once it is spent.
+  bool TakeHeader() {
+    if (HeadersLeft_ <= 0) return false;
+    --HeadersLeft_;
+    return true;
+  }
 
  private:
+  int64_t HeadersLeft_ = 0;
   std::string FileName_;
   int Fd_ = -1;
   int64_t FileSize_ = 0;

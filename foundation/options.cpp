@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <filesystem>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/file_system.h"
+#include "platform/files.h"
 #include "foundation/colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
@@ -476,6 +478,11 @@ bool TOptionsHolder::SaveFailedSilently(const std::string& fileName) const {
 }
 
 bool TOptionsHolder::SaveToIniFile(const TOptions& options, const std::string& fileName) {
+  // A named INI lives in the user's configuration folder, which a fresh account may lack.
+  if (const size_t slash = fileName.rfind('/'); slash != std::string::npos && slash > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(fileName.substr(0, slash), ec);
+  }
   TCarefullIniFile ini(fileName, true);
   if (WriteSettings(options, ini)) return true;
   if (!SaveFailedSilently(fileName) && ShowError) ShowError(820, ini.LastError());
@@ -490,7 +497,17 @@ std::string TOptionsHolder::IniFileName(const TSettingsSwitches& switches) const
   if (name.empty() || name == "." || name == "..") name = DefaultIniName;
   std::string folder = ProgramFolder.empty() ? sysfiles::ProgramFolder() : ProgramFolder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + name;
+  // The program's own INI lies beside it (it makes the program portable). Another one (of a
+  // personal settings set) lies with the set's toolbar settings: beside a portable program, or
+  // where it already is, else in the user's configuration folder, which an installed program can
+  // write.
+  const auto isFile = [](const std::string& path) {
+    sysfiles::TFileInfo info;
+    return sysfiles::FileSystem().Info(path, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular;
+  };
+  if (name == DefaultIniName || isFile(folder + DefaultIniName) || isFile(folder + name)) return folder + name;
+  const std::string config = sysfiles::ConfigHomeFolder();
+  return config.empty() ? folder + name : config + "quillmar/" + name;
 }
 
 bool TOptionsHolder::ProgramOnRemovableDrive() const {

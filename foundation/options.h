@@ -279,7 +279,8 @@ class TOptionsHolder {
   bool WriteSettings(const TOptions& options, TSettingsStorage& storage);
   bool SaveToRegistry(const TOptions& options);
   bool SaveToIniFile(const TOptions& options, const std::string& fileName);
-  // The INI file beside the program that the switches name.
+  // The INI file the switches name: the program's own beside it; another one beside a portable
+  // program (or where it lies already), else in the user's configuration folder.
   std::string IniFileName(const TSettingsSwitches& switches) const;
 
   // Copies the flags into the current view options; runs command 700 + MouseMode when the mouse

@@ -1,6 +1,8 @@
 #include "foundation/sounds.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -68,6 +70,12 @@ bool TSoundSettings::SaveToFile(const std::string& fileName) const {
   ini.WriteRaw(kDisabledSection, "Count", std::to_string(DisabledEvents.size()));
   for (size_t i = 0; i < DisabledEvents.size(); ++i)
     ini.WriteRaw(kDisabledSection, std::to_string(i), std::to_string(DisabledEvents[i]));
+  // The user's data folder may not exist yet in a fresh account.
+  const size_t slash = fileName.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(fileName.substr(0, slash), ec);
+  }
   return WriteFileAtomically(fileName, ini.Text());
 }
 
@@ -86,41 +94,64 @@ TSoundSample::TSoundSample(TSoundScheme& scheme, const TDPElement& element) : Sc
 
 TSoundSample::~TSoundSample() { DeleteWaveFile(); }
 
+namespace {
+// Reads up to Count bytes, as many as the stream gives before it ends.
+int64_t ReadFully(TStream& stream, uint8_t* buffer, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t got = stream.Read(buffer + done, count - done);
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+}  // namespace
+
 std::string TSoundSample::GetWaveFileName() {
   if (!WaveFile_.empty() || !Wave_ || UnpackFailed_) return WaveFile_;
-  std::string name;
-  const int fd = CreateTempFile(".wav", name);
-  if (fd < 0) return {};  // no private folder: try again later
   sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  std::string name;
+  int fd = -1;
   bool ok = false;
   bool overBudget = false;
+  bool tryLater = false;
   int64_t total = 0;
   try {
     std::unique_ptr<TStream> payload = Wave_->OpenData();
     TZDecompressionStream inflater(*payload);
     inflater.InputLimit = Wave_->GetDataSize();
-    std::vector<uint8_t> block(kUnpackBlock);
-    const int64_t room = Scheme_.UnpackLimit - Scheme_.UnpackedBytes_;
-    ok = true;
-    while (ok && !inflater.AtStreamEnd()) {
-      const int64_t got = inflater.Read(block.data(), kUnpackBlock);
-      if (got <= 0) break;
-      total += got;
-      overBudget = total > room;
-      ok = !overBudget &&
-           sysfiles::WriteAll(fs, fd, std::string_view(reinterpret_cast<const char*>(block.data()), got));
+    // The RIFF header declares the wave's length: it is checked before anything is written, and
+    // nothing past it is unpacked.
+    uint8_t head[8];
+    const bool riff = ReadFully(inflater, head, 8) == 8 && std::memcmp(head, "RIFF", 4) == 0;
+    const int64_t declared = riff ? 8 + int64_t(uint32_t(head[4]) | uint32_t(head[5]) << 8 |
+                                                uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24)
+                                  : 0;
+    overBudget = riff && declared <= MaxWaveSize && declared > Scheme_.UnpackLimit - Scheme_.UnpackedBytes_;
+    if (riff && declared > 8 && declared <= MaxWaveSize && !overBudget) {
+      fd = CreateTempFile(".wav", name);
+      tryLater = fd < 0;  // no private folder: try again later
+      ok = fd >= 0 && sysfiles::WriteAll(fs, fd, std::string_view(reinterpret_cast<const char*>(head), 8));
+      total = 8;
+      std::vector<uint8_t> block(kUnpackBlock);
+      while (ok && total < declared) {
+        const int64_t got = inflater.Read(block.data(), std::min(kUnpackBlock, declared - total));
+        if (got <= 0) break;
+        total += got;
+        ok = sysfiles::WriteAll(fs, fd, std::string_view(reinterpret_cast<const char*>(block.data()), got));
+      }
+      // A stream cut short is a damaged sound, not a shorter one.
+      ok = ok && total == declared;
     }
-    // A stream cut short is a damaged sound, not a shorter one.
-    ok = ok && inflater.AtStreamEnd() && total > 0;
   } catch (const EQuillmarError&) {
     ok = false;
   }
-  fs.Close(fd);
+  if (fd >= 0) fs.Close(fd);
   if (!ok) {
-    fs.Unlink(name);
+    if (fd >= 0) fs.Unlink(name);
     // A wave that does not fit beside the others unpacked now may fit once they are deleted; one
     // that does not fit alone never will.
-    UnpackFailed_ = !overBudget || Scheme_.UnpackedBytes_ == 0;
+    UnpackFailed_ = !tryLater && (!overBudget || Scheme_.UnpackedBytes_ == 0);
     return {};
   }
   WaveFile_ = name;

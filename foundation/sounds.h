@@ -12,9 +12,11 @@
 #include "foundation/container_file.h"
 #include "foundation/events.h"
 
-// The most bytes a scheme's waves may take unpacked in the temporary folder at once: a small
-// scheme file of many sounds must not fill the disk.
-constexpr int64_t MaxUnpackedWaveSize = int64_t(1) << 30;
+// The most bytes one wave may unpack to (some 95 s of CD sound; an event's sound is a few
+// seconds), and the most a scheme's waves may take in the temporary folder at once: a small
+// scheme file must not fill the disk, nor keep the program busy writing.
+constexpr int64_t MaxWaveSize = int64_t(16) << 20;
+constexpr int64_t MaxUnpackedWaveSize = int64_t(64) << 20;
 
 // The user's choices, kept in a small INI file.
 class TSoundSettings {
@@ -47,7 +49,8 @@ class TSoundSample {
   int32_t EventId() const { return EventId_; }  // -1: unknown name or no wave
 
   // The wave unpacked into a file of the private temporary folder, made on the first call; empty
-  // when it cannot be unpacked (and later calls do not try again).
+  // when it cannot be unpacked (and later calls do not try again). A wave is a RIFF file of at
+  // most MaxWaveSize bytes as its header declares; nothing is written beyond what it declares.
   std::string GetWaveFileName();
   void DeleteWaveFile();
 

@@ -2,6 +2,7 @@
 
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/encryption.h"
 #include "dialogs/convert_coding.h"
 #include "dialogs/open_as.h"
 #include "dialogs/qt/convert_coding_form.h"
@@ -18,8 +19,12 @@ bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
   const auto* kind = std::get_if<dlg::TConfirmAutodetecting>(&request.Kind);
   if (!kind || !kind->Info || !CodingManager) return false;
   const TFormatConfirmation& c = *kind->Info;
-  TConfirmAutodetectingInfo info{c.FileName, c.DetectedFormat, c.Head, c.HeadCount};
-  if (!ConfirmFormat(info, *CodingManager, ShowOpenAsForm)) return false;
+  TConfirmAutodetectingInfo info{c.FileName, c.DetectedFormat, c.Head, c.HeadCount, {}};
+  const bool ok = ConfirmFormat(info, *CodingManager, ShowOpenAsForm);
+  // The password the preview read an encrypted file with serves the load that follows.
+  if (ok && c.Password) *c.Password = info.Password;
+  WipeString(info.Password);
+  if (!ok) return false;
   request.Value = info.Format;
   return true;
 }

@@ -43,14 +43,19 @@ TDialogTableRow OwnRow() {
 void PrepareAssociateServices() {
   TAssociateServices& s = AssociateServices();
   if (!s.ShowAssociateForm || !s.ShowPersonalSettingsForm) InstallAssociateForms();
+  // Each file goes where the program started with the set's switches reads it.
   if (!s.SaveSoundSettings)
     s.SaveSoundSettings = [](const std::string& fileName) {
-      return SaveSoundSettingsAs(fileName);
+      TSetFileWritten w{SoundSettingsFileToWrite(fileName), false};
+      w.Ok = SaveSoundSettingsAs(fileName);
+      return w;
     };
   if (!s.SaveToolbarSettings)
     s.SaveToolbarSettings = [](const std::string& fileName) {
       TToolbarManager* toolbars = GetToolbarManager();
-      return toolbars && toolbars->Settings.SaveToFile(ToolbarSettingsFilePath(fileName));
+      TSetFileWritten w{ToolbarSettingsFilePath(fileName), false};
+      w.Ok = (toolbars ? toolbars->Settings : TToolbarSettings()).SaveToFile(w.Path);
+      return w;
     };
   if (!s.MinimizeApplication)
     s.MinimizeApplication = [] {

@@ -90,7 +90,8 @@ std::string SoundSettingsFileToWrite(const std::string& name) {
 
 bool SaveSoundSettingsAs(const std::string& name) {
   const std::string file = SoundSettingsFileToWrite(name);
-  return SoundManager && !file.empty() && SoundManager->Settings.SaveToFile(file);
+  // Without a sound manager the settings are the cleared ones: no scheme, nothing switched off.
+  return !file.empty() && (SoundManager ? SoundManager->Settings : TSoundSettings()).SaveToFile(file);
 }
 
 void RegisterEventSteps(TStartupRegistry& registry) {

@@ -22,6 +22,6 @@ bool ShowHelpContents(TDialogRequest& request);
 // are written (the user's data folder). Name is the file-name part of the switch's value.
 std::string SoundSettingsFileToRead(const std::string& name);
 std::string SoundSettingsFileToWrite(const std::string& name);
-// Writes the sound manager's settings under the file name Name, where they are written; false
-// when there is no manager or the file could not be written.
+// Writes the sound manager's settings (the cleared ones without a manager) under the file name
+// Name, where they are written; false when the file could not be written.
 bool SaveSoundSettingsAs(const std::string& name);

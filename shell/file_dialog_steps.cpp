@@ -1,6 +1,7 @@
 #include "shell/file_dialog_steps.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "foundation/messages.h"
@@ -38,6 +39,9 @@ constexpr const char* ZipFilter = "Zip Files (*.zip)|*.zip|";
 
 TFileDialogServices g_services;
 bool g_ownConfirmFormat = false;
+// The open dialog lives as long as the main window, so that each use starts in the folder of the
+// file chosen last.
+std::unique_ptr<TExOpenDialog> g_openDocDialog;
 
 TOptionsHolder* Holder() { return OptionsHolder; }
 
@@ -97,7 +101,11 @@ bool Show(TExOpenDialog& dialog, TDialogRequest& request, TFormRunner runner = R
 
 // File Open (with the start folder in Text) and Insert File.
 bool OpenDocumentDialog(TDialogRequest& request) {
-  TExOpenDialog dialog;
+  TExOpenDialog own;
+  TExOpenDialog& dialog = g_openDocDialog ? *g_openDocDialog : own;
+  // A folder asked for (a recent folder, the documents folder) is where it starts; otherwise the
+  // folder of the file chosen last. The name itself is not proposed again.
+  dialog.FileName = request.Text.empty() ? FileDialogFolderOf(dialog.FileName) : std::string();
   dialog.Title = OpenDocumentTitle;
   dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(2860);
   dialog.FilterIndex = Holder() ? Holder()->OpenDocDlgFilter : 1;
@@ -236,6 +244,7 @@ void RegisterFileDialogSteps(TStartupRegistry& registry) {
   namespace o = startup_order;
   // After the main window, whose save services ask for the save dialog.
   registry.Add(P::Run, o::MainWindow + 6, "FileDialogRequests", [] {
+    g_openDocDialog = std::make_unique<TExOpenDialog>();
     TDocSaveServices& save = DocSaveServices();
     save.AddSaveFolder = [](const std::string& folder) { AddRecent(&TOptionsHolder::SaveDocAsFiles, folder); };
     save.PictureSaveDialog = SavePictureDialog;
@@ -253,5 +262,6 @@ void RegisterFileDialogSteps(TStartupRegistry& registry) {
   });
   registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeFileDialogRequests", [] {
     if (std::exchange(g_ownConfirmFormat, false)) DocLoadServices().ConfirmFormat = nullptr;
+    g_openDocDialog.reset();
   });
 }

@@ -7,12 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -21,6 +19,9 @@
 #include "platform/resources.h"
 #include "foundation/container_file.h"
 #include "foundation/dialog_services.h"
+#include "foundation/streams.h"
+#include "formats/bitmap.h"
+#include "formats/bmp.h"
 #include "shell/command_names.h"
 #include "shell/toolbars/toolbar_commands.h"
 #include "shell/toolbars/toolbar_settings.h"
@@ -315,20 +316,53 @@ QImage DrawingImage(const char* name, int32_t size) {
   return cache[key] = image;
 }
 
-// An image set's bitmap: checked before decoding, cut to 16 x 16, its bottom-left colour made
-// transparent. False when the data is not a picture we accept.
+// The width and height a BMP file's header declares; false when it has no header we know.
+bool DeclaredBitmapSize(const std::vector<uint8_t>& bytes, int64_t& width, int64_t& height) {
+  const auto u16 = [&](size_t at) { return int64_t(bytes[at] | bytes[at + 1] << 8); };
+  const auto i32 = [&](size_t at) {
+    return int64_t(int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                           uint32_t(bytes[at + 3]) << 24));
+  };
+  if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  const int64_t header = i32(14);
+  if (header == 12) {
+    width = u16(18);
+    height = u16(20);
+  } else if (header >= 40) {
+    width = i32(18);
+    height = std::abs(i32(22));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// An image set's bitmap: its declared size checked before decoding, decoded by our own reader (a
+// bitmap cut short is refused, never drawn from what happens to follow), cut to 16 x 16, its
+// bottom-left colour made transparent. False when the data is not a picture we accept.
 bool DecodeCell(const TDPElement& element, QImage& cell) {
   if (element.GetDataSize() <= 0 || element.GetDataSize() > MaxCellDataSize) return false;
   const std::vector<uint8_t> bytes = element.ReadData();
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "BMP");
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > MaxCellSide || size.height() > MaxCellSide) return false;
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) return false;
-  image = image.convertToFormat(QImage::Format_ARGB32).copy(0, 0, 16, 16);
+  int64_t width = 0, height = 0;
+  if (!DeclaredBitmapSize(bytes, width, height) || width <= 0 || height <= 0 || width > MaxCellSide ||
+      height > MaxCellSide)
+    return false;
+  TBitmap bitmap;
+  try {
+    TBytesViewStream stream(bytes.data(), bytes.size());
+    ReadBitmapFile(stream, bitmap);
+  } catch (...) {
+    return false;
+  }
+  if (bitmap.Empty()) return false;
+  // Outside a smaller bitmap the cell stays clear.
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(0);
+  for (int y = 0; y < std::min(16, bitmap.Height()); ++y)
+    for (int x = 0; x < std::min(16, bitmap.Width()); ++x) {
+      const TColor c = bitmap.Pixel(x, y);
+      image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
   const QRgb key = image.pixel(0, 15);
   for (int y = 0; y < 16; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));

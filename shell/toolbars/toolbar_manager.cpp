@@ -253,7 +253,8 @@ bool TToolbarManager::BrushActive() const { return Cm_.MouseTool == mtFormatByTe
 bool TToolbarManager::IsToolbarShown(int32_t index) const {
   if (index < 0 || index >= ToolbarCount || Host_.HideAll()) return false;
   const TSingleToolbarSettings& t = Settings.Toolbars[size_t(index)];
-  return (ViewMode == 1 ? t.Visible_Preview : t.Visible) && !t.CurrentCommands(CommandSet).empty();
+  const std::vector<int32_t>& list = t.CurrentCommands(CommandSet);
+  return (ViewMode == 1 ? t.Visible_Preview : t.Visible) && std::any_of(list.begin(), list.end(), IsToolbarCommand);
 }
 
 int32_t TToolbarManager::GetToolbarsHeight() const {
@@ -314,6 +315,7 @@ void TToolbarManager::FillToolbar(int32_t index) {
                   Controls_.end());
   bar->clear();
   for (int32_t id : Settings.Toolbars[size_t(index)].CurrentCommands(CommandSet)) {
+    if (!IsToolbarCommand(id)) continue;  // a newer version's command, kept for it
     if (id == ToolbarSeparator) {
       bar->addSeparator();
       continue;

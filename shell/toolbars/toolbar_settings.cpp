@@ -22,8 +22,16 @@ constexpr const char* PluginSection = "Image Plugins";
 constexpr int32_t MsgRestoreDefaultToolbars = 7550;
 // No settings file of ours comes near this; a larger one is not read.
 constexpr int64_t MaxFileSize = 1 << 20;
-// More image sets than anyone uses; the letters run out long before.
+// More image sets than anyone uses.
 constexpr int32_t MaxImagePlugins = 64;
+
+// The key of an image set: the character 65 + index ("A", "B", ...) as long as those stay distinct
+// when keys are compared without case (up to "`"); past them, from "a" on, which would meet "A"
+// again, the index itself.
+std::string ImagePluginKey(int32_t index) {
+  constexpr int32_t singleCharacterKeys = 32;
+  return index < singleCharacterKeys ? std::string(1, static_cast<char>('A' + index)) : std::to_string(index);
+}
 
 const char* const SectionNames[ToolbarCount] = {"STANDARD", "FORMATTING", "EXTENDED", "PREVIEW"};
 
@@ -113,8 +121,9 @@ std::vector<int32_t> CommandListFromHex(const std::string& text) {
       ok = d >= 0;
       v = v << 4 | static_cast<uint32_t>(d < 0 ? 0 : d);
     }
-    const auto id = static_cast<int32_t>(v);
-    if (ok && IsToolbarCommand(id)) ids.push_back(id);
+    // An id this version does not know is kept (a newer version's file keeps its buttons); the
+    // toolbars show nothing for it.
+    if (ok) ids.push_back(static_cast<int32_t>(v));
   }
   return ids;
 }
@@ -169,19 +178,25 @@ bool TToolbarSettings::LoadFromFile(const std::string& fileName) {
   int32_t count = 0;
   if (doc.ReadValue(PluginSection, "Count", text) && !ParseIniInteger(text, count)) count = 0;
   count = std::clamp(count, 0, MaxImagePlugins);
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string key(1, static_cast<char>('A' + i));
-    if (doc.ReadValue(PluginSection, key, text) && !text.empty()) ImagePlugins.push_back(text);
-  }
+  for (int32_t i = 0; i < count; ++i)
+    if (doc.ReadValue(PluginSection, ImagePluginKey(i), text) && !text.empty()) ImagePlugins.push_back(text);
 
   for (int32_t i = 0; i < ToolbarCount; ++i) {
     TSingleToolbarSettings& t = Toolbars[static_cast<size_t>(i)];
     const char* section = SectionNames[i];
     t.Visible = ReadBoolValue(doc, section, "Visible", true);
     t.Visible_Preview = ReadBoolValue(doc, section, "Visible_Preview", true);
-    t.Commands = doc.ReadValue(section, "Commands", text) ? CommandListFromHex(text) : std::vector<int32_t>();
-    t.AlternativeCommands =
-        doc.ReadValue(section, "AlternativeCommands", text) ? CommandListFromHex(text) : std::vector<int32_t>();
+    // A list the file does not hold (a file cut short) is the built-in one; an empty value is an
+    // empty toolbar.
+    const TDefaultToolbar& d = DefaultToolbar(i);
+    if (doc.ReadValue(section, "Commands", text))
+      t.Commands = CommandListFromHex(text);
+    else
+      t.Commands.assign(d.Commands.begin(), d.Commands.end());
+    if (doc.ReadValue(section, "AlternativeCommands", text))
+      t.AlternativeCommands = CommandListFromHex(text);
+    else
+      t.AlternativeCommands.assign(d.Alternative.begin(), d.Alternative.end());
   }
   return true;
 }
@@ -201,7 +216,7 @@ bool TToolbarSettings::SaveToFile(const std::string& fileName) const {
       plugins.push_back(p);
   doc.WriteRaw(PluginSection, "Count", std::to_string(plugins.size()));
   for (size_t i = 0; i < plugins.size(); ++i)
-    doc.WriteRaw(PluginSection, std::string(1, static_cast<char>('A' + i)), TIniDocument::QuoteIfNeeded(plugins[i]));
+    doc.WriteRaw(PluginSection, ImagePluginKey(int32_t(i)), TIniDocument::QuoteIfNeeded(plugins[i]));
   for (int32_t i = 0; i < ToolbarCount; ++i) {
     const TSingleToolbarSettings& t = Toolbars[static_cast<size_t>(i)];
     const char* section = SectionNames[i];

@@ -49,7 +49,8 @@ bool IsToolbarCommand(int32_t id);
 // The id list as the file keeps it: 8 upper-case hex digits per id, no separator between them.
 std::string CommandListToHex(const std::vector<int32_t>& ids);
 // Read case-insensitively, length div 8 ids (a trailing partial group is ignored); a group that is
-// not hex, an id no toolbar can hold and entries beyond MaxToolbarCommands are dropped.
+// not hex and entries beyond MaxToolbarCommands are dropped. Ids no toolbar of this version holds
+// are kept, so that they are saved again; the toolbars show no button for them.
 std::vector<int32_t> CommandListFromHex(const std::string& text);
 
 class TToolbarSettings {
@@ -70,8 +71,8 @@ class TToolbarSettings {
   // Copies the flags, the image-set list and every toolbar; not the version nor Modified.
   void Assign(const TToolbarSettings& source);
   // False (and nothing changed) when the file cannot be read or is no settings file (binary data,
-  // none of our keys); a value that is missing keeps its default, a version that is missing counts
-  // as older than any.
+  // none of our keys); a value that is missing takes its default (a missing command list the
+  // built-in toolbar's), a version that is missing counts as older than any.
   bool LoadFromFile(const std::string& fileName);
   // Rebuilds the whole file; false when it could not be written.
   bool SaveToFile(const std::string& fileName) const;

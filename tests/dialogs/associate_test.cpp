@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <QLineEdit>
@@ -34,6 +35,7 @@ struct TAssociateFixture : ::testing::Test {
   std::vector<std::string> Calls;
   std::string Desktop = qmtest::MakeTempSubdir("personal") + "/";
   desktop::TAssociateResult Result = desktop::TAssociateResult::Associated;
+  std::set<std::string> Failing;  // the writers that cannot write
 
   void SetUp() override {
     TAssociateServices& s = AssociateServices();
@@ -45,7 +47,7 @@ struct TAssociateFixture : ::testing::Test {
     auto writer = [this](const char* what) {
       return [this, what](const std::string& name) {
         Calls.push_back(std::string(what) + " " + name);
-        return true;
+        return TSetFileWritten{"/home/u/" + name, Failing.count(what) == 0};
       };
     };
     s.SaveOptions = writer("ini");
@@ -120,6 +122,38 @@ TEST_F(TAssociateFixture, PersonalSettingsWriteTheSetAndTheLauncher) {
   EXPECT_TRUE(Dialogs.Boxes.empty());
   if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) return;
   const std::string cmd = "desktop-file-validate '" + Desktop + "Quillmar (Work).desktop' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// Every file of the set that cannot be written is reported by its path; the others and the
+// launcher are made all the same.
+TEST_F(TAssociateFixture, PersonalSettingsReportEveryFileThatCannotBeWritten) {
+  Failing = {"ini", "fpl"};
+  TPersonalSettingsModel model;
+  model.Name = "Work";
+  ASSERT_TRUE(model.Create());
+  EXPECT_EQ(Calls.size(), 5u);
+  EXPECT_THAT(Dialogs.Numbers(), ElementsAre(240, 240));
+  ASSERT_EQ(Dialogs.Boxes.size(), 2u);
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"/home/u/Quillmar (Work).ini"});
+  EXPECT_EQ(Dialogs.Boxes[1].Args, std::vector<std::string>{"/home/u/Quillmar (Work).fpl"});
+  EXPECT_THAT(Read(Desktop + "Quillmar (Work).desktop"), HasSubstr("Name=Quillmar (Work)\n"));
+}
+
+// The dialog's text is in the program's code page; file names and the launcher are UTF-8.
+TEST_F(TAssociateFixture, PersonalSettingsWithAccentedNamesAreWrittenInUtf8) {
+  TPersonalSettingsModel model;
+  model.Name = "caf\xE9";  // café
+  ASSERT_TRUE(model.Create());
+  const std::string set = "Quillmar (caf\xC3\xA9)";
+  EXPECT_THAT(Calls, ElementsAre("ini " + set + ".ini", "qts " + set + ".qts", "qsd " + set + ".qsd",
+                                 "fpl " + set + ".fpl", "minimise"));
+  const std::string entry = Read(Desktop + set + ".desktop");
+  EXPECT_THAT(entry, HasSubstr("Name=" + set + "\n"));
+  EXPECT_THAT(entry, HasSubstr("-SessionName caf\xC3\xA9\n"));
+  EXPECT_TRUE(Dialogs.Boxes.empty());
+  if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) return;
+  const std::string cmd = "desktop-file-validate '" + Desktop + set + ".desktop' 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 

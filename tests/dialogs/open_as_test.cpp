@@ -3,8 +3,11 @@
 // that OK gives back.
 #include "dialogs/open_as.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,10 +17,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/paragraph.h"
 #include "formats/codings.h"
+#include "formats/encryption.h"
+#include "formats/rtf_reader.h"
+#include "formats/rtf_writer.h"
 #include "dialogs/qt/open_as_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/samples.h"
@@ -46,7 +53,7 @@ class OpenAsTest : public ::testing::Test {
 
   TConfirmAutodetectingInfo InfoFor(const std::string& file, const std::string& bytes, int format) {
     Bytes = bytes;
-    return {file, format, reinterpret_cast<const uint8_t*>(Bytes.data()), int(Bytes.size())};
+    return {file, format, reinterpret_cast<const uint8_t*>(Bytes.data()), int(Bytes.size()), {}};
   }
 
   TCodingManager Codings{1252, 437};
@@ -118,6 +125,50 @@ TEST_F(OpenAsTest, ConfirmGivesTheChosenFormatOnOkOnly) {
   EXPECT_EQ(info.Format, dfAnsiText);
   EXPECT_TRUE(ConfirmFormat(info, Codings, choose(true)));
   EXPECT_EQ(info.Format, koiFormat);
+}
+
+// An encrypted file: the preview asks for the password once and gives back the one that read it;
+// a wrong one is not given back, so the next preview asks again.
+TEST_F(OpenAsTest, AnEncryptedFileIsPreviewedWithThePasswordAskedOnce) {
+  InstallEncryption();
+  struct TUninstall {
+    ~TUninstall() { UninstallEncryption(); }
+  } uninstall;
+  const std::string file = qmtest::MakeTempSubdir("open-as-encrypted") + "/letter.cod";
+  {
+    TDocument doc(true);
+    ASSERT_TRUE(ReadRtfFromMemory(doc, "{\\rtf1\\ansi Locked words\\par}"));
+    doc.Password = "right password";
+    GetEncryptionManager().MaskPassword(doc.Password);
+    doc.FileName = file;
+    TDocSavingOptions o;
+    o.Format = dfEncrypted;
+    o.Range = WholeDocumentRange(doc);
+    ASSERT_EQ(WriteDocument(doc, o), 0);
+  }
+  std::vector<std::string> typed = {"wrong password", "right password"};
+  int asked = 0;
+  TScopedOverride<std::function<bool(std::string&)>> ask{EncryptionServices().AskDocumentPassword,
+                                                         [&](std::string& p) {
+                                                           p = typed[size_t(std::min(asked++, 1))];
+                                                           return true;
+                                                         }};
+  TConfirmAutodetectingInfo info = InfoFor(file, "", dfEncrypted);
+  TOpenAsModel model(info, Codings, true);
+  EXPECT_TRUE(model.MakePreview().Failed);
+  EXPECT_TRUE(info.Password.empty());
+  for (int i = 0; i < 2; ++i) {
+    const TOpenAsPreview preview = model.MakePreview();
+    ASSERT_FALSE(preview.Failed) << preview.Text;
+    ASSERT_NE(preview.Document, nullptr);
+    EXPECT_EQ(preview.Document->GetParagraph(0)->PlainText.ToString().substr(0, 12), "Locked words");
+  }
+  EXPECT_EQ(asked, 2);
+  // Kept masked, as documents keep it.
+  std::string kept = info.Password;
+  EXPECT_NE(kept, "right password");
+  GetEncryptionManager().MaskPassword(kept);
+  EXPECT_EQ(kept, "right password");
 }
 
 TEST_F(OpenAsTest, FormShowsTheTextOrTheFirstPageOrTheFailure) {

@@ -182,6 +182,32 @@ TEST(StyleListModel, CancelInEditStyleTakesTheNewStyleBack) {
   EXPECT_EQ(model.Result(TStyleListClose::Ok), nullptr);
 }
 
+// A list with no style at all (a damaged document): the buttons that need a selected style do
+// nothing, and the styles made in it are never based on themselves.
+TEST(StyleListModel, AnEmptyListSelectsNothingAndNewStylesHaveNoSelfBase) {
+  TScriptedDialogs dialogs;
+  TScopedOverride edit(StyleDialogViews().EditStyle, [](TEditStyleModel&) { return true; });
+  auto list = MakeList({});
+  TStyleListModel model(*list, 0);
+  EXPECT_EQ(model.Selected(), -1);
+  EXPECT_EQ(model.StyleToApply(), -1);
+  EXPECT_EQ(model.Description(), "");
+  EXPECT_FALSE(model.Modify());
+  EXPECT_FALSE(model.Delete());
+  EXPECT_TRUE(dialogs.Boxes.empty());
+  EXPECT_TRUE(model.New());
+  EXPECT_TRUE(model.New());
+  ASSERT_EQ(model.Work().GetCount(), 2);
+  EXPECT_EQ(model.Work().GetStyle(0)->BasedOn, -1);
+  EXPECT_EQ(model.Work().GetStyle(1)->BasedOn, 0);
+  for (int32_t i = 0; i < model.Work().GetCount(); ++i) EXPECT_NE(model.Work().GetStyle(i)->BasedOn, i);
+  EXPECT_TRUE(model.Validate());
+  auto info = model.Result(TStyleListClose::Ok);
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->NewStyleList, nullptr);
+  EXPECT_EQ(info->NewStyleList->GetCount(), 2);
+}
+
 TEST(StyleListModel, ANewStyleTakesTheFirstNumberNoNameHas) {
   auto list = MakeList({{"Normal"}, {"Style 1"}, {"x"}});
   list->GetStyle(2)->DisplayName = "style 2";  // a display name in another case counts too

@@ -81,7 +81,7 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
   FileDialogServices().Show = [this](TExOpenDialog& dialog, TDialogRequest& request) {
     DialogLog.push_back(request.Form());
     FileDialogs.push_back({request.Form(), dialog.Title, dialog.Filter, dialog.InitialFolder, dialog.FileName,
-                           dialog.FilterIndex, dialog.FolderComboItems()});
+                           dialog.FilterIndex, dialog.FolderComboItems(), dialog.FolderComboSelection()});
     request.FilterIndex = dialog.FilterIndex;
     return Dialogs && Dialogs(request);
   };

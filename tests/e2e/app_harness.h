@@ -110,11 +110,13 @@ class TAppHarness {
   std::function<bool(TFontFormatModel&)> FontFormatUser;
   std::function<bool(TEditTabsModel&)> EditTabsUser;
   std::function<bool(TTabPositionModel&)> TabPositionUser;
-  // The file dialogs shown, as each started (title, filter, folder, proposed name, recent folders).
+  // The file dialogs shown, as each started (title, filter, folder, proposed name, recent folders
+  // and the one of them preselected, -1 for none).
   struct TShownFileDialog {
     std::string Form, Title, Filter, InitialFolder, FileName;
     int32_t FilterIndex = 0;
     std::vector<std::string> RecentFolders;
+    int RecentSelected = -1;
   };
   std::vector<TShownFileDialog> FileDialogs;
   TFakeClock Clock;

@@ -16,6 +16,9 @@
 #include "document/paragraph.h"
 #include "document/undo.h"
 #include "formats/codings.h"
+#include "formats/encryption.h"
+#include "formats/rtf_reader.h"
+#include "formats/rtf_writer.h"
 #include "editor/command_ids.h"
 #include "dialogs/convert_coding.h"
 #include "dialogs/open_as.h"
@@ -115,6 +118,56 @@ TEST(EndToEndCodingDialogs, KoiTextThatDetectionMisreadsOpensInTheCodingChosenIn
   };
   app.Execute(cmd::OPENDOC);
   EXPECT_EQ(app.DocumentCount(), count);
+}
+
+// An encrypted file confirmed in "Open Document As...": its preview asks for the password, reads
+// the document with it, and the load that follows takes the same password without asking again.
+TEST(EndToEndCodingDialogs, AnEncryptedFileIsPreviewedAndOpenedWithThePasswordAskedOnce) {
+  TScopedOverride<TOpenAsServices> services{OpenAsServices(), TOpenAsServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  const std::string file = qmtest::MakeTempSubdir("e2e-open-as-encrypted") + "/letter.cod";
+  {
+    TDocument doc(true);
+    ASSERT_TRUE(ReadRtfFromMemory(doc, "{\\rtf1\\ansi Secret words\\par}"));
+    doc.Password = "open sesame";
+    GetEncryptionManager().MaskPassword(doc.Password);
+    doc.FileName = file;
+    TDocSavingOptions o;
+    o.Format = dfEncrypted;
+    o.Range = WholeDocumentRange(doc);
+    ASSERT_EQ(WriteDocument(doc, o), 0);
+  }
+  OptionsHolder->Options.LoadSave.ConfirmAutodect = true;
+  int asked = 0;
+  TScopedOverride<std::function<bool(std::string&)>> password{EncryptionServices().AskDocumentPassword,
+                                                              [&](std::string& p) {
+                                                                ++asked;
+                                                                p = "open sesame";
+                                                                return true;
+                                                              }};
+  std::string previewed;
+  OpenAsServices().Show = [&](TOpenAsModel& model) {
+    EXPECT_EQ(model.Format(), dfEncrypted);
+    for (int i = 0; i < 2; ++i) {  // the preview is made again as the user looks around
+      const TOpenAsPreview preview = model.MakePreview();
+      EXPECT_FALSE(preview.Failed) << preview.Text;
+      if (preview.Document) previewed = preview.Document->GetParagraph(0)->PlainText.ToString().substr(0, 12);
+    }
+    return true;
+  };
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
+    r.Files = {file};
+    return true;
+  };
+  app.Execute(cmd::OPENDOC);
+  EXPECT_EQ(previewed, "Secret words");
+  EXPECT_EQ(asked, 1);
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  EXPECT_EQ(app.ActiveDocument()->FileName, file);
+  EXPECT_EQ(app.ActiveDocument()->Format, dfEncrypted);
+  EXPECT_EQ(app.DocumentText().substr(0, 12), "Secret words");
+  EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
 }
 
 TEST(EndToEndCodingDialogs, SelectionConvertedToDosCyrillicAndBackIsUnchangedAndEachStepUndoes) {

@@ -73,6 +73,40 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   EXPECT_EQ(app.DocumentCount(), 2);
 }
 
+// Each File > Open starts in the folder of the file chosen last, which the folder list
+// preselects; a folder asked for (a recent folder from the toolbar) is where it starts instead.
+TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
+  const std::string base = qmtest::MakeTempSubdir("e2e-open-folders");
+  std::filesystem::create_directories(base + "/first");
+  std::filesystem::create_directories(base + "/second");
+  const std::vector<std::string> files = {base + "/first/one.rtf", base + "/second/two.rtf", base + "/first/three.rtf",
+                                          base + "/second/four.rtf"};
+  for (const std::string& f : files) std::ofstream(f, std::ios::binary) << "{\\rtf1\\ansi x\\par}";
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  size_t next = 0;
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (!std::holds_alternative<dlg::TExOpen>(r.Kind) || next >= files.size()) return false;
+    r.Files = {files[next++]};
+    return true;
+  };
+  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OPENDOC);
+  app.ExecuteWithArg(cmd::OpenInFolder, base + "/second");
+  ASSERT_EQ(app.FileDialogs.size(), 4u);
+  EXPECT_EQ(app.DocumentCount(), 4);
+  // Where each dialog after the first starts: the last file's folder, then the folder asked for.
+  const std::string expected[] = {"", base + "/first/", base + "/second/", base + "/second/"};
+  for (size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto& shown = app.FileDialogs[i];
+    EXPECT_EQ(shown.InitialFolder, expected[i]);
+    EXPECT_EQ(shown.FileName.find(".rtf"), std::string::npos) << "no name proposed: " << shown.FileName;
+    ASSERT_GE(shown.RecentSelected, 0);
+    EXPECT_EQ(shown.RecentFolders[size_t(shown.RecentSelected)], expected[i]);
+  }
+}
+
 TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   const std::string zip = qmtest::MakeTempSubdir("e2e-open-binary") + "/letters.doc";
   std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << "word/document.xml";

@@ -17,6 +17,7 @@
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
 #include "editor/ruler_widget.h"
+#include "dialogs/associate.h"
 #include "dialogs/options_editor.h"
 #include "dialogs/sound_settings.h"
 #include "shell/dialog_table.h"
@@ -157,6 +158,48 @@ TEST(EndToEndOptions, OptionsChangedInTheEditorAreSavedForTheNextRunAndToTheFile
   e2e::TAppHarness next({"-lsi", "-dss", "-nsp"});
   EXPECT_TRUE(OptionsHolder->Options.General.GlassDlgs);
   EXPECT_EQ(OptionsHolder->Options.HotCalc.DigitsAfterPoint, 4);
+}
+
+// An installed program cannot write beside itself: a personal settings set puts every file where
+// the program started by the set's launcher reads it, so that the launcher finds its settings.
+TEST(EndToEndOptions, APersonalSettingsSetIsWrittenWhereItsLauncherReadsIt) {
+  const std::string program = qmtest::MakeTempSubdir("e2e-personal-program");
+  const std::string desktop = qmtest::MakeTempSubdir("e2e-personal-desktop") + "/";
+  sysfiles::SetProgramFolderOverride(program + "/");
+  struct TRestoreFolder {
+    ~TRestoreFolder() { sysfiles::SetProgramFolderOverride(""); }
+  } restore;
+  TAssociateServices services = AssociateServices();
+  services.ShowAssociateForm = [](TAssociateModel&) {};
+  services.ShowPersonalSettingsForm = [](TPersonalSettingsModel& model) {
+    model.Name = "Work";
+    return model.Create();
+  };
+  services.DesktopFolder = [&] { return desktop; };
+  services.MinimizeApplication = [] {};
+  TScopedOverride<TAssociateServices> scripted{AssociateServices(), services};
+  const std::string set = "Quillmar (Work)";
+  {
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    OptionsHolder->Options.General.DocsToKeep = 7;
+    app.Execute(cmd::PersonalSettings);
+    EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+  }
+  for (const char* ext : {".ini", ".qts", ".qsd", ".fpl"}) {
+    SCOPED_TRACE(ext);
+    EXPECT_FALSE(std::filesystem::exists(program + "/" + set + ext));
+  }
+  EXPECT_TRUE(std::filesystem::exists(sysfiles::ConfigHomeFolder() + "quillmar/" + set + ".ini"));
+  EXPECT_TRUE(std::filesystem::exists(sysfiles::ConfigHomeFolder() + "quillmar/" + set + ".qts"));
+  const std::string entry = ReadText(desktop + set + ".desktop");
+  ASSERT_NE(entry.find("-SettingsFileName"), std::string::npos) << entry;
+
+  // Started as the launcher starts it: the options are the set's, and nothing is missing.
+  e2e::TAppHarness launched({"-LoadSettingsFromIni", "-dss", "-nsp", "-SettingsFileName", set + ".ini",
+                             "-ToolbarSettingsFileName", set + ".qts", "-SoundSettingsFileName", set + ".qsd",
+                             "-FormatPaletteFileName", set + ".fpl", "-SessionName", "Work"});
+  EXPECT_TRUE(launched.Messages().empty()) << launched.Messages().front();
+  EXPECT_EQ(OptionsHolder->Options.General.DocsToKeep, 7);
 }
 
 TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {

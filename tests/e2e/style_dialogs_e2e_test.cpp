@@ -3,10 +3,12 @@
 // document is applied and taken back.
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "foundation/file_utils.h"
 #include "foundation/services.h"
 #include "document/document.h"
 #include "document/styles.h"
@@ -89,6 +91,47 @@ TEST(EndToEndStyleDialogs, NormalsNewFontReachesEveryParagraphAndOneUndoTakesItB
   app.Execute(cmd::StyleList);
   EXPECT_EQ(app.CharFormatAt(0, 1)[caSize], 20);
   EXPECT_FALSE(doc.OperationManager()->CanUndo());
+}
+
+// Many files have no style sheet. Read, they still have Normal, so that the style list can
+// modify and refuse to delete it, and the styles made in it are saved based on real parents.
+TEST(EndToEndStyleDialogs, AFileWithoutStyleSheetHasNormalAndItsNewStylesAreNotTheirOwnBase) {
+  TScopedOverride<TStyleFormatDialogs> formats{StyleFormatDialogs(), TStyleFormatDialogs{}};
+  const std::string folder = qmtest::MakeTempSubdir("e2e-style-no-sheet");
+  const std::string file = RtfFile(folder, "plain.rtf", "{\\rtf1\\ansi\\pard Hello\\par}");
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
+  TDocument& doc = *app.ActiveDocument();
+  ASSERT_EQ(app.DocumentText(), "Hello");
+  ASSERT_GE(doc.GetStyleList().GetCount(), 1);
+  EXPECT_EQ(doc.GetStyleList().GetStyle(0)->Name, "Normal");
+
+  StyleDialogViews().EditStyle = [](TEditStyleModel& model) { return model.Validate() == TEditStyleControl::None; };
+  StyleDialogViews().StyleList = [&](TStyleListModel& model) {
+    EXPECT_EQ(model.Selected(), 0);
+    EXPECT_TRUE(model.Modify());
+    EXPECT_FALSE(model.Delete());  // Normal stays
+    EXPECT_TRUE(model.New());
+    EXPECT_TRUE(model.New());
+    return model.Validate() ? TStyleListClose::Ok : TStyleListClose::Cancel;
+  };
+  app.Execute(cmd::StyleList);
+  EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{2240});
+  const TStyleList& styles = doc.GetStyleList();
+  ASSERT_EQ(styles.GetCount(), 3);
+  for (int32_t i = 0; i < styles.GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(styles.GetStyle(i)->BasedOn, i);
+  }
+
+  app.Execute(cmd::SAVEDOC);
+  std::string saved;
+  ASSERT_TRUE(ReadFileBytes(file, saved));
+  const std::regex entry(R"(\{\\s(\d+)[^;]*?\\sbasedon(\d+))");
+  int based = 0;
+  for (auto it = std::sregex_iterator(saved.begin(), saved.end(), entry); it != std::sregex_iterator(); ++it, ++based)
+    EXPECT_NE((*it)[1].str(), (*it)[2].str()) << (*it)[0].str();
+  EXPECT_EQ(based, 2);
+  EXPECT_NE(saved.find("Normal;"), std::string::npos);
 }
 
 TEST(EndToEndStyleDialogs, ApplyTemplateTakesStylesAndPageFromAnotherOpenDocument) {

@@ -20,6 +20,12 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
   return path;
 }
 
+std::string Repeated(const std::string& part, int64_t times) {
+  std::string s;
+  for (int64_t i = 0; i < times; ++i) s += part;
+  return s;
+}
+
 // Counts the prompts opening shows, and answers "retry" a given number of times.
 class ContainerFile : public ::testing::Test {
  protected:
@@ -85,6 +91,12 @@ TEST_F(ContainerFile, DamagedFilesAreNotValidPlugins) {
       {"name longer than the element", Container(dpkSoundScheme, RawHeader(3, 0, "ABCD")), dpkSoundScheme},
       {"largest length", Container(dpkSoundScheme, RawHeader(0x7FFFFFFF, 0, "A")), dpkSoundScheme},
       {"header cut short", Container(dpkSoundScheme, good + "\x09\x00\x00"), dpkSoundScheme},
+      {"an image set larger than a set may be",
+       Container(dpkToolbarImageSet, Element("BIG", std::string(DataPluginLimits(dpkToolbarImageSet).MaxFileSize, 'x'))),
+       dpkToolbarImageSet},
+      {"more elements than a file may declare",
+       Container(dpkSoundScheme, Repeated(Element("", ""), DataPluginLimits(dpkSoundScheme).MaxHeaders + 1)),
+       dpkSoundScheme},
   };
   for (const Case& c : cases) {
     NotValid.clear();
@@ -110,6 +122,21 @@ TEST_F(ContainerFile, DamagedNestedListLeavesTheOthersReadable) {
     events.push_back(inner.Read(e) ? inner.ReadString("EVENT", "?") : "damaged");
   }
   EXPECT_EQ(events, (std::vector<std::string>{"START", "damaged", "COPY"}));
+}
+
+// Every list read from one file, nested ones included, counts against one budget of headers,
+// so that reading a file's lists again and again cannot take for ever either.
+TEST_F(ContainerFile, NestedListsShareTheFilesHeaderBudget) {
+  const int64_t half = DataPluginLimits(dpkSoundScheme).MaxHeaders / 2 + 1;
+  const std::string group = Element("GROUP", Repeated(Element("", ""), half));
+  TDataPlugin plugin;
+  ASSERT_TRUE(Open(plugin, Container(dpkSoundScheme, group + group)));
+  ASSERT_EQ(plugin.Elements().GetCount(), 2);
+  TDPElementList first, second;
+  EXPECT_TRUE(first.Read(plugin.Elements()[0]));
+  EXPECT_EQ(first.GetCount(), half);
+  EXPECT_FALSE(second.Read(plugin.Elements()[1]));
+  EXPECT_EQ(second.GetCount(), 0);
 }
 
 TEST_F(ContainerFile, PayloadStreamStaysInsideItsElement) {

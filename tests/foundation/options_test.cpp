@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/file_system_fake.h"
+#include "platform/files.h"
 #include "foundation/colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/services.h"
@@ -504,16 +505,22 @@ TEST(OptionsHolder, ReloadListLeavesOutNamesItCannotHold) {
 }
 
 TEST(OptionsHolder, StoreChoice) {
-  // A missing INI named by the switches: defaults and message 210 with the path.
-  {
+  // A missing INI named by the switches: defaults and message 210 with the path. Only its name
+  // counts; an installed program keeps it in the user's configuration folder, a portable one
+  // beside itself.
+  for (const bool portable : {false, true}) {
+    SCOPED_TRACE(portable ? "portable" : "installed");
     THolderFixture f;
+    if (portable) std::ofstream(f.Holder.ProgramFolder + "Quillmar.ini") << "";
     TSettingsSwitches sw;
     sw.LoadSettingsFromIni = true;
     sw.SettingsFileName = "../../etc/Other.ini";
     f.Holder.LoadSettings(sw);
     ASSERT_EQ(f.Errors.size(), 1u);
     EXPECT_EQ(f.Errors[0].first, 210);
-    EXPECT_EQ(f.Errors[0].second, f.Holder.ProgramFolder + "Other.ini");
+    EXPECT_EQ(f.Errors[0].second,
+              portable ? f.Holder.ProgramFolder + "Other.ini" : sysfiles::ConfigHomeFolder() + "quillmar/Other.ini");
+    std::filesystem::remove(f.Holder.ProgramFolder + "Quillmar.ini");
   }
   // From a removable drive: the INI beside the program when it exists, and saving goes there.
   {

@@ -264,6 +264,51 @@ TEST_F(Sounds, UnpackedWavesOfASchemeStayWithinItsLimit) {
   EXPECT_EQ(LastPlayedWave(), big);
 }
 
+// A small scheme file can inflate to any size: a wave is unpacked only as far as its RIFF header
+// declares, and one that declares more than a sound may hold is not unpacked at all.
+TEST_F(Sounds, WavesUnpackOnlyWhatTheyDeclareWithinTheBound) {
+  const std::string wave = WaveBytes("short");
+  const auto riffOfDeclaredSize = [](uint32_t declared, size_t bytes) {
+    return "RIFF" + Le32(declared) + "WAVE" + std::string(bytes, '\0');
+  };
+  struct Case {
+    const char* what;
+    std::string stream;   // what the WAVE element inflates to
+    std::string played;   // what the temporary file holds; empty: nothing plays
+  } cases[] = {
+      {"a wave followed by more data", wave + std::string(1 << 20, 'x'), wave},
+      {"a wave declaring a gigabyte", riffOfDeclaredSize(uint32_t(1) << 30, size_t(MaxWaveSize) + 4096), ""},
+      {"a wave just above the bound", riffOfDeclaredSize(uint32_t(MaxWaveSize) - 7, 100), ""},
+      {"no RIFF header", "RIFX" + wave.substr(4), ""},
+      {"a header alone", "RIFF", ""},
+  };
+  const auto waves = [] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(GetTempDir()))
+      if (entry.path().extension() == ".wav") ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Player.Calls.clear();
+    const std::string scheme = WriteFile(
+        "bound.qsn", Container(dpkSoundScheme, Element("SOUND", Element("EVENT", "START") +
+                                                                   Element("WAVE", Deflated(c.stream)))));
+    auto m = MakeManager(scheme);
+    const size_t before = waves();
+    m->HandleEvent(evStart);
+    EXPECT_TRUE(Boxes.Texts.empty());
+    if (c.played.empty()) {
+      EXPECT_TRUE(Player.PlayedFiles().empty());
+      EXPECT_EQ(waves(), before);
+      EXPECT_EQ(m->Scheme()->UnpackedBytes(), 0);
+    } else {
+      EXPECT_EQ(LastPlayedWave(), c.played);
+      EXPECT_EQ(m->Scheme()->UnpackedBytes(), int64_t(c.played.size()));
+    }
+  }
+}
+
 TEST_F(Sounds, SettingsFileSkipsMissingEntriesAndSavesWhole) {
   const std::string file = WriteFile("s.qsd",
                                      "[General Settings]\r\nSoundScheme=My Scheme.qsn\r\n"

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/messages.h"
+#include "dialogs/customize_toolbars.h"
 #include "shell/command_manager.h"
+#include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_settings.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
@@ -67,6 +71,32 @@ TEST_F(CustomizeHost, AnImageSetThatCannotBeOpenedHasNoDescriptionAndAsksNothing
   std::ofstream(dir + "/junk.qti") << "not a plugin";
   for (const std::string& f : {dir + "/junk.qti", dir + "/missing.qti"}) EXPECT_FALSE(Host.ImageSetDescription(f)) << f;
   EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+// "Add..." applies at once, and the reload of the images asks about a damaged set: the dialog
+// then describes the set the user kept without asking a second time.
+TEST_F(CustomizeHost, ADamagedSetAddedInTheDialogIsAskedAboutOnce) {
+  qmtest::EnsureQtApp();
+  const std::string dir = qmtest::MakeTempSubdir("customize-host-added");
+  const std::string junk = dir + "/junk.qti";
+  std::ofstream(junk) << "not a plugin";
+  TToolbarButtonImages images;
+  Target.Rebuild = [&] { images.Reload(Live); };
+  for (TMsgAnswer answer : {TMsgAnswer::Yes, TMsgAnswer::No}) {
+    SCOPED_TRACE(answer == TMsgAnswer::Yes ? "kept" : "dropped");
+    TScriptedDialogs dialogs;
+    dialogs.Answers = {answer, answer};
+    Live.ImagePlugins.clear();
+    TCustomizeToolbarsModel model(Host);
+    model.AddImageSet(junk);
+    EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{7460});
+    if (answer == TMsgAnswer::Yes) {
+      EXPECT_EQ(model.ImageSets(), std::vector<std::string>{junk});
+      EXPECT_EQ(model.Description(), FormatMsg(7440, {junk}));
+    } else {
+      EXPECT_TRUE(model.ImageSets().empty());
+    }
+  }
 }
 
 TEST_F(CustomizeHost, WithoutToolbarsCommand6220DoesNothing) {

@@ -43,6 +43,14 @@ std::string Group(const std::string& command, std::initializer_list<std::pair<co
   return Element("IMAGE", body);
 }
 
+// Count groups naming Bold, without images.
+std::string ManyGroups(int64_t count) {
+  const std::string group = Group("BOLD", {});
+  std::string body;
+  for (int64_t i = 0; i < count; ++i) body += group;
+  return body;
+}
+
 class ToolbarImages : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,6 +183,13 @@ TEST_F(ToolbarImages, DamagedSets) {
       {"other kind", Set("kind.qti", Group("BOLD", {{"NORMAL", Bmp(Qt::red)}}), dpkSoundScheme), TMsgAnswer::No},
       {"not a bitmap", Set("text.qti", Group("BOLD", {{"NORMAL", "not a picture"}, {"DISABLED", "x"}})), TMsgAnswer::No},
       {"a bitmap too large", Set("huge.qti", Group("BOLD", {{"NORMAL", huge}})), TMsgAnswer::No},
+      {"a bitmap cut short", Set("cut.qti", Group("BOLD", {{"NORMAL", Bmp(Qt::red).substr(0, 600)}})), TMsgAnswer::No},
+      {"a set larger than a set may be",
+       Set("large.qti", Group("BOLD", {{"NORMAL", Bmp(Qt::red)}}) +
+                            Element("PADDING", std::string(DataPluginLimits(dpkToolbarImageSet).MaxFileSize, 'p'))),
+       TMsgAnswer::No},
+      {"more groups than a set may hold", Set("many.qti", ManyGroups(DataPluginLimits(dpkToolbarImageSet).MaxHeaders)),
+       TMsgAnswer::No},
       {"kept", Set("keep.qti", Group("BOLD", {{"NORMAL", "not a picture"}})), TMsgAnswer::Yes},
   };
   for (const auto& c : cases) {

@@ -111,6 +111,22 @@ TEST_F(ToolbarManagerTest, TheDefaultToolbarsHoldButtonsBoxesAndDropDowns) {
   EXPECT_EQ(Manager->ButtonOf(cmd::HIGHLIGHT)->menu(), nullptr);
 }
 
+// A settings file of a newer version may name commands this one lacks: they stay in the lists
+// and show nothing, and a toolbar of nothing else does not show.
+TEST_F(ToolbarManagerTest, CommandsThisVersionLacksShowNoButton) {
+  constexpr int32_t newer = 123456;
+  Manager->Settings.Toolbars[tbStandard].Commands = {cmd::NEWDOC, newer, ToolbarSeparator, cmd::OPENDOC};
+  Manager->Settings.Toolbars[tbFormatting].Commands = {newer, 0};
+  Manager->BuildToolbars();
+  ASSERT_NE(Manager->Toolbar(tbStandard), nullptr);
+  EXPECT_NE(Manager->ButtonOf(cmd::NEWDOC), nullptr);
+  EXPECT_NE(Manager->ButtonOf(cmd::OPENDOC), nullptr);
+  EXPECT_EQ(Manager->ButtonOf(newer), nullptr);
+  EXPECT_EQ(Manager->Toolbar(tbStandard)->actions().size(), 3);  // two buttons and the separator
+  EXPECT_EQ(Manager->Toolbar(tbFormatting), nullptr);
+  EXPECT_EQ(Manager->Settings.Toolbars[tbStandard].Commands.size(), 4u);
+}
+
 TEST_F(ToolbarManagerTest, UpdateShowsTheStatesWithoutReportingChanges) {
   Manager->Settings.Toolbars[tbExtended].Commands.push_back(cmd::FontColorIndex);
   Manager->BuildToolbars();

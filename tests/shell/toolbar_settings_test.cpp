@@ -1,3 +1,5 @@
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,15 +32,15 @@ TEST(ToolbarSettings, CommandListsReadFromHex) {
     const char* Text;
     std::vector<int32_t> Ids;
   } cases[] = {
-      {"000000640000007800000000", {100, 120}},  // 0 is no command a toolbar holds
+      {"000000640000007800000000", {100, 120, 0}},  // 0 is no command this version knows: kept
       {"0000006400000078", {100, 120}},
       {"000000b400000c8000", {180, 3200}},   // lower case; a trailing partial group is ignored
       {"7FFFFFFF7fffffff00000064", {ToolbarSeparator, ToolbarSeparator, 100}},
       {"0000006", {}},
       {"", {}},
       {"0000006G00000078", {120}},          // a group that is not hex is dropped
-      {"8000000000000001FFFFFFFF", {}},     // negative and unknown ids
-      {"000032320003ACD2", {}},             // 12850 and 240850 stand on no toolbar
+      {"8000000000000001FFFFFFFF", {INT32_MIN, 1, -1}},  // ids a newer version may have
+      {"000032320003ACD2", {12850, 240850}},  // kept, though they stand on no toolbar of ours
   };
   for (const auto& c : cases) EXPECT_EQ(CommandListFromHex(c.Text), c.Ids) << c.Text;
   EXPECT_EQ(CommandListToHex({100, 120, ToolbarSeparator, 212300}), "00000064000000787FFFFFFF00033D4C");
@@ -121,9 +123,78 @@ TEST(ToolbarSettings, LoadReadsKeysAsWritten) {
   EXPECT_EQ(s.ImagePlugins, (std::vector<std::string>{"first.qti", "third.qti"}));
   EXPECT_FALSE(s.Toolbars[tbStandard].Visible);
   EXPECT_TRUE(s.Toolbars[tbStandard].Visible_Preview);
-  EXPECT_EQ(s.Toolbars[tbStandard].Commands, (std::vector<int32_t>{100, 120}));
-  EXPECT_TRUE(s.Toolbars[tbStandard].AlternativeCommands.empty());
-  EXPECT_TRUE(s.Toolbars[tbFormatting].Commands.empty());
+  EXPECT_EQ(s.Toolbars[tbStandard].Commands, (std::vector<int32_t>{100, 120, 0}));
+  // Lists the file does not hold are the built-in ones.
+  const TToolbarSettings defaults;
+  EXPECT_EQ(s.Toolbars[tbStandard].AlternativeCommands, defaults.Toolbars[tbStandard].AlternativeCommands);
+  EXPECT_EQ(s.Toolbars[tbFormatting].Commands, defaults.Toolbars[tbFormatting].Commands);
+}
+
+// Files that end early, as a full disk or a killed program leaves them: what the file holds is
+// read, every list it does not hold is the built-in one, and a list written empty stays empty.
+TEST(ToolbarSettings, AFileCutShortKeepsTheBuiltInListsItLacks) {
+  const std::string dir = qmtest::MakeTempSubdir("qts_cut");
+  TToolbarSettings mine;
+  for (TSingleToolbarSettings& t : mine.Toolbars) {
+    t.Commands = {100, ToolbarSeparator, 120};
+    t.AlternativeCommands = {};
+  }
+  ASSERT_TRUE(mine.SaveToFile(dir + "/whole.qts"));
+  const std::string whole = ReadText(dir + "/whole.qts");
+  const TToolbarSettings defaults;
+  for (const char* cutAfter : {"ComboBoxHints=1", "[STANDARD]", "AlternativeCommands=", "[FORMATTING]", "[PREVIEW]"}) {
+    SCOPED_TRACE(cutAfter);
+    const size_t at = whole.find(cutAfter);
+    ASSERT_NE(at, std::string::npos);
+    const std::string cut = whole.substr(0, at + std::strlen(cutAfter));
+    TToolbarSettings s;
+    ASSERT_TRUE(s.LoadFromFile(WriteText(dir + "/cut.qts", cut)));
+    for (int32_t i = 0; i < ToolbarCount; ++i) {
+      SCOPED_TRACE(ToolbarSectionName(i));
+      const std::string section = std::string("[") + ToolbarSectionName(i) + "]";
+      const size_t begins = cut.find(section);
+      const bool held = begins != std::string::npos;
+      const auto holds = [&](const char* key) {
+        const size_t next = held ? cut.find('[', begins + 1) : std::string::npos;
+        const size_t found = held ? cut.find(std::string("\n") + key + "=", begins) : std::string::npos;
+        return found != std::string::npos && (next == std::string::npos || found < next);
+      };
+      EXPECT_EQ(s.Toolbars[size_t(i)].Commands,
+                holds("Commands") ? mine.Toolbars[size_t(i)].Commands : defaults.Toolbars[size_t(i)].Commands);
+      EXPECT_EQ(s.Toolbars[size_t(i)].AlternativeCommands, holds("AlternativeCommands")
+                                                               ? mine.Toolbars[size_t(i)].AlternativeCommands
+                                                               : defaults.Toolbars[size_t(i)].AlternativeCommands);
+      EXPECT_FALSE(s.Toolbars[size_t(i)].CurrentCommands(TCommandSet::cstMain).empty());
+    }
+  }
+}
+
+// The keys of the image sets stay distinct up to the most sets a file keeps, also when keys are
+// compared without case as the settings store does.
+TEST(ToolbarSettings, EveryImageSetUpToTheMostKeepsItsPlace) {
+  const std::string dir = qmtest::MakeTempSubdir("qts_sets");
+  for (int count : {26, 33, 40, 64}) {
+    SCOPED_TRACE(count);
+    TToolbarSettings s;
+    for (int i = 0; i < count; ++i) s.ImagePlugins.push_back("/sets/set" + std::to_string(i + 1) + ".qti");
+    ASSERT_TRUE(s.SaveToFile(dir + "/sets.qts"));
+    TToolbarSettings r;
+    ASSERT_TRUE(r.LoadFromFile(dir + "/sets.qts"));
+    EXPECT_EQ(r.ImagePlugins, s.ImagePlugins);
+  }
+}
+
+// An id this version does not know (a newer version's command) survives reading and saving.
+TEST(ToolbarSettings, UnknownCommandsAreKeptThroughReadAndSave) {
+  const std::string dir = qmtest::MakeTempSubdir("qts_unknown");
+  const std::string path = WriteText(dir + "/t.qts",
+                                     "[General Settings]\nCommandSet_Version=67111\n"
+                                     "[STANDARD]\nCommands=000000640001E2400000007800000000\n");
+  TToolbarSettings s;
+  ASSERT_TRUE(s.LoadFromFile(path));
+  EXPECT_EQ(s.Toolbars[tbStandard].Commands, (std::vector<int32_t>{100, 123456, 120, 0}));
+  ASSERT_TRUE(s.SaveToFile(path));
+  EXPECT_NE(ReadText(path).find("Commands=000000640001E2400000007800000000"), std::string::npos);
 }
 
 TEST(ToolbarSettings, AssignCopiesAllButTheVersion) {
