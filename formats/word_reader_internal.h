@@ -111,7 +111,7 @@ class TWordReader {
  public:
   TWordReader(TDocument& doc, const TWordSource& source, TDocOpeningOptions& options);
   // Reads the storage and the document. False with Refusal set when the file is no Word document
-  // this reader knows; damage found on the way is in Damage().
+  // this reader knows; damage found on the way raises EWordStreamError (its reason also in Damage()).
   bool Run();
   // Stores the open paragraph and applies the settings read; also after a failure in Run.
   void Finish();
@@ -124,7 +124,8 @@ class TWordReader {
   bool OpenStorage();
   bool ReadFib();
   TBytes Table(int fcOffset, int lcbOffset);
-  void NoteDamage(const std::string& reason);
+  // Raises the stream error that refuses the file.
+  [[noreturn]] void NoteDamage(const std::string& reason);
   void ReadDop();
   void ReadAssociatedStrings();
   // False with Refusal set when the main text cannot be found in the file.
