@@ -280,7 +280,27 @@ bool TWordReader::ReadText() {
     return false;
   }
   Clx_ = clx;
+  CollectStructureRanges();
   return ReadPieces();
+}
+
+void TWordReader::CollectStructureRanges() {
+  StructureRanges_.clear();
+  StructureRanges_.emplace_back(0, Word97_ ? 0x1AA : 0x168);
+  for (const TBinTable* bin : {&ParBin_, &CharBin_})
+    for (uint32_t page : bin->Pages) StructureRanges_.emplace_back(int64_t(page) * 512, int64_t(page) * 512 + 512);
+  if (!Word97_) {
+    for (TFibField f : {FibStshf, FibPlcfsed, FibPlcfbteChpx, FibPlcfbtePapx, FibSttbfffn, FibSttbfAssoc, FibClx}) {
+      const int64_t fc = Main_.I32(Fib(f)), lcb = Main_.I32(Fib(f) + 4);
+      if (fc >= 0 && lcb > 0) StructureRanges_.emplace_back(fc, fc + lcb);
+    }
+  }
+}
+
+bool TWordReader::OverlapsStructure(int64_t at, int64_t count) const {
+  for (const auto& [start, end] : StructureRanges_)
+    if (at < end && start < at + count) return true;
+  return false;
 }
 
 bool TWordReader::ReadPieces() {
@@ -348,6 +368,8 @@ bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
   const int64_t unit = compressed ? 1 : 2;
   // The piece runs past the stream: what lies before the end is not its text.
   if (fc < 0 || !Main_.Has(fc, n * unit)) NoteDamage(MainStreamError);
+  // Text placed over the file's own structures would show their bytes as letters.
+  if (OverlapsStructure(fc, n * unit)) NoteDamage(MainStreamError);
   // Pieces may only share their text in a damaged file; there, they would read the same bytes over
   // and over.
   if (CharsRead_ + n > static_cast<int64_t>(Main_.N)) NoteDamage(MainStreamError);

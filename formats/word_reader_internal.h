@@ -134,6 +134,10 @@ class TWordReader {
   // False when the piece's text is not in the main stream.
   bool ReadPiece(int64_t cp, int64_t count, int64_t fc, bool compressed, TBytes modifiers);
   void ReadSections();
+  // The parts of the main stream that hold other structures than text: the file information
+  // block, the property pages and, in a Word 6.0/95 file, the tables. No piece's text lies there.
+  void CollectStructureRanges();
+  bool OverlapsStructure(int64_t at, int64_t count) const;
   void EndParagraph();
   void ParagraphStep(bool more, int64_t nextPos);
   void PutCharacter(uint32_t code);
@@ -189,6 +193,7 @@ class TWordReader {
   TBinTable ParBin_, CharBin_;
   std::vector<uint8_t> Sections_;
   TBytes Clx_;
+  std::vector<std::pair<int64_t, int64_t>> StructureRanges_;  // [start, end) in the main stream
 
   // The current runs' records, the current piece's records and the effective formats.
   TWordParProps ParRecord_{};

@@ -961,6 +961,15 @@ TEST_F(WordReaderTest, AHeaderPointingBeyondTheFileRefusesItOrKeepsOnlyRealText)
        false, "Error reading the main stream", {""}},
       {"style sheet beyond the table stream", patched(fine, 0xA2, 1 << 20), false, "Error reading the table stream",
        {""}},
+      // Text placed over the file's own structures would show their bytes as letters.
+      {"a piece on a property page", word97([](TWordFile& w) {
+         w.CharRuns = {0};
+         w.CharProps = {Sprm(0x0835, {1})};
+         w.Pieces = {{0, 5 * 512u, 0}};
+       }),
+       false, "Error reading the main stream", {""}},
+      {"a piece on the file information block", word97([](TWordFile& w) { w.Pieces = {{0, 0x100u, 0}}; }), false,
+       "Error reading the main stream", {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
