@@ -304,9 +304,9 @@ uint64_t ContentHash(std::string_view bytes) {
 
 std::string InPlaceBackupRecord(const std::string& target, std::string_view oldBytes, std::string_view newBytes) {
   char numbers[96];
-  std::snprintf(numbers, sizeof numbers, "%llu %llx\n%llu %llx\n", static_cast<unsigned long long>(oldBytes.size()),
-                static_cast<unsigned long long>(ContentHash(oldBytes)), static_cast<unsigned long long>(newBytes.size()),
-                static_cast<unsigned long long>(ContentHash(newBytes)));
+  using U = unsigned long long;
+  std::snprintf(numbers, sizeof numbers, "%llu %llx\n%llu %llx\n", U(oldBytes.size()), U(ContentHash(oldBytes)),
+                U(newBytes.size()), U(ContentHash(newBytes)));
   return std::string("Quillmar in-place save 1\n") + numbers + target;
 }
 
@@ -322,7 +322,8 @@ std::vector<TInterruptedSave> FindInterruptedSaves() {
   for (const std::string& name : names) {
     if (name.find(marker) == std::string::npos) continue;
     const std::string path = folder + name;
-    const bool isRecord = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool isRecord =
+        name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     if (isRecord) {
       // A record outlives its backup only when something else removed the backup.
       TFileInfo info;
@@ -353,8 +354,9 @@ std::vector<TInterruptedSave> FindInterruptedSaves() {
     const int rfd = fs.OpenRegular(save.Record, false);
     // Without its record, or with a record cut short, the file was never touched; with a backup
     // that is not whole, neither.
-    if (rfd >= 0 && ReadWhole(fs, rfd, recordText) && ParseRecord(recordText, save, oldSize, oldHash, newSize, newHash) &&
-        ReadWhole(fs, bfd, backupBytes) && int64_t(backupBytes.size()) == oldSize && ContentHash(backupBytes) == oldHash) {
+    if (rfd >= 0 && ReadWhole(fs, rfd, recordText) &&
+        ParseRecord(recordText, save, oldSize, oldHash, newSize, newHash) && ReadWhole(fs, bfd, backupBytes) &&
+        int64_t(backupBytes.size()) == oldSize && ContentHash(backupBytes) == oldHash) {
       std::string current;
       const int tfd = fs.OpenRegular(save.Target, false);
       const int openError = tfd < 0 ? errno : 0;
