@@ -97,7 +97,9 @@ std::string UpdateRequestPath(std::string_view version, int32_t runCount) {
 }
 
 THttpResult JudgeReplyHead(int32_t status, std::optional<int64_t> contentLength, int64_t cap) {
-  if (status != 200 || !contentLength || *contentLength < 0 || *contentLength > cap) return hdRetrieveError;
+  // A reply that does not say how long it is counts as no answer from the host.
+  if (status == 200 && !contentLength) return hdCannotConnect;
+  if (status != 200 || *contentLength < 0 || *contentLength > cap) return hdRetrieveError;
   return hdDone;
 }
 
@@ -120,6 +122,8 @@ TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion
   bool taking = false;
   for (int64_t n = 1; n <= count; ++n) {
     const std::string section = "Update_" + std::to_string(n);
+    // A section the count promises but the answer lacks offers no version.
+    if (!ini.HasSection(section)) continue;
     const std::string version = Read(ini, section, "Version", std::string(ownVersion));
     if (!taking && CompareVersions(version, ownVersion) <= 0) continue;
     taking = true;

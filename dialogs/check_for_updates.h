@@ -31,7 +31,7 @@ std::string UpdateServerUrl(const TUpdateServer& server, std::string_view path);
 std::string UpdateRequestPath(std::string_view version, int32_t runCount);
 
 // A reply's head as it arrives: hdDone to go on reading, else the failure. Only status 200 with a
-// Content-Length within Cap is read.
+// Content-Length within Cap is read; status 200 without a Content-Length is hdCannotConnect.
 THttpResult JudgeReplyHead(int32_t status, std::optional<int64_t> contentLength, int64_t cap);
 // The end of a reply: exactly the announced bytes, else a retrieve error.
 THttpResult JudgeReplyEnd(int64_t contentLength, int64_t received);

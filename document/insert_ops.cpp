@@ -261,9 +261,12 @@ void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
         if (ext == PictureKindExtensions[k]) kind = k;
     }
   }
+  // Bytes that carry a kind's signature are that kind, whatever the name or the chosen filter says.
+  if (st.Regular && st.Size <= MaxInsertFileSize && s.PictureKindOfFile)
+    if (const int signed_ = s.PictureKindOfFile(fileName); signed_ >= 0 && signed_ < PictureKindCount) kind = signed_;
   std::unique_ptr<TDocObject> picture;
-  // The reason the user is given: the refusal of the loader of the file's own kind, which is what
-  // the user took it for.
+  // The reason the user is given: the refusal of the loader of the file's own kind (by its
+  // signature, else the one the user took it for).
   std::string why = !st.Regular ? "it is not a regular file"
                     : st.Size > MaxInsertFileSize ? "the file is too large for a picture"
                                                   : "no picture reader takes its data";

@@ -60,6 +60,9 @@ struct TInsertServices {
   // the reason in Why.
   std::function<std::unique_ptr<TDocObject>(TDocument& doc, const std::string& fileName, int kind, std::string& why)>
       LoadPicture;
+  // The picture kind (0..10) whose signature the file's first bytes carry, -1 when none does. That
+  // loader is tried first, and its refusal is the reason the user is given.
+  std::function<int(const std::string& fileName)> PictureKindOfFile;
   // An open document with this file name (another window's or the active one), or null.
   std::function<TDocument*(const std::string& fileName)> FindOpenDocument = [](const std::string&) {
     return static_cast<TDocument*>(nullptr);

@@ -203,6 +203,14 @@ bool ProbeWordStorage(const TReadAt& readAt, int64_t fileSize) {
   return (ident == 0xA5DC || ident == 0xA5EC) && nFib > 100;
 }
 
+bool IsEarlyWordHead(const uint8_t* head, int count) {
+  // Word for Windows 1.0 and 1.x (A59B, A59C) and 2.0 (A5DB); the file information block that
+  // follows is 384 bytes or more.
+  if (!head || count < 4) return false;
+  const uint16_t ident = U16(head);
+  return ident == 0xA59B || ident == 0xA59C || ident == 0xA5DB;
+}
+
 bool CheckFormatSignature(int format, TFormatProbe& probe) {
   const uint8_t* h = probe.Head;
   int n = probe.HeadCount;
@@ -220,10 +228,12 @@ bool CheckFormatSignature(int format, TFormatProbe& probe) {
       return (magic == 0xBE31 || magic == 0xBE32) && U16(h + 4) == 0xAB00;
     }
     case dfWord:
-      // Any compound file goes to the Word reader, which reads a Word document or says what the
-      // file is instead: shown as text it would only be pages of noise.
+      // Any compound file, and a document of the Word versions before them, goes to the Word reader,
+      // which reads a Word document or says what the file is instead: shown as text it would only be
+      // pages of noise.
       if (probe.WordProbeState == 0)
-        probe.WordProbeState = IsCompoundFileHead(h, n) && probe.DataSize >= 512 ? 1 : 2;
+        probe.WordProbeState =
+            (IsCompoundFileHead(h, n) || IsEarlyWordHead(h, n)) && probe.DataSize >= 512 ? 1 : 2;
       return probe.WordProbeState == 1;
     default:
       return format >= dfAnsiText;

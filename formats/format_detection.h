@@ -31,6 +31,10 @@ struct TFormatProbe {
 // with a FIB of a Word 6/95 or 97+ document. Every offset and chain is checked against the file.
 bool ProbeWordStorage(const TReadAt& readAt, int64_t fileSize);
 
+// A document of Word for Windows 1.x or 2.0 (before compound files): its identifier at offset 0.
+// The Word reader says it does not read that version instead of its bytes being shown as text.
+bool IsEarlyWordHead(const uint8_t* head, int count);
+
 // The signature check of one format; every text format passes.
 bool CheckFormatSignature(int format, TFormatProbe& probe);
 

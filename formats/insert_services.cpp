@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/system_colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
@@ -231,6 +232,44 @@ std::unique_ptr<TDocObject> LoadPictureBytes(TDocument& doc, const std::string& 
   return picture;
 }
 
+namespace {
+
+// The first Count bytes of a regular file (fewer when it is shorter); false when it cannot be read.
+bool ReadFileHead(const std::string& fileName, std::string& head, size_t count) {
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int fd = fs.OpenRegular(fileName, false);
+  if (fd < 0) return false;
+  head.assign(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t r = fs.Read(fd, head.data() + done, count - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += size_t(r);
+  }
+  fs.Close(fd);
+  head.resize(done);
+  return true;
+}
+
+}  // namespace
+
+int PictureKindBySignature(const uint8_t* h, size_t n) {
+  auto is = [&](size_t at, const char* sig, size_t len) { return n >= at + len && std::memcmp(h + at, sig, len) == 0; };
+  if (is(0, "\x89PNG\r\n\x1A\n", 8)) return pkPng;
+  if (is(0, "GIF87a", 6) || is(0, "GIF89a", 6)) return pkGif;
+  if (is(0, "\xFF\xD8\xFF", 3)) return pkJpg;
+  if (is(0, "BM", 2) && n >= 14) return pkBmp;
+  if (is(0, "\x01\x00\x00\x00", 4) && is(40, " EMF", 4)) return pkEmf;
+  if (is(0, "\xD7\xCD\xC6\x9A", 4) || is(0, "\x01\x00\x09\x00\x00\x03", 6) || is(0, "\x02\x00\x09\x00\x00\x03", 6))
+    return pkWmf;
+  if (is(0, "RIFF", 4) && is(8, "ACON", 4)) return pkAni;
+  // An icon or cursor directory: reserved 0, type 1 or 2, at least one image.
+  if (n >= 6 && h[0] == 0 && h[1] == 0 && h[3] == 0 && (h[2] == 1 || h[2] == 2) && (h[4] | h[5]) != 0)
+    return h[2] == 1 ? pkIco : pkCur;
+  return -1;
+}
+
 void InstallInsertServices() {
   TInsertServices& s = InsertServices();
   s.LoadFile = LoadFromFile;
@@ -239,5 +278,10 @@ void InstallInsertServices() {
   s.WriteRtfRange = WriteRtfRangeToMemory;
   s.LoadPicture = [](TDocument& doc, const std::string& fileName, int kind, std::string& why) {
     return LoadPictureFile(doc, fileName, kind, &why);
+  };
+  s.PictureKindOfFile = [](const std::string& fileName) {
+    std::string head;
+    if (!ReadFileHead(fileName, head, 64)) return -1;
+    return PictureKindBySignature(reinterpret_cast<const uint8_t*>(head.data()), head.size());
   };
 }

@@ -10,6 +10,12 @@
 namespace {
 const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
+// Reasons a picture is refused, for the message that names the file.
+const char EndsEarly[] = "its data end before the picture does";
+const char DamagedHeader[] = "its header is damaged";
+const char DamagedGamma[] = "its gamma is damaged";
+const char DamagedPalette[] = "its palette is damaged";
+
 constexpr TChunkType T(const char (&s)[5]) { return {s[0], s[1], s[2], s[3]}; }
 constexpr TChunkType IHDR = T("IHDR"), PLTE = T("PLTE"), IDAT = T("IDAT"), IEND = T("IEND"), GAMA = T("gAMA"),
                      TEXT = T("tEXt"), TRNS = T("tRNS"), SBIT = T("sBIT"), BKGD = T("bKGD"), HIST = T("hIST"),
@@ -91,7 +97,7 @@ void UnfilterRow(int type, uint8_t* row, const uint8_t* prior, size_t n) {
           upLeft[k] = up;
         }
       break;
-    default: Abort();
+    default: Refuse("a row of its pixels names a filter PNG does not have");
   }
   // A row that ends inside a pixel: its last bytes one by one.
   for (; i < n; ++i) {
@@ -341,7 +347,7 @@ void TChunkGAMA::Assign(const TChunk& source) {
 }
 
 void TChunkGAMA::Decode() {
-  if (Data.Size() < 4) Abort();
+  if (Data.Size() < 4) Refuse(DamagedGamma);
   Build();
 }
 
@@ -400,12 +406,17 @@ void TChunkIDAT::Decode() {
   TPNGImage& img = Image();
   TChunkList& list = *List;
   TChunkIHDR* header = list.Count() ? dynamic_cast<TChunkIHDR*>(&list.Item(0)) : nullptr;
-  if (!header || header->Data.Size() < 13) Abort();
+  if (!header || header->Data.Size() < 13) Refuse(DamagedHeader);
   const int64_t width = header->Width(), height = header->Height();
   const int depth = header->BitDepth(), colorType = header->ColorType(), interlace = header->Interlace();
-  if (!ValidDepth(colorType, depth)) Abort();
-  if (interlace > 1) Abort();
-  if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) Abort();
+  if (!ValidDepth(colorType, depth)) {
+    if (colorType != 0 && colorType != 2 && colorType != 3 && colorType != 4 && colorType != 6)
+      Refuse("its colour type " + std::to_string(colorType) + " is none that PNG has");
+    Refuse("its colour type " + std::to_string(colorType) + " does not come with " + std::to_string(depth) +
+           " bits a sample");
+  }
+  if (interlace > 1) Refuse("its interlace method " + std::to_string(interlace) + " is none that PNG has");
+  if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) Refuse("it declares no pixels");
   const TPixelFormat pf = FormatFor(colorType, depth);
   const bool hasAlpha = colorType == 4 || colorType == 6;
   // The pixel and byte caps, with the alpha plane counted among the bytes.
@@ -442,9 +453,9 @@ void TChunkIDAT::Decode() {
     }
   } else if (colorType == 3) {
     TChunkPLTE* plte = list.Last<TChunkPLTE>();
-    if (!plte) Abort();
+    if (!plte) Refuse("its palette is missing");
     int64_t size = plte->Data.Size();
-    if (size % 3 != 0 || size > 768) Abort();
+    if (size % 3 != 0 || size > 768) Refuse(DamagedPalette);
     const uint8_t* p = plte->Data.Memory();
     palette.resize(size_t(size / 3));
     for (size_t i = 0; i < palette.size(); ++i)
@@ -476,7 +487,7 @@ void TChunkIDAT::Decode() {
     uint8_t* prior = b.data();
     std::memset(prior, 0, n + 1);
     for (int64_t y = row0; y < height; y += rowStep) {
-      if (z.Read(cur, int64_t(n + 1)) != int64_t(n + 1)) Abort();  // the data end before the picture
+      if (z.Read(cur, int64_t(n + 1)) != int64_t(n + 1)) Refuse(EndsEarly);
       Unfilter(cur[0], cur + 1, prior + 1, n, bpp);
       placer.Place(cur + 1, int(y), passWidth, col0, colStep);
       std::swap(cur, prior);
@@ -625,7 +636,7 @@ TChunk& TChunkList::ReadChunk(TStream& stream) {
   std::memcpy(type.data(), head + 4, 4);
   // The length comes from the file: it must fit in what remains, data and CRC, before any
   // allocation.
-  if (length > 0x7FFFFFFFu || int64_t(length) + 4 > stream.Remaining()) Abort();
+  if (length > 0x7FFFFFFFu || int64_t(length) + 4 > stream.Remaining()) Refuse(EndsEarly);
   auto chunk = TChunkClasses::Create(this, type);
   chunk->Data.SetSize(0);
   std::vector<uint8_t> data(length);
@@ -707,11 +718,11 @@ void TPNGImage::LoadFromStream(TStream& stream) {
     if (Chunks.Count() == 0 || !dynamic_cast<TChunkIHDR*>(&Chunks.Item(0)) || !firstIdat)
       Refuse("its header or its image data are missing");
     auto* header = static_cast<TChunkIHDR*>(&Chunks.Item(0));
-    if (header->Data.Size() < 13) Abort();
-    if (auto* gamma = Chunks.Last<TChunkGAMA>(); gamma && gamma->Data.Size() < 4) Abort();
+    if (header->Data.Size() < 13) Refuse(DamagedHeader);
+    if (auto* gamma = Chunks.Last<TChunkGAMA>(); gamma && gamma->Data.Size() < 4) Refuse(DamagedGamma);
     TChunkTRNS* trns = Chunks.Last<TChunkTRNS>();
-    if (trns && header->ColorType() == 2 && trns->Data.Size() < 6) Abort();
-    if (TChunkPLTE* plte = Chunks.Last<TChunkPLTE>(); plte && plte->Data.Size() > 768) Abort();
+    if (trns && header->ColorType() == 2 && trns->Data.Size() < 6) Refuse("its transparent colour is damaged");
+    if (TChunkPLTE* plte = Chunks.Last<TChunkPLTE>(); plte && plte->Data.Size() > 768) Refuse(DamagedPalette);
 
     for (int i = 0; i < Chunks.Count(); ++i) Chunks.Item(i).Decode();
 
@@ -726,7 +737,10 @@ void TPNGImage::LoadFromStream(TStream& stream) {
       Transparent = false;
     }
   } catch (const EStreamError&) {
-    Refuse("its data end before the picture does");
+    Refuse(EndsEarly);
+  } catch (const EZLibError& e) {
+    if (e.Code() == Z_MEM_ERROR) Refuse("its image data unpack to more than this program takes in one picture");
+    Refuse("its image data are damaged (they do not unpack)");
   } catch (const std::bad_alloc&) {
     OutOfMemoryError();
   }

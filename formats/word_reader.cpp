@@ -74,10 +74,19 @@ TWordReader::TWordReader(TDocument& doc, const TWordSource& source, TDocOpeningO
     : Doc_(doc), Source_(source), Options_(options), B_(doc) {}
 
 void TWordReader::NoteDamage(const std::string& reason) {
+  // A structure that runs past its stream: what the rest of the file says cannot be trusted, and
+  // the text read so far may already be bytes of other structures. The file is refused.
   if (Damage_.empty()) Damage_ = reason;
+  throw EWordStreamError(reason);
 }
 
 bool TWordReader::OpenStorage() {
+  uint8_t head[4] = {};
+  if (Source_.ReadAt && Source_.ReadAt(0, head, 4) && IsEarlyWordHead(head, 4)) {
+    Refusal_ = std::string("The file is a document of Word for Windows ") +
+               (head[0] == 0xDB ? "2.0" : "1.x") + ", a Word version this program does not read";
+    return false;
+  }
   TCompoundFile cf;
   std::string why;
   if (!cf.Open(Source_.ReadAt, Source_.FileSize, why)) {
@@ -237,11 +246,7 @@ bool TWordReader::Run() {
   ReadAssociatedStrings();
   ReadStyleSheet();
   LoadBinTables();
-  try {
-    if (!ReadText()) return false;
-  } catch (const EWordStreamError& e) {
-    NoteDamage(e.what());
-  }
+  if (!ReadText()) return false;
   ReadSections();
   return true;
 }
@@ -275,7 +280,27 @@ bool TWordReader::ReadText() {
     return false;
   }
   Clx_ = clx;
+  CollectStructureRanges();
   return ReadPieces();
+}
+
+void TWordReader::CollectStructureRanges() {
+  StructureRanges_.clear();
+  StructureRanges_.emplace_back(0, Word97_ ? 0x1AA : 0x168);
+  for (const TBinTable* bin : {&ParBin_, &CharBin_})
+    for (uint32_t page : bin->Pages) StructureRanges_.emplace_back(int64_t(page) * 512, int64_t(page) * 512 + 512);
+  if (!Word97_) {
+    for (TFibField f : {FibStshf, FibPlcfsed, FibPlcfbteChpx, FibPlcfbtePapx, FibSttbfffn, FibSttbfAssoc, FibClx}) {
+      const int64_t fc = Main_.I32(Fib(f)), lcb = Main_.I32(Fib(f) + 4);
+      if (fc >= 0 && lcb > 0) StructureRanges_.emplace_back(fc, fc + lcb);
+    }
+  }
+}
+
+bool TWordReader::OverlapsStructure(int64_t at, int64_t count) const {
+  for (const auto& [start, end] : StructureRanges_)
+    if (at < end && start < at + count) return true;
+  return false;
 }
 
 bool TWordReader::ReadPieces() {
@@ -341,19 +366,13 @@ bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
   if (cp + n > CcpText_) n = CcpText_ - cp;
   if (n < 1) return true;
   const int64_t unit = compressed ? 1 : 2;
-  if (fc < 0 || !Main_.Has(fc, n * unit)) {
-    // The piece runs past the stream: what lies before the end is not its text, so none of it is
-    // shown.
-    NoteDamage(MainStreamError);
-    return false;
-  }
+  // The piece runs past the stream: what lies before the end is not its text.
+  if (fc < 0 || !Main_.Has(fc, n * unit)) NoteDamage(MainStreamError);
+  // Text placed over the file's own structures would show their bytes as letters.
+  if (OverlapsStructure(fc, n * unit)) NoteDamage(MainStreamError);
   // Pieces may only share their text in a damaged file; there, they would read the same bytes over
   // and over.
-  if (CharsRead_ + n > static_cast<int64_t>(Main_.N)) {
-    NoteDamage(MainStreamError);
-    n = static_cast<int64_t>(Main_.N) - CharsRead_;
-    if (n < 1) return false;
-  }
+  if (CharsRead_ + n > static_cast<int64_t>(Main_.N)) NoteDamage(MainStreamError);
   CharsRead_ += n;
   FindProps(ParBin_, true, fc);
   FindProps(CharBin_, false, fc);
@@ -549,7 +568,8 @@ bool ReadWordFile(TDocument& doc, const TWordSource& source, TDocOpeningOptions&
       ok = false;
       reason = OutOfMemoryText;
     } catch (const std::exception& e) {
-      // Damage that ends the read early keeps what was read.
+      // A damaged file is refused with the reason: nothing of it opens.
+      ok = false;
       reason = e.what();
     }
     try {
@@ -559,7 +579,7 @@ bool ReadWordFile(TDocument& doc, const TWordSource& source, TDocOpeningOptions&
       if (reason.empty()) reason = e.what();
     }
   }
-  if (ok && !reason.empty()) doc.SetState(dsDataLost, true);
+  if (!reason.empty()) ok = false;
 #ifndef NDEBUG
   if (std::string why = ValidateDocument(doc); !why.empty()) {
     std::fprintf(stderr, "Word reader left an invalid document: %s\n", why.c_str());

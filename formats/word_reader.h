@@ -14,10 +14,9 @@ struct TDocOpeningOptions;
 
 // The outcome of one read.
 // - True with an empty Error: read as it is.
-// - True with an Error: the file is damaged; what could be read is in the document, dsDataLost is
-//   set, and Error says what went wrong.
-// - False with an Error: nothing was read (not a Word document this reader knows, encrypted, no
-//   table stream). Error names what the file is or what is missing.
+// - False with an Error: the file is not opened (not a Word document this reader knows, a Word
+//   version it does not read, encrypted, no table stream, or damaged: a structure that runs past
+//   its stream). Error names what the file is, what is missing or what went wrong.
 struct TWordSource {
   TReadAt ReadAt;
   int64_t FileSize = 0;

@@ -111,7 +111,7 @@ class TWordReader {
  public:
   TWordReader(TDocument& doc, const TWordSource& source, TDocOpeningOptions& options);
   // Reads the storage and the document. False with Refusal set when the file is no Word document
-  // this reader knows; damage found on the way is in Damage().
+  // this reader knows; damage found on the way raises EWordStreamError (its reason also in Damage()).
   bool Run();
   // Stores the open paragraph and applies the settings read; also after a failure in Run.
   void Finish();
@@ -124,7 +124,8 @@ class TWordReader {
   bool OpenStorage();
   bool ReadFib();
   TBytes Table(int fcOffset, int lcbOffset);
-  void NoteDamage(const std::string& reason);
+  // Raises the stream error that refuses the file.
+  [[noreturn]] void NoteDamage(const std::string& reason);
   void ReadDop();
   void ReadAssociatedStrings();
   // False with Refusal set when the main text cannot be found in the file.
@@ -133,6 +134,10 @@ class TWordReader {
   // False when the piece's text is not in the main stream.
   bool ReadPiece(int64_t cp, int64_t count, int64_t fc, bool compressed, TBytes modifiers);
   void ReadSections();
+  // The parts of the main stream that hold other structures than text: the file information
+  // block, the property pages and, in a Word 6.0/95 file, the tables. No piece's text lies there.
+  void CollectStructureRanges();
+  bool OverlapsStructure(int64_t at, int64_t count) const;
   void EndParagraph();
   void ParagraphStep(bool more, int64_t nextPos);
   void PutCharacter(uint32_t code);
@@ -188,6 +193,7 @@ class TWordReader {
   TBinTable ParBin_, CharBin_;
   std::vector<uint8_t> Sections_;
   TBytes Clx_;
+  std::vector<std::pair<int64_t, int64_t>> StructureRanges_;  // [start, end) in the main stream
 
   // The current runs' records, the current piece's records and the effective formats.
   TWordParProps ParRecord_{};

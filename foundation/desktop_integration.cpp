@@ -178,9 +178,19 @@ void UpdateDatabases(TDesktopEnvironment& env) {
   env.Run({"update-desktop-database", env.DataHome + "applications"});
 }
 
+// The user's list, which holds the defaults of every other program too: one that is there but
+// cannot be read whole (no permission, past the size a list has) is never written over.
+constexpr int64_t MaxMimeAppsListBytes = 4 << 20;
+
 void SetDefault(TDesktopEnvironment& env, const std::string& type) {
   const std::string list = env.ConfigHome + "mimeapps.list";
-  Write(list, MergeDefaultApplication(ReadText(list), type, DesktopEntryName));
+  std::string text;
+  int error = 0;
+  if (!ReadFileBytes(list, text, MaxMimeAppsListBytes, &error) && error != ENOENT)
+    throw TDesktopError("Cannot read \"" + list + "\" (" +
+                        (error == EFBIG ? std::string("it is larger than 4 MB") : std::string(std::strerror(error))) +
+                        "), so the default application of " + type + " is not set and the list is left as it is");
+  Write(list, MergeDefaultApplication(text, type, DesktopEntryName));
 }
 
 bool RunDirect(const std::vector<std::string>& argv) {
@@ -266,7 +276,15 @@ std::string MimePackageText(const TDesktopEnvironment& env, const std::vector<st
 std::string MergeDefaultApplication(const std::string& listText, const std::string& type, const std::string& entry) {
   std::vector<std::string> lines;
   std::istringstream in(listText);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // A list written with CR LF ends keeps them; the CR is no part of a line's text.
+  bool crLf = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+      crLf = true;
+    }
+    lines.push_back(line);
+  }
   const std::string newLine = type + "=" + entry + ";";
   size_t section = lines.size();
   for (size_t i = 0; i < lines.size(); ++i)
@@ -292,7 +310,7 @@ std::string MergeDefaultApplication(const std::string& listText, const std::stri
     }
   }
   std::string out;
-  for (const std::string& l : lines) out += l + "\n";
+  for (const std::string& l : lines) out += l + (crLf ? "\r\n" : "\n");
   return out;
 }
 

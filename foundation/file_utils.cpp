@@ -360,24 +360,33 @@ std::string LocalPathOfUrl(const std::string& url) {
   return decoded;
 }
 
+TShortcutTarget RefusedShortcut(std::string reason) {
+  return {TShortcutTarget::TKind::Refused, {}, std::move(reason)};
+}
+
 TShortcutTarget TargetOfUrl(const std::string& urlIn) {
   size_t b = urlIn.find_first_not_of(" \t");
   size_t e = urlIn.find_last_not_of(" \t\r");
   const std::string url = b == std::string::npos ? std::string() : urlIn.substr(b, e - b + 1);
   using K = TShortcutTarget::TKind;
-  if (url.empty()) return {K::Refused, {}};
+  if (url.empty()) return RefusedShortcut("The shortcut names no address");
   if (StartsWithNoCase(url, "file:") || url[0] == '/') {
     const std::string path = LocalPathOfUrl(url);
-    return path.empty() ? TShortcutTarget{K::Refused, {}} : TShortcutTarget{K::File, path};
+    if (!path.empty()) return {K::File, path, {}};
+    const bool remote = StartsWithNoCase(url, "file://") && !StartsWithNoCase(url, "file:///") &&
+                        !StartsWithNoCase(url, "file://localhost/");
+    return RefusedShortcut(remote ? "The shortcut points at a file on another computer"
+                                  : "The shortcut's file address is not valid");
   }
   bool isMail = false;
-  if (CheckedAddress(url, isMail).empty()) return {K::Refused, {}};
-  return {K::Address, url};
+  if (CheckedAddress(url, isMail).empty())
+    return RefusedShortcut("The shortcut's address is of a kind that is not opened (only web, FTP, mail and local "
+                           "file addresses are)");
+  return {K::Address, url, {}};
 }
 
 // The keys Type and URL of the group "Desktop Entry" (localised keys such as "URL[de]" aside).
 TShortcutTarget ReadDesktopEntry(const std::string& body) {
-  using K = TShortcutTarget::TKind;
   bool inEntry = false;
   std::string type, url;
   size_t pos = 0;
@@ -401,7 +410,10 @@ TShortcutTarget ReadDesktopEntry(const std::string& body) {
     else if (key == "URL") url = value;
   }
   while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
-  if (type != "Link") return {K::Refused, {}};
+  if (type == "Application")
+    return RefusedShortcut("The desktop entry starts a program, and programs are never started from documents");
+  if (type.empty()) return RefusedShortcut("The desktop entry has no type, so it is no link to a file or address");
+  if (type != "Link") return RefusedShortcut("The desktop entry is of type \"" + type + "\", not a link");
   return TargetOfUrl(url);
 }
 
@@ -425,7 +437,10 @@ TShortcutTarget ReadShortcutFile(const std::string& fileName) {
   sysfiles::TFileInfo info;
   if (sysfiles::FileSystem().Info(fileName, info, true) != 0 || info.Kind != sysfiles::TFileKind::Regular) return {};
   std::string body;
-  if (info.Size > MaxShortcutFileSize || !ReadFileBytes(fileName, body, MaxShortcutFileSize)) return {K::Refused, {}};
+  int error = 0;
+  if (info.Size > MaxShortcutFileSize) return RefusedShortcut("The file is too large for a shortcut");
+  if (!ReadFileBytes(fileName, body, MaxShortcutFileSize, &error))
+    return RefusedShortcut(error == EFBIG ? "The file is too large for a shortcut" : std::strerror(error));
   if (desktop) return ReadDesktopEntry(body);
   // An internet shortcut: the first line beginning "URL="; a file without one points nowhere.
   for (size_t pos = 0; pos < body.size();) {
@@ -434,7 +449,7 @@ TShortcutTarget ReadShortcutFile(const std::string& fileName) {
     if (body.compare(pos, 4, "URL=") == 0) return TargetOfUrl(body.substr(pos + 4, end - pos - 4));
     pos = end + 1;
   }
-  return {K::Refused, {}};
+  return RefusedShortcut("The shortcut names no address");
 }
 
 std::string CheckedAddress(const std::string& address, bool& isMail) {

@@ -107,6 +107,7 @@ struct TShortcutTarget {
   };
   TKind Kind = TKind::NotShortcut;
   std::string Target;
+  std::string Reason;  // Refused: why, for the message that names the shortcut
 };
 TShortcutTarget ReadShortcutFile(const std::string& fileName);
 // Opens a web or mail address through the desktop's handler. Only http, https, ftp and mailto

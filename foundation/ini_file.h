@@ -20,6 +20,8 @@ class TIniDocument {
   // Windows reader does; Raw keeps them. False when the section or key is missing.
   bool ReadRaw(std::string_view section, std::string_view key, std::string& value) const;
   bool ReadValue(std::string_view section, std::string_view key, std::string& value) const;
+  // Whether a header names the section (without regard to ASCII case).
+  bool HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
   // Makes sure a section exists, appending "[Section]" (after an empty line) when it does not.
   void EnsureSection(std::string_view section);

@@ -193,6 +193,14 @@ bool Overwrite(IFileSystem& fs, int fd, std::string_view bytes) {
          fs.Truncate(fd, static_cast<int64_t>(bytes.size())) == 0 && fs.Sync(fd) == 0;
 }
 
+// Writes Bytes to a new private file created exclusively; false (errno set) when it cannot be made
+// whole. Fd receives the open descriptor (closed by the caller), -1 when none was made.
+bool WriteNewPrivateFile(IFileSystem& fs, const std::string& path, std::string_view bytes, int& fd) {
+  fd = fs.CreateExclusive(path, 0600);
+  if (fd < 0) return false;
+  return WriteAll(fs, fd, bytes) && fs.Sync(fd) == 0;
+}
+
 // The in-place write of ReplaceFile (see there). Error is set on failure.
 bool WriteInPlace(IFileSystem& fs, const std::string& target, std::string_view bytes, std::string& error,
                   int* keepOpen) {
@@ -208,7 +216,8 @@ bool WriteInPlace(IFileSystem& fs, const std::string& target, std::string_view b
     fs.Close(fd);
     return fail(target, err);
   }
-  // The backup first: without it a write that stops halfway would lose the old contents.
+  // The backup first: without it a write that stops halfway would lose the old contents. It stays
+  // locked while the file is rewritten, so that a start-up meanwhile leaves it alone.
   const std::string folder = PrivateTempFolder();
   std::string backup;
   int bfd = -1;
@@ -222,11 +231,22 @@ bool WriteInPlace(IFileSystem& fs, const std::string& target, std::string_view b
     fs.Close(fd);
     return fail(target + " (no backup of the old contents could be made)", err);
   }
-  const bool backedUp = WriteAll(fs, bfd, old) && fs.Sync(bfd) == 0;
+  fs.Lock(bfd, true);
+  // Then the record of what the file is to hold, so that the next start can tell a file that a
+  // killed write left damaged from one it left whole.
+  const std::string record = backup + InPlaceRecordSuffix;
+  int rfd = -1;
+  const bool backedUp = WriteAll(fs, bfd, old) && fs.Sync(bfd) == 0 &&
+                        WriteNewPrivateFile(fs, record, InPlaceBackupRecord(target, old, bytes), rfd);
   int err = backedUp ? 0 : errno;
-  if (fs.Close(bfd) != 0 && err == 0) err = errno;
-  if (err != 0) {
+  if (rfd >= 0 && fs.Close(rfd) != 0 && err == 0) err = errno;
+  auto dropBackup = [&] {
+    if (rfd >= 0) fs.Unlink(record);
     fs.Unlink(backup);
+    fs.Close(bfd);
+  };
+  if (err != 0) {
+    dropBackup();
     fs.Close(fd);
     return fail(target + " (no backup of the old contents could be made)", err);
   }
@@ -235,12 +255,15 @@ bool WriteInPlace(IFileSystem& fs, const std::string& target, std::string_view b
     err = errno;
     const bool restored = Overwrite(fs, fd, old);
     fs.Close(fd);
-    if (!restored) return fail(target + " (its old contents are kept in " + backup + ")", err);
-    fs.Unlink(backup);
+    if (!restored) {
+      fs.Close(bfd);
+      return fail(target + " (its old contents are kept in " + backup + ")", err);
+    }
+    dropBackup();
     return fail(target, err);
   }
   // Flushed: the backup is no longer needed.
-  fs.Unlink(backup);
+  dropBackup();
   if (keepOpen) {
     fs.Lock(fd, true);  // may be held by the old handle still; its owner takes it over
     *keepOpen = fd;
@@ -251,7 +274,139 @@ bool WriteInPlace(IFileSystem& fs, const std::string& target, std::string_view b
   return true;
 }
 
+// A leftover in-place backup, old enough that its save is not between creating and locking it.
+constexpr int64_t InterruptedAfterSeconds = StaleAfterSeconds;
+
+bool ParseRecord(const std::string& text, TInterruptedSave& save, int64_t& oldSize, uint64_t& oldHash,
+                 int64_t& newSize, uint64_t& newHash) {
+  const std::string head = "Quillmar in-place save 1\n";
+  if (text.compare(0, head.size(), head) != 0) return false;
+  unsigned long long os = 0, oh = 0, ns = 0, nh = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str() + head.size(), "%llu %llx\n%llu %llx\n%n", &os, &oh, &ns, &nh, &used) != 4 ||
+      used <= 0)
+    return false;
+  save.Target = text.substr(head.size() + size_t(used));
+  oldSize = int64_t(os), oldHash = oh, newSize = int64_t(ns), newHash = nh;
+  return !save.Target.empty() && save.Target[0] == '/';
+}
+
 }  // namespace
+
+uint64_t ContentHash(std::string_view bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::string InPlaceBackupRecord(const std::string& target, std::string_view oldBytes, std::string_view newBytes) {
+  char numbers[96];
+  using U = unsigned long long;
+  std::snprintf(numbers, sizeof numbers, "%llu %llx\n%llu %llx\n", U(oldBytes.size()), U(ContentHash(oldBytes)),
+                U(newBytes.size()), U(ContentHash(newBytes)));
+  return std::string("Quillmar in-place save 1\n") + numbers + target;
+}
+
+std::vector<TInterruptedSave> FindInterruptedSaves() {
+  std::vector<TInterruptedSave> damaged;
+  IFileSystem& fs = FileSystem();
+  const std::string folder = PrivateTempFolder();
+  std::vector<std::string> names;
+  if (folder.empty() || !fs.ListFolder(folder, names)) return damaged;
+  const int64_t now = std::time(nullptr);
+  const std::string marker = ".qmbackup-";
+  const std::string suffix = InPlaceRecordSuffix;
+  for (const std::string& name : names) {
+    if (name.find(marker) == std::string::npos) continue;
+    const std::string path = folder + name;
+    const bool isRecord =
+        name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (isRecord) {
+      // A record outlives its backup only when something else removed the backup.
+      TFileInfo info;
+      if (fs.Info(path.substr(0, path.size() - suffix.size()), info, false) != 0 || info.Kind == TFileKind::Missing) {
+        if (fs.Info(path, info, false) == 0 && now - info.ModifiedSeconds >= InterruptedAfterSeconds) fs.Unlink(path);
+      }
+      continue;
+    }
+    if (name.back() != '~') continue;
+    TFileInfo info;
+    if (fs.Info(path, info, false) != 0 || info.Kind != TFileKind::Regular || info.Owner != fs.CurrentUser() ||
+        now - info.ModifiedSeconds < InterruptedAfterSeconds)
+      continue;
+    const int bfd = fs.OpenRegular(path, true);
+    if (bfd < 0) continue;
+    // A save that is still running holds it.
+    if (fs.Lock(bfd, true) != 0) {
+      fs.Close(bfd);
+      continue;
+    }
+    TInterruptedSave save;
+    save.Backup = path;
+    save.Record = path + suffix;
+    std::string backupBytes, recordText;
+    int64_t oldSize = 0, newSize = 0;
+    uint64_t oldHash = 0, newHash = 0;
+    bool keep = false;
+    const int rfd = fs.OpenRegular(save.Record, false);
+    // Without its record, or with a record cut short, the file was never touched; with a backup
+    // that is not whole, neither.
+    if (rfd >= 0 && ReadWhole(fs, rfd, recordText) &&
+        ParseRecord(recordText, save, oldSize, oldHash, newSize, newHash) && ReadWhole(fs, bfd, backupBytes) &&
+        int64_t(backupBytes.size()) == oldSize && ContentHash(backupBytes) == oldHash) {
+      std::string current;
+      const int tfd = fs.OpenRegular(save.Target, false);
+      const int openError = tfd < 0 ? errno : 0;
+      const bool read = tfd >= 0 && ReadWhole(fs, tfd, current);
+      if (tfd >= 0) fs.Close(tfd);
+      if (read) {
+        const uint64_t h = ContentHash(current);
+        const int64_t size = int64_t(current.size());
+        const bool whole = (size == oldSize && h == oldHash) || (size == newSize && h == newHash);
+        if (!whole) {
+          damaged.push_back(save);
+          keep = true;
+        }
+      } else {
+        // A file that is gone needs no backup; one that cannot be read now is looked at again at a
+        // later start.
+        keep = openError != ENOENT;
+      }
+    }
+    if (rfd >= 0) fs.Close(rfd);
+    if (!keep) {
+      fs.Unlink(save.Record);
+      fs.Unlink(path);
+    }
+    fs.Close(bfd);
+  }
+  return damaged;
+}
+
+bool RestoreInterruptedSave(const TInterruptedSave& save, std::string* error) {
+  IFileSystem& fs = FileSystem();
+  const int bfd = fs.OpenRegular(save.Backup, false);
+  std::string old;
+  if (bfd < 0 || !ReadWhole(fs, bfd, old)) {
+    const int err = errno;
+    if (bfd >= 0) fs.Close(bfd);
+    if (error) *error = save.Backup + ": " + std::strerror(err);
+    return false;
+  }
+  fs.Close(bfd);
+  if (!ReplaceFile(save.Target, old, 0644, error)) return false;
+  DiscardInterruptedSave(save);
+  return true;
+}
+
+void DiscardInterruptedSave(const TInterruptedSave& save) {
+  IFileSystem& fs = FileSystem();
+  fs.Unlink(save.Record);
+  fs.Unlink(save.Backup);
+}
 
 IFileSystem& RealFileSystem() {
   static TRealFileSystem real;

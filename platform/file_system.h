@@ -103,5 +103,27 @@ std::string TempNamePrefix(const std::string& target);
 // The name of the private backup of an in-place write begins with this, inside the private
 // temporary folder.
 std::string InPlaceBackupPrefix(const std::string& target);
+// Beside the backup, under its name and this suffix, the record of the write: the target's name
+// and the sizes and hashes of its old and its new contents (InPlaceBackupRecord makes the text).
+inline constexpr const char* InPlaceRecordSuffix = ".target";
+std::string InPlaceBackupRecord(const std::string& target, std::string_view oldBytes, std::string_view newBytes);
+// A 64-bit hash of bytes (FNV-1a), for telling contents apart.
+uint64_t ContentHash(std::string_view bytes);
+
+// An in-place write that was killed midway: its file, its backup and its record.
+struct TInterruptedSave {
+  std::string Target;
+  std::string Backup;
+  std::string Record;
+};
+// The backups of in-place writes of this user that no running save holds, as a start-up finds
+// them: a file holding neither its old nor its new contents is damaged, and its save is returned;
+// every other backup (the file whole, gone, or never touched) is removed with its record.
+std::vector<TInterruptedSave> FindInterruptedSaves();
+// Puts the backup's contents back into the file and removes the backup; false with Error set when
+// the file cannot be written.
+bool RestoreInterruptedSave(const TInterruptedSave& save, std::string* error);
+// Removes the backup and its record.
+void DiscardInterruptedSave(const TInterruptedSave& save);
 
 }  // namespace sysfiles

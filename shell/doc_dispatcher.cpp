@@ -29,6 +29,9 @@
 
 namespace {
 
+// "Cannot open file "%s"||%s": a shortcut refused, with the reason.
+constexpr int32_t MsgShortcutRefused = 211;
+
 std::string NameOf(const std::string& fileName) {
   const size_t slash = fileName.rfind('/');
   return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
@@ -265,6 +268,10 @@ void TDocDispatcher::CloseStartupDocumentQuietly() {
 
 TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t format, uint8_t flags) {
   const std::string fileName = ExpandLongPathName(fileNameIn);
+  // A picture file the user opens (File > Open, the recent files) becomes a picture document, as
+  // one named on the command line does, instead of being offered as text.
+  if (!flags && format == Autodetect() && IsPictureFileName(fileName) && IsRegularFile(fileName))
+    return OpenPictureAsDocument(fileName) ? orOpened : orFailed;
   if (TDocument* open = FindDocument(fileName, false)) {
     if (!(flags & odfTemplate)) AddRecentDocument(fileName);
     Host_.ActivateDocumentWindow(*open);
@@ -329,7 +336,7 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
         ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
       return {TOpenByNameStatus::Failed, nullptr};
     case TShortcutTarget::TKind::Refused:
-      ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
+      ShowMsgBoxLines(MsgShortcutRefused, {fileName, shortcut.Reason}, TMsgKind::Error, TMsgButtons::Ok);
       return {TOpenByNameStatus::Failed, nullptr};
   }
   if (TDocument* open = FindDocument(fileName, false)) {
@@ -499,9 +506,35 @@ bool TDocDispatcher::IsFormatExtension(const std::string& extension) {
 void TDocDispatcher::ReassociateExtension(const std::string& extension) { desktop::AssociateExtension(extension); }
 
 void TDocDispatcher::OpenStartupDocuments(const TStartupDocumentsRequest& request) {
-  if (request.Mode != smPrintFiles) FindSafeCopies();
+  if (request.Mode != smPrintFiles) {
+    FindSafeCopies();
+    DamagedSaves_ = sysfiles::FindInterruptedSaves();
+  }
   ::OpenStartupDocuments(*this, request);
   SafeCopiesFound_.clear();
+  DamagedSaves_.clear();
+}
+
+std::vector<std::string> TDocDispatcher::DamagedSavesFound() {
+  std::vector<std::string> files;
+  for (const sysfiles::TInterruptedSave& save : DamagedSaves_) files.push_back(save.Target);
+  return files;
+}
+
+bool TDocDispatcher::RestoreDamagedSave(const std::string& fileName) {
+  for (const sysfiles::TInterruptedSave& save : DamagedSaves_) {
+    if (save.Target != fileName) continue;
+    std::string error;
+    if (sysfiles::RestoreInterruptedSave(save, &error)) return true;
+    ShowMsgBox(250, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
+    return false;
+  }
+  return false;
+}
+
+void TDocDispatcher::DiscardDamagedSave(const std::string& fileName) {
+  for (const sysfiles::TInterruptedSave& save : DamagedSaves_)
+    if (save.Target == fileName) sysfiles::DiscardInterruptedSave(save);
 }
 
 void TDocDispatcher::SaveSafeCopies() {

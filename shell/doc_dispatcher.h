@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "document/doc_objects.h"
 #include "formats/document_load.h"
 #include "shell/startup_documents.h"
@@ -160,6 +161,9 @@ class TDocDispatcher : public IStartupDocumentsHost {
   void FireEvent(int event) override { Host_.FireEvent(event); }
   bool RestoreSafeCopy(const std::string& fileName) override;
   void DeleteSafeCopy(const std::string& fileName) override;
+  std::vector<std::string> DamagedSavesFound() override;
+  bool RestoreDamagedSave(const std::string& fileName) override;
+  void DiscardDamagedSave(const std::string& fileName) override;
   std::vector<std::string> DocumentsToReload() override { return Settings_.DocsToReload; }
   void ActivateReloadTarget() override;
   TOpenByNameResult OpenCommandLineFile(const std::string& fileName, const std::vector<void*>& reopened) override;
@@ -190,6 +194,7 @@ class TDocDispatcher : public IStartupDocumentsHost {
   std::vector<TDocument*> Documents_;
   std::vector<std::string> Recent_;
   std::vector<std::string> SafeCopiesFound_;
+  std::vector<sysfiles::TInterruptedSave> DamagedSaves_;
   // Copies handed to the mail program: it reads them after the call, so they go at exit.
   std::vector<std::string> MailCopies_;
   int OpenedCount_ = 0;

@@ -11,6 +11,9 @@ bool IStartupDocumentsHost::FileExists(const std::string& fileName) {
 
 namespace {
 
+// "Saving "%s" was interrupted ... Restore its contents from before that save?"
+constexpr int32_t MsgRestoreDamagedSave = 645;
+
 // The extension of a file name without its dot; empty when its last part has none.
 std::string ExtensionOf(const std::string& fileName) {
   const size_t slash = fileName.rfind('/');
@@ -47,6 +50,13 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRe
         for (const std::string& copy : copies) host.DeleteSafeCopy(copy);
       }
       // Without an answer the copies stay for the next run.
+    }
+    for (const std::string& file : host.DamagedSavesFound()) {
+      const TMsgAnswer answer = ShowMsgBox(MsgRestoreDamagedSave, {file}, TMsgKind::Confirmation, TMsgButtons::YesNo);
+      if (answer == TMsgAnswer::Yes)
+        host.RestoreDamagedSave(file);
+      else if (answer == TMsgAnswer::No)
+        host.DiscardDamagedSave(file);
     }
     for (const std::string& doc : host.DocumentsToReload()) {
       const TOpenByNameResult r = host.OpenByName(doc);

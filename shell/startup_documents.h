@@ -16,6 +16,11 @@ class IStartupDocumentsHost {
   virtual void FireEvent(int event) = 0;
   virtual bool RestoreSafeCopy(const std::string& fileName) = 0;  // true when restored
   virtual void DeleteSafeCopy(const std::string& fileName) = 0;
+  // Files a save of an earlier run left damaged when it was killed while rewriting them in place;
+  // each has the backup of its contents from before that save. By default there are none.
+  virtual std::vector<std::string> DamagedSavesFound() { return {}; }
+  virtual bool RestoreDamagedSave(const std::string& fileName) { return false; }  // true when restored
+  virtual void DiscardDamagedSave(const std::string& fileName) {}
   virtual std::vector<std::string> DocumentsToReload() = 0;
   virtual void ActivateReloadTarget() = 0;
   virtual TOpenByNameResult OpenByName(const std::string& fileName) = 0;
@@ -49,7 +54,9 @@ struct TStartupDocumentsRequest {
 // A print run prints only the files it was given: the safe copies and the documents to reload
 // are left for the next normal run, since printing would end the run and delete the copies.
 // Files that fail to load are skipped; opening stops only when no more documents can be opened.
-// The safe-copies question is message 640 through the dialog services. Two file names of which
+// The safe-copies question is message 640 through the dialog services; then each file a killed save
+// left damaged is offered its backup (message 645): Yes puts it back, No removes it, no answer
+// keeps it for the next run. Two file names of which
 // neither exists, the first without an extension and the second ending in a document format's
 // extension, are what a broken association hands over ("C:\\My" and "Letter.rtf" of one name
 // with a blank): message 215 offers to associate that extension again.

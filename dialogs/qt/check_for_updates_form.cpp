@@ -99,7 +99,8 @@ THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectN
     const QVariant lengthHeader = reply->header(QNetworkRequest::ContentLengthHeader);
     std::optional<int64_t> announced;
     if (lengthHeader.isValid()) announced = lengthHeader.toLongLong();
-    if (JudgeReplyHead(status.isValid() ? status.toInt() : 0, announced, cap) != hdDone) return fail(hdRetrieveError);
+    if (const THttpResult head = JudgeReplyHead(status.isValid() ? status.toInt() : 0, announced, cap); head != hdDone)
+      return fail(head);
     length = *announced;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(hdRetrieveError);
     if (progress) progress(0, length);

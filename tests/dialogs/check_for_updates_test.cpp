@@ -49,6 +49,27 @@ TEST(ParseUpdateInfo, TakesTheNewerSectionsLaterFirst) {
   EXPECT_EQ(info.Text, first + "\r\n-------\r\nNew\r\n\r\n" + second + "\r\n-------\r\nFaster\r\nSmaller\r\n\r\n");
 }
 
+// A count above the sections there are: the missing ones are no versions (they would be taken
+// as our own version and named the newest).
+TEST(ParseUpdateInfo, SectionsTheCountPromisesButTheAnswerLacksAreNoVersions) {
+  struct TCase {
+    const char* Name;
+    std::string Answer;
+  };
+  const std::string section = "[Update_1]\nVersion=1.2.0.0\nType=1\nRelease_Date=20261201\nDetails=Tables\n";
+  const TCase cases[] = {
+      {"one of two", "[General]\nUpdate_Count=2\n" + section},
+      {"one of many", "[General]\nUpdate_Count=500\n" + section},
+  };
+  const std::string text = FormatMsg(49540, {"1.2.0.0", "2026-12-01"}) + "\r\n-------\r\nTables\r\n\r\n";
+  for (const TCase& c : cases) {
+    const TUpdateInfo info = ParseUpdateInfo(c.Answer, "1.0.0");
+    EXPECT_EQ(info.NewestVersion, "1.2.0.0") << c.Name;
+    EXPECT_EQ(info.Type, 1) << c.Name;
+    EXPECT_EQ(info.Text, text) << c.Name;
+  }
+}
+
 TEST(ParseUpdateInfo, OffersNothingWhenNothingIsNewer) {
   struct TCase {
     const char* Name;
@@ -61,6 +82,7 @@ TEST(ParseUpdateInfo, OffersNothingWhenNothingIsNewer) {
       {"section without a version", "[General]\nUpdate_Count=1\n[Update_1]\nType=0\n"},
       {"not an INI text", std::string("\x00\xff[[[=\n", 7)},
       {"count beyond the sections", "[General]\nUpdate_Count=2147483647\n"},
+      {"count beyond an older section", "[General]\nUpdate_Count=3\n[Update_2]\nVersion=0.9\n"},
   };
   for (const TCase& c : cases) {
     const TUpdateInfo info = ParseUpdateInfo(c.Answer, "1.0.3.66");
@@ -128,7 +150,8 @@ TEST(HttpReply, OnlyAWholeAnswerWithStatus200Counts) {
       {"empty", 200, 0, hdDone},
       {"not found", 404, 10, hdRetrieveError},
       {"redirect", 302, 0, hdRetrieveError},
-      {"no length", 200, std::nullopt, hdRetrieveError},
+      {"no length", 200, std::nullopt, hdCannotConnect},
+      {"not found without a length", 404, std::nullopt, hdRetrieveError},
       {"beyond the cap", 200, MaxUpdateAnswerBytes + 1, hdRetrieveError},
       {"negative", 200, -1, hdRetrieveError},
   };

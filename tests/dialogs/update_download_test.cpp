@@ -44,7 +44,7 @@ TEST_F(UpdateDownload, EveryFaultOfTheReplyIsAFailureAndLeavesNoFile) {
       {"not found with a body", qmtest::HttpReply("404 Not Found", "<html>no such page</html>"), hdRetrieveError, 935},
       {"redirect elsewhere", qmtest::HttpReply("302 Found", "", true) , hdRetrieveError, 935},
       {"short body", qmtest::HttpReply("200 OK", "[General]", false, "100"), hdRetrieveError, 935},
-      {"no length", qmtest::HttpReply("200 OK", body, false), hdRetrieveError, 935},
+      {"no length", qmtest::HttpReply("200 OK", body, false), hdCannotConnect, 930},
       {"huge length", qmtest::HttpReply("200 OK", "x", false, "1000000000000"), hdRetrieveError, 935},
   };
   for (const TCase& c : cases) {

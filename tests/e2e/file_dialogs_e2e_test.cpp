@@ -134,6 +134,29 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   EXPECT_GE(app.ActiveDocument()->Format, dfAnsiText);
 }
 
+// A picture chosen in the open dialog, or from the recent files, becomes a document showing it, as a
+// picture named on the command line does; it is never offered as text.
+TEST(EndToEndFileDialogs, FileOpenOfAPictureMakesAPictureDocument) {
+  const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
+  if (picture.empty()) GTEST_SKIP() << "no corpus";
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TDocument* startup = app.ActiveDocument();
+  app.Dialogs = [&](TDialogRequest& r) {
+    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
+    r.Files = {picture};
+    return true;
+  };
+  app.Execute(cmd::OPENDOC);
+  EXPECT_TRUE(app.MessageNumbers().empty());
+  ASSERT_NE(app.ActiveDocument(), startup);
+  TDocument& doc = *app.ActiveDocument();
+  EXPECT_EQ(doc.GetObjectManager().Objects().size(), 1u);
+  EXPECT_LT(doc.Format, dfAnsiText);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_NE(doc.FileName, picture);
+}
+
 TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWindow) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";

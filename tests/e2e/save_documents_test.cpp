@@ -2,8 +2,10 @@
 // a safe copy left behind by a run that ended without closing its documents.
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <sys/time.h>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,33 @@ TEST(EndToEndSaving, ASafeCopyLeftByAnEndedRunIsOfferedAndRestoresTheEdits) {
   EXPECT_TRUE(restored->HasState(dsRestoredFromSafeCopy));
   EXPECT_TRUE(restored->IsModified());
   EXPECT_EQ(restored->FileName, file);
+}
+
+// A save killed while it rewrote a file in place (a file with a second name) leaves the file cut off
+// and the backup of its old contents: the next start offers to put them back.
+TEST(EndToEndSaving, AFileAKilledSaveLeftDamagedIsOfferedItsOldContentsAtTheNextStart) {
+  const std::string dir = qmtest::MakeTempSubdir("e2e_killed_save");
+  const std::string file = dir + "/letter.rtf";
+  const std::string old = "{\\rtf1\\ansi Old words\\par}", next = "{\\rtf1\\ansi New words that were saved\\par}";
+  const std::string backup = sysfiles::InPlaceBackupPrefix(file) + "killedsave~";
+  ASSERT_TRUE(WriteFileAtomically(file, next.substr(0, 12)));
+  ASSERT_TRUE(WriteFileAtomically(backup, old, nullptr, 0600));
+  ASSERT_TRUE(WriteFileAtomically(backup + sysfiles::InPlaceRecordSuffix, sysfiles::InPlaceBackupRecord(file, old, next),
+                                  nullptr, 0600));
+  const struct timeval past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ::utimes(backup.c_str(), past);
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  // Asked at start-up, unanswered: the backup stays for another try.
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{645});
+  EXPECT_EQ(app.Messages()[0], FormatMsg(645, {file}));
+  ASSERT_TRUE(std::ifstream(backup).good());
+  app.Boxes.Answers = {TMsgAnswer::Yes};
+  app.MainWindow().Dispatcher().OpenStartupDocuments(TStartupDocumentsRequest{});
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(file, bytes));
+  EXPECT_EQ(bytes, old);
+  EXPECT_FALSE(std::ifstream(backup).good());
+  EXPECT_FALSE(std::ifstream(backup + sysfiles::InPlaceRecordSuffix).good());
 }
 
 // A save that the disk cannot take says which file and why, and leaves the file as it was.

@@ -211,7 +211,9 @@ TEST(EndToEnd, ShortcutFilesOpenWhatTheyPointAtAndNeverRunAProgram) {
   ASSERT_EQ(run.DocumentCount(), 1);
   EXPECT_EQ(run.ActiveDocument()->FileName, target);
   EXPECT_EQ(run.Urls.Opened, std::vector<std::string>{"https://example.org/page"});
-  EXPECT_EQ(run.Messages(), std::vector<std::string>{FormatMsg(210, {app})});
+  ASSERT_EQ(run.MessageNumbers(), std::vector<int32_t>{211});
+  EXPECT_EQ(run.Messages()[0],
+            FormatMsgLines(211, {app, "The desktop entry starts a program, and programs are never started from documents"}));
   EXPECT_FALSE(std::filesystem::exists(marker));
 
   // A browser's link drop on the main window: a web address to the opener, a file opened.

@@ -348,13 +348,24 @@ TEST_F(DocumentLoad, CorpusTextsOpenWithoutAskingAndOtherFilesAreQuestioned) {
     }
   }
   EXPECT_GT(texts, 200);
-  for (const char* file : {"poi/doc/word2.doc", "tika/doc/testWordPerfect_42.doc", "tika/images/testGIF.gif",
-                           "tika/images/testPCX.pcx", "pngsuite/PngSuite.png"}) {
+  for (const char* file : {"tika/doc/testWordPerfect_42.doc", "tika/images/testGIF.gif", "tika/images/testPCX.pcx",
+                           "pngsuite/PngSuite.png"}) {
     SCOPED_TRACE(file);
     prompt_ = ScriptedPrompt{};
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, (corpus / file).string()));
     EXPECT_EQ(prompt_.Asked, std::vector<int>{265});
+  }
+  // Documents of the Word versions before compound files are no text: the Word reader says which
+  // version it does not read.
+  for (const char* file : {"poi/doc/word2.doc", "libwps-reference/doc/works3-export-winword2-various.doc"}) {
+    SCOPED_TRACE(file);
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    EXPECT_FALSE(Load(doc, (corpus / file).string()));
+    ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
+    EXPECT_NE(prompt_.Texts[0].find("Word for Windows 2.0, a Word version this program does not read"), std::string::npos)
+        << prompt_.Texts[0];
   }
 }
 

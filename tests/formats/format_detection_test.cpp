@@ -32,11 +32,22 @@ struct SignatureCase {
   int format;
 };
 
+// The head of a document of the Word versions before compound files: identifier, format number,
+// and a file information block of zeros.
+Bytes EarlyWord(uint16_t ident) {
+  Bytes b(1024, 0);
+  b[0] = static_cast<uint8_t>(ident);
+  b[1] = static_cast<uint8_t>(ident >> 8);
+  b[2] = 0x2D;
+  return b;
+}
+
 TEST(FormatDetection, SignaturesDecideTheFormat) {
   TCodingManager codings;  // ANSI and DOS only: text is ANSI
   std::string tag = EncryptedFileTag;
   Bytes loop = CompoundFile("Workbook", 0xA5EC, 193);
   Put32(loop, 512 + 4 * 1, 1);  // the directory chain points at itself: the search must end
+  const Bytes word2 = EarlyWord(0xA5DB);
   const SignatureCase cases[] = {
       {"RTF of 6 bytes", FromString("{\\rtf1"), dfRTF},
       {"RTF in capitals", FromString("{\\RTF1 x}"), dfRTF},
@@ -58,6 +69,9 @@ TEST(FormatDetection, SignaturesDecideTheFormat) {
       {"stream shorter than the FIB", CompoundFile("WordDocument", 0xA5EC, 193, 400), dfWord},
       {"directory chain loops", loop, dfWord},
       {"cut compound file", Bytes(loop.begin(), loop.begin() + 700), dfWord},
+      {"Word for Windows 2.0", EarlyWord(0xA5DB), dfWord},
+      {"Word for Windows 1.x", EarlyWord(0xA59C), dfWord},
+      {"Word 2.0 identifier on less than a sector", Bytes(word2.begin(), word2.begin() + 300), dfAnsiText},
       {"compound-file signature on less than a sector", Bytes(loop.begin(), loop.begin() + 300), dfAnsiText},
       {"plain text", FromString("Hello, world.\r\n"), dfAnsiText},
       {"empty file", Bytes(), dfAnsiText},

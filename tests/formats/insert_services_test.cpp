@@ -226,6 +226,7 @@ TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
   }
   struct Case {
     std::string Name, Bytes, Reason;
+    int Kind = PictureKindByExtension;  // else the kind of the open dialog's filter
   } cases[] = {
       {"huge.bmp", rle, "8513 x 24864 pixels are far more than its 42 bytes of data can describe"},
       {"huge.gif", gif, "41203 x 6500 pixels is far more than its"},
@@ -233,6 +234,12 @@ TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
       {"huge.pcx", pcx, "its 65535 x 65535 pixels are more than this program takes in one picture"},
       {"junk.png", std::string(300, 'Z'), "it is not a PNG file"},
       {"junk.xyz", std::string(300, 'Z'), "no picture reader takes its data"},
+      // A file whose bytes carry another kind's signature: that reader's reason, not the last
+      // reader's nor that of the kind its name or the chosen filter suggests.
+      {"gif-named.bmp", gif, "41203 x 6500 pixels is far more than its"},
+      {"gif-named.dat", gif, "41203 x 6500 pixels is far more than its"},
+      {"gif-chosen-as-bitmap.gif", gif, "41203 x 6500 pixels is far more than its", 0},
+      {"png-named.gif", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, 'Z'), "its data end before the picture does"},
   };
   std::vector<std::string> texts;
   InsertServices().ShowMessage = [&](int32_t, const std::string& text, bool) { texts.push_back(text); };
@@ -242,7 +249,7 @@ TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
     SaveTextToFile(file, c.Bytes);
     texts.clear();
     TDocument doc(false);
-    InsertPictureFile(doc, file, PictureKindByExtension);
+    InsertPictureFile(doc, file, c.Kind);
     EXPECT_TRUE(doc.GetObjectManager().Objects().empty());
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find(file), std::string::npos) << texts[0];

@@ -359,32 +359,52 @@ TEST(Png, HostileFilesFailCleanly) {
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
+    const char* says;  // the reason given for the file, never a bare "aborted"
   } cases[] = {
-      {"length past the end", hugeLength},
-      {"short IHDR", File({Chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 2, 8}), goodIdat, Chunk("IEND", {})})},
-      {"short tRNS", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("tRNS", {0, 1}), goodIdat, Chunk("IEND", {})})},
-      {"short gAMA", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("gAMA", {0, 1}), goodIdat, Chunk("IEND", {})})},
+      {"length past the end", hugeLength, "its data end before the picture does"},
+      {"short IHDR", File({Chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 2, 8}), goodIdat, Chunk("IEND", {})}),
+       "its header is damaged"},
+      {"short tRNS", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("tRNS", {0, 1}), goodIdat, Chunk("IEND", {})}),
+       "its transparent colour is damaged"},
+      {"short gAMA", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("gAMA", {0, 1}), goodIdat, Chunk("IEND", {})}),
+       "its gamma is damaged"},
       {"long PLTE", File({Chunk("IHDR", Ihdr(2, 2, 8, 3)), Chunk("PLTE", std::vector<uint8_t>(771, 1)),
-                          Chunk("IDAT", Idat(RawRows(2, 2, 0, 0))), Chunk("IEND", {})})},
+                          Chunk("IDAT", Idat(RawRows(2, 2, 0, 0))), Chunk("IEND", {})}), "its palette is damaged"},
       {"PLTE not whole entries", File({Chunk("IHDR", Ihdr(2, 2, 8, 3)), Chunk("PLTE", {1, 2, 3, 4}),
-                                       Chunk("IDAT", Idat(RawRows(2, 2, 0, 0))), Chunk("IEND", {})})},
-      {"no PLTE", File({Chunk("IHDR", Ihdr(2, 2, 8, 3)), Chunk("IDAT", Idat(RawRows(2, 2, 0, 0))), Chunk("IEND", {})})},
-      {"palette at 16 bits", File({Chunk("IHDR", Ihdr(2, 2, 16, 3)), Chunk("PLTE", {1, 2, 3}), goodIdat})},
-      {"RGB at 4 bits", File({Chunk("IHDR", Ihdr(2, 2, 4, 2)), goodIdat, Chunk("IEND", {})})},
-      {"colour type 5", File({Chunk("IHDR", Ihdr(2, 2, 8, 5)), goodIdat, Chunk("IEND", {})})},
-      {"interlace 2", File({Chunk("IHDR", Ihdr(2, 2, 8, 2, 2)), goodIdat, Chunk("IEND", {})})},
+                                       Chunk("IDAT", Idat(RawRows(2, 2, 0, 0))), Chunk("IEND", {})}), "its palette is damaged"},
+      {"no PLTE", File({Chunk("IHDR", Ihdr(2, 2, 8, 3)), Chunk("IDAT", Idat(RawRows(2, 2, 0, 0))), Chunk("IEND", {})}),
+       "its palette is missing"},
+      {"palette at 16 bits", File({Chunk("IHDR", Ihdr(2, 2, 16, 3)), Chunk("PLTE", {1, 2, 3}), goodIdat}),
+       "its colour type 3 does not come with 16 bits a sample"},
+      {"RGB at 4 bits", File({Chunk("IHDR", Ihdr(2, 2, 4, 2)), goodIdat, Chunk("IEND", {})}),
+       "its colour type 2 does not come with 4 bits a sample"},
+      {"colour type 5", File({Chunk("IHDR", Ihdr(2, 2, 8, 5)), goodIdat, Chunk("IEND", {})}),
+       "its colour type 5 is none that PNG has"},
+      {"interlace 2", File({Chunk("IHDR", Ihdr(2, 2, 8, 2, 2)), goodIdat, Chunk("IEND", {})}),
+       "its interlace method 2 is none that PNG has"},
       {"65535 x 65535", File({Chunk("IHDR", Ihdr(65535, 65535, 8, 6)), Chunk("IDAT", ZCompressBuffer(zeros.data(), zeros.size())),
-                              Chunk("IEND", {})})},
-      {"zero width", File({Chunk("IHDR", Ihdr(0, 2, 8, 2)), goodIdat, Chunk("IEND", {})})},
-      {"truncated image data", File({Chunk("IHDR", Ihdr(2, 9, 8, 2)), goodIdat, Chunk("IEND", {})})},
-      {"bad filter type", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("IDAT", Idat(RawRows(2, 6, 7, 0))), Chunk("IEND", {})})},
-      {"damaged zlib", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("IDAT", {0x78, 0x9C, 0xFF, 0xFF, 0xFF}), Chunk("IEND", {})})},
-      {"no IDAT", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("IEND", {})})},
-      {"IHDR not first", File({Chunk("tIME", {1, 2, 3, 4, 5, 6, 7}), Chunk("IHDR", Ihdr(2, 2, 8, 2)), goodIdat})},
+                              Chunk("IEND", {})}), "more than this program takes"},
+      {"zero width", File({Chunk("IHDR", Ihdr(0, 2, 8, 2)), goodIdat, Chunk("IEND", {})}), "it declares no pixels"},
+      {"truncated image data", File({Chunk("IHDR", Ihdr(2, 9, 8, 2)), goodIdat, Chunk("IEND", {})}),
+       "its data end before the picture does"},
+      {"bad filter type", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("IDAT", Idat(RawRows(2, 6, 7, 0))), Chunk("IEND", {})}),
+       "names a filter PNG does not have"},
+      {"damaged zlib", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("IDAT", {0x78, 0x9C, 0xFF, 0xFF, 0xFF}), Chunk("IEND", {})}),
+       "its image data are damaged"},
+      {"no IDAT", File({Chunk("IHDR", Ihdr(2, 2, 8, 2)), Chunk("IEND", {})}),
+       "its header or its image data are missing"},
+      {"IHDR not first", File({Chunk("tIME", {1, 2, 3, 4, 5, 6, 7}), Chunk("IHDR", Ihdr(2, 2, 8, 2)), goodIdat}),
+       "its header or its image data are missing"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TPNGImage png;
-    EXPECT_THROW(Load(png, c.file), EQuillmarError) << c.what;
+    try {
+      Load(png, c.file);
+      ADD_FAILURE() << "loaded";
+    } catch (const ERefusedData& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
   }
   // A bomb that the picture's size does not need is never inflated past what it needs.
   TPNGImage small;

@@ -102,10 +102,11 @@ TEST_F(WordReaderTest, EveryCorpusWordFileReadsIntoAValidDocumentOrIsRefusedWith
       {"/poi/doc/PasswordProtected.doc", "encrypted"},
       {"/wv/doc/examples_95-password1.doc", "encrypted"},
       {"/poi/doc/hpsf__TestRobert_Flaherty.doc", "Excel workbook"},
-      {"/poi/doc/word2.doc", "no compound document"},
+      {"/poi/doc/word2.doc", "Word for Windows 2.0, a Word version this program does not read"},
+      {"/libwps-reference/doc/works3-export-winword2-various.doc", "Word version this program does not read"},
       {"/tika/doc/testWordPerfect_42.doc", "no compound document"},
   };
-  int read = 0, refused = 0, damaged = 0;
+  int read = 0, refused = 0;
   for (const std::string& path : CorpusWordFiles()) {
     SCOPED_TRACE(path);
     const auto start = std::chrono::steady_clock::now();
@@ -120,17 +121,16 @@ TEST_F(WordReaderTest, EveryCorpusWordFileReadsIntoAValidDocumentOrIsRefusedWith
       EXPECT_FALSE(ok);
       EXPECT_NE(error.find(says), std::string::npos) << error;
     }
+    // A file opens whole or not at all: a read that met damage is refused with the reason.
     if (!ok) {
       EXPECT_FALSE(error.empty());
       ++refused;
-    } else if (!error.empty()) {
-      EXPECT_TRUE(doc->HasState(dsDataLost));
-      ++damaged;
     } else {
+      EXPECT_EQ(error, "");
       ++read;
     }
   }
-  std::printf("read %d, damaged %d, refused %d\n", read, damaged, refused);
+  std::printf("read %d, refused %d\n", read, refused);
 }
 
 }  // namespace
@@ -897,23 +897,22 @@ TEST_F(WordReaderTest, DocumentsNotReadAreRefusedWithWhatTheyAre) {
   }
 }
 
-TEST_F(WordReaderTest, ADamagedFileKeepsWhatCouldBeReadAndSaysSo) {
+// Once a structure runs past its stream, what was read may already be bytes of other structures:
+// the file is refused with the reason, and nothing of it opens.
+TEST_F(WordReaderTest, ADamagedFileIsRefusedWithTheReason) {
   TWordFile w;
   w.Text = U("First\rSecond\r");
   // A second piece whose text lies beyond the main stream.
   w.Pieces = {{0, 2048u, 0}, {6, 0x7FFF0000u, 0}};
-  bool ok = false;
+  bool ok = true;
   std::string error;
   auto doc = Read(w.Build(), &ok, &error);
-  EXPECT_TRUE(ok);
+  EXPECT_FALSE(ok);
   EXPECT_EQ(error, "Error reading the main stream");
-  EXPECT_TRUE(doc->HasState(dsDataLost));
-  EXPECT_EQ(Texts(*doc), std::vector<std::string>{"First"});
 }
 
-// A header that places the main text or its piece table beyond the file: such a file is refused, and
-// no bytes of its other tables are shown as text. Tables of formats beyond the file only cost their
-// formats.
+// A header that places the main text, its piece table or any other table beyond the file: such a
+// file is refused, and no bytes of its other tables are shown as text.
 TEST_F(WordReaderTest, AHeaderPointingBeyondTheFileRefusesItOrKeepsOnlyRealText) {
   auto word97 = [](auto change) {
     TWordFile w;
@@ -960,8 +959,17 @@ TEST_F(WordReaderTest, AHeaderPointingBeyondTheFileRefusesItOrKeepsOnlyRealText)
          w.PiecesEnd = 30000;
        }),
        false, "Error reading the main stream", {""}},
-      {"style sheet beyond the table stream", patched(fine, 0xA2, 1 << 20), true, "Error reading the table stream",
-       {"Real text"}},
+      {"style sheet beyond the table stream", patched(fine, 0xA2, 1 << 20), false, "Error reading the table stream",
+       {""}},
+      // Text placed over the file's own structures would show their bytes as letters.
+      {"a piece on a property page", word97([](TWordFile& w) {
+         w.CharRuns = {0};
+         w.CharProps = {Sprm(0x0835, {1})};
+         w.Pieces = {{0, 5 * 512u, 0}};
+       }),
+       false, "Error reading the main stream", {""}},
+      {"a piece on the file information block", word97([](TWordFile& w) { w.Pieces = {{0, 0x100u, 0}}; }), false,
+       "Error reading the main stream", {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1031,7 +1039,8 @@ TEST_F(WordReaderTest, AFloatingDrawingThatIsNotReadMarksTheDocumentAsHavingLost
 
 TEST_F(WordReaderTest, CorpusFilesWithFloatingPicturesSayTheyLostDataAndThoseWithInlineOnesDoNot) {
   QM_REQUIRE_CORPUS();
-  for (auto [file, lost] : {std::pair{"poi/doc/FloatingPictures.doc", true}, {"poi/doc/two_images.doc", false}}) {
+  for (auto [file, lost] : {std::pair{"poi/doc/FloatingPictures.doc", true}, {"tika/doc/testWORD_3imgs.doc", true},
+                            {"poi/doc/two_images.doc", false}}) {
     SCOPED_TRACE(file);
     bool ok = false;
     std::string error;
@@ -1095,7 +1104,7 @@ class RecordingPrompt : public ILoadPrompt {
 };
 
 // Through the loader from a file: a Word document is detected and read; a compound file that is no
-// Word document, and a damaged one, are reported with message 440 naming the file.
+// Word document, and a damaged one, are reported with message 440 naming the file and not opened.
 TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
   TWordFile good;
   good.Text = U("Loaded\rfrom a file\r");
@@ -1110,7 +1119,7 @@ TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
     bool DataLost;
   } cases[] = {
       {"a Word document", good.Build(), true, nullptr, false},
-      {"a damaged Word document", damaged.Build(), true, "Error reading the main stream", true},
+      {"a damaged Word document", damaged.Build(), false, "Error reading the main stream", false},
       {"a workbook", std::string(workbook.begin(), workbook.end()), false, "Excel workbook", false},
   };
   const std::string dir = qmtest::MakeTempSubdir("word-load");

@@ -1,9 +1,12 @@
 #include "foundation/desktop_integration.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -160,9 +163,58 @@ TEST(MimeAppsList, OtherLinesSurviveAMerge) {
       {"[Default Applications]\ntext/html=browser.desktop;\n\n[Removed Associations]\ntext/rtf=x.desktop;\n",
        "[Default Applications]\ntext/html=browser.desktop;\ntext/rtf=quillmar.desktop;\n\n[Removed Associations]\n"
        "text/rtf=x.desktop;\n"},
+      // CR LF ends are line ends: the group is found, and the list keeps its ends.
+      {"[Default Applications]\r\ntext/rtf=other.desktop;\r\ntext/html=browser.desktop;\r\n",
+       "[Default Applications]\r\ntext/rtf=quillmar.desktop;\r\ntext/html=browser.desktop;\r\n"},
+      {"[Default Applications]\r\ntext/html=browser.desktop;\r\n\r\n[Added Associations]\r\nimage/png=v.desktop;\r\n",
+       "[Default Applications]\r\ntext/html=browser.desktop;\r\ntext/rtf=quillmar.desktop;\r\n\r\n"
+       "[Added Associations]\r\nimage/png=v.desktop;\r\n"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(desktop::MergeDefaultApplication(c.Before, "text/rtf", "quillmar.desktop"), c.After) << c.Before;
+}
+
+// The user's list holds other programs' defaults: one that is there but cannot be read whole is
+// reported and left exactly as it was, never replaced by a list made from nothing.
+TEST_F(TDesktopFixture, AListThatCannotBeReadWholeIsNeverWritten) {
+  const std::string list = Env.ConfigHome + "mimeapps.list";
+  const std::string small = "[Default Applications]\ntext/html=browser.desktop;\n";
+  const std::string large = small + std::string(4 << 20, '#') + "\n";
+  namespace fs = std::filesystem;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Make;
+    bool NeedsUser;  // the superuser reads any file whatever its mode
+  } cases[] = {
+      {"larger than the cap", [&] { WriteFile(list, large); }, false},
+      {"a link that leads to itself", [&] { fs::create_symlink("mimeapps.list", list); }, false},
+      {"no permission to read",
+       [&] {
+         WriteFile(list, small);
+         fs::permissions(list, fs::perms::none);
+       },
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.NeedsUser && ::geteuid() == 0) continue;
+    fs::remove_all(Root);
+    fs::create_directories(Env.ConfigHome);
+    c.Make();
+    const fs::file_type kind = fs::symlink_status(list).type();
+    EXPECT_THROW(desktop::AssociateExtension(Env, "rtf"), desktop::TDesktopError);
+    EXPECT_THROW(desktop::RegisterFileAssociations(Env, ""), desktop::TDesktopError);
+    EXPECT_EQ(fs::symlink_status(list).type(), kind);
+    if (kind == fs::file_type::regular) {
+      fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_THAT(MimeApps(), Not(HasSubstr("quillmar.desktop")));
+      EXPECT_EQ(MimeApps().size(), c.NeedsUser ? small.size() : large.size());
+    }
+  }
+  // A list that is not there is made.
+  fs::remove_all(Root);
+  EXPECT_EQ(desktop::AssociateExtension(Env, "rtf"), TAssociateResult::Associated);
+  EXPECT_THAT(MimeApps(), HasSubstr("text/rtf=quillmar.desktop;"));
 }
 
 TEST_F(TDesktopFixture, EntryQuotesTheProgramAndPassesTheValidator) {

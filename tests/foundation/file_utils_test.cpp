@@ -305,23 +305,26 @@ TEST(Files, ShortcutFilesPointAtALocalFileOrAnAddressAndNeverAtAProgram) {
     const char* body;
     K kind;
     std::string target;
+    const char* reason;  // a refusal says why
   };
   const Case cases[] = {
       {"link.desktop", "[Desktop Entry]\nType=Link\nName=Notes\nURL=file:///home/u/My%20Notes.rtf\n", K::File,
-       "/home/u/My Notes.rtf"},
+       "/home/u/My Notes.rtf", ""},
       {"web.desktop", "[Desktop Entry]\r\nURL[de]=http://de.example.org/\r\nURL = https://example.org/a\r\nType=Link\r\n",
-       K::Address, "https://example.org/a"},
+       K::Address, "https://example.org/a", ""},
       {"app.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/ran'\nURL=file:///x.rtf\n",
-       K::Refused, ""},
+       K::Refused, "", "starts a program"},
       {"other-group.desktop", "[Desktop Action New]\nType=Link\nURL=file:///x.rtf\n[Desktop Entry]\nType=Link\n",
-       K::Refused, ""},
-      {"remote.desktop", "[Desktop Entry]\nType=Link\nURL=file://server/share/x.rtf\n", K::Refused, ""},
-      {"nul.desktop", "[Desktop Entry]\nType=Link\nURL=file:///x%00.rtf\n", K::Refused, ""},
-      {"script.desktop", "[Desktop Entry]\nType=Link\nURL=javascript:alert(1)\n", K::Refused, ""},
-      {"page.URL", "[InternetShortcut]\r\nXURL=no\r\nURL=http://example.org/\r\n", K::Address, "http://example.org/"},
-      {"local.url", "[InternetShortcut]\nURL=file://localhost/tmp/a%2Bb.txt\n", K::File, "/tmp/a+b.txt"},
-      {"empty.url", "[InternetShortcut]\n", K::Refused, ""},
-      {"plain.rtf", "{\\rtf1 URL=http://example.org/}", K::NotShortcut, ""},
+       K::Refused, "", "names no address"},
+      {"directory.desktop", "[Desktop Entry]\nType=Directory\nURL=file:///x.rtf\n", K::Refused, "", "of type \"Directory\""},
+      {"untyped.desktop", "[Desktop Entry]\nURL=file:///x.rtf\n", K::Refused, "", "has no type"},
+      {"remote.desktop", "[Desktop Entry]\nType=Link\nURL=file://server/share/x.rtf\n", K::Refused, "", "another computer"},
+      {"nul.desktop", "[Desktop Entry]\nType=Link\nURL=file:///x%00.rtf\n", K::Refused, "", "not valid"},
+      {"script.desktop", "[Desktop Entry]\nType=Link\nURL=javascript:alert(1)\n", K::Refused, "", "not opened"},
+      {"page.URL", "[InternetShortcut]\r\nXURL=no\r\nURL=http://example.org/\r\n", K::Address, "http://example.org/", ""},
+      {"local.url", "[InternetShortcut]\nURL=file://localhost/tmp/a%2Bb.txt\n", K::File, "/tmp/a+b.txt", ""},
+      {"empty.url", "[InternetShortcut]\n", K::Refused, "", "names no address"},
+      {"plain.rtf", "{\\rtf1 URL=http://example.org/}", K::NotShortcut, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -329,12 +332,17 @@ TEST(Files, ShortcutFilesPointAtALocalFileOrAnAddressAndNeverAtAProgram) {
     const TShortcutTarget t = ReadShortcutFile(dir + c.name);
     EXPECT_EQ(t.Kind, c.kind);
     EXPECT_EQ(t.Target, c.target);
+    if (*c.reason)
+      EXPECT_NE(t.Reason.find(c.reason), std::string::npos) << t.Reason;
+    else
+      EXPECT_EQ(t.Reason, "");
   }
   // A link (the ".lnk" of other systems) by its target; a shortcut too large to be one is refused.
   ASSERT_EQ(::symlink((dir + "plain.rtf").c_str(), (dir + "to-plain.lnk").c_str()), 0);
   EXPECT_EQ(ReadShortcutFile(dir + "to-plain.lnk").Target, dir + "plain.rtf");
   std::ofstream(dir + "huge.desktop") << "[Desktop Entry]\nType=Link\nURL=file:///x\n" << std::string(70000, '#');
   EXPECT_EQ(ReadShortcutFile(dir + "huge.desktop").Kind, K::Refused);
+  EXPECT_EQ(ReadShortcutFile(dir + "huge.desktop").Reason, "The file is too large for a shortcut");
 }
 
 }  // namespace

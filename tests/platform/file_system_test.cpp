@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,12 +196,19 @@ TEST(ReplaceFile, KeptOpenTheNewFileHoldsTheLock) {
 }
 
 // Backups of in-place writes of Target still in the private temporary folder.
-std::vector<std::string> InPlaceBackups(const std::string& target) {
+// Records: Records, else backups; AllFiles: both.
+enum class TInPlaceFiles { Backups, Records, AllFiles };
+std::vector<std::string> InPlaceBackups(const std::string& target, TInPlaceFiles which = TInPlaceFiles::Backups) {
   std::vector<std::string> found;
   const std::string prefix = sysfiles::InPlaceBackupPrefix(target);
   const size_t slash = prefix.rfind('/');
-  for (const std::string& name : Names(prefix.substr(0, slash)))
-    if (name.rfind(prefix.substr(slash + 1), 0) == 0) found.push_back(prefix.substr(0, slash + 1) + name);
+  const std::string suffix = sysfiles::InPlaceRecordSuffix;
+  for (const std::string& name : Names(prefix.substr(0, slash))) {
+    if (name.rfind(prefix.substr(slash + 1), 0) != 0) continue;
+    const bool record = name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+    if (which == TInPlaceFiles::AllFiles || record == (which == TInPlaceFiles::Records))
+      found.push_back(prefix.substr(0, slash + 1) + name);
+  }
   return found;
 }
 
@@ -236,7 +244,7 @@ TEST(ReplaceFile, AFileWithTwoNamesOrInAFolderClosedToNewFilesIsWrittenInPlace) 
     ASSERT_EQ(::fstat(fd, &held), 0);
     EXPECT_EQ(held.st_ino, before.st_ino);
     fake.Fs.Close(fd);
-    EXPECT_TRUE(InPlaceBackups(target).empty());
+    EXPECT_TRUE(InPlaceBackups(target, TInPlaceFiles::AllFiles).empty());
     // A backup was made, outside the target's folder.
     ASSERT_FALSE(fake.Fs.Created.empty());
     EXPECT_EQ(fake.Fs.Created.back().rfind(sysfiles::InPlaceBackupPrefix(target), 0), 0u);
@@ -248,20 +256,30 @@ TEST(ReplaceFile, AFileWithTwoNamesOrInAFolderClosedToNewFilesIsWrittenInPlace) 
 
 TEST(ReplaceFile, AnInPlaceWriteThatFailsPutsTheOldContentsBackOrKeepsTheBackup) {
   const std::string oldBytes = "old contents\n";
+  const std::string newBytes = "much longer new contents that do not fit";
+  // The arm gets the size of the record written after the backup.
   struct Case {
     const char* name;
-    std::function<void(sysfiles::TFakeFileSystem&)> arm;
+    std::function<void(sysfiles::TFakeFileSystem&, int64_t record)> arm;
     bool backupKept;  // the old contents could not be written back
   } cases[] = {
-      // Four bytes a write: writes 1-4 make the backup, 5 puts the first new bytes in, 6 fails.
+      // Four bytes a write: writes 1-4 make the backup, the next ones the record, then one puts the
+      // first new bytes in and the one after fails.
       {"the new contents fail halfway",
-       [](sysfiles::TFakeFileSystem& f) {
+       [](sysfiles::TFakeFileSystem& f, int64_t record) {
          f.ShortWrites = 4;
-         f.FailingWrite = 6;
+         f.FailingWrite = int(4 + (record + 3) / 4 + 2);
        },
        false},
-      {"the disk stays full", [&](sysfiles::TFakeFileSystem& f) { f.NoSpaceAfter = int64_t(oldBytes.size()); }, true},
-      {"no backup can be made", [](sysfiles::TFakeFileSystem& f) { f.FailingWrite = 1; }, false},
+      {"the disk stays full",
+       [&](sysfiles::TFakeFileSystem& f, int64_t record) { f.NoSpaceAfter = int64_t(oldBytes.size()) + record; }, true},
+      {"no backup can be made", [](sysfiles::TFakeFileSystem& f, int64_t) { f.FailingWrite = 1; }, false},
+      {"no record can be made",
+       [](sysfiles::TFakeFileSystem& f, int64_t) {
+         f.ShortWrites = 4;
+         f.FailingWrite = 5;
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,8 +290,8 @@ TEST(ReplaceFile, AnInPlaceWriteThatFailsPutsTheOldContentsBackOrKeepsTheBackup)
     std::string error;
     {
       sysfiles::TScopedFakeFileSystem fake;
-      c.arm(fake.Fs);
-      EXPECT_FALSE(sysfiles::ReplaceFile(target, "much longer new contents that do not fit", 0644, &error));
+      c.arm(fake.Fs, int64_t(sysfiles::InPlaceBackupRecord(target, oldBytes, newBytes).size()));
+      EXPECT_FALSE(sysfiles::ReplaceFile(target, newBytes, 0644, &error));
       EXPECT_EQ(fake.Fs.OpenCount(), 0);
     }
     EXPECT_NE(error.find(target), std::string::npos) << error;
@@ -286,10 +304,13 @@ TEST(ReplaceFile, AnInPlaceWriteThatFailsPutsTheOldContentsBackOrKeepsTheBackup)
       struct stat st {};
       ASSERT_EQ(::stat(backups[0].c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 0777, 0600u);
+      // Its record names the file, for the next start.
+      EXPECT_EQ(Slurp(backups[0] + sysfiles::InPlaceRecordSuffix), sysfiles::InPlaceBackupRecord(target, oldBytes, newBytes));
       ::unlink(backups[0].c_str());
+      ::unlink((backups[0] + sysfiles::InPlaceRecordSuffix).c_str());
     } else {
       EXPECT_EQ(Slurp(target), oldBytes);
-      EXPECT_TRUE(backups.empty());
+      EXPECT_TRUE(InPlaceBackups(target, TInPlaceFiles::AllFiles).empty());
     }
   }
 }
@@ -342,4 +363,100 @@ TEST(ReplaceFile, SavedResourcesGoTheSameWay) {
   ASSERT_TRUE(SaveResourceToFile("StrMsg", "ANSISTRINGTABLE", dir + "/table"));
   const TResourceData r = LoadNamedResource("StrMsg", "ANSISTRINGTABLE");
   EXPECT_EQ(Slurp(dir + "/table"), std::string(reinterpret_cast<const char*>(r.Data), r.Size));
+}
+
+namespace {
+
+// What an in-place save killed midway leaves behind: the backup of the old contents, and its
+// record once the backup was whole. Both dated back past the time a live save could still be
+// between making and locking them.
+struct TLeftover {
+  std::string Target, Backup, Record;
+};
+TLeftover LeaveInterruptedSave(const std::string& target, const std::string& oldBytes, const std::string& newBytes,
+                               bool withRecord, bool cutRecord, bool young) {
+  TLeftover l;
+  l.Target = target;
+  l.Backup = sysfiles::InPlaceBackupPrefix(target) + "killedsave~";
+  l.Record = l.Backup + sysfiles::InPlaceRecordSuffix;
+  Put(l.Backup, oldBytes);
+  std::string record = sysfiles::InPlaceBackupRecord(target, oldBytes, newBytes);
+  if (cutRecord) record.resize(20);
+  if (withRecord) Put(l.Record, record);
+  if (!young) {
+    const struct timeval past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ::utimes(l.Backup.c_str(), past);
+    if (withRecord) ::utimes(l.Record.c_str(), past);
+  }
+  return l;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// At the next start: a file that holds neither its old nor its new contents is offered its backup;
+// every other backup goes, unless a live save holds it.
+TEST(InterruptedSaves, ADamagedFileIsOfferedItsBackupAndEveryOtherBackupIsRemoved) {
+  const std::string oldBytes = "old contents of the file\n";
+  const std::string newBytes = "the new contents, longer than the old ones\n";
+  const std::string part = newBytes.substr(0, 10) + oldBytes.substr(10);
+  struct Case {
+    const char* name;
+    std::string now;  // what the file holds; empty: it is gone
+    bool record, cutRecord, young, held;
+    bool offered, kept;
+  } cases[] = {
+      {"cut off while it was rewritten", part, true, false, false, false, true, true},
+      {"killed before it was rewritten", oldBytes, true, false, false, false, false, false},
+      {"killed after it was rewritten", newBytes, true, false, false, false, false, false},
+      {"killed while the backup was made", part, false, false, false, false, false, false},
+      {"killed while the record was written", part, true, true, false, false, false, false},
+      {"the file is gone", "", true, false, false, false, false, false},
+      {"a save that runs now holds it", part, true, false, false, true, false, true},
+      {"too new to be a killed save's", part, true, false, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = qmtest::MakeTempSubdir("interrupted_saves");
+    const std::string target = dir + "/report.rtf";
+    if (!c.now.empty()) Put(target, c.now);
+    const TLeftover l = LeaveInterruptedSave(target, oldBytes, newBytes, c.record, c.cutRecord, c.young);
+    int held = -1;
+    if (c.held) {
+      held = ::open(l.Backup.c_str(), O_RDWR);
+      ASSERT_EQ(sysfiles::RealFileSystem().Lock(held, true), 0);
+    }
+    const std::vector<sysfiles::TInterruptedSave> found = sysfiles::FindInterruptedSaves();
+    if (held >= 0) ::close(held);
+    std::vector<std::string> targets;
+    for (const auto& f : found) targets.push_back(f.Target);
+    EXPECT_EQ(targets, c.offered ? std::vector<std::string>{target} : std::vector<std::string>{});
+    EXPECT_EQ(Exists(l.Backup), c.kept);
+    EXPECT_EQ(Exists(l.Record), c.kept && c.record);
+    if (c.offered) {
+      // Restored: the old contents are back, and the backup is gone.
+      std::string error;
+      ASSERT_TRUE(sysfiles::RestoreInterruptedSave(found[0], &error)) << error;
+      EXPECT_EQ(Slurp(target), oldBytes);
+      EXPECT_FALSE(Exists(l.Backup));
+      EXPECT_FALSE(Exists(l.Record));
+    }
+    if (c.now.empty()) EXPECT_FALSE(Exists(target));
+    ::unlink(l.Backup.c_str());
+    ::unlink(l.Record.c_str());
+  }
+  // A damaged file whose backup the user does not want back: only the backup goes.
+  const std::string dir = qmtest::MakeTempSubdir("interrupted_saves_discard");
+  Put(dir + "/report.rtf", part);
+  const TLeftover l = LeaveInterruptedSave(dir + "/report.rtf", oldBytes, newBytes, true, false, false);
+  const std::vector<sysfiles::TInterruptedSave> found = sysfiles::FindInterruptedSaves();
+  ASSERT_EQ(found.size(), 1u);
+  sysfiles::DiscardInterruptedSave(found[0]);
+  EXPECT_FALSE(Exists(l.Backup));
+  EXPECT_FALSE(Exists(l.Record));
+  EXPECT_EQ(Slurp(dir + "/report.rtf"), part);
 }

@@ -11,7 +11,7 @@ namespace {
 
 class TFakeDocuments : public IStartupDocumentsHost {
  public:
-  std::vector<std::string> Copies, Reload;
+  std::vector<std::string> Copies, Reload, Damaged;
   std::map<std::string, TOpenByNameStatus> Loadable;
   bool NewDoc = true;
   int Count = 0;
@@ -26,6 +26,12 @@ class TFakeDocuments : public IStartupDocumentsHost {
     return true;
   }
   void DeleteSafeCopy(const std::string& f) override { Log.push_back("delete " + f); }
+  std::vector<std::string> DamagedSavesFound() override { return Damaged; }
+  bool RestoreDamagedSave(const std::string& f) override {
+    Log.push_back("put back " + f);
+    return true;
+  }
+  void DiscardDamagedSave(const std::string& f) override { Log.push_back("discard " + f); }
   std::vector<std::string> DocumentsToReload() override { return Reload; }
   void ActivateReloadTarget() override { Log.push_back("activate"); }
   TOpenByNameResult OpenByName(const std::string& f) override {
@@ -52,6 +58,7 @@ TEST(StartupDocuments, Table) {
     std::vector<std::string> Copies;
     std::vector<TMsgAnswer> Answers;
     std::vector<std::string> Log;
+    std::vector<std::string> Damaged = {};  // files a killed save left damaged
   };
   const std::vector<TCase> cases = {
       {"plain start makes a new document", smNoFiles, {}, {}, {}, {"templates", "blank"}},
@@ -66,10 +73,21 @@ TEST(StartupDocuments, Table) {
        {"/t/1.qad"}, {TMsgAnswer::Yes}, {"templates", "open /bad", "open /a", "print /a", "quit"}},
       {"opening stops when no more documents can be opened", smOpenFiles, {"/full", "/a"}, {}, {},
        {"templates", "open /full", "blank"}},
+      {"a file a killed save damaged gets its old contents back on Yes", smNoFiles, {}, {}, {TMsgAnswer::Yes},
+       {"templates", "put back /d/doc.rtf", "blank"}, {"/d/doc.rtf"}},
+      {"its backup is removed on No", smNoFiles, {}, {}, {TMsgAnswer::No}, {"templates", "discard /d/doc.rtf", "blank"},
+       {"/d/doc.rtf"}},
+      {"its backup is kept when nobody answers", smNoFiles, {}, {}, {}, {"templates", "blank"}, {"/d/doc.rtf"}},
+      {"each damaged file is asked about after the safe copies", smNoFiles, {}, {"/t/1.qad"},
+       {TMsgAnswer::No, TMsgAnswer::Yes, TMsgAnswer::No},
+       {"templates", "event 2070", "delete /t/1.qad", "put back /d/a", "discard /d/b", "blank"}, {"/d/a", "/d/b"}},
+      {"print mode asks about no damaged file", smPrintFiles, {"/a"}, {}, {TMsgAnswer::Yes},
+       {"templates", "open /a", "print /a", "quit"}, {"/d/doc.rtf"}},
   };
   for (const TCase& c : cases) {
     TFakeDocuments host;
     host.Copies = c.Copies;
+    host.Damaged = c.Damaged;
     host.Loadable = {{"/a", TOpenByNameStatus::Opened}, {"/full", TOpenByNameStatus::Refused}};
     TScriptedDialogs dialogs;
     dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
@@ -79,8 +97,18 @@ TEST(StartupDocuments, Table) {
       EXPECT_TRUE(dialogs.Boxes.empty()) << c.Name;
     }
     if (!c.Copies.empty() && c.Mode != smPrintFiles) {
-      ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{640}) << c.Name;
+      ASSERT_GE(dialogs.Numbers().size(), 1u) << c.Name;
+      EXPECT_EQ(dialogs.Numbers()[0], 640) << c.Name;
       EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{std::to_string(c.Copies.size())}) << c.Name;
+    }
+    if (c.Mode != smPrintFiles) {
+      // One question per damaged file, naming it.
+      const size_t first = c.Copies.empty() ? 0 : 1;
+      ASSERT_EQ(dialogs.Boxes.size(), first + c.Damaged.size()) << c.Name;
+      for (size_t k = 0; k < c.Damaged.size(); ++k) {
+        EXPECT_EQ(dialogs.Boxes[first + k].Message, 645) << c.Name;
+        EXPECT_EQ(dialogs.Boxes[first + k].Args, std::vector<std::string>{c.Damaged[k]}) << c.Name;
+      }
     }
   }
 }
