@@ -1,8 +1,10 @@
 #include "dialogs/qt/about_form.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@
 
 #include "platform/qt/text_qt.h"
 #include "foundation/events.h"
+#include "foundation/message_boxes.h"
 #include "foundation/resource_tables.h"
 
 namespace {
@@ -78,13 +81,19 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
 
 TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Picture_(SplashPicture()), Version_(version) {
-  const QString title = QGuiApplication::applicationDisplayName();
-  setWindowTitle(title.isEmpty() ? QStringLiteral("Quillmar") : title);
+  const auto& programTitle = MessageBoxServices().ApplicationTitle;
+  const std::string title = programTitle ? programTitle() : std::string();
+  setWindowTitle(title.empty() ? QStringLiteral("Quillmar") : QString::fromStdString(title));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(Picture_.isNull() ? QSize(480, 340) : Picture_.size());
   if (depth <= 0) depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 24;
   Credits_ = new QPlainTextEdit(this);
-  Credits_->setGeometry(CreditsLeft, CreditsTop, width() - 2 * CreditsLeft, CreditsHeight);
+  // The panel ends above the maker's notice at the bottom edge, on a picture of any height.
+  QFont notice(QStringLiteral("Arial"));
+  notice.setPixelSize(11);
+  const int noticeTop = height() - NoticeBottomGap - QFontMetrics(notice).height() - 2;
+  Credits_->setGeometry(CreditsLeft, CreditsTop, width() - 2 * CreditsLeft,
+                        std::max(24, std::min(CreditsHeight, noticeTop - CreditsTop)));
   Credits_->setFrameShape(QFrame::NoFrame);
   Credits_->setReadOnly(true);
   Credits_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
