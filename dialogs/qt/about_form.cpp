@@ -1,10 +1,8 @@
 #include "dialogs/qt/about_form.h"
 
-#include <algorithm>
 #include <memory>
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -88,12 +86,7 @@ TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
   setFixedSize(Picture_.isNull() ? QSize(480, 340) : Picture_.size());
   if (depth <= 0) depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 24;
   Credits_ = new QPlainTextEdit(this);
-  // The panel ends above the maker's notice at the bottom edge, on a picture of any height.
-  QFont notice(QStringLiteral("Arial"));
-  notice.setPixelSize(11);
-  const int noticeTop = height() - NoticeBottomGap - QFontMetrics(notice).height() - 2;
-  Credits_->setGeometry(CreditsLeft, CreditsTop, width() - 2 * CreditsLeft,
-                        std::max(24, std::min(CreditsHeight, noticeTop - CreditsTop)));
+  Credits_->setGeometry(CreditsLeft, CreditsTop, width() - 2 * CreditsLeft, CreditsHeight);
   Credits_->setFrameShape(QFrame::NoFrame);
   Credits_->setReadOnly(true);
   Credits_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
