@@ -141,7 +141,25 @@ class TDocFormTextArea : public TQtViewHost {
     Form_.MouseWheel(delta, KeysOf(event->modifiers(), Qt::NoButton));
     event->accept();
   }
+  // While a modal window is up the document takes no input, whichever way a key or an input
+  // method's text still finds the text area.
+  bool UnderModal() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window() && !modal->isAncestorOf(this);
+  }
   bool event(QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::InputMethod:
+        if (UnderModal()) {
+          event->accept();
+          return true;
+        }
+        break;
+      default: break;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
       // Keys the hot-key table knows belong to the window, not to a menu's shortcut.
       TKeyInput key = KeyInputFromEvent(*static_cast<QKeyEvent*>(event));

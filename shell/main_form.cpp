@@ -1570,8 +1570,9 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::ApplicationTitle, "ApplicationTitle", [] {
-    const std::string title = ApplicationTitle(SessionName);
-    QApplication::setApplicationDisplayName(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
+    // Not the toolkit's display name: the desktop would add it to every window's own caption.
+    const std::string title = codepage::ToUtf8(ApplicationTitle(SessionName), codepage::CP_WINDOWS_1252);
+    MessageBoxServices().ApplicationTitle = [title] { return title; };
   });
   registry.Add(P::Run, o::MainWindow, "MainWindow", [] {
     InstallDocumentWindowHooks();

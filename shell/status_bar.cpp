@@ -13,6 +13,8 @@
 
 namespace {
 constexpr int ProgressWidth = 153, ProgressHeight = 11, BarHeight = 20;
+// The frame inset (1 left, 2 right) and the text's own margins (3 left, 2 right), and a pixel to spare.
+constexpr int PanelTextMargins = 9;
 const std::string& Empty() {
   static const std::string empty;
   return empty;
@@ -31,7 +33,7 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
   Panels_[StatusIconPanel] = std::string(StatusIconCount, '0');
 }
 
-QSize TStatusBar::sizeHint() const { return {600, BarHeight}; }
+QSize TStatusBar::sizeHint() const { return {600, std::max(BarHeight, fontMetrics().height() + 6)}; }
 
 void TStatusBar::SetMode(TStatusBarMode mode) {
   Mode_ = mode;
@@ -112,10 +114,17 @@ void TStatusBar::UpdateProgressBar() {
   }
 }
 
+int TStatusBar::PanelWidth(int index) const {
+  const int least = StatusPanelWidths[size_t(index)];
+  if (index == StatusIconPanel || index + 1 == StatusPanelCount) return least;
+  // A panel grows to hold its whole text: the frame and the margins painting leaves each side.
+  return std::max(least, fontMetrics().horizontalAdvance(FromAnsi(Panels_[size_t(index)])) + PanelTextMargins);
+}
+
 QRect TStatusBar::PanelRect(int index) const {
   int left = 0;
   for (int i = 0; i < StatusPanelCount; ++i) {
-    const int width = StatusPanelWidths[size_t(i)];
+    const int width = PanelWidth(i);
     if (i == index) return QRect(left, 0, width, height());
     left += width;
   }

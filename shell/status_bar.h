@@ -63,6 +63,8 @@ class TStatusBar : public QWidget {
 
   // Panel geometry in the bar's coordinates; the panel under a point (0-5, NoStatusPanel none;
   // the last, filler panel counts as none).
+  // A panel is as wide as its text needs, and never narrower than StatusPanelWidths says.
+  int PanelWidth(int index) const;
   QRect PanelRect(int index) const;
   int PanelAt(QPoint point) const;
   // The hint of the panel under a point (message-table code page), empty for none.

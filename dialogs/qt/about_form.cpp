@@ -12,6 +12,7 @@
 
 #include "platform/qt/text_qt.h"
 #include "foundation/events.h"
+#include "foundation/message_boxes.h"
 #include "foundation/resource_tables.h"
 
 namespace {
@@ -78,8 +79,9 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
 
 TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Picture_(SplashPicture()), Version_(version) {
-  const QString title = QGuiApplication::applicationDisplayName();
-  setWindowTitle(title.isEmpty() ? QStringLiteral("Quillmar") : title);
+  const auto& programTitle = MessageBoxServices().ApplicationTitle;
+  const std::string title = programTitle ? programTitle() : std::string();
+  setWindowTitle(title.empty() ? QStringLiteral("Quillmar") : QString::fromStdString(title));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(Picture_.isNull() ? QSize(480, 340) : Picture_.size());
   if (depth <= 0) depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 24;

@@ -126,7 +126,9 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   locationLabel->setBuddy(location);
   TUpDownEdit* offset = edit(C::LocationValue, spacing);
   TUpDownEdit* kerning = edit(C::KerningValue, spacing);
-  spacingLayout->setHorizontalSpacing(24);
+  // The edits' arrows stand beside them, outside the grid: each column keeps room for them.
+  spacingLayout->setHorizontalSpacing(20);
+  spacingLayout->setColumnMinimumWidth(4, 18);
   spacingLayout->addWidget(spacingLabel, 0, 0);
   spacingLayout->addWidget(spacingKind, 0, 1);
   spacingLayout->addWidget(byLabel, 0, 2);
@@ -139,6 +141,13 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   spacingLayout->addWidget(new QLabel(QStringLiteral("points and greater"), spacing), 2, 3);
   spacingLayout->setRowStretch(3, 1);
   Pages_->addTab(spacing, QStringLiteral("Spacing"));
+
+  // Pages that need more room than the form was drawn with widen it.
+  const int needed = Pages_->minimumSizeHint().width();
+  if (needed > Pages_->width()) {
+    resize(width() + needed - Pages_->width(), height());
+    Pages_->resize(needed, Pages_->height());
+  }
 
   Copy_ = new QPushButton(QStringLiteral("Copy"), this);
   Paste_ = new QPushButton(QStringLiteral("Paste"), this);

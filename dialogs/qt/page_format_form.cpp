@@ -57,6 +57,7 @@ TPageFormatForm::TPageFormatForm(TPageFormatModel& model, int activePage, QWidge
       Model_.Type(edit, text);
       ShowModel();
     }));
+    Bindings_.back()->AddUpDown(Model_.Edit(edit));
   };
   addEdit(margins, TPageFormatModel::eTop, "&Top:", 12, 16);
   addEdit(margins, TPageFormatModel::eBottom, "&Bottom:", 12, 46);

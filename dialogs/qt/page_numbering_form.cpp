@@ -33,13 +33,14 @@ TPageNumberingForm::TPageNumberingForm(TPageNumberingModel& model, QWidget* pare
     auto* label = new QLabel(QString::fromLatin1(caption), this);
     label->setGeometry(28, y + 3, 180, 18);
     auto* line = new QLineEdit(this);
-    line->setGeometry(212, y, 80, 22);
+    line->setGeometry(212, y, 64, 22);
     label->setBuddy(line);
     Edits_[size_t(edit)] = line;
     Bindings_.push_back(std::make_unique<TValueEditBinding>(line, Model_.Edit(edit), [this, edit](const std::string& text) {
       if (Updating_) return;
       Model_.Type(edit, text);
     }));
+    Bindings_.back()->AddUpDown(Model_.Edit(edit));
   };
   addEdit(TPageNumberingModel::eStartFrom, "Page to &Start Numbering From:", 122);
   addEdit(TPageNumberingModel::eHideNums, "&Hide First", 150);

@@ -16,10 +16,15 @@ class TValueEditBinding {
   TValueEditBinding(const TValueEditBinding&) = delete;
   TValueEditBinding& operator=(const TValueEditBinding&) = delete;
   QLineEdit* Edit() const { return Edit_; }
+  // Up and down arrows at the edit's right in its parent, and the stepping keys (Up and Down by
+  // the increment, Page Up and Page Down by one unit); a step reaches the handler as a text.
+  // Returns the arrows' widget.
+  QWidget* AddUpDown(TUpDownValue& value);
 
  private:
   QLineEdit* Edit_;
   TValidationValue& Value_;
+  std::function<void(const std::string&)> Typed_;
   bool Writing_ = false;
 };
 

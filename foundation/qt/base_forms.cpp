@@ -1,7 +1,13 @@
 #include "foundation/qt/base_forms.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <QAbstractSpinBox>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "foundation/messages.h"
@@ -74,6 +80,54 @@ void TQuillmarForm::reject() {
   }
   ModalResult_ = TModalResult::Cancel;
   QDialog::reject();
+}
+
+namespace {
+
+// The buttons of every row on the form, in the order they stand from left to right.
+std::vector<QWidget*> RowButtons(const QWidget& form) {
+  std::vector<QWidget*> buttons;
+  for (QObject* kid : form.children())
+    if (auto* row = dynamic_cast<TDlgButtons*>(kid))
+      for (int kind = dbkOK; kind <= dbkApply; ++kind)
+        if (TDlgButton* b = row->Button(TDlgButtonKind(kind))) buttons.push_back(b);
+  std::stable_sort(buttons.begin(), buttons.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+  return buttons;
+}
+
+bool IsIn(const std::vector<QWidget*>& list, const QWidget* w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+}  // namespace
+
+QWidget* TQuillmarForm::FirstFocusControl() const {
+  const std::vector<QWidget*> buttons = RowButtons(*this);
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    // A page control hands its focus to its tabs; the control a proxy serves comes by itself.
+    if (!isAncestorOf(w) || IsIn(buttons, w) || qobject_cast<QTabBar*>(w) || w->focusProxy()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(this)) continue;
+    return w;
+  }
+  return nullptr;
+}
+
+void TQuillmarForm::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    // The row is made before the form's own controls, so the toolkit would start on OK. The tab
+    // chain is a ring: from the first control it runs through the others to the row and back.
+    const std::vector<QWidget*> buttons = RowButtons(*this);
+    QWidget* chosen = focusWidget();
+    if (!chosen || chosen == this || IsIn(buttons, chosen) || qobject_cast<QTabBar*>(chosen) || !chosen->isVisibleTo(this))
+      chosen = FirstFocusControl();
+    if (chosen && chosen != this) {
+      chosen->setFocus(Qt::TabFocusReason);
+      // As reached by Tab: typing replaces the shown value.
+      if (auto* line = qobject_cast<QLineEdit*>(chosen)) line->selectAll();
+      else if (auto* spin = qobject_cast<QAbstractSpinBox*>(chosen)) spin->selectAll();
+    }
+  }
+  QDialog::setVisible(visible);
 }
 
 // The button row.

@@ -36,6 +36,14 @@ class TQuillmarForm : public QDialog {
   // cancel handling happens; when that leaves the result at None the form stays open.
   void reject() override;
 
+  // On showing: unless the form chose a control of its own, the first control of the tab chain
+  // takes the focus (never a row button or a page tab).
+  void setVisible(bool visible) override;
+
+  // The control the form opens on: the first one that takes the focus by Tab, is enabled and
+  // shown, and is neither a page tab nor a row button; null when there is none.
+  QWidget* FirstFocusControl() const;
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

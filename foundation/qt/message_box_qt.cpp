@@ -106,6 +106,16 @@ TQtMessageBoxService& QtMessageBoxService() {
 
 namespace {
 
+TMsgDlgType TypeOf(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::Error: return TMsgDlgType::Error;
+    case TMsgKind::Warning: return TMsgDlgType::Warning;
+    case TMsgKind::Information: return TMsgDlgType::Information;
+    case TMsgKind::Confirmation: return TMsgDlgType::Confirmation;
+  }
+  return TMsgDlgType::Information;
+}
+
 TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
   QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
   switch (buttons) {
@@ -114,7 +124,8 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case TMsgButtons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
     case TMsgButtons::YesNoCancel: qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
   }
-  QMessageBox box(IconOf(kind), Title(), text, qtButtons);
+  // Captioned by its kind, as the message dialog is.
+  QMessageBox box(IconOf(kind), MessageBoxCaption(TypeOf(kind), Title()), text, qtButtons);
   // A message may quote a file name or document text: never read it as markup.
   box.setTextFormat(Qt::PlainText);
   switch (box.exec()) {

@@ -110,6 +110,8 @@ class TAppHarness {
   std::function<bool(TFontFormatModel&)> FontFormatUser;
   std::function<bool(TEditTabsModel&)> EditTabsUser;
   std::function<bool(TTabPositionModel&)> TabPositionUser;
+  // The paragraph, font, tabs and style dialogs show their real forms from now on.
+  void UseRealFormatDialogs() { FormatDialogs_.Restore(); }
   // The file dialogs shown, as each started (title, filter, folder, proposed name, recent folders
   // and the one of them preselected, -1 for none).
   struct TShownFileDialog {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenuBar>
 
@@ -229,6 +230,32 @@ TEST(MainFormStatusBar, HintsAndDoubleClicksByPanel) {
   EXPECT_EQ(bar.PanelAt(at(6)), NoStatusPanel);
   bar.SetMode(sbmMessage);
   EXPECT_EQ(bar.PanelAt(at(0)), NoStatusPanel);
+}
+
+TEST(MainFormStatusBar, PanelsWidenToHoldTheirWholeText) {
+  TMainFormRig rig;
+  TStatusBar& bar = rig.Form->StatusBar();
+  bar.resize(2000, 20);
+  const QFontMetrics metrics(bar.font());
+  struct TCase {
+    int Panel;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {0, "Page 1855 (1855)"},
+      {1, "At 25.40 cm  Line 12345  Col 12345"},
+      {5, "English (United States), Spanish (Modern Sort)"},
+  };
+  for (const TCase& c : cases) {
+    bar.SetPanelText(c.Panel, c.Text);
+    // The text is painted 4 pixels in from the panel's left and needs as many at its right.
+    EXPECT_GE(bar.PanelRect(c.Panel).width(), metrics.horizontalAdvance(QString::fromLatin1(c.Text)) + 8) << c.Text;
+    EXPECT_EQ(bar.PanelRect(c.Panel + 1).left(), bar.PanelRect(c.Panel).right() + 1) << c.Text;
+  }
+  // Short texts keep the panels' own widths.
+  bar.SetPanelText(0, "Page 1");
+  EXPECT_EQ(bar.PanelRect(0).width(), StatusPanelWidths[0]);
+  EXPECT_GE(bar.sizeHint().height(), metrics.height());
 }
 
 TEST(MainFormInterface, InvalidateUIRefreshesOnceWhenIdleAndNeverReenters) {
