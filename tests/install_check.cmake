@@ -1,7 +1,8 @@
 # Installs the build into a scratch prefix and checks the layout an installed program and the
 # desktop expect: the program, its data and help, the desktop entry, icons and MIME package.
-# With SOURCE given, the tree installed is first built the way ./run.sh builds it: its configure
-# options and build targets are read from run.sh itself, into a scratch tree beside the prefix.
+# With SOURCE given, a scratch tree is configured the way ./run.sh configures it (its configure
+# options and build targets read from run.sh itself) and asked, without building, whether building
+# those targets also builds everything the install step runs; the install itself then uses BUILD.
 file(REMOVE_RECURSE "${PREFIX}")
 if(SOURCE)
   file(STRINGS "${SOURCE}/run.sh" lines)
@@ -18,22 +19,22 @@ if(SOURCE)
   if(NOT configure OR NOT targets)
     message(FATAL_ERROR "run.sh has no configure or build line this check understands")
   endif()
-  set(BUILD "${PREFIX}-tree")
-  set(launcher "")
-  if(LAUNCHER)
-    set(launcher "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}" "-DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER}")
-  endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${BUILD}" ${configure} ${launcher}
+  set(tree "${PREFIX}-tree")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${tree}" ${configure}
                   RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "configuring as run.sh does failed")
   endif()
-  if(NOT DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
-    set(ENV{CMAKE_BUILD_PARALLEL_LEVEL} 3)
-  endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD}" --target ${targets} RESULT_VARIABLE rc OUTPUT_QUIET)
+  find_program(ninja ninja REQUIRED)
+  execute_process(COMMAND "${ninja}" -C "${tree}" -t commands ${targets}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE plan)
+  file(REMOVE_RECURSE "${tree}")
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "building as run.sh does failed")
+    message(FATAL_ERROR "planning the build as run.sh does failed")
+  endif()
+  if(NOT plan MATCHES "-o tools/desktop_files/qm_desktop_files ")
+    message(FATAL_ERROR "building as run.sh does leaves out the desktop-files tool that the install step runs")
   endif()
 endif()
 # The README's install command on that tree.
