@@ -236,6 +236,13 @@ std::shared_ptr<IFont> TQtFontBackend::CreateFont(const TFontDescription& d) {
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
     font.setPixelSize(64);
     QRawFont found = QRawFont::fromFont(font, WritingSystemOf(d.Charset));
+    // For a script the family lacks (a CJK charset on a Western face) the toolkit may hand over a
+    // fallback face without Latin letters; the page's ASCII half would then print as missing
+    // glyphs, so such a face gives way to the family's own.
+    if (found.isValid() && d.Charset != charsets::SYMBOL_CHARSET && !found.supportsCharacter(QChar(u'H'))) {
+      const QRawFont own = QRawFont::fromFont(font, QFontDatabase::Any);
+      if (own.isValid() && own.supportsCharacter(QChar(u'H'))) found = own;
+    }
     if (!found.isValid()) found = QRawFont::fromFont(font, QFontDatabase::Any);
     if (!found.isValid()) {
       font.setFamily(QStringLiteral("sans-serif"));

@@ -144,6 +144,30 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
   }
 }
 
+// A Western family asked for under any charset prints its ASCII letters from a face that has
+// them: the text layer reads what the screen shows, never missing glyphs.
+TEST_F(PdfCanvasTest, AsciiOfAWesternFamilyReadsBackUnderEveryCharset) {
+  using namespace charsets;
+  TQtFontBackend backend;
+  for (const int32_t charset : {ANSI_CHARSET, SHIFTJIS_CHARSET, HANGUL_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET,
+                                GREEK_CHARSET, TURKISH_CHARSET, VIETNAMESE_CHARSET, HEBREW_CHARSET, ARABIC_CHARSET,
+                                BALTIC_CHARSET, RUSSIAN_CHARSET, THAI_CHARSET, EASTEUROPE_CHARSET, MAC_CHARSET,
+                                OEM_CHARSET}) {
+    TFontDescription d;
+    d.Face = "Liberation Sans";
+    d.Height = -200;
+    d.Charset = charset;
+    const std::shared_ptr<const IFont> font = backend.CreateFont(d);
+    ASSERT_TRUE(font) << charset;
+    const std::string bytes = "Hello world";
+    TPdfCanvas canvas(612, 792, 1200, 2);
+    canvas.SelectFont(font);
+    canvas.TextRun(1200, 1200, bytes, AdvancesOf(*font, bytes));
+    const std::string pdf = Save(canvas, "charset" + std::to_string(charset));
+    EXPECT_EQ(qmtest::CommandOutput("pdftotext -q -enc UTF-8 '" + pdf + "' -"), bytes + "\n\n\f") << charset;
+  }
+}
+
 TEST_F(PdfCanvasTest, LettersLookAsOnTheScreen) {
   // Liberation builds its accented letters from the plain letter and the accent, so the parts of
   // a composite glyph must follow it into the subset under their new numbers.
