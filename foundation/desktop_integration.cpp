@@ -16,6 +16,7 @@
 #include "platform/shell_utils.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
+#include "foundation/text_utils.h"
 
 extern char** environ;
 
@@ -54,20 +55,6 @@ bool OwnType(const std::string& type) {
   for (const TDocumentKind& k : Kinds)
     if (type == k.MimeType && std::strncmp(k.MimeType, "application/x-quillmar", 22) == 0) return true;
   return false;
-}
-
-std::string XmlEscaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string ReadText(const std::string& fileName) {
@@ -260,9 +247,9 @@ std::string MimePackageText(const TDesktopEnvironment& env, const std::vector<st
   text += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   auto type = [&](const std::string& name, const std::string& comment, const std::vector<std::string>& exts) {
     text += "  <mime-type type=\"" + name + "\">\n";
-    text += "    <comment>" + XmlEscaped(comment) + "</comment>\n";
+    text += "    <comment>" + MarkupEscaped(comment) + "</comment>\n";
     text += "    <icon name=\"" + IconName(name) + "\"/>\n";
-    for (const std::string& e : exts) text += "    <glob pattern=\"*" + XmlEscaped(e) + "\"/>\n";
+    for (const std::string& e : exts) text += "    <glob pattern=\"*" + MarkupEscaped(e) + "\"/>\n";
     text += "  </mime-type>\n";
   };
   // The documents' own type stays the desktop's text/rtf; only the program's own kinds are declared.

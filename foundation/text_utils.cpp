@@ -108,6 +108,21 @@ std::string BarsToLineBreaks(std::string_view s) { return ReplaceAllText(s, "||"
 
 std::string DoubleAmpersands(std::string_view s) { return ReplaceAllText(s, "&", "&&"); }
 
+std::string MarkupEscaped(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string MenuCaptionToHint(std::string_view caption) {
   std::string plain;
   plain.reserve(caption.size());

@@ -42,6 +42,9 @@ std::string BarsToLineBreaks(std::string_view s);
 // Every "&" doubled, for texts shown by controls that read "&" as an accelerator mark.
 std::string DoubleAmpersands(std::string_view s);
 
+// The text with "&", "<", ">" and '"' written as entities, for XML and HTML we write.
+std::string MarkupEscaped(std::string_view s);
+
 // The caption without its accelerator marks ("&&" leaves one "&"); a caption with a TAB becomes
 // message 2500 "%s (%s)" of the text before and after the TAB.
 std::string MenuCaptionToHint(std::string_view caption);

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "foundation/messages.h"
 #include "foundation/resource_tables.h"
+#include "foundation/text_utils.h"
 #include "shell/command_names.h"
 
 namespace {
@@ -69,20 +70,6 @@ std::string DescriptionOf(int32_t command) {
   return codepage::ToUtf8(text, codepage::CP_WINDOWS_1252);
 }
 
-std::string HtmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<THotKeyListEntry> HotKeyList(const THotKeyManager& keys) {
@@ -107,6 +94,6 @@ std::vector<THotKeyListEntry> HotKeyList(const THotKeyManager& keys) {
 std::string HotKeyListHtml(const THotKeyManager& keys) {
   std::string html = "<table cellspacing=\"0\" cellpadding=\"3\">\n";
   for (const THotKeyListEntry& e : HotKeyList(keys))
-    html += "<tr><td><b>" + HtmlEscaped(e.Keys) + "</b></td><td>" + HtmlEscaped(e.Description) + "</td></tr>\n";
+    html += "<tr><td><b>" + MarkupEscaped(e.Keys) + "</b></td><td>" + MarkupEscaped(e.Description) + "</td></tr>\n";
   return html + "</table>\n";
 }
