@@ -188,6 +188,8 @@ uint16_t ClassifyBoundary(const TDocument& doc, TParPoint at) {
   using namespace chartables;
   const TParagraph& p = *doc.GetParagraph(at.Par);
   const int32_t length = p.PlainText.GetLength();
+  // A point past the text is at the paragraph's mark.
+  at.Pos = std::clamp(at.Pos, 0, std::max(length - 1, 0));
   uint8_t before = 1, after = 2;
   if (at.Pos > 0) {
     const uint8_t c = p.PlainText[at.Pos - 1];
@@ -202,6 +204,9 @@ uint16_t ClassifyBoundary(const TDocument& doc, TParPoint at) {
 
 void AdjustSpacesAt(TDocument& doc, TParPoint at, TSpaceAdjustment& result, TDocUpdateInfo& update, TOperation* op) {
   result = {};
+  // The other seam's adjustment can take the blanks at the end of this seam's paragraph, leaving
+  // the seam past its text: it is then at the mark.
+  at.Pos = std::clamp(at.Pos, 0, std::max(doc.GetParagraph(at.Par)->PlainText.GetLength() - 1, 0));
   auto closes = [](int c) { return c == 2 || c == 3; };
   auto opens = [](int c) { return c == 1 || c == 3; };
   const uint16_t here = ClassifyBoundary(doc, at);

@@ -57,10 +57,12 @@ const char* ButtonName(int32_t id) {
 
 // Pressed as the button paints itself: its style option says "on" or "sunken".
 bool LooksPressed(QToolButton* b) {
+  // The protected initialiser reached through a member pointer named in a derived class, with no
+  // cast of the button to a type it is not.
   struct TProbe : QToolButton {
-    static QStyleOptionToolButton Option(QToolButton* b) {
+    static QStyleOptionToolButton Option(const QToolButton* b) {
       QStyleOptionToolButton o;
-      static_cast<TProbe*>(b)->initStyleOption(&o);
+      (b->*&TProbe::initStyleOption)(&o);
       return o;
     }
   };
