@@ -127,13 +127,13 @@ TRtfReader::TRtfReader(TDocument& doc, TRtfSource& source, TDocOpeningOptions& o
   // Until a file declares a page of its own the default font is the program's.
   DefaultBase_ = DefaultFont_ = Cur_[caFont];
   DefaultFontPage_ = AnsiCp_;
-  TFontEntry def;
+  TDocFontInfo def;
   def.Number = INT32_MAX;
   def.Registered = Cur_[caFont];
   def.Name = "Times New Roman";
   def.Charset = charsets::ANSI_CHARSET;
   Fonts_.push_back(def);
-  Frames_.reserve(32);
+  GroupStack_.reserve(32);
 }
 
 // ---- input ----------------------------------------------------------------------------------------
@@ -259,15 +259,18 @@ bool TRtfReader::EnterGroup(TRtfToken& word, bool& ignorable) {
   return true;
 }
 
+int TRtfReader::FindDestination(const TRtfToken& word) {
+  const int d = RtfDestinationWords.Lookup(word);
+  return d < 0 ? -1 : int{DestinationActionTable()[static_cast<size_t>(d)]};
+}
+
 bool TRtfReader::FindNestedDestination(int& action) {
   action = -1;
   TRtfToken t;
   bool ignorable;
   if (!EnterGroup(t, ignorable)) return false;
-  const int d = RtfDestinationWords.Lookup(t);
-  if (d < 0) return false;
-  action = DestinationActionTable()[static_cast<size_t>(d)];
-  return true;
+  action = FindDestination(t);
+  return action >= 0;
 }
 
 // ---- text -----------------------------------------------------------------------------------------
@@ -280,27 +283,27 @@ void TRtfReader::Run() {
     NoteDamage("No RTF group found");
     return;
   }
-  OpenGroup();
+  ReadGroup();
   MainLoop();
 }
 
 void TRtfReader::MainLoop() {
-  while (!Frames_.empty()) {
+  while (!GroupStack_.empty()) {
     if (!More()) {
       NoteDamage("The file ends inside a group");
       // The open paragraph keeps the format its text was read with.
       const TParFormatAttrs par = B_.ParFormat();
-      while (!Frames_.empty()) PopFrame();
+      while (!GroupStack_.empty()) PopGroupState();
       B_.ParFormat() = par;
       return;
     }
     const unsigned char c = static_cast<unsigned char>(*P_);
     switch (c) {
       case '\\': ReadBackslash(); break;
-      case '{': OpenGroup(); break;
+      case '{': ReadGroup(); break;
       case '}':
         ++P_;
-        PopFrame();
+        PopGroupState();
         break;
       case 150:
       case 151:
@@ -321,9 +324,9 @@ void TRtfReader::MainLoop() {
   }
 }
 
-void TRtfReader::OpenGroup() {
+void TRtfReader::ReadGroup() {
   Refill();
-  if (Frames_.size() >= static_cast<size_t>(RtfMaxGroupDepth)) {
+  if (GroupStack_.size() >= static_cast<size_t>(RtfMaxGroupDepth)) {
     NoteDamage("Groups nested too deeply");
     Doc_.SetState(dsDataLost, true);
     SkipGroup();
@@ -332,9 +335,9 @@ void TRtfReader::OpenGroup() {
   TRtfToken t;
   bool ignorable;
   const bool hasWord = EnterGroup(t, ignorable);
-  const int d = hasWord ? RtfDestinationWords.Lookup(t) : -1;
-  if (d >= 0) {
-    HandleDestination(DestinationActionTable()[static_cast<size_t>(d)]);
+  const int destination = hasWord ? FindDestination(t) : -1;
+  if (destination >= 0) {
+    HandleDestination(destination);
     return;
   }
   if (hasWord && IsWord(t, "shppict")) {
@@ -352,16 +355,16 @@ void TRtfReader::OpenGroup() {
   // A nested table's row properties: writers put its cells' text there too (read as text, the
   // row's end ends a paragraph), and its cell definitions are not the outer row's.
   if (hasWord && IsWord(t, "nesttableprops")) {
-    PushFrame(IgnoringText());
-    Frames_.back().NestedRow = 1;
+    PushGroupState(IgnoringText());
+    GroupStack_.back().NestedRow = 1;
     return;
   }
   if (ignorable) {
     SkipGroupBody();
     return;
   }
-  PushFrame(IgnoringText());
-  if (hasWord) ApplyWord(t, nullptr);
+  PushGroupState(IgnoringText());
+  if (hasWord) ApplyFormattingWord(t, nullptr);
 }
 
 void TRtfReader::ReadBackslash() {
@@ -374,7 +377,7 @@ void TRtfReader::ReadBackslash() {
   if (IsLetter(c)) {
     ++P_;
     TRtfToken t = ScanWord();
-    ApplyWord(t, nullptr);
+    ApplyFormattingWord(t, nullptr);
     return;
   }
   const bool text = !IgnoringText();
@@ -408,21 +411,21 @@ void TRtfReader::ReadBackslash() {
   P_ += 2;
 }
 
-void TRtfReader::PushFrame(uint8_t ignoreText) {
+void TRtfReader::PushGroupState(uint8_t ignoreText) {
   B_.FlushPendingTabs(B_.ParFormat());
-  Frames_.push_back(TFrame{Cur_, B_.ParFormat(), Uc_, Charset_, ignoreText, uint8_t(InNestedRow())});
+  GroupStack_.push_back(TGroupState{Cur_, B_.ParFormat(), Uc_, Charset_, ignoreText, uint8_t(InNestedRow())});
 }
 
-void TRtfReader::PopFrame() {
-  if (Frames_.empty()) return;
-  const TFrame f = Frames_.back();
-  Frames_.pop_back();
+void TRtfReader::PopGroupState() {
+  if (GroupStack_.empty()) return;
+  const TGroupState f = GroupStack_.back();
+  GroupStack_.pop_back();
   Uc_ = f.Uc;
   Charset_ = f.Charset;
   // The bullet flag outlives the group that set it (the bullet group).
   // The outermost group's end leaves the last paragraph its format (RTF in memory has no final
   // paragraph end).
-  if (!Frames_.empty()) {
+  if (!GroupStack_.empty()) {
     TParFormatAttrs& par = B_.ParFormat();
     const int32_t bullet = par[paBullet];
     par = f.Par;
@@ -472,8 +475,8 @@ void TRtfReader::ResetCharFormat(TStyleTarget* style) {
 
 void TRtfReader::SelectFont(int32_t number, TStyleTarget* style) {
   auto it = std::lower_bound(Fonts_.begin(), Fonts_.end(), number,
-                             [](const TFontEntry& e, int32_t n) { return e.Number < n; });
-  const TFontEntry& f = (it != Fonts_.end() && it->Number == number) ? *it : Fonts_.front();
+                             [](const TDocFontInfo& e, int32_t n) { return e.Number < n; });
+  const TDocFontInfo& f = (it != Fonts_.end() && it->Number == number) ? *it : Fonts_.front();
   const bool defaultEntry = &f == &Fonts_.back() && f.Number == INT32_MAX;
   SetChar(caFont, defaultEntry ? DefaultFont() : f.Registered, style);
   if (!style) Charset_ = f.Charset == ValueNotSet ? charsets::ANSI_CHARSET : f.Charset;
@@ -612,7 +615,7 @@ void TRtfReader::AppendSymbolWord(const TRtfToken& tok) {
   }
 }
 
-void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
+void TRtfReader::ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style) {
   const int index = RtfFormattingWords.Lookup(tok);
   const bool text = !style && !IgnoringText() && !StyleSheet_;
   if (index < 0) {
@@ -648,7 +651,7 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
       if (after == before || style) break;
       // The page belongs in the header, before any text; what is in the default font by then
       // (the state the open groups go back to included) goes on in it under the new page.
-      for (TFrame& f : Frames_)
+      for (TGroupState& f : GroupStack_)
         if (f.Char[caFont] == before) f.Char[caFont] = after;
       if (Cur_[caFont] == before) SetChar(caFont, after, nullptr);
       break;
@@ -753,7 +756,7 @@ void TRtfReader::ApplyWord(const TRtfToken& tok, TStyleTarget* style) {
       if (Doc_.GetParagraphCount() == 1) {
         // The setting is the document's: no group's end takes it back from the first paragraph.
         B_.ParFormat()[paWidowControl] = on;
-        for (TFrame& f : Frames_) f.Par[paWidowControl] = on;
+        for (TGroupState& f : GroupStack_) f.Par[paWidowControl] = on;
       }
       break;
     }

@@ -91,7 +91,8 @@ struct THexData {
   bool Complete() const { return High < 0 && !TooLarge && !Truncated && !Split; }
 };
 
-struct TFontEntry {
+// One entry of a file's font table: the file's number for it and the font manager's index.
+struct TDocFontInfo {
   int32_t Number = ValueNotSet;
   int32_t Registered = 0;
   int32_t Pitch = 0;
@@ -115,7 +116,7 @@ class TRtfReader {
   const std::string& Damage() const { return Damage_; }
 
  private:
-  struct TFrame {
+  struct TGroupState {
     TCharFormatAttrs Char;
     TParFormatAttrs Par;
     int32_t Uc;
@@ -160,6 +161,8 @@ class TRtfReader {
   // At a '{': consumes it, the CR and LF after it, a "\*" (Ignorable says so) with the CR, LF and
   // blanks after that, and the group's first control word when one follows (then true).
   bool EnterGroup(TRtfToken& word, bool& ignorable);
+  // The action of a group's first word among the destinations; -1 when it names none.
+  static int FindDestination(const TRtfToken& word);
   // At a '{' inside a destination: consumes the brace and the group's first word; true when the
   // word names a destination (Action gets it).
   bool FindNestedDestination(int& action);
@@ -172,13 +175,16 @@ class TRtfReader {
 
   // ---- text ----
   void MainLoop();
-  void OpenGroup();
+  // At a '{': a destination is handled whole, an unknown ignorable group skipped; any other group
+  // pushes the state and applies its first word. MainLoop reads the group's content and pops the
+  // state at its '}', so nesting lives on the group stack rather than in recursion.
+  void ReadGroup();
   void ReadBackslash();
-  void PushFrame(uint8_t ignoreText);
-  void PopFrame();
-  bool IgnoringText() const { return !Frames_.empty() && Frames_.back().IgnoreText; }
-  bool InNestedRow() const { return !Frames_.empty() && Frames_.back().NestedRow; }
-  void ApplyWord(const TRtfToken& tok, TStyleTarget* style);
+  void PushGroupState(uint8_t ignoreText);
+  void PopGroupState();
+  bool IgnoringText() const { return !GroupStack_.empty() && GroupStack_.back().IgnoreText; }
+  bool InNestedRow() const { return !GroupStack_.empty() && GroupStack_.back().NestedRow; }
+  void ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style);
   // A word outside the vocabulary that stands for a character (bullet, the typographic spaces).
   void AppendSymbolWord(const TRtfToken& tok);
   void SetChar(int slot, int32_t value, TStyleTarget* style);
@@ -195,11 +201,17 @@ class TRtfReader {
   bool UnicodeToByte(uint32_t code, uint8_t& out);
   int32_t FindStyleByFileNumber(int32_t number) const;
   void IndexStyleNumbers();
+  // After a style sheet: next-style numbers become indexes and each style's paStyle its own.
+  void ResolveStyleLinks();
+  // No style is based on itself, and a based-on chain that loops is cut (based on Normal).
+  void BreakBasedOnCycles();
 
   // ---- destinations (rtf_reader_tables.cpp) ----
   void HandleDestination(int action);
   void ReadGroupText(std::string* out);
   void ReadFontTable();
+  // Gives each entry its font manager index (from its name, charset, family and pitch).
+  void RegisterFontTable(std::vector<TDocFontInfo>& list);
   void ReadColorTable();
   void ReadStyleSheet();
   void ReadStyleEntry();
@@ -207,8 +219,9 @@ class TRtfReader {
   void ReadInfo();
   void ReadCreatim();
   // ---- pictures and objects (rtf_reader_pictures.cpp) ----
-  // At P_ after a hex digit's character C was consumed: takes it and the digits after it.
-  void ReadHexRun(char c, THexData& data);
+  // At P_ after a hex digit's character C was consumed: takes it and the run of digits after it
+  // into the data block (called for each run up to the group's '}').
+  void ReadHexData(char c, THexData& data);
   // \binN inside a data block: the N bytes after the word.
   void ReadBinary(int64_t n, THexData& data);
   // Reads a picture group into Target's size, scale, crop and image; false when the picture
@@ -246,8 +259,8 @@ class TRtfReader {
   int32_t DefaultBase_ = 0;             // the default character format's font
   int32_t DefaultFont_ = 0;             // what DefaultFont gave for DefaultFontPage_
   int32_t DefaultFontPage_ = 1252;
-  std::vector<TFrame> Frames_;
-  std::vector<TFontEntry> Fonts_;  // sorted by number
+  std::vector<TGroupState> GroupStack_;
+  std::vector<TDocFontInfo> Fonts_;  // sorted by number
   std::vector<int32_t> Colors_;    // mapped colour indexes
   int32_t TabAlign_ = 0, TabLeader_ = 0;
   int32_t CellDefs_ = 0, CellNo_ = 0;

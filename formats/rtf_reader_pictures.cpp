@@ -124,7 +124,7 @@ void EmfFrame(const std::vector<uint8_t>& b, int64_t& w, int64_t& h) {
 
 }  // namespace
 
-void TRtfReader::ReadHexRun(char c, THexData& data) {
+void TRtfReader::ReadHexData(char c, THexData& data) {
   auto take = [&](uint8_t v) {
     if (data.High < 0) {
       data.High = v;
@@ -214,7 +214,7 @@ bool TRtfReader::ReadPicture(TDocObject& target, std::string& why, bool& hadData
                                   else if (IsWord(t, "macpict") || IsWord(t, "pmmetafile")) kind(TPictKind::Unsupported);
                                   else if (IsWord(t, "bin")) ReadBinary(v, data);
                                 },
-                                [&](char c) { ReadHexRun(c, data); });
+                                [&](char c) { ReadHexData(c, data); });
   hadData = data.Started;
   if (w.Kind == TPictKind::None) {
     why = "A picture of no known kind";
@@ -397,7 +397,7 @@ void TRtfReader::ReadDataBlock(std::vector<uint8_t>& out, bool& complete) {
                                 [&](const TRtfToken& t) {
                                   if (IsWord(t, "bin")) ReadBinary(ControlWordValue(t), data);
                                 },
-                                [&](char c) { ReadHexRun(c, data); });
+                                [&](char c) { ReadHexData(c, data); });
   complete = closed && data.Complete();
   out = complete ? std::move(data.Bytes) : std::vector<uint8_t>();
 }
@@ -415,12 +415,12 @@ bool TRtfReader::ReadResult(TDocObject& object) {
           return false;
         }
         if (IsWord(t, "shppict") || IsWord(t, "nonshppict")) return true;
-        const int d = RtfDestinationWords.Lookup(t);
-        if (d < 0) {
+        const int destination = FindDestination(t);
+        if (destination < 0) {
           if (ignorable) SkipGroupBody();
           return !ignorable;
         }
-        if (DestinationActionTable()[static_cast<size_t>(d)] != daPict) {
+        if (destination != daPict) {
           SkipGroupBody();
           return false;
         }

@@ -70,12 +70,12 @@ void TRtfReader::HandleDestination(int action) {
     case daField:
     case daFldRslt:
     case daListText:
-    case daPn: PushFrame(IgnoringText()); break;
+    case daPn: PushGroupState(IgnoringText()); break;
     case daPnText:
       if (B_.ParFormat()[paBullet] != 0)
         SkipGroupBody();
       else
-        PushFrame(IgnoringText());
+        PushGroupState(IgnoringText());
       break;
     case daHeader:
     case daFooter:
@@ -85,13 +85,13 @@ void TRtfReader::HandleDestination(int action) {
       break;
     case daPict: ReadTextPicture(true); break;
     case daObject: ReadObject(); break;
-    case daUd: PushFrame(1); break;
+    case daUd: PushGroupState(1); break;
     case daUpr:
       // The first group is the plain-text alternative; what follows (the Unicode group) is read
       // in a group of its own whose plain characters are ignored.
       while (More() && static_cast<unsigned char>(*P_) <= ' ') ++P_;
       if (More() && *P_ == '{') SkipGroup();
-      PushFrame(1);
+      PushGroupState(1);
       break;
     default: SkipGroupBody(); break;
   }
@@ -125,7 +125,7 @@ void TRtfReader::ReadGroupText(std::string* out) {
           case waUnicode: putByte(ReadUnicodeChar(v)); break;
           case waUnicodeCount: Uc_ = std::clamp(v, 0, MaxUnicodeFallback); break;
           case waFont: {
-            auto it = std::lower_bound(Fonts_.begin(), Fonts_.end(), v, [](const TFontEntry& e, int32_t n) { return e.Number < n; });
+            auto it = std::lower_bound(Fonts_.begin(), Fonts_.end(), v, [](const TDocFontInfo& e, int32_t n) { return e.Number < n; });
             if (it != Fonts_.end() && it->Number == v) Charset_ = it->Charset == ValueNotSet ? 0 : it->Charset;
             break;
           }
@@ -161,8 +161,8 @@ void TRtfReader::ReadGroupText(std::string* out) {
 }
 
 void TRtfReader::ReadFontTable() {
-  std::vector<TFontEntry> entries;
-  TFontEntry cur;
+  std::vector<TDocFontInfo> entries;
+  TDocFontInfo cur;
   bool open = false, nameDone = false;
   auto finish = [&] {
     if (open) {
@@ -174,7 +174,7 @@ void TRtfReader::ReadFontTable() {
       if (n.size() > 255) n.resize(255);
       if (!n.empty() && entries.size() < MaxFontEntries) entries.push_back(cur);
     }
-    cur = TFontEntry();
+    cur = TDocFontInfo();
     open = nameDone = false;
   };
   auto addName = [&](const char* s, size_t n) {
@@ -242,20 +242,26 @@ void TRtfReader::ReadFontTable() {
       onWord, [&](char c) { onText(c, false); }, onSymbol);
   if (closed) finish();
 
-  std::stable_sort(entries.begin(), entries.end(), [](const TFontEntry& a, const TFontEntry& b) { return a.Number < b.Number; });
-  TFontEntry def = Fonts_.back().Number == INT32_MAX ? Fonts_.back() : TFontEntry();
-  for (TFontEntry& e : entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const TDocFontInfo& a, const TDocFontInfo& b) { return a.Number < b.Number; });
+  TDocFontInfo def = Fonts_.back().Number == INT32_MAX ? Fonts_.back() : TDocFontInfo();
+  RegisterFontTable(entries);
+  entries.push_back(def);
+  Fonts_.swap(entries);
+}
+
+void TRtfReader::RegisterFontTable(std::vector<TDocFontInfo>& list) {
+  // The default entry (the last one of the previous table) stands in once the bound is reached.
+  const int32_t fallback = Fonts_.back().Number == INT32_MAX ? Fonts_.back().Registered : 0;
+  for (TDocFontInfo& e : list) {
     const int32_t charset = TDocumentBuilder::FileFontCharset(e.Charset, AnsiCp_);
     // Every table registers its fonts again; a file with endless tables stops adding at a bound.
     e.Registered = FontManager && FontsRegistered_ < MaxFontEntries * 2
                        ? FontManager->RegisterFont(e.Name, charset, e.Family | e.Pitch, true)
-                       : def.Registered;
+                       : fallback;
     ++FontsRegistered_;
     e.Registered = ClampChar(caFont, e.Registered);
     B_.NoteFileFont(e.Registered, e.Charset, AnsiCp_);
   }
-  entries.push_back(def);
-  Fonts_.swap(entries);
 }
 
 void TRtfReader::ReadColorTable() {
@@ -312,17 +318,31 @@ void TRtfReader::ReadStyleSheet() {
 
   // File numbers to indexes: the last style with the number; an unknown one is Normal.
   IndexStyleNumbers();
-  const int32_t n = list.GetCount();
-  for (int32_t i = 0; i < n; ++i) {
+  ResolveStyleLinks();
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    TStyle& st = *list.GetStyle(i);
+    st.BasedOn = i == 0 || st.Link1 == 222 ? -1 : FindStyleByFileNumber(st.Link1);
+  }
+  BreakBasedOnCycles();
+  list.RepairLinks();
+  StyleSheet_ = false;
+}
+
+void TRtfReader::ResolveStyleLinks() {
+  TStyleList& list = Doc_.GetStyleList();
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
     TStyle& st = *list.GetStyle(i);
     st.NextStyle = st.Link2 == ValueNotSet ? i : FindStyleByFileNumber(st.Link2);
     st.ParFormat[paStyle] = i;
-    if (i == 0 || st.Link1 == 222) {
-      st.BasedOn = -1;
-    } else {
-      st.BasedOn = FindStyleByFileNumber(st.Link1);
-      if (st.BasedOn == i) st.BasedOn = -1;
-    }
+  }
+}
+
+void TRtfReader::BreakBasedOnCycles() {
+  TStyleList& list = Doc_.GetStyleList();
+  const int32_t n = list.GetCount();
+  for (int32_t i = 0; i < n; ++i) {
+    TStyle& st = *list.GetStyle(i);
+    if (st.BasedOn == i) st.BasedOn = -1;
   }
   // A chain that comes back to its start is cut there: that style is based on Normal.
   for (int32_t i = 1; i < n; ++i) {
@@ -335,8 +355,6 @@ void TRtfReader::ReadStyleSheet() {
       }
     }
   }
-  list.RepairLinks();
-  StyleSheet_ = false;
 }
 
 void TRtfReader::ReadStyleEntry() {
@@ -376,7 +394,7 @@ void TRtfReader::ReadStyleEntry() {
           case vaDs: drop = true; break;
           case vaBasedOn: basedOn = ControlWordValue(t); break;
           case vaNext: next = ControlWordValue(t); break;
-          default: ApplyWord(t, &target); break;
+          default: ApplyFormattingWord(t, &target); break;
         }
       },
       [&](char c) {
