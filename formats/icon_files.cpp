@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/system_colors.h"
 #include "foundation/errors.h"
 #include "foundation/streams.h"
 #include "formats/png.h"
@@ -217,4 +218,10 @@ void ReadIconFile(const uint8_t* data, size_t size, TIconFileKind kind, TColor b
     case TIconFileKind::Cursor: ReadDirectory(data, size, true, background, bitmap); break;
     case TIconFileKind::AnimatedCursor: ReadAnimatedCursor(data, size, background, bitmap); break;
   }
+}
+
+void TCursorImage::LoadFromData(const uint8_t* data, size_t size, bool animated) {
+  constexpr int ButtonFace = 15;
+  const TColor background = WhiteBackground ? TColor(0xFFFFFF) : TColor(GetSysColor(ButtonFace));
+  ReadIconFile(data, size, animated ? TIconFileKind::AnimatedCursor : TIconFileKind::Cursor, background, *this);
 }

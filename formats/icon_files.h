@@ -16,3 +16,12 @@ inline constexpr int CursorImageSize = 32;
 // image nearest the cursor size, scaled to it; an animated cursor the cursor of its first step.
 // Bitmap becomes a 24-bit picture over Background. A bad file raises the silent abort.
 void ReadIconFile(const uint8_t* data, size_t size, TIconFileKind kind, TColor background, TBitmap& bitmap);
+
+// A cursor (.cur) or animated-cursor (.ani) file as a picture, as the desktop shows it: at the
+// cursor size, over white when WhiteBackground is set, else over the button face.
+class TCursorImage : public TBitmap {
+ public:
+  bool WhiteBackground = false;
+  // A bad file raises the silent abort.
+  void LoadFromData(const uint8_t* data, size_t size, bool animated);
+};

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/system_colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/streams.h"
@@ -105,11 +104,15 @@ std::unique_ptr<TDocObject> Gif(TDocument& doc, const std::string& bytes) {
 }
 
 // Icons are drawn over white; cursors over the button face, as the desktop shows them.
-std::unique_ptr<TDocObject> Icon(TDocument& doc, const std::string& bytes, TIconFileKind kind) {
-  constexpr int ButtonFace = 15;
-  const TColor background = kind == TIconFileKind::Icon ? TColor(0xFFFFFF) : TColor(GetSysColor(ButtonFace));
+std::unique_ptr<TDocObject> Icon(TDocument& doc, const std::string& bytes) {
   TBitmap image;
-  ReadIconFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kind, background, image);
+  ReadIconFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), TIconFileKind::Icon, TColor(0xFFFFFF), image);
+  return AsPng(doc, image);
+}
+
+std::unique_ptr<TDocObject> Cursor(TDocument& doc, const std::string& bytes, TIconFileKind kind) {
+  TCursorImage image;
+  image.LoadFromData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kind == TIconFileKind::AnimatedCursor);
   return AsPng(doc, image);
 }
 
@@ -209,9 +212,9 @@ std::unique_ptr<TDocObject> LoadPictureBytes(TDocument& doc, const std::string& 
       case pkEmf: picture = Metafile(doc, bytes, false); break;
       case pkWmf: picture = Metafile(doc, bytes, true); break;
       case pkGif: picture = Gif(doc, bytes); break;
-      case pkIco: picture = Icon(doc, bytes, TIconFileKind::Icon); break;
-      case pkCur: picture = Icon(doc, bytes, TIconFileKind::Cursor); break;
-      case pkAni: picture = Icon(doc, bytes, TIconFileKind::AnimatedCursor); break;
+      case pkIco: picture = Icon(doc, bytes); break;
+      case pkCur: picture = Cursor(doc, bytes, TIconFileKind::Cursor); break;
+      case pkAni: picture = Cursor(doc, bytes, TIconFileKind::AnimatedCursor); break;
       default: break;
     }
   } catch (const ERefusedData& e) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_colors.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "formats/picture_codecs.h"
@@ -86,6 +87,23 @@ TEST(IconFilesTest, EachKindPicksTheImageTheDesktopWouldShow) {
   EXPECT_EQ(Read(AnimatedCursor({red, blue}, {1, 0}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColor(0xFF0000));
   EXPECT_EQ(Read(AnimatedCursor({red, blue}, {}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColor(0x0000FF));
   EXPECT_EQ(Read(AnimatedCursor({red}, {7}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColor(0x0000FF));
+}
+
+TEST(IconFilesTest, ACursorImageShowsItsTransparentPixelsOverItsBackground) {
+  const TPixelFunc holed = [](int x, int) { return x == 0 ? TMadePixel{0x000000, 255, true} : TMadePixel{0x0000FF}; };
+  const std::string cursor = IconFile(2, {{32, DibImage(32, 32, 4, holed)}});
+  const std::string animated = AnimatedCursor({cursor}, {0});
+  constexpr int ButtonFace = 15;
+  for (bool white : {false, true}) {
+    for (const std::string* file : {&cursor, &animated}) {
+      TCursorImage image;
+      image.WhiteBackground = white;
+      image.LoadFromData(reinterpret_cast<const uint8_t*>(file->data()), file->size(), file == &animated);
+      ASSERT_EQ(image.Width(), CursorImageSize);
+      EXPECT_EQ(image.Pixel(0, 5), white ? TColor(0xFFFFFF) : TColor(GetSysColor(ButtonFace))) << white;
+      EXPECT_EQ(image.Pixel(5, 5), TColor(0x0000FF));
+    }
+  }
 }
 
 TEST(IconFilesTest, FilesThatAreNoIconsAreRefused) {
