@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "document/document.h"
 #include "document/operations.h"
@@ -12,7 +13,21 @@ namespace command_handlers {
 
 // A command whose dialog, window or target belongs to the program around the commands: the
 // host's dialog hook with the dialog named. True when it answered OK.
-bool RunDialog(TCommandManager& cm, int32_t id, TDialogKind kind, TDocument* doc, TDialogRequest* request = nullptr);
+bool RunDialog(TCommandManager& cm, TDialogRequest& request);
+// Dialog starts with what its fields hold and takes back what the dialog filled.
+template <class TKind>
+bool RunDialog(TCommandManager& cm, int32_t id, TKind& dialog, TDocument* doc, int32_t helpContext = 0) {
+  TDialogRequest r{id, std::move(dialog), doc, helpContext};
+  const bool ok = RunDialog(cm, r);
+  dialog = std::move(r.As<TKind>());
+  return ok;
+}
+// A dialog whose fields the command does not read back.
+template <class TKind>
+bool RunDialog(TCommandManager& cm, int32_t id, const TKind& dialog, TDocument* doc, int32_t helpContext = 0) {
+  TDialogRequest r{id, dialog, doc, helpContext};
+  return RunDialog(cm, r);
+}
 
 // Text typed at the caret (operation okTypeText), with the language kept when asked.
 void TypeChars(TDocument& doc, std::string_view text, uint8_t flags, bool keepLanguage);

@@ -10,14 +10,7 @@
 
 namespace command_handlers {
 
-bool RunDialog(TCommandManager& cm, int32_t id, TDialogKind kind, TDocument* doc, TDialogRequest* request) {
-  TDialogRequest own;
-  TDialogRequest& r = request ? *request : own;
-  r.Command = id;
-  r.Kind = kind;
-  r.Document = doc;
-  return cm.Host().ExecuteDialog(r);
-}
+bool RunDialog(TCommandManager& cm, TDialogRequest& request) { return cm.Host().ExecuteDialog(request); }
 
 void TypeChars(TDocument& doc, std::string_view text, uint8_t flags, bool keepLanguage) {
   TStateGuard guard(doc);

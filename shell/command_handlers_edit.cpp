@@ -266,9 +266,8 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::ReplaceAllNext: {
       if (TFindReplaceForm* form = FindReplaceForm()) return RunFindReplaceCommand(*form, id);
       const bool show = id == cmd::FIND || id == cmd::Replace;
-      TDialogRequest r;
-      r.Value = id - (show ? cmd::FIND : cmd::FINDNEXT);
-      RunDialog(cm, id, show ? TDialogKind(dlg::TFindReplace{}) : TDialogKind(dlg::TExecuteSearch{}), d, &r);
+      if (show) RunDialog(cm, id, dlg::TFindReplace{id - cmd::FIND}, d);
+      else RunDialog(cm, id, dlg::TExecuteSearch{id - cmd::FINDNEXT}, d);
       return;
     }
     default: break;
@@ -350,10 +349,9 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       host.FireEvent(evPaste);
       break;
     case cmd::PasteSpecial: {
-      TDialogRequest r;
-      r.Value = cm.Options().Internal.PasteSpec_Fmt;
-      if (!RunDialog(cm, id, dlg::TPasteSpecial{}, &doc, &r)) return;
-      doc.ExecuteOperation(okPaste, TPasteParams{false, r.Value});
+      dlg::TPasteSpecial paste{cm.Options().Internal.PasteSpec_Fmt};
+      if (!RunDialog(cm, id, paste, &doc)) return;
+      doc.ExecuteOperation(okPaste, TPasteParams{false, paste.Format});
       host.FireEvent(evPaste);
       break;
     }
@@ -378,12 +376,11 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       break;
     case cmd::PasteAllFormatting: PasteAllFormatting(cm, doc); break;
     case cmd::DateTimeDialog: {
-      TDialogRequest r;
-      r.Value = cm.Options().Internal.LastDateFmt;
-      if (!RunDialog(cm, id, dlg::TDateTime{}, &doc, &r)) return;
-      if (r.Value < 0 || r.Value >= DateTimeFormatCount) return;
-      cm.Options().Internal.LastDateFmt = uint8_t(r.Value);
-      InsertDateTime(cm, doc, r.Value);
+      dlg::TDateTime dateTime{cm.Options().Internal.LastDateFmt};
+      if (!RunDialog(cm, id, dateTime, &doc)) return;
+      if (dateTime.FormatIndex < 0 || dateTime.FormatIndex >= DateTimeFormatCount) return;
+      cm.Options().Internal.LastDateFmt = uint8_t(dateTime.FormatIndex);
+      InsertDateTime(cm, doc, dateTime.FormatIndex);
       break;
     }
     case cmd::QUICKDATE: InsertDateTime(cm, doc, cm.Options().Internal.DefDateFmt); break;
@@ -394,9 +391,9 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       cm.ExecuteWithArg(cmd::InsertPictureInFolder, sysfiles::ProgramFolder() + "Clipart");
       break;
     case cmd::INSERTFILE: {
-      TDialogRequest r;
-      if (!RunDialog(cm, id, dlg::TExOpen{}, &doc, &r)) return;
-      for (const std::string& file : r.Files) InsertFile(doc, file, r.FilterIndex - 1);
+      dlg::TExOpen open;
+      if (!RunDialog(cm, id, open, &doc)) return;
+      for (const std::string& file : open.Files) InsertFile(doc, file, open.FilterIndex - 1);
       host.UpdateUI();
       break;
     }

@@ -122,15 +122,13 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
   }
   switch (id) {
     case cmd::PARFORMAT: {
-      TDialogRequest r;
-      r.ParFormat = brush ? bp : d->CurrentParFormat;
-      r.HelpContext = brush ? 10100 : 10000;
-      if (!RunDialog(cm, id, dlg::TParFormat{}, d, &r)) return;
+      dlg::TParFormat dialog{brush ? bp : d->CurrentParFormat, brush};
+      if (!RunDialog(cm, id, dialog, d, brush ? 10100 : 10000)) return;
       if (brush) {
-        MergeParFormat(bp, r.ParFormat);
+        MergeParFormat(bp, dialog.Format);
         cm.Host().InvalidateUI();
       } else {
-        ApplyParDelta(cm, *d, r.ParFormat);
+        ApplyParDelta(cm, *d, dialog.Format);
       }
       return;
     }
@@ -207,10 +205,9 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
     case cmd::DEFORMATPAR: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, false}); break;
     case cmd::TABS: cm.ExecuteWithArg(cmd::TabsAt, int32_t(ValueNotSet)); break;
     case cmd::StyleList: {
-      TDialogRequest r;
-      r.Value = doc.CurrentParFormat[paStyle];
-      if (!RunDialog(cm, id, dlg::TEditStyleList{}, &doc, &r) || !r.StyleList) return;
-      doc.ExecuteOperation(okFormatStyleList, TFormatStyleListParams{doc.Selection, r.StyleList});
+      dlg::TEditStyleList styles{doc.CurrentParFormat[paStyle]};
+      if (!RunDialog(cm, id, styles, &doc) || !styles.Change) return;
+      doc.ExecuteOperation(okFormatStyleList, TFormatStyleListParams{doc.Selection, styles.Change});
       break;
     }
     case cmd::UpdateStyle: doc.ExecuteOperation(okUpdateStyle, TNoParams{}); break;
@@ -251,17 +248,15 @@ void RunFont(TCommandManager& cm, int32_t id) {
 
   switch (id) {
     case cmd::FONTFORMAT: {
-      TDialogRequest r;
-      r.CharFormat = brush ? bc : d->CurrentCharFormat;
-      r.CharFormat[caLanguage] = ValueNotSet;
-      r.HelpContext = brush ? 9100 : 9000;
-      if (!RunDialog(cm, id, dlg::TFontFormat{}, d, &r)) return;
+      dlg::TFontFormat dialog{brush ? bc : d->CurrentCharFormat, brush};
+      dialog.Format[caLanguage] = ValueNotSet;
+      if (!RunDialog(cm, id, dialog, d, brush ? 9100 : 9000)) return;
       if (brush) {
-        MergeCharFormat(bc, r.CharFormat);
+        MergeCharFormat(bc, dialog.Format);
         bc[caLanguage] = ValueNotSet;
         BrushChanged(cm);
       } else {
-        ApplyCharDelta(cm, *d, r.CharFormat, 0);
+        ApplyCharDelta(cm, *d, dialog.Format, 0);
       }
       return;
     }
@@ -310,11 +305,10 @@ void RunFont(TCommandManager& cm, int32_t id) {
     case cmd::ShrinkFontProportional: StepChar(doc, caSize, -2000); break;
     case cmd::GrowFontProportional: StepChar(doc, caSize, 2000); break;
     case cmd::ScaleFont: {
-      TDialogRequest r;
-      r.Value = cm.Options().Internal.LastFntScaleFactor;
-      if (!RunDialog(cm, id, dlg::TScaleFont{}, &doc, &r)) return;
-      cm.Options().Internal.LastFntScaleFactor = r.Value;
-      StepChar(doc, caSize, r.Value + 2000);
+      dlg::TScaleFont scale{cm.Options().Internal.LastFntScaleFactor};
+      if (!RunDialog(cm, id, scale, &doc)) return;
+      cm.Options().Internal.LastFntScaleFactor = scale.Percent;
+      StepChar(doc, caSize, scale.Percent + 2000);
       break;
     }
     case cmd::SHRINKPAGECOUNT: doc.ExecuteOperation(okShrinkPageCount, TNoParams{}); break;
@@ -324,13 +318,11 @@ void RunFont(TCommandManager& cm, int32_t id) {
     case cmd::OFFSETUP: StepChar(doc, caOffset, 1); break;
     case cmd::OFFSETDOWN: StepChar(doc, caOffset, -1); break;
     case cmd::Language: {
-      TDialogRequest r;
-      r.Value = doc.CurrentCharFormat[caLanguage];
-      r.HelpContext = 16000;
-      if (!RunDialog(cm, id, dlg::TLanguage{}, &doc, &r) || r.Value == ValueNotSet) return;
+      dlg::TLanguage language{doc.CurrentCharFormat[caLanguage]};
+      if (!RunDialog(cm, id, language, &doc, 16000) || language.Language == ValueNotSet) return;
       // The one font command that sets the language.
       TCharFormatAttrs delta = EmptyChar();
-      delta[caLanguage] = r.Value & 0xFFFF;
+      delta[caLanguage] = language.Language & 0xFFFF;
       doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta, 0});
       break;
     }
@@ -355,10 +347,10 @@ void RunPicture(TCommandManager& cm, int32_t id) {
       cm.Host().ShowMessage(MsgNeedsPicture, FormatMsg(MsgNeedsPicture, {LoadMsg(MsgFormatPictureName)}), false);
       return;
     }
-    TDialogRequest r;
-    r.Geometry = {object->Width, object->Height, object->ScaleX, object->ScaleY};
-    if (!RunDialog(cm, id, dlg::TObjectFormat{}, d, &r)) return;
-    d->ExecuteOperation(okFormatPicture, TFormatPictureParams{{d->Selection.Start.Par, d->Selection.Start.Pos}, r.Geometry});
+    dlg::TObjectFormat picture{{object->Width, object->Height, object->ScaleX, object->ScaleY}};
+    if (!RunDialog(cm, id, picture, d)) return;
+    d->ExecuteOperation(okFormatPicture,
+                        TFormatPictureParams{{d->Selection.Start.Par, d->Selection.Start.Pos}, picture.Geometry});
   } else if (id == cmd::ApplyTemplate) {
     RunDialog(cm, id, dlg::TApplyTemplate{}, d);
   }

@@ -114,13 +114,13 @@ void OpenInFolder(TCommandManager& cm, const std::string& folder) {
     host.ShowMessage(MsgTooManyDocuments, LoadMsg(MsgTooManyDocuments), false);
     return;
   }
-  TDialogRequest r;
   const TLoadSaveOptions& ls = cm.Options().LoadSave;
-  r.Text = folder.empty() && ls.UseDocFolder ? ls.DocFolder : folder;
-  if (!RunDialog(cm, cmd::OpenInFolder, dlg::TExOpen{}, nullptr, &r)) return;
-  for (const std::string& file : r.Files) {
+  dlg::TExOpen open;
+  open.StartFolder = folder.empty() && ls.UseDocFolder ? ls.DocFolder : folder;
+  if (!RunDialog(cm, cmd::OpenInFolder, open, nullptr)) return;
+  for (const std::string& file : open.Files) {
     if (!host.CanOpenMore()) break;
-    if (host.OpenDocument(file, r.FilterIndex - 1)) host.FireEvent(evOpenDoc);
+    if (host.OpenDocument(file, open.FilterIndex - 1)) host.FireEvent(evOpenDoc);
   }
   host.UpdateUI();
 }
@@ -211,19 +211,13 @@ void RunFile(TCommandManager& cm, int32_t id) {
       if (cm.Options().General.AlwaysShowTemplWnd) cm.Execute(cmd::NewFromTemplate);
       else if (host.NewDocument(cm.Options().General.DefDocTemplates.DefDocFmt)) host.FireEvent(evNewDoc);
       return;
-    case cmd::NewFromTemplate: {
-      TDialogRequest r;
-      r.HelpContext = 2000;
-      if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, &r)) host.FireEvent(evNewDoc);
+    case cmd::NewFromTemplate:
+      if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, 2000)) host.FireEvent(evNewDoc);
       return;
-    }
     case cmd::OPENDOC: cm.ExecuteWithArg(cmd::OpenInFolder, std::string()); return;
-    case cmd::TemplateManager: {
-      TDialogRequest r;
-      r.HelpContext = 5000;
-      if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, &r)) host.FireEvent(evOpenDoc);
+    case cmd::TemplateManager:
+      if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, 5000)) host.FireEvent(evOpenDoc);
       return;
-    }
     case cmd::CLOSEALLDOCS: CloseAll(cm); return;
     case cmd::SAVEALLDOCS: SaveAll(cm); return;
     case cmd::RecentRemoveObsolete:
@@ -271,10 +265,9 @@ void RunFile(TCommandManager& cm, int32_t id) {
       break;
     case cmd::DocProperties: RunDialog(cm, id, dlg::TDocProperties{}, &doc); break;
     case cmd::PAGESETTINGS: {
-      TDialogRequest r;
-      r.PageParams = doc.GetPageParams();
-      if (!RunDialog(cm, id, dlg::TPageFormat{}, &doc, &r)) return;
-      doc.ExecuteOperation(okChangePageSettings, TPageSettingsParams{r.PageParams});
+      dlg::TPageFormat page{doc.GetPageParams()};
+      if (!RunDialog(cm, id, page, &doc)) return;
+      doc.ExecuteOperation(okChangePageSettings, TPageSettingsParams{page.Page});
       break;
     }
     case cmd::PRINTDOC:
@@ -428,9 +421,7 @@ void RunHelp(TCommandManager& cm, int32_t id) {
     return;
   }
   if (id >= cmd::HelpTopicFirst && id <= cmd::HelpTopicLast) {
-    TDialogRequest r;
-    r.HelpContext = id;
-    RunDialog(cm, id, dlg::THelpTopic{}, d, &r);
+    RunDialog(cm, id, dlg::THelpTopic{}, d, id);
     return;
   }
   switch (id) {
@@ -506,10 +497,10 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
       break;
     case cmd::InsertPictureInFolder:
       if (const auto* folder = ArgAs<std::string>(arg)) {
-        TDialogRequest r;
-        r.Text = *folder;
-        if (!RunDialog(cm, id, dlg::TOpenPicture{}, &doc, &r)) return;
-        for (const std::string& file : r.Files) InsertPictureFile(doc, file, r.FilterIndex - 1);
+        dlg::TOpenPicture open;
+        open.StartFolder = *folder;
+        if (!RunDialog(cm, id, open, &doc)) return;
+        for (const std::string& file : open.Files) InsertPictureFile(doc, file, open.FilterIndex - 1);
       }
       break;
     case cmd::ZoomPreset:
@@ -543,9 +534,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
         auto info = std::make_shared<TFormatStyleListInfo>();
         TStyleQuestions questions;
         questions.Confirm = [&host](const std::string& text) {
-          TDialogRequest r;
-          r.Text = text;
-          r.Kind = dlg::TConfirm{};
+          TDialogRequest r{0, dlg::TConfirm{text}};
           return host.ExecuteDialog(r);
         };
         questions.Warn = [&host](const std::string& text) { host.ShowMessage(0, text, false); };
@@ -557,13 +546,12 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
       break;
     case cmd::TabsAt:
       if (const auto* position = ArgAs<int32_t>(arg)) {
-        TDialogRequest r;
-        r.Value = *position;
-        doc.GetSelectedParagraphs(r.Tabs.Range);
-        r.Tabs.DefaultTabInterval = doc.GetTabManager().GetDefaultTabInterval();
-        r.Tabs.TabTable = doc.CurrentParFormat[paTabTable];
-        if (!RunDialog(cm, id, dlg::TEditTabs{}, &doc, &r)) return;
-        doc.ExecuteOperation(okFormatTabs, r.Tabs);
+        dlg::TEditTabs tabs{*position};
+        doc.GetSelectedParagraphs(tabs.Tabs.Range);
+        tabs.Tabs.DefaultTabInterval = doc.GetTabManager().GetDefaultTabInterval();
+        tabs.Tabs.TabTable = doc.CurrentParFormat[paTabTable];
+        if (!RunDialog(cm, id, tabs, &doc)) return;
+        doc.ExecuteOperation(okFormatTabs, tabs.Tabs);
       }
       break;
     default: break;

@@ -62,21 +62,25 @@ using TCommandArg = std::variant<std::monostate, std::string, int32_t, TZoomPres
 // dialog (the real one, or a test's script) fills what it chose and answers true for OK.
 struct TDialogRequest {
   int32_t Command = 0;
-  TDialogKind Kind;  // which dialog (shell/dialog_requests.h)
-  const char* Form() const { return DialogName(Kind); }
+  // Which dialog, with the fields it starts with and fills (shell/dialog_requests.h).
+  TDialogKind Kind;
   TDocument* Document = nullptr;
   int32_t HelpContext = 0;
-  // In and out, as each form uses them.
-  TParFormatAttrs ParFormat{};
-  TCharFormatAttrs CharFormat{};
-  TObjectGeometry Geometry;
-  int32_t Value = 0;        // date/time format, scaling percentage, paste format, tab position ...
-  std::string Text;         // start folder, language name ...
-  std::vector<std::string> Files;  // chosen files
-  TFormatTabsParams Tabs;          // the tabs dialog's change
-  TPageParams PageParams;          // the page-settings dialog's copy
-  std::shared_ptr<TFormatStyleListInfo> StyleList;  // the style-list dialog's change
-  int32_t FilterIndex = 1;  // 1-based filter chosen in a file dialog
+  const char* Form() const { return DialogName(Kind); }
+  // The fields of the dialog the request names; As throws std::bad_variant_access for another.
+  template <class TKind>
+  TKind& As() { return std::get<TKind>(Kind); }
+  template <class TKind>
+  TKind* If() { return std::get_if<TKind>(&Kind); }
+  // The choice of a file dialog's kind; null for any other.
+  dlg::TFileChoice* FileChoice() {
+    return std::visit(
+        [](auto& k) -> dlg::TFileChoice* {
+          if constexpr (std::is_base_of_v<dlg::TFileChoice, std::decay_t<decltype(k)>>) return &k;
+          else return nullptr;
+        },
+        Kind);
+  }
 };
 
 // Collecting documents and the clipboard, as the clipboard manager and the Zevara Vido provide them.

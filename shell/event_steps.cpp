@@ -12,6 +12,7 @@
 #include "foundation/help.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -39,7 +40,13 @@ class TCurrentBoxes : public IMessageBoxService {
   }
 };
 TCurrentBoxes g_boxes;
-std::function<void(int32_t)> g_previousCommandEvents;
+
+// The event hooks the manager's step filled, put back as they were when it is freed. Never freed
+// itself: the records it restores may be gone by the time statics are destroyed.
+TOverrideGroup& EventHooks() {
+  static TOverrideGroup* hooks = new TOverrideGroup;
+  return *hooks;
+}
 
 std::string FileNamePart(const std::string& name) {
   const size_t slash = name.find_last_of("/\\");
@@ -100,13 +107,13 @@ void RegisterEventSteps(TStartupRegistry& registry) {
 
   registry.Add(P::EarlySetUp, o::EventManager, "EventManager", [] {
     CreateEventManager();
-    DocumentEnvironment().FireEvent = [](int32_t id) { FireEvent(id); };
+    TOverrideGroup& hooks = EventHooks();
+    hooks.Add(DocumentEnvironment().FireEvent, [](int32_t id) { FireEvent(id); });
     // A hook already in place (a test's log) still hears every event first.
-    g_previousCommandEvents = CommandServices().FireEvent;
-    CommandServices().FireEvent = [](int32_t id) {
-      if (g_previousCommandEvents) g_previousCommandEvents(id);
+    hooks.Add(CommandServices().FireEvent, [heard = CommandServices().FireEvent](int32_t id) {
+      if (heard) heard(id);
       FireEvent(id);
-    };
+    });
   });
   // After the constants: the manager reads the switches of the command line.
   registry.Add(P::EarlySetUp, o::InitConstants + 10, "SoundManager", [] {
@@ -168,9 +175,7 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     g_player.reset();
   });
   registry.Add(P::FinalFreeing, o::FreeEventManager, "FreeEventManager", [] {
-    DocumentEnvironment().FireEvent = [](int32_t) {};
-    CommandServices().FireEvent = std::move(g_previousCommandEvents);
-    g_previousCommandEvents = nullptr;
+    EventHooks().Restore();
     FreeEventManager();
   });
 }

@@ -63,8 +63,8 @@
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/mailer.h"
+#include "shell/page_picture_paste_date_dialogs.h"
 #include "shell/shell_steps.h"
-#include "shell/small_dialog_steps.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "shell/version_info.h"
 #include "shell/window_arrangement.h"
@@ -600,15 +600,15 @@ void TMainForm::InstallStatisticsHooks() {
 void TMainForm::InstallSaveServices() {
   TDocSaveServices& save = DocSaveServices();
   save.SaveDialog = [this](TSaveDialogRequest& r) {
-    TDialogRequest d;
-    d.Command = cmd::SAVEDOCAS;
-    d.Kind = dlg::TExSave{};
-    d.Value = r.TitleMessage;
-    d.Text = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
-    d.FilterIndex = r.FilterIndex;
-    if (!CommandHost_->ExecuteDialog(d) || d.Files.empty()) return false;
-    r.FileName = d.Files.front();
-    r.FilterIndex = d.FilterIndex;
+    dlg::TExSave dialog;
+    dialog.TitleMessage = r.TitleMessage;
+    dialog.FileName = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
+    dialog.FilterIndex = r.FilterIndex;
+    TDialogRequest d{cmd::SAVEDOCAS, std::move(dialog)};
+    const dlg::TExSave& chosen = d.As<dlg::TExSave>();
+    if (!CommandHost_->ExecuteDialog(d) || chosen.Files.empty()) return false;
+    r.FileName = chosen.Files.front();
+    r.FilterIndex = chosen.FilterIndex;
     return true;
   };
   save.IsNameOfOtherDocument = [this](const TDocument& doc, const std::string& name) {

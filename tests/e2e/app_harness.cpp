@@ -17,7 +17,7 @@
 #include "editor/file_dialogs.h"
 #include "dialogs/style_dialog_views.h"
 #include "shell/application.h"
-#include "shell/file_dialog_steps.h"
+#include "shell/file_and_picture_dialogs.h"
 #include "shell/main_form.h"
 #include "shell/program_entry.h"
 #include "tests/support/test_env.h"
@@ -82,7 +82,7 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
     DialogLog.push_back(request.Form());
     FileDialogs.push_back({request.Form(), dialog.Title, dialog.Filter, dialog.InitialFolder, dialog.FileName,
                            dialog.FilterIndex, dialog.FolderComboItems(), dialog.FolderComboSelection()});
-    request.FilterIndex = dialog.FilterIndex;
+    request.FileChoice()->FilterIndex = dialog.FilterIndex;
     return Dialogs && Dialogs(request);
   };
   std::error_code ec;
@@ -209,9 +209,10 @@ void TAppHarness::Key(int virtualKey, uint8_t shift) {
 
 void TAppHarness::AnswerSaveDialog(const std::string& file, int32_t filterIndex) {
   Dialogs = [file, filterIndex](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExSave>(r.Kind)) return false;
-    r.Files = {file};
-    if (filterIndex > 0) r.FilterIndex = filterIndex;
+    dlg::TExSave* save = r.If<dlg::TExSave>();
+    if (!save) return false;
+    save->Files = {file};
+    if (filterIndex > 0) save->FilterIndex = filterIndex;
     return true;
   };
 }

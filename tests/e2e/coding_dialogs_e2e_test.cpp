@@ -93,8 +93,9 @@ TEST(EndToEndCodingDialogs, KoiTextThatDetectionMisreadsOpensInTheCodingChosenIn
     return true;
   };
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {file};
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
     return true;
   };
   app.Execute(cmd::OPENDOC);
@@ -112,8 +113,9 @@ TEST(EndToEndCodingDialogs, KoiTextThatDetectionMisreadsOpensInTheCodingChosenIn
   const int count = app.DocumentCount();
   const std::string other = e2e::CorpusFile("text-cyrillic-derived/ru/short-cp866.txt");
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {other};
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {other};
     return true;
   };
   app.Execute(cmd::OPENDOC);
@@ -156,8 +158,9 @@ TEST(EndToEndCodingDialogs, AnEncryptedFileIsPreviewedAndOpenedWithThePasswordAs
     return true;
   };
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {file};
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
     return true;
   };
   app.Execute(cmd::OPENDOC);
@@ -238,9 +241,10 @@ TEST(EndToEndCodingDialogs, TheOpenDialogKeepsItsDetectionFilterAcrossRunsWithCo
     e2e::TAppHarness app({"-nsp"});
     detection = CodingManager->DocFormatAutodetect() + 1;  // the last entry, after every coding
     app.Dialogs = [&](TDialogRequest& r) {
-      if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-      r.Files = {file};
-      r.FilterIndex = detection;
+      dlg::TExOpen* open = r.If<dlg::TExOpen>();
+      if (!open) return false;
+      open->Files = {file};
+      open->FilterIndex = detection;
       return true;
     };
     app.Execute(cmd::OPENDOC);

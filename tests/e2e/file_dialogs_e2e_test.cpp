@@ -48,8 +48,9 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   e2e::TAppHarness app(ArgsFor(std::string()));
   std::string next = file;
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {next};
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {next};
     return true;
   };
   app.Execute(cmd::OPENDOC);
@@ -85,8 +86,9 @@ TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
   e2e::TAppHarness app(ArgsFor(std::string()));
   size_t next = 0;
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind) || next >= files.size()) return false;
-    r.Files = {files[next++]};
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open || next >= files.size()) return false;
+    open->Files = {files[next++]};
     return true;
   };
   app.Execute(cmd::OPENDOC);
@@ -114,8 +116,9 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {zip};
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {zip};
     return true;
   };
   // No: nothing opens, and the question named the file.
@@ -143,8 +146,9 @@ TEST(EndToEndFileDialogs, FileOpenOfAPictureMakesAPictureDocument) {
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {picture};
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {picture};
     return true;
   };
   app.Execute(cmd::OPENDOC);
@@ -196,14 +200,15 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
   std::string savedAs = folder + "Picture001.png";
   int32_t savedType = 6;
   app.Dialogs = [&](TDialogRequest& r) {
-    if (std::holds_alternative<dlg::TOpenPicture>(r.Kind)) {
-      r.Files = {picture};
-      r.FilterIndex = 6;
+    if (dlg::TOpenPicture* open = r.If<dlg::TOpenPicture>()) {
+      open->Files = {picture};
+      open->FilterIndex = 6;
       return true;
     }
-    if (!std::holds_alternative<dlg::TSavePicture>(r.Kind)) return false;
-    r.Files = {savedAs};
-    r.FilterIndex = savedType;
+    dlg::TSavePicture* save = r.If<dlg::TSavePicture>();
+    if (!save) return false;
+    save->Files = {savedAs};
+    save->FilterIndex = savedType;
     return true;
   };
   app.Execute(cmd::INSERTPICTURE);

@@ -24,7 +24,7 @@
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "dialogs/qt/template_dialogs_form.h"
 #include "shell/doc_dispatcher.h"
-#include "shell/file_dialog_steps.h"
+#include "shell/file_and_picture_dialogs.h"
 #include "shell/main_form.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
@@ -68,8 +68,9 @@ TEST(EndToEndPictureDialogs, InsertPictureShowsAPreviewOfThePngAndInsertsIt) {
     previewEnabled = panel.PreviewButton()->isEnabled();
     const QImage box = panel.PaintBox()->Grab();
     centre = box.pixelColor(box.width() / 2, box.height() / 2);
-    request.Files = {png};
-    request.FilterIndex = 6;
+    dlg::TOpenPicture& open = request.As<dlg::TOpenPicture>();
+    open.Files = {png};
+    open.FilterIndex = 6;
     return true;
   };
   app.Execute(cmd::INSERTPICTURE);

@@ -49,7 +49,7 @@ TEST(EndToEndRuler, DoubleClickingATabStopOpensTheTabsDialogAtThatStop) {
 
   std::vector<int32_t> asked;
   TScopedOverride<TDialogEntry> tabs(DialogEntry<dlg::TEditTabs>(), [&](TDialogRequest& request) {
-    asked.push_back(request.Value);
+    asked.push_back(request.As<dlg::TEditTabs>().SelectIndex);
     return false;
   });
   const TRulerGeometry g = ruler->Model().Geometry();

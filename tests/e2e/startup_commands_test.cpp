@@ -118,9 +118,10 @@ TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
   if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(first));
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {second, first};  // the second is open already
-    r.FilterIndex = 1;
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {second, first};  // the second is open already
+    open->FilterIndex = 1;
     return true;
   };
   app.Execute(cmd::OPENDOC);
@@ -245,9 +246,10 @@ TEST(EndToEnd, InsertingAnOpenFileTakesItsWindowsTextAndRemembersTheFile) {
   app.SetCaret(0, 0);
   app.TypeText("Unsaved ");
   app.Dialogs = [&](TDialogRequest& r) {
-    if (!std::holds_alternative<dlg::TExOpen>(r.Kind)) return false;
-    r.Files = {r.Command == cmd::INSERTFILE ? first : second};
-    r.FilterIndex = 1;
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {r.Command == cmd::INSERTFILE ? first : second};
+    open->FilterIndex = 1;
     return true;
   };
   app.Execute(cmd::OPENDOC);

@@ -227,6 +227,49 @@ TEST_F(CommandManagerTest, FontAndParagraphTogglesActOnTheSelectionAndUndo) {
   EXPECT_EQ(Host.Events.front(), 4200);
 }
 
+// Under the format brush the paragraph and font dialogs edit the brush's copy and say so in their
+// request; otherwise they edit the selection. Each script answers in its dialog's own fields.
+TEST_F(CommandManagerTest, TheFormatDialogsEditTheBrushOnlyUnderTheBrush) {
+  struct TSeen {
+    bool Brush = false;
+    int32_t Help = 0;
+  } par, font;
+  Host.Script = [&](TDialogRequest& r) {
+    if (dlg::TParFormat* d = r.If<dlg::TParFormat>()) {
+      par = {d->Brush, r.HelpContext};
+      d->Format[paAlignment] = 2;
+    } else if (dlg::TFontFormat* d = r.If<dlg::TFontFormat>()) {
+      font = {d->Brush, r.HelpContext};
+      d->Format[caBold] = 1;
+    }
+    return true;
+  };
+  Select(0, 0, 0, 5);
+  Manager.Execute(cmd::FORMATBYTEMPLATE);
+  ASSERT_EQ(Manager.MouseTool, mtFormatByTemplate);
+  const std::string bytes = Bytes();
+  Manager.Execute(cmd::PARFORMAT);
+  Manager.Execute(cmd::FONTFORMAT);
+  EXPECT_TRUE(par.Brush);
+  EXPECT_EQ(par.Help, 10100);
+  EXPECT_TRUE(font.Brush);
+  EXPECT_EQ(font.Help, 9100);
+  EXPECT_EQ(Manager.ParFormatClipboard.ParFormat[paAlignment], 2);
+  EXPECT_EQ(Manager.Brush.CharFormat[caBold], 1);
+  EXPECT_EQ(Bytes(), bytes);
+
+  Manager.Execute(cmd::FORMATBYTEMPLATE);  // the brush put down
+  ASSERT_EQ(Manager.MouseTool, mtNone);
+  Manager.Execute(cmd::PARFORMAT);
+  Manager.Execute(cmd::FONTFORMAT);
+  EXPECT_FALSE(par.Brush);
+  EXPECT_EQ(par.Help, 10000);
+  EXPECT_FALSE(font.Brush);
+  EXPECT_EQ(font.Help, 9000);
+  EXPECT_EQ(Par(0).Format[paAlignment], 2);
+  EXPECT_EQ(BoldAt(0, 1), 1);
+}
+
 TEST_F(CommandManagerTest, PasteAllFormattingIsOneUndoStep) {
   Select(0, 0, 0, 5);
   Manager.Execute(cmd::BOLD);
@@ -334,7 +377,7 @@ TEST_F(CommandManagerTest, DateAndTimeCommandsTypeTheClocksTimeInTheirFormat) {
   }
   Fill({"{P}"});
   Host.Script = [](TDialogRequest& r) {
-    r.Value = DateTimeFormatCount;  // out of range: nothing is typed
+    r.As<dlg::TDateTime>().FormatIndex = DateTimeFormatCount;  // out of range: nothing is typed
     return true;
   };
   Manager.Execute(cmd::DateTimeDialog);

@@ -36,9 +36,9 @@ TEST(DialogTable, EveryRequestKindHasExactlyOneRow) {
 TEST(DialogTable, AReplacedEntryAnswersItsKindAndTheOthersGoOnToTheHook) {
   std::vector<std::string> scripted, passedOn;
   TScopedOverride<TDialogTable> table(DialogTable(), FullDialogTable());
-  TScopedOverride<TDialogEntry> about(DialogEntry<dlg::TAbout>(), [&](TDialogRequest& r) {
+  TScopedOverride<TDialogEntry> dateTime(DialogEntry<dlg::TDateTime>(), [&](TDialogRequest& r) {
     scripted.push_back(r.Form());
-    r.Value = 7;
+    r.As<dlg::TDateTime>().FormatIndex = 7;
     return true;
   });
   TScopedOverride<std::function<bool(TDialogRequest&)>> rest(CommandServices().ExecuteDialog,
@@ -46,16 +46,15 @@ TEST(DialogTable, AReplacedEntryAnswersItsKindAndTheOthersGoOnToTheHook) {
                                                                passedOn.push_back(r.Form());
                                                                return false;
                                                              });
-  TDialogRequest a;
-  a.Kind = dlg::TAbout{};
+  TDialogRequest a{cmd::DateTimeDialog, dlg::TDateTime{2}};
   EXPECT_TRUE(ExecuteDialogRequest(a));
-  EXPECT_EQ(a.Value, 7);
+  EXPECT_EQ(a.As<dlg::TDateTime>().FormatIndex, 7);
   TDialogRequest p;
   p.Kind = dlg::TConfirm{};
   EXPECT_FALSE(ExecuteDialogRequest(p));
   TDialogRequest none;
   EXPECT_FALSE(ExecuteDialogRequest(none));
-  EXPECT_EQ(scripted, std::vector<std::string>{"TAboutForm"});
+  EXPECT_EQ(scripted, std::vector<std::string>{"TDateTimeForm"});
   EXPECT_EQ(passedOn, (std::vector<std::string>{"Confirm", ""}));
 }
 

@@ -5,8 +5,8 @@
 struct TDialogRequest;
 class TStartupRegistry;
 
-// The style list on the request's document (Value: the caret paragraph's style); on OK or Apply,
-// StyleList holds the change to run, none when nothing is to be done.
+// The style list on the request's document (dlg::TEditStyleList); on OK or Apply, Change holds
+// the change to run, none when nothing is to be done.
 bool ShowStyleListRequest(TDialogRequest& request);
 // Apply Template on the request's document; true when closed with OK.
 bool ShowApplyTemplateRequest(TDialogRequest& request);

@@ -1,4 +1,4 @@
-#include "shell/format_dialog_steps.h"
+#include "shell/paragraph_font_tab_dialogs.h"
 
 #include <utility>
 
@@ -14,9 +14,6 @@
 #include "shell/command_manager.h"
 
 namespace {
-// The format brush's copies edit only what the brush holds: every value may stay open.
-constexpr int32_t BrushParHelp = 10100, BrushFontHelp = 9100;
-
 TOverrideGroup& Installed() {
   static TOverrideGroup group;
   return group;
@@ -24,22 +21,26 @@ TOverrideGroup& Installed() {
 }  // namespace
 
 bool ShowParFormatRequest(TDialogRequest& r) {
+  dlg::TParFormat& dialog = r.As<dlg::TParFormat>();
   const TPageParams page = r.Document ? r.Document->GetPageParams() : TPageParams{};
-  return ShowParagraphFormatDialog(r.ParFormat, page, r.HelpContext == BrushParHelp, r.HelpContext);
+  // The format brush's copy edits only what the brush holds: every value may stay open.
+  return ShowParagraphFormatDialog(dialog.Format, page, dialog.Brush, r.HelpContext);
 }
 
 bool ShowFontFormatRequest(TDialogRequest& r) {
-  return ShowFontFormatDialog(r.CharFormat, r.HelpContext == BrushFontHelp, r.HelpContext);
+  dlg::TFontFormat& dialog = r.As<dlg::TFontFormat>();
+  return ShowFontFormatDialog(dialog.Format, dialog.Brush, r.HelpContext);
 }
 
 bool ShowEditTabsRequest(TDialogRequest& r) {
   if (!r.Document) return false;
+  TFormatTabsParams& tabs = r.As<dlg::TEditTabs>().Tabs;
   TTabsDialogData data;
-  data.DefaultTabInterval = r.Tabs.DefaultTabInterval;
-  data.TabTable = r.Tabs.TabTable == ValueNotSet ? -1 : r.Tabs.TabTable;
-  if (!ShowTabsDialog(data, r.Document->GetTabManager(), r.Value, false)) return false;
-  r.Tabs.DefaultTabInterval = data.DefaultTabInterval;
-  r.Tabs.TabTable = data.TabTable;
+  data.DefaultTabInterval = tabs.DefaultTabInterval;
+  data.TabTable = tabs.TabTable == ValueNotSet ? -1 : tabs.TabTable;
+  if (!ShowTabsDialog(data, r.Document->GetTabManager(), r.As<dlg::TEditTabs>().SelectIndex, false)) return false;
+  tabs.DefaultTabInterval = data.DefaultTabInterval;
+  tabs.TabTable = data.TabTable;
   return true;
 }
 

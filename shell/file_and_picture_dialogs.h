@@ -11,7 +11,7 @@ struct TDialogRequest;
 
 struct TFileDialogServices {
   // Shows the dialog of Request (its kind says which); the Qt dialog over the main window
-  // unless set. The request's Files and FilterIndex are filled from the dialog afterwards.
+  // unless set. A script answers in the request's file choice (Files, FilterIndex).
   std::function<bool(TExOpenDialog& dialog, TDialogRequest& request)> Show;
 };
 TFileDialogServices& FileDialogServices();
@@ -23,15 +23,13 @@ inline constexpr const char* SavePictureTitle = "Save Picture As...";
 inline constexpr const char* SaveAsZipTitle = "Save Document(s) As Zip...";
 extern const char* const OpenPictureFilter;
 
-// The entries of the file dialogs in the dialog table (shell/dialog_table.cpp): Open (the start
-// folder in Text) and Insert File; Save As and its kin (the title message in Value, the proposed
-// name in Text); Insert Picture and Save Picture As (with the picture preview); Save as zip;
-// and the document's own Save Selection As, Save as template and Save Selected Picture,
-// cancelled without a document. True for OK.
+// The entries of the file dialogs in the dialog table (shell/dialog_table.cpp): Open and Insert
+// File (dlg::TExOpen); Save As and its kin (dlg::TExSave); Insert Picture and Save Picture As
+// (with the picture preview); Save as zip; and the document's own Save Selection As, Save as
+// template and Save Selected Picture, cancelled without a document. True for OK.
 bool ShowOpenDocumentDialog(TDialogRequest& request);
 bool ShowSaveDocumentDialog(TDialogRequest& request);
 bool ShowOpenPictureDialog(TDialogRequest& request);
-// Save Picture As with the proposed name in Text: the chosen name in Files.
 bool ShowSavePictureDialog(TDialogRequest& request);
 bool ShowSaveAsZipDialog(TDialogRequest& request);
 bool ShowSaveSelectionAsDialog(TDialogRequest& request);

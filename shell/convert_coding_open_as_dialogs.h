@@ -7,7 +7,7 @@ struct TFormatConfirmation;
 
 // The document's selection converted; true for OK.
 bool ShowConvertCodingDialog(TDialogRequest& request);
-// The request's confirmation (dlg::TConfirmAutodetecting); the chosen format in Value, true for OK.
+// The request's confirmation (dlg::TConfirmAutodetecting); its Format the chosen one, true for OK.
 bool ShowOpenDocumentAsDialog(TDialogRequest& request);
 // What loading asks for a detected format: the dialog through the table; -1 for Cancel.
 int ConfirmDetectedFormat(const TFormatConfirmation& confirmation);

@@ -4,7 +4,7 @@
 
 struct TDialogRequest;
 
-// Each edits the request's record (the paragraph or character format, or the tabs change) and
+// Each edits its request's fields (dlg::TParFormat, dlg::TFontFormat, dlg::TEditTabs) and
 // answers true on OK; the command handler then applies the record as one operation.
 bool ShowParFormatRequest(TDialogRequest& request);
 bool ShowFontFormatRequest(TDialogRequest& request);

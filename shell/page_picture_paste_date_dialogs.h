@@ -1,5 +1,6 @@
-// The entries of the format palette, the small format dialogs and the document, page and window
-// dialogs: each turns a dialog request into its dialog's call and back.
+// The entries of the page dialogs (page settings, page numbering, document properties), the
+// picture size, Paste Special, date and time, font scaling, the format palette and the window
+// list: each turns its dialog's request into the dialog's call and back.
 #pragma once
 
 struct TDialogRequest;

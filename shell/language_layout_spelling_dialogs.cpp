@@ -1,4 +1,4 @@
-#include "shell/language_dialog_steps.h"
+#include "shell/language_layout_spelling_dialogs.h"
 
 #include <functional>
 
@@ -45,16 +45,17 @@ bool RunKeyLayoutConversion(TDialogRequest& request) {
   params.Choice = 2;
   params.SourceLayout = source;
   params.DestinationLayout = target;
-  request.Value = source;
+  request.As<dlg::TKeyboardLayoutConversion>().SourceLayout = source;
   cm->ExecuteWithArg(cmd::LayoutConversion, params);
   return true;
 }
 
 bool RunLanguageCommand(TDialogRequest& request) {
-  uint32_t language = uint32_t(request.Value);
+  int32_t& chosen = request.As<dlg::TLanguage>().Language;
+  uint32_t language = uint32_t(chosen);
   const int32_t help = request.HelpContext ? request.HelpContext : HelpLanguageCoding;
   if (!ChooseLanguage(language, clfOfferNone, LoadMsg(MsgLanguageCoding), help)) return false;
-  request.Value = int32_t(language);
+  chosen = int32_t(language);
   return true;
 }
 

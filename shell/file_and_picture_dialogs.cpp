@@ -1,4 +1,4 @@
-#include "shell/file_dialog_steps.h"
+#include "shell/file_and_picture_dialogs.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,8 +15,8 @@
 #include "editor/file_dialog_form.h"
 #include "editor/file_dialogs.h"
 #include "dialogs/qt/picture_dialogs_form.h"
-#include "shell/coding_dialog_steps.h"
 #include "shell/command_manager.h"
+#include "shell/convert_coding_open_as_dialogs.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "shell/startup.h"
@@ -82,53 +82,55 @@ std::string DocumentFilterExtension(int32_t filterIndex) {
 using TFormRunner = bool (*)(TExOpenDialog&, QWidget*);
 
 // Shows Dialog (through Runner's form unless a test answers it) and copies what it chose into
-// Request.
+// the request's file choice.
 bool Show(TExOpenDialog& dialog, TDialogRequest& request, TFormRunner runner = RunFileDialogForm) {
-  dialog.Run = [&request, runner](TExOpenDialog& d) {
+  dlg::TFileChoice& choice = *request.FileChoice();
+  dialog.Run = [&request, &choice, runner](TExOpenDialog& d) {
     if (g_services.Show) {
       if (!g_services.Show(d, request)) return false;
-      d.Files = request.Files;
-      d.FilterIndex = request.FilterIndex;
+      d.Files = choice.Files;
+      d.FilterIndex = choice.FilterIndex;
       return !d.Files.empty();
     }
     return runner(d, MainForm());
   };
   if (!dialog.Execute()) return false;
-  request.Files = dialog.Files;
-  request.FilterIndex = dialog.FilterIndex;
+  choice.Files = dialog.Files;
+  choice.FilterIndex = dialog.FilterIndex;
   return true;
 }
 
-// File Open (with the start folder in Text) and Insert File.
+// File Open and Insert File.
 bool OpenDocumentDialog(TDialogRequest& request) {
+  dlg::TExOpen& open = request.As<dlg::TExOpen>();
   TExOpenDialog own;
   TExOpenDialog& dialog = g_openDocDialog ? *g_openDocDialog : own;
   // A folder asked for (a recent folder, the documents folder) is where it starts; otherwise the
   // folder of the file chosen last. The name itself is not proposed again.
-  dialog.FileName = request.Text.empty() ? FileDialogFolderOf(dialog.FileName) : std::string();
+  dialog.FileName = open.StartFolder.empty() ? FileDialogFolderOf(dialog.FileName) : std::string();
   dialog.Title = OpenDocumentTitle;
   dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(2860);
   dialog.FilterIndex = Holder() ? Holder()->OpenDocDlgFilter : 1;
   dialog.DefaultExt = "rtf";
   dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
-  dialog.CurrentFolder = request.Text;
+  dialog.CurrentFolder = open.StartFolder;
   dialog.RecentFolders = RecentOf(&TOptionsHolder::OpenDocFiles);
   if (!Show(dialog, request)) return false;
-  if (Holder()) Holder()->OpenDocDlgFilter = request.FilterIndex;
+  if (Holder()) Holder()->OpenDocDlgFilter = open.FilterIndex;
   // An inserted file joins its history when the insert succeeds (the insert routine adds it).
   if (request.Command != cmd::INSERTFILE)
-    AddRecent(&TOptionsHolder::OpenDocFiles, FileDialogFolderOf(request.Files.front()));
+    AddRecent(&TOptionsHolder::OpenDocFiles, FileDialogFolderOf(open.Files.front()));
   return true;
 }
 
-// Save As, Save Selection As and Save as template: the title message in Value, the proposed
-// name with its folder in Text.
+// Save As, Save Selection As and Save as template.
 bool SaveDocumentDialog(TDialogRequest& request) {
+  const dlg::TExSave& save = request.As<dlg::TExSave>();
   TExSaveDialog dialog;
-  dialog.Title = LoadMsg(request.Value > 0 ? request.Value : 720);
+  dialog.Title = LoadMsg(save.TitleMessage > 0 ? save.TitleMessage : 720);
   dialog.Filter = CodingManager ? CodingManager->SaveDialogFilter() : "Rich Text Format (*.rtf)|*.rtf";
-  dialog.FilterIndex = request.FilterIndex;
-  dialog.FileName = request.Text;
+  dialog.FilterIndex = save.FilterIndex;
+  dialog.FileName = save.FileName;
   dialog.DefaultExt = "rtf";
   dialog.ExtensionOfFilter = DocumentFilterExtension;
   dialog.Options = TFileDialogOptions::OverwritePrompt;
@@ -142,9 +144,10 @@ bool OpenPictureDialog(TDialogRequest& request) {
   dialog.Filter = OpenPictureFilter;
   dialog.FilterIndex = Holder() ? Holder()->OpenPictDlgFilter : AllPictureTypesFilter;
   dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
-  dialog.CurrentFolder = request.Text;
+  dlg::TOpenPicture& open = request.As<dlg::TOpenPicture>();
+  dialog.CurrentFolder = open.StartFolder;
   if (!Show(dialog, request, RunPictureFileDialogForm)) return false;
-  if (Holder()) Holder()->OpenPictDlgFilter = request.FilterIndex;
+  if (Holder()) Holder()->OpenPictDlgFilter = open.FilterIndex;
   return true;
 }
 
@@ -157,14 +160,14 @@ bool SavePictureDialog(TSaveDialogRequest& r) {
   dialog.DefaultExt = "bmp";
   dialog.ExtensionOfFilter = PictureFileExtension;
   dialog.Options = TFileDialogOptions::OverwritePrompt;
-  TDialogRequest request;
-  request.Command = cmd::SAVEPICTURE;
-  request.Kind = dlg::TSavePicture{};
-  request.Text = dialog.FileName;
-  request.FilterIndex = r.FilterIndex;
+  dlg::TSavePicture save;
+  save.FileName = dialog.FileName;
+  save.FilterIndex = r.FilterIndex;
+  TDialogRequest request{cmd::SAVEPICTURE, std::move(save)};
   if (!Show(dialog, request, RunPictureFileDialogForm)) return false;
-  r.FileName = request.Files.front();
-  r.FilterIndex = request.FilterIndex;
+  const dlg::TSavePicture& chosen = request.As<dlg::TSavePicture>();
+  r.FileName = chosen.Files.front();
+  r.FilterIndex = chosen.FilterIndex;
   return true;
 }
 
@@ -191,9 +194,8 @@ bool SaveAsZip(TDialogRequest& request) {
   } else {
     dialog.FileName = FormatMsg(765, {count});
   }
-  request.Text = dialog.FileName;
   if (!Show(dialog, request)) return false;
-  std::string zipName = request.Files.front();
+  std::string zipName = request.As<dlg::TSaveAllAsZip>().Files.front();
   if (!HasExtension(zipName)) {
     if (!zipName.empty() && zipName.back() == '.') zipName.pop_back();
     zipName += ".zip";
@@ -213,19 +215,20 @@ bool ShowSaveDocumentDialog(TDialogRequest& request) { return SaveDocumentDialog
 bool ShowOpenPictureDialog(TDialogRequest& request) { return OpenPictureDialog(request); }
 
 bool ShowSavePictureDialog(TDialogRequest& request) {
+  dlg::TSavePicture& save = request.As<dlg::TSavePicture>();
   TSaveDialogRequest r;
-  r.FileName = request.Text;
-  r.FilterIndex = request.FilterIndex;
+  r.FileName = save.FileName;
+  r.FilterIndex = save.FilterIndex;
   if (!SavePictureDialog(r)) return false;
-  request.Files = {r.FileName};
-  request.FilterIndex = r.FilterIndex;
+  save.Files = {r.FileName};
+  save.FilterIndex = r.FilterIndex;
   return true;
 }
 bool ShowSaveAsZipDialog(TDialogRequest& request) { return SaveAsZip(request); }
 
 bool ShowSaveSelectionAsDialog(TDialogRequest& request) {
   if (!request.Document) return false;
-  SaveSelectionAs(*request.Document, request.Text);
+  SaveSelectionAs(*request.Document, request.As<dlg::TSaveSelectionAs>().Folder);
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/style_dialog_steps.h"
+#include "shell/style_list_template_dialogs.h"
 
 #include <memory>
 #include <string>
@@ -58,13 +58,14 @@ TOverrideGroup& OwnHooks() {
 }  // namespace
 
 bool ShowStyleListRequest(TDialogRequest& request) {
-  request.StyleList.reset();
+  dlg::TEditStyleList& dialog = request.As<dlg::TEditStyleList>();
+  dialog.Change.reset();
   if (!request.Document) return false;
   TFormatStyleListInfo info;
-  info.StyleToApply = request.Value == ValueNotSet ? -1 : request.Value;
+  info.StyleToApply = dialog.CurrentStyle == ValueNotSet ? -1 : dialog.CurrentStyle;
   if (!ShowStyleListDialog(info, request.Document->GetStyleList())) return false;
   if (info.NewStyleList || info.StyleToApply >= 0)
-    request.StyleList = std::make_shared<TFormatStyleListInfo>(std::move(info));
+    dialog.Change = std::make_shared<TFormatStyleListInfo>(std::move(info));
   return true;
 }
 

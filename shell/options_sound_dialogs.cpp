@@ -1,4 +1,4 @@
-#include "shell/settings_dialog_steps.h"
+#include "shell/options_sound_dialogs.h"
 
 #include <QScrollBar>
 
@@ -82,8 +82,7 @@ bool RunOptionsEditorRequest(TDialogRequest&) {
   if (!services.ApplyOptions) services.ApplyOptions = ApplyOptionsToProgram;
   if (!services.EditSpellCheckSystems)
     services.EditSpellCheckSystems = [] {
-      TDialogRequest request;
-      request.Kind = dlg::TSpellCheckSystems{};
+      TDialogRequest request{0, dlg::TSpellCheckSystems{}};
       ExecuteDialogRequest(request);
     };
   if (!services.EditDefaultDocTemplates)

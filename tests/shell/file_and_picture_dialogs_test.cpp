@@ -1,6 +1,6 @@
 // The requests the file dialogs answer: what each dialog starts with, and where the choice goes
 // (the request, the remembered filter, the recent lists).
-#include "shell/file_dialog_steps.h"
+#include "shell/file_and_picture_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ struct TStepsFixture : ::testing::Test {
       Recent = d.FolderComboItems();
       Index = d.FilterIndex;
       if (Choice.empty()) return false;
-      r.Files = Choice;
-      r.FilterIndex = ChosenIndex;
+      r.FileChoice()->Files = Choice;
+      r.FileChoice()->FilterIndex = ChosenIndex;
       return true;
     };
   }
@@ -54,17 +54,16 @@ TEST_F(TStepsFixture, OpeningRemembersTheFilterAndTheFolderOfTheChosenFile) {
   Holder.OpenDocFiles.Items = {"/old/"};
   Choice = {"/docs/a.rtf", "/docs/b.rtf"};
   ChosenIndex = 1;  // without the coding manager the list is "All Files" alone
-  TDialogRequest r;
-  r.Command = cmd::OpenInFolder;
-  r.Kind = dlg::TExOpen{};
-  r.Text = "/start";
+  dlg::TExOpen open;
+  open.StartFolder = "/start";
+  TDialogRequest r{cmd::OpenInFolder, open};
   ASSERT_TRUE(Run(r));
   EXPECT_EQ(Shown, (std::vector<std::string>{OpenDocumentTitle}));
   EXPECT_EQ(Folders, (std::vector<std::string>{"/start/"}));
   EXPECT_EQ(Index, 3);
   EXPECT_EQ(Recent, (std::vector<std::string>{"/old/"}));
-  EXPECT_EQ(r.Files, Choice);
-  EXPECT_EQ(r.FilterIndex, 1);
+  EXPECT_EQ(r.As<dlg::TExOpen>().Files, Choice);
+  EXPECT_EQ(r.As<dlg::TExOpen>().FilterIndex, 1);
   EXPECT_EQ(Holder.OpenDocDlgFilter, 1);
   EXPECT_EQ(Holder.OpenDocFiles.Items, (std::vector<std::string>{"/docs/", "/old/"}));
   EXPECT_TRUE(Holder.InsertDocFiles.Items.empty());
@@ -84,9 +83,7 @@ TEST_F(TStepsFixture, TheInsertDialogsLeaveTheInsertedHistoriesToTheInsert) {
   for (const TCase& c : cases) {
     Shown.clear();
     Choice = {"/in/one", "/in/two"};
-    TDialogRequest r;
-    r.Command = c.Command;
-    r.Kind = c.Kind;
+    TDialogRequest r{c.Command, c.Kind};
     ASSERT_TRUE(Run(r));
     EXPECT_EQ(Shown, (std::vector<std::string>{c.Title}));
     EXPECT_TRUE((Holder.*c.List).Items.empty()) << DialogName(c.Kind);
@@ -98,24 +95,21 @@ TEST_F(TStepsFixture, TheInsertDialogsLeaveTheInsertedHistoriesToTheInsert) {
 TEST_F(TStepsFixture, TheSaveDialogTakesItsTitleAndProposalFromTheRequest) {
   Holder.SaveDocAsFiles.Items = {"/saved/"};
   Choice = {"/saved/new.rtf"};
-  TDialogRequest r;
-  r.Command = cmd::SAVEDOCAS;
-  r.Kind = dlg::TExSave{};
-  r.Value = 740;
-  r.Text = "/saved/part.rtf";
+  dlg::TExSave save;
+  save.TitleMessage = 740;
+  save.FileName = "/saved/part.rtf";
+  TDialogRequest r{cmd::SAVEDOCAS, save};
   ASSERT_TRUE(Run(r));
   EXPECT_EQ(Shown, (std::vector<std::string>{"Save Selection As..."}));
   EXPECT_EQ(Folders, (std::vector<std::string>{"/saved/"}));
   EXPECT_EQ(Recent, Holder.SaveDocAsFiles.Items);
-  EXPECT_EQ(r.Files, Choice);
+  EXPECT_EQ(r.As<dlg::TExSave>().Files, Choice);
 }
 
 TEST_F(TStepsFixture, CancelLeavesEverythingAndOtherFormsPassOn) {
-  TDialogRequest open;
-  open.Command = cmd::OpenInFolder;
-  open.Kind = dlg::TExOpen{};
+  TDialogRequest open{cmd::OpenInFolder, dlg::TExOpen{}};
   EXPECT_FALSE(Run(open));
-  EXPECT_TRUE(open.Files.empty());
+  EXPECT_TRUE(open.As<dlg::TExOpen>().Files.empty());
   EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
   TDialogRequest other;
   other.Kind = dlg::TConfirm{};

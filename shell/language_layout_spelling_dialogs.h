@@ -6,7 +6,7 @@ struct TDialogRequest;
 class TStartupRegistry;
 
 // The entries of the language dialogs in the dialog table: the layout conversion, the default
-// language coding of the document, the language command (the language in and out in Value) and
+// language coding of the document, the language command (dlg::TLanguage: the language in and out) and
 // the list of spell-check systems.
 bool ShowKeyboardLayoutConversionDialog(TDialogRequest& request);
 bool ShowDefaultLanguageDialog(TDialogRequest& request);

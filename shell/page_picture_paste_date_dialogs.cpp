@@ -1,4 +1,4 @@
-#include "shell/small_dialog_steps.h"
+#include "shell/page_picture_paste_date_dialogs.h"
 
 #include "foundation/options.h"
 #include "document/document.h"
@@ -57,12 +57,9 @@ void InstallViews() {
   // The font format dialog, as far as the program has one.
   Fill(palette.EditCharFormat, [](TCharFormatAttrs& format) {
     TCommandManager* cm = GetCommandManager();
-    TDialogRequest r;
-    r.Kind = dlg::TFontFormat{};
-    r.CharFormat = format;
-    r.Document = cm ? cm->Host().ActiveDocument() : nullptr;
+    TDialogRequest r{cmd::FONTFORMAT, dlg::TFontFormat{format}, cm ? cm->Host().ActiveDocument() : nullptr};
     if (!ExecuteDialogRequest(r)) return false;
-    format = r.CharFormat;
+    format = r.As<dlg::TFontFormat>().Format;
     return true;
   });
   PageNumberingDialogServices().RefreshAllDocuments = [] {
@@ -95,9 +92,10 @@ void AddPickedFormat(const TCharFormatAttrs& format) {
 
 bool ShowObjectFormatDialog(TDialogRequest& request) {
   InstallViews();
-  TPictureSize size{request.Geometry.Width, request.Geometry.Height, request.Geometry.ScaleX, request.Geometry.ScaleY};
+  TObjectGeometry& geometry = request.As<dlg::TObjectFormat>().Geometry;
+  TPictureSize size{geometry.Width, geometry.Height, geometry.ScaleX, geometry.ScaleY};
   if (!ShowPictureSizeDialog(size)) return false;
-  request.Geometry = {size.Width, size.Height, size.ScaleX, size.ScaleY};
+  geometry = {size.Width, size.Height, size.ScaleX, size.ScaleY};
   return true;
 }
 
@@ -113,9 +111,8 @@ bool ShowPasteSpecialRequest(TDialogRequest& request) {
     ClipboardManager->Close();
     return o;
   };
-  int32_t format = request.Value;
+  int32_t& format = request.As<dlg::TPasteSpecial>().Format;
   if (!ShowPasteSpecialDialog(offer, format)) return false;
-  request.Value = format;
   if (TOptions* o = Options()) o->Internal.PasteSpec_Fmt = format;
   return true;
 }
@@ -129,23 +126,25 @@ bool ShowDateTimeRequest(TDialogRequest& request) {
   const TDateLocale locale = cm->DateLocale ? cm->DateLocale() : TDateLocale{};
   std::vector<std::string> samples;
   for (const char* format : DateTimeFormats) samples.push_back(FormatDateTime(format, now, locale));
-  TDateTimeChoice choice{o->Internal.DefDateFmt, o->Internal.DefTimeFmt, request.Value};
+  dlg::TDateTime& dialog = request.As<dlg::TDateTime>();
+  TDateTimeChoice choice{o->Internal.DefDateFmt, o->Internal.DefTimeFmt, dialog.FormatIndex};
   if (!ShowDateTimeDialog(samples, choice)) return false;
   o->Internal.DefDateFmt = uint8_t(choice.DefDateFmt);
   o->Internal.DefTimeFmt = uint8_t(choice.DefTimeFmt);
   o->Internal.LastDateFmt = uint8_t(choice.LastDateFmt);
-  request.Value = choice.LastDateFmt;
+  dialog.FormatIndex = choice.LastDateFmt;
   return true;
 }
 
 bool ShowScaleFontRequest(TDialogRequest& request) {
   InstallViews();
-  int32_t percent = request.Value;
+  int32_t& percent = request.As<dlg::TScaleFont>().Percent;
+  int32_t chosen = percent;
   int32_t last = percent;
-  const bool scaled = ShowScaleFontDialog(percent, last);
+  const bool scaled = ShowScaleFontDialog(chosen, last);
   if (TOptions* o = Options()) o->Internal.LastFntScaleFactor = last;
   if (!scaled) return false;
-  request.Value = percent;
+  percent = chosen;
   return true;
 }
 
@@ -163,7 +162,7 @@ bool ShowPageFormatDialog(TDialogRequest& request) {
   InstallViews();
   TOptions* o = Options();
   int page = o ? o->Internal.PageSetup_Tab : 0;
-  const bool ok = EditPageSettings(request.PageParams, page);
+  const bool ok = EditPageSettings(request.As<dlg::TPageFormat>().Page, page);
   if (o) o->Internal.PageSetup_Tab = uint8_t(page == 1 ? 1 : 0);
   return ok;
 }
@@ -197,10 +196,7 @@ void RegisterSmallDialogSteps(TStartupRegistry& registry) {
   // The first save of a document offers its properties; Cancel there cancels the save.
   registry.Add(P::Run, o::MainWindow + 8, "DocPropertiesOnSave", [] {
     DocSaveServices().PropertiesDialog = [](TDocument& doc) {
-      TDialogRequest r;
-      r.Command = cmd::DocProperties;
-      r.Kind = dlg::TDocProperties{};
-      r.Document = &doc;
+      TDialogRequest r{cmd::DocProperties, dlg::TDocProperties{}, &doc};
       return ExecuteDialogRequest(r);
     };
   });

@@ -1,4 +1,4 @@
-#include "shell/coding_dialog_steps.h"
+#include "shell/convert_coding_open_as_dialogs.h"
 
 #include "formats/codings.h"
 #include "formats/document_load.h"
@@ -16,7 +16,7 @@ bool ShowConvertCodingDialog(TDialogRequest& request) {
 }
 
 bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
-  const auto* kind = std::get_if<dlg::TConfirmAutodetecting>(&request.Kind);
+  auto* kind = request.If<dlg::TConfirmAutodetecting>();
   if (!kind || !kind->Info || !CodingManager) return false;
   const TFormatConfirmation& c = *kind->Info;
   TConfirmAutodetectingInfo info{c.FileName, c.DetectedFormat, c.Head, c.HeadCount, {}};
@@ -25,13 +25,11 @@ bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
   if (ok && c.Password) *c.Password = info.Password;
   WipeString(info.Password);
   if (!ok) return false;
-  request.Value = info.Format;
+  kind->Format = info.Format;
   return true;
 }
 
 int ConfirmDetectedFormat(const TFormatConfirmation& confirmation) {
-  TDialogRequest request;
-  request.Kind = dlg::TConfirmAutodetecting{&confirmation};
-  request.Value = confirmation.DetectedFormat;
-  return ExecuteDialogRequest(request) ? request.Value : -1;
+  TDialogRequest request{0, dlg::TConfirmAutodetecting{&confirmation, confirmation.DetectedFormat}};
+  return ExecuteDialogRequest(request) ? request.As<dlg::TConfirmAutodetecting>().Format : -1;
 }
