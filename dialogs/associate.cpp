@@ -108,15 +108,16 @@ int TAssociateModel::Associate() {
   return 3580;
 }
 
-int TPersonalSettingsModel::Validate() {
+TDlgError TPersonalSettingsModel::Validate() {
+  if (Name.size() > MaxNameLength) Name.resize(MaxNameLength);
   BadChar_.clear();
-  if (Name.empty()) return 840;
+  if (Name.empty()) return {840, {}, 0, -1, TMsgKind::Information};
   for (unsigned char c : Name) {
     if (!IsBadNameChar(c)) continue;
     BadChar_ = ShownChar(c);
-    return 860;
+    return {860, {BadChar_}, 0};
   }
-  return 0;
+  return {};
 }
 
 std::string TPersonalSettingsModel::SetName() const { return FormatMsg(880, {Name}); }
@@ -135,11 +136,9 @@ std::string TPersonalSettingsModel::LauncherArguments() const {
 }
 
 bool TPersonalSettingsModel::Create() {
-  if (Name.size() > MaxNameLength) Name.resize(MaxNameLength);
-  switch (Validate()) {
-    case 840: ShowMsgBox(840, {}, TMsgKind::Information); return false;
-    case 860: ShowMsgBox(860, {BadChar_}, TMsgKind::Warning); return false;
-    default: break;
+  if (const TDlgError error = Validate()) {
+    ShowDlgError(error);
+    return false;
   }
   const TAssociateServices& s = AssociateServices();
   // File names and launchers are UTF-8, whatever page the dialog's text is in.

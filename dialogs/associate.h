@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/desktop_integration.h"
+#include "foundation/dialog_controls.h"
 
 class TAssociateModel;
 class TPersonalSettingsModel;
@@ -56,9 +57,9 @@ class TPersonalSettingsModel {
  public:
   static constexpr size_t MaxNameLength = 100;
   std::string Name;
-  // 0, or the message of the refusal: 840 for an empty name, 860 for a character a file name or a
-  // desktop entry cannot carry (BadChar says which).
-  int Validate();
+  // The refusal, on the name edit (control 0): 840 for an empty name, 860 for a character a file
+  // name or a desktop entry cannot carry (BadChar says which). A name too long is cut first.
+  TDlgError Validate();
   std::string BadChar() const { return BadChar_; }
   // "Quillmar (<name>)", the common name of the set's files, as the dialog shows it (Windows-1252,
   // as Name is) and as files and launchers take it (UTF-8).

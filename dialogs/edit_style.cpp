@@ -110,42 +110,26 @@ bool TEditStyleModel::EditTabs() {
   return true;
 }
 
-TEditStyleControl TEditStyleModel::Validate() {
+TDlgError TEditStyleModel::Validate() {
   const std::string& name = Style_.DisplayName;
-  auto warn = [](int32_t msg, std::initializer_list<TFormatArg> args) { ShowMsgBox(msg, args, TMsgKind::Warning); };
-  if (name.empty()) {
-    warn(MsgNameBlank, {});
-    return TEditStyleControl::Name;
-  }
-  if (name.size() >= MaxStyleName) {
-    warn(MsgNameTooLong, {int32_t(MaxStyleName)});
-    return TEditStyleControl::Name;
-  }
+  const int nameEdit = int(TEditStyleControl::Name), keyEdit = int(TEditStyleControl::HotKey);
+  if (name.empty()) return {MsgNameBlank, {}, nameEdit};
+  if (name.size() >= MaxStyleName) return {MsgNameTooLong, {int32_t(MaxStyleName)}, nameEdit};
   for (int32_t i = 0; i < List().GetCount(); ++i) {
     if (i == Index_) continue;
     const TStyle& other = *List().GetStyle(i);
-    if (SameStyleName(other.DisplayName, name)) {
-      warn(MsgNamePresent, {name});
-      return TEditStyleControl::Name;
-    }
-    if (SameStyleName(other.Name, Style_.Name)) {
-      warn(MsgNamePresent, {name + " (" + other.DisplayName + ")"});
-      return TEditStyleControl::Name;
-    }
+    if (SameStyleName(other.DisplayName, name)) return {MsgNamePresent, {name}, nameEdit};
+    if (SameStyleName(other.Name, Style_.Name))
+      return {MsgNamePresent, {name + " (" + other.DisplayName + ")"}, nameEdit};
   }
   if (HotKey_ != 0) {
-    if ((HotKey_ & (scShift | scCtrl | scAlt)) == 0) {
-      warn(MsgNeedsModifiers, {});
-      return TEditStyleControl::HotKey;
-    }
+    if ((HotKey_ & (scShift | scCtrl | scAlt)) == 0) return {MsgNeedsModifiers, {}, keyEdit};
     for (int32_t i = 0; i < List().GetCount(); ++i)
-      if (i != Index_ && List().GetStyle(i)->HotKey == HotKey_) {
-        warn(MsgHotKeyTaken, {ShortCutToDisplayText(HotKey_), List().GetStyle(i)->DisplayName});
-        return TEditStyleControl::HotKey;
-      }
+      if (i != Index_ && List().GetStyle(i)->HotKey == HotKey_)
+        return {MsgHotKeyTaken, {ShortCutToDisplayText(HotKey_), List().GetStyle(i)->DisplayName}, keyEdit};
   }
   Style_.HotKey = HotKey_;
-  return TEditStyleControl::None;
+  return {};
 }
 
 bool ShowEditStyleDialog(TStyle& style, int32_t styleIndex, TEditStyleFlags flags) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dialog_controls.h"
 #include "foundation/enum_flags.h"
 #include "document/page_params.h"
 #include "document/styles.h"
@@ -23,7 +24,7 @@ struct TStyleFormatDialogs {
 };
 TStyleFormatDialogs& StyleFormatDialogs();
 
-// The control OK found wrong.
+// The controls OK's errors name.
 enum class TEditStyleControl { None, Name, HotKey };
 
 class TEditStyleModel {
@@ -63,9 +64,9 @@ class TEditStyleModel {
   bool EditParagraph();  // with the page setup of the list's document
   bool EditTabs();
 
-  // OK's checks in their order, each failure shown as a warning; the control to focus, None when
-  // the dialog may close (the hot key is then taken into the style).
-  TEditStyleControl Validate();
+  // OK's checks in their order: the first failure, on a TEditStyleControl; none when the dialog
+  // may close (the hot key is then taken into the style).
+  TDlgError Validate();
 
  private:
   const TStyleList& List() const { return *Style_.Owner; }

@@ -115,13 +115,12 @@ void TEditTabsModel::Delete() {
   Changed();
 }
 
+TDlgError TEditTabsModel::Validate() const { return StyleMode_ ? TDlgError() : Interval_.CheckRequired(); }
+
 bool TEditTabsModel::Confirm() {
-  if (StyleMode_) return true;
-  if (const TValueError error = Interval_.CheckRequired()) {
-    ShowEditError(error);
-    return false;
-  }
-  return true;
+  const TDlgError error = Validate();
+  ShowDlgError(error);
+  return !error;
 }
 
 int32_t TEditTabsModel::DefaultTabInterval() const {
@@ -156,13 +155,13 @@ void TTabPositionModel::SetText(const std::string& text) { Edit_.UserText(text);
 
 void TTabPositionModel::Step(bool up, bool wholeUnit) { StepPositionEdit(Edit_, up, wholeUnit); }
 
+// An untouched edit showing the stop it was opened with passes, whatever range that lies in.
+TDlgError TTabPositionModel::Validate() const { return Edit_.CheckRequired(); }
+
 bool TTabPositionModel::Confirm() {
-  // An untouched edit showing the stop it was opened with passes, whatever range that lies in.
-  if (const TValueError error = Edit_.CheckRequired()) {
-    ShowEditError(error);
-    return false;
-  }
-  return true;
+  const TDlgError error = Validate();
+  ShowDlgError(error);
+  return !error;
 }
 
 TTabStop TTabPositionModel::Result() const {

@@ -48,7 +48,9 @@ class TEditTabsModel {
   void Add();
   void Modify();
   void Delete();
-  // OK: false (with the interval's error shown) when the interval edit is wrong.
+  // OK's check: the interval edit's error (none in style mode, which has no interval).
+  TDlgError Validate() const;
+  // Validate with the error shown; false keeps the dialog.
   bool Confirm();
   // The interval OK gives: the user's when changed, else the one the dialog started with.
   int32_t DefaultTabInterval() const;
@@ -77,7 +79,9 @@ class TTabPositionModel {
   const TFormatEdit& Edit() const { return Edit_; }
   void SetText(const std::string& text);
   void Step(bool up, bool wholeUnit);
-  // OK: false (with the error shown) for an empty, invalid or out-of-range position.
+  // OK's check: the error of an empty, invalid or out-of-range position.
+  TDlgError Validate() const;
+  // Validate with the error shown; false keeps the dialog.
   bool Confirm();
   // A left stop without leader at the position shown.
   TTabStop Result() const;

@@ -273,42 +273,46 @@ void TFontFormatModel::SetUndefined(C c) {
   Refresh();
 }
 
-bool TFontFormatModel::Fail(const TValueError& error, C c, int page) {
-  ActivePage = page;
-  if (OnRefresh) OnRefresh();
-  if (OnFocusControl) OnFocusControl(c);
-  if (error) ShowEditError(error);
+bool TFontFormatModel::Report(const TDlgError& error) {
+  if (!error) return true;
+  if (error.Page >= 0) ActivePage = error.Page;
+  if (OnError) OnError(error);
+  else ShowDlgError(error);
   return false;
 }
 
-bool TFontFormatModel::ResolveName() {
+TDlgError TFontFormatModel::ResolveName() {
   const std::string name = TrimText(Name_);
   if (name.empty()) {
-    if (!IsSet(F_[caFont])) return true;
-    ShowMsgBox(MsgFontNameBlank, {}, TMsgKind::Warning);
-    return Fail({}, C::Name, 0);
+    if (!IsSet(F_[caFont])) return {};
+    return {MsgFontNameBlank, {}, int(C::Name), 0};
   }
   // The font the format already has is kept as it is, even when this system lacks it.
-  if (name == StartName_ && IsSet(F_[caFont])) return true;
+  if (name == StartName_ && IsSet(F_[caFont])) return {};
   const TFontCatalog& catalog = FontCatalog();
   if (catalog.IsInstalled && !catalog.IsInstalled(name) &&
       ShowMsgBox(MsgFontAbsent, {name}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes)
-    return Fail({}, C::Name, 0);
+    return {MsgFontAbsent, {name}, int(C::Name), 0, TMsgKind::Confirmation, true};
   if (catalog.Register) F_[caFont] = catalog.Register(name, F_[caFont]);
   Name_ = StartName_ = name;
-  return true;
+  return {};
 }
 
-bool TFontFormatModel::CheckEdits() {
+TDlgError TFontFormatModel::CheckEdits() const {
   for (C c : {C::Size, C::SpacingValue, C::LocationValue, C::KerningValue})
-    if (const TValueError error = E(c).Check()) return Fail(error, c, c == C::Size ? 0 : 1);
-  return true;
+    if (const TDlgError error = Edits_[size_t(c)].Check()) return error.At(int(c), c == C::Size ? 0 : 1);
+  return {};
 }
 
-bool TFontFormatModel::Confirm() { return ResolveName() && CheckEdits(); }
+TDlgError TFontFormatModel::Validate() {
+  if (TDlgError error = ResolveName()) return error;
+  return CheckEdits();
+}
+
+bool TFontFormatModel::Confirm() { return Report(Validate()); }
 
 bool TFontFormatModel::Copy() {
-  if (!ResolveName() || !CheckEdits()) return false;
+  if (!Confirm()) return false;
   CopiedFontFormat() = {true, F_};
   if (OnRefresh) OnRefresh();
   return true;

@@ -81,23 +81,28 @@ class TFontFormatModel {
   void SelectItem(TFontControl c, int index);
   void SetCheck(TFontControl c, TCheckState state);
   void SetUndefined(TFontControl c);
-  // Copy: false (with the error shown) when the name or an edit is wrong.
+  // Copy: false (with the error reported) when the name or an edit is wrong.
   bool Copy();
   void Paste();
-  // OK: resolves the name (messages 2540 and 2560) and checks the edits; false keeps the dialog.
+  // OK's checks: the name (message 2540 for a blank one; 2560 asks whether to use a font the
+  // system lacks, and No refuses it), which is then registered, and the edits. The first failure,
+  // on its TFontControl and page.
+  TDlgError Validate();
+  // Validate with a failure reported; false keeps the dialog.
   bool Confirm();
 
   std::function<void()> OnRefresh;
-  std::function<void(TFontControl)> OnFocusControl;
+  // Reports a failure: the view shows it on its control; none shows the box alone.
+  std::function<void(const TDlgError&)> OnError;
 
  private:
   TFormatEdit& E(TFontControl c) { return Edits_[size_t(c)]; }
   void Refresh(int except = -1);
   void ReadEdit(TFontControl c);
-  bool ResolveName();
-  bool CheckEdits();
+  TDlgError ResolveName();
+  TDlgError CheckEdits() const;
   void StartChecks();
-  bool Fail(const TValueError& error, TFontControl c, int page);
+  bool Report(const TDlgError& error);
 
   TCharFormatAttrs F_;
   bool AllowUndefined_;

@@ -44,7 +44,7 @@ void TFormatEdit::UserText(const std::string& text) {
   Edit.Change(text);
 }
 
-TValueError TFormatEdit::Check() const {
+TDlgError TFormatEdit::Check() const {
   if (!Touched || Blank()) return {};
   int32_t v = 0;
   if (!ParseWholeNumber(Edit.GetScaledText(), v)) return {MsgInvalidValue, {Edit.EditedObjectName}};
@@ -53,14 +53,9 @@ TValueError TFormatEdit::Check() const {
   return {};
 }
 
-TValueError TFormatEdit::CheckRequired() const {
+TDlgError TFormatEdit::CheckRequired() const {
   if (Blank()) return {MsgInvalidValue, {Edit.EditedObjectName}};
   return Check();
-}
-
-void ShowEditError(const TValueError& error) {
-  std::vector<TFormatArg> args(error.Args.begin(), error.Args.end());
-  ShowMsgBox(error.MessageId, std::span<const TFormatArg>(args.data(), args.size()), TMsgKind::Warning, TMsgButtons::Ok);
 }
 
 int UserMeasurementSystem() { return TMeasurementsManager::CurrentSystem(); }

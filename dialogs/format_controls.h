@@ -29,13 +29,10 @@ struct TFormatEdit {
   // The user's text; the edit counts as changed from now on.
   void UserText(const std::string& text);
   // What is wrong on OK: an invalid text, or a value the user typed outside [Min, Max].
-  TValueError Check() const;
+  TDlgError Check() const;
   // The same for an edit that must hold a value: a blank text is invalid too.
-  TValueError CheckRequired() const;
+  TDlgError CheckRequired() const;
 };
-
-// Shows the edit's error as a warning by message number.
-void ShowEditError(const TValueError& error);
 
 // The user's measurement system and its suffix (" cm", " pt" ...).
 int UserMeasurementSystem();

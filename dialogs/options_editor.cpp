@@ -272,12 +272,16 @@ void TOptionsPage::Refresh(const TOptionsEditorData& data, std::string_view exce
   }
 }
 
-std::optional<TOptionsEditorError> TOptionsPage::Validate() const {
+TDlgError TOptionsPage::Validate() const {
   for (const auto& e : Edits_) {
     if (e->Name == "AutoSave" && Blank(e->Value.Text())) continue;
-    if (const TValueError error = e->Value.ValueError()) return TOptionsEditorError{error.MessageId, error.Args, Index_, e->Name};
+    if (const TDlgError error = e->Value.ValueError()) {
+      const auto control = std::find_if(Controls_.begin(), Controls_.end(),
+                                        [&](const TOptionControl& c) { return e->Name == c.Name; });
+      return error.At(int(control - Controls_.begin()), Index_);
+    }
   }
-  return std::nullopt;
+  return {};
 }
 
 // ---- TColorsPage ----
@@ -445,26 +449,33 @@ void TOptionsEditorModel::ApplyColors() {
   ColorsApplied_ = true;
 }
 
-std::optional<TOptionsEditorError> TOptionsEditorModel::Validate() const {
+TDlgError TOptionsEditorModel::Validate() const {
   for (const auto& p : Pages_)
-    if (auto error = p->Validate()) return error;
-  return std::nullopt;
+    if (TDlgError error = p->Validate()) return error;
+  return {};
 }
 
-std::optional<TOptionsEditorError> TOptionsEditorModel::SaveSettingsToFile() {
-  if (auto error = Validate()) {
-    ActivePage = error->Page;
+std::string TOptionsEditorModel::ControlName(int page, int control) const {
+  for (const auto& p : Pages_)
+    if (p->Index() == page && control >= 0 && control < int(p->Controls().size()))
+      return p->Controls()[size_t(control)].Name;
+  return std::string();
+}
+
+TDlgError TOptionsEditorModel::SaveSettingsToFile() {
+  if (TDlgError error = Validate()) {
+    ActivePage = error.Page;
     return error;
   }
   const auto& choose = DialogServices().SaveFile;
-  if (!choose || !Services_.SaveToIniFile) return std::nullopt;
+  if (!choose || !Services_.SaveToIniFile) return {};
   TFileChoice choice;
   choice.Title = "Save Settings to File...";
   choice.Filter = "INI files (*.ini)|*.ini";
   choice.FileName = TOptionsHolder::DefaultIniName;
   const std::optional<std::string> file = choose(choice);
   if (file && !file->empty()) Services_.SaveToIniFile(Result(), *file);
-  return std::nullopt;
+  return {};
 }
 
 TOptions TOptionsEditorModel::Result() const {

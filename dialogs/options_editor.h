@@ -44,14 +44,6 @@ struct TOptionControl {
   const char* Group = nullptr;  // the frame it sits in, if any
 };
 
-// What a failed check says: the message and its arguments, the page to show and the edit.
-struct TOptionsEditorError {
-  int32_t Message = 0;
-  std::vector<std::string> Args;
-  int Page = 0;
-  std::string Control;
-};
-
 // One page of controls bound to the options copy.
 class TOptionsPage {
  public:
@@ -72,8 +64,9 @@ class TOptionsPage {
   void SetText(TOptionsEditorData& data, std::string_view name, const std::string& text);
   // Every edit but Except shows the copy's value again.
   void Refresh(const TOptionsEditorData& data, std::string_view except = {});
-  // The first edit whose text is not valid.
-  std::optional<TOptionsEditorError> Validate() const;
+  // The error of the first edit whose text is not valid, on this page and the edit's place in
+  // Controls.
+  TDlgError Validate() const;
 
  private:
   struct TEdit {
@@ -186,10 +179,12 @@ class TOptionsEditorModel {
   bool ColorsApplied() const { return ColorsApplied_; }
   // "Save Settings to File...": checks the edits, then asks for a file and writes the copy to it.
   // The error of a check that failed (the page it names becomes the active one).
-  std::optional<TOptionsEditorError> SaveSettingsToFile();
+  TDlgError SaveSettingsToFile();
 
   // The first number edit that is not valid, on any page.
-  std::optional<TOptionsEditorError> Validate() const;
+  TDlgError Validate() const;
+  // The name of a control by its page and its place on it (as errors name it); empty for none.
+  std::string ControlName(int page, int control) const;
   // The options as OK stores them: the copy with the edited colour scheme.
   TOptions Result() const;
   // OK: the copy goes into Holder (the window settings into the block of the mode chosen at

@@ -93,9 +93,9 @@ void TPageFormatModel::ChooseOrientation(bool landscape) {
   ShowValues(-1);
 }
 
-TPageDialogError TPageFormatModel::Validate() const {
+TDlgError TPageFormatModel::Validate() const {
   for (int i = 0; i < EditCount; ++i)
-    if (TValueError error = Edits_[size_t(i)].ValueError()) return {error, i, i >= eWidth ? pgPageSize : pgMargins};
+    if (const TDlgError error = Edits_[size_t(i)].ValueError()) return error.At(i, i >= eWidth ? pgPageSize : pgMargins);
   return {};
 }
 

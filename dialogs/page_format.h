@@ -18,14 +18,6 @@ inline constexpr int32_t MinPaperTwips = 1440;    // 1 inch
 inline constexpr int32_t MaxPaperTwips = 31680;   // 22 inches
 inline constexpr int32_t MaxMarginPercent = 40;   // of the paper's height or width
 
-// What OK found wrong: the edit's message and arguments, the edit and its page.
-struct TPageDialogError {
-  TValueError Error;
-  int Control = -1;
-  int Page = 0;
-  explicit operator bool() const { return bool(Error); }
-};
-
 class TPageFormatModel {
  public:
   enum TEdit { eTop, eBottom, eLeft, eRight, eWidth, eHeight, EditCount };
@@ -48,7 +40,7 @@ class TPageFormatModel {
   void ChooseOrientation(bool landscape);
 
   // OK: the first invalid edit (margins before sizes), or nothing.
-  TPageDialogError Validate() const;
+  TDlgError Validate() const;
   const TPageParams& Result() const { return Params_; }
 
  private:

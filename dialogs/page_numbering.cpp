@@ -55,10 +55,10 @@ void TPageNumberingModel::Type(int edit, const std::string& text) {
   (edit == eStartFrom ? Settings_.StartFrom : Settings_.HideNums) = e.Value();
 }
 
-int TPageNumberingModel::Validate() const {
+TDlgError TPageNumberingModel::Validate() const {
   for (int i = 0; i < EditCount; ++i)
-    if (!Edits_[size_t(i)].IsValueValid()) return i;
-  return -1;
+    if (const TDlgError error = Edits_[size_t(i)].ValueError()) return error.At(i);
+  return {};
 }
 
 TPageNumberingDialogServices& PageNumberingDialogServices() {

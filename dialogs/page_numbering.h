@@ -35,8 +35,8 @@ class TPageNumberingModel {
   void ChooseFormat(int index);
   void Type(int edit, const std::string& text);
 
-  // OK: the first edit whose text is not valid, or -1.
-  int Validate() const;
+  // OK: the error of the first edit whose text is not valid, on that edit.
+  TDlgError Validate() const;
 
  private:
   TPageNumDefaults Settings_;

@@ -276,17 +276,19 @@ void TParFormatModel::SetUndefined(C c) {
   Refresh();
 }
 
+TDlgError TParFormatModel::Validate() const {
+  for (C c : {C::LeftIndent, C::RightIndent, C::FirstLineValue, C::SpaceBefore, C::SpaceAfter, C::LineSpacingValue})
+    if (const TDlgError error = Edits_[size_t(c)].Check()) return error.At(int(c), 0);
+  return {};
+}
+
 bool TParFormatModel::Confirm() {
-  for (C c : {C::LeftIndent, C::RightIndent, C::FirstLineValue, C::SpaceBefore, C::SpaceAfter, C::LineSpacingValue}) {
-    if (const TValueError error = E(c).Check()) {
-      ActivePage = 0;
-      if (OnRefresh) OnRefresh();
-      if (OnFocusControl) OnFocusControl(c);
-      ShowEditError(error);
-      return false;
-    }
-  }
-  return true;
+  const TDlgError error = Validate();
+  if (!error) return true;
+  ActivePage = error.Page;
+  if (OnError) OnError(error);
+  else ShowDlgError(error);
+  return false;
 }
 
 bool TParFormatModel::Copy() {

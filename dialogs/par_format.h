@@ -63,17 +63,18 @@ class TParFormatModel {
   // "Step" of an up-down edit (its arrows and keys).
   void StepEdit(TParControl c, bool up, bool wholeUnit);
   void SetUndefined(TParControl c);
-  // Copy: false (and an error box shown) when a value is wrong.
+  // Copy: false (and the error reported) when a value is wrong.
   bool Copy();
   void Paste();
-  // OK: the values checked; an error shows its box, brings the first page to the front and
-  // answers false.
+  // OK's check of the edits: the first failure, on its TParControl and the first page.
+  TDlgError Validate() const;
+  // Validate with a failure reported; false keeps the dialog.
   bool Confirm();
 
   // Told when the controls changed (the view rewrites them all but the one being typed in).
   std::function<void()> OnRefresh;
-  // The edit that shows an error takes the focus.
-  std::function<void(TParControl)> OnFocusControl;
+  // Reports a failure: the view shows it on its control; none shows the box alone.
+  std::function<void(const TDlgError&)> OnError;
   TParFormatClipboardAccess Clipboard;
 
  private:

@@ -84,12 +84,12 @@ void TPictureSizeModel::Type(int edit, const std::string& text) {
   ShowValues(edit);
 }
 
-int TPictureSizeModel::Validate() const {
+TDlgError TPictureSizeModel::Validate() const {
   for (int i = 0; i < EditCount; ++i) {
     if (i <= eHeight && !SizeEditEnabled(i)) continue;
-    if (!Edits_[size_t(i)].IsValueValid()) return i;
+    if (const TDlgError error = Edits_[size_t(i)].ValueError()) return error.At(i);
   }
-  return -1;
+  return {};
 }
 
 TPictureSize TPictureSizeModel::Result() const {

@@ -38,8 +38,8 @@ class TPictureSizeModel {
   double Scale(int axis) const { return axis == 0 ? ScaleX_ : ScaleY_; }
 
   void Type(int edit, const std::string& text);
-  // OK: the first edit whose text is not valid, or -1.
-  int Validate() const;
+  // OK: the error of the first edit in use whose text is not valid, on that edit.
+  TDlgError Validate() const;
   // The unscaled size with the scales rounded to whole percent.
   TPictureSize Result() const;
 

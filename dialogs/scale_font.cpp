@@ -23,7 +23,7 @@ bool ShowScaleFontDialog(int32_t& percent, int32_t& lastUsed) {
   const auto& show = ScaleFontDialogServices().Show;
   if (!show) return false;
   TScaleFontModel model(percent);
-  if (!show(model) || !model.Valid()) return false;
+  if (!show(model) || model.Validate()) return false;
   lastUsed = model.Percent();
   if (model.Percent() == 100) return false;
   percent = model.Percent();

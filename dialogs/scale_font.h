@@ -12,7 +12,8 @@ class TScaleFontModel {
   explicit TScaleFontModel(int32_t percent);
   TUpDownValue& Edit() { return Edit_; }
   void Type(const std::string& text) { Edit_.Change(text); }
-  bool Valid() const { return Edit_.IsValueValid(); }
+  // OK: the edit's error, on the edit (control 0).
+  TDlgError Validate() const { return Edit_.ValueError().At(0); }
   int32_t Percent() const { return Edit_.Value(); }
 
  private:

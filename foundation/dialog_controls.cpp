@@ -4,6 +4,7 @@
 #include <clocale>
 
 #include "platform/key_input.h"
+#include "foundation/dialog_services.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 
@@ -61,6 +62,32 @@ bool ParseWholeNumber(const std::string& s, int32_t& value) {
   return true;
 }
 
+// The dialog error.
+
+namespace {
+
+std::vector<TFormatArg> FormatArgs(const TDlgError& error) {
+  std::vector<TFormatArg> args;
+  for (const TDlgError::TArg& a : error.Args)
+    std::visit([&](const auto& v) { args.emplace_back(v); }, a);
+  return args;
+}
+
+}  // namespace
+
+TDlgError TDlgError::At(int control, int page) const {
+  TDlgError e = *this;
+  e.Control = control;
+  e.Page = page;
+  return e;
+}
+
+void ShowDlgError(const TDlgError& error) {
+  if (!error || error.Asked) return;
+  const std::vector<TFormatArg> args = FormatArgs(error);
+  ShowMsgBox(error.MessageId, std::span<const TFormatArg>(args.data(), args.size()), error.Kind, TMsgButtons::Ok);
+}
+
 // The number edit.
 
 TValidationValue::TValidationValue() : DecimalSeparator(LocaleDecimalSeparator()) {}
@@ -79,7 +106,7 @@ std::string TValidationValue::GetScaledText() const {
 
 bool TValidationValue::IsValueValid() const { return !ValueError(); }
 
-TValueError TValidationValue::ValueError() const {
+TDlgError TValidationValue::ValueError() const {
   int32_t v = 0;
   if (!ParseWholeNumber(GetScaledText(), v)) return {MsgInvalidValue, {EditedObjectName}};
   if (RangeCheck && (v < Min || v > Max)) return {MsgValueRange, {EditedObjectName, FormatValue(Min), FormatValue(Max)}};
@@ -87,14 +114,13 @@ TValueError TValidationValue::ValueError() const {
 }
 
 void TValidationValue::ShowValueError() {
-  const TValueError error = ValueError();
+  const TDlgError error = ValueError();
   if (!error) return;
   if (FocusOnError) {
     if (OnFocusOnError) OnFocusOnError();
     if (TakeFocus) TakeFocus();
   }
-  std::vector<TFormatArg> args(error.Args.begin(), error.Args.end());
-  ShowWarning(FormatMsg(error.MessageId, args));
+  ShowWarning(FormatMsg(error.MessageId, FormatArgs(error)));
 }
 
 void TValidationValue::SetValue(int32_t v) {

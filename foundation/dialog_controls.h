@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "platform/message_box.h"
 
 // Messages of the number edits.
 constexpr int32_t MsgInvalidValue = 6080;  // "%s has invalid value"
@@ -29,12 +32,26 @@ std::string ScaleDecimalText(const std::string& s, int digits, char localeSepara
 // A whole number in 32 bits: an optional sign, then only digits.
 bool ParseWholeNumber(const std::string& s, int32_t& value);
 
-// What is wrong with an edit's text: the message and its arguments; MessageId 0 when nothing is.
-struct TValueError {
+// What a dialog's check on OK (or an edit's on its text) found wrong: the message by number, its
+// arguments and the kind of box, the control that takes the focus (the dialog's own number for
+// it) and the page that comes to the front. Empty (MessageId 0): all is well.
+struct TDlgError {
+  using TArg = std::variant<int32_t, std::string>;
   int32_t MessageId = 0;
-  std::vector<std::string> Args;
+  std::vector<TArg> Args;
+  int Control = -1;
+  int Page = -1;
+  TMsgKind Kind = TMsgKind::Warning;
+  // The message was a question the user has answered: only the focus is left to show.
+  bool Asked = false;
+
+  bool Ok() const { return MessageId == 0; }
   explicit operator bool() const { return MessageId != 0; }
+  // The same error on a control (and page) of the dialog.
+  TDlgError At(int control, int page = -1) const;
 };
+// Shows the error's box by number; nothing for an empty one.
+void ShowDlgError(const TDlgError& error);
 
 // A validated number edit. The view shows Text() and reports every text the user makes through
 // Change; TextChanged tells the view that the model rewrote the text.
@@ -68,7 +85,7 @@ class TValidationValue {
   std::string GetScaledText() const;
   bool IsValueValid() const;
   // Why the text is not valid; nothing for a valid text.
-  TValueError ValueError() const;
+  TDlgError ValueError() const;
   // Focuses the edit (when FocusOnError) and shows the warning of ValueError.
   void ShowValueError();
 

@@ -65,17 +65,14 @@ TPersonalSettingsForm::TPersonalSettingsForm(TPersonalSettingsModel& model, QWid
   label->setBuddy(Name_);
 }
 
-void TPersonalSettingsForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() == TModalResult::Ok) {
-    Model_.Name = ToAnsi(Name_->text());
-    if (!Model_.Create()) {
-      SetModalResult(TModalResult::None);
-      Name_->setFocus();
-      return;
-    }
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
+TDlgError TPersonalSettingsForm::Validate() {
+  Model_.Name = ToAnsi(Name_->text());
+  return Model_.Validate();
 }
+
+void TPersonalSettingsForm::Apply() { Model_.Create(); }
+
+QWidget* TPersonalSettingsForm::ControlWidget(int control) const { return control == 0 ? Name_ : nullptr; }
 
 void InstallAssociateForms() {
   TAssociateServices& s = AssociateServices();

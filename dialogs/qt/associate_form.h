@@ -23,7 +23,11 @@ class TPersonalSettingsForm : public TStandardDialogForm {
  public:
   explicit TPersonalSettingsForm(TPersonalSettingsModel& model, QWidget* parent = nullptr);
   QLineEdit* ShortcutNameEdit() const { return Name_; }
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  TDlgError Validate() override;
+  void Apply() override;
+  QWidget* ControlWidget(int control) const override;
 
  private:
   TPersonalSettingsModel& Model_;

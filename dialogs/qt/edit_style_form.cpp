@@ -84,25 +84,19 @@ class TEditStyleForm : public TStandardDialogForm {
     CentreOnScreen(*this);
   }
 
-  void DlgButtonsClick(QObject* sender) override {
-    if (OkClicked(*this, sender)) {
-      Model_.SetHotKey(HotKey_->Key());
-      switch (Model_.Validate()) {
-        case TEditStyleControl::Name:
-          SetModalResult(TModalResult::None);
-          Name_->setFocus();
-          return;
-        case TEditStyleControl::HotKey:
-          SetModalResult(TModalResult::None);
-          HotKey_->setFocus();
-          return;
-        case TEditStyleControl::None: break;
-      }
-    }
-    TStandardDialogForm::DlgButtonsClick(sender);
-  }
 
  protected:
+  TDlgError Validate() override {
+    Model_.SetHotKey(HotKey_->Key());
+    return Model_.Validate();
+  }
+  QWidget* ControlWidget(int control) const override {
+    switch (TEditStyleControl(control)) {
+      case TEditStyleControl::Name: return Name_;
+      case TEditStyleControl::HotKey: return HotKey_;
+      default: return nullptr;
+    }
+  }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::KeyboardLayoutChange) {
       Model_.KeyboardLayoutChanged();

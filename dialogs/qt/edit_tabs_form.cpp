@@ -11,15 +11,6 @@
 
 #include "platform/qt/text_qt.h"
 
-namespace {
-
-// A Cancel or an OK that the dialog turned down keeps the form open; anything else closes it.
-bool Accepts(TStandardDialogForm& form, QObject* sender) {
-  return !dynamic_cast<TDlgButton*>(sender) || form.ModalResult() == TModalResult::Ok;
-}
-
-}  // namespace
-
 TEditTabsForm::TEditTabsForm(TEditTabsModel& model, QWidget* parent) : TStandardDialogForm(parent), Model_(model) {
   setWindowTitle(QStringLiteral("Tabs"));
   SetHelpTopic(11000);
@@ -104,15 +95,6 @@ void TEditTabsForm::ShowModel() {
   Showing_ = showing;
 }
 
-void TEditTabsForm::DlgButtonsClick(QObject* sender) {
-  if (!Accepts(*this, sender)) return;
-  if (!Model_.Confirm()) {
-    SetModalResult(TModalResult::None);
-    return;
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
-}
-
 TTabPositionForm::TTabPositionForm(TTabPositionModel& model, QWidget* parent)
     : TStandardDialogForm(parent), Model_(model) {
   setWindowTitle(QStringLiteral("Tab Position"));
@@ -123,15 +105,6 @@ TTabPositionForm::TTabPositionForm(TTabPositionModel& model, QWidget* parent)
   Edit_->Widget()->setGeometry(92, 10, 80, 21);
   label->setBuddy(Edit_->Widget());
   Edit_->Show(Model_.Edit());
-}
-
-void TTabPositionForm::DlgButtonsClick(QObject* sender) {
-  if (!Accepts(*this, sender)) return;
-  if (!Model_.Confirm()) {
-    SetModalResult(TModalResult::None);
-    return;
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
 }
 
 bool RunEditTabsForm(TEditTabsModel& model) {

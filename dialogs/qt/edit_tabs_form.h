@@ -24,7 +24,8 @@ class TEditTabsForm : public TStandardDialogForm {
   QPushButton* ModifyButton() const { return Modify_; }
   QPushButton* DeleteButton() const { return Delete_; }
 
-  void DlgButtonsClick(QObject* sender) override;
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
 
  private:
   void ShowModel();
@@ -44,7 +45,9 @@ class TTabPositionForm : public TStandardDialogForm {
  public:
   TTabPositionForm(TTabPositionModel& model, QWidget* parent = nullptr);
   TUpDownEdit* PositionEdit() const { return Edit_->Widget(); }
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
 
  private:
   TTabPositionModel& Model_;

@@ -41,26 +41,16 @@ QIcon ColorSwatch(int index) {
 }  // namespace
 
 TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, QWidget* parent)
-    : TStandardDialogForm(parent), Model_(model) {
+    : TStandardDialogForm(parent), Model_(model), Controls_(model) {
   setWindowTitle(QStringLiteral("Font Format"));
   SetHelpTopic(helpContext);
   resize(430, 360);
   Pages_ = new QTabWidget(this);
   Pages_->setGeometry(8, 8, 414, 306);
 
-  auto edit = [this](C c, QWidget* parent) {
-    Edits_[size_t(c)] = std::make_unique<TBoundEdit>(parent, [this, c](const std::string& text) {
-      if (!Showing_) Model_.SetEditText(c, text);
-    });
-    return Edits_[size_t(c)]->Widget();
-  };
+  auto edit = [this](C c, QWidget* parent) { return Controls_.AddEdit(c, parent); };
   auto check = [this](C c, const char* text, QWidget* parent) {
-    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
-    Checks_[size_t(c)] = box;
-    connect(box, &QCheckBox::stateChanged, this, [this, c, box] {
-      if (!Showing_) Model_.SetCheck(c, CheckStateOf(box));
-    });
-    return box;
+    return Controls_.AddCheck(c, QString::fromLatin1(text), parent);
   };
 
   // "Font".
@@ -98,7 +88,7 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   auto* color = new QComboBox(font);
   for (int i = 0; i < FontColorCount; ++i) color->addItem(ColorSwatch(i), FromAnsi(LoadMsg(MsgFirstColorName + i)));
   colorLabel->setBuddy(color);
-  Lists_[size_t(C::Color)] = color;
+  Controls_.AddList(C::Color, color);
   fontLayout->addWidget(colorLabel, 5, 0);
   fontLayout->addWidget(color, 5, 1, 1, 2);
   Sample_ = new QLabel(QStringLiteral("AaBbYyZz"), font);
@@ -113,7 +103,7 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   auto* spacingLayout = new QGridLayout(spacing);
   auto* spacingKind = new QComboBox(spacing);
   for (const char* item : {"Normal", "Expanded", "Compressed"}) spacingKind->addItem(QString::fromLatin1(item));
-  Lists_[size_t(C::SpacingKind)] = spacingKind;
+  Controls_.AddList(C::SpacingKind, spacingKind);
   auto* spacingLabel = new QLabel(QStringLiteral("&Spacing:"), spacing);
   spacingLabel->setBuddy(spacingKind);
   TUpDownEdit* by = edit(C::SpacingValue, spacing);
@@ -121,7 +111,7 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   byLabel->setBuddy(by);
   auto* location = new QComboBox(spacing);
   for (const char* item : {"Normal", "Upper", "Lower"}) location->addItem(QString::fromLatin1(item));
-  Lists_[size_t(C::LocationKind)] = location;
+  Controls_.AddList(C::LocationKind, location);
   auto* locationLabel = new QLabel(QStringLiteral("&Location:"), spacing);
   locationLabel->setBuddy(location);
   TUpDownEdit* offset = edit(C::LocationValue, spacing);
@@ -168,14 +158,9 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   // A double click in either list is OK.
   connect(Names_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(Names_); });
   connect(Sizes_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(Sizes_); });
-  for (C c : {C::Color, C::SpacingKind, C::LocationKind}) {
-    connect(Lists_[size_t(c)], &QComboBox::activated, this, [this, c](int index) {
-      if (!Showing_) Model_.SelectItem(c, index);
-    });
-  }
 
   if (Model_.AllowUndefined()) {
-    auto undefined = [this](QWidget* w, C c) { AttachUndefinedMenu(w, [this, c] { Model_.SetUndefined(c); }); };
+    auto undefined = [this](QWidget* w, C c) { Controls_.AttachUndefined(c, w); };
     undefined(Name_, C::Name);
     undefined(Names_, C::Name);
     undefined(size, C::Size);
@@ -189,10 +174,7 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   }
 
   Model_.OnRefresh = [this] { ShowModel(); };
-  Model_.OnFocusControl = [this](C c) {
-    if (c == C::Name) Name_->setFocus(Qt::OtherFocusReason);
-    else if (QWidget* w = EditOf(c)) w->setFocus(Qt::OtherFocusReason);
-  };
+  Model_.OnError = [this](const TDlgError& error) { ShowError(error); };
   Pages_->setCurrentIndex(Model_.ActivePage);
   connect(Pages_, &QTabWidget::currentChanged, this, [this](int page) { Model_.ActivePage = page; });
   ShowModel();
@@ -200,12 +182,13 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
 
 TFontFormatForm::~TFontFormatForm() {
   Model_.OnRefresh = nullptr;
-  Model_.OnFocusControl = nullptr;
+  Model_.OnError = nullptr;
 }
 
-TUpDownEdit* TFontFormatForm::EditOf(C c) const { return Edits_[size_t(c)] ? Edits_[size_t(c)]->Widget() : nullptr; }
-QComboBox* TFontFormatForm::ListOf(C c) const { return Lists_[size_t(c)]; }
-QCheckBox* TFontFormatForm::CheckOf(C c) const { return Checks_[size_t(c)]; }
+QWidget* TFontFormatForm::ControlWidget(int control) const {
+  if (control == int(C::Name)) return Name_;
+  return control >= 0 && control < FontControlCount ? EditOf(C(control)) : nullptr;
+}
 
 void TFontFormatForm::ShowModel() {
   const bool showing = Showing_;
@@ -214,12 +197,7 @@ void TFontFormatForm::ShowModel() {
   if (Name_->text() != name) Name_->setText(name);
   Names_->setCurrentRow(Model_.FamilyIndex());
   Sizes_->setCurrentRow(Model_.SizeIndex());
-  for (int i = 0; i < FontControlCount; ++i) {
-    const C c = C(i);
-    if (Edits_[size_t(i)]) Edits_[size_t(i)]->Show(Model_.Edit(c));
-    if (QComboBox* list = Lists_[size_t(i)]) list->setCurrentIndex(Model_.ItemIndex(c));
-    if (QCheckBox* box = Checks_[size_t(i)]) ShowCheckState(box, Model_.Check(c), Model_.GreyAllowed(c));
-  }
+  Controls_.Show();
   Paste_->setEnabled(Model_.PasteEnabled());
   if (Pages_->currentIndex() != Model_.ActivePage) Pages_->setCurrentIndex(Model_.ActivePage);
   ShowSample();
@@ -246,16 +224,6 @@ void TFontFormatForm::ShowSample() {
     palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
   }
   Sample_->setPalette(palette);
-}
-
-void TFontFormatForm::DlgButtonsClick(QObject* sender) {
-  const bool fromButton = dynamic_cast<TDlgButton*>(sender) != nullptr;
-  if (fromButton && ModalResult() != TModalResult::Ok) return;
-  if (!Model_.Confirm()) {
-    SetModalResult(TModalResult::None);
-    return;
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
 }
 
 bool RunFontFormatForm(TFontFormatModel& model, int32_t helpContext) {

@@ -24,14 +24,17 @@ class TFontFormatForm : public TStandardDialogForm {
   QLineEdit* NameEdit() const { return Name_; }
   QListWidget* NameList() const { return Names_; }
   QListWidget* SizeList() const { return Sizes_; }
-  TUpDownEdit* EditOf(TFontControl c) const;
-  QComboBox* ListOf(TFontControl c) const;
-  QCheckBox* CheckOf(TFontControl c) const;
+  TUpDownEdit* EditOf(TFontControl c) const { return Controls_.EditOf(c); }
+  QComboBox* ListOf(TFontControl c) const { return Controls_.ListOf(c); }
+  QCheckBox* CheckOf(TFontControl c) const { return Controls_.CheckOf(c); }
   QLabel* Sample() const { return Sample_; }
   QPushButton* CopyButton() const { return Copy_; }
   QPushButton* PasteButton() const { return Paste_; }
 
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
+  QWidget* ControlWidget(int control) const override;
 
  private:
   void ShowModel();
@@ -43,9 +46,7 @@ class TFontFormatForm : public TStandardDialogForm {
   QListWidget* Names_;
   QListWidget* Sizes_;
   QLabel* Sample_;
-  std::array<std::unique_ptr<TBoundEdit>, FontControlCount> Edits_;
-  std::array<QComboBox*, FontControlCount> Lists_{};
-  std::array<QCheckBox*, FontControlCount> Checks_{};
+  TFormatControlBinding<TFontFormatModel, TFontControl, FontControlCount> Controls_;
   QPushButton* Copy_;
   QPushButton* Paste_;
   bool Showing_ = false;

@@ -59,7 +59,7 @@ TOptionsEditorForm::TOptionsEditorForm(TOptionsEditorModel& model, QWidget* pare
   save->setGeometry(8, FormHeight - 36, 170, 26);
   Controls_["SaveSettingsToFile"] = save;
   connect(save, &QPushButton::clicked, this, [this] {
-    if (auto error = Model_.SaveSettingsToFile()) ShowError(*error);
+    if (const TDlgError error = Model_.SaveSettingsToFile()) ShowError(error);
   });
   Pages_->setCurrentIndex(Model_.ActivePage);
   connect(Pages_, &QTabWidget::currentChanged, this, [this](int index) { Model_.ActivePage = index; });
@@ -323,20 +323,9 @@ void TOptionsEditorForm::ShowModel() {
   ShowColors();
 }
 
-void TOptionsEditorForm::ShowError(const TOptionsEditorError& error) {
-  Pages_->setCurrentIndex(error.Page);
-  if (QWidget* w = Control(error.Control)) w->setFocus();
-  std::vector<TFormatArg> args(error.Args.begin(), error.Args.end());
-  ShowMsgBox(error.Message, args, TMsgKind::Warning, TMsgButtons::Ok);
-}
-
-void TOptionsEditorForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() != TModalResult::Ok) return;
-  if (auto error = Model_.Validate()) {
-    Model_.ActivePage = error->Page;
-    ShowError(*error);
-    SetModalResult(TModalResult::None);
-  }
+// An error's control is its place on its page, which is in front by then.
+QWidget* TOptionsEditorForm::ControlWidget(int control) const {
+  return Control(Model_.ControlName(Pages_->currentIndex(), control));
 }
 
 bool ShowOptionsEditorForm(TOptionsEditorModel& model) {

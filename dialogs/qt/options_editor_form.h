@@ -22,15 +22,17 @@ class TOptionsEditorForm : public TStandardDialogForm {
   // The widget of a control by its name (check boxes, radio buttons, edits, buttons, lists).
   QWidget* Control(const std::string& name) const;
 
-  void DlgButtonsClick(QObject* sender) override;
   // Every control shows the model again.
   void ShowModel();
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
+  QWidget* ControlWidget(int control) const override;
 
  private:
   QWidget* MakePage(TOptionsPage& page);
   QWidget* MakeColorsPage();
   void ShowColors();
-  void ShowError(const TOptionsEditorError& error);
 
   TOptionsEditorModel& Model_;
   QTabWidget* Pages_ = nullptr;

@@ -111,18 +111,8 @@ void TPageFormatForm::ShowModel() {
   Updating_ = false;
 }
 
-void TPageFormatForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() == TModalResult::Ok) {
-    if (const TPageDialogError error = Model_.Validate()) {
-      SetModalResult(TModalResult::None);
-      Pages_->setCurrentIndex(error.Page);
-      Edits_[size_t(error.Control)]->setFocus();
-      std::vector<TFormatArg> args(error.Error.Args.begin(), error.Error.Args.end());
-      ShowMsgBox(error.Error.MessageId, args, TMsgKind::Warning, TMsgButtons::Ok);
-      return;
-    }
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
+QWidget* TPageFormatForm::ControlWidget(int edit) const {
+  return edit >= 0 && edit < int(Edits_.size()) ? Edits_[size_t(edit)] : nullptr;
 }
 
 bool ShowPageFormatForm(TPageFormatModel& model, int& activePage) {

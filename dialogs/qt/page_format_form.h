@@ -23,7 +23,10 @@ class TPageFormatForm : public TStandardDialogForm {
   QRadioButton* LandscapeButton() const { return Landscape_; }
   QTabWidget* Pages() const { return Pages_; }
   QLabel* OrientationPicture() const { return Picture_; }
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
+  QWidget* ControlWidget(int edit) const override;
 
  private:
   void ShowModel();

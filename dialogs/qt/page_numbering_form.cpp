@@ -73,17 +73,8 @@ void TPageNumberingForm::ShowModel() {
   Updating_ = false;
 }
 
-void TPageNumberingForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() == TModalResult::Ok) {
-    const int bad = Model_.Validate();
-    if (bad >= 0) {
-      SetModalResult(TModalResult::None);
-      Edits_[size_t(bad)]->setFocus();
-      ShowEditError(Model_.Edit(bad).ValueError());
-      return;
-    }
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
+QWidget* TPageNumberingForm::ControlWidget(int edit) const {
+  return edit >= 0 && edit < int(Edits_.size()) ? Edits_[size_t(edit)] : nullptr;
 }
 
 bool ShowPageNumberingForm(TPageNumberingModel& model) {

@@ -20,7 +20,10 @@ class TPageNumberingForm : public TStandardDialogForm {
   QComboBox* AlignmentBox() const { return Alignment_; }
   QComboBox* FormatBox() const { return Format_; }
   QLineEdit* ValueEdit(int edit) const { return Edits_[size_t(edit)]; }
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
+  QWidget* ControlWidget(int edit) const override;
 
  private:
   void ShowModel();

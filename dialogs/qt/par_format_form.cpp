@@ -25,18 +25,16 @@ QComboBox* MakeList(QWidget* parent, std::initializer_list<const char*> items) {
 }  // namespace
 
 TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWidget* parent)
-    : TStandardDialogForm(parent), Model_(model) {
+    : TStandardDialogForm(parent), Model_(model), Controls_(model) {
   setWindowTitle(QStringLiteral("Paragraph Format"));
   SetHelpTopic(helpContext);
   resize(480, 340);
   Pages_ = new QTabWidget(this);
   Pages_->setGeometry(8, 8, 464, 284);
 
-  auto edit = [this](C c, QWidget* parent) {
-    Edits_[size_t(c)] = std::make_unique<TBoundEdit>(parent, [this, c](const std::string& text) {
-      if (!Showing_) Model_.SetEditText(c, text);
-    });
-    return Edits_[size_t(c)]->Widget();
+  auto edit = [this](C c, QWidget* parent) { return Controls_.AddEdit(c, parent); };
+  auto list = [this](C c, QWidget* parent, std::initializer_list<const char*> items) {
+    return Controls_.AddList(c, MakeList(parent, items));
   };
   auto label = [](const char* text, QWidget* buddy, QWidget* parent) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
@@ -47,9 +45,9 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
   // "Indents && Intervals".
   auto* first = new QWidget;
   auto* firstLayout = new QGridLayout(first);
-  Lists_[size_t(C::Alignment)] = MakeList(first, {"Left", "Centered", "Right", "Justified"});
-  firstLayout->addWidget(label("&Alignment:", Lists_[size_t(C::Alignment)], first), 0, 0);
-  firstLayout->addWidget(Lists_[size_t(C::Alignment)], 0, 1);
+  QComboBox* alignment = list(C::Alignment, first, {"Left", "Centered", "Right", "Justified"});
+  firstLayout->addWidget(label("&Alignment:", alignment, first), 0, 0);
+  firstLayout->addWidget(alignment, 0, 1);
   auto* indents = new QGroupBox(QStringLiteral("Indents"), first);
   auto* indentLayout = new QGridLayout(indents);
   indentLayout->setHorizontalSpacing(24);
@@ -57,14 +55,14 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
   indentLayout->setColumnMinimumWidth(4, 16);  // the last edit's up-down button
   TUpDownEdit* left = edit(C::LeftIndent, indents);
   TUpDownEdit* right = edit(C::RightIndent, indents);
-  Lists_[size_t(C::FirstLineKind)] = MakeList(indents, {"(none)", "Indent", "Outdent"});
+  QComboBox* firstKind = list(C::FirstLineKind, indents, {"(none)", "Indent", "Outdent"});
   TUpDownEdit* at = edit(C::FirstLineValue, indents);
   indentLayout->addWidget(label("&Left:", left, indents), 0, 0);
   indentLayout->addWidget(left, 0, 1);
   indentLayout->addWidget(label("&Right:", right, indents), 1, 0);
   indentLayout->addWidget(right, 1, 1);
-  indentLayout->addWidget(label("&First Line:", Lists_[size_t(C::FirstLineKind)], indents), 2, 0);
-  indentLayout->addWidget(Lists_[size_t(C::FirstLineKind)], 2, 1);
+  indentLayout->addWidget(label("&First Line:", firstKind, indents), 2, 0);
+  indentLayout->addWidget(firstKind, 2, 1);
   indentLayout->addWidget(label("a&t:", at, indents), 2, 2);
   indentLayout->addWidget(at, 2, 3);
   auto* spacing = new QGroupBox(QStringLiteral("Spacing"), first);
@@ -74,15 +72,14 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
   spacingLayout->setColumnMinimumWidth(4, 16);
   TUpDownEdit* before = edit(C::SpaceBefore, spacing);
   TUpDownEdit* after = edit(C::SpaceAfter, spacing);
-  Lists_[size_t(C::LineSpacingKind)] =
-      MakeList(spacing, {"Single", "1.5 lines", "Double", "At least", "Exactly", "Multiple"});
+  QComboBox* lineKind = list(C::LineSpacingKind, spacing, {"Single", "1.5 lines", "Double", "At least", "Exactly", "Multiple"});
   TUpDownEdit* line = edit(C::LineSpacingValue, spacing);
   spacingLayout->addWidget(label("&Before:", before, spacing), 0, 0);
   spacingLayout->addWidget(before, 0, 1);
   spacingLayout->addWidget(label("Aft&er:", after, spacing), 1, 0);
   spacingLayout->addWidget(after, 1, 1);
-  spacingLayout->addWidget(label("Line &Spacing:", Lists_[size_t(C::LineSpacingKind)], spacing), 2, 0);
-  spacingLayout->addWidget(Lists_[size_t(C::LineSpacingKind)], 2, 1);
+  spacingLayout->addWidget(label("Line &Spacing:", lineKind, spacing), 2, 0);
+  spacingLayout->addWidget(lineKind, 2, 1);
   spacingLayout->addWidget(line, 2, 3);
   firstLayout->addWidget(indents, 1, 0, 1, 2);
   firstLayout->addWidget(spacing, 2, 0, 1, 2);
@@ -95,23 +92,9 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
                                              {C::KeepIntact, "Keep &Intact"},
                                              {C::PageBreakBefore, "Page &Break Before"},
                                              {C::WidowControl, "&Widow / Orphan Control"}};
-  for (const auto& [c, text] : boxes) {
-    auto* box = new QCheckBox(QString::fromLatin1(text), second);
-    Checks_[size_t(c)] = box;
-    secondLayout->addWidget(box);
-    connect(box, &QCheckBox::stateChanged, this, [this, c, box] {
-      if (!Showing_) Model_.SetCheck(c, CheckStateOf(box));
-    });
-  }
+  for (const auto& [c, text] : boxes) secondLayout->addWidget(Controls_.AddCheck(c, QString::fromLatin1(text), second));
   secondLayout->addStretch();
   Pages_->addTab(second, QStringLiteral("Location on Page"));
-
-  for (C c : {C::Alignment, C::FirstLineKind, C::LineSpacingKind}) {
-    QComboBox* list = Lists_[size_t(c)];
-    connect(list, &QComboBox::activated, this, [this, c](int index) {
-      if (!Showing_) Model_.SelectItem(c, index);
-    });
-  }
 
   Copy_ = new QPushButton(QStringLiteral("Copy"), this);
   Paste_ = new QPushButton(QStringLiteral("Paste"), this);
@@ -120,20 +103,11 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
   connect(Copy_, &QPushButton::clicked, this, [this] { Model_.Copy(); });
   connect(Paste_, &QPushButton::clicked, this, [this] { Model_.Paste(); });
 
-  if (Model_.Partial()) {
-    for (int i = 0; i < ParControlCount; ++i) {
-      const C c = C(i);
-      QWidget* w = Edits_[size_t(i)] ? static_cast<QWidget*>(Edits_[size_t(i)]->Widget())
-                   : Lists_[size_t(i)] ? static_cast<QWidget*>(Lists_[size_t(i)])
-                                       : static_cast<QWidget*>(Checks_[size_t(i)]);
-      if (w) AttachUndefinedMenu(w, [this, c] { Model_.SetUndefined(c); });
-    }
-  }
+  if (Model_.Partial())
+    for (int i = 0; i < ParControlCount; ++i) Controls_.AttachUndefined(C(i));
 
   Model_.OnRefresh = [this] { ShowModel(); };
-  Model_.OnFocusControl = [this](C c) {
-    if (QWidget* w = EditOf(c)) w->setFocus(Qt::OtherFocusReason);
-  };
+  Model_.OnError = [this](const TDlgError& error) { ShowError(error); };
   Pages_->setCurrentIndex(Model_.ActivePage);
   connect(Pages_, &QTabWidget::currentChanged, this, [this](int page) { Model_.ActivePage = page; });
   ShowModel();
@@ -141,35 +115,17 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
 
 TParFormatForm::~TParFormatForm() {
   Model_.OnRefresh = nullptr;
-  Model_.OnFocusControl = nullptr;
+  Model_.OnError = nullptr;
 }
 
-TUpDownEdit* TParFormatForm::EditOf(C c) const { return Edits_[size_t(c)] ? Edits_[size_t(c)]->Widget() : nullptr; }
-QComboBox* TParFormatForm::ListOf(C c) const { return Lists_[size_t(c)]; }
-QCheckBox* TParFormatForm::CheckOf(C c) const { return Checks_[size_t(c)]; }
+QWidget* TParFormatForm::ControlWidget(int control) const {
+  return control >= 0 && control < ParControlCount ? EditOf(C(control)) : nullptr;
+}
 
 void TParFormatForm::ShowModel() {
-  const bool showing = Showing_;
-  Showing_ = true;
-  for (int i = 0; i < ParControlCount; ++i) {
-    const C c = C(i);
-    if (Edits_[size_t(i)]) Edits_[size_t(i)]->Show(Model_.Edit(c));
-    if (QComboBox* list = Lists_[size_t(i)]) list->setCurrentIndex(Model_.ItemIndex(c));
-    if (QCheckBox* box = Checks_[size_t(i)]) ShowCheckState(box, Model_.Check(c), Model_.GreyAllowed(c));
-  }
+  Controls_.Show();
   Paste_->setEnabled(Model_.PasteEnabled());
   if (Pages_->currentIndex() != Model_.ActivePage) Pages_->setCurrentIndex(Model_.ActivePage);
-  Showing_ = showing;
-}
-
-void TParFormatForm::DlgButtonsClick(QObject* sender) {
-  const bool fromButton = dynamic_cast<TDlgButton*>(sender) != nullptr;
-  if (fromButton && ModalResult() != TModalResult::Ok) return;
-  if (!Model_.Confirm()) {
-    SetModalResult(TModalResult::None);
-    return;
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
 }
 
 bool RunParFormatForm(TParFormatModel& model, int32_t helpContext) {

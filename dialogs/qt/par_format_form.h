@@ -18,25 +18,24 @@ class TParFormatForm : public TStandardDialogForm {
   ~TParFormatForm() override;
 
   QTabWidget* Pages() const { return Pages_; }
-  TUpDownEdit* EditOf(TParControl c) const;
-  QComboBox* ListOf(TParControl c) const;
-  QCheckBox* CheckOf(TParControl c) const;
+  TUpDownEdit* EditOf(TParControl c) const { return Controls_.EditOf(c); }
+  QComboBox* ListOf(TParControl c) const { return Controls_.ListOf(c); }
+  QCheckBox* CheckOf(TParControl c) const { return Controls_.CheckOf(c); }
   QPushButton* CopyButton() const { return Copy_; }
   QPushButton* PasteButton() const { return Paste_; }
 
-  void DlgButtonsClick(QObject* sender) override;
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
+  QWidget* ControlWidget(int control) const override;
 
  private:
   void ShowModel();
 
   TParFormatModel& Model_;
   QTabWidget* Pages_;
-  std::array<std::unique_ptr<TBoundEdit>, ParControlCount> Edits_;
-  std::array<QComboBox*, ParControlCount> Lists_{};
-  std::array<QCheckBox*, ParControlCount> Checks_{};
+  TFormatControlBinding<TParFormatModel, TParControl, ParControlCount> Controls_;
   QPushButton* Copy_;
   QPushButton* Paste_;
-  bool Showing_ = false;
 };
 
 // The program's view of the dialog: the form, shown modally.

@@ -46,17 +46,8 @@ TObjectFormatForm::TObjectFormatForm(TPictureSizeModel& model, QWidget* parent)
 
 TObjectFormatForm::~TObjectFormatForm() = default;
 
-void TObjectFormatForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() == TModalResult::Ok) {
-    const int bad = Model_.Validate();
-    if (bad >= 0) {
-      SetModalResult(TModalResult::None);
-      Edits_[size_t(bad)]->setFocus();
-      ShowEditError(Model_.Edit(bad).ValueError());
-      return;
-    }
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
+QWidget* TObjectFormatForm::ControlWidget(int edit) const {
+  return edit >= 0 && edit < int(Edits_.size()) ? Edits_[size_t(edit)] : nullptr;
 }
 
 bool ShowObjectFormatForm(TPictureSizeModel& model) {

@@ -16,7 +16,10 @@ class TObjectFormatForm : public TStandardDialogForm {
   ~TObjectFormatForm() override;
   QLineEdit* ValueEdit(int edit) const { return Edits_[size_t(edit)]; }
   QLabel* OriginalSizeLabel() const { return Original_; }
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
+  QWidget* ControlWidget(int edit) const override;
 
  private:
   TPictureSizeModel& Model_;

@@ -21,15 +21,7 @@ TScaleFontForm::TScaleFontForm(TScaleFontModel& model, QWidget* parent) : TStand
 
 TScaleFontForm::~TScaleFontForm() = default;
 
-void TScaleFontForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() == TModalResult::Ok && !Model_.Valid()) {
-    SetModalResult(TModalResult::None);
-    Edit_->setFocus();
-    ShowEditError(Model_.Edit().ValueError());
-    return;
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
-}
+QWidget* TScaleFontForm::ControlWidget(int control) const { return control == 0 ? Edit_ : nullptr; }
 
 bool ShowScaleFontForm(TScaleFontModel& model) {
   TScaleFontForm form(model, QApplication::activeWindow());

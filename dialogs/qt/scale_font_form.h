@@ -13,7 +13,10 @@ class TScaleFontForm : public TStandardDialogForm {
   explicit TScaleFontForm(TScaleFontModel& model, QWidget* parent = nullptr);
   ~TScaleFontForm() override;
   QLineEdit* ValueEdit() const { return Edit_; }
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
+  QWidget* ControlWidget(int control) const override;
 
  private:
   TScaleFontModel& Model_;

@@ -186,9 +186,28 @@ TStandardDialogForm::TStandardDialogForm(QWidget* parent) : TQuillmarForm(parent
 }
 
 void TStandardDialogForm::DlgButtonsClick(QObject* sender) {
-  if (dynamic_cast<TDlgButton*>(sender)) return;
+  const bool button = dynamic_cast<TDlgButton*>(sender) != nullptr;
+  if (!button || ModalResult() == TModalResult::Ok) {
+    if (const TDlgError error = Validate()) {
+      SetModalResult(TModalResult::None);
+      ShowError(error);
+      return;
+    }
+    Apply();
+  }
+  if (button) return;
   SetModalResult(TModalResult::Ok);
   FinishModal();
+}
+
+void TStandardDialogForm::ShowError(const TDlgError& error) {
+  if (!error) return;
+  if (error.Page >= 0) {
+    const auto tabs = findChildren<QTabWidget*>(Qt::FindDirectChildrenOnly);
+    if (!tabs.isEmpty()) tabs.first()->setCurrentIndex(error.Page);
+  }
+  if (QWidget* w = ControlWidget(error.Control)) w->setFocus(Qt::OtherFocusReason);
+  ShowDlgError(error);
 }
 
 void TStandardDialogForm::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 
 #include "platform/message_box.h"
 #include "foundation/dialog_buttons.h"
+#include "foundation/dialog_controls.h"
 
 class TDlgButtons;
 
@@ -104,12 +105,20 @@ class TStandardDialogForm : public TQuillmarForm {
   explicit TStandardDialogForm(QWidget* parent = nullptr);
   TDlgButtons& Buttons() { return *Buttons_; }
 
-  // Bound to the buttons' clicks. The base sets the result to OK only for a sender that is not one
-  // of the dialog buttons (a double-click in a list, say); dialogs override it to validate and
-  // apply, keeping themselves open by setting the result back to None.
+  // Bound to the buttons' clicks. On OK, and for a sender that is not one of the dialog buttons
+  // (a double-click in a list, say), Validate runs: an error keeps the form open and is shown on
+  // its control; otherwise Apply runs and the form closes with OK.
   virtual void DlgButtonsClick(QObject* sender);
+  // The page of the error comes to the front, its control takes the focus, and its box shows.
+  void ShowError(const TDlgError& error);
 
  protected:
+  // What the dialog checks on OK; nothing by default.
+  virtual TDlgError Validate() { return {}; }
+  // What the dialog does once OK is valid (reading its controls back, say).
+  virtual void Apply() {}
+  // The widget of one of the dialog's control numbers; null when there is none.
+  virtual QWidget* ControlWidget(int control) const { return nullptr; }
   void resizeEvent(QResizeEvent* event) override;
 
  private:

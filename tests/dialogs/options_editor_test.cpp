@@ -150,14 +150,14 @@ TEST(OptionsEditorModel, NumberEditsTakeTheirRangeAndAnOutOfRangeValueNamesItsPa
     EXPECT_EQ(c.Field(model.Result()), c.Max) << "an invalid text leaves the last valid value";
     auto error = model.Validate();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->Message, MsgValueRange);
-    EXPECT_EQ(error->Args, (std::vector<std::string>{c.ErrorName, std::to_string(c.Min), std::to_string(c.Max)}));
-    EXPECT_EQ(error->Page, c.Page);
-    EXPECT_EQ(error->Control, c.Control);
+    EXPECT_EQ(error.MessageId, MsgValueRange);
+    EXPECT_EQ(error.Args, (std::vector<TDlgError::TArg>{c.ErrorName, std::to_string(c.Min), std::to_string(c.Max)}));
+    EXPECT_EQ(error.Page, c.Page);
+    EXPECT_EQ(model.ControlName(error.Page, error.Control), c.Control);
     model.SetText(c.Control, "1x");
     error = model.Validate();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->Message, MsgInvalidValue);
+    EXPECT_EQ(error.MessageId, MsgInvalidValue);
   }
 }
 
@@ -187,7 +187,7 @@ TEST(OptionsEditorModel, SafeguardCheckBoxProposesThreeMinutesAndOffEmptiesTheIn
   model.SetText("AutoSave", "abc");
   EXPECT_EQ(model.Result().LoadSave.AutoSave, 5);
   ASSERT_TRUE(model.Validate());
-  EXPECT_EQ(model.Validate()->Message, MsgInvalidValue);
+  EXPECT_EQ(model.Validate().MessageId, MsgInvalidValue);
 }
 
 TViewFlags InUse(const TViewOptions& v) {
@@ -372,7 +372,7 @@ TEST(OptionsEditorModel, SaveSettingsToFileWritesTheCopyAndLeavesTheOptionsInUse
   model.SetText("DocsToKeep", "31");
   auto error = model.SaveSettingsToFile();
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->Message, MsgValueRange);
+  EXPECT_EQ(error.MessageId, MsgValueRange);
   EXPECT_EQ(model.ActivePage, 0) << "the page of the bad edit comes to the front";
   EXPECT_TRUE(dialogs.FileChoices.empty());
 

@@ -71,8 +71,8 @@ TEST_F(PageFormatTest, OkRefusesTheFirstBadEditOnItsPage) {
   for (const TCase& c : cases) {
     TPageFormatModel m(Letter(), Units, Sizes);
     m.Type(c.Edit, c.Text);
-    const TPageDialogError error = m.Validate();
-    EXPECT_EQ(error.Error.MessageId, c.Message) << c.Text;
+    const TDlgError error = m.Validate();
+    EXPECT_EQ(error.MessageId, c.Message) << c.Text;
     if (c.Message) {
       EXPECT_EQ(error.Control, c.Edit);
       EXPECT_EQ(error.Page, c.Page);
@@ -126,9 +126,11 @@ TEST(PageNumberingTest, OkCopiesTheValuesMarksThemChangedAndRefreshesTheWindows)
     m.ChooseFormat(2);
     m.Type(TPageNumberingModel::eStartFrom, "3");
     m.Type(TPageNumberingModel::eHideNums, "-1");
-    EXPECT_EQ(m.Validate(), TPageNumberingModel::eHideNums);
+    const TDlgError error = m.Validate();
+    EXPECT_EQ(error.Control, TPageNumberingModel::eHideNums);
+    EXPECT_EQ(error.MessageId, MsgValueRange);
     m.Type(TPageNumberingModel::eHideNums, "2");
-    return m.Validate() < 0;
+    return m.Validate().Ok();
   };
   ASSERT_TRUE(EditPageNumbering(options));
   const TPageNumDefaults expected{true, 1, 4, 2, 3, 2};

@@ -43,9 +43,9 @@ TEST_F(PictureSizeTest, SizesRangeFromFivePercentToTenTimesAndFollowTheScales) {
     EXPECT_EQ(m.Edit(TPictureSizeModel::eWidth).Text(), s.WidthText) << s.Text;
     EXPECT_EQ(m.Edit(TPictureSizeModel::eHeight).Text(), s.HeightText) << s.Text;
   }
-  EXPECT_EQ(m.Validate(), TPictureSizeModel::eScaleX);
+  EXPECT_EQ(m.Validate().Control, TPictureSizeModel::eScaleX);
   m.Type(TPictureSizeModel::eScaleX, "33");
-  EXPECT_EQ(m.Validate(), -1);
+  EXPECT_TRUE(m.Validate().Ok());
   EXPECT_EQ(m.Edit(TPictureSizeModel::eWidth).Text(), "47.5 pt");
 }
 
@@ -56,7 +56,7 @@ TEST_F(PictureSizeTest, APictureWithoutSizeKeepsItsScalesAndNeverDivides) {
   m.Type(TPictureSizeModel::eWidth, "0 pt");
   m.Type(TPictureSizeModel::eHeight, "10 pt");
   EXPECT_EQ(m.Result(), (TPictureSize{0, 0, 120, 80}));
-  EXPECT_EQ(m.Validate(), -1);
+  EXPECT_TRUE(m.Validate().Ok());
   m.Type(TPictureSizeModel::eScaleY, "300");
   EXPECT_EQ(m.Result().ScaleY, 300);
 }

@@ -322,8 +322,10 @@ TEST(EditStyleModel, OkChecksInOrder) {
     TStyle copy(list.get(), *list->GetStyle(c.index));
     TEditStyleModel model(copy, c.index, TEditStyleFlags::None);
     c.edit(model);
-    EXPECT_EQ(model.Validate(), c.focus);
-    EXPECT_EQ(dialogs.Numbers(), c.message ? std::vector<int32_t>{c.message} : std::vector<int32_t>{});
+    const TDlgError error = model.Validate();
+    EXPECT_EQ(error.MessageId, c.message);
+    EXPECT_EQ(error.Control, c.message ? int(c.focus) : -1);
+    EXPECT_TRUE(dialogs.Numbers().empty()) << "the view shows the error";
   }
 }
 
@@ -334,9 +336,9 @@ TEST(EditStyleModel, TheOtherStylesNameIsNamedWhenOnlyTheNamesClash) {
   TStyle copy(list.get(), *list->GetStyle(2));
   TEditStyleModel model(copy, 2, TEditStyleFlags::None);
   model.SetName("Body");
-  EXPECT_EQ(model.Validate(), TEditStyleControl::Name);
-  ASSERT_EQ(dialogs.Boxes.size(), 1u);
-  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{"Body (Text Body)"});
+  const TDlgError error = model.Validate();
+  EXPECT_EQ(error.Control, int(TEditStyleControl::Name));
+  EXPECT_EQ(error.Args, std::vector<TDlgError::TArg>{std::string("Body (Text Body)")});
 }
 
 TEST(EditStyleModel, BasesAndNamesFollowTheStylesPlace) {

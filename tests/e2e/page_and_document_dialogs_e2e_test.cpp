@@ -200,7 +200,7 @@ TEST(EndToEndPageDialogs, PageNumberingChangesTheProgramWideSettings) {
     m.SetProvideNum(true);
     m.ChooseFormat(2);
     m.Type(TPageNumberingModel::eStartFrom, "5");
-    return m.Validate() < 0;
+    return m.Validate().Ok();
   };
   app.Execute(cmd::PageNumbering);
   const TOptions& o = app.Commands().Options();

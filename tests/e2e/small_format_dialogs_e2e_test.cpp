@@ -77,7 +77,7 @@ TEST(EndToEndFormatDialogs, ThePictureDialogScalesTheSelectedPicture) {
   PictureSizeDialogServices().Show = [](TPictureSizeModel& m) {
     m.Type(TPictureSizeModel::eScaleX, "50");
     m.Type(TPictureSizeModel::eScaleY, "200");
-    return m.Validate() < 0;
+    return m.Validate().Ok();
   };
   app.Execute(cmd::PictureFormat);
   const TDocObject* object = doc.GetObjectAt(0, 0);

@@ -50,7 +50,7 @@ TEST(EndToEndStyleDialogs, NormalsNewFontReachesEveryParagraphAndOneUndoTakesItB
   };
   StyleDialogViews().EditStyle = [](TEditStyleModel& model) {
     model.EditFont();
-    return model.Validate() == TEditStyleControl::None;
+    return model.Validate().Ok();
   };
   int32_t shownFirst = -2;
   StyleDialogViews().StyleList = [&](TStyleListModel& model) {
@@ -105,7 +105,7 @@ TEST(EndToEndStyleDialogs, AFileWithoutStyleSheetHasNormalAndItsNewStylesAreNotT
   ASSERT_GE(doc.GetStyleList().GetCount(), 1);
   EXPECT_EQ(doc.GetStyleList().GetStyle(0)->Name, "Normal");
 
-  StyleDialogViews().EditStyle = [](TEditStyleModel& model) { return model.Validate() == TEditStyleControl::None; };
+  StyleDialogViews().EditStyle = [](TEditStyleModel& model) { return model.Validate().Ok(); };
   StyleDialogViews().StyleList = [&](TStyleListModel& model) {
     EXPECT_EQ(model.Selected(), 0);
     EXPECT_TRUE(model.Modify());

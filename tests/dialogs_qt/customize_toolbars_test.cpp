@@ -1,5 +1,3 @@
-#include "dialogs/customize_toolbars.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/customize_toolbars.h"
 #include "dialogs/qt/customize_toolbars_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"

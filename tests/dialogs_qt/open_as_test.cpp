@@ -1,8 +1,6 @@
 // "Open Document As...": the preview of a file in the chosen format (its first bytes in a text
 // coding, the document read in another format, or why that format cannot read it) and the format
 // that OK gives back.
-#include "dialogs/open_as.h"
-
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -25,6 +23,7 @@
 #include "formats/encryption.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
+#include "dialogs/open_as.h"
 #include "dialogs/qt/open_as_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/samples.h"

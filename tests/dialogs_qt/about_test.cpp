@@ -1,7 +1,5 @@
 // The about box and the splash window: the click sequence, the credits panel's colours and the
 // picture's frame, painted offscreen.
-#include "dialogs/about.h"
-
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/messages.h"
+#include "dialogs/about.h"
 #include "dialogs/qt/about_form.h"
 #include "tests/support/qt_app.h"
 

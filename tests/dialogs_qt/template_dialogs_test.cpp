@@ -1,5 +1,3 @@
-#include "dialogs/template_dialogs.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/qt/template_dialogs_form.h"
+#include "dialogs/template_dialogs.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"

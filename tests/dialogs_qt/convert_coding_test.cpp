@@ -1,8 +1,6 @@
 // Converting selected text between codings: the conversion offered first, the coding lists that
 // never show one coding on both sides of a step, and the preview that changes the document while
 // the dialog is open and leaves it as it was after Cancel.
-#include "dialogs/convert_coding.h"
-
 #include <QCheckBox>
 #include <QListWidget>
 
@@ -11,6 +9,7 @@
 #include "platform/codepage.h"
 #include "document/convert_ops.h"
 #include "formats/codings.h"
+#include "dialogs/convert_coding.h"
 #include "dialogs/qt/convert_coding_form.h"
 #include "tests/document/history_fixture.h"
 #include "tests/support/qt_app.h"

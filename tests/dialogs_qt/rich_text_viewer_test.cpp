@@ -1,7 +1,5 @@
 // The rich text viewer's layout with a fixed-width measure (7 pixels a character, 9 in bold), its
 // runs and its flashing.
-#include "dialogs/rich_text_viewer.h"
-
 #include <string>
 
 #include <QImage>
@@ -10,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/qt/rich_text_viewer_widget.h"
+#include "dialogs/rich_text_viewer.h"
 #include "tests/support/qt_app.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "dialogs/associate.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/services.h"
+#include "dialogs/associate.h"
 #include "dialogs/qt/associate_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
@@ -102,7 +101,7 @@ TEST(PersonalSettingsNames, Validate) {
   for (const TCase& c : cases) {
     TPersonalSettingsModel model;
     model.Name = c.Name;
-    EXPECT_EQ(model.Validate(), c.Message) << c.Name;
+    EXPECT_EQ(model.Validate().MessageId, c.Message) << c.Name;
     EXPECT_EQ(model.BadChar(), c.Bad) << c.Name;
   }
 }

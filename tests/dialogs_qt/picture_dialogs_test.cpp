@@ -1,5 +1,3 @@
-#include "dialogs/picture_dialogs.h"
-
 #include <fstream>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/file_dialogs.h"
+#include "dialogs/picture_dialogs.h"
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"

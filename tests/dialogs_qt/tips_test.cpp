@@ -1,6 +1,4 @@
 // The tips window over a small set of tips: stepping, the buttons they enable and the start-up box.
-#include "dialogs/tips.h"
-
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -8,6 +6,7 @@
 
 #include "dialogs/qt/rich_text_viewer_widget.h"
 #include "dialogs/qt/tips_form.h"
+#include "dialogs/tips.h"
 #include "tests/support/qt_app.h"
 
 namespace {
