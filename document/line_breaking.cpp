@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
@@ -84,13 +85,43 @@ void CompactLineStarts(TParagraph& par) {
   par.LineStartFormats = std::move(packed);
 }
 
+// Line objects that re-breaks replaced, kept with their boundary buffers: typing that pushes a
+// word down every following line of a long paragraph would otherwise make and free all of them on
+// each keystroke. Bounded, so that a huge paragraph laid out once leaves no large reserve behind.
+class TSpareLines {
+ public:
+  std::unique_ptr<TParLine> Take(TParagraph& par) {
+    if (Lines_.empty()) return std::make_unique<TParLine>(&par);
+    std::unique_ptr<TParLine> line = std::move(Lines_.back());
+    Lines_.pop_back();
+    // Made anew in its own storage, keeping only the buffer.
+    std::vector<uint32_t> charX = std::move(line->CharX);
+    charX.clear();
+    line->~TParLine();
+    new (line.get()) TParLine(&par);
+    line->CharX = std::move(charX);
+    return line;
+  }
+  void Give(std::unique_ptr<TParLine> line) {
+    if (!line) return;
+    line->Unplace();
+    if (Lines_.size() < MaxLines && line->CharX.capacity() <= MaxBoundaries) Lines_.push_back(std::move(line));
+  }
+
+ private:
+  static constexpr size_t MaxLines = 2048, MaxBoundaries = 1024;
+  std::vector<std::unique_ptr<TParLine>> Lines_;
+};
+
+thread_local TSpareLines SpareLines;
+
 TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
-  auto line = std::make_unique<TParLine>(&par);
+  std::unique_ptr<TParLine> line = SpareLines.Take(par);
   if (!par.Lines.empty()) {
     const TParLine& last = *par.Lines.back();
     line->TextOffset = last.TextOffset + last.TextLength;
     line->PlainOffset = last.PlainOffset + last.CharCount;
-    line->CharX.reserve(size_t(last.CharCount) + 16);
+    if (line->CharX.capacity() < size_t(last.CharCount) + 2) line->CharX.reserve(size_t(last.CharCount) + 16);
   }
   line->StartFormatOffset = par.AddLineStartFormat(format);
   par.Lines.push_back(std::move(line));
@@ -98,6 +129,10 @@ TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
 }
 
 }  // namespace
+
+TRebreakResult::~TRebreakResult() {
+  for (auto& line : Replaced) SpareLines.Give(std::move(line));
+}
 
 bool IsLineBreakAfterChar(uint8_t c) {
   return c == ' ' || c == '-' || c == scTab || c == scEmDash || c == scEnDash || c == scOptionalHyphen;
@@ -566,10 +601,13 @@ void TLineBreaker::BreakLine(TParLine& line, TLineCursor& cursor) {
   Advance(Remaining_);
 }
 
-TParLine::~TParLine() {
+TParLine::~TParLine() { Unplace(); }
+
+void TParLine::Unplace() {
   if (!Page) return;
   for (TParLine*& l : Page->Lines)
     if (l == this) l = nullptr;
+  Page = nullptr;
 }
 
 void TParLine::BreakLine(TLineBreaker& breaker, TLineCursor& cursor) { breaker.BreakLine(*this, cursor); }

@@ -30,6 +30,11 @@ struct TTextChange {
 // ones moved by the change, and Replaced holds the old lines the new ones stand for (still
 // placed where they were, for the caller to compare and re-seat).
 struct TRebreakResult {
+  TRebreakResult() = default;
+  TRebreakResult(const TRebreakResult&) = delete;
+  TRebreakResult& operator=(const TRebreakResult&) = delete;
+  // The replaced lines are kept, off their pages, for the next re-break to fill.
+  ~TRebreakResult();
   int32_t First = 0, NewEnd = 0;
   std::vector<std::unique_ptr<TParLine>> Replaced;
 };

@@ -133,6 +133,12 @@ uint8_t TPage::PlaceParagraph(TParagraph* p, int32_t parIndex) {
 TParLineOnPageInfo::TParLineOnPageInfo(const TParLine& line)
     : Page(line.Page), IndexOnPage(line.GetIndexOnPage()), Top(line.Top), Height(line.Height) {}
 
+TParLineOnPageInfo::TParLineOnPageInfo(const TParLine& line, int32_t indexHint)
+    : Page(line.Page), Top(line.Top), Height(line.Height) {
+  const bool hit = Page && indexHint >= 0 && indexHint < Page->GetLineCount() && Page->GetLine(indexHint) == &line;
+  IndexOnPage = hit ? indexHint : line.GetIndexOnPage();
+}
+
 void TParLineOnPageInfo::ApplyTo(TParLine& line) const {
   line.Page = Page;
   line.Top = Top;

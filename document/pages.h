@@ -63,6 +63,8 @@ struct TParLineOnPageInfo {
   int32_t Top = 0;
   int32_t Height = 0;
   explicit TParLineOnPageInfo(const TParLine& line);
+  // The same, looking at IndexHint on the line's page first (the entry after the line before it).
+  TParLineOnPageInfo(const TParLine& line, int32_t indexHint);
   // Gives the line the saved page and top (and its entry on the page).
   void ApplyTo(TParLine& line) const;
 };

@@ -38,6 +38,9 @@ class TParLine {
   int16_t ScriptAbove = 0, ScriptBelow = 0;
   TPage* Page = nullptr;  // nil while not placed
 
+  // Takes the line off the page it is placed on (its entry there is cleared).
+  void Unplace();
+
   // Layout in the breaker's context (its format, font and stops), as BreakIntoLines and
   // RebreakInPlace set it up.
   void BreakLine(TLineBreaker& breaker, TLineCursor& cursor);

@@ -16,7 +16,7 @@ inline int32_t ReadInt32(const uint8_t* p) {
   return r;
 }
 
-// End of the run of character bytes that starts at P.
+// End of the run of character bytes that starts at P, looked for up to Len.
 inline int32_t RunEnd(const uint8_t* t, int32_t p, int32_t len) {
   const void* z = std::memchr(t + p, 0, static_cast<size_t>(len - p));
   return z ? static_cast<int32_t>(static_cast<const uint8_t*>(z) - t) : len;
@@ -37,7 +37,8 @@ int32_t WalkToOffset(const uint8_t* t, int32_t len, int32_t offset, int32_t& sna
   int32_t p = 0, chars = 0;
   while (p < offset) {
     if (t[p] != 0) {
-      int32_t end = RunEnd(t, p, len);
+      // Only as far as Offset: a long run past it need not be measured.
+      int32_t end = RunEnd(t, p, offset);
       if (end >= offset) {
         chars += offset - p;
         p = offset;
@@ -246,7 +247,7 @@ int32_t TParagraph::CharToTextOffset(int32_t charIndex) const {
     while (off + FormatTagSize <= len && t[off] == 0 && !IsCharacterTagKind(t[off + 1])) off += FormatTagSize;
     if (count == i || off >= len) return off;
     if (t[off] != 0) {
-      int32_t step = std::min(RunEnd(t, off, len) - off, i - count);
+      int32_t step = RunEnd(t, off, std::min(len, off + (i - count))) - off;
       off += step;
       count += step;
     } else {
@@ -275,15 +276,20 @@ void TParagraph::GetStartFormat(TCharFormatAttrs& format) const {
 }
 
 int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format) {
-  const auto start = static_cast<int32_t>(LineStartFormats.size());
+  // Made whole first and appended at once: every new line adds a group.
+  uint8_t group[5 * CharAttrCount + 1];
+  int32_t n = 0;
   for (int slot = 0; slot < CharAttrCount; ++slot) {
     if (format[slot] == DefaultCharFormat[slot]) continue;
     const auto v = static_cast<uint32_t>(format[slot]);
     const uint8_t record[5] = {uint8_t(slot), uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    LineStartFormats.append(record, record + 5);
+    std::memcpy(group + n, record, 5);
+    n += 5;
   }
-  if (static_cast<int32_t>(LineStartFormats.size()) == start) return -1;
-  LineStartFormats.push_back(29);
+  if (n == 0) return -1;
+  group[n++] = 29;
+  const auto start = static_cast<int32_t>(LineStartFormats.size());
+  LineStartFormats.append(group, group + n);
   return start;
 }
 

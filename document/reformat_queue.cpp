@@ -62,11 +62,17 @@ bool TParReformatingManager::RelayoutChangedLines(TParagraph& p, int32_t par, in
   // Otherwise the pages are made again from the paragraph on, which repaints what moved.
   if (!same) return true;
   TOperationManager* history = Doc_.OperationManager();
+  const TPage* page = nullptr;
+  int32_t onPage = -1;
   for (int32_t k = 0; k < made; ++k) {
     TParLine& old = *r.Replaced[size_t(k)];
     TParLine& now = *p.GetLine(r.First + k);
     if (!old.Page) break;
-    TParLineOnPageInfo(old).ApplyTo(now);
+    // Lines in a row on one page stand in a row in its list.
+    const TParLineOnPageInfo placed(old, old.Page == page ? onPage + 1 : -1);
+    placed.ApplyTo(now);
+    page = placed.Page;
+    onPage = placed.IndexOnPage;
     old.Page = nullptr;
     // A line before the change that broke as it did before shows what it showed.
     const bool unchanged = old.TextOffset + old.TextLength <= change.Start && old.TextLength == now.TextLength &&

@@ -82,9 +82,11 @@ TCharFormatAttrs CharFormatAtChar(const TParagraph& par, int32_t index) {
   int32_t k = 0;
   for (int32_t i = 0; i < len;) {
     if (p[i] != 0) {
-      // A run of plain characters at once: only the tags between runs change the format.
-      const void* z = std::memchr(p + i, 0, size_t(len - i));
-      const int32_t run = (z ? int32_t(static_cast<const uint8_t*>(z) - p) : len) - i;
+      // A run of plain characters at once: only the tags between runs change the format. The run
+      // is looked at only as far as the character asked for.
+      const int32_t window = int32_t(std::min<int64_t>(len - i, int64_t(index) - k + 1));
+      const void* z = window > 0 ? std::memchr(p + i, 0, size_t(window)) : nullptr;
+      const int32_t run = z ? int32_t(static_cast<const uint8_t*>(z) - p) - i : window;
       if (index - k < run) break;
       k += run;
       i += run;

@@ -38,9 +38,29 @@ inline std::string LayoutOf(TDocument& doc) {
   return s;
 }
 
-// The same paragraphs in a document of their own, laid out and paginated from scratch.
-inline std::string FullLayoutOf(const TDocument& doc) {
-  TDocument ref(true);
+// Every line's metrics and character boundaries, and the format it starts in.
+inline std::string LineDetailsOf(const TDocument& doc) {
+  std::string s;
+  for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
+    const TParagraph& p = *doc.GetParagraph(i);
+    for (int32_t k = 0; k < p.GetLineCount(); ++k) {
+      const TParLine& l = *p.GetLine(k);
+      TCharFormatAttrs start;
+      p.GetLineStartFormat(start, l.StartFormatOffset);
+      s += std::to_string(i) + "." + std::to_string(k) + " a " + std::to_string(l.Ascent) + " d " +
+           std::to_string(l.Descent) + " t " + std::to_string(l.TextAscent) + " s " + std::to_string(l.ScriptAbove) +
+           "/" + std::to_string(l.ScriptBelow) + " f";
+      for (int slot = 0; slot < CharAttrCount; ++slot) s += " " + std::to_string(start[slot]);
+      s += " x";
+      for (const uint32_t x : l.CharX) s += " " + std::to_string(x);
+      s += "\n";
+    }
+  }
+  return s;
+}
+
+// The paragraphs' texts and formats copied into Ref, a document of their own.
+inline void CopyParagraphs(const TDocument& doc, TDocument& ref) {
   ref.SetPageParams(doc.GetPageParams(), false);
   for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
     TParagraph* p = i == 0 ? ref.GetParagraph(0) : ref.AddParagraph(ref.GetParagraph(i - 1));
@@ -48,10 +68,24 @@ inline std::string FullLayoutOf(const TDocument& doc) {
     p->SetEncodedText({reinterpret_cast<const char*>(src.Text.Bytes()), size_t(src.Text.GetLength())});
     p->Format = src.Format;
   }
+}
+
+// The same paragraphs in a document of their own, laid out and paginated from scratch.
+inline std::string FullLayoutOf(const TDocument& doc) {
+  TDocument ref(true);
+  CopyParagraphs(doc, ref);
   PaginateAll(ref);
   std::string s = LayoutOf(ref);
   FreePages(ref);
   return s;
+}
+
+// The lines' details of the same paragraphs laid out from scratch.
+inline std::string FullLineDetailsOf(const TDocument& doc) {
+  TDocument ref(true);
+  CopyParagraphs(doc, ref);
+  for (int32_t i = 0; i < ref.GetParagraphCount(); ++i) ref.GetParagraph(i)->Reformat(true);
+  return LineDetailsOf(ref);
 }
 
 // The same document laid out and paginated again from scratch, in place (pictures keep their

@@ -166,6 +166,50 @@ TEST(DeferredLayout, APartialReLayoutOfALongParagraphGivesTheLinesOfAFullOne) {
   }
 }
 
+// Keys in a paragraph whose lines hold two words each, so that a word more or less on one line
+// moves a word across every line after it: after each key, before any flush, the lines (their
+// boundaries and metrics too) and the pages are those of a full layout. The line objects a
+// re-break replaces are filled again by later ones, in this paragraph, in others and in other
+// documents.
+TEST(DeferredLayout, EveryKeyInAnEvenlyFilledParagraphLeavesTheFullLayout) {
+  struct Case {
+    const char* Name;
+    int32_t Par, Pos;
+    const char* Keys;  // characters typed; '<' Backspace, '^' Undo, '>' Redo
+  } cases[] = {
+      {"letters that fit, then push a word down every line", 2, 12, "xxxxx"},
+      {"a space that splits a word", 2, 22, " "},
+      {"a line that shrinks and takes a word back", 2, 15, "<<<<<"},
+      {"letters typed at a line's start", 2, 20, "xx"},
+      {"a pushing run undone, redone and undone", 2, 12, "xxxx^>^"},
+      {"a pushing run in one paragraph", 2, 12, "xxxx"},
+      {"then keys in another, on the lines the earlier ones left", 4, 32, "yyyyy<<"},
+      {"a key in the paragraph's last line", 2, -3, "zzzzzz"},
+  };
+  std::string even;
+  for (int i = 0; i < 24; ++i) even += "aaaa bbbb ";
+  for (const Case& c : cases) {
+    HistoryFixture f;
+    f.Fill({"one{P}", "two{P}", even + "end{P}", "three{P}", even + "end{P}"});
+    const TParagraph& p = f.Par(c.Par);
+    ASSERT_GT(p.GetLineCount(), 20) << c.Name;
+    f.PlaceCaret(c.Par, c.Pos < 0 ? p.PlainText.GetLength() + c.Pos : c.Pos);
+    for (const char* k = c.Keys; *k; ++k) {
+      switch (*k) {
+        case '<': f.Backspace(); break;
+        case '^': f.History().Undo(); break;
+        case '>': f.History().Redo(); break;
+        default: f.Type(std::string(1, *k));
+      }
+      const std::string where = std::string(c.Name) + ", key " + std::to_string(k - c.Keys + 1);
+      PaginateAll(*f.Doc);
+      ASSERT_EQ(LayoutOf(*f.Doc), FullLayoutOf(*f.Doc)) << where;
+      ASSERT_EQ(LineDetailsOf(*f.Doc), FullLineDetailsOf(*f.Doc)) << where;
+    }
+    EXPECT_EQ(Settled(f), FullLayoutOf(*f.Doc)) << c.Name;
+  }
+}
+
 // Each partial re-break leaves the replaced lines' start groups behind; the buffer is packed again
 // before it outgrows what the lines can use, and every line keeps its own start format.
 TEST(DeferredLayout, RepeatedPartialReLayoutsKeepTheLineStartBufferBounded) {
