@@ -5,7 +5,7 @@ TActivateWindowDialogServices& ActivateWindowDialogServices() {
   return services;
 }
 
-bool ChooseWindow(const std::vector<std::string>& captions, int& selected) {
+bool ActivateWindowDialog(const std::vector<std::string>& captions, int& selected) {
   const auto& show = ActivateWindowDialogServices().Show;
   if (!show || captions.empty()) return false;
   int chosen = selected >= 0 && selected < int(captions.size()) ? selected : 0;

@@ -13,5 +13,6 @@ struct TActivateWindowDialogServices {
 };
 TActivateWindowDialogServices& ActivateWindowDialogServices();
 
-// True after OK with Selected the index of the chosen window (never outside the list).
-bool ChooseWindow(const std::vector<std::string>& captions, int& selected);
+// The window list: true after OK with Selected the index of the window to show (never outside
+// the list); the caller brings that document's window to the front.
+bool ActivateWindowDialog(const std::vector<std::string>& captions, int& selected);

@@ -24,6 +24,15 @@ int CorrectFirst(int first, int visible, int count, int downIndex, bool scrollTo
 }
 
 QString ButtonText(const std::string& caption) { return QString::fromStdString(caption); }
+
+// The icon of the file's type by its name alone, so a file that is gone keeps its icon.
+QIcon LoadFileIconGlyph(const std::string& fileName, const QStyle& style) {
+  const QMimeDatabase mimes;
+  const QMimeType type = mimes.mimeTypeForFile(QString::fromStdString(fileName), QMimeDatabase::MatchExtension);
+  QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+  if (icon.isNull()) icon = style.standardIcon(QStyle::SP_FileIcon);
+  return icon;
+}
 }  // namespace
 
 TDocBarLayout ArrangeDocBar(int count, int width, int height, bool vertical, int downIndex, int firstVisible,
@@ -103,7 +112,7 @@ std::string DocBarCaption(const std::string& fileName) {
   return out;
 }
 
-struct TDocumentBar::TButton {
+struct TButtonBarButton {
   QToolButton* Widget = nullptr;
   std::string FullCaption;
   std::string Caption;
@@ -112,7 +121,7 @@ struct TDocumentBar::TButton {
   int Width = VerticalButtonWidth;
 };
 
-TDocumentBar::TDocumentBar(QWidget* parent) : QWidget(parent) {
+TButtonBar::TButtonBar(QWidget* parent) : QWidget(parent) {
   auto makeArrow = [this](Qt::ArrowType arrow, int tag) {
     auto* b = new QToolButton(this);
     b->setArrowType(arrow);
@@ -131,13 +140,13 @@ TDocumentBar::TDocumentBar(QWidget* parent) : QWidget(parent) {
   Arrange(false);
 }
 
-TDocumentBar::~TDocumentBar() {
-  for (TButton* b : Buttons_) delete b;
+TButtonBar::~TButtonBar() {
+  for (TButtonBarButton* b : Buttons_) delete b;
 }
 
-void TDocumentBar::AddButton(const std::string& caption, const std::string& hint, TDocument* doc,
+void TButtonBar::AddButton(const std::string& caption, const std::string& hint, TDocument* doc,
                              const std::string& iconFile) {
-  auto* b = new TButton;
+  auto* b = new TButtonBarButton;
   b->Widget = new QToolButton(this);
   b->Widget->hide();
   b->Widget->setCheckable(true);
@@ -163,9 +172,9 @@ void TDocumentBar::AddButton(const std::string& caption, const std::string& hint
   Arrange(false);
 }
 
-void TDocumentBar::DeleteButton(int index) {
-  if (index < 0 || index >= ButtonCount()) return;
-  TButton* b = Buttons_[size_t(index)];
+void TButtonBar::DeleteButton(int index) {
+  if (index < 0 || index >= GetButtonCount()) return;
+  TButtonBarButton* b = Buttons_[size_t(index)];
   Buttons_.erase(Buttons_.begin() + index);
   // Not now: the button may be the sender of the click that closes its document.
   b->Widget->hide();
@@ -176,35 +185,35 @@ void TDocumentBar::DeleteButton(int index) {
   Arrange(false);
 }
 
-void TDocumentBar::Clear() {
-  while (!Buttons_.empty()) DeleteButton(ButtonCount() - 1);
+void TButtonBar::Clear() {
+  while (!Buttons_.empty()) DeleteButton(GetButtonCount() - 1);
   DownIndex_ = -1;
 }
 
-QToolButton* TDocumentBar::Button(int index) const {
-  return index >= 0 && index < ButtonCount() ? Buttons_[size_t(index)]->Widget : nullptr;
+QToolButton* TButtonBar::GetButton(int index) const {
+  return index >= 0 && index < GetButtonCount() ? Buttons_[size_t(index)]->Widget : nullptr;
 }
 
-TDocument* TDocumentBar::DocumentAt(int index) const {
-  return index >= 0 && index < ButtonCount() ? Buttons_[size_t(index)]->Doc : nullptr;
+TDocument* TButtonBar::DocumentAt(int index) const {
+  return index >= 0 && index < GetButtonCount() ? Buttons_[size_t(index)]->Doc : nullptr;
 }
 
-std::string TDocumentBar::ShownCaption(int index) const {
-  return index >= 0 && index < ButtonCount() ? Buttons_[size_t(index)]->Caption : std::string();
+std::string TButtonBar::ShownCaption(int index) const {
+  return index >= 0 && index < GetButtonCount() ? Buttons_[size_t(index)]->Caption : std::string();
 }
 
-int TDocumentBar::IndexOfDocument(const TDocument* doc) const {
-  for (int i = ButtonCount() - 1; i >= 0; --i)
+int TButtonBar::IndexOfDocument(const TDocument* doc) const {
+  for (int i = GetButtonCount() - 1; i >= 0; --i)
     if (Buttons_[size_t(i)]->Doc == doc) return i;
   return -1;
 }
 
-void TDocumentBar::SetDownIndex(int index) {
+void TButtonBar::SetDownIndex(int index) {
   DownIndex_ = index;
   Arrange(true);
 }
 
-void TDocumentBar::SetAlign(uint8_t align) {
+void TButtonBar::SetAlign(uint8_t align) {
   if (align < dbaTop || align > dbaRight) align = dbaBottom;
   if (Align_ == align) return;
   Align_ = align;
@@ -212,7 +221,7 @@ void TDocumentBar::SetAlign(uint8_t align) {
   Arrange(false);
 }
 
-void TDocumentBar::ApplyAlign() {
+void TButtonBar::ApplyAlign() {
   const bool vertical = IsVerticalDocBar(Align_);
   Back_->setArrowType(vertical ? Qt::UpArrow : Qt::LeftArrow);
   Forward_->setArrowType(vertical ? Qt::DownArrow : Qt::RightArrow);
@@ -228,20 +237,20 @@ void TDocumentBar::ApplyAlign() {
   updateGeometry();
 }
 
-QSize TDocumentBar::sizeHint() const {
+QSize TButtonBar::sizeHint() const {
   return IsVerticalDocBar(Align_) ? QSize(BarWidth, BarHeight) : QSize(Slot, BarHeight);
 }
 
-void TDocumentBar::SetFlat(bool flat) {
+void TButtonBar::SetFlat(bool flat) {
   Flat_ = flat;
-  for (TButton* b : Buttons_) b->Widget->setAutoRaise(flat);
+  for (TButtonBarButton* b : Buttons_) b->Widget->setAutoRaise(flat);
   Back_->setAutoRaise(flat);
   Forward_->setAutoRaise(flat);
 }
 
-void TDocumentBar::Arrange(bool scrollToDown) {
+void TButtonBar::Arrange(bool scrollToDown) {
   const bool vertical = IsVerticalDocBar(Align_);
-  Layout_ = ArrangeDocBar(ButtonCount(), vertical ? BarWidth : width(), vertical ? height() : BarHeight, vertical,
+  Layout_ = ArrangeDocBar(GetButtonCount(), vertical ? BarWidth : width(), vertical ? height() : BarHeight, vertical,
                           DownIndex_, Layout_.FirstVisible, scrollToDown);
   auto place = [](QToolButton* w, const TDocBarRect& r) { w->setGeometry(r.Left, r.Top, r.Width, r.Height); };
   Back_->setVisible(Layout_.Scrolling);
@@ -252,8 +261,8 @@ void TDocumentBar::Arrange(bool scrollToDown) {
     Back_->setEnabled(Layout_.BackEnabled);
     Forward_->setEnabled(Layout_.ForwardEnabled);
   }
-  for (int i = 0; i < ButtonCount(); ++i) {
-    TButton& b = *Buttons_[size_t(i)];
+  for (int i = 0; i < GetButtonCount(); ++i) {
+    TButtonBarButton& b = *Buttons_[size_t(i)];
     const int k = i - Layout_.FirstVisible;
     if (k < 0 || size_t(k) >= Layout_.Buttons.size()) {
       b.Widget->hide();
@@ -266,12 +275,12 @@ void TDocumentBar::Arrange(bool scrollToDown) {
   }
 }
 
-void TDocumentBar::ScrollClick(int tag) {
-  Layout_.FirstVisible = ScrollDocBar(Layout_.FirstVisible, Layout_.VisibleCount, ButtonCount(), tag);
+void TButtonBar::ScrollClick(int tag) {
+  Layout_.FirstVisible = ScrollDocBar(Layout_.FirstVisible, Layout_.VisibleCount, GetButtonCount(), tag);
   Arrange(false);
 }
 
-void TDocumentBar::FitCaption(TButton& b, int width, bool force) {
+void TButtonBar::FitCaption(TButtonBarButton& b, int width, bool force) {
   if (!force && width == b.Width && !b.Caption.empty()) return;
   b.Width = width;
   const QFontMetrics metrics(b.Widget->font());
@@ -283,21 +292,16 @@ void TDocumentBar::FitCaption(TButton& b, int width, bool force) {
   b.Widget->setText(ButtonText(b.Caption));
 }
 
-void TDocumentBar::UpdateGlyph(TButton& b) {
-  // The icon of the file's type by its name alone, so a file that is gone keeps its icon.
-  const QMimeDatabase mimes;
-  const QMimeType type = mimes.mimeTypeForFile(QString::fromStdString(b.IconFile), QMimeDatabase::MatchExtension);
-  QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-  if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_FileIcon);
-  b.Widget->setIcon(icon);
+void TButtonBar::UpdateGlyph(TButtonBarButton& b) {
+  b.Widget->setIcon(LoadFileIconGlyph(b.IconFile, *style()));
   FitCaption(b, b.Width, true);
 }
 
-void TDocumentBar::resizeEvent(QResizeEvent* event) {
+void TButtonBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Arrange(false);
 }
 
-void TDocumentBar::contextMenuEvent(QContextMenuEvent* event) {
+void TButtonBar::contextMenuEvent(QContextMenuEvent* event) {
   if (ContextMenu) ContextMenu(nullptr, event->globalPos());
 }

@@ -10,6 +10,8 @@
 
 class QToolButton;
 class TDocument;
+// One document's button: its full caption, the caption shown, its document and icon file.
+struct TButtonBarButton;
 
 // Option DocBtnBarAlign: the edge the bar lies along, numbered as the setting stores it.
 enum TDocBarAlign : uint8_t { dbaTop = 1, dbaBottom = 2, dbaLeft = 3, dbaRight = 4 };
@@ -46,16 +48,17 @@ std::string FitDocBarCaption(const std::string& fullCaption, int width,
 // A file name as a button caption: every "&" doubled.
 std::string DocBarCaption(const std::string& fileName);
 
-class TDocumentBar : public QWidget {
+// The main window's document bar (DocButtonBar).
+class TButtonBar : public QWidget {
  public:
-  explicit TDocumentBar(QWidget* parent = nullptr);
-  ~TDocumentBar() override;
+  explicit TButtonBar(QWidget* parent = nullptr);
+  ~TButtonBar() override;
 
   void AddButton(const std::string& caption, const std::string& hint, TDocument* doc, const std::string& iconFile);
   void DeleteButton(int index);
   void Clear();
-  int ButtonCount() const { return int(Buttons_.size()); }
-  QToolButton* Button(int index) const;
+  int GetButtonCount() const { return int(Buttons_.size()); }
+  QToolButton* GetButton(int index) const;
   TDocument* DocumentAt(int index) const;
   // The caption the button shows now (cut to fit).
   std::string ShownCaption(int index) const;
@@ -80,11 +83,10 @@ class TDocumentBar : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  struct TButton;
   void ApplyAlign();
-  void FitCaption(TButton& b, int width, bool force);
-  void UpdateGlyph(TButton& b);
-  std::vector<TButton*> Buttons_;
+  void FitCaption(TButtonBarButton& b, int width, bool force);
+  void UpdateGlyph(TButtonBarButton& b);
+  std::vector<TButtonBarButton*> Buttons_;
   QToolButton* Back_ = nullptr;
   QToolButton* Forward_ = nullptr;
   TDocBarLayout Layout_;

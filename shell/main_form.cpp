@@ -407,15 +407,15 @@ TMainForm::TMainForm() {
   DocArea_->setContentsMargins(0, 0, 0, 0);
   DocArea_->setSpacing(0);
   Area_ = new QMdiArea(central);
-  DocBar_ = new TDocumentBar(central);
-  DocArea_->addWidget(DocBar_);
+  DocButtonBar_ = new TButtonBar(central);
+  DocArea_->addWidget(DocButtonBar_);
   DocArea_->addWidget(Area_, 1);
   outer->addLayout(DocArea_, 1);
   StatusBar_ = new TStatusBar(central);
   outer->addWidget(StatusBar_);
   setCentralWidget(central);
-  DocBar_->SetAlign(dbaBottom);
-  DocBar_->Activate = [this](TDocument* doc) {
+  DocButtonBar_->SetAlign(dbaBottom);
+  DocButtonBar_->Activate = [this](TDocument* doc) {
     for (TDocumentForm* form : Forms())
       if (&form->Document() == doc) {
         if (form->isMinimized()) form->showNormal();
@@ -423,12 +423,12 @@ TMainForm::TMainForm() {
       }
     InvalidateUI();
   };
-  DocBar_->ContextMenu = [this](TDocument* doc, QPoint at) {
+  DocButtonBar_->ContextMenu = [this](TDocument* doc, QPoint at) {
     if (!doc) {
       PopupMenus({"DOCUMENTBARMENU"}, at);
       return;
     }
-    DocBar_->Activate(doc);
+    DocButtonBar_->Activate(doc);
     PopupMenus({"DOCUMENTMENU", "DOCUMENTBARMENU"}, at);
   };
   StatusBar_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -964,28 +964,28 @@ void TMainForm::RequestDocBarRebuild() {
 void TMainForm::RefreshDocumentBar(TDocument* doc) {
   const TViewOptions& view = ProgramOptions(*Commands_).View;
   if (!view.DocBtnBar || CommandHost_->HideAll() || !doc) {
-    DocBar_->hide();
+    DocButtonBar_->hide();
     return;
   }
   const std::vector<TDocumentForm*> forms = Forms();
   // The buttons are made again when asked, or when they no longer match the documents (the bar
   // was hidden while documents came and went).
-  bool rebuild = HasState(mfsDocBarRebuildPending) || DocBar_->ButtonCount() != int(forms.size());
+  bool rebuild = HasState(mfsDocBarRebuildPending) || DocButtonBar_->GetButtonCount() != int(forms.size());
   for (size_t i = 0; !rebuild && i < forms.size(); ++i)
-    rebuild = DocBar_->DocumentAt(int(i)) != &forms[i]->Document();
+    rebuild = DocButtonBar_->DocumentAt(int(i)) != &forms[i]->Document();
   if (rebuild) {
-    DocBar_->Clear();
+    DocButtonBar_->Clear();
     for (TDocumentForm* form : forms) {
       const std::string& name = form->Document().FileName;
       // The name is the file system's, UTF-8 already.
-      DocBar_->AddButton(DocBarCaption(name), name, &form->Document(), name);
+      DocButtonBar_->AddButton(DocBarCaption(name), name, &form->Document(), name);
     }
     SetState(mfsDocBarRebuildPending, false);
   }
   PlaceDocumentBar(view.DocBtnBarAlign);
-  DocBar_->SetFlat(view.FlatDocBtnBar);
-  DocBar_->show();
-  DocBar_->SetDownIndex(DocBar_->IndexOfDocument(doc));
+  DocButtonBar_->SetFlat(view.FlatDocBtnBar);
+  DocButtonBar_->show();
+  DocButtonBar_->SetDownIndex(DocButtonBar_->IndexOfDocument(doc));
 }
 
 void TMainForm::PlaceDocumentBar(uint8_t align) {
@@ -993,7 +993,7 @@ void TMainForm::PlaceDocumentBar(uint8_t align) {
   static constexpr QBoxLayout::Direction Directions[] = {QBoxLayout::TopToBottom, QBoxLayout::BottomToTop,
                                                          QBoxLayout::LeftToRight, QBoxLayout::RightToLeft};
   DocArea_->setDirection(Directions[align - dbaTop]);
-  DocBar_->SetAlign(align);
+  DocButtonBar_->SetAlign(align);
 }
 
 // ---- The status bar.

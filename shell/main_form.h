@@ -162,7 +162,7 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   void ClearStatusMessage();
 
   // The document bar; its buttons are made again from the open documents at the next refresh.
-  TDocumentBar& DocumentBar() { return *DocBar_; }
+  TButtonBar& DocButtonBar() { return *DocButtonBar_; }
   void RequestDocBarRebuild();
 
   // Timers: the handler by id (tests call it directly), and the timers' state.
@@ -330,7 +330,7 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   std::array<int, MainFormTimerSlots> TimerStarts_{};
   QTimer* IdleTimer_ = nullptr;
   TStatusBar* StatusBar_ = nullptr;
-  TDocumentBar* DocBar_ = nullptr;
+  TButtonBar* DocButtonBar_ = nullptr;
   QBoxLayout* DocArea_ = nullptr;
   std::unique_ptr<ITrayIcon> Tray_;
   IMainFormDispatcher* FormDispatcher_ = nullptr;

@@ -184,7 +184,7 @@ bool ShowActivateWindowDialog(TDialogRequest&) {
     captions.push_back(docs[i]->FileName);
     if (docs[i] == cm->Host().ActiveDocument()) selected = int(i);
   }
-  if (!ChooseWindow(captions, selected)) return false;
+  if (!ActivateWindowDialog(captions, selected)) return false;
   cm->Host().ActivateDocument(selected);
   return true;
 }

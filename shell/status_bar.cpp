@@ -21,7 +21,21 @@ const std::string& Empty() {
 }
 // Each indicator gets a letter of its own in place of a picture.
 constexpr char IconLetters[StatusIconCount + 1] = "NTSRPE";
+constexpr int32_t IconHints = 1420;
 }  // namespace
+
+std::string TStatusBarIcon::Hint() const { return LoadMsg(HintMessage); }
+
+const TStatusBarIcon& TStatusBarIcons::GetIcon(TStatusBarIconKind kind) {
+  std::optional<TStatusBarIcon>& icon = Icons_[size_t(kind)];
+  if (!icon) icon = TStatusBarIcon{IconLetters[kind], IconHints + kind};
+  return *icon;
+}
+
+TStatusBarIcons& GetStatusBarIcons() {
+  static TStatusBarIcons icons;
+  return icons;
+}
 
 TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
   Progress_ = new QProgressBar(this);
@@ -149,7 +163,7 @@ std::string TStatusBar::HintAt(QPoint point) const {
       const int cell = (point.x() - PanelRect(StatusIconPanel).left()) / StatusIconCell;
       const std::string& icons = Panels_[StatusIconPanel];
       if (cell >= 0 && cell < StatusIconCount && size_t(cell) < icons.size() && icons[size_t(cell)] == '1')
-        return LoadMsg(1420 + cell);
+        return GetStatusBarIcons().GetIcon(TStatusBarIconKind(cell)).Hint();
       return {};
     }
     case 5:
@@ -180,7 +194,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     for (int k = 0; k < StatusIconCount && size_t(k) < icons.size(); ++k) {
       if (icons[size_t(k)] != '1') continue;
       const QRect cell(r.left() + k * StatusIconCell, r.top(), StatusIconCell, r.height());
-      p.drawText(cell, Qt::AlignCenter, QString(QChar(IconLetters[k])));
+      p.drawText(cell, Qt::AlignCenter, QString(QChar(GetStatusBarIcons().GetIcon(TStatusBarIconKind(k)).Letter)));
     }
   }
 }

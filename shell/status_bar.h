@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QWidget>
@@ -22,6 +23,25 @@ enum TStatusBarIconKind : uint8_t {
   sbiEncrypted = 5,
 };
 constexpr int StatusIconCount = 6;
+
+// One indicator of the icon panel: the letter drawn in its cell in place of a picture, and the
+// message that is its hint.
+struct TStatusBarIcon {
+  char Letter = 0;
+  int32_t HintMessage = 0;
+  std::string Hint() const;
+};
+
+// The six indicators, each made on first request.
+class TStatusBarIcons {
+ public:
+  const TStatusBarIcon& GetIcon(TStatusBarIconKind kind);
+
+ private:
+  std::array<std::optional<TStatusBarIcon>, StatusIconCount> Icons_;
+};
+// The program's one set of indicators, made on first use.
+TStatusBarIcons& GetStatusBarIcons();
 constexpr int StatusIconCell = 15;
 constexpr int StatusPanelCount = 7;
 constexpr int StatusIconPanel = 4;

@@ -12,6 +12,14 @@
 
 namespace {
 
+// Colours for the item's state, then the item's own painting: highlight colours when Selected,
+// the menu's otherwise. Filling and drawing are the handler's.
+void DrawMenuItemPreset(TExMenuItem& item, QPainter& canvas, const QRect& rect, bool selected, const QPalette& palette) {
+  canvas.setBrush(palette.color(selected ? QPalette::Highlight : QPalette::Window));
+  canvas.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::WindowText));
+  if (item.OnDrawItem) item.OnDrawItem(item, canvas, rect, selected);
+}
+
 // The widget that stands for an owner-drawn item inside its menu.
 class TOwnerDrawnItem final : public QWidget {
  public:
@@ -45,11 +53,7 @@ class TOwnerDrawnItem final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter canvas(this);
     canvas.setFont(font());
-    const bool selected = Selected() && Item_.isEnabled();
-    const QPalette& palette = Menu_.palette();
-    canvas.setBrush(palette.color(selected ? QPalette::Highlight : QPalette::Window));
-    canvas.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::WindowText));
-    if (Item_.OnDrawItem) Item_.OnDrawItem(Item_, canvas, rect(), selected);
+    DrawMenuItemPreset(Item_, canvas, rect(), Selected() && Item_.isEnabled(), Menu_.palette());
   }
   void enterEvent(QEnterEvent*) override {
     Hovered_ = true;

@@ -177,7 +177,7 @@ TEST(ActivateWindowTest, TheChoiceIsAlwaysOneOfTheWindows) {
           return c.Ok;
         }};
     int selected = c.Start;
-    ChooseWindow(c.Captions, selected);
+    ActivateWindowDialog(c.Captions, selected);
     EXPECT_EQ(selected, c.Expected);
   }
 }

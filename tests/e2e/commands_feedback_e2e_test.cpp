@@ -207,7 +207,7 @@ TEST(CommandFeedbackEndToEnd, FileNamesShowAsTheFileSystemHasThem) {
   const TCase cases[] = {
       {"the status bar", main.StatusBar().DrawnText(-1)},
       {"a message box", QString::fromStdString(MessageTextToUtf8(FormatMsg(290, {file})))},
-      {"the document bar's hint", main.DocumentBar().ButtonCount() ? main.DocumentBar().Button(0)->toolTip() : QString()},
+      {"the document bar's hint", main.DocButtonBar().GetButtonCount() ? main.DocButtonBar().GetButton(0)->toolTip() : QString()},
       {"the window caption", main.Forms()[0]->windowTitle()},
   };
   for (const TCase& c : cases) EXPECT_TRUE(c.Shown.contains(name)) << c.Where << ": " << c.Shown.toStdString();
@@ -233,15 +233,15 @@ TEST(CommandFeedbackEndToEnd, InsertPictureStartsWithEveryPictureKindAndAPicture
   ASSERT_TRUE(app.MainWindow().OpenByName(picture).Succeeded());
   app.ProcessEvents();
   TMainForm& main = app.MainWindow();
-  TDocumentBar& bar = main.DocumentBar();
-  ASSERT_EQ(bar.ButtonCount(), app.DocumentCount());
+  TButtonBar& bar = main.DocButtonBar();
+  ASSERT_EQ(bar.GetButtonCount(), app.DocumentCount());
   TDocumentForm* form = main.Forms().back();
   const std::string name = form->Document().FileName;
   EXPECT_NE(name.find("basn2c08"), std::string::npos) << name;
   EXPECT_NE(form->windowTitle().toStdString().find("basn2c08"), std::string::npos);
   const int index = bar.IndexOfDocument(&form->Document());
   ASSERT_GE(index, 0);
-  EXPECT_EQ(bar.Button(index)->toolTip().toStdString(), name);
+  EXPECT_EQ(bar.GetButton(index)->toolTip().toStdString(), name);
   EXPECT_NE(bar.ShownCaption(index).find("basn2c08"), std::string::npos) << bar.ShownCaption(index);
 }
 

@@ -16,13 +16,13 @@ namespace {
 constexpr uint8_t Ctrl = 4;
 
 // The bar as the user sees it: shown, laid out with its depth, every button inside it.
-void ExpectBarShown(TDocumentBar& bar, int buttons, const std::string& what) {
+void ExpectBarShown(TButtonBar& bar, int buttons, const std::string& what) {
   EXPECT_TRUE(bar.isVisible()) << what;
   const bool vertical = IsVerticalDocBar(bar.Align());
   EXPECT_EQ(vertical ? bar.width() : bar.height(), vertical ? docbar::BarWidth : docbar::BarHeight) << what;
-  ASSERT_EQ(bar.ButtonCount(), buttons) << what;
+  ASSERT_EQ(bar.GetButtonCount(), buttons) << what;
   for (int i = 0; i < buttons; ++i) {
-    QToolButton* b = bar.Button(i);
+    QToolButton* b = bar.GetButton(i);
     EXPECT_TRUE(b->isVisible()) << what << ", button " << i;
     EXPECT_TRUE(bar.rect().contains(b->geometry())) << what << ", button " << i;
     EXPECT_GT(b->width(), 0) << what << ", button " << i;
@@ -35,7 +35,7 @@ TEST(EndToEndDocumentBar, ShowsWithTheDocumentsAlongItsEdgeWhileItsOptionIsOn) {
   main.show();
   app.ProcessEvents();
   ASSERT_TRUE(main.Commands().Options().View.DocBtnBar);
-  TDocumentBar& bar = main.DocumentBar();
+  TButtonBar& bar = main.DocButtonBar();
   ExpectBarShown(bar, 1, "at start");
 
   app.Key('N', Ctrl);

@@ -219,17 +219,17 @@ TEST(DocumentWindowsEndToEnd, SaveAsRenamesTheDocumentBarsButton) {
   const std::string file = (folder / "before.txt").string(), target = (folder / "after.txt").string();
   std::ofstream(file, std::ios::binary) << "text";
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
-  TDocumentBar& bar = app.MainWindow().DocumentBar();
-  ASSERT_EQ(bar.ButtonCount(), 1);
-  EXPECT_EQ(bar.Button(0)->toolTip().toStdString(), file);
+  TButtonBar& bar = app.MainWindow().DocButtonBar();
+  ASSERT_EQ(bar.GetButtonCount(), 1);
+  EXPECT_EQ(bar.GetButton(0)->toolTip().toStdString(), file);
   ASSERT_NE(CodingManager, nullptr);
   const int32_t textFilter = CodingManager->FormatToFilterIndex(dfAnsiText);
   app.AnswerSaveDialog(target, textFilter);
   app.Execute(cmd::SAVEDOCAS);
   ASSERT_EQ(app.ActiveDocument()->FileName, target);
   app.ProcessEvents();
-  ASSERT_EQ(bar.ButtonCount(), 1);
-  EXPECT_EQ(bar.Button(0)->toolTip().toStdString(), target);
+  ASSERT_EQ(bar.GetButtonCount(), 1);
+  EXPECT_EQ(bar.GetButton(0)->toolTip().toStdString(), target);
   EXPECT_NE(bar.ShownCaption(0).find("after"), std::string::npos) << bar.ShownCaption(0);
 }
 

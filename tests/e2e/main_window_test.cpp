@@ -44,13 +44,13 @@ TEST(EndToEnd, TwoDocumentsSwitchedByTheDocumentBarAndClosingAsksAboutTheModifie
   TMainForm& main = app.MainWindow();
   EXPECT_EQ(app.DocumentText(), "beta");
 
-  TDocumentBar& bar = main.DocumentBar();
-  ASSERT_EQ(bar.ButtonCount(), 2);
-  EXPECT_TRUE(bar.Button(1)->isChecked());
-  bar.Button(0)->click();
+  TButtonBar& bar = main.DocButtonBar();
+  ASSERT_EQ(bar.GetButtonCount(), 2);
+  EXPECT_TRUE(bar.GetButton(1)->isChecked());
+  bar.GetButton(0)->click();
   app.ProcessEvents();
   EXPECT_EQ(app.DocumentText(), "alpha");
-  EXPECT_TRUE(bar.Button(0)->isChecked());
+  EXPECT_TRUE(bar.GetButton(0)->isChecked());
   EXPECT_EQ(main.StatusBar().PanelText(0), "Page 1 (1)");
 
   app.SetCaret(0, 0);
@@ -83,7 +83,7 @@ TEST(EndToEnd, ClosingTheProgramSavesTheModifiedDocumentWhenTheAnswerIsYes) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", first, second});
   ASSERT_EQ(app.DocumentCount(), 2);
   TMainForm& main = app.MainWindow();
-  main.DocumentBar().Button(0)->click();
+  main.DocButtonBar().GetButton(0)->click();
   app.ProcessEvents();
   app.SetCaret(0, 0);
   app.TypeText("Go ");

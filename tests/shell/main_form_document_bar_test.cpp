@@ -106,7 +106,7 @@ TEST(DocumentBarCaption, CutCaptionsEndInDotsAndNeverInHalfAnAmpersandPair) {
 TEST(DocumentBar, TheMainWindowKeepsOneButtonPerDocumentAndPressesTheActiveOne) {
   TMainFormRig rig;
   TMainForm& form = *rig.Form;
-  TDocumentBar& bar = form.DocumentBar();
+  TButtonBar& bar = form.DocButtonBar();
   form.show();
   form.UpdateUI();
   EXPECT_TRUE(bar.isHidden());  // no document
@@ -117,21 +117,21 @@ TEST(DocumentBar, TheMainWindowKeepsOneButtonPerDocumentAndPressesTheActiveOne) 
   form.UpdateUI();
   rig.ProcessEvents();  // the bar takes its width
   ASSERT_FALSE(bar.isHidden());
-  ASSERT_EQ(bar.ButtonCount(), 2);
+  ASSERT_EQ(bar.GetButtonCount(), 2);
   EXPECT_EQ(bar.DocumentAt(0), a);
   EXPECT_EQ(bar.DocumentAt(1), b);
-  EXPECT_EQ(bar.Button(1)->toolTip().toStdString(), b->FileName);
+  EXPECT_EQ(bar.GetButton(1)->toolTip().toStdString(), b->FileName);
   EXPECT_EQ(bar.ShownCaption(1), "R&&D.txt");
   EXPECT_EQ(bar.DownIndex(), bar.IndexOfDocument(form.ActiveDocument()));
 
   // A click activates its document, and the refresh presses its button.
-  bar.Button(0)->click();
+  bar.GetButton(0)->click();
   rig.ProcessEvents();
   EXPECT_EQ(form.ActiveDocument(), a);
   form.UpdateUI();
   EXPECT_EQ(bar.DownIndex(), 0);
-  EXPECT_TRUE(bar.Button(0)->isChecked());
-  EXPECT_FALSE(bar.Button(1)->isChecked());
+  EXPECT_TRUE(bar.GetButton(0)->isChecked());
+  EXPECT_FALSE(bar.GetButton(1)->isChecked());
 
   // Hidden while the option is off; documents that came meanwhile are there when it is back.
   rig.Options().View.DocBtnBar = false;
@@ -141,14 +141,14 @@ TEST(DocumentBar, TheMainWindowKeepsOneButtonPerDocumentAndPressesTheActiveOne) 
   ASSERT_NE(c, nullptr);
   rig.Options().View.DocBtnBar = true;
   form.UpdateUI();
-  ASSERT_EQ(bar.ButtonCount(), 3);
+  ASSERT_EQ(bar.GetButtonCount(), 3);
   EXPECT_EQ(bar.DocumentAt(2), c);
 
   // A closed document loses its button.
   form.Forms()[1]->close();
   rig.ProcessEvents();
   form.UpdateUI();
-  ASSERT_EQ(bar.ButtonCount(), 2);
+  ASSERT_EQ(bar.GetButtonCount(), 2);
   EXPECT_EQ(bar.IndexOfDocument(c), 1);
 
   // The menus: on a button its document's menu first, on the bar only the bar's.
@@ -177,7 +177,7 @@ TEST(DocumentBar, LiesAlongTheEdgeTheAlignmentSettingNames) {
     rig.Options().View.DocBtnBarAlign = c.Setting;
     form.UpdateUI();
     rig.ProcessEvents();
-    const TDocumentBar& bar = form.DocumentBar();
+    const TButtonBar& bar = form.DocButtonBar();
     const QRect b = bar.geometry(), a = area.geometry();
     const std::string edge = b.bottom() < a.top()  ? "top"
                              : b.top() > a.bottom() ? "bottom"

@@ -148,14 +148,14 @@ TEST(MainFormRequests, HideAllHidesTheBarsAndTheWindowsControlsUntilEscape) {
   TMainForm& main = s.Main();
   ASSERT_NE(s.Form, nullptr);
   EXPECT_TRUE(main.StatusBar().isVisible());
-  EXPECT_TRUE(main.DocumentBar().isVisible());
+  EXPECT_TRUE(main.DocButtonBar().isVisible());
   EXPECT_TRUE(s.Form->Controls.RulerShown);
   EXPECT_TRUE(s.Form->Controls.HorBarShown);
 
   main.Commands().Execute(cmd::HIDEALL);
   EXPECT_EQ(s.Rig.Events, std::vector<int32_t>{EvHideAll});
   EXPECT_FALSE(main.StatusBar().isVisible());
-  EXPECT_FALSE(main.DocumentBar().isVisible());
+  EXPECT_FALSE(main.DocButtonBar().isVisible());
   EXPECT_FALSE(s.Form->Controls.RulerShown);
   EXPECT_FALSE(s.Form->Controls.HorBarShown);
   EXPECT_FALSE(s.Form->Controls.VerBarShown);
@@ -285,7 +285,7 @@ TEST(MainFormPopups, EachBarOpensItsOwnMenuWithTheViewTogglesUnchecked) {
       {"vertical bar", [&] { ContextMenuOn(s.Form->VerScrollBar95()); },
        {6086, 6087, -1, 6088, 6089, -1, 6090, 6091, -1, 6081}},
       // The bar's own menu; the Position submenu's head carries no command.
-      {"document bar", [&] { ContextMenuOn(&main.DocumentBar()); }, {6100, 0, 6130, -1, 90060, 90080}},
+      {"document bar", [&] { ContextMenuOn(&main.DocButtonBar()); }, {6100, 0, 6130, -1, 90060, 90080}},
       {"tray", [&] { s.Rig.Tray->ContextRequested(QPoint(5, 5)); }, {90140, 360}},
   };
   for (const TCase& c : cases) {
