@@ -46,13 +46,20 @@ TPictureSizeModel::TPictureSizeModel(const TPictureSize& size, const TMeasuremen
     e.RangeCheck = true;
   }
   Original_ = FormatMsg(MsgOriginalSize, {Edits_[eWidth].Text(), Edits_[eHeight].Text()});
-  ShowValues(-1);
+  for (TUpDownValue& e : Edits_) Manager_.AddEdit(&e);
+  Manager_.OnGetDataFromControls = [this] {
+    Manager_.LockInvalidEdits();
+    ReadEdit(Changed_);
+  };
+  Manager_.OnSetDataToControls = [this] { ShowValues(); };
+  ShowValues();
+  Manager_.Active = true;
 }
 
-void TPictureSizeModel::ShowValues(int except) {
+void TPictureSizeModel::ShowValues() {
   auto show = [&](int edit, int32_t v) {
-    if (edit == except) return;
     TUpDownValue& e = Edits_[size_t(edit)];
+    if (!Manager_.CanSetControl(&e)) return;
     e.RangeCheck = false;
     e.SetValue(v);
     e.UpdateText();
@@ -68,6 +75,13 @@ void TPictureSizeModel::Type(int edit, const std::string& text) {
   if (edit < 0 || edit >= EditCount) return;
   TUpDownValue& e = Edits_[size_t(edit)];
   e.Change(text);
+  Changed_ = edit;
+  Manager_.ControlChanged(&e);
+}
+
+void TPictureSizeModel::ReadEdit(int edit) {
+  if (edit < 0 || edit >= EditCount) return;
+  const TUpDownValue& e = Edits_[size_t(edit)];
   if (!e.IsValueValid()) return;
   switch (edit) {
     case eWidth:
@@ -81,7 +95,6 @@ void TPictureSizeModel::Type(int edit, const std::string& text) {
     case eScaleX: ScaleX_ = e.Value(); break;
     case eScaleY: ScaleY_ = e.Value(); break;
   }
-  ShowValues(edit);
 }
 
 TDlgError TPictureSizeModel::Validate() const {

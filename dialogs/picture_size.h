@@ -37,6 +37,7 @@ class TPictureSizeModel {
   bool SizeEditEnabled(int edit) const { return (edit == eWidth ? Size_.Width : Size_.Height) > 0; }
   double Scale(int axis) const { return axis == 0 ? ScaleX_ : ScaleY_; }
 
+  // A text the user made; the other edits follow, but for any holding a text not yet valid.
   void Type(int edit, const std::string& text);
   // OK: the error of the first edit in use whose text is not valid, on that edit.
   TDlgError Validate() const;
@@ -44,7 +45,10 @@ class TPictureSizeModel {
   TPictureSize Result() const;
 
  private:
-  void ShowValues(int except);
+  void ReadEdit(int edit);
+  void ShowValues();
+  TDlgFormManager Manager_;
+  int Changed_ = -1;
   TPictureSize Size_;
   const TMeasurementsManager& Units_;
   std::vector<TUpDownValue> Edits_;

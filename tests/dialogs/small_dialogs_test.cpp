@@ -61,6 +61,19 @@ TEST_F(PictureSizeTest, APictureWithoutSizeKeepsItsScalesAndNeverDivides) {
   EXPECT_EQ(m.Result().ScaleY, 300);
 }
 
+TEST_F(PictureSizeTest, AnUnfinishedTextStaysWhileTheOtherEditsFollow) {
+  TPictureSizeModel m({2880, 1440, 100, 100}, Units);
+  m.Type(TPictureSizeModel::eScaleY, "2x");
+  m.Type(TPictureSizeModel::eScaleX, "50");
+  EXPECT_EQ(m.Edit(TPictureSizeModel::eWidth).Text(), "72 pt");
+  EXPECT_EQ(m.Edit(TPictureSizeModel::eScaleY).Text(), "2x") << "a refresh keeps the text being typed elsewhere";
+  EXPECT_EQ(m.Edit(TPictureSizeModel::eHeight).Text(), "72 pt");
+  EXPECT_EQ(m.Validate().Control, TPictureSizeModel::eScaleY);
+  m.Type(TPictureSizeModel::eScaleY, "25");
+  EXPECT_EQ(m.Edit(TPictureSizeModel::eHeight).Text(), "18 pt");
+  EXPECT_TRUE(m.Validate().Ok());
+}
+
 TEST(ScaleFontTest, OnlyAFactorOtherThanAHundredCounts) {
   struct TCase {
     std::string Typed;
