@@ -70,12 +70,12 @@ struct TWindow {
   }
   // The block from the first line's column 40 (layout eighths of 8) to Current at X.
   void Drag(const TTextPosition& current, int32_t x) {
-    TBlockSelection b = Form->BlockSelection;
+    TBlockSelection b = Form->Input().BlockSelection;
     b.Anchor = Lines.front();
     b.AnchorX = 40 * 64;
     b.Current = current;
     b.CurrentX = x;
-    Form->UpdateBlockSelection(b);
+    Form->Input().UpdateBlockSelection(b);
     Form->TextView().UpdateNow();
   }
 };

@@ -20,7 +20,6 @@
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleHints>
-#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -35,6 +34,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/qt/cursor_manager_qt.h"
 #include "document/document.h"
 #include "document/pagination.h"
 #include "formats/document_load.h"
@@ -95,7 +95,11 @@ class TDocFormTextArea : public TQtViewHost {
   void SetScrollBar(TScrollAxis axis, int32_t position, int32_t maximum, int32_t largeChange) override {
     Form_.SetScrollBar(axis, position, maximum, largeChange);
   }
+  bool AcceptsInput() const override { return !Form_.Destroying() && !QCoreApplication::closingDown(); }
+  void SetPointerCursor(int32_t cursor) override;
   std::function<void(QPoint)> ContextMenu;
+  // The window's input controller, while there is one.
+  TDocumentInput* Input = nullptr;
 
  protected:
   void focusInEvent(QFocusEvent* event) override {
@@ -113,24 +117,21 @@ class TDocFormTextArea : public TQtViewHost {
     event->accept();
   }
   void mousePressEvent(QMouseEvent* event) override {
-    if (auto b = ButtonOf(event->button()))
-      Form_.MouseDown(*b, Px(event->position().x()), Px(event->position().y()), KeysOf(event->modifiers(), event->buttons()),
-                      int64_t(event->timestamp()));
+    if (auto m = MouseOf(*event); m && Input) Input->MouseDown(*m);
     event->accept();
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (auto b = ButtonOf(event->button()))
-      Form_.MouseUp(*b, Px(event->position().x()), Px(event->position().y()), KeysOf(event->modifiers(), event->buttons()));
+    if (auto m = MouseOf(*event); m && Input) Input->MouseUp(*m);
     event->accept();
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (auto b = ButtonOf(event->button()))
-      Form_.MouseDoubleClick(*b, Px(event->position().x()), Px(event->position().y()),
-                             KeysOf(event->modifiers(), event->buttons()), int64_t(event->timestamp()));
+    if (auto m = MouseOf(*event); m && Input) Input->MouseDoubleClick(*m);
     event->accept();
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    Form_.MouseMove(Px(event->position().x()), Px(event->position().y()), KeysOf(event->modifiers(), event->buttons()));
+    if (Input)
+      Input->MouseMove(TMouseInput{TMouseButton::Left, Px(event->position().x()), Px(event->position().y()),
+                                   KeysOf(event->modifiers(), event->buttons()), int64_t(event->timestamp())});
     event->accept();
   }
   void wheelEvent(QWheelEvent* event) override {
@@ -138,7 +139,7 @@ class TDocFormTextArea : public TQtViewHost {
     const QPoint angle = event->angleDelta(), pixels = event->pixelDelta();
     int32_t delta = angle.y() ? angle.y() : angle.x();
     if (delta == 0) delta = pixels.y() ? pixels.y() : pixels.x();
-    Form_.MouseWheel(delta, KeysOf(event->modifiers(), Qt::NoButton));
+    if (Input) Input->MouseWheel({delta, KeysOf(event->modifiers(), Qt::NoButton)});
     event->accept();
   }
   // While a modal window is up the document takes no input, whichever way a key or an input
@@ -164,7 +165,7 @@ class TDocFormTextArea : public TQtViewHost {
       // Keys the hot-key table knows belong to the window, not to a menu's shortcut.
       TKeyInput key = KeyInputFromEvent(*static_cast<QKeyEvent*>(event));
       key.AltGr = key.AltGr || AltGrHeld_;
-      if (Form_.WantsShortcut(key)) {
+      if (Input && Input->WantsShortcut(key)) {
         event->accept();
         return true;
       }
@@ -175,15 +176,15 @@ class TDocFormTextArea : public TQtViewHost {
     if (event->key() == Qt::Key_AltGr) AltGrHeld_ = true;
     TKeyInput key = KeyInputFromEvent(*event);
     key.AltGr = key.AltGr || AltGrHeld_;
-    if (Form_.KeyDown(key)) {
+    if (Input && Input->KeyDown(key)) {
       event->accept();
       return;
     }
     const QString text = event->text();
     // Ctrl and Alt combinations type nothing (AltGr characters do).
     const bool command = (key.Shift & (ksCtrl | ksAlt)) && !key.AltGr;
-    if (!text.isEmpty() && !command) {
-      Form_.TextInput(text.toStdU32String());
+    if (!text.isEmpty() && !command && Input) {
+      Input->TextInput(text.toStdU32String());
       event->accept();
       return;
     }
@@ -191,11 +192,11 @@ class TDocFormTextArea : public TQtViewHost {
   }
   void keyReleaseEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_AltGr) AltGrHeld_ = false;
-    Form_.KeyUp(KeyInputFromEvent(*event));
+    if (Input) Input->KeyUp(KeyInputFromEvent(*event));
     event->accept();
   }
   void inputMethodEvent(QInputMethodEvent* event) override {
-    if (!event->commitString().isEmpty()) Form_.TextInput(event->commitString().toStdU32String());
+    if (!event->commitString().isEmpty() && Input) Input->TextInput(event->commitString().toStdU32String());
     event->accept();
   }
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
@@ -205,26 +206,32 @@ class TDocFormTextArea : public TQtViewHost {
   void dragEnterEvent(QDragEnterEvent* event) override {
     const TQtMimeSource data(event->mimeData());
     const QPointF p = event->position();
-    Accept(event, Form_.DragEnter(data, Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())));
+    Accept(event, Input && Input->DragEnter({&data, Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())}));
   }
   void dragMoveEvent(QDragMoveEvent* event) override {
     const QPointF p = event->position();
-    Accept(event, Form_.DragOver(Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())));
+    Accept(event, Input && Input->DragOver({nullptr, Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())}));
   }
   void dragLeaveEvent(QDragLeaveEvent* event) override {
-    Form_.DragLeave();
+    if (Input) Input->DragLeave();
     event->accept();
   }
   void dropEvent(QDropEvent* event) override {
     const TQtMimeSource data(event->mimeData());
     const QPointF p = event->position();
-    Accept(event, Form_.Drop(data, Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())));
+    Accept(event, Input && Input->Drop({&data, Px(p.x()), Px(p.y()), KeysOf(event->modifiers(), event->buttons())}));
   }
   // Tab is a key of the text, not a move to the next control.
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
   static int32_t Px(qreal v) { return int32_t(std::floor(v)); }
+  static std::optional<TMouseInput> MouseOf(const QMouseEvent& event) {
+    const std::optional<TMouseButton> b = ButtonOf(event.button());
+    if (!b) return std::nullopt;
+    return TMouseInput{*b, Px(event.position().x()), Px(event.position().y()), KeysOf(event.modifiers(), event.buttons()),
+                       int64_t(event.timestamp())};
+  }
   // Dropped data is always copied, never moved away from the other program.
   static void Accept(QDropEvent* event, bool accepted) {
     if (accepted) {
@@ -253,6 +260,39 @@ class TDocFormClient : public QWidget {
  private:
   TDocumentForm& Form_;
 };
+
+void TDocFormTextArea::SetPointerCursor(int32_t cursor) {
+  if (CursorManager && CursorManager->Cursor(cursor)) {
+    CursorManager->SetControlCursor(*viewport(), cursor);
+    return;
+  }
+  // The platform's own cursors, and the nearest of them where the program made no cursor manager.
+  Qt::CursorShape shape = Qt::IBeamCursor;
+  switch (cursor) {
+    case crSelectLine:
+    case crFormatByTemplateSelectLine:
+    case crHighlightSelectLine:
+    case crFontColorSelectLine:
+    case crArrow:
+    case crSelectObject:
+    case crFormatByTemplateNormalArrow:
+    case crHighlightNormalArrow:
+    case crFontColorNormalArrow: shape = Qt::ArrowCursor; break;
+    case crDragText: shape = Qt::DragMoveCursor; break;
+    case crDuplicateText: shape = Qt::DragCopyCursor; break;
+    case crHand: shape = Qt::OpenHandCursor; break;
+    case crFist: shape = Qt::ClosedHandCursor; break;
+    case crMagnifyingGlass:
+    case crFormatPicker: shape = Qt::CrossCursor; break;
+    case crFinger: shape = Qt::PointingHandCursor; break;
+    case crSizeNWSE: shape = Qt::SizeFDiagCursor; break;
+    case crSizeNS: shape = Qt::SizeVerCursor; break;
+    case crSizeNESW: shape = Qt::SizeBDiagCursor; break;
+    case crSizeWE: shape = Qt::SizeHorCursor; break;
+    default: break;
+  }
+  viewport()->setCursor(shape);
+}
 
 void InstallDocumentWindowHooks() {
   PaginationHooks().PlacePageInView = PlacePageInView;
@@ -303,11 +343,6 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
     if (IsLive()) Host_.PopupMenu({"CLIPBOARDMENU", "TEXTFORMATMENU"}, {p.x(), p.y()});
   };
 
-  DoubleClickTime = std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval());
-  const int lines = QGuiApplication::styleHints()->wheelScrollLines();
-  WheelLines = lines < 0 || lines > 100 ? 3 : lines;
-  WheelPresent = true;
-
   TextView_->PaintHandler = [this](ICanvas& canvas, const TRegion& region) { PaintTextArea(canvas, region); };
   TextView_->Resized = [this] { TextAreaResized(); };
   TextView_->OnInterfaceChanged = [this] {
@@ -330,6 +365,14 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   Client_->resize(400, 300);
   ArrangeControls();
   View_ = std::make_unique<TDocumentView>(*Document_, TextView_);
+  Drops_ = MakeClipboardDropServices(Host_);
+  Input_ = std::make_unique<TDocumentInput>(*Document_, *View_, *TextView_, Host_, *Drops_);
+  Input_->DoubleClickTime = std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  const int lines = QGuiApplication::styleHints()->wheelScrollLines();
+  Input_->WheelLines = lines < 0 || lines > 100 ? 3 : lines;
+  Input_->WheelPresent = true;
+  std::copy(std::begin(LargeChange_), std::end(LargeChange_), std::begin(Input_->LargeChange));
+  TextView_->Input = Input_.get();
   Document_->SetState(dsNoView, false);
   Document_->SetState(dsScrollBarsPending, false);
   View_->ApplyZoom(Document_->GetZoomPercent());
@@ -343,11 +386,12 @@ TDocumentForm::TDocumentForm(TDocument& borrowed, IEditorHost& host, IMessageBox
 
 TDocumentForm::~TDocumentForm() {
   Destroying_ = true;
-  if (AutoScrollTimer_) AutoScrollTimer_->stop();
   // The sub-window reports its last state changes after this part of it is gone.
   disconnect(StateConnection_);
   EndPageHint();
-  CancelDragFeedback();
+  TextView_->Input = nullptr;
+  if (Input_) Input_->CancelDragFeedback();
+  Input_.reset();
   // The widgets go before the document: the text area must not paint a freed document.
   TextView_->PaintHandler = nullptr;
   TextView_->Resized = nullptr;
@@ -359,10 +403,7 @@ TDocumentForm::~TDocumentForm() {
 
 TQtViewHost& TDocumentForm::TextView() { return *TextView_; }
 
-bool TDocumentForm::IsLive() const {
-  return !Destroying_ && View_ && !Host_.IsTerminating() && !Document_->HasState(dsCreating) &&
-         !QCoreApplication::closingDown();
-}
+bool TDocumentForm::IsLive() const { return !Destroying_ && View_ && Input_ && Input_->IsLive(); }
 
 // --- Layout
 
@@ -415,16 +456,6 @@ void TDocumentForm::SetupPageButtons() {
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
   }
-}
-
-TPoint TDocumentForm::WindowToView(TPoint p) const {
-  const TPoint o = View_->TextAreaOrigin();
-  return {p.X + View_->ScrollPos.X - o.X, p.Y + View_->ScrollPos.Y - o.Y};
-}
-
-TPoint TDocumentForm::DocToWindow(TPoint p) const {
-  const TPoint o = View_->TextAreaOrigin();
-  return {p.X - View_->ScrollPos.X + o.X, p.Y - View_->ScrollPos.Y + o.Y};
 }
 
 void TDocumentForm::PlaceIn(QMdiArea& area, TMdiPlacementState& placement) {
@@ -488,6 +519,7 @@ void TDocumentForm::SetScrollBar(TScrollAxis axis, int32_t position, int32_t max
   bar->setValue(position);
   Flags = (Flags & ~dffSettingScrollBars) | saved;
   LargeChange_[vertical ? 1 : 0] = largeChange;
+  if (Input_) Input_->LargeChange[vertical ? 1 : 0] = largeChange;
 }
 
 void TDocumentForm::OnBarAction(QScrollBar* bar, int action) {
@@ -501,20 +533,12 @@ void TDocumentForm::OnBarAction(QScrollBar* bar, int action) {
 
 void TDocumentForm::HorScrollBar95Change(int32_t position) {
   if ((Flags & dffSettingScrollBars) || !IsLive()) return;
-  View_->ScrollTo({position, View_->ScrollPos.Y});
-  Host_.StampCommandTime();
+  Input_->ScrollHorizontallyTo(position);
 }
 
 void TDocumentForm::VerScrollBar95Change(int32_t position) {
   if ((Flags & dffSettingScrollBars) || !IsLive()) return;
-  if (NeedsMorePages(position, View_->ViewExtent.Y) && !Document_->HasState(dsPaginationSuspended)) {
-    Host_.SaveStatusBar();
-    const int32_t n = Document_->GetPageCount();
-    Paginate(*Document_, n, n + n / 4, n);
-    Host_.RestoreStatusBar();
-  }
-  View_->ScrollTo({View_->ScrollPos.X, position});
-  Host_.StampCommandTime();
+  Input_->ScrollVerticallyTo(position);
 }
 
 void TDocumentForm::VerThumbTrack(int32_t position) {
@@ -566,69 +590,16 @@ void TDocumentForm::EndPageHint() {
   Flags &= ~dffPageHintShown;
 }
 
-// --- Caret and focus
-
-bool TDocumentForm::UpdateCaretWanted() {
-  const bool wanted = TextView_->HasFocus() && !Document_->HasSelection() && !Document_->HasState(dsPrinting) &&
-                      !Document_->IsMouseTrackingNotSelecting();
-  Flags = wanted ? Flags | dffCaretWanted : Flags & ~dffCaretWanted;
-  return wanted;
-}
-
-void TDocumentForm::ShowTextCaret() {
-  if (!(Flags & dffCaretWanted)) return;
-  TextView_->ShowCaret(true);
-  Flags = (Flags & ~dffCaretWanted) | dffCaretShown;
-}
-
-void TDocumentForm::HideTextCaret() {
-  if (!(Flags & dffCaretShown)) return;
-  TextView_->ShowCaret(false);
-  Flags &= ~dffCaretShown;
-}
-
-bool TDocumentForm::RecreateCaret() {
-  if (!IsLive()) return false;
-  const bool focused = TextView_->HasFocus();
-  if (focused) {
-    HideTextCaret();
-    TextView_->DestroyCaret();
-  }
-  View_->UpdateCaretShape();
-  if (focused) View_->CreateSystemCaret();
-  View_->UpdateCaretCoordinates();
-  if (!focused) return false;
-  View_->SetSystemCaretPos();
-  return UpdateCaretWanted();
-}
+// --- Focus
 
 void TDocumentForm::OnFocusIn() {
-  if (!IsLive()) return;
-  // The main window's idle job shows a wanted caret; here it is the moment the focus arrives.
-  if (RecreateCaret()) ShowTextCaret();
-  Host_.InvalidateUI();
+  if (IsLive()) Input_->FocusIn();
 }
 
 void TDocumentForm::OnFocusOut() {
   if (!IsLive()) return;
-  HideTextCaret();
-  TextView_->DestroyCaret();
-  CancelMode();
-  Flags &= ~dffCaretWanted;
+  Input_->FocusOut();
   EndPageHint();
-}
-
-void TDocumentForm::ShowDropCaret(const TRect& r) {
-  CancelDragFeedback();
-  TextView_->ToggleOverlay(r);
-  DropCaret_ = r;
-  Flags |= dffDropCaretDrawn;
-}
-
-void TDocumentForm::CancelDragFeedback() {
-  if (DropCaret_ && TextView_) TextView_->ToggleOverlay(*DropCaret_);
-  DropCaret_.reset();
-  Flags &= ~dffDropCaretDrawn;
 }
 
 // --- Activation and closing

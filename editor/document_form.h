@@ -1,6 +1,8 @@
 // The document window: the MDI child that shows one document, with the scroll bars, the page
 // buttons and the corner box around the text area, its own caret, the page hint of the vertical
-// thumb, and the question to save when a modified document is closed.
+// thumb, and the question to save when a modified document is closed. Its text area turns Qt's
+// key, mouse and drop events into the platform's own and hands them to the window's input
+// controller (editor/input/document_input.h), which does the rest.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,22 +13,17 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "platform/clipboard.h"
-#include "platform/key_input.h"
 #include "platform/message_box.h"
-#include "document/block_selection.h"
 #include "document/view.h"
-#include "editor/document_form_layout.h"
 #include "editor/editor_host.h"
-#include "editor/mouse_input.h"
+#include "editor/input/document_form_layout.h"
+#include "editor/input/document_input.h"
 
 class QMdiArea;
 class QScrollBar;
 class QSizeGrip;
 class QTimer;
 class QToolButton;
-class TParLine;
-struct THitTestInfo;
 class TDocFormTextArea;
 class TQtViewHost;
 class TStraightEdge;
@@ -44,9 +41,6 @@ struct TMdiPlacementState {
   TPoint LastChildPosition;
 };
 
-// Shown on the status bar when typed characters are left out because no code page holds them.
-inline constexpr int32_t MsgCharsNotTypable = 467;
-
 class TDocumentForm : public QMdiSubWindow {
  public:
   // The window of Doc (owned from here on, freed after the window's view). Flags may hold
@@ -60,6 +54,8 @@ class TDocumentForm : public QMdiSubWindow {
 
   TDocument& Document() { return *Document_; }
   TDocumentView& View() { return *View_; }
+  // The window's mouse, key and drop handling.
+  TDocumentInput& Input() { return *Input_; }
   TQtViewHost& TextView();
   QScrollBar* HorScrollBar95() const { return HorBar_; }
   QScrollBar* VerScrollBar95() const { return VerBar_; }
@@ -77,19 +73,14 @@ class TDocumentForm : public QMdiSubWindow {
   void UpdateScrollPageSizes();
   void SetupPageButtons();
   // Window (text-area widget) coordinates to view coordinates and back.
-  TPoint WindowToView(TPoint p) const;
-  TPoint DocToWindow(TPoint p) const;
+  TPoint WindowToView(TPoint p) const { return Input_->WindowToView(p); }
+  TPoint DocToWindow(TPoint p) const { return Input_->DocToWindow(p); }
 
-  // The caret.
-  bool UpdateCaretWanted();
-  void ShowTextCaret();
-  void HideTextCaret();
-  bool RecreateCaret();
-
-  // Inverted feedback over the text (drop caret, rubber band): drawn once, taken away by
-  // CancelDragFeedback.
-  void ShowDropCaret(const TRect& r);
-  void CancelDragFeedback();
+  // The caret (the input controller keeps its state).
+  bool UpdateCaretWanted() { return Input_->UpdateCaretWanted(); }
+  void ShowTextCaret() { Input_->ShowTextCaret(); }
+  void HideTextCaret() { Input_->HideTextCaret(); }
+  bool RecreateCaret() { return Input_->RecreateCaret(); }
 
   // The scroll bars' change events (the user moved a bar) and the vertical thumb's drag.
   void HorScrollBar95Change(int32_t position);
@@ -102,64 +93,15 @@ class TDocumentForm : public QMdiSubWindow {
   bool FormCloseQuery();
   // The window only does the platform's default while it is not live.
   bool IsLive() const;
+  // The window is being taken down: its text area takes no more input.
+  bool Destroying() const { return Destroying_; }
 
+  // The window's own dff... bits (dffOpenAsPreview, dffSettingScrollBars, dffPageHintShown); the
+  // input bits are the controller's.
   uint32_t Flags = 0;
   TRect TextArea;
   int32_t TextAreaWidth = 0, TextAreaHeight = 0;
-  bool WheelPresent = true;
-  int32_t WheelLines = 3;
-  int32_t RememberedColumn = docform::NoPage;
   TFormControlsLayout Controls;
-
-  // Mouse input (editor/mouse_input.cpp), in text-area coordinates. Keys holds the shift bits and
-  // the buttons held (platform/key_input.h); Time is the message's time in milliseconds.
-  void MouseDown(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time);
-  void MouseUp(TMouseButton button, int32_t x, int32_t y, uint8_t keys);
-  void MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time);
-  void MouseMove(int32_t x, int32_t y, uint8_t keys);
-  // A wheel message: rotation (120 a notch) and the shift bits read when it arrived.
-  void MouseWheel(int32_t delta, uint8_t keys);
-  // One tick of the auto-scroll timer (the timer calls it every 15 ms while it runs).
-  void AutoScrollTick();
-  bool AutoScrolling() const { return (Flags & dffAutoScrollTimer) != 0; }
-  // Ends every drag: flags, timer, feedback; the block ends as it stands.
-  void CancelMode();
-  void MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys);
-  void ApplyMouseTool();
-  void ExtendSelection(const TTextPosition& pos);
-  void UpdateBlockSelection(const TBlockSelection& block);
-  void PlaceCaretAtAnchor(TTextPosition pos);
-  void CheckAutoScroll(int32_t x, int32_t y, uint8_t keys);
-  // The cursor number the window shows now (editor/mouse_input.h).
-  int32_t CursorNumber() const { return Cursor_; }
-  // The double-click time in milliseconds.
-  int32_t DoubleClickTime = 400;
-  TBlockSelection BlockSelection;
-  TDragUnit DragUnit = duChar;
-
-  // Keyboard input (editor/keyboard_input.cpp). KeyDown answers whether the key was consumed;
-  // CharInput types one character of the active layout's code page (32..255).
-  bool KeyDown(const TKeyInput& key);
-  void KeyUp(const TKeyInput& key);
-  void CharInput(uint8_t code);
-  // Unicode text of a key press: converted to the code page of the layout's language and typed.
-  // Characters that no code page holds are left out with a beep and a status-bar message.
-  void TextInput(const std::u32string& text);
-  bool HandleHotKey(uint8_t shift, uint8_t key);
-  bool ExecuteHotKey(uint32_t word);
-  void MoveCaretBy(TTextPosition pos, bool moveOnly);
-  // The position of Line nearest to the remembered column (remembering Pos's x when none is).
-  TTextPosition ColumnPosition(const TParLine& line, const TTextPosition& pos, bool moveOnly);
-  uint32_t PendingChord() const { return PendingChord_; }
-  // Whether the key is a hot key or chord stroke here, so that no menu shortcut may take it.
-  bool WantsShortcut(const TKeyInput& key);
-
-  // Drops from other programs (editor/document_form_drop.cpp), in text-area coordinates: whether
-  // the data can be dropped here, and whether a drop put something in.
-  bool DragEnter(const IMimeSource& data, int32_t x, int32_t y, uint8_t keys);
-  bool DragOver(int32_t x, int32_t y, uint8_t keys);
-  void DragLeave();
-  bool Drop(const IMimeSource& data, int32_t x, int32_t y, uint8_t keys);
 
   // The scroll bars as the view sets them (the text-area widget forwards them here).
   void SetScrollBar(TScrollAxis axis, int32_t position, int32_t maximum, int32_t largeChange);
@@ -176,35 +118,6 @@ class TDocumentForm : public QMdiSubWindow {
   void TextAreaResized();
   void PaintTextArea(ICanvas& canvas, const TRegion& region);
   void OnBarAction(QScrollBar* bar, int action);
-  // Mouse helpers.
-  void LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time);
-  void RightDown(int32_t x, int32_t y, uint8_t keys);
-  void StartDragSelection(const TTextPosition& pos, TDragUnit unit);
-  void DragSelectMove(int32_t x, int32_t y, uint8_t keys);
-  void TextDragMove(int32_t x, int32_t y, uint8_t keys);
-  void TextDrop();
-  void StartBlock(int32_t x, int32_t y, uint8_t keys, uint8_t tool);
-  void BlockMove(int32_t x, int32_t y, uint8_t keys);
-  void EndBlock();
-  void StartResize(const THitTestInfo& hit, int32_t x, int32_t y);
-  void ResizeMove(int32_t x, int32_t y);
-  void EndResize();
-  void HandMove(int32_t x, int32_t y);
-  void SetCursorNumber(int32_t cursor);
-  int32_t CaretCursorAt(const THitTestInfo& hit, uint8_t tool, uint8_t keys) const;
-  void UpdateCursor(int32_t x, int32_t y, uint8_t keys);
-  void SelectRange(const TTextPosition& from, const TTextPosition& to, bool caretAtEnd);
-  int32_t BlockX(const THitTestInfo& hit, int32_t x) const;
-  void ShowDragStatus();
-  void ShowRubberBand(bool show);
-  // Key helpers.
-  bool NavigationKey(const TKeyInput& key, bool extend);
-  void PageKey(bool down, bool extend);
-  bool ExtendingByKeyboard() const { return (Flags & dffKeyExtending) != 0; }
-  // The key code and the typing rhythm into the encryption's entropy pool.
-  void FeedKeyEntropy(uint8_t key, bool down);
-  // The caret is within the end-of-line warning's distance of a left-aligned or justified line's end.
-  bool NearLineEnd() const;
 
   std::unique_ptr<TDocument> Document_;
   bool Borrowed_ = false;
@@ -220,45 +133,20 @@ class TDocumentForm : public QMdiSubWindow {
   QSizeGrip* Corner_ = nullptr;
   TStraightEdge* Ruler_ = nullptr;
   std::unique_ptr<TDocumentView> View_;
+  std::unique_ptr<IDropServices> Drops_;
+  std::unique_ptr<TDocumentInput> Input_;
   int32_t LargeChange_[2] = {0, 0};
   TVerScrollBarTrackBarDraggingInfo PageHint_;
-  std::optional<TRect> DropCaret_;
-  bool Droppable_ = false;  // what is dragged over the window can be dropped
   QMetaObject::Connection StateConnection_;
   bool Destroying_ = false;
-
-  // Mouse state.
-  TTextPosition DragStartCaret_;  // the word-extension anchor
-  int32_t AnchorLinePar_ = 0, AnchorLine_ = 0;
-  int32_t AnchorPar_ = 0;
-  TTextRange AnchorSentence_;
-  int64_t ClickTime_ = 0;
-  bool ClickTimeSet_ = false;
-  int32_t ClickCountdown_ = 0;
-  TPoint HandOrigin_, HandGrab_;
-  TPoint AutoScrollPoint_;
-  uint8_t AutoScrollKeys_ = 0;
-  bool AutoScrollTicking_ = false;
-  QTimer* AutoScrollTimer_ = nullptr;
-  TPictureResize Resize_;
-  std::optional<TRect> RubberBand_;
-  int32_t Cursor_ = crArrow;
-  TWheelAccumulator Wheel_, ZoomWheel_;
-  uint8_t LastKeys_ = 0;
-  // Key state.
-  uint32_t PendingChord_ = 0;
-  uint8_t LastKeyCode_ = 0;
-  TRect PagingReference_;
-  int64_t LastKeyDownTime_ = 0;
-  uint16_t LastKeyGap_ = 0;
 };
 
 // The pagination hooks of windowed documents: pages take their places in the view grid; typed
 // text takes the keyboard's language (InstallKeyboardTypingEnvironment).
 void InstallDocumentWindowHooks();
-// Typed text gets the language of the active keyboard layout (or of the layout whose code page
-// holds the character) and the same font family in that language's character set.
-void InstallKeyboardTypingEnvironment();
+
+// Drops read through the clipboard manager (editor/document_form_drop.cpp); Host runs the paste.
+std::unique_ptr<IDropServices> MakeClipboardDropServices(IEditorHost& host);
 
 // Loads FileName into a new document and shows it in a window of Area. Null, with no window
 // made, when it could not be loaded: loading has said why (or, for a failure it did not report,

@@ -3,6 +3,7 @@
 // use a recording fake.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "foundation/options.h"
 #include "document/formats.h"
 
+class IMimeSource;
 class TDocument;
 
 // The mouse tools the main window offers (IEditorHost::MouseTool).
@@ -76,4 +78,23 @@ class IEditorHost {
   // clipboard); false when it carries none. The format picker hands its pick to the palette.
   virtual bool FormatBrushFormats(TCharFormatAttrs& charFormat, TParFormatAttrs& parFormat) { return false; }
   virtual void PickFormat(const TCharFormatAttrs& format) {}
+};
+
+// Data dragged in from another program, as the clipboard manager reads it: the document window's
+// input controller asks through this, since the clipboard manager lives with the toolkit.
+struct TDroppedData {
+  bool Pasteable = false;          // text, rich text or a picture the paste command takes
+  std::vector<std::string> Files;  // the files dropped, when it holds nothing to paste
+};
+
+class IDropServices {
+ public:
+  virtual ~IDropServices() = default;
+  // Whether the data holds something to paste, or files.
+  virtual bool CanDrop(const IMimeSource& data) = 0;
+  // None: nothing here reads dropped data.
+  virtual std::optional<TDroppedData> ReadDropped(const IMimeSource& data) = 0;
+  // Runs the paste command with the data in the clipboard's place; true when it put something in.
+  // The data is let go however the paste ends.
+  virtual bool PasteDropped(const IMimeSource& data) = 0;
 };

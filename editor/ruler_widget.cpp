@@ -23,7 +23,7 @@
 #include "document/value_not_set.h"
 #include "document/view.h"
 #include "editor/document_form.h"
-#include "editor/mouse_input.h"
+#include "editor/input/mouse_input.h"
 
 namespace {
 

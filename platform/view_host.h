@@ -2,6 +2,7 @@
 // The document window implements it; tests use a scripted fake.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/canvas.h"
 
@@ -54,4 +55,21 @@ class IViewHost {
   virtual void ToggleOverlay(const TRect& r) { (void)r; }
   // The main window refreshes its commands and status bar.
   virtual void InterfaceChanged() {}
+
+  // The input side. Whether the window takes input now: not while it is being taken down or the
+  // program is closing.
+  virtual bool AcceptsInput() const { return true; }
+  // The text area takes the keyboard focus (a click in it).
+  virtual void TakeFocus() {}
+  // A text-area point on the screen (where a popup menu opens).
+  virtual TViewPoint ClientToScreen(TViewPoint p) const { return p; }
+  // The pointer's shape over the text area: a cursor number of the program's cursor manager, or a
+  // negative number for one of the platform's own (arrow, sizing).
+  virtual void SetPointerCursor(int32_t cursor) { (void)cursor; }
+  // A drag has ended: the window no longer holds the pointer.
+  virtual void ReleasePointer() {}
+  // One repeating timer per window (auto-scroll): Tick runs every Interval milliseconds until
+  // StopTimer; starting it again replaces the tick.
+  virtual void StartTimer(int32_t intervalMs, std::function<void()> tick) { (void)intervalMs, (void)tick; }
+  virtual void StopTimer() {}
 };

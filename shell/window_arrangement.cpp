@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/document_form_layout.h"
+#include "editor/input/document_form_layout.h"
 
 namespace {
 

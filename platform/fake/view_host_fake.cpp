@@ -105,3 +105,23 @@ void TFakeViewHost::ToggleOverlay(const TRect& r) {
   else
     Overlay.push_back(r);
 }
+
+void TFakeViewHost::TakeFocus() {
+  Focus = true;
+  Log.push_back("focus");
+}
+
+void TFakeViewHost::StartTimer(int32_t intervalMs, std::function<void()> tick) {
+  TimerInterval = std::max(1, intervalMs);
+  TimerTick = std::move(tick);
+}
+
+void TFakeViewHost::StopTimer() { TimerInterval = 0; }
+
+bool TFakeViewHost::Tick() {
+  if (TimerInterval == 0 || !TimerTick) return false;
+  // The tick may stop or restart the timer: it runs from a copy.
+  const std::function<void()> tick = TimerTick;
+  tick();
+  return true;
+}

@@ -41,6 +41,15 @@ class TFakeViewHost : public IViewHost {
   void DestroyCaret() override;
   void ToggleOverlay(const TRect& r) override;
   void InterfaceChanged() override { ++InterfaceChanges; }
+  bool AcceptsInput() const override { return Live; }
+  void TakeFocus() override;
+  TViewPoint ClientToScreen(TViewPoint p) const override { return {p.X + ScreenOrigin.X, p.Y + ScreenOrigin.Y}; }
+  void SetPointerCursor(int32_t cursor) override { Cursor = cursor; }
+  void ReleasePointer() override { Log.push_back("release pointer"); }
+  void StartTimer(int32_t intervalMs, std::function<void()> tick) override;
+  void StopTimer() override;
+  // One timer period: runs the tick when the timer runs (what the clock would do).
+  bool Tick();
 
   // The calls in order, one word each ("invalidate", "scroll 0 -10", "update", "repaint" ...).
   std::vector<std::string> Log;
@@ -54,6 +63,11 @@ class TFakeViewHost : public IViewHost {
   TCaretState Caret;
   std::vector<TRect> Overlay;
   int InterfaceChanges = 0;
+  bool Live = true;
+  TViewPoint ScreenOrigin;  // where the text area's origin is on the screen
+  int32_t Cursor = 0;
+  int32_t TimerInterval = 0;  // 0: the timer stands
+  std::function<void()> TimerTick;
   // Run by UpdateNow and RepaintNow while invalidations wait: the window's paint handler.
   std::function<void()> OnPaint;
   bool PaintPending = false;

@@ -32,6 +32,10 @@ TQtViewHost::TQtViewHost(QWidget* parent) : QAbstractScrollArea(parent) {
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
   Blink_.setInterval(flash > 0 ? flash / 2 : 500);
   connect(&Blink_, &QTimer::timeout, this, [this] { BlinkStep(); });
+  connect(&Repeat_, &QTimer::timeout, this, [this] {
+    // The tick may stop or restart the timer: it runs from a copy.
+    if (const std::function<void()> tick = RepeatTick_) tick();
+  });
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
           [this](int action) { OnBarAction(TScrollAxis::Horizontal, action); });
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
@@ -43,6 +47,27 @@ TQtViewHost::~TQtViewHost() = default;
 int32_t TQtViewHost::ClientWidth() const { return viewport()->width(); }
 int32_t TQtViewHost::ClientHeight() const { return viewport()->height(); }
 bool TQtViewHost::HasFocus() const { return hasFocus() || viewport()->hasFocus(); }
+
+void TQtViewHost::TakeFocus() {
+  if (focusPolicy() != Qt::NoFocus) setFocus();
+}
+
+TViewPoint TQtViewHost::ClientToScreen(TViewPoint p) const {
+  const QPoint g = viewport()->mapToGlobal(QPoint(p.X, p.Y));
+  return {g.x(), g.y()};
+}
+
+void TQtViewHost::ReleasePointer() {
+  if (viewport() == QWidget::mouseGrabber()) viewport()->releaseMouse();
+}
+
+void TQtViewHost::StartTimer(int32_t intervalMs, std::function<void()> tick) {
+  RepeatTick_ = std::move(tick);
+  Repeat_.setInterval(std::max(1, intervalMs));
+  Repeat_.start();
+}
+
+void TQtViewHost::StopTimer() { Repeat_.stop(); }
 
 void TQtViewHost::SetScrollRange(int32_t extentWidth, int32_t extentHeight, int32_t pageX, int32_t pageY) {
   SetScrollBar(TScrollAxis::Horizontal, horizontalScrollBar()->value(), extentWidth, pageX);

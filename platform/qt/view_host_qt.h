@@ -48,6 +48,11 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
   void InterfaceChanged() override {
     if (OnInterfaceChanged) OnInterfaceChanged();
   }
+  void TakeFocus() override;
+  TViewPoint ClientToScreen(TViewPoint p) const override;
+  void ReleasePointer() override;
+  void StartTimer(int32_t intervalMs, std::function<void()> tick) override;
+  void StopTimer() override;
 
   // What the viewport shows now, caret and overlay included (for tests).
   QImage Shown() const;
@@ -81,5 +86,7 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
   QRect Caret_;
   QImage CaretMask_;
   QTimer Blink_;
+  QTimer Repeat_;
+  std::function<void()> RepeatTick_;
   std::vector<QRect> Overlay_;
 };

@@ -19,8 +19,8 @@
 #include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
-#include "editor/document_form_layout.h"
-#include "editor/hit_test.h"
+#include "editor/input/document_form_layout.h"
+#include "editor/input/hit_test.h"
 #include "tests/editor/clipboard_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -81,13 +81,13 @@ TEST_F(DocumentDropTest, DraggedTextShowsTheDropCaretAndGoesInAtTheReleasePoint)
   const QPoint over = PointAt(0, 6);
   ASSERT_TRUE(Enter(data, PointAt(0, 0)));
   Move(data, over);
-  EXPECT_TRUE(Form->Flags & dffDropCaretDrawn);
-  EXPECT_TRUE(Form->Flags & dffDragFromOutside);
+  EXPECT_TRUE(Form->Input().Flags & dffDropCaretDrawn);
+  EXPECT_TRUE(Form->Input().Flags & dffDragFromOutside);
   ASSERT_FALSE(Host.StatusMessages.empty());
   EXPECT_EQ(Host.StatusMessages.back(), LoadMsg(1282));
   EXPECT_EQ(Form->Document().Caret.Pos, 6);
   EXPECT_TRUE(Drop(data, over));
-  EXPECT_FALSE(Form->Flags & (dffDropCaretDrawn | dffTextDrag));
+  EXPECT_FALSE(Form->Input().Flags & (dffDropCaretDrawn | dffTextDrag));
   EXPECT_EQ(Text(Form->Document()), "first NEW words here|second");
 }
 
@@ -96,10 +96,10 @@ TEST_F(DocumentDropTest, LeavingTheWindowTakesTheDropCaretAway) {
   data.setText("x");
   ASSERT_TRUE(Enter(data, PointAt(0, 3)));
   Move(data, PointAt(0, 3));
-  ASSERT_TRUE(Form->Flags & dffDropCaretDrawn);
+  ASSERT_TRUE(Form->Input().Flags & dffDropCaretDrawn);
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(Target(), &leave);
-  EXPECT_FALSE(Form->Flags & (dffDropCaretDrawn | dffTextDrag | dffDragFromOutside));
+  EXPECT_FALSE(Form->Input().Flags & (dffDropCaretDrawn | dffTextDrag | dffDragFromOutside));
   EXPECT_EQ(Text(Form->Document()), "first words here|second");
 }
 
@@ -107,7 +107,7 @@ TEST_F(DocumentDropTest, DataWithNothingToPasteAndNoFilesIsRefused) {
   QMimeData data;
   data.setData("application/x-unknown", "???");
   EXPECT_FALSE(Enter(data, PointAt(0, 2)));
-  EXPECT_FALSE(Form->Flags & dffTextDrag);
+  EXPECT_FALSE(Form->Input().Flags & dffTextDrag);
   EXPECT_FALSE(Drop(data, PointAt(0, 2)));
   EXPECT_EQ(Text(Form->Document()), "first words here|second");
 }

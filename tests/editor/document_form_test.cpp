@@ -27,7 +27,7 @@
 #include "document/pagination.h"
 #include "document/view.h"
 #include "formats/document_load.h"
-#include "editor/document_form_layout.h"
+#include "editor/input/document_form_layout.h"
 #include "tests/editor/form_fixture.h"
 #include "tests/editor/recording_editor_host.h"
 #include "tests/support/qt_app.h"

@@ -164,7 +164,7 @@ TEST(MainFormRequests, HideAllHidesTheBarsAndTheWindowsControlsUntilEscape) {
 
   TKeyInput escape;
   escape.VirtualKey = vk::Escape;
-  s.Form->KeyDown(escape);
+  s.Form->Input().KeyDown(escape);
   EXPECT_FALSE(main.IsHideAll());
   EXPECT_TRUE(main.StatusBar().isVisible());
   EXPECT_TRUE(s.Form->Controls.RulerShown);

@@ -1,4 +1,4 @@
-#include "editor/document_form_layout.h"
+#include "editor/input/document_form_layout.h"
 
 #include <algorithm>
 #include <cstdlib>

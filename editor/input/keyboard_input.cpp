@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-
-#include <QApplication>
+#include <functional>
 
 #include "platform/codepage.h"
-#include "platform/qt/view_host_qt.h"
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
@@ -27,8 +25,8 @@
 #include "document/view.h"
 #include "formats/encryption.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
-#include "editor/hit_test.h"
+#include "editor/input/document_input.h"
+#include "editor/input/hit_test.h"
 
 namespace {
 
@@ -66,10 +64,6 @@ uint16_t StyleShortcut(uint8_t shift, uint8_t key) {
   return s;
 }
 
-// The language typing takes for one character: the active layout's when its code page holds the
-// character, else that of another installed layout, else a language of the first page that does.
-thread_local int32_t TypingLanguageOverride = 0;
-
 int32_t ActiveLayoutLanguage() {
   if (!LayoutManager) return 0;
   return int32_t(LayoutManager->GetActiveLayout() & 0xFFFF);
@@ -85,6 +79,8 @@ struct TTypedChar {
   int32_t Language = 0;
 };
 
+// The language typing takes for one character: the active layout's when its code page holds the
+// character, else that of another installed layout, else a language of the first page that does.
 bool ConvertTyped(char32_t c, TTypedChar& out) {
   auto tryLanguage = [&](int32_t lang) {
     uint8_t b = 0;
@@ -105,11 +101,32 @@ bool ConvertTyped(char32_t c, TTypedChar& out) {
 
 }  // namespace
 
+class TDocumentInput::TTypingLanguageScope {
+ public:
+  TTypingLanguageScope(TDocumentInput& input, int32_t language)
+      : Input_(input), Saved_(EditEnvironment().KeyboardLanguage) {
+    Input_.TypingLanguage_ = language;
+    EditEnvironment().KeyboardLanguage = [&input = Input_, saved = Saved_] {
+      return input.TypingLanguage_ ? input.TypingLanguage_ : saved ? saved() : 0;
+    };
+  }
+  ~TTypingLanguageScope() {
+    EditEnvironment().KeyboardLanguage = std::move(Saved_);
+    Input_.TypingLanguage_ = 0;
+  }
+  TTypingLanguageScope(const TTypingLanguageScope&) = delete;
+  TTypingLanguageScope& operator=(const TTypingLanguageScope&) = delete;
+
+ private:
+  TDocumentInput& Input_;
+  std::function<int32_t()> Saved_;
+};
+
 // Typed text takes the language of the keyboard, and the same font family in that language's
 // character set.
 void InstallKeyboardTypingEnvironment() {
   TEditEnvironment& env = EditEnvironment();
-  env.KeyboardLanguage = [] { return TypingLanguageOverride ? TypingLanguageOverride : ActiveLayoutLanguage(); };
+  env.KeyboardLanguage = [] { return ActiveLayoutLanguage(); };
   env.FontForLanguage = [](int32_t fontIndex, int32_t language) {
     if (!FontManager || fontIndex < 0 || fontIndex >= FontManager->GetFontCount()) return fontIndex;
     const int charset = GetLocaleCharset(uint32_t(language), true);
@@ -123,7 +140,7 @@ void InstallKeyboardTypingEnvironment() {
 
 // --- Hot keys
 
-bool TDocumentForm::HandleHotKey(uint8_t shift, uint8_t key) {
+bool TDocumentInput::HandleHotKey(uint8_t shift, uint8_t key) {
   // AltGr is checked by the caller, from the key's own state.
   if (IsModifierKey(key) || key == 0) return false;
   uint32_t word;
@@ -137,15 +154,15 @@ bool TDocumentForm::HandleHotKey(uint8_t shift, uint8_t key) {
   return consumed;
 }
 
-bool TDocumentForm::WantsShortcut(const TKeyInput& key) {
+bool TDocumentInput::WantsShortcut(const TKeyInput& key) {
   if (IsModifierKey(key.VirtualKey) || key.VirtualKey == 0 || key.AltGr) return false;
   if (PendingChord_ && Host_.IsChordPrefix(PendingChord_)) return true;
   const uint32_t word = uint32_t(key.Shift & 7) | (uint32_t(key.VirtualKey) << 8);
   return Host_.FindHotKeyCommand(word) > 0 || Host_.IsChordPrefix(word);
 }
 
-bool TDocumentForm::ExecuteHotKey(uint32_t word) {
-  TDocument& doc = *Document_;
+bool TDocumentInput::ExecuteHotKey(uint32_t word) {
+  TDocument& doc = Doc_;
   bool consumed = false;
   const int32_t command = Host_.FindHotKeyCommand(word);
   if (command > 0) {
@@ -173,7 +190,7 @@ bool TDocumentForm::ExecuteHotKey(uint32_t word) {
 
 // --- Keys
 
-void TDocumentForm::FeedKeyEntropy(uint8_t key, bool down) {
+void TDocumentInput::FeedKeyEntropy(uint8_t key, bool down) {
   TEncryptionManager& pool = GetEncryptionManager();
   pool.AddEntropy(key);
   if (!down) return;
@@ -188,9 +205,9 @@ void TDocumentForm::FeedKeyEntropy(uint8_t key, bool down) {
   pool.AddEntropy(uint8_t(gap >> 8));
 }
 
-bool TDocumentForm::KeyDown(const TKeyInput& key) {
+bool TDocumentInput::KeyDown(const TKeyInput& key) {
   if (!IsLive()) return false;
-  TDocument& doc = *Document_;
+  TDocument& doc = Doc_;
   const uint8_t k = key.VirtualKey;
   FeedKeyEntropy(k, true);
   LastKeyCode_ = k;
@@ -220,8 +237,8 @@ bool TDocumentForm::KeyDown(const TKeyInput& key) {
     return true;
   }
   if (k == vk::Apps) {
-    const QPoint g = TextView().mapToGlobal(QPoint(TextView().width() / 3, TextView().height() / 3));
-    Host_.PopupMenu({"CLIPBOARDMENU", "TEXTFORMATMENU"}, {g.x(), g.y()});
+    const TViewPoint g = Window_.ClientToScreen({Window_.ClientWidth() / 3, Window_.ClientHeight() / 3});
+    Host_.PopupMenu({"CLIPBOARDMENU", "TEXTFORMATMENU"}, {g.X, g.Y});
     return true;
   }
   if ((k == vk::Capital || k == vk::NumLock) && !key.AutoRepeat) {
@@ -248,7 +265,7 @@ bool TDocumentForm::KeyDown(const TKeyInput& key) {
   return consumed;
 }
 
-void TDocumentForm::KeyUp(const TKeyInput& key) {
+void TDocumentInput::KeyUp(const TKeyInput& key) {
   if (!IsLive()) return;
   FeedKeyEntropy(key.VirtualKey, false);
   if (key.VirtualKey == vk::Control && (Flags & dffTextDrag)) {
@@ -258,8 +275,8 @@ void TDocumentForm::KeyUp(const TKeyInput& key) {
   }
 }
 
-bool TDocumentForm::NavigationKey(const TKeyInput& key, bool extend) {
-  TDocument& doc = *Document_;
+bool TDocumentInput::NavigationKey(const TKeyInput& key, bool extend) {
+  TDocument& doc = Doc_;
   const uint8_t k = key.VirtualKey;
   const bool ctrl = key.Shift & ksCtrl;
   const bool hadSelection = doc.HasSelection();
@@ -389,20 +406,20 @@ bool TDocumentForm::NavigationKey(const TKeyInput& key, bool extend) {
       const TPageSlice& s = p->GetSlice(0);
       const TParLine* first = lineOf(*s.Paragraph, s.FirstLine);
       move(At(s.Paragraph->Index, first ? first->PlainOffset : 0, s.FirstLine));
-      View_->ScrollTo({View_->ScrollPos.X, View_->GetPageRect(to).Top});
+      View_.ScrollTo({View_.ScrollPos.X, View_.GetPageRect(to).Top});
       return true;
     }
     default: return false;
   }
 }
 
-void TDocumentForm::PageKey(bool down, bool extend) {
-  TDocument& doc = *Document_;
-  const TRect area = View_->TextArea();
-  const TPoint o = View_->TextAreaOrigin();
+void TDocumentInput::PageKey(bool down, bool extend) {
+  TDocument& doc = Doc_;
+  const TRect area = View_.TextArea();
+  const TPoint o = View_.TextAreaOrigin();
   if (PagingReference_.IsEmpty()) {
-    const int32_t cx = View_->CaretX - View_->ScrollPos.X + o.X, cy = View_->CaretY - View_->ScrollPos.Y + o.Y;
-    const int32_t w = std::max(1, View_->CaretWidth), h = std::max(1, View_->CaretHeight);
+    const int32_t cx = View_.CaretX - View_.ScrollPos.X + o.X, cy = View_.CaretY - View_.ScrollPos.Y + o.Y;
+    const int32_t w = std::max(1, View_.CaretWidth), h = std::max(1, View_.CaretHeight);
     const TRect caret{cx, cy, cx + w, cy + h};
     if (cy >= area.Top && cy + h <= area.Bottom && cx >= area.Left && cx < area.Right)
       PagingReference_ = caret;
@@ -412,18 +429,18 @@ void TDocumentForm::PageKey(bool down, bool extend) {
       PagingReference_ = {cx, area.Bottom - 10 - h, cx + w, area.Bottom - 10};
   }
   int32_t d = int32_t(std::lround(0.9 * area.Height()));
-  if (!down) d = std::min(d, View_->ScrollPos.Y);
+  if (!down) d = std::min(d, View_.ScrollPos.Y);
   if (down) {
     // Paging below the pages made makes more first.
-    while (View_->ScrollPos.Y + View_->ClientHeight() + d > View_->ViewExtent.Y && !doc.HasState(dsPaginatedToEnd) &&
+    while (View_.ScrollPos.Y + View_.ClientHeight() + d > View_.ViewExtent.Y && !doc.HasState(dsPaginatedToEnd) &&
            !doc.HasState(dsPaginationSuspended)) {
       const int32_t n = doc.GetPageCount();
       Paginate(doc, n, n, n);
       if (doc.GetPageCount() <= n) break;
     }
-    TPoint limit{View_->ScrollPos.X, View_->ScrollPos.Y + d};
-    View_->ClampScrollPos(limit);
-    d = limit.Y - View_->ScrollPos.Y;
+    TPoint limit{View_.ScrollPos.X, View_.ScrollPos.Y + d};
+    View_.ClampScrollPos(limit);
+    d = limit.Y - View_.ScrollPos.Y;
   }
   const int32_t lastPar = doc.GetParagraphCount() - 1;
   if (d <= 0) {
@@ -433,28 +450,28 @@ void TDocumentForm::PageKey(bool down, bool extend) {
   }
   const int32_t x = (PagingReference_.Left + PagingReference_.Right) / 2;
   const int32_t y = (PagingReference_.Top + PagingReference_.Bottom) / 2 + (down ? d : -d);
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  const THitTestInfo hit = HitTest(View_, x, y);
   if (hit.Zone != hzNoPage) {
     TStateGuard guard(doc);
     guard.Exclude(dsCaretTracking).Include(dsNoObjectSelect).Include(dsNoScrollToCaret);
     MoveCaretBy(hit.Pos, !extend);
   }
-  View_->ScrollTo({View_->ScrollPos.X, View_->ScrollPos.Y + (down ? d : -d)});
-  View_->SetSystemCaretPos();
+  View_.ScrollTo({View_.ScrollPos.X, View_.ScrollPos.Y + (down ? d : -d)});
+  View_.SetSystemCaretPos();
 }
 
-void TDocumentForm::PlaceCaretAtAnchor(TTextPosition pos) {
-  TStateGuard guard(*Document_);
+void TDocumentInput::PlaceCaretAtAnchor(TTextPosition pos) {
+  TStateGuard guard(Doc_);
   guard.Include(dsNoScrollToCaret);
-  View_->LocatePosition(pos, false);
-  View_->MoveCaretTo(pos, TCaretMoveFlags::None);
+  View_.LocatePosition(pos, false);
+  View_.MoveCaretTo(pos, TCaretMoveFlags::None);
 }
 
-void TDocumentForm::MoveCaretBy(TTextPosition pos, bool moveOnly) {
-  TDocument& doc = *Document_;
-  View_->LocatePosition(pos, ExtendingByKeyboard());
+void TDocumentInput::MoveCaretBy(TTextPosition pos, bool moveOnly) {
+  TDocument& doc = Doc_;
+  View_.LocatePosition(pos, ExtendingByKeyboard());
   if (moveOnly) {
-    View_->MoveCaretTo(pos, TCaretMoveFlags::ClearSelection | TCaretMoveFlags::SamePlaceRefresh);
+    View_.MoveCaretTo(pos, TCaretMoveFlags::ClearSelection | TCaretMoveFlags::SamePlaceRefresh);
     return;
   }
   const bool had = doc.HasSelection();
@@ -462,12 +479,12 @@ void TDocumentForm::MoveCaretBy(TTextPosition pos, bool moveOnly) {
   const TTextPosition anchor = doc.SelectionAnchor;
   doc.SetSelection(anchor.Par, anchor.Pos, pos.Par, pos.Pos);
   doc.SelectionAnchor = anchor;
-  if (had && !doc.HasSelection()) View_->LocatePosition(pos, false);
-  View_->MoveCaretTo(pos, TCaretMoveFlags::None);
+  if (had && !doc.HasSelection()) View_.LocatePosition(pos, false);
+  View_.MoveCaretTo(pos, TCaretMoveFlags::None);
   if (had != doc.HasSelection()) Host_.InvalidateUI();
 }
 
-TTextPosition TDocumentForm::ColumnPosition(const TParLine& line, const TTextPosition& pos, bool moveOnly) {
+TTextPosition TDocumentInput::ColumnPosition(const TParLine& line, const TTextPosition& pos, bool moveOnly) {
   int32_t last = line.CharCount;
   if (moveOnly && line.CharCount > 0 && (line.IsLastLine() || line.EndsWithBreak())) last = line.CharCount - 1;
   if (RememberedColumn == NoColumn) RememberedColumn = pos.X;
@@ -480,7 +497,7 @@ TTextPosition TDocumentForm::ColumnPosition(const TParLine& line, const TTextPos
 
 // --- Characters
 
-void TDocumentForm::TextInput(const std::u32string& text) {
+void TDocumentInput::TextInput(const std::u32string& text) {
   bool lost = false;
   for (char32_t c : text) {
     if (c < 32) continue;
@@ -489,9 +506,8 @@ void TDocumentForm::TextInput(const std::u32string& text) {
       lost = true;
       continue;
     }
-    TypingLanguageOverride = typed.Language;
+    const TTypingLanguageScope language(*this, typed.Language);
     CharInput(typed.Byte);
-    TypingLanguageOverride = 0;
   }
   if (lost && IsLive()) {
     if (const auto& beep = EditEnvironment().MessageBeep) beep();
@@ -499,9 +515,9 @@ void TDocumentForm::TextInput(const std::u32string& text) {
   }
 }
 
-void TDocumentForm::CharInput(uint8_t code) {
+void TDocumentInput::CharInput(uint8_t code) {
   if (!IsLive() || code < 32) return;
-  TDocument& doc = *Document_;
+  TDocument& doc = Doc_;
   auto sounds = [&](int32_t event) { return Host_.EventHasSound(event) && !Host_.IsEventDisabled(event); };
   // One warning at most, and it takes the key sound's place.
   bool muted = false;
@@ -532,8 +548,8 @@ void TDocumentForm::CharInput(uint8_t code) {
   LastKeyCode_ = 0;
 }
 
-bool TDocumentForm::NearLineEnd() const {
-  const TDocument& doc = *Document_;
+bool TDocumentInput::NearLineEnd() const {
+  const TDocument& doc = Doc_;
   const TParagraph& par = *doc.GetParagraph(doc.Caret.Par);
   const int32_t align = par.Format[paAlignment];
   if (align != 0 && align != 3 && align != ValueNotSet) return false;

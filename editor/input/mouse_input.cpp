@@ -3,17 +3,11 @@
 // text by dragging it, resizing pictures, auto-scroll, the mouse tools and the wheel.
 #include <algorithm>
 
-#include <QCursor>
-#include <QScrollBar>
-#include <QTimer>
-
-#include "platform/qt/view_host_qt.h"
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "foundation/qt/cursor_manager_qt.h"
 #include "document/block_ops.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
@@ -26,8 +20,8 @@
 #include "document/view.h"
 #include "formats/encryption.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
-#include "editor/hit_test.h"
+#include "editor/input/document_input.h"
+#include "editor/input/hit_test.h"
 
 namespace {
 
@@ -73,15 +67,21 @@ void FeedPointEntropy(int32_t x, int32_t y) {
 
 // --- Entry points
 
-void TDocumentForm::MouseDown(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time) {
+void TDocumentInput::MouseDown(const TMouseInput& m) {
   if (!IsLive()) return;
+  const TMouseButton button = m.Button;
+  const int32_t x = m.X, y = m.Y;
+  const uint8_t keys = m.Keys;
+  const int64_t time = m.Time;
   FeedPointEntropy(x, y);
   LastKeys_ = keys;
   if (button == TMouseButton::Left) LeftDown(x, y, keys, time);
   else if (button == TMouseButton::Right) RightDown(x, y, keys);
 }
 
-void TDocumentForm::MouseMove(int32_t x, int32_t y, uint8_t keys) {
+void TDocumentInput::MouseMove(const TMouseInput& m) { Move(m.X, m.Y, m.Keys); }
+
+void TDocumentInput::Move(int32_t x, int32_t y, uint8_t keys) {
   if (!IsLive()) return;
   FeedPointEntropy(x, y);
   LastKeys_ = keys;
@@ -94,8 +94,11 @@ void TDocumentForm::MouseMove(int32_t x, int32_t y, uint8_t keys) {
   UpdateCursor(x, y, keys);
 }
 
-void TDocumentForm::MouseUp(TMouseButton button, int32_t x, int32_t y, uint8_t keys) {
+void TDocumentInput::MouseUp(const TMouseInput& m) {
   if (!IsLive()) return;
+  const TMouseButton button = m.Button;
+  const int32_t x = m.X, y = m.Y;
+  const uint8_t keys = m.Keys;
   FeedPointEntropy(x, y);
   LastKeys_ = keys;
   const bool tracking = Flags & (dffTextDrag | dffDragSelecting | dffRectSelecting | dffPictureResize | dffHandDrag);
@@ -105,8 +108,8 @@ void TDocumentForm::MouseUp(TMouseButton button, int32_t x, int32_t y, uint8_t k
   }
   if (button != TMouseButton::Left) return;
   const uint32_t was = Flags;
-  (void)HitTest(*View_, x, y);
-  if (was & dffMayBecomeDrag) Document_->ClearSelection();
+  (void)HitTest(View_, x, y);
+  if (was & dffMayBecomeDrag) Doc_.ClearSelection();
   if (tracking) CancelMode();
   if ((was & dffTextDrag) && !(was & dffMayBecomeDrag)) {
     // The drop still knows whether it copies.
@@ -122,8 +125,12 @@ void TDocumentForm::MouseUp(TMouseButton button, int32_t x, int32_t y, uint8_t k
   ShowTextCaret();
 }
 
-void TDocumentForm::MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, uint8_t keys, int64_t time) {
+void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
   if (!IsLive()) return;
+  const TMouseButton button = m.Button;
+  const int32_t x = m.X, y = m.Y;
+  const uint8_t keys = m.Keys;
+  const int64_t time = m.Time;
   FeedPointEntropy(x, y);
   const uint8_t tool = Host_.MouseTool();
   if (button == TMouseButton::Right) {
@@ -133,8 +140,8 @@ void TDocumentForm::MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, 
   if (button != TMouseButton::Left || tool == mtEasyHand || tool == mtFormatPicker) return;
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
   if (!FormatTool(tool)) Host_.FireEvent(ev::MouseDoubleClick);
-  TDocument& doc = *Document_;
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  TDocument& doc = Doc_;
+  const THitTestInfo hit = HitTest(View_, x, y);
   auto startsDrag = [&] {
     ClickTime_ = time;
     ClickTimeSet_ = true;
@@ -177,8 +184,10 @@ void TDocumentForm::MouseDoubleClick(TMouseButton button, int32_t x, int32_t y, 
   startsDrag();
 }
 
-void TDocumentForm::MouseWheel(int32_t delta, uint8_t keys) {
+void TDocumentInput::MouseWheel(const TWheelInput& w) {
   if (!IsLive()) return;
+  const int32_t delta = w.Delta;
+  const uint8_t keys = w.Keys;
   const uint8_t mods = Modifiers(keys);
   if (mods == ksCtrl) {
     // One zoom step for each whole notch gathered, however many it holds.
@@ -189,17 +198,17 @@ void TDocumentForm::MouseWheel(int32_t delta, uint8_t keys) {
   if (mods != 0 && mods != ksShift) return;
   const int32_t notches = Wheel_.Add(delta);
   if (notches == 0) return;
-  const int32_t large = LargeChange_[1] > 0 ? LargeChange_[1] : VerBar_->pageStep();
+  const int32_t large = LargeChange[1] > 0 ? LargeChange[1] : std::max(1, Window_.ClientHeight());
   const int32_t step = mods == ksShift ? std::max(1, large) : SmallChange * WheelLines;
-  const int64_t target = int64_t(View_->ScrollPos.Y) - int64_t(notches) * step;
-  VerScrollBar95Change(int32_t(std::clamp<int64_t>(target, 0, INT32_MAX / 2)));
+  const int64_t target = int64_t(View_.ScrollPos.Y) - int64_t(notches) * step;
+  ScrollVerticallyTo(int32_t(std::clamp<int64_t>(target, 0, INT32_MAX / 2)));
 }
 
 // --- Left button
 
-void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
-  TDocument& doc = *Document_;
-  if (TextView().focusPolicy() != Qt::NoFocus) TextView().setFocus();
+void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
+  TDocument& doc = Doc_;
+  Window_.TakeFocus();
   if (doc.HasState(dsClickTypeDone)) {
     TStateGuard guard(doc);
     guard.Include(dsNoScrollToCaret);
@@ -209,7 +218,7 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
   const uint8_t tool = Host_.MouseTool();
   if (tool == mtEasyHand) {
     Flags |= dffHandDrag;
-    HandOrigin_ = View_->ScrollPos;
+    HandOrigin_ = View_.ScrollPos;
     HandGrab_ = {x, y};
     SetCursorNumber(crFist);
     Host_.FireEvent(ev::HandCapture);
@@ -218,7 +227,7 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
   if (tool == mtFormatPicker) {
     // The format under the point goes to the format palette, and the tool ends.
-    const THitTestInfo hit = HitTest(*View_, x, y);
+    const THitTestInfo hit = HitTest(View_, x, y);
     if (hit.Zone == hzNoPage) return;
     TCharFormatAttrs picked;
     doc.GetCharFormatAt(hit.Pos, picked);
@@ -227,7 +236,7 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
     return;
   }
 
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  const THitTestInfo hit = HitTest(View_, x, y);
   TStateGuard guard(doc);
   if (hit.Plan.Applicable) guard.Include(dsNoScrollToCaret);
   RememberedColumn = docform::NoPage;
@@ -301,53 +310,53 @@ void TDocumentForm::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) {
       Flags |= dffTextDrag | dffMayBecomeDrag;
       if (keys & ksCtrl) Flags |= dffDragCopies;
       TTextPosition p = hit.Pos;
-      View_->MoveCaretTo(p, TCaretMoveFlags::None);
+      View_.MoveCaretTo(p, TCaretMoveFlags::None);
       return;
     }
   }
   if (hit.OnObject && !hit.InSelection) {
     const TTextPosition o = hit.HitChar;
     SelectRange(o, At(o.Par, o.Pos + 1), true);
-    View_->ScrollTo(View_->GetScrollOriginForRect(hit.ObjectRect, TScrollMode::Minimal));
+    View_.ScrollTo(View_.GetScrollOriginForRect(hit.ObjectRect, TScrollMode::Minimal));
     return;
   }
-  View_->MoveCaretTo(hit.Pos, TCaretMoveFlags::ClearSelection);
+  View_.MoveCaretTo(hit.Pos, TCaretMoveFlags::ClearSelection);
   doc.SelectionAnchor = doc.Caret;
   DragStartCaret_ = doc.Caret;
   StartDragSelection(hit.Pos, duChar);
 }
 
-void TDocumentForm::StartDragSelection(const TTextPosition& pos, TDragUnit unit) {
+void TDocumentInput::StartDragSelection(const TTextPosition& pos, TDragUnit unit) {
   (void)pos;
   DragUnit = unit;
   Flags |= dffDragSelecting;
 }
 
-void TDocumentForm::SelectRange(const TTextPosition& from, const TTextPosition& to, bool caretAtEnd) {
-  TDocument& doc = *Document_;
+void TDocumentInput::SelectRange(const TTextPosition& from, const TTextPosition& to, bool caretAtEnd) {
+  TDocument& doc = Doc_;
   doc.SetSelection(from.Par, from.Pos, to.Par, to.Pos);
   doc.SelectionAnchor = At(from.Par, from.Pos);
   TTextPosition caret = doc.HasSelection() ? (caretAtEnd ? to : from) : from;
   caret.LineHint = caretAtEnd ? (SamePlace(to, doc.Selection.End) ? ValueNotSet : to.LineHint) : caret.LineHint;
-  View_->LocatePosition(caret, caretAtEnd);
-  View_->MoveCaretTo(caret, TCaretMoveFlags::None);
+  View_.LocatePosition(caret, caretAtEnd);
+  View_.MoveCaretTo(caret, TCaretMoveFlags::None);
 }
 
-void TDocumentForm::ExtendSelection(const TTextPosition& pos) {
-  TDocument& doc = *Document_;
+void TDocumentInput::ExtendSelection(const TTextPosition& pos) {
+  TDocument& doc = Doc_;
   if (!EditOptions().SelWholeWords && DragUnit != duWord) {
     const TTextPosition anchor = doc.SelectionAnchor;
     if (SamePlace(anchor, pos)) {
       TTextPosition a = anchor;
-      View_->LocatePosition(a, false);
-      View_->MoveCaretTo(a, TCaretMoveFlags::ClearSelection);
+      View_.LocatePosition(a, false);
+      View_.MoveCaretTo(a, TCaretMoveFlags::ClearSelection);
       return;
     }
     doc.SetSelection(anchor.Par, anchor.Pos, pos.Par, pos.Pos);
     doc.SelectionAnchor = anchor;
     TTextPosition caret = doc.HasSelection() ? pos : anchor;
-    View_->LocatePosition(caret, false);
-    View_->MoveCaretTo(caret, TCaretMoveFlags::None);
+    View_.LocatePosition(caret, false);
+    View_.MoveCaretTo(caret, TCaretMoveFlags::None);
     return;
   }
   const bool forward = ComparePositions(pos, DragStartCaret_) >= 0;
@@ -383,12 +392,12 @@ void TDocumentForm::ExtendSelection(const TTextPosition& pos) {
   SelectRange(forward ? start : end, forward ? end : start, true);
 }
 
-void TDocumentForm::DragSelectMove(int32_t x, int32_t y, uint8_t keys) {
-  TDocument& doc = *Document_;
+void TDocumentInput::DragSelectMove(int32_t x, int32_t y, uint8_t keys) {
+  TDocument& doc = Doc_;
   CheckAutoScroll(x, y, keys);
   TStateGuard guard(doc);
   guard.Include(dsNoScrollToCaret);
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  const THitTestInfo hit = HitTest(View_, x, y);
   if (hit.Zone != hzNoPage) {
     switch (DragUnit) {
       case duLine: {
@@ -433,13 +442,13 @@ void TDocumentForm::DragSelectMove(int32_t x, int32_t y, uint8_t keys) {
 
 // --- Text drag and drop
 
-void TDocumentForm::ShowDragStatus() {
+void TDocumentInput::ShowDragStatus() {
   const int32_t msg = (Flags & dffDragFromOutside) ? 1282 : (Flags & dffDragCopies) ? 1281 : 1280;
   Host_.ShowStatusMessage(LoadMsg(msg));
 }
 
-void TDocumentForm::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
-  TDocument& doc = *Document_;
+void TDocumentInput::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
+  TDocument& doc = Doc_;
   Flags &= ~dffMayBecomeDrag;
   CheckAutoScroll(x, y, keys);
   ShowDragStatus();
@@ -447,7 +456,7 @@ void TDocumentForm::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
     Flags |= dffStartDragFired;
     Host_.FireEvent(ev::StartDrag);
   }
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  const THitTestInfo hit = HitTest(View_, x, y);
   if (hit.Zone != hzNoPage && (!SamePlace(hit.Pos, doc.Caret) || hit.Pos.Line != doc.Caret.Line)) {
     TTextPosition drop = hit.Pos;
     if (doc.IsWholeWordRange(doc.Selection) && !doc.IsObjectSelected()) {
@@ -456,24 +465,24 @@ void TDocumentForm::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
       const int32_t s = w.Start.Pos, e = w.Start.Pos + w.Length;
       if (w.Length > 0 && drop.Pos > s && drop.Pos < e) {
         drop = At(drop.Par, drop.Pos - s < e - drop.Pos ? s : e, drop.Line);
-        View_->LocatePosition(drop, false);
+        View_.LocatePosition(drop, false);
       }
     }
     {
       TStateGuard keep(doc);
       keep.Include(dsKeepCaretShape);
-      View_->MoveCaretTo(drop, TCaretMoveFlags::NoSnap);
+      View_.MoveCaretTo(drop, TCaretMoveFlags::NoSnap);
     }
     HideTextCaret();
-    const TPoint o = View_->TextAreaOrigin();
-    const int32_t cx = View_->CaretX - View_->ScrollPos.X + o.X, cy = View_->CaretY - View_->ScrollPos.Y + o.Y;
-    ShowDropCaret({cx, cy, cx + std::max(2, View_->CaretWidth), cy + View_->CaretHeight});
+    const TPoint o = View_.TextAreaOrigin();
+    const int32_t cx = View_.CaretX - View_.ScrollPos.X + o.X, cy = View_.CaretY - View_.ScrollPos.Y + o.Y;
+    ShowDropCaret({cx, cy, cx + std::max(2, View_.CaretWidth), cy + View_.CaretHeight});
   }
   SetCursorNumber((Flags & dffDragCopies) ? crDuplicateText : crDragText);
 }
 
-void TDocumentForm::TextDrop() {
-  TDocument& doc = *Document_;
+void TDocumentInput::TextDrop() {
+  TDocument& doc = Doc_;
   if (!doc.HasSelection()) return;
   const TTextRange sel = doc.Selection;
   const TTextPosition caret = doc.Caret;
@@ -494,10 +503,10 @@ void TDocumentForm::TextDrop() {
 
 // --- Rectangular blocks
 
-int32_t TDocumentForm::BlockX(const THitTestInfo& hit, int32_t x) const {
-  const TDocument& doc = *Document_;
+int32_t TDocumentInput::BlockX(const THitTestInfo& hit, int32_t x) const {
+  const TDocument& doc = Doc_;
   const TPoint v = WindowToView({x, 0});
-  const TRect page = View_->GetPageRect(std::max(0, hit.Pos.Page));
+  const TRect page = View_.GetPageRect(std::max(0, hit.Pos.Page));
   const TPageParams& pp = doc.GetPageParams();
   // Layout eighths: the inverse of the zoom the block's lines are measured with.
   const int32_t zoom = std::max(1, doc.GetZoomPercent());
@@ -506,9 +515,9 @@ int32_t TDocumentForm::BlockX(const THitTestInfo& hit, int32_t x) const {
   return int32_t(std::clamp<int64_t>(eighths, 0, std::max<int64_t>(0, width)) & ~int64_t(1));
 }
 
-void TDocumentForm::StartBlock(int32_t x, int32_t y, uint8_t keys, uint8_t tool) {
-  TDocument& doc = *Document_;
-  const THitTestInfo hit = HitTest(*View_, x, y);
+void TDocumentInput::StartBlock(int32_t x, int32_t y, uint8_t keys, uint8_t tool) {
+  TDocument& doc = Doc_;
+  const THitTestInfo hit = HitTest(View_, x, y);
   doc.SetState(dsCaretTracking, false);
   HideTextCaret();
   doc.ClearSelection();
@@ -524,10 +533,10 @@ void TDocumentForm::StartBlock(int32_t x, int32_t y, uint8_t keys, uint8_t tool)
   UpdateBlockSelection(b);
 }
 
-void TDocumentForm::UpdateBlockSelection(const TBlockSelection& block) {
-  TDocument& doc = *Document_;
+void TDocumentInput::UpdateBlockSelection(const TBlockSelection& block) {
+  TDocument& doc = Doc_;
   const bool changed = !SamePlace(block.Current, BlockSelection.Current) || block.CurrentX != BlockSelection.CurrentX ||
-                       !View_->BlockSelection;
+                       !View_.BlockSelection;
   BlockSelection = block;
   if (!changed) return;
   const bool anchorFirst = ComparePositions(block.Anchor, block.Current) <= 0;
@@ -556,12 +565,12 @@ void TDocumentForm::UpdateBlockSelection(const TBlockSelection& block) {
   const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(l));
   const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(r));
   const TRect rect{left, tp->ViewRect.Top + doc.ZoomY(tl->Top), right, bp->ViewRect.Top + doc.ZoomY(bl->Top + bl->Height)};
-  View_->SetBlockSelection(rect, true);
+  View_.SetBlockSelection(rect, true);
 }
 
-void TDocumentForm::BlockMove(int32_t x, int32_t y, uint8_t keys) {
+void TDocumentInput::BlockMove(int32_t x, int32_t y, uint8_t keys) {
   CheckAutoScroll(x, y, keys);
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  const THitTestInfo hit = HitTest(View_, x, y);
   if (hit.Zone != hzNoPage) {
     TBlockSelection b = BlockSelection;
     b.Current = hit.Pos;
@@ -575,8 +584,8 @@ void TDocumentForm::BlockMove(int32_t x, int32_t y, uint8_t keys) {
                                              : crArrow);
 }
 
-void TDocumentForm::EndBlock() {
-  TDocument& doc = *Document_;
+void TDocumentInput::EndBlock() {
+  TDocument& doc = Doc_;
   const TBlockSelection block = BlockSelection;
   switch (block.Mode) {
     case 0: doc.ExecuteOperation(okDeleteRectBlock, TBlockParams{block}); break;
@@ -602,8 +611,8 @@ void TDocumentForm::EndBlock() {
 
 // --- Picture resizing
 
-void TDocumentForm::StartResize(const THitTestInfo& hit, int32_t x, int32_t y) {
-  TDocument& doc = *Document_;
+void TDocumentInput::StartResize(const THitTestInfo& hit, int32_t x, int32_t y) {
+  TDocument& doc = Doc_;
   TDocObject* o = doc.GetObjectAt(doc.Selection.Start.Par, doc.Selection.Start.Pos);
   if (!o) return;
   Resize_ = {};
@@ -619,20 +628,20 @@ void TDocumentForm::StartResize(const THitTestInfo& hit, int32_t x, int32_t y) {
   Flags |= dffPictureResize;
 }
 
-void TDocumentForm::ShowRubberBand(bool show) {
+void TDocumentInput::ShowRubberBand(bool show) {
   if (RubberBand_) {
-    TextView().ToggleOverlay(*RubberBand_);
+    Window_.ToggleOverlay(*RubberBand_);
     RubberBand_.reset();
   }
   if (!show) return;
   const TRect c = Resize_.Current;
   const TPoint a = DocToWindow({c.Left, c.Top}), b = DocToWindow({c.Right, c.Bottom});
   RubberBand_ = TRect{a.X, a.Y, b.X, b.Y};
-  TextView().ToggleOverlay(*RubberBand_);
+  Window_.ToggleOverlay(*RubberBand_);
 }
 
-void TDocumentForm::ResizeMove(int32_t x, int32_t y) {
-  TDocument& doc = *Document_;
+void TDocumentInput::ResizeMove(int32_t x, int32_t y) {
+  TDocument& doc = Doc_;
   Resize_.Current = ResizedBox(Resize_, WindowToView({x, y}));
   ShowRubberBand(true);
   Resize_.RubberBandShown = true;
@@ -643,8 +652,8 @@ void TDocumentForm::ResizeMove(int32_t x, int32_t y) {
   SetCursorNumber(HandleCursor(Resize_.Handle));
 }
 
-void TDocumentForm::EndResize() {
-  TDocument& doc = *Document_;
+void TDocumentInput::EndResize() {
+  TDocument& doc = Doc_;
   ShowRubberBand(false);
   Host_.StatusBarNormal();
   if (!Resize_.Object) return;
@@ -658,31 +667,26 @@ void TDocumentForm::EndResize() {
 
 // --- Auto-scroll, hand tool, magnifier
 
-void TDocumentForm::CheckAutoScroll(int32_t x, int32_t y, uint8_t keys) {
-  if (AutoScrollTimer_) AutoScrollTimer_->stop();
+void TDocumentInput::CheckAutoScroll(int32_t x, int32_t y, uint8_t keys) {
+  Window_.StopTimer();
   Flags &= ~dffAutoScrollTimer;
   // The pointer's own place: the moves a tick sends stand further out, where the drag goes on.
   if (!AutoScrollTicking_) {
     AutoScrollPoint_ = {x, y};
     AutoScrollKeys_ = keys;
   }
-  const TRect area = View_->TextArea();
+  const TRect area = View_.TextArea();
   const TPoint p = AutoScrollPoint_;
   if (p.X >= area.Left && p.X < area.Right && p.Y >= area.Top && p.Y < area.Bottom) return;
-  if (!AutoScrollTimer_) {
-    AutoScrollTimer_ = new QTimer(this);
-    AutoScrollTimer_->setInterval(AutoScrollInterval);
-    connect(AutoScrollTimer_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
-  }
-  AutoScrollTimer_->start();
+  Window_.StartTimer(AutoScrollInterval, [this] { AutoScrollTick(); });
   Flags |= dffAutoScrollTimer;
 }
 
-void TDocumentForm::AutoScrollTick() {
+void TDocumentInput::AutoScrollTick() {
   if (!IsLive() || !(Flags & dffAutoScrollTimer)) return;
-  TDocument& doc = *Document_;
-  const TRect area = View_->TextArea();
-  TPoint p = AutoScrollPoint_, origin = View_->ScrollPos;
+  TDocument& doc = Doc_;
+  const TRect area = View_.TextArea();
+  TPoint p = AutoScrollPoint_, origin = View_.ScrollPos;
   if (p.X < area.Left) {
     const int32_t d = AutoScrollStep(area.Left - p.X);
     origin.X -= d, p.X -= d;
@@ -697,38 +701,38 @@ void TDocumentForm::AutoScrollTick() {
     const int32_t d = AutoScrollStep(p.Y - area.Bottom + 1);
     origin.Y += d, p.Y += d;
     // Scrolling past the pages made so far makes more.
-    if (origin.Y + View_->ClientHeight() > View_->ViewExtent.Y && !doc.HasState(dsPaginationSuspended) &&
+    if (origin.Y + View_.ClientHeight() > View_.ViewExtent.Y && !doc.HasState(dsPaginationSuspended) &&
         !doc.HasState(dsPaginatedToEnd)) {
       const int32_t n = doc.GetPageCount();
       Paginate(doc, n, n, n);
     }
   }
-  View_->ClampScrollPos(origin);
-  if (origin == View_->ScrollPos) return;
+  View_.ClampScrollPos(origin);
+  if (origin == View_.ScrollPos) return;
   CancelDragFeedback();
   if (RubberBand_) ShowRubberBand(false);
-  View_->ScrollTo(origin);
+  View_.ScrollTo(origin);
   AutoScrollTicking_ = true;
-  MouseMove(p.X, p.Y, AutoScrollKeys_);
+  Move(p.X, p.Y, AutoScrollKeys_);
   AutoScrollTicking_ = false;
 }
 
-void TDocumentForm::HandMove(int32_t x, int32_t y) {
+void TDocumentInput::HandMove(int32_t x, int32_t y) {
   // The origin stays within what the view can show; no pointer confinement is needed for that.
   TPoint origin{HandOrigin_.X + HandGrab_.X - x, HandOrigin_.Y + HandGrab_.Y - y};
-  View_->ClampScrollPos(origin);
-  View_->ScrollTo(origin);
+  View_.ClampScrollPos(origin);
+  View_.ScrollTo(origin);
   Host_.StampCommandTime();
 }
 
-void TDocumentForm::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) {
-  TDocument& doc = *Document_;
+void TDocumentInput::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) {
+  TDocument& doc = Doc_;
   if (x == CentreOfTextArea) {
-    const TRect a = View_->TextArea();
+    const TRect a = View_.TextArea();
     x = (a.Left + a.Right) / 2;
     y = (a.Top + a.Bottom) / 2;
   }
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  const THitTestInfo hit = HitTest(View_, x, y);
   const int32_t step = (keys & ksCtrl) ? 10 : (keys & ksShift) ? 100 : 25;
   const int32_t old = doc.GetZoomPercent();
   const int32_t now = std::clamp(old + (zoomIn ? step : -step), 10, 500);
@@ -739,23 +743,23 @@ void TDocumentForm::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) {
   TPoint onPage{0, 0};
   const int32_t page = hit.Zone == hzNoPage ? -1 : hit.Pos.Page;
   if (page >= 0) {
-    const TRect r = View_->GetPageRect(page);
+    const TRect r = View_.GetPageRect(page);
     onPage = {v.X - r.Left, v.Y - r.Top};
   }
-  View_->SetZoomKind(zkPercent);
-  View_->ApplyZoom(now);
+  View_.SetZoomKind(zkPercent);
+  View_.ApplyZoom(now);
   if (page >= 0) {
-    const TRect r = View_->GetPageRect(page);
-    const TPoint o = View_->TextAreaOrigin();
+    const TRect r = View_.GetPageRect(page);
+    const TPoint o = View_.TextAreaOrigin();
     const TPoint target{r.Left + int32_t(int64_t(onPage.X) * now / old) - (x - o.X),
                         r.Top + int32_t(int64_t(onPage.Y) * now / old) - (y - o.Y)};
-    View_->ScrollTo(target);
+    View_.ScrollTo(target);
   }
   Host_.InvalidateUI();
 }
 
-void TDocumentForm::ApplyMouseTool() {
-  TDocument& doc = *Document_;
+void TDocumentInput::ApplyMouseTool() {
+  TDocument& doc = Doc_;
   switch (Host_.MouseTool()) {
     case mtHighlight:
     case mtFontColor: {
@@ -763,14 +767,14 @@ void TDocumentForm::ApplyMouseTool() {
       doc.NextUndoNameCode = highlight ? 205 : 207;
       Host_.ExecuteCommand(highlight ? cmd::ApplyHighlight : cmd::ApplyFontColor);
       doc.NextUndoNameCode = -1;
-      if (doc.HasSelection()) View_->MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
+      if (doc.HasSelection()) View_.MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
       break;
     }
     case mtFormatByTemplate: {
       TFormatBrushParams p;
       if (!Host_.FormatBrushFormats(p.CharFormat, p.ParFormat)) break;
       doc.ExecuteOperation(okFormatBrush, p);
-      if (doc.HasSelection()) View_->MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
+      if (doc.HasSelection()) View_.MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
       Host_.FireEvent(ev::FormatByTemplate);
       break;
     }
@@ -780,8 +784,8 @@ void TDocumentForm::ApplyMouseTool() {
 
 // --- Right button
 
-void TDocumentForm::RightDown(int32_t x, int32_t y, uint8_t keys) {
-  TDocument& doc = *Document_;
+void TDocumentInput::RightDown(int32_t x, int32_t y, uint8_t keys) {
+  TDocument& doc = Doc_;
   if (doc.HasState(dsClickTypeDone)) {
     doc.SetState(dsClickTypeDone, false);
     return;
@@ -794,13 +798,13 @@ void TDocumentForm::RightDown(int32_t x, int32_t y, uint8_t keys) {
   }
   CancelMode();
   if (tool == mtEasyHand) Host_.ExecuteCommand(cmd::MouseToolNone);
-  TextView().setFocus();
-  const THitTestInfo hit = HitTest(*View_, x, y);
-  const QPoint g = TextView().viewport()->mapToGlobal(QPoint(x, y));
-  const TPoint screen{g.x(), g.y()};
+  Window_.TakeFocus();
+  const THitTestInfo hit = HitTest(View_, x, y);
+  const TViewPoint g = Window_.ClientToScreen({x, y});
+  const TPoint screen{g.X, g.Y};
   if (!hit.InSelection) {
     if (hit.Zone == hzNoPage) return;
-    View_->MoveCaretTo(hit.Pos, TCaretMoveFlags::ClearSelection);
+    View_.MoveCaretTo(hit.Pos, TCaretMoveFlags::ClearSelection);
     UpdateCaretWanted();
     ShowTextCaret();
     if (hit.OnObject) {
@@ -817,25 +821,25 @@ void TDocumentForm::RightDown(int32_t x, int32_t y, uint8_t keys) {
 
 // --- Cancel mode and cursors
 
-void TDocumentForm::CancelMode() {
-  if (AutoScrollTimer_) AutoScrollTimer_->stop();
+void TDocumentInput::CancelMode() {
+  Window_.StopTimer();
   if (Flags & dffHandDrag) Host_.FireEvent(ev::HandRelease);
   if (Flags & dffRectSelecting) {
-    Document_->SetState(dsCaretTracking, true);
-    View_->SetBlockSelection(std::nullopt, View_->BlockWholeChars);
+    Doc_.SetState(dsCaretTracking, true);
+    View_.SetBlockSelection(std::nullopt, View_.BlockWholeChars);
   }
   if (Flags & (dffTextDrag | dffPictureResize)) Host_.StatusBarNormal();
   Flags &= ~(dffTextDrag | dffDragCopies | dffDragFromOutside | dffStartDragFired | dffDragSelecting | dffRectSelecting |
              dffAutoScrollTimer | dffMayBecomeDrag | dffPictureResize | dffHandDrag);
   CancelDragFeedback();
   ShowRubberBand(false);
-  if (TextView().viewport() == QWidget::mouseGrabber()) TextView().viewport()->releaseMouse();
+  Window_.ReleasePointer();
 }
 
-int32_t TDocumentForm::CaretCursorAt(const THitTestInfo& hit, uint8_t tool, uint8_t keys) const {
+int32_t TDocumentInput::CaretCursorAt(const THitTestInfo& hit, uint8_t tool, uint8_t keys) const {
   (void)keys;
   TCharFormatAttrs f;
-  Document_->GetCharFormatAt(hit.Pos, f);
+  Doc_.GetCharFormatAt(hit.Pos, f);
   const int32_t italic = (f[caItalic] != ValueNotSet && f[caItalic] != 0) ? 1 : 0;
   const int32_t bold = (f[caBold] != ValueNotSet && f[caBold] != 0) ? 1 : 0;
   if (tool == mtHighlight) return crHighlightNormalCaret + italic;
@@ -844,11 +848,11 @@ int32_t TDocumentForm::CaretCursorAt(const THitTestInfo& hit, uint8_t tool, uint
   return crNormalCaret + 2 * bold + italic + (tool == mtFormatByTemplate ? 8 : 0);
 }
 
-void TDocumentForm::UpdateCursor(int32_t x, int32_t y, uint8_t keys) {
+void TDocumentInput::UpdateCursor(int32_t x, int32_t y, uint8_t keys) {
   const uint8_t tool = Host_.MouseTool();
   if (tool == mtEasyHand) return SetCursorNumber((Flags & dffHandDrag) ? crFist : crHand);
   if (tool == mtMagnifyingGlass) return SetCursorNumber(crMagnifyingGlass);
-  const THitTestInfo hit = HitTest(*View_, x, y);
+  const THitTestInfo hit = HitTest(View_, x, y);
   if (hit.Plan.Applicable && tool == mtNone) return SetCursorNumber(hit.Plan.Cursor);
   if (hit.Zone == hzSelectionBar)
     return SetCursorNumber(tool == mtFormatByTemplate ? crFormatByTemplateSelectLine
@@ -863,37 +867,8 @@ void TDocumentForm::UpdateCursor(int32_t x, int32_t y, uint8_t keys) {
   SetCursorNumber(CaretCursorAt(hit, tool, keys));
 }
 
-void TDocumentForm::SetCursorNumber(int32_t cursor) {
+void TDocumentInput::SetCursorNumber(int32_t cursor) {
   if (cursor == Cursor_) return;
   Cursor_ = cursor;
-  if (CursorManager && CursorManager->Cursor(cursor)) {
-    CursorManager->SetControlCursor(*TextView().viewport(), cursor);
-    return;
-  }
-  // The platform's own cursors, and the nearest of them where the program made no cursor manager.
-  Qt::CursorShape shape = Qt::IBeamCursor;
-  switch (cursor) {
-    case crSelectLine:
-    case crFormatByTemplateSelectLine:
-    case crHighlightSelectLine:
-    case crFontColorSelectLine:
-    case crArrow:
-    case crSelectObject:
-    case crFormatByTemplateNormalArrow:
-    case crHighlightNormalArrow:
-    case crFontColorNormalArrow: shape = Qt::ArrowCursor; break;
-    case crDragText: shape = Qt::DragMoveCursor; break;
-    case crDuplicateText: shape = Qt::DragCopyCursor; break;
-    case crHand: shape = Qt::OpenHandCursor; break;
-    case crFist: shape = Qt::ClosedHandCursor; break;
-    case crMagnifyingGlass:
-    case crFormatPicker: shape = Qt::CrossCursor; break;
-    case crFinger: shape = Qt::PointingHandCursor; break;
-    case crSizeNWSE: shape = Qt::SizeFDiagCursor; break;
-    case crSizeNS: shape = Qt::SizeVerCursor; break;
-    case crSizeNESW: shape = Qt::SizeBDiagCursor; break;
-    case crSizeWE: shape = Qt::SizeHorCursor; break;
-    default: break;
-  }
-  TextView().viewport()->setCursor(shape);
+  Window_.SetPointerCursor(cursor);
 }

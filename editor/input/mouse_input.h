@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "platform/canvas.h"
+#include "platform/pointer_input.h"
 #include "document/text_position.h"
 #include "editor/editor_host.h"
 
 class TDocObject;
 
 enum TDragUnit : uint8_t { duChar = 0, duSentence = 1, duLine = 2, duParagraph = 3, duWord = 4 };
-
-enum class TMouseButton : uint8_t { Left, Right, Middle };
 
 // Cursor numbers of the cursor manager, and the platform's arrow and sizing cursors.
 enum : int32_t {

@@ -1,7 +1,5 @@
 // Hit testing over laid-out pages on the fake font (8 pixels a character, lines of 16) and the
 // Click & Type plans made from it.
-#include "editor/hit_test.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/fake/view_host_fake.h"
@@ -11,6 +9,7 @@
 #include "document/pages.h"
 #include "document/painting.h"
 #include "document/view.h"
+#include "editor/input/hit_test.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Hit testing over the laid-out pages, and the Click & Type planner.
-#include "editor/hit_test.h"
+#include "editor/input/hit_test.h"
 
 #include <algorithm>
 #include <cstdlib>

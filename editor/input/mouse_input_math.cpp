@@ -1,4 +1,4 @@
-#include "editor/mouse_input.h"
+#include "editor/input/mouse_input.h"
 
 #include <algorithm>
 #include <cmath>
