@@ -176,6 +176,8 @@ TEST(EndToEnd, TheLastSessionsDocumentsAreReopenedWithTheActiveOneInFrontUnlessR
     // Settings are read and written in these runs.
     e2e::TAppHarness app({"-nsp", first, second});
     ASSERT_EQ(app.DocumentCount(), 2);
+    // An earlier test in this process may have saved reloading off.
+    OptionsHolder->Options.LoadSave.ReloadDocs = true;
     app.Execute(cmd::NEWDOC);  // no file of its own: nothing to reopen
     ASSERT_EQ(app.DocumentCount(), 3);
     TDocumentForm* front = app.MainWindow().Forms()[0];
