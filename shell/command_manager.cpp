@@ -100,7 +100,12 @@ std::string FromQtPattern(const QString& qt) {
       if (i + 1 < p.size() && (p[i + 1] == 'P' || p[i + 1] == 'p')) ++i;
       out += upper ? "AM/PM" : "am/pm";
     } else if (c == 't') {
-      // The time zone has no specifier of its own.
+      // The time zone has no specifier of its own; the blank that set it apart goes with it, or
+      // the time would end in a space and read as a second format that only looks the same.
+      while (i + 1 < p.size() && p[i + 1] == 't') ++i;
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      if (out.empty())
+        while (i + 1 < p.size() && p[i + 1] == ' ') ++i;
     } else if (c == '/' || c == ':') {
       out += '"';
       out += c;

@@ -67,7 +67,7 @@ void PaintSplash(QPainter& p, const QImage& picture) {
 TSplashWindow::TSplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), Picture_(SplashPicture()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFixedSize(Picture_.isNull() ? QSize(480, 340) : Picture_.size());
+  setFixedSize(Picture_.isNull() ? QSize(480, 360) : Picture_.size());
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
 }
@@ -83,7 +83,7 @@ TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
   const std::string title = programTitle ? programTitle() : std::string();
   setWindowTitle(title.empty() ? QStringLiteral("Quillmar") : QString::fromStdString(title));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFixedSize(Picture_.isNull() ? QSize(480, 340) : Picture_.size());
+  setFixedSize(Picture_.isNull() ? QSize(480, 360) : Picture_.size());
   if (depth <= 0) depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 24;
   Credits_ = new QPlainTextEdit(this);
   Credits_->setGeometry(CreditsLeft, CreditsTop, width() - 2 * CreditsLeft, CreditsHeight);

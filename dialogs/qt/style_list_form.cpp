@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "platform/qt/text_qt.h"
@@ -65,11 +66,6 @@ class TStyleListForm : public TStandardDialogForm {
     Tree_ = new TStyleTree(Model_, this);
     Label("&Styles:", this, 8, 8, 200, 16)->setBuddy(Tree_);
     Tree_->setGeometry(8, 26, 360, 220);
-    auto* description = new QGroupBox(QStringLiteral("Description"), this);
-    description->setGeometry(8, 252, 476, 78);
-    Description_ = Label("", description, 8, 18, 460, 56);
-    Description_->setWordWrap(true);
-    Description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* view = new QGroupBox(QStringLiteral("View as ..."), this);
     view->setGeometry(376, 26, 108, 64);
     TreeView_ = new QRadioButton(QStringLiteral("&Tree"), view);
@@ -80,6 +76,21 @@ class TStyleListForm : public TStandardDialogForm {
     auto* modify = Button("&Modify...", this, 376, 130, 108);
     auto* del = Button("&Delete", this, 376, 160, 108);
     auto* import = Button("&Import...", this, 376, 190, 108);
+    // A style with many attributes describes itself in more lines than the box holds: the text
+    // scrolls inside the box instead of losing its end. Made after the buttons, so that Tab
+    // reaches it in the order the form reads.
+    auto* description = new QGroupBox(QStringLiteral("Description"), this);
+    description->setGeometry(8, 252, 476, 78);
+    Description_ = new QTextEdit(description);
+    Description_->setGeometry(6, 18, 464, 56);
+    Description_->setReadOnly(true);
+    Description_->setFrameShape(QFrame::NoFrame);
+    Description_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Description_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Description_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Description_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Description_->viewport()->setBackgroundRole(QPalette::Window);
+    Description_->document()->setDocumentMargin(2);
     const bool list = OptionsHolder && OptionsHolder->Options.Internal.StyleListViewKind == 1;
     (list ? ListView_ : TreeView_)->setChecked(true);
     Rebuild();
@@ -91,7 +102,7 @@ class TStyleListForm : public TStandardDialogForm {
     connect(Tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
       if (Building_ || !item) return;
       Model_.Select(TStyleTree::StyleOf(item));
-      Description_->setText(FromAnsi(Model_.Description()));
+      Description_->setPlainText(FromAnsi(Model_.Description()));
     });
     connect(Tree_, &QTreeWidget::itemDoubleClicked, this, [this] { Close(dbkApply); });
     Tree_->OnDrop = [this](int32_t dragged, int32_t target) {
@@ -110,7 +121,7 @@ class TStyleListForm : public TStandardDialogForm {
  protected:
   // The description names the hot keys in the keyboard's language.
   bool event(QEvent* e) override {
-    if (e->type() == QEvent::KeyboardLayoutChange) Description_->setText(FromAnsi(Model_.Description()));
+    if (e->type() == QEvent::KeyboardLayoutChange) Description_->setPlainText(FromAnsi(Model_.Description()));
     return TStandardDialogForm::event(e);
   }
 
@@ -171,13 +182,13 @@ class TStyleListForm : public TStandardDialogForm {
     for (const auto& node : Model_.Nodes(tree)) add(node, nullptr);
     Tree_->expandAll();
     if (selected) Tree_->setCurrentItem(selected);
-    Description_->setText(FromAnsi(Model_.Description()));
+    Description_->setPlainText(FromAnsi(Model_.Description()));
     Building_ = false;
   }
 
   TStyleListModel& Model_;
   TStyleTree* Tree_;
-  QLabel* Description_;
+  QTextEdit* Description_;
   QRadioButton *TreeView_, *ListView_;
   bool Building_ = false;
   TStyleListClose Closed_ = TStyleListClose::Cancel;

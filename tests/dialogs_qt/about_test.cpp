@@ -1,9 +1,12 @@
 // The about box and the splash window: the click sequence, the credits panel's colours and the
 // picture's frame, painted offscreen.
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,28 @@ TEST(AboutForm, EscAndClicksStepThroughTheBox) {
   QApplication::sendEvent(&form, &click);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), int(QDialog::Accepted));
+}
+
+TEST(SplashWindow, TheNoticeStandsClearBelowTheCreditsPanel) {
+  qmtest::EnsureQtApp();
+  const QImage picture = SplashPicture();
+  ASSERT_FALSE(picture.isNull());
+  QImage image = picture.copy();
+  QPainter p(&image);
+  PaintSplash(p, picture);
+  p.end();
+  // The notice is the only pure white below the panel's top; the panel and its frame end at
+  // CreditsTop + CreditsHeight.
+  int top = image.height(), bottom = -1;
+  for (int y = CreditsTop - 1; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(255, 255, 255)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(bottom, 0) << "no notice drawn";
+  EXPECT_GE(top, CreditsTop + CreditsHeight + 1) << "the notice runs under the credits panel";
+  EXPECT_LT(bottom, image.height() - 1) << "the notice runs into the frame";
 }
 
 TEST(SplashWindow, IsOurPictureWithItsFrame) {

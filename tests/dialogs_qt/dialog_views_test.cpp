@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,18 @@ TEST_F(DialogViewsTest, ListDialogsShowTheirItemsAndSelection) {
   TActivateWindowForm windows({"/tmp/a.rtf", "/tmp/b.rtf"}, 1);
   EXPECT_EQ(windows.WindowList()->count(), 2);
   EXPECT_EQ(windows.Selected(), 1);
+}
+
+TEST_F(DialogViewsTest, TheDateListWidensToItsLongestItem) {
+  const std::string longest = "Mittwoch, 16. Dezember 2026 um 21:11:25 Mitteleuropaeische Normalzeit";
+  TDateTimeModel dates({"16.12.26", longest}, {0, 0, 1});
+  TDateTimeForm form(dates);
+  QListWidget* list = form.FormatList();
+  const int text = list->fontMetrics().horizontalAdvance(QString::fromStdString(longest));
+  const int room = list->width() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  EXPECT_GT(room, text + 12) << "the longest format is cut off";
+  EXPECT_GT(form.DefaultDateButton()->x(), list->geometry().right());
+  EXPECT_LE(form.DefaultDateButton()->geometry().right(), form.width());
 }
 
 TEST_F(DialogViewsTest, ThePaletteWindowFollowsItsButtons) {

@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/text_qt.h"
 #include "foundation/qt/base_forms.h"
 #include "foundation/text_utils.h"
 #include "document/document.h"
@@ -84,6 +87,48 @@ TEST(StyleDialogForms, StyleListShowsTheTreeAndAppliesTheSelectedStyle) {
   EXPECT_EQ(edited, 1);
   EXPECT_EQ(model.Selected(), 1);
   EXPECT_EQ(model.Changed(), (std::vector<int32_t>{1, 2}));
+}
+
+TEST(StyleDialogForms, TheStyleListDescriptionKeepsItsLastLineWithinReach) {
+  qmtest::EnsureQtApp();
+  TScriptedDialogs dialogs;
+  auto list = SmallList();
+  // A style that says much about itself: more lines than the box shows at once.
+  TStyle* quote = list->GetStyle(2);
+  quote->CharFormat[caSize] = 28;
+  quote->CharFormat[caBold] = 1;
+  quote->CharFormat[caItalic] = 1;
+  quote->CharFormat[caStrike] = 1;
+  quote->CharFormat[caUnderline] = 1;
+  quote->CharFormat[caColor] = 4;
+  quote->CharFormat[caScript] = 1;
+  quote->CharFormat[caSpacing] = 20;
+  quote->CharFormat[caOffset] = -6;
+  quote->CharFormat[caKerning] = 24;
+  quote->ParFormat[paFirstIndent] = -360;
+  quote->ParFormat[paLeftIndent] = 720;
+  quote->ParFormat[paRightIndent] = 720;
+  quote->ParFormat[paAlignment] = 3;
+  quote->ParFormat[paKeepWithNext] = 1;
+  quote->ParFormat[paSpaceBefore] = 120;
+  quote->ParFormat[paSpaceAfter] = 240;
+  TStyleListModel model(*list, 2);
+  model.Select(2);
+  QString shown, expected = FromAnsi(model.Description());
+  int documentHeight = 0, reach = 0;
+  WhenShown([&](QWidget& dialog) {
+    auto* view = dialog.findChild<QTextEdit*>();
+    ASSERT_NE(view, nullptr) << "the description cannot scroll";
+    shown = view->toPlainText();
+    documentHeight = int(view->document()->size().height());
+    reach = view->viewport()->height() + view->verticalScrollBar()->maximum();
+    DialogButton(dialog, dbkCancel)->click();
+  });
+  ShowStyleListForm(model);
+  // The last line names the hot key.
+  EXPECT_EQ(shown.toStdString(), expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString());
+  EXPECT_GT(documentHeight, 0);
+  EXPECT_GE(reach, documentHeight) << "the description's end lies beyond the box";
 }
 
 TEST(StyleDialogForms, EditStyleTakesTheNameAndRefusesABlankOne) {

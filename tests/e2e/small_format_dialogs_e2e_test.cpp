@@ -1,12 +1,18 @@
 // The format palette and the small format dialogs in the running program: each from its command,
 // its result applied to the document as one step that Undo takes back.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +24,9 @@
 #include "dialogs/format_palette.h"
 #include "dialogs/paste_special.h"
 #include "dialogs/picture_size.h"
+#include "dialogs/qt/date_time_form.h"
 #include "dialogs/scale_font.h"
+#include "shell/date_time_format.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 
@@ -124,6 +132,62 @@ TEST(EndToEndFormatDialogs, DateAndTimeInsertsTheChosenFormatAndKeepsTheDefaults
   const TInternalOptions& o = app.Commands().Options().Internal;
   EXPECT_EQ(o.DefDateFmt, 1);
   EXPECT_EQ(o.LastDateFmt, 1);
+}
+
+TEST(EndToEndFormatDialogs, DateAndTimeListsEachTextOnceAndStoresTheFormatOfThePickedRow) {
+  TScopedOverride<TDateTimeDialogServices> hooks{DateTimeDialogServices(), TDateTimeDialogServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", RtfFile("date-twins.rtf", "")});
+  // A long date that reads as format 3 does: 4 matches 3, and 20 to 23 match 12, 13, 16 and 17.
+  TDateLocale locale;
+  locale.LongDateFormat = "dddd, dd mmmm yyyy";
+  app.Commands().DateLocale = [locale] { return locale; };
+  auto sample = [&](int format) { return FormatDateTime(DateTimeFormats[size_t(format)], app.Clock.Time, locale); };
+  ASSERT_EQ(sample(4), sample(3));
+  TInternalOptions& o = app.Commands().Options().Internal;
+  o.LastDateFmt = 4;
+  o.DefDateFmt = 22;
+  o.DefTimeFmt = 26;
+
+  std::vector<std::string> listed;
+  std::string openedOn;
+  bool shown = false;
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    auto* form = dynamic_cast<TDateTimeForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    timer->stop();
+    timer->deleteLater();
+    shown = true;
+    QListWidget* list = form->FormatList();
+    for (int row = 0; row < list->count(); ++row) listed.push_back(list->item(row)->text().toStdString());
+    if (list->currentItem()) openedOn = list->currentItem()->text().toStdString();
+    const auto twin = std::find(listed.begin(), listed.end(), sample(13));
+    if (twin != listed.end()) list->setCurrentRow(int(twin - listed.begin()));
+    form->DefaultDateButton()->click();
+    form->Buttons().Button(dbkOK)->click();
+  });
+  timer->start(5);
+  app.Execute(cmd::DateTimeDialog);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(listed.size(), 23u);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << "a text is listed twice";
+  EXPECT_EQ(openedOn, sample(3));
+  EXPECT_EQ(app.DocumentText(), sample(13));
+  EXPECT_EQ(o.LastDateFmt, 13);
+  EXPECT_EQ(o.DefDateFmt, 13);
+  EXPECT_EQ(o.DefTimeFmt, 26);
+}
+
+TEST(EndToEndFormatDialogs, TheDesktopsTimeFormatsLeaveNoBlankWhereTheirTimeZoneStood) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_TRUE(app.Commands().DateLocale);
+  const TDateLocale locale = app.Commands().DateLocale();
+  for (const char* format : DateTimeFormats) {
+    const std::string text = FormatDateTime(format, app.Clock.Time, locale);
+    ASSERT_FALSE(text.empty()) << format;
+    EXPECT_NE(text.front(), ' ') << format << " gives \"" << text << "\"";
+    EXPECT_NE(text.back(), ' ') << format << " gives \"" << text << "\"";
+  }
 }
 
 TEST(EndToEndFormatDialogs, PasteSpecialListsWhatTheClipboardHoldsAndPastesTheChoice) {

@@ -138,7 +138,8 @@ TEST(WindowArrangementEndToEnd, TheLastSessionsDocumentsComeBackMaximisedAndAreN
   {
     e2e::TAppHarness app({"-nsp", first, second});
     ASSERT_EQ(app.DocumentCount(), 2);
-    // An earlier test in this process may have saved reloading off.
+    // The settings are the test program's: an earlier test may have left reloading off.
+    ASSERT_NE(OptionsHolder, nullptr);
     OptionsHolder->Options.LoadSave.ReloadDocs = true;
     for (TDocumentForm* form : app.MainWindow().Forms()) form->showMaximized();
     app.ProcessEvents();
