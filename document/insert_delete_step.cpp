@@ -389,7 +389,7 @@ void TInsertDeleteOperation::InsertInParagraph(TDocUpdateInfo& update) {
   CharCount = CountPlainChars(Text.Bytes(), Text.GetLength());
   EndPar = StartPar;
   EndPos = StartPos + CharCount;
-  if (TypeFast()) return;
+  if (TypeFast(update)) return;
   const int32_t at = AfterChar(p, StartPos), bytesBefore = p.Text.GetLength(), charsBefore = p.PlainText.GetLength();
   ChangeKeepingLines(p, false, [&] {
     p.InsertEncoded(at, {reinterpret_cast<const char*>(Text.Bytes()), size_t(Text.GetLength())});
@@ -398,8 +398,9 @@ void TInsertDeleteOperation::InsertInParagraph(TDocUpdateInfo& update) {
 }
 
 // One plain character typed inside a line that still holds it at the same height: the line is
-// measured again alone and repainted, and the paragraph waits for the deferred re-layout.
-bool TInsertDeleteOperation::TypeFast() {
+// measured again alone and repainted, and the paragraph waits for the deferred re-layout. When
+// the line alone cannot take it, the paragraph is laid out again from there at once.
+bool TInsertDeleteOperation::TypeFast(TDocUpdateInfo& update) {
   TParReformatingManager* queue = Document.ReformatingManager();
   TOperationManager* history = Document.OperationManager();
   TParagraph& p = *Document.GetParagraph(StartPar);
@@ -421,14 +422,22 @@ bool TInsertDeleteOperation::TypeFast() {
   line.TextLength += 1;
   shiftFollowing(1);
   const int32_t height = line.Height;
-  if (line.RebreakInPlace(StartPos) && line.Height == height) {
+  const bool rebroken = line.RebreakInPlace(StartPos);
+  if (rebroken && line.Height == height) {
     history->QueueLineRepaint(StartPar, li);
     queue->Queue(StartPar);
     return true;
   }
-  // Back to the text and lines as they were; the normal path takes over.
+  // Back to the lines as they were (the line itself is when it could not be broken again).
   line.TextLength -= 1;
   shiftFollowing(-1);
+  if (!rebroken) {
+    // The text keeps the character, whose byte leaves the tags as normalised as they were: the
+    // lines are laid out again from here without taking it out and putting it back.
+    Relayout(StartPar, StartPos, at, at, p.Text.GetLength() - 1, p.PlainText.GetLength() - 1, update);
+    return true;
+  }
+  // Back to the text as it was; the normal path takes over.
   ChangeKeepingLines(p, true, [&] { p.DeleteEncoded(at, 1); });
   return false;
 }

@@ -50,7 +50,7 @@ class TInsertDeleteOperation : public TSelfInvertingOperation {
   void DeleteToEnd(TDocUpdateInfo& update);
   void InsertInParagraph(TDocUpdateInfo& update);
   void InsertAcross(TDocUpdateInfo& update);
-  bool TypeFast();
+  bool TypeFast(TDocUpdateInfo& update);
   bool DeleteFast(int32_t offset);
   // Lays out paragraph Par again after its text changed at byte Start (before the change) and
   // bytes [Start, End) became what is there now; Before: its byte and character counts then.

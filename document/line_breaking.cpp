@@ -75,11 +75,18 @@ void CompactLineStarts(TParagraph& par) {
   constexpr int64_t LargestGroup = 5 * CharAttrCount + 1;
   if (int64_t(par.LineStartFormats.size()) <= 2 * LargestGroup * (int64_t(par.GetLineCount()) + 8)) return;
   TLazyVector<uint8_t> packed;
+  int32_t oldShared = -1, newShared = -1;  // lines in a row that share a group keep sharing it
   for (auto& line : par.Lines) {
-    const int32_t n = LineStartGroupSize(par, line->StartFormatOffset);
+    const int32_t offset = line->StartFormatOffset;
+    if (offset >= 0 && offset == oldShared) {
+      line->StartFormatOffset = newShared;
+      continue;
+    }
+    const int32_t n = LineStartGroupSize(par, offset);
     if (n == 0) continue;
-    const uint8_t* group = par.LineStartFormats.data() + line->StartFormatOffset;
-    line->StartFormatOffset = int32_t(packed.size());
+    const uint8_t* group = par.LineStartFormats.data() + offset;
+    oldShared = offset;
+    newShared = line->StartFormatOffset = int32_t(packed.size());
     packed.append(group, group + n);
   }
   par.LineStartFormats = std::move(packed);
@@ -123,7 +130,8 @@ TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
     line->PlainOffset = last.PlainOffset + last.CharCount;
     if (line->CharX.capacity() < size_t(last.CharCount) + 2) line->CharX.reserve(size_t(last.CharCount) + 16);
   }
-  line->StartFormatOffset = par.AddLineStartFormat(format);
+  // Most lines start in the format the line before them did: they share its group.
+  line->StartFormatOffset = par.AddLineStartFormat(format, par.Lines.empty() ? -1 : par.Lines.back()->StartFormatOffset);
   par.Lines.push_back(std::move(line));
   return par.Lines.back().get();
 }

@@ -275,7 +275,7 @@ void TParagraph::GetStartFormat(TCharFormatAttrs& format) const {
   }
 }
 
-int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format) {
+int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format, int32_t sameAs) {
   // Made whole first and appended at once: every new line adds a group.
   uint8_t group[5 * CharAttrCount + 1];
   int32_t n = 0;
@@ -288,6 +288,9 @@ int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format) {
   }
   if (n == 0) return -1;
   group[n++] = 29;
+  if (sameAs >= 0 && size_t(sameAs) + size_t(n) <= LineStartFormats.size() &&
+      std::memcmp(LineStartFormats.data() + sameAs, group, size_t(n)) == 0)
+    return sameAs;
   const auto start = static_cast<int32_t>(LineStartFormats.size());
   LineStartFormats.append(group, group + n);
   return start;

@@ -117,8 +117,9 @@ class TParagraph {
   void GetStartFormat(TCharFormatAttrs& format) const;
 
   // The line-start buffer: one group per line of the slots that differ from DefaultCharFormat (the
-  // size slot in eighths). Returns the group's offset, -1 when nothing differs.
-  int32_t AddLineStartFormat(const TCharFormatAttrs& format);
+  // size slot in eighths). Returns the group's offset, -1 when nothing differs; SameAs, when it is
+  // a group holding exactly these slots, is shared instead of adding another.
+  int32_t AddLineStartFormat(const TCharFormatAttrs& format, int32_t sameAs = -1);
   // Offset -1 (or one outside the buffer) gives exactly DefaultCharFormat; otherwise the size slot
   // comes back in half-points.
   void GetLineStartFormat(TCharFormatAttrs& format, int32_t offset) const;

@@ -125,7 +125,8 @@ void WalkFormats(const TParagraph& p, int32_t a, int32_t b, FStart onStart, FCha
       }
       off += FormatTagSize;
     } else {
-      const int32_t end = RunEnd(t, off, len);
+      // A run is looked at only up to character B: the walk ends there.
+      const int32_t end = RunEnd(t, off, int32_t(std::min<int64_t>(len, int64_t(off) + (b - c) + 1)));
       arrive(end - off);
       off = end;
     }
