@@ -22,6 +22,7 @@
 #include "document/paste_source.h"
 #include "document/tags.h"
 #include "document/undo.h"
+#include "formats/document_save.h"
 #include "formats/insert_services.h"
 #include "formats/rtf_writer.h"
 #include "tests/support/fake_paste_source.h"

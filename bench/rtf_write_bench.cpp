@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/tags.h"
+#include "formats/document_save.h"
 #include "formats/rtf_writer.h"
 
 namespace {

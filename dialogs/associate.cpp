@@ -1,9 +1,9 @@
 #include "dialogs/associate.h"
 
-#include <filesystem>
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/shell_utils.h"
 #include "foundation/dialog_services.h"
@@ -20,8 +20,7 @@ constexpr int MsgRefusedType = 3590;  // the extension belongs to files that sta
 void MakeFolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return;
-  std::error_code ec;
-  std::filesystem::create_directories(path.substr(0, slash), ec);
+  sysfiles::MakeFolders(sysfiles::FileSystem(), path.substr(0, slash));
 }
 
 TAssociateServices MakeServices() {

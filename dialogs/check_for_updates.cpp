@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/http_client.h"
+#include "foundation/dialog_services.h"
+#include "foundation/file_utils.h"
 #include "foundation/ini_file.h"
 #include "foundation/messages.h"
 
@@ -14,6 +19,8 @@ constexpr int32_t MsgUpdateHost = 49500;
 constexpr int32_t MsgUpdatePath = 49520;
 constexpr int32_t MsgVersionReleased = 49540;
 constexpr int32_t MsgTypeNames = 49560;
+constexpr int32_t MsgCannotConnect = 930;
+constexpr int32_t MsgRetrieveError = 935;
 
 std::string Lower(std::string_view s) {
   std::string r(s);
@@ -76,6 +83,70 @@ std::string Read(const TIniDocument& ini, std::string_view section, std::string_
   return ini.ReadValue(section, key, v) ? v : def;
 }
 
+// Judges the reply as it arrives and writes its body to the target file.
+class TDownloadReceiver : public IHttpReceiver {
+ public:
+  TDownloadReceiver(const std::string& targetFile, const bool& keepGoing, int64_t cap,
+                    const std::function<void(int64_t, int64_t)>& progress)
+      : Target_(targetFile), KeepGoing_(keepGoing), Cap_(cap), Progress_(progress) {}
+  ~TDownloadReceiver() override {
+    if (Fd_ >= 0) Fs_.Close(Fd_);
+  }
+
+  bool Head(int32_t status, std::optional<int64_t> contentLength) override {
+    if (const THttpResult head = JudgeReplyHead(status, contentLength, Cap_); head != hdDone) return Fail(head);
+    HeadSeen_ = true;
+    Length_ = *contentLength;
+    Fd_ = Fs_.OpenRegular(Target_, true);
+    if (Fd_ < 0 && errno == ENOENT) Fd_ = Fs_.CreateExclusive(Target_, 0600);
+    if (Fd_ < 0 || Fs_.Truncate(Fd_, 0) != 0) return Fail(hdRetrieveError);
+    if (Progress_) Progress_(0, Length_);
+    return true;
+  }
+  bool Body(std::string_view bytes) override {
+    if (!HeadSeen_) return Fail(hdRetrieveError);
+    if (Received_ + int64_t(bytes.size()) > Length_) return Fail(hdRetrieveError);
+    if (!sysfiles::WriteAll(Fs_, Fd_, bytes)) return Fail(hdRetrieveError);
+    Received_ += int64_t(bytes.size());
+    if (Progress_) Progress_(Received_, Length_);
+    return true;
+  }
+  bool KeepGoing() override { return KeepGoing_ || Fail(hdCancelled); }
+
+  // How the download came out, once the transfer ended as End says.
+  THttpResult Result(THttpEnd end) {
+    if (Decided_) return Result_;
+    if (end == THttpEnd::NoConnection && !HeadSeen_) return hdCannotConnect;
+    if (end != THttpEnd::Complete || !HeadSeen_) return hdRetrieveError;
+    // The file is closed before it counts as whole: a failing close is a failed write.
+    const int fd = Fd_;
+    Fd_ = -1;
+    if (Fs_.Close(fd) != 0) return hdRetrieveError;
+    return JudgeReplyEnd(Length_, Received_);
+  }
+
+ private:
+  bool Fail(THttpResult result) {
+    if (!Decided_) {
+      Decided_ = true;
+      Result_ = result;
+    }
+    return false;
+  }
+
+  sysfiles::IFileSystem& Fs_ = sysfiles::FileSystem();
+  const std::string& Target_;
+  const bool& KeepGoing_;
+  const int64_t Cap_;
+  const std::function<void(int64_t, int64_t)>& Progress_;
+  int Fd_ = -1;
+  bool HeadSeen_ = false;
+  bool Decided_ = false;
+  THttpResult Result_ = hdDone;
+  int64_t Length_ = 0;
+  int64_t Received_ = 0;
+};
+
 }  // namespace
 
 TUpdateServer MakeUpdateServer(std::string_view scheme, std::string_view host, int32_t port) {
@@ -105,6 +176,25 @@ THttpResult JudgeReplyHead(int32_t status, std::optional<int64_t> contentLength,
 
 THttpResult JudgeReplyEnd(int64_t contentLength, int64_t received) {
   return received == contentLength ? hdDone : hdRetrieveError;
+}
+
+THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectName, const std::string& targetFile,
+                         bool quiet, const bool& keepGoing, int64_t cap,
+                         const std::function<void(int64_t, int64_t)>& progress) {
+  THttpResult result = hdCannotConnect;
+  if (IHttpClient* client = HttpServices().Client) {
+    TDownloadReceiver receiver(targetFile, keepGoing, cap, progress);
+    const THttpEnd end = client->Get(UpdateServerUrl(server, objectName), "Quillmar Word Processor", receiver);
+    result = receiver.Result(end);
+  }
+  if (result != hdDone) sysfiles::FileSystem().Unlink(targetFile);
+  if (!quiet) {
+    if (result == hdCannotConnect)
+      ShowMsgBoxLines(MsgCannotConnect, {server.Host}, TMsgKind::Error);
+    else if (result == hdRetrieveError)
+      ShowMsgBox(MsgRetrieveError, {server.Host}, TMsgKind::Error);
+  }
+  return result;
 }
 
 int CompareVersions(std::string_view a, std::string_view b) {
@@ -163,6 +253,23 @@ std::string WebPageAddress(std::string_view address) {
 
 bool UpdateCheckDue(bool checkOn, int32_t today, int32_t lastCheck) {
   return checkOn && int64_t(today) - lastCheck > 29;
+}
+
+bool TCheckUpdateModel::FetchAnswer(const bool& keepGoing) {
+  std::string file;
+  const int fd = CreateTempFileOfKind(tfkTmp, file);
+  if (fd < 0) {
+    ShowMsgBox(MsgRetrieveError, {Server.Host}, TMsgKind::Error);
+    return false;
+  }
+  sysfiles::FileSystem().Close(fd);
+  if (HttpDownload(Server, UpdateRequestPath(OwnVersion, RunCount), file, false, keepGoing) != hdDone) return false;
+  // An answer that cannot be read back counts as an empty one: nothing newer.
+  std::string answer;
+  if (!ReadFileBytes(file, answer, MaxUpdateAnswerBytes)) answer.clear();
+  sysfiles::FileSystem().Unlink(file);
+  TakeAnswer(answer);
+  return true;
 }
 
 void TCheckUpdateModel::TakeAnswer(std::string_view answer) {

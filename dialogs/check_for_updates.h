@@ -1,8 +1,10 @@
-// The update check: where the update server is, what its answer says and how a reply is judged.
-// The dialog itself is in dialogs/qt/check_for_updates_form.h; nothing here talks to the network.
-// Nothing the server sends is ever run: "Update" only opens a page in the browser.
+// The update check: where the update server is, what its answer says, how a reply is judged and
+// fetched. The network is reached only through the platform's HTTP client (platform/http_client.h);
+// the dialog itself is in dialogs/qt/check_for_updates_form.h. Nothing the server sends is ever
+// run: "Update" only opens a page in the browser.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,15 @@ std::string UpdateRequestPath(std::string_view version, int32_t runCount);
 THttpResult JudgeReplyHead(int32_t status, std::optional<int64_t> contentLength, int64_t cap);
 // The end of a reply: exactly the announced bytes, else a retrieve error.
 THttpResult JudgeReplyEnd(int64_t contentLength, int64_t received);
+
+// Fetches ObjectName from the server into TargetFile (made anew) through the installed HTTP client
+// (none: hdCannotConnect). Status 200 and exactly the announced Content-Length (at most Cap bytes)
+// are required; the file is deleted on any result but hdDone. KeepGoing is read while the transfer
+// runs: cleared, the transfer stops with hdCancelled. Unless Quiet, failures show messages 930 and
+// 935 with the host. Progress (done, total) when set.
+THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectName, const std::string& targetFile,
+                         bool quiet, const bool& keepGoing, int64_t cap = MaxUpdateAnswerBytes,
+                         const std::function<void(int64_t, int64_t)>& progress = {});
 
 // Versions compared part by part (a.b.c, then the sum of the rest as the weighted number adds
 // them); a part that is no number counts 0. -1, 0 or 1.
@@ -70,6 +81,9 @@ struct TCheckUpdateModel {
   TUpdatePage Page = TUpdatePage::Start;
   TUpdateInfo Info;
 
+  // Asks the server for the answer (HttpDownload into a private temporary file) and takes it.
+  // False when none came, after the message that says why, or when KeepGoing was cleared.
+  bool FetchAnswer(const bool& keepGoing);
   // The answer arrived: the page that shows it.
   void TakeAnswer(std::string_view answer);
   // "New %s of Quillmar - %s - is available ..." with the type's name and the newest version.

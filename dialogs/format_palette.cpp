@@ -1,8 +1,6 @@
 #include "dialogs/format_palette.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -16,6 +14,7 @@
 #include "document/operations.h"
 #include "document/styles.h"
 #include "formats/codings.h"
+#include "formats/document_save.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
 
@@ -158,7 +157,7 @@ bool TFormatPalette::ApplyToSelection(int32_t index, TDocument& doc) const {
   // A palette format never carries a highlight of its own: the marker stays as the text has it.
   delta[caHighlight] = ValueNotSet;
   if (IsCharFormatAttrsEmpty(delta)) return false;
-  doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta, 0});
+  doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta});
   return true;
 }
 
@@ -242,9 +241,8 @@ bool TFormatPalette::SaveTo(const std::string& file, std::string* error) {
     if (error) *error = "write";
     return false;
   }
-  std::error_code ec;
   const size_t slash = file.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) std::filesystem::create_directories(file.substr(0, slash), ec);
+  if (slash != std::string::npos && slash > 0) sysfiles::MakeFolders(sysfiles::FileSystem(), file.substr(0, slash));
   return WriteFileAtomically(file, bytes.View(), error);
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "foundation/compression.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
@@ -79,11 +78,11 @@ void TPicturePreview::Clear() {
 
 bool TPicturePreview::Select(const std::string& fileName) {
   Clear();
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec)) return false;
-  const auto size = fs::file_size(fs::path(fileName), ec);
-  if (ec || int64_t(size) > MaxInsertFileSize) return false;
+  sysfiles::TFileInfo info;
+  if (fileName.empty() || sysfiles::FileSystem().Info(fileName, info, true) != 0 ||
+      info.Kind != sysfiles::TFileKind::Regular || info.Size > MaxInsertFileSize)
+    return false;
+  const int64_t size = info.Size;
   try {
     if (!Doc_) Doc_ = std::make_unique<TDocument>(true);
     std::unique_ptr<TDocObject> picture = ReadPicture(*Doc_, fileName);

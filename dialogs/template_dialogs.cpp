@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <sys/stat.h>
 
+#include "platform/file_system.h"
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
@@ -30,8 +30,8 @@ bool IsBuiltInTemplateName(const std::string& name) { return name == LoadMsg(420
 namespace {
 
 bool SystemFileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  sysfiles::TFileInfo info;
+  return sysfiles::FileSystem().Info(path, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular;
 }
 
 bool Exists(const TTemplateFolder& folder, const std::string& path) {
@@ -100,7 +100,7 @@ bool TDocTemplateListModel::DeleteSelected() {
   bool deleted = false;
   if (!IsBuiltInTemplateName(name) && listed && IsPlainName(name) && !Folder_.Folder.empty() &&
       IsFileInFolder(path, Folder_.Folder))
-    deleted = Folder_.DeleteFile ? Folder_.DeleteFile(path) : std::remove(path.c_str()) == 0;
+    deleted = Folder_.DeleteFile ? Folder_.DeleteFile(path) : sysfiles::FileSystem().Unlink(path) == 0;
   if (!deleted) {
     ShowMsgBoxLines(364, {name}, TMsgKind::Warning);
     return false;

@@ -19,6 +19,7 @@
 #include "document/piggy_bank_paste.h"
 #include "formats/bitmap.h"
 #include "formats/codings.h"
+#include "formats/document_save.h"
 #include "formats/insert_services.h"
 #include "formats/jpeg.h"
 #include "formats/picture_codecs.h"

@@ -5,6 +5,7 @@
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 #include "foundation/case_folding.h"
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/font_manager.h"
 #include "foundation/languages.h"
@@ -52,14 +53,6 @@ int PageAt(const TDocument& doc, const TTextPosition& pos) {
   const int32_t charset = FontManager->GetFont(font).Charset;
   const int page = charset == charsets::DEFAULT_CHARSET ? SystemCodePage : charsets::CodePageOfCharset(charset);
   return codepage::IsSupported(page) ? page : 1252;
-}
-
-// A message of the table with its %s argument in UTF-8.
-std::string MessageUtf8(int32_t message, const std::string& argUtf8) {
-  std::string text = codepage::ToUtf8(FormatMsg(message, {std::string("\x01")}), codepage::CP_WINDOWS_1252);
-  const size_t at = text.find('\x01');
-  if (at != std::string::npos) text.replace(at, 1, argUtf8);
-  return text;
 }
 
 bool SameTexts(const std::string& a, const std::string& b, bool caseSensitive) {
@@ -167,7 +160,7 @@ bool TFindReplaceModel::PrepareSearch(TSearchPattern& pattern, bool withReplace)
   // A text of unknown codes compiles to nothing; searching for nothing would match everywhere.
   if (FindText.empty() || pattern.Compiled.empty()) {
     Hooks.ShowWindow(Mode);
-    Hooks.ShowMessage(MsgNoFindText, codepage::ToUtf8(LoadMsg(MsgNoFindText), codepage::CP_WINDOWS_1252), mkWarning);
+    ShowMsgBox(MsgNoFindText, {}, TMsgKind::Warning);
     return false;
   }
   AddToHistory(FindHistory, FindText);
@@ -180,7 +173,8 @@ std::string TFindReplaceModel::Replacement(const TSearchPattern& pattern) const 
 }
 
 void TFindReplaceModel::ReportNotFound() {
-  Hooks.ShowMessage(MsgNotFound, MessageUtf8(MsgNotFound, FindText), mkInformation);
+  // The text searched for is quoted as typed, in UTF-8.
+  ShowMsgBoxUtf8(MsgNotFound, {FindText}, TMsgKind::Information);
 }
 
 bool TFindReplaceModel::FindFromSelection(TDocument& doc, const TSearchPattern& pattern) {
@@ -245,8 +239,7 @@ void TFindReplaceModel::ReplaceAll() {
     TDocument& doc = *Hooks.ActiveDocument();
     const int32_t count = ReplaceAllMatches(doc, pattern, Replacement(pattern), SearchFlags);
     if (count > 0)
-      Hooks.ShowMessage(MsgReplaced, codepage::ToUtf8(FormatMsg(MsgReplaced, {count}), codepage::CP_WINDOWS_1252),
-                        mkInformation);
+      ShowMsgBox(MsgReplaced, {count}, TMsgKind::Information);
     else
       ReportNotFound();
   }

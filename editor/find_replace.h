@@ -1,6 +1,7 @@
 // What the find and replace window does, without its widgets: the two histories, the search
 // flags, and Find Next, Replace and Replace All on the active document. The window (and tests)
-// fill the texts and flags and call the actions; messages and the window itself go through hooks.
+// fill the texts and flags and call the actions; the window itself goes through hooks, the
+// messages by number through the dialog services (foundation/dialog_services.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -15,13 +16,9 @@ class TFindReplaceModel {
  public:
   static constexpr int MaxHistory = 20;
   enum TLastCommand : uint8_t { lcFindNext = 0, lcReplaceNext = 1, lcReplaceAll = 3, lcNone = 4 };
-  enum TMessageKind : uint8_t { mkInformation, mkWarning };
 
   struct THooks {
     std::function<TDocument*()> ActiveDocument = [] { return nullptr; };
-    // A numbered message made ready for display, in UTF-8 (it quotes the text searched for).
-    std::function<void(int32_t message, const std::string& text, TMessageKind kind)> ShowMessage =
-        [](int32_t, const std::string&, TMessageKind) {};
     // Shows the window on page Mode with the focus in the find box.
     std::function<void(uint8_t mode)> ShowWindow = [](uint8_t) {};
     std::function<bool()> WindowVisible = [] { return false; };

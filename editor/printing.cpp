@@ -21,6 +21,7 @@
 #include "document/reformat_queue.h"
 #include "document/unit_conversions.h"
 #include "document/value_not_set.h"
+#include "formats/document_save.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
 #include "editor/print_dialog.h"

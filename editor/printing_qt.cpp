@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/printers.h"
 #include "platform/qt/pdf_canvas_qt.h"
 #include "foundation/file_utils.h"
@@ -144,7 +145,8 @@ class TPdfFileDevice : public IPrintDevice {
     if (File_.empty() || WidthPt_ <= 0 || HeightPt_ <= 0) return false;
     const std::filesystem::path path(File_);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    return ::access(folder.c_str(), W_OK | X_OK) == 0 || ::access(File_.c_str(), W_OK) == 0;
+    sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+    return fs.Access(folder, W_OK | X_OK) == 0 || fs.Access(File_, W_OK) == 0;
   }
 
   bool OutputIsFile() const override { return true; }

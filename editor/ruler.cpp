@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/colors.h"
+#include "foundation/events.h"
 #include "foundation/service_bitmap.h"
 #include "document/document.h"
 #include "document/operations.h"
@@ -184,7 +185,7 @@ bool TRulerModel::Press(TPoint p) {
   switch (hit.Op) {
     case roSelector:
       CycleTabKind();
-      LastEvent = ruler_events::TabSwitch;
+      LastEvent = evTabSwitch;
       return false;
     case roLeftMarginEdge:
     case roRightMarginEdge:
@@ -232,7 +233,7 @@ void TRulerModel::AddTabAt(int32_t pixels) {
   params.TabTable = Doc_.GetTabManager().InternTable(table);
   Doc_.GetSelectedParagraphs(params.Range);
   Doc_.ExecuteOperation(okFormatTabs, params);
-  LastEvent = ruler_events::PlaceTabStop;
+  LastEvent = evRulerPlaceTabStop;
 }
 
 std::optional<int32_t> TRulerModel::Move(TPoint p) {
@@ -247,7 +248,7 @@ std::optional<int32_t> TRulerModel::Move(TPoint p) {
       const int32_t distance = g.Twips(Drag_.RightSide ? g.PageRight - p.X : p.X - g.PageLeft);
       int32_t v = distance >= 0 ? RulerSnap(distance, Drag_.Start, Unit) : 0;
       v = std::min(v, int32_t((int64_t(pp.PaperWidth) * 4 + 5) / 10));
-      changed(Drag_.Value, v, ruler_events::ChangeMargin);
+      changed(Drag_.Value, v, evRulerChangeMargin);
       Drag_.Value = v;
       break;
     }
@@ -272,7 +273,7 @@ std::optional<int32_t> TRulerModel::Move(TPoint p) {
           Drag_.Right = std::clamp(RulerSnap(tw - at, Drag_.Right0, Unit), 0, tw);
           break;
       }
-      if (first0 != Drag_.First || left0 != Drag_.Left || right0 != Drag_.Right) LastEvent = ruler_events::DragBox;
+      if (first0 != Drag_.First || left0 != Drag_.Left || right0 != Drag_.Right) LastEvent = evRulerDragBox;
       break;
     }
     case TRulerDrag::Tab: {
@@ -287,7 +288,7 @@ std::optional<int32_t> TRulerModel::Move(TPoint p) {
         const int32_t v = std::min(RulerSnap(at, Drag_.Start, Unit), pp.PaperWidth - pp.MarginLeft);
         const int32_t other = Snap_.Tabs.FindPosition(v);
         if (v > 0 && (other == -1 || other == Drag_.TabIndex)) {
-          changed(Drag_.Value, v, ruler_events::DragTabStop);
+          changed(Drag_.Value, v, evRulerDragTabStop);
           Drag_.Value = v;
         }
       }
@@ -366,7 +367,7 @@ void TRulerModel::Release() {
       params.TabTable = Doc_.GetTabManager().InternTable(table);
       Doc_.GetSelectedParagraphs(params.Range);
       Doc_.ExecuteOperation(okFormatTabs, params);
-      LastEvent = ruler_events::PlaceTabStop;
+      LastEvent = evRulerPlaceTabStop;
       return Cancel();
     }
     default:

@@ -14,11 +14,6 @@
 
 class TDocument;
 
-namespace ruler_events {
-constexpr int32_t TabSwitch = 11000, ChangeMargin = 11020, DragBox = 11040, PlaceTabStop = 11060,
-                  DragTabStop = 11080;
-}  // namespace ruler_events
-
 enum TRulerOp : uint8_t {
   roNone = 0,
   roSelector = 1,

@@ -16,6 +16,7 @@
 #include "platform/qt/text_qt.h"
 #include "platform/qt/view_host_qt.h"
 #include "foundation/dialog_services.h"
+#include "foundation/events.h"
 #include "foundation/measurements.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -122,7 +123,7 @@ void TStraightEdge::mousePressEvent(QMouseEvent* e) {
     ShowMsgBox(2520, {MaxTabStops}, TMsgKind::Warning);
     Model_.Message = 0;
   }
-  if (Model_.LastEvent == ruler_events::TabSwitch) {
+  if (Model_.LastEvent == evTabSwitch) {
     // Every ruler shows the program's one kind.
     for (QWidget* w : QApplication::allWidgets())
       if (auto* r = dynamic_cast<TStraightEdge*>(w)) r->update();
@@ -197,7 +198,7 @@ void TStraightEdge::mouseDoubleClickEvent(QMouseEvent* e) {
   switch (hit.Op) {
     case roSelector:
       Model_.CycleTabKind();
-      Host_.FireEvent(ruler_events::TabSwitch);
+      Host_.FireEvent(evTabSwitch);
       update();
       break;
     case roNone:

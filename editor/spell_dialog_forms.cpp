@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -20,7 +19,6 @@
 
 #include "platform/qt/text_qt.h"
 #include "foundation/languages.h"
-#include "foundation/message_boxes.h"
 
 namespace {
 
@@ -355,16 +353,6 @@ std::string ChooseSpellFileQt(const TSpellFileRequest& request) {
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.DefaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExtension));
   if (!request.ProposedName.empty()) dialog.selectFile(FromAnsi(request.ProposedName));
-  for (;;) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-    const QString file = dialog.selectedFiles().first();
-    const QFileInfo info(file);
-    if (request.RefuseReadOnly && info.exists() && !info.isWritable()) {
-      MessageBoxService().Show("The file \"" + ToAnsi(file) +
-                                   "\" is read-only. Please choose another file.",
-                               TMsgKind::Warning, TMsgButtons::Ok);
-      continue;
-    }
-    return file.toStdString();
-  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+  return dialog.selectedFiles().first().toStdString();
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 
+#include "platform/file_system.h"
 #include "foundation/dialog_services.h"
+#include "foundation/events.h"
 #include "foundation/languages.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
@@ -11,11 +14,10 @@
 
 namespace {
 
-constexpr int32_t EvMisspelledWord = 2180;
 constexpr int32_t MsgCaption = 7740, MsgMisspelt = 7920, MsgDoubled = 7940;
 constexpr int32_t MsgHintChange = 8000, MsgHintChangeAll = 8010, MsgHintIgnore = 8020, MsgHintIgnoreAll = 8030,
                   MsgHintAddWord = 8040, MsgHintAddReplacement = 8050, MsgHintAutocorrect = 8060;
-constexpr int32_t MsgSpecifyWord = 7880, MsgSelectWords = 7900;
+constexpr int32_t MsgSpecifyWord = 7880, MsgSelectWords = 7900, MsgReadOnlyLexicon = 7960;
 constexpr int32_t MsgNotInitialized = 7800, MsgSystemDescription = 7820, MsgDictionaryFilter = 7840,
                   MsgProposedLexName = 7860;
 
@@ -227,7 +229,7 @@ TFormRect PlaceSpellCheckForm(const TFormRect& mainWindow, int width, int height
 }
 
 int ShowSpellCheckDialog(const TSpellCheckWordRequest& request, std::string& replacement) {
-  DocumentEnvironment().FireEvent(EvMisspelledWord);
+  DocumentEnvironment().FireEvent(evMisspelledWord);
   TSpellCheckDialogModel model(request);
   const auto& show = SpellDialogServices().ShowSpellCheckForm;
   const int answer = show ? show(model) : ShowSpellCheckQtForm(model);
@@ -401,7 +403,19 @@ bool TSpellCheckSystemsModel::NewUserLexEnabled() const {
 
 std::string TSpellCheckSystemsModel::ChooseFile(TSpellFileRequest& request) {
   const auto& choose = SpellDialogServices().ChooseFile;
-  return choose ? choose(request) : ChooseSpellFileQt(request);
+  for (;;) {
+    const std::string file = choose ? choose(request) : ChooseSpellFileQt(request);
+    if (file.empty() || !request.RefuseReadOnly) return file;
+    // A dictionary words go into must take them: a file that is there but cannot be written is
+    // refused, and the chooser asks again where the user was.
+    sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+    sysfiles::TFileInfo info;
+    if (fs.Info(file, info, true) != 0 || info.Kind == sysfiles::TFileKind::Missing || fs.Access(file, W_OK) == 0)
+      return file;
+    ShowMsgBoxUtf8(MsgReadOnlyLexicon, {file}, TMsgKind::Warning);
+    const size_t slash = file.rfind('/');
+    if (slash != std::string::npos) request.Folder = file.substr(0, slash + 1);
+  }
 }
 
 std::string TSpellCheckSystemsModel::SystemFolder() const {

@@ -1,12 +1,15 @@
 #include "formats/document_save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <sys/stat.h>
 
 #include "platform/file_system.h"
+#include "foundation/errors.h"
 #include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
@@ -19,6 +22,7 @@
 #include "formats/codings.h"
 #include "formats/encryption.h"
 #include "formats/picture_save.h"
+#include "formats/text_writer.h"
 
 namespace {
 
@@ -71,6 +75,29 @@ bool IsOtherDocumentsName(const TDocument& doc, const std::string& fileName) {
 bool IsRemovable(const std::string& fileName) {
   return S().IsRemovable ? S().IsRemovable(fileName) : IsRemovableOrCdDrive(fileName);
 }
+
+// Leaves print preview for the duration of a write and enters it again with the same view.
+class TPreviewSuspension {
+ public:
+  explicit TPreviewSuspension(TDocument& doc) : Doc_(doc), Active_(doc.InPreviewMode()) {
+    if (!Active_) return;
+    Preview_.ShowSpecialSymbols = doc.HasState(dsShowSpecialSymbols) ? 1 : 0;
+    Preview_.ZoomPercent = doc.GetZoomPercent();
+    Preview_.ZoomKind = doc.GetZoomKind();
+    doc.SetPreviewMode(false, Preview_);
+  }
+  ~TPreviewSuspension() {
+    if (Active_) Doc_.SetPreviewMode(true, Preview_);
+  }
+  bool WasActive() const { return Active_; }
+
+ private:
+  TDocument& Doc_;
+  bool Active_;
+  TDocViewSettings Preview_;
+};
+
+bool UndoAfterSaveOption() { return OptionsHolder ? OptionsHolder->Options.Edit.UndoAfterSave : true; }
 
 // Opens the document's file again after a save, holding the lock as loading does.
 void ReopenFile(TDocument& doc, int64_t size) {
@@ -186,6 +213,86 @@ void ProposeName(TDocument& doc, TSaveDialogRequest& r, const std::string& folde
 TDocSaveServices& DocSaveServices() {
   static TDocSaveServices services;
   return services;
+}
+
+uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
+  TStateGuard states(doc);
+  states.Include(dsSaving);
+  try {
+    const int32_t format = options.Format;
+    if (format < 0 || !IsSaveableFormat(format)) return 2;
+    if (options.ToMemory ? options.Target == nullptr : doc.FileName.empty()) return 2;
+    if (format > dfAnsiText &&
+        (!CodingManager || TCodingManager::FormatToCoding(format) >= CodingManager->CodingCount()))
+      return 2;
+    const TWriterEnvironment& env = WriterEnvironment();
+    if (format == dfEncrypted && (!env.WriteEncryptedHeader || !env.EncryptBuffer || !env.ComputeDigest)) return 2;
+    const TSaveRange range = ClampSaveRange(doc, options.Range);
+
+    TWriteOutput out(format, 65536);
+    int64_t expected = 65536;
+    for (int32_t pi = range.StartPos.Par; pi <= range.EndPos.Par; ++pi)
+      expected += doc.GetParagraph(pi)->Text.GetLength() + 16;
+    out.ExpectSize(static_cast<size_t>(std::min<int64_t>(expected + expected / 8, int64_t(1) << 30)));
+    {
+      // The cipher's keys go as soon as the last byte is encrypted, or the write failed.
+      struct TEndEncryption {
+        bool On;
+        ~TEndEncryption() {
+          if (On && WriterEnvironment().EndEncryption) WriterEnvironment().EndEncryption();
+        }
+      } endEncryption{format == dfEncrypted};
+      TPreviewSuspension preview(doc);
+      if (format > dfEncrypted) {
+        WriteText(out, doc, range, !options.ToMemory, options.Flags);
+      } else {
+        WriteRtf(out, doc, options, range, preview.WasActive());
+      }
+      out.Flush();
+    }
+    const std::string& bytes = out.Collected();
+    if (options.ToMemory) {
+      if (bytes.size() > static_cast<size_t>(INT32_MAX - options.Target->GetLength())) return 2;
+      options.Target->AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+      return 0;
+    }
+    // A document that holds its file keeps holding it: the lock moves to the new file.
+    const bool keepsFile = doc.FileHandle && doc.FileHandle->IsOpen() && !(options.Flags & dsoKeepModified);
+    int newFd = -1;
+    std::string why;
+    while (!WriteFileAtomically(doc.FileName, bytes, &why, 0666, keepsFile ? &newFd : nullptr)) {
+      if (!env.AskRetry(MessageWriteError, doc.FileName, why)) return 2;
+    }
+    if (keepsFile) {
+      doc.FileHandle->Close();
+      // A file rewritten in place was still locked by the old handle: the lock is taken now.
+      sysfiles::FileSystem().Lock(newFd, true);
+      doc.FileHandle->Fd = newFd;
+      doc.FileHandle->Writable = true;
+      doc.FileHandle->Size = static_cast<int64_t>(bytes.size());
+    }
+    if (!(options.Flags & dsoKeepModified)) {
+      doc.SetState(dsNewDocument, false);
+      doc.SetState(dsRestoredFromSafeCopy, false);
+      if (format != doc.Format) doc.TextEncoding = teCoding;  // another format has no Unicode encoding to keep
+      doc.Format = format;
+      doc.SetModified(false);
+      // The state just written is the one Undo and Redo call unmodified from now on.
+      if (TOperationManager* history = doc.OperationManager()) {
+        if (!UndoAfterSaveOption()) history->ClearUndoHistory();
+        history->MarkSaved();
+      }
+      env.AfterSave(doc, UndoAfterSaveOption());
+    }
+    return 0;
+  } catch (const EOutOfMemory&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    // The guards above have put the document back; what is left is the program's own error.
+    OutOfMemoryError();
+  } catch (...) {
+    return 2;
+  }
 }
 
 std::string BackupFileName(const std::string& fileName) {

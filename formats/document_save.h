@@ -48,6 +48,13 @@ struct TDocSaveServices {
 };
 TDocSaveServices& DocSaveServices();
 
+// Writes the range in Options.Format, the RTF writer's formats or text in a coding, into memory or
+// in place of the document's file: 0 on success, 2 on failure (a refused format or target, a
+// cancelled or failed write, or an error inside a writer). A file is replaced only once it is
+// completely written. Running out of memory is no failed write: it leaves as the program's
+// EOutOfMemory, for the message that says so.
+uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options);
+
 TSaveResult SaveDocument(TDocument& doc);
 // FileName: the name to save under without asking (empty: the document's own).
 TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileName, bool askName, const std::string& folder);

@@ -16,6 +16,7 @@
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/document_save.h"
 #include "formats/gif.h"
 #include "formats/icon_files.h"
 #include "formats/jpeg.h"

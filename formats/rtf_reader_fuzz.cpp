@@ -4,6 +4,7 @@
 
 #include "foundation/flexible_string.h"
 #include "document/document.h"
+#include "formats/document_save.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_writer.h"

@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "foundation/char_tables.h"
 #include "foundation/colors.h"
 #include "foundation/compression.h"
-#include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
@@ -23,7 +21,6 @@
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/tags.h"
-#include "document/undo.h"
 #include "formats/document_load.h"
 #include "formats/rtf_vocabulary.h"
 #include "formats/text_writer.h"
@@ -39,8 +36,6 @@ const TLoadSaveOptions& LoadSaveOptions() {
   static const TLoadSaveOptions defaults;
   return OptionsHolder ? OptionsHolder->Options.LoadSave : defaults;
 }
-
-bool UndoAfterSaveOption() { return OptionsHolder ? OptionsHolder->Options.Edit.UndoAfterSave : true; }
 
 // How a byte goes into RTF text: 0 as it is, 1 after a backslash, 2 as a hex escape.
 using TEscapeTable = std::array<uint8_t, 256>;
@@ -857,27 +852,6 @@ class TRtfWriter {
   TParFormatAttrs LastPar_{};   // the last paragraph format written
 };
 
-// Leaves print preview for the duration of a write and enters it again with the same view.
-class TPreviewSuspension {
- public:
-  explicit TPreviewSuspension(TDocument& doc) : Doc_(doc), Active_(doc.InPreviewMode()) {
-    if (!Active_) return;
-    Preview_.ShowSpecialSymbols = doc.HasState(dsShowSpecialSymbols) ? 1 : 0;
-    Preview_.ZoomPercent = doc.GetZoomPercent();
-    Preview_.ZoomKind = doc.GetZoomKind();
-    doc.SetPreviewMode(false, Preview_);
-  }
-  ~TPreviewSuspension() {
-    if (Active_) Doc_.SetPreviewMode(true, Preview_);
-  }
-  bool WasActive() const { return Active_; }
-
- private:
-  TDocument& Doc_;
-  bool Active_;
-  TDocViewSettings Preview_;
-};
-
 }  // namespace
 
 TSaveRange WholeDocumentRange(const TDocument& doc) {
@@ -889,78 +863,10 @@ TSaveRange WholeDocumentRange(const TDocument& doc) {
   return r;
 }
 
-uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
-  TStateGuard states(doc);
-  states.Include(dsSaving);
-  try {
-    const int32_t format = options.Format;
-    if (format < 0 || !IsSaveableFormat(format)) return 2;
-    if (options.ToMemory ? options.Target == nullptr : doc.FileName.empty()) return 2;
-    if (format > dfAnsiText &&
-        (!CodingManager || TCodingManager::FormatToCoding(format) >= CodingManager->CodingCount()))
-      return 2;
-    const TWriterEnvironment& env = WriterEnvironment();
-    if (format == dfEncrypted && (!env.WriteEncryptedHeader || !env.EncryptBuffer || !env.ComputeDigest)) return 2;
-    const TSaveRange range = ClampRange(doc, options.Range);
+TSaveRange ClampSaveRange(const TDocument& doc, const TSaveRange& range) { return ClampRange(doc, range); }
 
-    TWriteOutput out(format, 65536);
-    int64_t expected = 65536;
-    for (int32_t pi = range.StartPos.Par; pi <= range.EndPos.Par; ++pi)
-      expected += doc.GetParagraph(pi)->Text.GetLength() + 16;
-    out.ExpectSize(static_cast<size_t>(std::min<int64_t>(expected + expected / 8, int64_t(1) << 30)));
-    {
-      // The cipher's keys go as soon as the last byte is encrypted, or the write failed.
-      struct TEndEncryption {
-        bool On;
-        ~TEndEncryption() {
-          if (On && WriterEnvironment().EndEncryption) WriterEnvironment().EndEncryption();
-        }
-      } endEncryption{format == dfEncrypted};
-      TPreviewSuspension preview(doc);
-      if (format > dfEncrypted) {
-        WriteText(out, doc, range, !options.ToMemory, options.Flags);
-      } else {
-        TRtfWriter writer(out, doc, options, range, preview.WasActive());
-        writer.Write();
-      }
-      out.Flush();
-    }
-    const std::string& bytes = out.Collected();
-    if (options.ToMemory) {
-      if (bytes.size() > static_cast<size_t>(INT32_MAX - options.Target->GetLength())) return 2;
-      options.Target->AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
-      return 0;
-    }
-    // A document that holds its file keeps holding it: the lock moves to the new file.
-    const bool keepsFile = doc.FileHandle && doc.FileHandle->IsOpen() && !(options.Flags & dsoKeepModified);
-    int newFd = -1;
-    std::string why;
-    while (!WriteFileAtomically(doc.FileName, bytes, &why, 0666, keepsFile ? &newFd : nullptr)) {
-      if (!env.AskRetry(MessageWriteError, doc.FileName, why)) return 2;
-    }
-    if (keepsFile) {
-      doc.FileHandle->Close();
-      // A file rewritten in place was still locked by the old handle: the lock is taken now.
-      sysfiles::FileSystem().Lock(newFd, true);
-      doc.FileHandle->Fd = newFd;
-      doc.FileHandle->Writable = true;
-      doc.FileHandle->Size = static_cast<int64_t>(bytes.size());
-    }
-    if (!(options.Flags & dsoKeepModified)) {
-      doc.SetState(dsNewDocument, false);
-      doc.SetState(dsRestoredFromSafeCopy, false);
-      if (format != doc.Format) doc.TextEncoding = teCoding;  // another format has no Unicode encoding to keep
-      doc.Format = format;
-      doc.SetModified(false);
-      // The state just written is the one Undo and Redo call unmodified from now on.
-      if (TOperationManager* history = doc.OperationManager()) {
-        if (!UndoAfterSaveOption()) history->ClearUndoHistory();
-        history->MarkSaved();
-      }
-      env.AfterSave(doc, UndoAfterSaveOption());
-    }
-    return 0;
-  } catch (...) {
-    return 2;
-  }
+void WriteRtf(TWriteOutput& out, TDocument& doc, const TDocSavingOptions& options, const TSaveRange& range,
+              bool fromPreview) {
+  TRtfWriter writer(out, doc, options, range, fromPreview);
+  writer.Write();
 }

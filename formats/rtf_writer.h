@@ -1,5 +1,6 @@
-// Writing a document, or a range of it, as RTF or as plain text in a code page, to its file or into
-// memory, through the program-wide output buffer.
+// Writing a document, or a range of it, as RTF through the program-wide output buffer, and what
+// every writer shares: the range, the saving options and the writers' environment. Choosing the
+// writer and storing the bytes in memory or in a file is the saving code's (formats/document_save.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -65,6 +66,11 @@ TWriterEnvironment& WriterEnvironment();
 inline constexpr int EncryptedHeaderSize = 42;
 inline constexpr int MessageWriteError = 250;
 
-// Writes the range in Options.Format: 0 on success, 2 on failure (a cancelled or failed write, or
-// an error inside a writer). A file is replaced only once it is completely written.
-uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options);
+class TWriteOutput;
+// The range inside the document, its ends in order.
+TSaveRange ClampSaveRange(const TDocument& doc, const TSaveRange& range);
+// Writes Range as RTF (the encrypted format's included) into Out, without flushing it; the
+// saving code (WriteDocument in formats/document_save.h) chooses the writer and stores the bytes.
+// FromPreview: the document was in print preview when the write began, which the file records.
+void WriteRtf(TWriteOutput& out, TDocument& doc, const TDocSavingOptions& options, const TSaveRange& range,
+              bool fromPreview);

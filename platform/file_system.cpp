@@ -88,6 +88,8 @@ class TRealFileSystem final : public IFileSystem {
   }
   int Rename(const std::string& from, const std::string& to) override { return ::rename(from.c_str(), to.c_str()); }
   int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+  int MakeFolder(const std::string& path, unsigned mode) override { return ::mkdir(path.c_str(), mode); }
+  int Access(const std::string& path, int mode) override { return ::access(path.c_str(), mode); }
   bool ResolvePath(const std::string& path, std::string& resolved) override {
     char buf[PATH_MAX];
     if (!::realpath(path.c_str(), buf)) return false;
@@ -420,6 +422,19 @@ IFileSystem& FileSystem() {
 
 TScopedFileSystem::TScopedFileSystem(IFileSystem& fs) : Previous_(Current.exchange(&fs)) {}
 TScopedFileSystem::~TScopedFileSystem() { Current.store(Previous_); }
+
+bool MakeFolders(IFileSystem& fs, const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty()) return false;
+  TFileInfo info;
+  if (fs.Info(path, info, true) == 0 && info.Kind != TFileKind::Missing) return info.Kind == TFileKind::Folder;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(fs, path.substr(0, slash))) return false;
+  // Another process may make it between the look and the making: that counts as made.
+  if (fs.MakeFolder(path, 0777) != 0 && errno != EEXIST) return false;
+  return fs.Info(path, info, true) == 0 && info.Kind == TFileKind::Folder;
+}
 
 bool WriteAll(IFileSystem& fs, int fd, std::string_view bytes) {
   size_t done = 0;

@@ -52,6 +52,11 @@ class IFileSystem {
   virtual int Lock(int fd, bool exclusive) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
+  // Makes one folder with Mode (less the umask); EEXIST when any entry has the name.
+  virtual int MakeFolder(const std::string& path, unsigned mode) = 0;
+  // Whether this user may use the path as Mode asks (R_OK, W_OK, X_OK, F_OK of <unistd.h>),
+  // following links: 0 when it may.
+  virtual int Access(const std::string& path, int mode) = 0;
   // The absolute path with every link resolved; false when it cannot be resolved.
   virtual bool ResolvePath(const std::string& path, std::string& resolved) = 0;
   // Entry names of a folder, without "." and "..".
@@ -76,6 +81,10 @@ class TScopedFileSystem {
  private:
   IFileSystem* Previous_;
 };
+
+// Makes Folder and every folder missing above it (0777 less the umask): true when Folder is a
+// folder at the end, whether or not it was made now.
+bool MakeFolders(IFileSystem& fs, const std::string& folder);
 
 // Writes every byte, going on after short writes and interruptions; false with errno set.
 bool WriteAll(IFileSystem& fs, int fd, std::string_view bytes);

@@ -19,6 +19,9 @@
 namespace command_handlers {
 namespace {
 
+// The event of a paragraph alignment (0 left, 1 centred, 2 right, 3 justified).
+constexpr int32_t AlignmentEvent(int32_t alignment) { return evLeft + alignment; }
+
 constexpr int32_t MsgNeedsPicture = 2700, MsgFormatPictureName = 4360;
 
 bool BrushEdits(TCommandManager& cm, int32_t id) { return cm.MouseTool == mtFormatByTemplate && IsBrushCommand(id); }
@@ -117,7 +120,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       delta[paAlignment] = value;
       ApplyParDelta(cm, *d, delta);
     }
-    cm.Host().FireEvent(id - 5080);
+    cm.Host().FireEvent(AlignmentEvent(value));
     return;
   }
   switch (id) {

@@ -31,10 +31,6 @@ void CreateForm() {
     TCommandManager* cm = GetCommandManager();
     return cm ? cm->GetTargetDocument() : nullptr;
   };
-  model.Hooks.ShowMessage = [](int32_t, const std::string& text, TFindReplaceModel::TMessageKind kind) {
-    MessageBoxService().ShowUtf8(text, kind == TFindReplaceModel::mkWarning ? TMsgKind::Warning : TMsgKind::Information,
-                                 TMsgButtons::Ok);
-  };
   model.Hooks.ShowWindow = [](uint8_t mode) { g_form->ShowPage(mode, MainWindowWidget()); };
   model.Hooks.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);

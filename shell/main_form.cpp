@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
@@ -1181,7 +1182,7 @@ void TMainForm::MinimizeToTray() {
 
 void TMainForm::RestoreFromTray() {
   if (!HasState(mfsInTray)) return;
-  FireProgramEvent(main_form_events::FromSysTray);
+  FireProgramEvent(evFromSysTray);
   RemoveTrayIcon();
   show();
   raise();
@@ -1449,7 +1450,7 @@ bool TMainForm::FormCloseQuery() {
       !(States_ & (mfsEndingSession | mfsInTray | mfsClosingAllDocs)) && !IsAnotherTrayInstanceRunning() &&
       TrayUsable()) {
     MinimizeToTray();
-    FireProgramEvent(main_form_events::Exit);
+    FireProgramEvent(evExit);
     canClose = false;
   }
   if (canClose) {

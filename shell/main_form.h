@@ -56,12 +56,6 @@ enum TMainFormTimer : int {
 };
 constexpr int MainFormTimerSlots = 13;
 
-// Program events the main window fires.
-namespace main_form_events {
-constexpr int32_t Exit = 220;          // "Program Exit"
-constexpr int32_t FromSysTray = 4440;  // back from the tray
-}  // namespace main_form_events
-
 // What the main window needs from the document dispatcher, which is built on top of it. Without
 // one the main window does the little it can itself.
 class IMainFormDispatcher {

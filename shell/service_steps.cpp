@@ -6,10 +6,12 @@
 #include <QScreen>
 
 #include "platform/files.h"
+#include "platform/http_client.h"
 #include "platform/keyboard.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/files_qt.h"
 #include "platform/qt/font_backend_qt.h"
+#include "platform/qt/http_client_qt.h"
 #include "platform/qt/keyboard_xkb.h"
 #include "platform/qt/shell_services_qt.h"
 #include "platform/qt/system_colors_qt.h"
@@ -45,6 +47,7 @@ struct TSystemHandlers {
   TQtSystemColors Colors;
   TXkbKeyboardLayouts Keyboards;
   TQtShellServices Shell;
+  TQtHttpClient Http;
 };
 std::unique_ptr<TSystemHandlers> Handlers;
 
@@ -110,6 +113,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     SetKeyboardLayouts(&Handlers->Keyboards);
     SetShellServices(&Handlers->Shell);
     sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
+    HttpServices().Client = &Handlers->Http;
     SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
     VectorPainterServices().Create = CreateQtVectorPainter;
     DocumentEnvironment().ScreenDpi = ScreenDpiY;
@@ -173,6 +177,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     SetShellServices(nullptr);
     SystemColorServices() = {};
     sysfiles::SetUrlOpener(nullptr);
+    HttpServices() = {};
     Handlers.reset();
   });
 

@@ -345,6 +345,7 @@ OWN_TEXTS = {
 # Numbers beside quoted texts that are no messages: undo-name codes (their captions are message
 # 3840 + code), control ids of the print dialog, a window-menu command.
 NOT_MESSAGES = {205, 207, 1049, 1056, 1057, 1058, 1065, 1066, 1067, 90100}
+OWN_TEXTS[7960] = 'The file "%s" cannot be written. Please choose a dictionary file you may change'
 OWN_TEXTS[7020] = 'Closing bracket ")" expected'  # the inner ")" hides its end from the reader
 
 # The built-in colour schemes whose colours the notes do not give keep every default colour.

@@ -1,52 +1,20 @@
 #include "dialogs/qt/check_for_updates_form.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
-
 #include <QCheckBox>
-#include <QEventLoop>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSvgRenderer>
-#include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/qt/text_qt.h"
 #include "foundation/dialog_services.h"
 #include "foundation/events.h"
-#include "foundation/file_utils.h"
 #include "foundation/resource_tables.h"
 
 namespace {
-
-constexpr int32_t MsgCannotConnect = 930;
-constexpr int32_t MsgRetrieveError = 935;
-
-bool ConnectionFailure(QNetworkReply::NetworkError e) {
-  switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::UnknownNetworkError: return true;
-    default: return false;
-  }
-}
 
 // The program's logo on its side, as the dialog shows it on its left.
 QPixmap SideLogo() {
@@ -64,99 +32,6 @@ QPixmap SideLogo() {
 }
 
 }  // namespace
-
-THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectName, const std::string& targetFile,
-                         bool quiet, const bool& keepGoing, int64_t cap,
-                         const std::function<void(int64_t, int64_t)>& progress) {
-  QNetworkAccessManager network;
-  QNetworkRequest request(QUrl(QString::fromUtf8(UpdateServerUrl(server, objectName))));
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quillmar Word Processor"));
-  // A redirect is an answer we did not ask for: it counts as a status other than 200.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setRawHeader("Accept-Encoding", "identity");
-  // A server that stops sending gives up after a minute even when nobody presses Cancel.
-  request.setTransferTimeout(60000);
-
-  QFile out(QString::fromUtf8(targetFile));
-  THttpResult result = hdDone;
-  bool decided = false, headSeen = false;
-  int64_t length = 0, received = 0;
-  QNetworkReply* reply = network.get(request);
-  QEventLoop loop;
-  auto fail = [&](THttpResult r) {
-    if (decided) return;
-    decided = true;
-    result = r;
-    // Aborted from the loop, not from inside the reply's own signal.
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-  };
-  auto judgeHead = [&] {
-    if (headSeen || decided) return;
-    headSeen = true;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QVariant lengthHeader = reply->header(QNetworkRequest::ContentLengthHeader);
-    std::optional<int64_t> announced;
-    if (lengthHeader.isValid()) announced = lengthHeader.toLongLong();
-    if (const THttpResult head = JudgeReplyHead(status.isValid() ? status.toInt() : 0, announced, cap); head != hdDone)
-      return fail(head);
-    length = *announced;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(hdRetrieveError);
-    if (progress) progress(0, length);
-  };
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, judgeHead);
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-    judgeHead();
-    if (decided) return;
-    const QByteArray piece = reply->readAll();
-    if (received + piece.size() > length) return fail(hdRetrieveError);
-    if (out.write(piece) != piece.size()) return fail(hdRetrieveError);
-    received += piece.size();
-    if (progress) progress(received, length);
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
-    if (!decided) {
-      const QNetworkReply::NetworkError error = reply->error();
-      if (!headSeen && error != QNetworkReply::NoError && ConnectionFailure(error)) {
-        decided = true;
-        result = hdCannotConnect;
-      } else {
-        judgeHead();
-        if (!decided) {
-          const QByteArray rest = reply->readAll();
-          if (received + rest.size() > length || out.write(rest) != rest.size()) {
-            result = hdRetrieveError;
-          } else {
-            received += rest.size();
-            result = error == QNetworkReply::NoError ? JudgeReplyEnd(length, received) : hdRetrieveError;
-          }
-          decided = true;
-        }
-      }
-    }
-    loop.quit();
-  });
-  // The flag is the user's Cancel; it is read here, on this thread, between network events.
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (!keepGoing) fail(hdCancelled);
-  });
-  poll.start(20);
-  // User input goes on: the dialog's Cancel is how a slow server is left.
-  if (!reply->isFinished()) loop.exec();
-  poll.stop();
-  reply->deleteLater();
-  out.close();
-  if (result != hdDone) QFile::remove(QString::fromUtf8(targetFile));
-  if (!quiet) {
-    if (result == hdCannotConnect)
-      ShowMsgBoxLines(MsgCannotConnect, {server.Host}, TMsgKind::Error);
-    else if (result == hdRetrieveError)
-      ShowMsgBox(MsgRetrieveError, {server.Host}, TMsgKind::Error);
-  }
-  return result;
-}
 
 TCheckUpdateForm::TCheckUpdateForm(TUpdateCheckParams& params, QWidget* parent)
     : TQuillmarForm(parent), Params_(params) {
@@ -254,26 +129,14 @@ void TCheckUpdateForm::Continue() {
   Model_.NeverCheck = Never_->isChecked();
   Model_.Page = TUpdatePage::Contacting;
   ShowPage();
-  std::string file;
-  const int fd = CreateTempFileOfKind(tfkTmp, file);
-  if (fd >= 0) ::close(fd);
   Busy_ = true;
   KeepGoing_ = true;
-  const THttpResult r =
-      file.empty() ? hdRetrieveError
-                   : HttpDownload(Model_.Server, UpdateRequestPath(Model_.OwnVersion, Model_.RunCount), file, false,
-                                  KeepGoing_);
+  const bool answered = Model_.FetchAnswer(KeepGoing_);
   Busy_ = false;
-  if (r != hdDone) {
-    if (file.empty()) ShowMsgBox(MsgRetrieveError, {Model_.Server.Host}, TMsgKind::Error);
+  if (!answered) {
     TQuillmarForm::reject();
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::remove(file.c_str());
-  Model_.TakeAnswer(answer);
   if (Model_.Page == TUpdatePage::Newer) {
     if (Params_.FireEvent) Params_.FireEvent(evInformationMsg);
     else FireEvent(evInformationMsg);

@@ -1,5 +1,6 @@
-// The update check's dialog and its download through Qt Network, on the GUI thread: no thread of
-// our own, so nothing but the GUI thread touches a widget.
+// The update check's dialog. Its download (TCheckUpdateModel::FetchAnswer) runs on the GUI thread
+// through the platform's HTTP client, which keeps the events going: no thread of our own, so
+// nothing but the GUI thread touches a widget.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,14 +14,6 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-
-// Fetches ObjectName from the server into TargetFile (made anew). Status 200 and exactly the
-// announced Content-Length (at most Cap bytes) are required; the file is deleted on any result but
-// hdDone. KeepGoing is polled while the transfer runs: cleared, the transfer stops with hdCancelled.
-// Unless Quiet, failures show messages 930 and 935 with the host. Progress (done, total) when set.
-THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectName, const std::string& targetFile,
-                         bool quiet, const bool& keepGoing, int64_t cap = MaxUpdateAnswerBytes,
-                         const std::function<void(int64_t, int64_t)>& progress = {});
 
 // What the check starts with and hands back.
 struct TUpdateCheckParams {

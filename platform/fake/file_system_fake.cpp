@@ -1,5 +1,7 @@
 #include "platform/fake/file_system_fake.h"
 
+#include <unistd.h>
+
 namespace sysfiles {
 
 namespace {
@@ -87,6 +89,19 @@ int TFakeFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int TFakeFileSystem::Unlink(const std::string& path) { return Real_.Unlink(path); }
+int TFakeFileSystem::MakeFolder(const std::string& path, unsigned mode) {
+  FoldersMade.push_back(path);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  if (DenyCreate || DeniedPaths.count(path) || ReadOnlyFolders.count(folder)) return Failed(EACCES);
+  return Real_.MakeFolder(path, mode);
+}
+int TFakeFileSystem::Access(const std::string& path, int mode) {
+  // What the fake refuses, it refuses here too, as permission bits would.
+  if (DeniedPaths.count(path)) return Failed(EACCES);
+  if ((mode & W_OK) && (ReadOnlyPaths.count(path) || ReadOnlyFolders.count(path))) return Failed(EACCES);
+  return Real_.Access(path, mode);
+}
 bool TFakeFileSystem::ResolvePath(const std::string& path, std::string& resolved) {
   return Real_.ResolvePath(path, resolved);
 }

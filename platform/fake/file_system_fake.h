@@ -25,7 +25,7 @@ class TFakeFileSystem final : public IFileSystem {
   bool DenyCreate = false;            // creating any file gives EACCES
   std::set<std::string> DeniedPaths;  // opening or creating these gives EACCES
   std::set<std::string> ReadOnlyPaths;  // opening these for writing gives EACCES
-  std::set<std::string> ReadOnlyFolders;  // creating a file directly in these gives EACCES
+  std::set<std::string> ReadOnlyFolders;  // creating a file or folder directly in these gives EACCES
   int FailingWrite = 0;        // the Write call of this number (from 1) fails with EIO
   // What a path's owner appears to be (to stand in for files of another user).
   std::map<std::string, uint32_t> Owners;
@@ -36,6 +36,7 @@ class TFakeFileSystem final : public IFileSystem {
   int64_t BytesWritten = 0;
   int Writes = 0;  // Write calls
   std::vector<std::string> Created;  // names passed to CreateExclusive, in order
+  std::vector<std::string> FoldersMade;  // names passed to MakeFolder, in order
   int Renames = 0;
   int OpenCount() const { return static_cast<int>(Open_.size()); }  // descriptors not closed yet
 
@@ -54,6 +55,8 @@ class TFakeFileSystem final : public IFileSystem {
   int Lock(int fd, bool exclusive) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
+  int MakeFolder(const std::string& path, unsigned mode) override;
+  int Access(const std::string& path, int mode) override;
   bool ResolvePath(const std::string& path, std::string& resolved) override;
   bool ListFolder(const std::string& dir, std::vector<std::string>& names) override;
   int SyncFolder(const std::string& dir) override;

@@ -14,11 +14,11 @@
 #include <QTimer>
 
 #include "foundation/colors.h"
+#include "foundation/events.h"
 #include "shell/command_manager.h"
 
 namespace {
 
-constexpr int32_t evToolbarComboBoxListDrop = 410;
 constexpr int HintColorElement = 3;
 
 }  // namespace

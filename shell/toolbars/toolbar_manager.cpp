@@ -21,10 +21,12 @@
 
 #include "platform/codepage.h"
 #include "platform/qt/key_map_qt.h"
+#include "platform/qt/text_qt.h"
 #include "foundation/colors.h"
 #include "foundation/dialog_controls.h"
 #include "foundation/events.h"
 #include "foundation/font_manager.h"
+#include "foundation/languages.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/resource_tables.h"
@@ -48,9 +50,6 @@ constexpr const char* CommandTagProperty = "tag";  // what TCommandManager::Comm
 constexpr const char* NoneColorCaption = "(None)";
 // The colour menus' items: the swatch's distance from the left edge, and the text's from the right.
 constexpr int ColorItemTextMargin = 7;
-
-QString FromAnsi(const std::string& s) { return QString::fromStdString(codepage::ToUtf8(s, codepage::CP_WINDOWS_1252)); }
-std::string ToAnsi(const QString& s) { return codepage::FromUtf8(s.toStdString(), codepage::CP_WINDOWS_1252); }
 
 bool Contains(const std::vector<int32_t>& list, int32_t id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
@@ -554,10 +553,11 @@ void TToolbarManager::UpdateBox(TControl& c) {
       }
       if (names != c.StyleNames) {
         box->clear();
-        for (const std::string& name : names) box->addItem(FromAnsi(name));
+        // Style names are the user's words: the ANSI page, not the program's own texts' page.
+        for (const std::string& name : names) box->addItem(FromAnsi(name, SystemCodePage));
         c.StyleNames = std::move(names);
       }
-      setText(FromAnsi(current));
+      setText(FromAnsi(current, SystemCodePage));
       hasValue = !current.empty();
       break;
     }
@@ -854,7 +854,7 @@ void TToolbarManager::PaintBoxHint(int32_t id, TComboBoxHint& hint, QPainter& p,
       TDocument* doc = Host_.ActiveDocument();
       if (!doc) return;
       const TStyleList& list = doc->GetStyleList();
-      const std::string name = ToAnsi(itemText);
+      const std::string name = ToAnsi(itemText, SystemCodePage);
       for (int32_t i = 0; i < list.GetCount(); ++i) {
         const TStyle& style = *list.GetStyle(i);
         if (StyleShownName(style) != name) continue;
@@ -872,7 +872,7 @@ void TToolbarManager::PaintBoxHint(int32_t id, TComboBoxHint& hint, QPainter& p,
         if (style.HotKey) {
           std::string keyText;
           THotKeyManager::HotKeyToText(THotKeyCode(style.HotKey), keyText);
-          text = FromAnsi(FormatMsg(2500, {StyleShownName(style), keyText}));
+          text = FromAnsi(FormatMsg(2500, {StyleShownName(style), keyText}), SystemCodePage);
         }
         const int32_t align = pf[paAlignment];
         flags = (align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -918,7 +918,7 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
     // Samples only when there is more than one to tell apart.
     if (painted) painted->SetOwnerDraw(n > 1);
     for (int32_t i = 0; i < n; ++i) {
-      const QString name = FromAnsi(BrushPalette->StyleName(i));
+      const QString name = FromAnsi(BrushPalette->StyleName(i), SystemCodePage);
       QAction* a = nullptr;
       if (painted && n > 1) {
         TExMenuItem* item = painted->AddItem(name);
@@ -1027,7 +1027,7 @@ void TToolbarManager::BoxEntered(int32_t id, const std::string& utf8Text) {
   switch (kind) {
     case TToolbarControlKind::ZoomBox: {
       // A listed item typed in full runs its preset.
-      const std::string ansi = codepage::FromUtf8(utf8Text, codepage::CP_WINDOWS_1252);
+      const std::string ansi = codepage::FromUtf8(utf8Text, ResourceCodePage);
       for (const TZoomBoxItem& item : ZoomBoxItems())
         if (item.Caption == ansi && item.Preset.Kind != 0) input = {TBoxInput::Run, item.Preset, 0, {}};
       if (input.Action == TBoxInput::Nothing) input = ZoomBoxInput(ansi);
@@ -1035,7 +1035,7 @@ void TToolbarManager::BoxEntered(int32_t id, const std::string& utf8Text) {
     }
     case TToolbarControlKind::StyleBox:
       if (Host_.ToolbarsStale()) return;
-      input = {TBoxInput::Run, codepage::FromUtf8(utf8Text, codepage::CP_WINDOWS_1252), 0, {}};
+      input = {TBoxInput::Run, codepage::FromUtf8(utf8Text, SystemCodePage), 0, {}};
       break;
     case TToolbarControlKind::FontBox: input = {TBoxInput::Run, utf8Text, 0, {}}; break;
     case TToolbarControlKind::SizeBox: {

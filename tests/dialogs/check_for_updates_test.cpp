@@ -1,10 +1,21 @@
 // The update check's rules without a network: versions, the server's answer, the addresses it
-// may make us open, and how a reply's head and end are judged.
+// may make us open, how a reply's head and end are judged, and the download over a scripted client.
 #include "dialogs/check_for_updates.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/file_system_fake.h"
+#include "platform/fake/http_client_fake.h"
+#include "platform/http_client.h"
+#include "foundation/file_utils.h"
 #include "foundation/messages.h"
+#include "foundation/services.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -183,6 +194,128 @@ TEST(CheckUpdateModel, ShowsTheTypeAndTheDownloadPage) {
   model.TakeAnswer("[General]\nUpdate_Count=0\n");
   EXPECT_EQ(model.Page, TUpdatePage::NoNewer);
   EXPECT_EQ(model.CancelCaption(), "&Close");
+}
+
+class UpdateDownloadOverFake : public ::testing::Test {
+ protected:
+  TUpdateServer Server = MakeUpdateServer("https", "updates.example", 0);
+  std::string File = qmtest::MakeTempSubdir("update_download_fake") + "/answer.txt";
+  TFakeHttpClient Client;
+  TScopedOverride<IHttpClient*> Installed{HttpServices().Client, &Client};
+  TScriptedDialogs Dialogs;
+  bool KeepGoing = true;
+
+  bool FileExists() const {
+    sysfiles::TFileInfo info;
+    return sysfiles::RealFileSystem().Info(File, info, false) == 0 && info.Kind != sysfiles::TFileKind::Missing;
+  }
+};
+
+TEST_F(UpdateDownloadOverFake, OnlyTheWholeAnnouncedAnswerIsKept) {
+  const std::string body = "[General]\r\nUpdate_Count=0\r\n";
+  auto reply = [&](std::optional<int64_t> length, size_t piece = 0) {
+    TFakeHttpClient::TReply r = TFakeHttpClient::Answer(body);
+    r.ContentLength = length;
+    r.PieceSize = piece;
+    return r;
+  };
+  auto status = [&](int32_t code) {
+    TFakeHttpClient::TReply r = reply(int64_t(body.size()));
+    r.Status = code;
+    return r;
+  };
+  TFakeHttpClient::TReply noConnection;
+  noConnection.Connects = false;
+  TFakeHttpClient::TReply brokenOff = reply(int64_t(body.size()), 5);
+  brokenOff.Body.resize(10);
+  brokenOff.End = THttpEnd::Broken;
+  struct TCase {
+    const char* Name;
+    TFakeHttpClient::TReply Reply;
+    THttpResult Expected;
+    int32_t Message;  // 0: none
+  };
+  const TCase cases[] = {
+      {"status 200 with the exact length", reply(int64_t(body.size())), hdDone, 0},
+      {"the same in small pieces", reply(int64_t(body.size()), 3), hdDone, 0},
+      {"an empty answer", TFakeHttpClient::Answer(""), hdDone, 0},
+      {"fewer bytes than announced", reply(int64_t(body.size()) + 5), hdRetrieveError, 935},
+      {"more bytes than announced", reply(int64_t(body.size()) - 1, 4), hdRetrieveError, 935},
+      {"a length beyond the cap", reply(MaxUpdateAnswerBytes + 1), hdRetrieveError, 935},
+      {"no Content-Length", reply(std::nullopt), hdCannotConnect, 930},
+      {"not found", status(404), hdRetrieveError, 935},
+      {"a redirect", status(302), hdRetrieveError, 935},
+      {"no connection", noConnection, hdCannotConnect, 930},
+      {"a transfer that breaks off", brokenOff, hdRetrieveError, 935},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Client.Reply = c.Reply;
+    Client.Urls.clear();
+    Dialogs.Boxes.clear();
+    EXPECT_EQ(HttpDownload(Server, "check?x=1", File, false, KeepGoing), c.Expected);
+    EXPECT_EQ(Client.Urls, std::vector<std::string>{"https://updates.example:443/check?x=1"});
+    EXPECT_EQ(Client.UserAgents.back(), "Quillmar Word Processor");
+    EXPECT_EQ(FileExists(), c.Expected == hdDone);
+    if (c.Expected == hdDone) {
+      std::string kept;
+      EXPECT_TRUE(ReadFileBytes(File, kept));
+      EXPECT_EQ(kept, c.Reply.Body);
+    }
+    if (c.Message) {
+      ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+      EXPECT_EQ(Dialogs.Boxes[0].Message, c.Message);
+      EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"updates.example"});
+    } else {
+      EXPECT_TRUE(Dialogs.Boxes.empty());
+    }
+    // Quiet: the same result without a message.
+    Dialogs.Boxes.clear();
+    EXPECT_EQ(HttpDownload(Server, "check?x=1", File, true, KeepGoing), c.Expected);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+  }
+}
+
+TEST_F(UpdateDownloadOverFake, CancelAFailedWriteOrNoClientLeaveNoFile) {
+  TFakeHttpClient::TReply answer = TFakeHttpClient::Answer(std::string(100, 'x'));
+  answer.PieceSize = 10;
+  Client.Reply = answer;
+  // The user's Cancel after the second piece: the transfer stops there, and nothing is said.
+  EXPECT_EQ(HttpDownload(Server, "x", File, false, KeepGoing, MaxUpdateAnswerBytes,
+                         [&](int64_t done, int64_t) { KeepGoing = done < 20; }),
+            hdCancelled);
+  EXPECT_EQ(Client.PiecesSent, 2);
+  EXPECT_TRUE(Dialogs.Boxes.empty());
+  EXPECT_FALSE(FileExists());
+  KeepGoing = true;
+  {
+    sysfiles::TScopedFakeFileSystem fs;
+    fs.Fs.FailingWrite = 1;
+    EXPECT_EQ(HttpDownload(Server, "x", File, false, KeepGoing), hdRetrieveError);
+  }
+  EXPECT_FALSE(FileExists());
+  {
+    TScopedOverride<IHttpClient*> none(HttpServices().Client, nullptr);
+    EXPECT_EQ(HttpDownload(Server, "x", File, false, KeepGoing), hdCannotConnect);
+  }
+  EXPECT_EQ(Dialogs.Numbers(), (std::vector<int32_t>{935, 930}));
+}
+
+TEST_F(UpdateDownloadOverFake, TheModelAsksWithOurVersionAndTakesTheAnswer) {
+  TCheckUpdateModel model;
+  model.Server = Server;
+  model.OwnVersion = "1.0";
+  model.RunCount = 7;
+  Client.Reply = TFakeHttpClient::Answer("[General]\nUpdate_Count=1\n[Update_1]\nVersion=1.1\nType=2\n");
+  ASSERT_TRUE(model.FetchAnswer(KeepGoing));
+  EXPECT_EQ(Client.Urls, std::vector<std::string>{UpdateServerUrl(Server, UpdateRequestPath("1.0", 7))});
+  EXPECT_EQ(model.Page, TUpdatePage::Newer);
+  EXPECT_EQ(model.Info.NewestVersion, "1.1");
+  Client.Reply.Status = 500;
+  model.Page = TUpdatePage::Contacting;
+  EXPECT_FALSE(model.FetchAnswer(KeepGoing));
+  EXPECT_EQ(model.Page, TUpdatePage::Contacting);
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{935});
 }
 
 }  // namespace

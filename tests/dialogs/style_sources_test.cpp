@@ -13,6 +13,7 @@
 #include "foundation/services.h"
 #include "document/operations.h"
 #include "formats/document_load.h"
+#include "formats/document_save.h"
 #include "formats/rtf_writer.h"
 #include "dialogs/apply_template.h"
 #include "dialogs/import_styles.h"

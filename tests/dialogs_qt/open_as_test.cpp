@@ -20,6 +20,7 @@
 #include "document/formats.h"
 #include "document/paragraph.h"
 #include "formats/codings.h"
+#include "formats/document_save.h"
 #include "formats/encryption.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"

@@ -1,5 +1,6 @@
-// The update check over a real connection to a server on the loopback interface: each case
-// scripts the server's reply and checks what the download and the dialog make of it.
+// The update check over the Qt client and a real connection to a server on the loopback
+// interface: each case scripts the server's reply and checks what the download and the dialog
+// make of it.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/http_client.h"
+#include "platform/qt/http_client_qt.h"
 #include "foundation/file_utils.h"
+#include "foundation/services.h"
 #include "dialogs/qt/check_for_updates_form.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qt_app.h"
@@ -29,6 +33,8 @@ class UpdateDownload : public ::testing::Test {
     qmtest::EnsureQtApp();
     qputenv("no_proxy", "*");
   }
+  TQtHttpClient Client;
+  TScopedOverride<IHttpClient*> Installed{HttpServices().Client, &Client};
 };
 
 TEST_F(UpdateDownload, EveryFaultOfTheReplyIsAFailureAndLeavesNoFile) {

@@ -16,6 +16,7 @@
 #include "document/paragraph.h"
 #include "document/undo.h"
 #include "formats/codings.h"
+#include "formats/document_save.h"
 #include "formats/encryption.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"

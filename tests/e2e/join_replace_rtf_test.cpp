@@ -7,6 +7,7 @@
 #include "foundation/flexible_string.h"
 #include "document/document.h"
 #include "document/find_engine.h"
+#include "formats/document_save.h"
 #include "formats/rtf_writer.h"
 #include "editor/command_ids.h"
 #include "tests/e2e/app_harness.h"

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/charsets.h"
+#include "foundation/dialog_services.h"
+#include "foundation/services.h"
 #include "editor/find_replace_form.h"
 #include "tests/document/format_fixture.h"
 #include "tests/support/qt_app.h"
@@ -18,10 +20,6 @@ class FindReplaceTest : public ::testing::Test, public FormatFixture {
  protected:
   FindReplaceTest() {
     Model.Hooks.ActiveDocument = [this] { return Doc.get(); };
-    Model.Hooks.ShowMessage = [this](int32_t m, const std::string& text, TFindReplaceModel::TMessageKind) {
-      Messages.push_back(m);
-      LastText = text;
-    };
     Model.Hooks.ShowWindow = [this](uint8_t mode) { Shown.push_back(mode); };
     Model.Hooks.FireEvent = [this](int32_t e) { Events.push_back(e); };
   }
@@ -34,6 +32,13 @@ class FindReplaceTest : public ::testing::Test, public FormatFixture {
   std::vector<int32_t> Messages, Events;
   std::vector<uint8_t> Shown;
   std::string LastText;
+  // Every box by its number, and its text as the user reads it.
+  TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> Boxes{
+      DialogServices().MessageBox, [this](const TMsgBoxRequest& r) {
+        Messages.push_back(r.Message);
+        LastText = MsgBoxText(r);
+        return TMsgAnswer::Ok;
+      }};
 };
 
 TEST_F(FindReplaceTest, FindNextSelectsEachOccurrenceThenSaysThereIsNoOther) {
@@ -266,7 +271,6 @@ TEST_F(FindReplaceTest, TheWindowRunsWhatItsBoxesSay) {
   FillPars({"cat concat cat{P}"});
   TFindReplaceForm form;
   form.Model().Hooks.ActiveDocument = [this] { return Doc.get(); };
-  form.Model().Hooks.ShowMessage = Model.Hooks.ShowMessage;
   form.ShowPage(1, nullptr);
   EXPECT_TRUE(form.ReplaceAllButton()->isVisible());
   form.FindBox()->setEditText("cat");

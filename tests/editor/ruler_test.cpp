@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/view_host_qt.h"
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "document/operations.h"
 #include "document/paragraph.h"
@@ -174,7 +175,7 @@ TEST_F(RulerDragTest, TabStopsAreAddedDraggedAndDraggedOff) {
   const int32_t pos = SnapAt(x);
   EXPECT_EQ(TabStopPosition(Tabs().GetStop(0)), pos);
   EXPECT_EQ(TabStopKind(Tabs().GetStop(0)), tabRight);
-  EXPECT_EQ(Host.Events.back(), ruler_events::PlaceTabStop);
+  EXPECT_EQ(Host.Events.back(), evRulerPlaceTabStop);
   // A second click there adds nothing.
   Click({x, y});
   EXPECT_EQ(Tabs().GetCount(), 1);

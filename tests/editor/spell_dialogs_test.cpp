@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "platform/fake/file_system_fake.h"
 #include "foundation/languages.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
@@ -415,6 +416,36 @@ TEST_F(SpellDialogsTest, DictionariesAreAddedAndRemovedThroughTheSystem) {
   EXPECT_EQ(Driver.Log, (std::vector<std::string>{"CloseLexicon 1"}));
   EXPECT_TRUE(English().Modified);
   English().Modified = false;
+}
+
+// A dictionary words go into must be writable: a file there that cannot be written is refused
+// by number and the chooser asks again in its folder; one not there yet is taken.
+TEST_F(SpellDialogsTest, AReadOnlyDictionaryIsRefusedAndTheChooserAsksAgain) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qm_spell_read_only";
+  std::filesystem::create_directories(dir);
+  const std::string locked = (dir / "locked.udc").string(), open = (dir / "open.udc").string();
+  std::ofstream(locked) << "x";
+  std::filesystem::remove(open);
+  sysfiles::TScopedFakeFileSystem fs;
+  fs.Fs.ReadOnlyPaths.insert(locked);
+  std::vector<TSpellFileRequest> asked;
+  std::vector<std::string> answers = {locked, open};
+  SpellDialogServices().ChooseFile = [&](const TSpellFileRequest& r) {
+    asked.push_back(r);
+    std::string a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  };
+  TScriptedDialogs dialogs;
+  TSpellCheckSystemsModel model;
+  model.Refresh();
+  model.NewUserLex();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].Folder, dir.string() + "/");
+  EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{7960});
+  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{locked});
+  EXPECT_EQ(model.UserLexNames.back(), "open.udc");
+  EXPECT_EQ(Driver.Log, std::vector<std::string>{"CreateLexicon " + open});
 }
 
 TEST_F(SpellDialogsTest, WordsAreAddedAndDeleted) {

@@ -25,6 +25,7 @@
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "formats/codings.h"
+#include "formats/document_save.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_writer.h"
 #include "formats/text_reader.h"

@@ -2,6 +2,7 @@
 // killed save ever leaves less than the old file or the whole new one.
 #include "formats/document_save.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -10,8 +11,10 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <random>
 #include <signal.h>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,8 +27,10 @@
 #include "platform/charsets.h"
 #include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/errors.h"
 #include "foundation/events.h"
 #include "foundation/file_utils.h"
+#include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -218,6 +223,57 @@ TEST_F(DocumentSaveTest, AFailedSaveOrSaveAsLeavesEveryFileAndTheDocumentAsTheyW
     EXPECT_EQ(Prompt.Asked.back(), MessageWriteError);
     EXPECT_EQ(SaveDocument(*doc), srSaved);  // and it still saves once the fault is gone
   }
+}
+
+// Running out of memory inside a write is the program's out-of-memory error, which the user is
+// told as such, not a failed write; any other error inside a writer still fails the write.
+TEST_F(DocumentSaveTest, OutOfMemoryInsideAWriteIsNotReportedAsAFailedWrite) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Raise;
+    bool OutOfMemory;
+  };
+  const TCase cases[] = {
+      {"an allocation fails", [] { throw std::bad_alloc(); }, true},
+      {"a writer raises the program's own error", [] { OutOfMemoryError(); }, true},
+      {"a writer fails otherwise", [] { throw std::runtime_error("no header"); }, false},
+  };
+  auto doc = Open("own.rtf", "{\\rtf1\\ansi Own file\\par}");
+  const std::string own = doc->FileName, ownBytes = Slurp(own);
+  Retype(*doc, "Edited");
+  TWriterEnvironment& env = WriterEnvironment();
+  env.EncryptBuffer = [](uint8_t*, int64_t) {};
+  env.ComputeDigest = [] { return std::array<uint8_t, 16>{}; };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    env.WriteEncryptedHeader = [&](const TDocument&) -> std::string {
+      c.Raise();
+      return {};
+    };
+    TFlexibleString target;
+    TDocSavingOptions o;
+    o.ToMemory = true;
+    o.Target = &target;
+    o.Format = dfEncrypted;
+    o.Range = WholeDocumentRange(*doc);
+    if (c.OutOfMemory) EXPECT_THROW(WriteDocument(*doc, o), EOutOfMemory);
+    else EXPECT_EQ(WriteDocument(*doc, o), 2);
+    EXPECT_EQ(target.GetLength(), 0);
+    EXPECT_FALSE(doc->HasState(dsSaving));
+    EXPECT_TRUE(doc->IsModified());
+  }
+
+  // Out of memory while the user is asked about a failed write: the old file stays as it was.
+  sysfiles::TScopedFakeFileSystem fake;
+  qmtest::WriteFaults().front().Arm(fake.Fs);
+  env.AskRetry = [](int, const std::string&, const std::string&) -> bool { throw std::bad_alloc(); };
+  TDocSavingOptions o;
+  o.Format = dfRTF;
+  o.Range = WholeDocumentRange(*doc);
+  EXPECT_THROW(WriteDocument(*doc, o), EOutOfMemory);
+  EXPECT_EQ(Slurp(own), ownBytes);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_FALSE(doc->HasState(dsSaving));
 }
 
 // The writer killed at random moments while it saves a large document again and again: after

@@ -22,6 +22,7 @@
 #include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/document_save.h"
 #include "formats/encryption_fuzz.h"
 #include "formats/format_detection.h"
 #include "formats/rtf_reader.h"

@@ -19,6 +19,7 @@
 #include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/document_save.h"
 #include "formats/format_detection.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"

@@ -24,6 +24,7 @@
 #include "document/tags.h"
 #include "formats/bmp.h"
 #include "formats/document_loading.h"
+#include "formats/document_save.h"
 #include "formats/jpeg.h"
 #include "formats/load_buffer.h"
 #include "formats/png.h"

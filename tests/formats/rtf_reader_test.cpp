@@ -26,6 +26,7 @@
 #include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_loading.h"
+#include "formats/document_save.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_reader_fuzz.h"

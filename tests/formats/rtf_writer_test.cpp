@@ -27,6 +27,7 @@
 #include "document/tags.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/document_save.h"
 #include "formats/rtf_reader.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"

@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,27 @@ void Age(const std::string& path, int seconds) {
 }
 
 }  // namespace
+
+// The folders of a path that does not exist yet (settings and palettes of a fresh account).
+TEST(MakeFolders, MakesEveryMissingFolderAndRefusesAFileInTheWay) {
+  const std::string dir = qmtest::MakeTempSubdir("make_folders");
+  sysfiles::IFileSystem& fs = sysfiles::RealFileSystem();
+  EXPECT_TRUE(sysfiles::MakeFolders(fs, dir + "/a/b/c/"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/a/b/c").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(sysfiles::MakeFolders(fs, dir + "/a/b"));  // there already
+  std::ofstream(dir + "/file") << "x";
+  EXPECT_FALSE(sysfiles::MakeFolders(fs, dir + "/file"));
+  EXPECT_FALSE(sysfiles::MakeFolders(fs, dir + "/file/below"));
+  // A folder that takes no new entry stops the making there, as permission bits would.
+  sysfiles::TFakeFileSystem fake;
+  fake.ReadOnlyFolders.insert(dir + "/a");
+  EXPECT_FALSE(sysfiles::MakeFolders(fake, dir + "/a/new/deeper"));
+  EXPECT_EQ(fake.FoldersMade, std::vector<std::string>{dir + "/a/new"});
+  EXPECT_NE(fake.Access(dir + "/a", W_OK), 0);
+  EXPECT_EQ(fake.Access(dir + "/a/b", W_OK), 0);
+}
 
 TEST(ReplaceFile, EveryWriteFailureKeepsTheOldFileAndLeavesNothingBehind) {
   for (const auto& fault : qmtest::WriteFaults()) {

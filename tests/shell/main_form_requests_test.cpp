@@ -14,6 +14,7 @@
 
 #include "platform/key_input.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/events.h"
 #include "foundation/qt/menu_utils.h"
 #include "document/document_state.h"
 #include "document/layout_units.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t EvHideAll = 3020, EvToTray = 4420;
 
 TDocumentForm* FormOf(TMainForm& main, TDocument* doc) {
   for (TDocumentForm* f : main.Forms())
@@ -153,7 +153,7 @@ TEST(MainFormRequests, HideAllHidesTheBarsAndTheWindowsControlsUntilEscape) {
   EXPECT_TRUE(s.Form->Controls.HorBarShown);
 
   main.Commands().Execute(cmd::HIDEALL);
-  EXPECT_EQ(s.Rig.Events, std::vector<int32_t>{EvHideAll});
+  EXPECT_EQ(s.Rig.Events, std::vector<int32_t>{evHideAll});
   EXPECT_FALSE(main.StatusBar().isVisible());
   EXPECT_FALSE(main.DocButtonBar().isVisible());
   EXPECT_FALSE(s.Form->Controls.RulerShown);
@@ -204,7 +204,7 @@ TEST(MainFormRequests, ToTheTrayAndBackFireTheirEvents) {
   main.Commands().Execute(cmd::FromTray);
   EXPECT_FALSE(main.HasState(mfsInTray));
   EXPECT_TRUE(main.isVisible());
-  EXPECT_EQ(s.Rig.Events, (std::vector<int32_t>{EvToTray, main_form_events::FromSysTray}));
+  EXPECT_EQ(s.Rig.Events, (std::vector<int32_t>{evToSysTray, evFromSysTray}));
 }
 
 // A command's message reaches the boxes with its number.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors.h"
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/text_utils.h"
 #include "document/document_state.h"
@@ -310,7 +311,7 @@ TEST(MainFormTray, HidesBehindTheIconOnlyWhereATrayExists) {
     EXPECT_FALSE(form.HasState(mfsInTray));
     EXPECT_FALSE(rig.Tray->Shown);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(rig.Events, available ? std::vector<int32_t>{main_form_events::FromSysTray} : std::vector<int32_t>{});
+    EXPECT_EQ(rig.Events, available ? std::vector<int32_t>{evFromSysTray} : std::vector<int32_t>{});
   }
 }
 
@@ -358,7 +359,7 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
     EXPECT_EQ(form.FormCloseQuery(), c.Closes);
     EXPECT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>(c.Questions, 980));
     EXPECT_EQ(form.HasState(mfsInTray), c.InTray);
-    EXPECT_EQ(rig.Events, c.InTray ? std::vector<int32_t>{main_form_events::Exit} : std::vector<int32_t>{});
+    EXPECT_EQ(rig.Events, c.InTray ? std::vector<int32_t>{evExit} : std::vector<int32_t>{});
     EXPECT_FALSE(form.HasState(mfsClosing));
     EXPECT_EQ(form.Forms().size(), 2u);
   }

@@ -1,0 +1,6 @@
+#include "platform/http_client.h"
+
+THttpServices& HttpServices() {
+  static THttpServices services;
+  return services;
+}
