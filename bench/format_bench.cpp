@@ -51,7 +51,7 @@ void BM_BoldWholeDocumentAndUndo(benchmark::State& state) {
     TTextRange all;
     doc->GetWholeDocumentRange(all);
     auto start = std::chrono::steady_clock::now();
-    doc->ExecuteOperation(okFormatText, TFormatTextParams{all, bold, 0});
+    doc->ExecuteOperation(okFormatText, TFormatTextParams{all, bold});
     boldMs = MillisecondsSince(start);
     const TOperation& op = *history.GetOperation(history.GetCurrent());
     stepBytes = op.GetSubOperationCount() ? op.GetSubOperation(0)->GetMemorySize() : 0;

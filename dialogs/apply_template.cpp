@@ -32,7 +32,7 @@ void ApplyTemplateTo(TDocument& doc, TDocument& templ, TDocUpdateInfo& update, T
   info->NewStyleList->Assign(current);
   const TStyleList& source = templ.GetStyleList();
   TImportStylesInfo import(&source);
-  import.Mode = 1;
+  import.Mode = TStyleImportMode::Replace;
   for (int32_t i = 0; i < source.GetCount(); ++i) import.ToImport.push_back(i);
   info->NewStyleList->ImportStyles(import, nullptr);
   // A replaced style keeps its place, and the styles derived from it inherit the new definition.

@@ -163,7 +163,7 @@ void TConvertCodingModel::Apply() {
   TConvertTextParams params;
   params.Mode = cmCodePages;
   params.Range = Range_;
-  params.Flags = 2;  // the converted text stays selected for the next choice
+  params.Flags = TConvertTextFlags::KeepSelected;  // for the next choice
   params.Conversion = Choice_.Params();
   Doc_.ExecuteOperation(okConvertText, params);
   IsApplied_ = Doc_.HasState(dsOperationCommitted);

@@ -189,7 +189,7 @@ bool TStyleListModel::Delete() {
 
 bool TStyleListModel::Import() {
   TImportStylesInfo info(nullptr);
-  info.Mode = 1;
+  info.Mode = TStyleImportMode::Replace;
   TSourceDocument source;  // a template loaded for the import goes with it; an open document stays
   if (!ShowImportStylesDialog(*Work_, info, source)) return false;
   const std::function<TReplaceAnswer(const std::string&)> ask = [](const std::string& name) {

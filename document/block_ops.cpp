@@ -203,7 +203,7 @@ void FormatRectBlock(TDocument& doc, const TBlockSelection& selection, const TCh
       range.Start.Pos = it->First;
       range.End.Pos = it->Last;
       TDocUpdateInfo u = EmptyDocUpdateInfo;
-      FormatText(doc, range, delta, 0, u, op);
+      FormatText(doc, range, delta, TFormatTextFlags::None, u, op);
       MergeUpdateInfo(update, u);
     }
     return true;

@@ -340,7 +340,7 @@ bool IsWordChar(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 
 }  // namespace
 
 void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const std::optional<TConversionParams>& params,
-                 uint8_t flags, TDocUpdateInfo& update, TOperation* op) {
+                 TConvertTextFlags flags, TDocUpdateInfo& update, TOperation* op) {
   if (mode > cmCodePages) return;
   if (range.IsEmpty()) {
     Show(MsgSelectionNeeded, {LoadMsg(MsgConversionCaptions + mode)}, TConvertEnvironment::Information);
@@ -397,7 +397,7 @@ void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const st
   ReplaceRangeTagged(doc, start, end, efNotOwner | efNoParFormatCarry, marks, copy, update, op);
   if (mode == cmKeyboardLayouts && ConvertEnvironment().ActivateKeyboardLayout)
     ConvertEnvironment().ActivateKeyboardLayout(destinationIndex);
-  if (flags & 2) {
+  if (HasFlag(flags, TConvertTextFlags::KeepSelected)) {
     // Every character converts to one character: the copy ends where the range did.
     update.SelStartPar = start.Par;
     update.SelStartPos = start.Pos;

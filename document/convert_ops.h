@@ -21,7 +21,7 @@ enum TConversionMode : uint8_t {
 };
 
 void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const std::optional<TConversionParams>& params,
-                 uint8_t flags, TDocUpdateInfo& update, TOperation* op);
+                 TConvertTextFlags flags, TDocUpdateInfo& update, TOperation* op);
 void CalculateExpression(TDocument& doc, const TTextRange& range, TDocUpdateInfo& update, TOperation* op);
 // Finds an expression around the caret in its paragraph and selects it; false when none is there.
 bool AutodetectExpression(TDocument& doc);

@@ -201,7 +201,7 @@ void FormatParagraphs(TDocument& doc, const TTextRange& range, const TParFormatA
   KeepSelectionAndCaret(doc, update);
 }
 
-void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs& delta, uint8_t flags,
+void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs& delta, TFormatTextFlags flags,
                 TDocUpdateInfo& update, TOperation* op) {
   if (IsCharFormatAttrsEmpty(delta)) return;
   TTextRange r = Clamped(doc, range);
@@ -218,7 +218,7 @@ void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs&
   }
   if (!r.IsEmpty()) {
     RunStep(std::make_unique<TFormatTextOperation>(doc, r, delta), update, op);
-    if (flags & 1) {
+    if (HasFlag(flags, TFormatTextFlags::ClearSelection)) {
       update.SelStartPar = update.SelEndPar = doc.Caret.Par;
       update.SelStartPos = update.SelEndPos = doc.Caret.Pos;
       KeepCaret(doc, update);
@@ -248,7 +248,7 @@ void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, in
   if (r.IsEmpty()) {
     delta[slot] = SteppedValue(slot, step, doc.CurrentCharFormat[slot]);
     TDocument::RemoveUnchangedCharAttrs(delta, doc.CurrentCharFormat);
-    FormatText(doc, r, delta, 0, update, op);
+    FormatText(doc, r, delta, TFormatTextFlags::None, update, op);
     return;
   }
   TCharFormatAttrs common;
@@ -256,7 +256,7 @@ void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, in
   if (common[slot] != ValueNotSet) {
     delta[slot] = SteppedValue(slot, step, common[slot]);
     TDocument::RemoveUnchangedCharAttrs(delta, common);
-    FormatText(doc, r, delta, 0, update, op);
+    FormatText(doc, r, delta, TFormatTextFlags::None, update, op);
     return;
   }
   // Mixed values: each run of one value is stepped from its own value.
@@ -269,7 +269,7 @@ void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, in
       if (v == run.Value) continue;
       delta[slot] = v;
       TDocUpdateInfo part = EmptyDocUpdateInfo;
-      FormatText(doc, TTextRange{Place(i, run.From), Place(i, run.To)}, delta, 0, part, op);
+      FormatText(doc, TTextRange{Place(i, run.From), Place(i, run.To)}, delta, TFormatTextFlags::None, part, op);
       MergeUpdateInfo(update, part);
     }
   }
@@ -279,7 +279,7 @@ void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, in
 void FormatBrush(TDocument& doc, const TCharFormatAttrs& charFormat, const TParFormatAttrs& parFormat,
                  TDocUpdateInfo& update, TOperation* op) {
   TDocUpdateInfo part = EmptyDocUpdateInfo;
-  FormatText(doc, SelectionOrCaret(doc), charFormat, 0, part, op);
+  FormatText(doc, SelectionOrCaret(doc), charFormat, TFormatTextFlags::None, part, op);
   MergeUpdateInfo(update, part);
   if (!IsParFormatAttrsEmpty(parFormat)) {
     TTextRange pars;
@@ -443,7 +443,7 @@ void ChangeDefLangCoding(TDocument& doc, int32_t language, TDocUpdateInfo& updat
     ClearCharFormatAttrs(delta);
     delta[caLanguage] = language & 0xFFFF;
     TDocUpdateInfo part = EmptyDocUpdateInfo;
-    FormatText(doc, all, delta, 0, part, op);
+    FormatText(doc, all, delta, TFormatTextFlags::None, part, op);
     MergeUpdateInfo(update, part);
   }
   KeepSelectionAndCaret(doc, update);

@@ -12,7 +12,7 @@ void ChangePageParams(TDocument& doc, const TPageParams& params, TDocUpdateInfo&
 void FormatParagraphs(TDocument& doc, const TTextRange& range, const TParFormatAttrs& delta, TDocUpdateInfo& update,
                       TOperation* op);
 // Flags bit 0: clear the selection afterwards.
-void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs& delta, uint8_t flags,
+void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs& delta, TFormatTextFlags flags,
                 TDocUpdateInfo& update, TOperation* op);
 void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, int32_t step, TDocUpdateInfo& update,
                        TOperation* op);

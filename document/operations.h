@@ -14,6 +14,7 @@
 #include <string_view>
 #include <variant>
 
+#include "foundation/enum_flags.h"
 #include "document/block_selection.h"
 #include "document/click_type_plan.h"
 #include "document/formats.h"
@@ -75,10 +76,17 @@ struct TFormatParagraphsParams {  // okFormatParagraphs
   TTextRange Range;
   TParFormatAttrs Delta;
 };
+// How a character format is applied.
+enum class TFormatTextFlags : uint8_t {
+  None = 0,
+  ClearSelection = 1,  // the selection goes afterwards, the caret stays where it was
+};
+template <>
+inline constexpr bool IsFlagEnum<TFormatTextFlags> = true;
 struct TFormatTextParams {  // okFormatText
   TTextRange Range;
   TCharFormatAttrs Delta;
-  uint8_t Flags = 0;  // bit 0: clear the selection afterwards
+  TFormatTextFlags Flags = TFormatTextFlags::None;
 };
 struct TFormatRectBlockParams {  // okFormatRectBlock
   TBlockSelection Block;
@@ -169,10 +177,17 @@ struct TConversionParams {
   bool UseSecondPair = false;
   int32_t SecondSourceCoding = 0, SecondDestinationCoding = 0;
 };
+// How a conversion leaves the text.
+enum class TConvertTextFlags : uint8_t {
+  None = 0,
+  KeepSelected = 2,  // the converted range stays selected
+};
+template <>
+inline constexpr bool IsFlagEnum<TConvertTextFlags> = true;
 struct TConvertTextParams {  // okConvertText
   uint8_t Mode = 0;  // 0..7
   TTextRange Range;
-  uint8_t Flags = 0;  // bit 1: keep the range selected
+  TConvertTextFlags Flags = TConvertTextFlags::None;
   std::optional<TConversionParams> Conversion;
 };
 struct TRangeParams {  // okCalculateExpression

@@ -73,7 +73,7 @@ void ResetFormat(TDocument& doc, const TTextRange& range, bool charFormat, TDocU
     style->GetEffectiveFormat(ch, par);
     TDocUpdateInfo part = EmptyDocUpdateInfo;
     if (charFormat)
-      FormatText(doc, piece, ch, 0, part, op);
+      FormatText(doc, piece, ch, TFormatTextFlags::None, part, op);
     else
       FormatParagraphs(doc, piece, par, part, op);
     MergeUpdateInfo(update, part);
@@ -110,7 +110,7 @@ void ApplyStyle(TDocument& doc, const TTextRange& range, int32_t styleIndex, boo
     TDocument::RemoveUnchangedCharAttrs(delta, common);
     if (IsCharFormatAttrsEmpty(delta)) continue;
     TDocUpdateInfo part = EmptyDocUpdateInfo;
-    FormatText(doc, pr, delta, 0, part, op);
+    FormatText(doc, pr, delta, TFormatTextFlags::None, part, op);
     MergeUpdateInfo(update, part);
   }
   TDocUpdateInfo part = EmptyDocUpdateInfo;

@@ -369,7 +369,7 @@ bool TStyleList::ImportStyles(TImportStylesInfo& info, const std::function<TRepl
       handled.push_back(r);
       info.Added.push_back(r);
       resolveLinks(work.GetStyle(r));
-    } else if (std::find(handled.begin(), handled.end(), r) == handled.end() && info.Mode == 1 && !noToAll) {
+    } else if (std::find(handled.begin(), handled.end(), r) == handled.end() && info.Mode == TStyleImportMode::Replace && !noToAll) {
       handled.push_back(r);
       TReplaceAnswer a = TReplaceAnswer::Yes;
       if (ask && *ask && !yesToAll) a = (*ask)(work.GetStyle(r)->DisplayName);
@@ -459,7 +459,7 @@ void TStyleManager::MapStandardStyles(TStyleList& list) const {
 void TStyleManager::AddNormalStyle(TStyleList& list) const {
   if (list.FindByName("Normal") >= 0) return;
   TImportStylesInfo info(Standard_.get());
-  info.Mode = 0;
+  info.Mode = TStyleImportMode::KeepExisting;
   info.ToImport = {0};
   list.ImportStyles(info, nullptr);
 }

@@ -45,10 +45,15 @@ class TStyle {
   int32_t Link2 = 0;
 };
 
+// What an import does with a style whose name the list already has.
+enum class TStyleImportMode : uint8_t {
+  KeepExisting,  // the list's own style stays
+  Replace,       // replaced by the imported one, after asking
+};
 // One step of an import: what to import and what it did.
 struct TImportStylesInfo {
   explicit TImportStylesInfo(const TStyleList* source) : SourceList(source) {}
-  int32_t Mode = 0;  // 1: styles of the same name are replaced (after asking)
+  TStyleImportMode Mode = TStyleImportMode::KeepExisting;
   const TStyleList* SourceList;
   std::vector<int32_t> ToImport;
   std::vector<int32_t> Added;

@@ -691,7 +691,7 @@ void TSpellCheckManager::CheckDocument(TDocument& doc) {
       TCharFormatAttrs delta;
       ClearCharFormatAttrs(delta);
       delta[caLanguage] = int32_t(language & 0xFFFF);
-      doc.ExecuteOperation(okFormatText, TFormatTextParams{range, delta, 0});
+      doc.ExecuteOperation(okFormatText, TFormatTextParams{range, delta});
       CheckDocument(doc);
     }
     return;

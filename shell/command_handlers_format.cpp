@@ -84,10 +84,10 @@ void ApplyParDelta(TCommandManager&, TDocument& doc, TParFormatAttrs delta) {
   doc.ExecuteOperation(okFormatParagraphs, TFormatParagraphsParams{r, delta});
 }
 
-void ApplyCharDelta(TCommandManager&, TDocument& doc, TCharFormatAttrs delta, uint8_t flags) {
+void ApplyCharDelta(TCommandManager&, TDocument& doc, TCharFormatAttrs delta, TFormatTextFlags flags) {
   delta[caLanguage] = ValueNotSet;
   TDocument::RemoveUnchangedCharAttrs(delta, doc.CurrentCharFormat);
-  if (IsCharFormatAttrsEmpty(delta) && !(flags & 1)) return;
+  if (IsCharFormatAttrsEmpty(delta) && !HasFlag(flags, TFormatTextFlags::ClearSelection)) return;
   doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta, flags});
 }
 
@@ -233,7 +233,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
       const int32_t cur = d->CurrentCharFormat[slot];
       TCharFormatAttrs delta = EmptyChar();
       delta[slot] = cur == ValueNotSet || cur == 0 ? 1 : 0;
-      ApplyCharDelta(cm, *d, delta, 0);
+      ApplyCharDelta(cm, *d, delta);
     }
     if (event) cm.Host().FireEvent(event);
   };
@@ -245,7 +245,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
     } else {
       TCharFormatAttrs delta = EmptyChar();
       delta[caScript] = d->CurrentCharFormat[caScript] == target ? 0 : target;
-      ApplyCharDelta(cm, *d, delta, 0);
+      ApplyCharDelta(cm, *d, delta);
     }
   };
 
@@ -259,7 +259,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
         bc[caLanguage] = ValueNotSet;
         BrushChanged(cm);
       } else {
-        ApplyCharDelta(cm, *d, dialog.Format, 0);
+        ApplyCharDelta(cm, *d, dialog.Format);
       }
       return;
     }
@@ -278,7 +278,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
       }
       TCharFormatAttrs delta = EmptyChar();
       delta[caColor] = d->HasSelection() && d->CurrentCharFormat[caColor] == color ? 0 : color;
-      ApplyCharDelta(cm, *d, delta, d->HasSelection() ? 0 : 1);
+      ApplyCharDelta(cm, *d, delta, d->HasSelection() ? TFormatTextFlags::None : TFormatTextFlags::ClearSelection);
       return;
     }
     default: break;
@@ -295,7 +295,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
       if (!cm.Brush.Present) return;
       TCharFormatAttrs delta = bc;
       delta[caHighlight] = ValueNotSet;
-      ApplyCharDelta(cm, doc, delta, 0);
+      ApplyCharDelta(cm, doc, delta);
       break;
     }
     case cmd::FocusFontName:
@@ -326,7 +326,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
       // The one font command that sets the language.
       TCharFormatAttrs delta = EmptyChar();
       delta[caLanguage] = language.Language & 0xFFFF;
-      doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta, 0});
+      doc.ExecuteOperation(okFormatText, TFormatTextParams{doc.Selection, delta});
       break;
     }
     case cmd::DefaultLanguage: RunDialog(cm, id, dlg::TDefLang{}, &doc); break;
@@ -334,7 +334,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
       const int32_t color = cm.Options().Internal.Highlight_Color;
       TCharFormatAttrs delta = EmptyChar();
       delta[caHighlight] = doc.HasSelection() && doc.CurrentCharFormat[caHighlight] == color ? 0 : color;
-      ApplyCharDelta(cm, doc, delta, 1);
+      ApplyCharDelta(cm, doc, delta, TFormatTextFlags::ClearSelection);
       break;
     }
     default: break;

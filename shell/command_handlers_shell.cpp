@@ -143,7 +143,7 @@ void FontArg(TCommandManager& cm, int32_t id, int slot, int32_t value) {
   TCharFormatAttrs delta;
   ClearCharFormatAttrs(delta);
   delta[slot] = value;
-  ApplyCharDelta(cm, *d, delta, 0);
+  ApplyCharDelta(cm, *d, delta);
 }
 
 }  // namespace
@@ -490,7 +490,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
         TConvertTextParams p;
         p.Mode = 0;
         p.Range = doc.Selection;
-        p.Flags = 2;
+        p.Flags = TConvertTextFlags::KeepSelected;
         p.Conversion = *conversion;
         doc.ExecuteOperation(okConvertText, p);
       }

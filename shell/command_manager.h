@@ -251,7 +251,8 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg);
 
 // Shared by the groups.
 void ApplyParDelta(TCommandManager& cm, TDocument& doc, TParFormatAttrs delta);
-void ApplyCharDelta(TCommandManager& cm, TDocument& doc, TCharFormatAttrs delta, uint8_t flags);
+void ApplyCharDelta(TCommandManager& cm, TDocument& doc, TCharFormatAttrs delta,
+                    TFormatTextFlags flags = TFormatTextFlags::None);
 void InsertDateTime(TCommandManager& cm, TDocument& doc, int32_t format);
 void ChooseMouseTool(TCommandManager& cm, int32_t id);
 }  // namespace command_handlers

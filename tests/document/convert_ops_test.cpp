@@ -40,7 +40,7 @@ class ConvertOpsTest : public ::testing::Test, public HistoryFixture {
     return r;
   }
   void Convert(uint8_t mode, const TTextRange& range, std::optional<TConversionParams> params = std::nullopt,
-               uint8_t flags = 0) {
+               TConvertTextFlags flags = TConvertTextFlags::None) {
     TConvertTextParams p;
     p.Mode = mode;
     p.Range = range;
@@ -111,7 +111,7 @@ TEST_F(ConvertOpsTest, FormatsParagraphsAndPicturesSurviveAndUndoRestoresTheByte
   Fill({"xa{b1}b{X" + std::to_string(id) + "}c{b0}d{P}", "ef{i1}g{P}", "hij{P}"});
   Par(1).Format[paAlignment] = 2;
   const std::string before = Bytes();
-  Convert(cmUpperCase, Range(0, 1, 2, 2), std::nullopt, 2);
+  Convert(cmUpperCase, Range(0, 1, 2, 2), std::nullopt, TConvertTextFlags::KeepSelected);
   EXPECT_EQ(Text(), "xAB\x06" "CD/EFG/HIj");
   EXPECT_EQ(Par(1).Format[paAlignment], 2);
   TTextPosition at;
@@ -125,7 +125,7 @@ TEST_F(ConvertOpsTest, FormatsParagraphsAndPicturesSurviveAndUndoRestoresTheByte
   Doc->GetCharFormatAt(at, f);
   EXPECT_EQ(f[caItalic], 1);
   EXPECT_NE(Doc->GetObjectManager().Find(id), nullptr);
-  // Flags bit 1 keeps the converted range selected.
+  // KeepSelected keeps the converted range selected.
   EXPECT_EQ(Doc->Selection.Start.Par, 0);
   EXPECT_EQ(Doc->Selection.Start.Pos, 1);
   EXPECT_EQ(Doc->Selection.End.Par, 2);

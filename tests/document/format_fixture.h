@@ -55,7 +55,7 @@ class FormatFixture : public HistoryFixture {
     return d;
   }
 
-  void FormatText(const TTextRange& r, const TCharFormatAttrs& d) { Doc->ExecuteOperation(okFormatText, TFormatTextParams{r, d, 0}); }
+  void FormatText(const TTextRange& r, const TCharFormatAttrs& d) { Doc->ExecuteOperation(okFormatText, TFormatTextParams{r, d}); }
   void Bold(const TTextRange& r) { FormatText(r, CharDelta(caBold, 1)); }
 
   // A paragraph's encoded text in the notation: "{b1}" and so on; slots without a letter as

@@ -53,7 +53,7 @@ TEST_F(FormatOpsTest, SteppedValues) {
     Renew();
     FillPars({"ab{P}"});
     TCharFormatAttrs start = CharDelta(c.Slot, c.Initial);
-    Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 0, 0, 3), start, 0});
+    Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 0, 0, 3), start});
     Doc->ExecuteOperation(okStepCharAttribute, TStepCharAttributeParams{Range(0, 0, 0, 2), c.Slot, c.Step});
     EXPECT_EQ(FormatAt(0, 0)[c.Slot], c.Expected);
     EXPECT_EQ(FormatAt(0, 1)[c.Slot], c.Expected);
@@ -139,12 +139,12 @@ TEST_F(FormatOpsTest, IndentSteps) {
 TEST_F(FormatOpsTest, EmptySelectionFormatsTheWordOrSetsThePendingFormat) {
   Fill({"one two{P}", "{P}"});
   // Inside a word: the whole word.
-  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 5, 0, 5), CharDelta(caBold, 1), 0});
+  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 5, 0, 5), CharDelta(caBold, 1)});
   EXPECT_EQ(Notation(0), "one {b1}two{b0}{P}");
   EXPECT_EQ(History().GetCount(), 1);
   // At a word's edge or a space: nothing recorded, the next typed text is bold.
   Doc->NextUndoNameCode = 999;
-  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 3, 0, 3), CharDelta(caItalic, 1), 0});
+  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 3, 0, 3), CharDelta(caItalic, 1)});
   EXPECT_EQ(Notation(0), "one {b1}two{b0}{P}");
   EXPECT_EQ(History().GetCount(), 1);
   EXPECT_EQ(Doc->NextUndoNameCode, 999);
@@ -152,19 +152,20 @@ TEST_F(FormatOpsTest, EmptySelectionFormatsTheWordOrSetsThePendingFormat) {
   EXPECT_EQ(Doc->CurrentCharFormat[caItalic], 1);
   Doc->NextUndoNameCode = -1;
   // An empty paragraph: its mark.
-  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(1, 0, 1, 0), CharDelta(caSize, 40), 0});
+  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(1, 0, 1, 0), CharDelta(caSize, 40)});
   EXPECT_EQ(Notation(1), "{s40}{P}");
   EXPECT_EQ(History().GetCount(), 2);
 }
 
 TEST_F(FormatOpsTest, SelectionStaysUnlessAskedToClear) {
   Fill({"abcdef{P}"});
-  for (uint8_t flags : {uint8_t(0), uint8_t(1)}) {
-    SCOPED_TRACE(int(flags));
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear);
+    const TFormatTextFlags flags = clear ? TFormatTextFlags::ClearSelection : TFormatTextFlags::None;
     Doc->SetSelection(0, 1, 0, 4);
-    Doc->ExecuteOperation(okFormatText, TFormatTextParams{Doc->Selection, CharDelta(caStrike, 1 - flags), flags});
-    EXPECT_EQ(FormatAt(0, 2)[caStrike], 1 - flags);
-    EXPECT_EQ(Doc->HasSelection(), flags == 0);
+    Doc->ExecuteOperation(okFormatText, TFormatTextParams{Doc->Selection, CharDelta(caStrike, clear ? 0 : 1), flags});
+    EXPECT_EQ(FormatAt(0, 2)[caStrike], clear ? 0 : 1);
+    EXPECT_EQ(Doc->HasSelection(), !clear);
   }
 }
 

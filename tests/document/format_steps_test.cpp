@@ -169,9 +169,9 @@ TEST_F(FormatStepsTest, RandomFormattingUndoesToTheOriginalBytes) {
         d[caBold] = int32_t(rng() % 2);
         if (rng() % 2) d[caSize] = 16 + int32_t(rng() % 5) * 4;
         if (rng() % 3 == 0) d[caColor] = int32_t(rng() % 4);
-        Doc->ExecuteOperation(okFormatText, TFormatTextParams{r, d, 0});
+        Doc->ExecuteOperation(okFormatText, TFormatTextParams{r, d});
       } else if (kind == 1) {
-        Doc->ExecuteOperation(okFormatText, TFormatTextParams{r, CharDelta(caItalic, int32_t(rng() % 2)), 0});
+        Doc->ExecuteOperation(okFormatText, TFormatTextParams{r, CharDelta(caItalic, int32_t(rng() % 2))});
       } else if (kind == 2) {
         const int32_t steps[] = {2000, -2000, 3, -3, 2150};
         Doc->ExecuteOperation(okStepCharAttribute, TStepCharAttributeParams{r, caSize, steps[rng() % 5]});

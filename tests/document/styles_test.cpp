@@ -120,7 +120,7 @@ TEST(Styles, ImportBringsParentsAndMatchesNamesWithoutCase) {
   TStyleList target(nullptr, nullptr);
   Fill(target, {{"Normal", -1, 0}, {"Heading 1", -1, -1}});
   TImportStylesInfo info(&source);
-  info.Mode = 1;
+  info.Mode = TStyleImportMode::Replace;
   info.ToImport = {2, 3};
   int asked = 0;
   std::function<TReplaceAnswer(const std::string&)> ask = [&](const std::string&) {
@@ -146,7 +146,7 @@ TEST(Styles, CancelledImportLeavesTheListAlone) {
   TStyleList target(nullptr, nullptr);
   Fill(target, {{"Normal", -1, 0}});
   TImportStylesInfo info(&source);
-  info.Mode = 1;
+  info.Mode = TStyleImportMode::Replace;
   info.ToImport = {1, 0};
   std::function<TReplaceAnswer(const std::string&)> ask = [](const std::string&) { return TReplaceAnswer::Cancel; };
   EXPECT_FALSE(target.ImportStyles(info, &ask));
@@ -176,7 +176,7 @@ TEST(Styles, ImportReinternsTabTablesAndDropsStaleIndices) {
     TStyleList target(nullptr, &targetTabs);
     Fill(target, {{"Normal", -1, 0}});
     TImportStylesInfo info(&source);
-    info.Mode = 0;
+    info.Mode = TStyleImportMode::KeepExisting;
     info.ToImport = {1};
     ASSERT_TRUE(target.ImportStyles(info, nullptr)) << c.name;
     const int32_t t = target.GetStyle(target.FindByName("Tabbed"))->ParFormat[paTabTable];

@@ -44,7 +44,7 @@ TEST(EndToEndSpellCheck, TheSpellingCommandCorrectsWithTheShippedEnglishSystem) 
   TCharFormatAttrs delta;
   ClearCharFormatAttrs(delta);
   delta[caLanguage] = 1033;
-  doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta, 0});
+  doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta});
   const std::string before = app.DocumentText();
   app.SetCaret(0, 0);
 
