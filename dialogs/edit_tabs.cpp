@@ -27,10 +27,22 @@ void StepPositionEdit(TFormatEdit& e, bool up, bool wholeUnit) {
 
 TEditTabsModel::TEditTabsModel(const TTabsDialogData& data, const TTabManager& manager, int32_t selectIndex,
                                bool styleMode)
-    : StartInterval_(data.DefaultTabInterval), StyleMode_(styleMode) {
+    : StartInterval_(data.DefaultTabInterval), IntervalTwips_(data.DefaultTabInterval), StyleMode_(styleMode) {
   if (data.TabTable >= 0 && data.TabTable < manager.GetCount()) Table_.Assign(manager.GetTable(data.TabTable));
   SetupPositionEdit(Interval_, "Default tab position");
-  Interval_.Show(TwipsToUserUnits(data.DefaultTabInterval));
+  Manager_.AddEdit(&Interval_.Edit);
+  // Only a changed interval is read, so that one the unit cannot show exactly comes back as it was.
+  Manager_.OnGetDataFromControls = [this] {
+    Manager_.LockInvalidEdits();
+    int32_t v = 0;
+    IntervalTwips_ = Interval_.Touched && Interval_.ReadValue(v) ? ClampPosition(UserUnitsToTwips(v)) : StartInterval_;
+  };
+  // The user's text is never rewritten: the edit shows the starting interval until it is changed.
+  Manager_.OnSetDataToControls = [this] {
+    if (!Interval_.Touched && Manager_.CanSetControl(&Interval_.Edit)) Interval_.Show(TwipsToUserUnits(StartInterval_));
+  };
+  Manager_.OnSetDataToControls();
+  Manager_.Active = true;
   if (Table_.GetCount() > 0) Selected_ = 0;
   if (selectIndex != ValueNotSet && selectIndex >= 0 && selectIndex < Table_.GetCount()) Selected_ = selectIndex;
 }
@@ -70,10 +82,14 @@ void TEditTabsModel::SetLeader(int leader) {
   Changed();
 }
 
-void TEditTabsModel::SetIntervalText(const std::string& text) { Interval_.UserText(text); }
+void TEditTabsModel::SetIntervalText(const std::string& text) {
+  Interval_.UserText(text);
+  Manager_.ControlChanged(&Interval_.Edit);
+}
 
 void TEditTabsModel::StepInterval(bool up, bool wholeUnit) {
   StepPositionEdit(Interval_, up, wholeUnit);
+  Manager_.ControlChanged(&Interval_.Edit);
   Changed();
 }
 
@@ -123,11 +139,7 @@ bool TEditTabsModel::Confirm() {
   return !error;
 }
 
-int32_t TEditTabsModel::DefaultTabInterval() const {
-  int32_t v = 0;
-  if (StyleMode_ || !Interval_.Touched || !Interval_.ReadValue(v)) return StartInterval_;
-  return ClampPosition(UserUnitsToTwips(v));
-}
+int32_t TEditTabsModel::DefaultTabInterval() const { return StyleMode_ ? StartInterval_ : IntervalTwips_; }
 
 TEditTabsView& EditTabsView() {
   static TEditTabsView view;
@@ -148,12 +160,38 @@ bool ShowTabsDialog(TTabsDialogData& data, TTabManager& manager, int32_t selectI
 
 TTabPositionModel::TTabPositionModel(TTabStop stop) : Start_(stop) {
   SetupPositionEdit(Edit_, "Tab position");
-  Edit_.Show(stop == TTabStop(ValueNotSet) ? ValueNotSet : TwipsToUserUnits(TabStopPosition(stop)));
+  Manager_.AddEdit(&Edit_.Edit);
+  Manager_.OnGetDataFromControls = [this] {
+    Manager_.LockInvalidEdits();
+    Position_ = ReadPosition();
+  };
+  Manager_.OnSetDataToControls = [this] {
+    if (!Edit_.Touched && Manager_.CanSetControl(&Edit_.Edit))
+      Edit_.Show(Start_ == TTabStop(ValueNotSet) ? ValueNotSet : TwipsToUserUnits(TabStopPosition(Start_)));
+  };
+  Manager_.OnSetDataToControls();
+  Position_ = ReadPosition();
+  Manager_.Active = true;
 }
 
-void TTabPositionModel::SetText(const std::string& text) { Edit_.UserText(text); }
+// The stop opened with while the edit is untouched, whatever range it lies in; else the text's
+// position (the least one for a text that is no number).
+int32_t TTabPositionModel::ReadPosition() const {
+  if (!Edit_.Touched && Start_ != TTabStop(ValueNotSet)) return TabStopPosition(Start_);
+  int32_t v = 0;
+  Edit_.ReadValue(v);
+  return ClampPosition(UserUnitsToTwips(v));
+}
 
-void TTabPositionModel::Step(bool up, bool wholeUnit) { StepPositionEdit(Edit_, up, wholeUnit); }
+void TTabPositionModel::SetText(const std::string& text) {
+  Edit_.UserText(text);
+  Manager_.ControlChanged(&Edit_.Edit);
+}
+
+void TTabPositionModel::Step(bool up, bool wholeUnit) {
+  StepPositionEdit(Edit_, up, wholeUnit);
+  Manager_.ControlChanged(&Edit_.Edit);
+}
 
 // An untouched edit showing the stop it was opened with passes, whatever range that lies in.
 TDlgError TTabPositionModel::Validate() const { return Edit_.CheckRequired(); }
@@ -164,12 +202,7 @@ bool TTabPositionModel::Confirm() {
   return !error;
 }
 
-TTabStop TTabPositionModel::Result() const {
-  int32_t v = 0;
-  if (!Edit_.Touched && Start_ != TTabStop(ValueNotSet)) return MakeTabStop(TabStopPosition(Start_), tabLeft, tldNone);
-  Edit_.ReadValue(v);
-  return MakeTabStop(ClampPosition(UserUnitsToTwips(v)), tabLeft, tldNone);
-}
+TTabStop TTabPositionModel::Result() const { return MakeTabStop(Position_, tabLeft, tldNone); }
 
 TTabPositionView& TabPositionView() {
   static TTabPositionView view;

@@ -24,6 +24,8 @@ inline constexpr int32_t MaxDialogTabPosition = 31680;
 class TEditTabsModel {
  public:
   TEditTabsModel(const TTabsDialogData& data, const TTabManager& manager, int32_t selectIndex, bool styleMode);
+  TEditTabsModel(const TEditTabsModel&) = delete;
+  TEditTabsModel& operator=(const TEditTabsModel&) = delete;
 
   bool StyleMode() const { return StyleMode_; }
   const TTabTable& Table() const { return Table_; }
@@ -63,7 +65,9 @@ class TEditTabsModel {
 
   TTabTable Table_;
   TFormatEdit Interval_;
+  TDlgFormManager Manager_;
   int32_t StartInterval_;
+  int32_t IntervalTwips_;
   int Selected_ = -1;
   bool StyleMode_;
 };
@@ -76,6 +80,8 @@ bool ShowTabsDialog(TTabsDialogData& data, TTabManager& manager, int32_t selectI
 class TTabPositionModel {
  public:
   explicit TTabPositionModel(TTabStop stop);
+  TTabPositionModel(const TTabPositionModel&) = delete;
+  TTabPositionModel& operator=(const TTabPositionModel&) = delete;
   const TFormatEdit& Edit() const { return Edit_; }
   void SetText(const std::string& text);
   void Step(bool up, bool wholeUnit);
@@ -87,8 +93,11 @@ class TTabPositionModel {
   TTabStop Result() const;
 
  private:
+  int32_t ReadPosition() const;
   TFormatEdit Edit_;
+  TDlgFormManager Manager_;
   TTabStop Start_;
+  int32_t Position_;
 };
 
 // Asks for one position; Stop ValueNotSet shows an empty edit. On OK, Stop := a left stop without

@@ -191,11 +191,21 @@ TOptionsPage::TOptionsPage(int index, const char* caption, std::vector<TOptionCo
     edit->Name = c.Name;
     edit->Value.Min = c.Min;
     edit->Value.Max = c.Max;
+    edit->Value.Increment = 1;
     edit->Value.SetNrOfDigitsAfterSeparator(0);
     // The safeguard interval is named by its check box.
     edit->Value.EditedObjectName = std::string_view(c.Name) == "AutoSave" ? "Safeguard every" : ErrorName(c.Caption);
+    Manager_.AddEdit(&edit->Value);
     Edits_.push_back(std::move(edit));
   }
+  Manager_.OnGetDataFromControls = [this] {
+    Manager_.LockInvalidEdits();
+    if (Data_) ReadEdit(*Data_, Changed_);
+  };
+  Manager_.OnSetDataToControls = [this] {
+    if (Data_) ShowValues(*Data_);
+  };
+  Manager_.Active = true;
 }
 
 const TOptionControl* TOptionsPage::Find(std::string_view name) const {
@@ -245,6 +255,11 @@ bool TOptionsPage::Enabled(const TOptionsEditorData& data, std::string_view name
   return !(IsWindowControl(*c) && data.HideAll);
 }
 
+const TUpDownValue* TOptionsPage::Value(std::string_view name) const {
+  const TEdit* e = EditOf(name);
+  return e ? &e->Value : nullptr;
+}
+
 std::string TOptionsPage::Text(std::string_view name) const {
   const TEdit* e = EditOf(name);
   return e ? e->Value.Text() : std::string();
@@ -252,24 +267,40 @@ std::string TOptionsPage::Text(std::string_view name) const {
 
 void TOptionsPage::SetText(TOptionsEditorData& data, std::string_view name, const std::string& text) {
   TEdit* e = EditOf(name);
-  const TOptionControl* c = Find(name);
-  if (!e || !c) return;
+  if (!e || !Find(name)) return;
   e->Value.Change(text);
-  if (e->Value.IsValueValid()) c->Set(data, e->Value.Value());
-  // An emptied interval turns the safe copies off; the other edits keep their value.
-  else if (name == "AutoSave" && Blank(text)) c->Set(data, 0);
-  Refresh(data, name);
+  Data_ = &data;
+  Changed_ = name;
+  Manager_.ControlChanged(&e->Value);
+  Data_ = nullptr;
 }
 
-void TOptionsPage::Refresh(const TOptionsEditorData& data, std::string_view except) {
+void TOptionsPage::ReadEdit(TOptionsEditorData& data, const std::string& name) {
+  TEdit* e = EditOf(name);
+  const TOptionControl* c = Find(name);
+  if (!e || !c) return;
+  if (e->Value.IsValueValid()) c->Set(data, e->Value.Value());
+  // An emptied interval turns the safe copies off; the other edits keep their value.
+  else if (name == "AutoSave" && Blank(e->Value.Text())) c->Set(data, 0);
+}
+
+void TOptionsPage::ShowValues(const TOptionsEditorData& data) {
   for (auto& e : Edits_) {
-    if (e->Name == except) continue;
+    if (!Manager_.CanSetControl(&e->Value)) continue;
     const int32_t v = Find(e->Name)->Get(data);
     e->Value.SetValue(v);
     // The interval shows empty while the safe copies are off.
     if (e->Name == "AutoSave" && v == 0) e->Value.SetEmpty(true);
     else e->Value.SetEmpty(false);
   }
+}
+
+// A click sets the fields outright: no text is kept against them.
+void TOptionsPage::Refresh(const TOptionsEditorData& data) {
+  Manager_.ForceUpdate = true;
+  Manager_.LockInvalidEdits();
+  Manager_.ForceUpdate = false;
+  ShowValues(data);
 }
 
 TDlgError TOptionsPage::Validate() const {
@@ -412,6 +443,11 @@ bool TOptionsEditorModel::Enabled(std::string_view name) const {
   if (name == "FormatsAndTemplates" && !Services_.EditDefaultDocTemplates) return false;
   if (name == "SpellCheckSystems" && !Services_.EditSpellCheckSystems) return false;
   return Pages_[size_t(p)]->Enabled(Data_, name);
+}
+
+const TUpDownValue* TOptionsEditorModel::Value(std::string_view name) const {
+  const int p = PageOf(name);
+  return p < 0 ? nullptr : Pages_[size_t(p)]->Value(name);
 }
 
 std::string TOptionsEditorModel::Text(std::string_view name) const {

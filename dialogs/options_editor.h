@@ -48,6 +48,8 @@ struct TOptionControl {
 class TOptionsPage {
  public:
   TOptionsPage(int index, const char* caption, std::vector<TOptionControl> controls);
+  TOptionsPage(const TOptionsPage&) = delete;
+  TOptionsPage& operator=(const TOptionsPage&) = delete;
   int Index() const { return Index_; }
   const char* Caption() const { return Caption_; }
   const std::vector<TOptionControl>& Controls() const { return Controls_; }
@@ -59,11 +61,13 @@ class TOptionsPage {
   void Click(TOptionsEditorData& data, std::string_view name) const;
   bool Enabled(const TOptionsEditorData& data, std::string_view name) const;
 
-  // Number edits: the text shown, and a text the user typed (a valid one goes into the copy).
+  // Number edits: the edit's model and its text, and a text the user typed (a valid one goes into
+  // the copy; the other edits show the copy again, but for any holding a text not yet valid).
+  const TUpDownValue* Value(std::string_view name) const;
   std::string Text(std::string_view name) const;
   void SetText(TOptionsEditorData& data, std::string_view name, const std::string& text);
-  // Every edit but Except shows the copy's value again.
-  void Refresh(const TOptionsEditorData& data, std::string_view except = {});
+  // Every edit shows the copy's value again, a half-typed one too.
+  void Refresh(const TOptionsEditorData& data);
   // The error of the first edit whose text is not valid, on this page and the edit's place in
   // Controls.
   TDlgError Validate() const;
@@ -71,15 +75,21 @@ class TOptionsPage {
  private:
   struct TEdit {
     std::string Name;
-    TValidationValue Value;
+    TUpDownValue Value;
   };
   TEdit* EditOf(std::string_view name);
   const TEdit* EditOf(std::string_view name) const;
+  void ReadEdit(TOptionsEditorData& data, const std::string& name);
+  void ShowValues(const TOptionsEditorData& data);
 
   int Index_;
   const char* Caption_;
   std::vector<TOptionControl> Controls_;
   std::vector<std::unique_ptr<TEdit>> Edits_;
+  TDlgFormManager Manager_;
+  // The copy and the edit of the change the manager is handling.
+  TOptionsEditorData* Data_ = nullptr;
+  std::string Changed_;
 };
 
 // The Colors page: the scheme being edited, the list of the colour manager's schemes, the element
@@ -168,6 +178,8 @@ class TOptionsEditorModel {
   void Click(std::string_view name);
   bool Enabled(std::string_view name) const;
   std::string Text(std::string_view name) const;
+  // A number edit's model; null for other controls.
+  const TUpDownValue* Value(std::string_view name) const;
   void SetText(std::string_view name, const std::string& text);
 
   // The buttons.

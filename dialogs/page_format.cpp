@@ -24,8 +24,18 @@ TPageFormatModel::TPageFormatModel(const TPageParams& params, const TMeasurement
     e.Min = 0;
   }
   for (int i = 0; i < Sizes_.GetCount(); ++i) SizeNames_.push_back(Sizes_.GetItem(i).Name);
-  Started_ = true;
-  ShowValues(-1);
+  for (TUpDownValue& e : Edits_) Manager_.AddEdit(&e);
+  // The typed edit is read against the ranges it was typed in; the others are judged against the
+  // ranges of the paper that follows.
+  Manager_.OnGetDataFromControls = [this] {
+    ReadEdit(Changed_);
+    UpdateRanges();
+    Manager_.LockInvalidEdits();
+  };
+  Manager_.OnSetDataToControls = [this] { ShowValues(); };
+  UpdateRanges();
+  ShowValues();
+  Manager_.Active = true;
 }
 
 int32_t& TPageFormatModel::Field(int edit) {
@@ -39,10 +49,8 @@ int32_t& TPageFormatModel::Field(int edit) {
   }
 }
 
-// Every control shows the parameters again, but the edit being typed in keeps its text, and so
-// does any edit whose text is not valid now.
-void TPageFormatModel::ShowValues(int except) {
-  Showing_ = true;
+// The margins' ranges follow the paper; an edit is judged against the ranges of the paper shown.
+void TPageFormatModel::UpdateRanges() {
   const int32_t maxHeightMargin = int32_t(int64_t(Params_.PaperHeight) * MaxMarginPercent / 100);
   const int32_t maxWidthMargin = int32_t(int64_t(Params_.PaperWidth) * MaxMarginPercent / 100);
   for (int i = 0; i < EditCount; ++i) {
@@ -53,7 +61,13 @@ void TPageFormatModel::ShowValues(int except) {
     } else {
       e.Max = Units_.TwipsToUnits(i == eTop || i == eBottom ? maxHeightMargin : maxWidthMargin);
     }
-    if (i == except || (Started_ && !e.IsValueValid() && !e.Empty() && e.Text() != e.FormatValue(e.Value()))) continue;
+  }
+}
+
+void TPageFormatModel::ShowValues() {
+  for (int i = 0; i < EditCount; ++i) {
+    TUpDownValue& e = Edits_[size_t(i)];
+    if (!Manager_.CanSetControl(&e)) continue;
     const bool check = e.RangeCheck;
     e.RangeCheck = false;
     e.SetValue(Units_.TwipsToUnits(Field(i)));
@@ -62,27 +76,38 @@ void TPageFormatModel::ShowValues(int except) {
   const int found = Landscape() ? Sizes_.FindBySize(Params_.PaperHeight, Params_.PaperWidth)
                                 : Sizes_.FindBySize(Params_.PaperWidth, Params_.PaperHeight);
   SizeIndex_ = found;
-  Showing_ = false;
+}
+
+void TPageFormatModel::Refresh() {
+  UpdateRanges();
+  Manager_.LockInvalidEdits();
+  ShowValues();
+}
+
+void TPageFormatModel::ReadEdit(int edit) {
+  if (edit < 0 || edit >= EditCount) return;
+  const TUpDownValue& e = Edits_[size_t(edit)];
+  if (e.IsValueValid()) Field(edit) = Units_.UnitsToTwips(e.Value());
 }
 
 void TPageFormatModel::Type(int edit, const std::string& text) {
   if (edit < 0 || edit >= EditCount) return;
   TUpDownValue& e = Edits_[size_t(edit)];
   e.Change(text);
-  if (e.IsValueValid()) Field(edit) = Units_.UnitsToTwips(e.Value());
-  ShowValues(edit);
+  Changed_ = edit;
+  Manager_.ControlChanged(&e);
 }
 
 void TPageFormatModel::ChooseSize(int index) {
   // "custom" (the last entry) changes nothing.
   if (index < 0 || index >= Sizes_.GetCount() - 1) {
-    ShowValues(-1);
+    Refresh();
     return;
   }
   const TPredefinedPageInfo& info = Sizes_.GetItem(index);
   Params_.PaperWidth = Landscape() ? info.Height : info.Width;
   Params_.PaperHeight = Landscape() ? info.Width : info.Height;
-  ShowValues(-1);
+  Refresh();
 }
 
 void TPageFormatModel::ChooseOrientation(bool landscape) {
@@ -90,7 +115,7 @@ void TPageFormatModel::ChooseOrientation(bool landscape) {
     Params_.Orientation = landscape ? 1 : 0;
     std::swap(Params_.PaperWidth, Params_.PaperHeight);
   }
-  ShowValues(-1);
+  Refresh();
 }
 
 TDlgError TPageFormatModel::Validate() const {

@@ -44,16 +44,20 @@ class TPageFormatModel {
   const TPageParams& Result() const { return Params_; }
 
  private:
-  void ShowValues(int except);
+  void ReadEdit(int edit);
+  void UpdateRanges();
+  void ShowValues();
+  // Every control shows the parameters again, but for an edit holding a text not yet valid.
+  void Refresh();
   int32_t& Field(int edit);
+  TDlgFormManager Manager_;
+  int Changed_ = -1;
   TPageParams Params_;
   const TMeasurementsManager& Units_;
   const TPredefinedPageInfos& Sizes_;
   std::vector<TUpDownValue> Edits_;
   std::vector<std::string> SizeNames_;
   int SizeIndex_ = -1;
-  bool Showing_ = false;
-  bool Started_ = false;
 };
 
 // The dialog as the program shows it; an empty hook: the dialog cannot be shown (false).

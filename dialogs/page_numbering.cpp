@@ -11,16 +11,33 @@ TPageNumberingModel::TPageNumberingModel(const TPageNumDefaults& settings) : Set
   start.Min = 1;
   start.Max = INT_MAX;
   start.Increment = 1;
-  start.SetValue(std::max(1, Settings_.StartFrom));
   TUpDownValue& hide = Edits_[eHideNums];
   hide.EditedObjectName = "Number of Pages";
   hide.SetNrOfDigitsAfterSeparator(0);
   hide.Min = 0;
   hide.Max = INT_MAX;
   hide.Increment = 1;
-  hide.SetValue(std::max(0, Settings_.HideNums));
-  Settings_.StartFrom = start.Value();
-  Settings_.HideNums = hide.Value();
+  Settings_.StartFrom = std::max(1, Settings_.StartFrom);
+  Settings_.HideNums = std::max(0, Settings_.HideNums);
+  for (TUpDownValue& e : Edits_) Manager_.AddEdit(&e);
+  Manager_.OnGetDataFromControls = [this] {
+    Manager_.LockInvalidEdits();
+    ReadEdit(Changed_);
+  };
+  Manager_.OnSetDataToControls = [this] { ShowValues(); };
+  ShowValues();
+  Manager_.Active = true;
+}
+
+void TPageNumberingModel::ShowValues() {
+  for (int i = 0; i < EditCount; ++i)
+    if (TUpDownValue& e = Edits_[size_t(i)]; Manager_.CanSetControl(&e)) e.SetValue(Field(i));
+}
+
+void TPageNumberingModel::ReadEdit(int edit) {
+  if (edit < 0 || edit >= EditCount) return;
+  const TUpDownValue& e = Edits_[size_t(edit)];
+  if (e.IsValueValid()) Field(edit) = e.Value();
 }
 
 std::vector<std::string> TPageNumberingModel::PositionItems() { return {"Page Top", "Page Bottom"}; }
@@ -51,8 +68,8 @@ void TPageNumberingModel::Type(int edit, const std::string& text) {
   if (edit < 0 || edit >= EditCount) return;
   TUpDownValue& e = Edits_[size_t(edit)];
   e.Change(text);
-  if (!e.IsValueValid()) return;
-  (edit == eStartFrom ? Settings_.StartFrom : Settings_.HideNums) = e.Value();
+  Changed_ = edit;
+  Manager_.ControlChanged(&e);
 }
 
 TDlgError TPageNumberingModel::Validate() const {

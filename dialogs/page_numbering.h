@@ -39,8 +39,13 @@ class TPageNumberingModel {
   TDlgError Validate() const;
 
  private:
+  int32_t& Field(int edit) { return edit == eStartFrom ? Settings_.StartFrom : Settings_.HideNums; }
+  void ReadEdit(int edit);
+  void ShowValues();
   TPageNumDefaults Settings_;
   std::vector<TUpDownValue> Edits_;
+  TDlgFormManager Manager_;
+  int Changed_ = -1;
 };
 
 struct TPageNumberingDialogServices {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "foundation/dialog_controls.h"
 
@@ -10,14 +11,19 @@ inline constexpr int32_t HelpScaleFont = 17000;
 class TScaleFontModel {
  public:
   explicit TScaleFontModel(int32_t percent);
+  TScaleFontModel(const TScaleFontModel&) = delete;
+  TScaleFontModel& operator=(const TScaleFontModel&) = delete;
   TUpDownValue& Edit() { return Edit_; }
-  void Type(const std::string& text) { Edit_.Change(text); }
+  void Type(const std::string& text);
   // OK: the edit's error, on the edit (control 0).
   TDlgError Validate() const { return Edit_.ValueError().At(0); }
-  int32_t Percent() const { return Edit_.Value(); }
+  // The last valid factor typed, or the one the dialog opened with.
+  int32_t Percent() const { return Percent_; }
 
  private:
   TUpDownValue Edit_;
+  TDlgFormManager Manager_;
+  int32_t Percent_;
 };
 
 struct TScaleFontDialogServices {

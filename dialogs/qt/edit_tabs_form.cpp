@@ -20,15 +20,15 @@ TEditTabsForm::TEditTabsForm(TEditTabsModel& model, QWidget* parent) : TStandard
   Stops_ = new QListWidget(this);
   Stops_->setGeometry(8, 26, 120, 130);
   stopsLabel->setBuddy(Stops_);
-  Interval_ = std::make_unique<TBoundEdit>(this, [this](const std::string& text) {
+  Interval_ = std::make_unique<TValueEditBinding>(this, [this](const std::string& text) {
     if (!Showing_) Model_.SetIntervalText(text);
   });
   auto* intervalLabel = new QLabel(QStringLiteral("&Default Tab Positions:"), this);
   intervalLabel->setGeometry(8, 164, 140, 16);
-  intervalLabel->setBuddy(Interval_->Widget());
-  Interval_->Widget()->setGeometry(8, 182, 100, 21);
+  intervalLabel->setBuddy(Interval_->UpDownEdit());
+  Interval_->UpDownEdit()->setGeometry(8, 182, 100, 21);
   intervalLabel->setVisible(!model.StyleMode());
-  Interval_->Widget()->setVisible(!model.StyleMode());
+  Interval_->UpDownEdit()->setVisible(!model.StyleMode());
 
   auto* alignment = new QGroupBox(QStringLiteral("Alignment"), this);
   alignment->setGeometry(140, 8, 110, 135);
@@ -101,9 +101,9 @@ TTabPositionForm::TTabPositionForm(TTabPositionModel& model, QWidget* parent)
   resize(199, 80);
   auto* label = new QLabel(QStringLiteral("&Tab Position:"), this);
   label->setGeometry(8, 12, 80, 16);
-  Edit_ = std::make_unique<TBoundEdit>(this, [this](const std::string& text) { Model_.SetText(text); });
-  Edit_->Widget()->setGeometry(92, 10, 80, 21);
-  label->setBuddy(Edit_->Widget());
+  Edit_ = std::make_unique<TValueEditBinding>(this, [this](const std::string& text) { Model_.SetText(text); });
+  Edit_->UpDownEdit()->setGeometry(92, 10, 80, 21);
+  label->setBuddy(Edit_->UpDownEdit());
   Edit_->Show(Model_.Edit());
 }
 

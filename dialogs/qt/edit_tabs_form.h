@@ -5,7 +5,7 @@
 
 #include "foundation/qt/base_forms.h"
 #include "dialogs/edit_tabs.h"
-#include "dialogs/qt/format_controls_qt.h"
+#include "dialogs/qt/value_edit_binding.h"
 
 class QListWidget;
 class QPushButton;
@@ -17,7 +17,7 @@ class TEditTabsForm : public TStandardDialogForm {
   ~TEditTabsForm() override;
 
   QListWidget* Stops() const { return Stops_; }
-  TUpDownEdit* IntervalEdit() const { return Interval_->Widget(); }
+  TUpDownEdit* IntervalEdit() const { return Interval_->UpDownEdit(); }
   QRadioButton* AlignmentButton(int kind) const { return Alignments_[size_t(kind)]; }
   QRadioButton* LeaderButton(int leader) const { return Leaders_[size_t(leader)]; }
   QPushButton* AddButton() const { return Add_; }
@@ -32,7 +32,7 @@ class TEditTabsForm : public TStandardDialogForm {
 
   TEditTabsModel& Model_;
   QListWidget* Stops_;
-  std::unique_ptr<TBoundEdit> Interval_;
+  std::unique_ptr<TValueEditBinding> Interval_;
   std::array<QRadioButton*, 5> Alignments_{};
   std::array<QRadioButton*, 4> Leaders_{};
   QPushButton* Add_;
@@ -44,14 +44,14 @@ class TEditTabsForm : public TStandardDialogForm {
 class TTabPositionForm : public TStandardDialogForm {
  public:
   TTabPositionForm(TTabPositionModel& model, QWidget* parent = nullptr);
-  TUpDownEdit* PositionEdit() const { return Edit_->Widget(); }
+  TUpDownEdit* PositionEdit() const { return Edit_->UpDownEdit(); }
 
  protected:
   TDlgError Validate() override { return Model_.Validate(); }
 
  private:
   TTabPositionModel& Model_;
-  std::unique_ptr<TBoundEdit> Edit_;
+  std::unique_ptr<TValueEditBinding> Edit_;
 };
 
 // The program's views of the two dialogs, shown modally.

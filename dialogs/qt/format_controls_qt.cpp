@@ -6,34 +6,6 @@
 
 #include "platform/qt/text_qt.h"
 
-TBoundEdit::TBoundEdit(QWidget* parent, std::function<void(const std::string&)> onUser)
-    : Edit_(new TUpDownEdit(parent)), OnUser_(std::move(onUser)) {
-  Edit_->Model().RangeCheck = false;
-  // In a layout the edit keeps room for its text; its up-down button stands at its right.
-  Edit_->setFixedSize(90, 22);
-  Edit_->Model().OnValueChanged = [this] {
-    if (!Syncing_ && OnUser_) OnUser_(ToAnsi(Edit_->text()));
-  };
-}
-
-void TBoundEdit::Show(const TFormatEdit& model) {
-  Syncing_ = true;
-  TUpDownValue& own = Edit_->Model();
-  const TUpDownValue& m = model.Edit;
-  own.Min = m.Min;
-  own.Max = m.Max;
-  own.Increment = m.Increment;
-  own.EditedObjectName = m.EditedObjectName;
-  if (own.NrOfDigitsAfterSeparator() != m.NrOfDigitsAfterSeparator()) own.SetNrOfDigitsAfterSeparator(m.NrOfDigitsAfterSeparator());
-  if (own.TailString() != m.TailString()) own.SetTailString(m.TailString());
-  if (own.Text() != m.Text() || ToAnsi(Edit_->text()) != m.Text()) {
-    own.Change(m.Text());
-    const QSignalBlocker block(Edit_);
-    Edit_->setText(FromAnsi(m.Text()));
-  }
-  Syncing_ = false;
-}
-
 void ShowCheckState(QCheckBox* box, TCheckState state, bool greyAllowed) {
   const QSignalBlocker block(box);
   box->setTristate(greyAllowed || state == TCheckState::Grey);

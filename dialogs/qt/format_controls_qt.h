@@ -1,5 +1,5 @@
-// What the formatting dialogs' views share: an up-down edit bound to a model's edit, the three
-// states of a check box, and the "Set Undefined State" pop-up menu.
+// What the formatting dialogs' views share: the three states of a check box, the "Set Undefined
+// State" pop-up menu and the binding of a model's controls by number.
 #pragma once
 #include <array>
 #include <functional>
@@ -11,24 +11,9 @@
 
 #include "foundation/qt/dialog_controls_qt.h"
 #include "dialogs/format_controls.h"
+#include "dialogs/qt/value_edit_binding.h"
 
 class QWidget;
-
-// An up-down edit that hands the user's texts (typed or stepped) to OnUser and shows the model's.
-class TBoundEdit {
- public:
-  TBoundEdit(QWidget* parent, std::function<void(const std::string&)> onUser);
-  TBoundEdit(const TBoundEdit&) = delete;
-  TBoundEdit& operator=(const TBoundEdit&) = delete;
-  TUpDownEdit* Widget() const { return Edit_; }
-  // Takes the model's unit, range and step, and its text when the text differs.
-  void Show(const TFormatEdit& model);
-
- private:
-  TUpDownEdit* Edit_;
-  std::function<void(const std::string&)> OnUser_;
-  bool Syncing_ = false;
-};
 
 void ShowCheckState(QCheckBox* box, TCheckState state, bool greyAllowed);
 TCheckState CheckStateOf(const QCheckBox* box);
@@ -48,10 +33,10 @@ class TFormatControlBinding {
   TFormatControlBinding& operator=(const TFormatControlBinding&) = delete;
 
   TUpDownEdit* AddEdit(TControl c, QWidget* parent) {
-    Edits_[size_t(c)] = std::make_unique<TBoundEdit>(parent, [this, c](const std::string& text) {
+    Edits_[size_t(c)] = std::make_unique<TValueEditBinding>(parent, [this, c](const std::string& text) {
       if (!Showing_) Model_.SetEditText(c, text);
     });
-    return Edits_[size_t(c)]->Widget();
+    return Edits_[size_t(c)]->UpDownEdit();
   }
   QComboBox* AddList(TControl c, QComboBox* list) {
     Lists_[size_t(c)] = list;
@@ -74,7 +59,7 @@ class TFormatControlBinding {
     if (widget) AttachUndefinedMenu(widget, [this, c] { Model_.SetUndefined(c); });
   }
 
-  TUpDownEdit* EditOf(TControl c) const { return Edits_[size_t(c)] ? Edits_[size_t(c)]->Widget() : nullptr; }
+  TUpDownEdit* EditOf(TControl c) const { return Edits_[size_t(c)] ? Edits_[size_t(c)]->UpDownEdit() : nullptr; }
   QComboBox* ListOf(TControl c) const { return Lists_[size_t(c)]; }
   QCheckBox* CheckOf(TControl c) const { return Checks_[size_t(c)]; }
   // The control's widget, whichever kind it is; null for none.
@@ -98,7 +83,7 @@ class TFormatControlBinding {
 
  private:
   TModel& Model_;
-  std::array<std::unique_ptr<TBoundEdit>, Count> Edits_;
+  std::array<std::unique_ptr<TValueEditBinding>, Count> Edits_;
   std::array<QComboBox*, Count> Lists_{};
   std::array<QCheckBox*, Count> Checks_{};
   bool Showing_ = false;

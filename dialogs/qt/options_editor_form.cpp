@@ -66,6 +66,8 @@ TOptionsEditorForm::TOptionsEditorForm(TOptionsEditorModel& model, QWidget* pare
   ShowModel();
 }
 
+TOptionsEditorForm::~TOptionsEditorForm() = default;
+
 QWidget* TOptionsEditorForm::Control(const std::string& name) const {
   const auto it = Controls_.find(name);
   return it == Controls_.end() ? nullptr : it->second;
@@ -146,18 +148,18 @@ QWidget* TOptionsEditorForm::MakePage(TOptionsPage& page) {
         break;
       }
       case TOptionControlKind::Number: {
-        auto* e = new TUpDownEdit(w);
-        e->setObjectName(QString::fromStdString(name));
-        e->Model().Min = c.Min;
-        e->Model().Max = c.Max;
-        e->Model().Increment = 1;
-        e->Model().SetNrOfDigitsAfterSeparator(0);
-        e->setMaximumWidth(70);
-        connect(e, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        // Typed and stepped texts alike reach the page.
+        auto& binding = Bindings_[name];
+        binding = std::make_unique<TValueEditBinding>(w, [this, name](const std::string& text) {
           if (Updating_) return;
-          Model_.SetText(name, ToAnsi(text));
+          Model_.SetText(name, text);
           ShowModel();
         });
+        TUpDownEdit* e = binding->UpDownEdit();
+        e->setObjectName(QString::fromStdString(name));
+        e->setMinimumSize(0, 0);
+        e->setMaximumSize(70, QWIDGETSIZE_MAX);
+        if (const TUpDownValue* value = Model_.Value(name)) binding->Show(*value);
         if (row) {
           // The up-down button sits at the edit's right, outside the layout.
           auto* tail = new QLabel(FromAnsi(c.Caption), w);
@@ -307,10 +309,8 @@ void TOptionsEditorForm::ShowModel() {
           }
           break;
         case TOptionControlKind::Number:
-          if (auto* e = dynamic_cast<QLineEdit*>(w)) {
-            const QString text = FromAnsi(Model_.Text(c.Name));
-            if (e->text() != text) e->setText(text);
-          }
+          if (const TUpDownValue* value = Model_.Value(c.Name))
+            if (const auto it = Bindings_.find(c.Name); it != Bindings_.end()) it->second->Show(*value);
           break;
         case TOptionControlKind::Text:
           if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setText(QString::fromStdString(Model_.Text(c.Name)));

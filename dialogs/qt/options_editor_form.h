@@ -2,10 +2,12 @@
 // pages' control tables, and the Colors page drawn with swatches.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/qt/base_forms.h"
 #include "dialogs/options_editor.h"
+#include "dialogs/qt/value_edit_binding.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -17,6 +19,7 @@ class QWidget;
 class TOptionsEditorForm : public TStandardDialogForm {
  public:
   explicit TOptionsEditorForm(TOptionsEditorModel& model, QWidget* parent = nullptr);
+  ~TOptionsEditorForm() override;
   TOptionsEditorModel& Model() { return Model_; }
   QTabWidget* Pages() const { return Pages_; }
   // The widget of a control by its name (check boxes, radio buttons, edits, buttons, lists).
@@ -38,6 +41,7 @@ class TOptionsEditorForm : public TStandardDialogForm {
   QTabWidget* Pages_ = nullptr;
   std::map<std::string, QWidget*> Controls_;
   std::map<std::string, QComboBox*> Lists_;  // drop-down lists by their label
+  std::map<std::string, std::unique_ptr<TValueEditBinding>> Bindings_;  // the number edits by name
   QComboBox* SchemeList_ = nullptr;
   QListWidget* ElementList_ = nullptr;
   QComboBox* ColorList_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -10,8 +11,7 @@
 #include "platform/qt/text_qt.h"
 #include "foundation/qt/base_forms.h"
 
-TValueEditBinding::TValueEditBinding(QLineEdit* edit, TValidationValue& value,
-                                     std::function<void(const std::string&)> typed)
+TValueEditBinding::TValueEditBinding(QLineEdit* edit, TValidationValue& value, TTyped typed)
     : Edit_(edit), Value_(value), Typed_(std::move(typed)) {
   value.TextChanged = [this](const std::string& text) {
     Writing_ = true;
@@ -23,6 +23,39 @@ TValueEditBinding::TValueEditBinding(QLineEdit* edit, TValidationValue& value,
   QObject::connect(Edit_, &QLineEdit::textChanged, Edit_, [this](const QString& text) {
     if (!Writing_ && Typed_) Typed_(ToAnsi(text));
   });
+}
+
+TValueEditBinding::TValueEditBinding(QWidget* parent, TTyped typed)
+    : Edit_(new TUpDownEdit(parent)),
+      UpDown_(static_cast<TUpDownEdit*>(Edit_)),
+      Value_(UpDown_->Model()),
+      Typed_(std::move(typed)) {
+  // The model checks the range on OK; the edit shows whatever it is given.
+  Value_.RangeCheck = false;
+  // In a layout the edit keeps room for its text; its up-down button stands at its right.
+  UpDown_->setFixedSize(90, 22);
+  // The edit's own value hears of typed and stepped texts alike.
+  Value_.OnValueChanged = [this] {
+    if (!Writing_ && Typed_) Typed_(ToAnsi(Edit_->text()));
+  };
+}
+
+void TValueEditBinding::Show(const TUpDownValue& m) {
+  if (!UpDown_) return;
+  Writing_ = true;
+  TUpDownValue& own = UpDown_->Model();
+  own.Min = m.Min;
+  own.Max = m.Max;
+  own.Increment = m.Increment;
+  own.EditedObjectName = m.EditedObjectName;
+  if (own.NrOfDigitsAfterSeparator() != m.NrOfDigitsAfterSeparator()) own.SetNrOfDigitsAfterSeparator(m.NrOfDigitsAfterSeparator());
+  if (own.TailString() != m.TailString()) own.SetTailString(m.TailString());
+  if (own.Text() != m.Text() || ToAnsi(Edit_->text()) != m.Text()) {
+    own.Change(m.Text());
+    const QSignalBlocker block(Edit_);
+    Edit_->setText(FromAnsi(m.Text()));
+  }
+  Writing_ = false;
 }
 
 namespace {
@@ -92,6 +125,8 @@ QWidget* TValueEditBinding::AddUpDown(TUpDownValue& value) {
 
 // The model outlives the form: it must not call back into the form's edits.
 TValueEditBinding::~TValueEditBinding() {
+  // The edit made here goes with its own value.
+  if (UpDown_) return;
   Value_.TextChanged = nullptr;
   Value_.TakeFocus = nullptr;
 }

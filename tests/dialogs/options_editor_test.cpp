@@ -190,6 +190,39 @@ TEST(OptionsEditorModel, SafeguardCheckBoxProposesThreeMinutesAndOffEmptiesTheIn
   EXPECT_EQ(model.Validate().MessageId, MsgInvalidValue);
 }
 
+TEST(OptionsEditorModel, AHalfTypedNumberStaysWhileAnotherIsTypedAndAClickShowsTheCopyAgain) {
+  struct TCase {
+    const char* Name;
+    std::string Before;   // typed into Digits Before Point first
+    bool Click;           // then Beep clicked, or Digits After Point typed
+    std::string Shown;    // Digits Before Point shows
+    int32_t Value;        // and holds
+    int32_t MessageId;    // OK's error, 0 none
+  };
+  const TCase cases[] = {
+      {"letters stay", "1x", false, "1x", 10, MsgInvalidValue},
+      {"a number out of range stays", "25", false, "25", 10, MsgValueRange},
+      {"a valid text shows the value", "07", false, "7", 7, 0},
+      {"a click shows the copy over letters", "1x", true, "10", 10, 0},
+  };
+  TOptionsEditorServices services;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOptionsHolder holder;
+    holder.Options.HotCalc.DigitsBeforePoint = 10;
+    holder.Options.HotCalc.DigitsAfterPoint = 2;
+    TOptionsEditorModel model(holder, services);
+    model.SetText("DigitsBeforePoint", c.Before);
+    EXPECT_EQ(model.Text("DigitsBeforePoint"), c.Before) << "the edit typed in keeps its text";
+    if (c.Click) model.Click("Beep");
+    else model.SetText("DigitsAfterPoint", "4");
+    EXPECT_EQ(model.Text("DigitsBeforePoint"), c.Shown);
+    EXPECT_EQ(model.Result().HotCalc.DigitsBeforePoint, c.Value);
+    EXPECT_EQ(model.Result().HotCalc.DigitsAfterPoint, c.Click ? 2 : 4);
+    EXPECT_EQ(model.Validate().MessageId, c.MessageId);
+  }
+}
+
 TViewFlags InUse(const TViewOptions& v) {
   TViewFlags f;
   f.Ruler = v.Ruler;

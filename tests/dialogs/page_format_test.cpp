@@ -97,6 +97,90 @@ TEST_F(PageFormatTest, AnInvalidTextStaysWhileOtherControlsChange) {
   EXPECT_EQ(n.Validate().Control, -1);
 }
 
+TEST_F(PageFormatTest, AHalfTypedEditKeepsItsTextWhileTheOthersFollowAndUntouchedValuesComeBackExactly) {
+  constexpr int Landscape = -1;
+  struct TStep {
+    int Edit;  // or Landscape
+    const char* Text;
+  };
+  struct TCase {
+    const char* Name;
+    int Unit;
+    std::vector<TStep> Steps;
+    std::vector<std::pair<int, std::string>> Shown;  // edit, text
+    TPageParams Result;                             // the fields compared below
+    int Refused;                                    // the edit OK refuses, -1 none
+  };
+  TPageParams turned = Letter();
+  std::swap(turned.PaperWidth, turned.PaperHeight);
+  turned.Orientation = 1;
+  TPageParams wide = Letter();
+  wide.PaperWidth = 14000;
+  TPageParams narrow = Letter();
+  narrow.PaperWidth = 10000;
+  narrow.MarginLeft = 4800;
+  TPageParams metric = Letter();
+  metric.PaperWidth = 11339;  // 20 cm
+  const TCase cases[] = {
+      {"the paper turns under a half-typed margin", msPoints, {{TPageFormatModel::eLeft, "9x"}, {Landscape, ""}},
+       {{TPageFormatModel::eLeft, "9x"}, {TPageFormatModel::eWidth, "792 pt"}, {TPageFormatModel::eHeight, "612 pt"}},
+       turned, TPageFormatModel::eLeft},
+      {"a typed width leaves a half-typed margin and shows the others", msPoints,
+       {{TPageFormatModel::eTop, "4x"}, {TPageFormatModel::eWidth, "700 pt"}},
+       {{TPageFormatModel::eTop, "4x"}, {TPageFormatModel::eWidth, "700 pt"}, {TPageFormatModel::eLeft, "90 pt"}}, wide,
+       TPageFormatModel::eTop},
+      {"a margin the narrower paper cannot take keeps its text", msPoints,
+       {{TPageFormatModel::eLeft, "240 pt"}, {TPageFormatModel::eWidth, "500 pt"}},
+       {{TPageFormatModel::eLeft, "240 pt"}, {TPageFormatModel::eWidth, "500 pt"}}, narrow, TPageFormatModel::eLeft},
+      {"margins the unit rounds come back as they were", msCentimeters, {{TPageFormatModel::eWidth, "20"}}, {}, metric, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScopedOverride<std::function<int()>> unit{MeasurementsServices().MeasurementSystem, [&c] { return c.Unit; }};
+    TPageFormatModel m(Letter(), Units, Sizes);
+    for (const TStep& step : c.Steps) {
+      if (step.Edit == Landscape) m.ChooseOrientation(true);
+      else m.Type(step.Edit, step.Text);
+    }
+    for (const auto& [edit, text] : c.Shown) EXPECT_EQ(m.Edit(edit).Text(), text) << edit;
+    const TPageParams& r = m.Result();
+    EXPECT_EQ(r.PaperWidth, c.Result.PaperWidth);
+    EXPECT_EQ(r.PaperHeight, c.Result.PaperHeight);
+    EXPECT_EQ(r.Orientation, c.Result.Orientation);
+    EXPECT_EQ(std::vector<int32_t>({r.MarginTop, r.MarginBottom, r.MarginLeft, r.MarginRight}),
+              std::vector<int32_t>({c.Result.MarginTop, c.Result.MarginBottom, c.Result.MarginLeft, c.Result.MarginRight}));
+    EXPECT_EQ(m.Validate().Control, c.Refused);
+  }
+}
+
+TEST(PageNumberingTest, AHalfTypedNumberStaysWhileTheOtherIsTyped) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int, std::string>> Typed;
+    std::string StartText, HideText;
+    int32_t StartFrom, HideNums;
+  };
+  const TCase cases[] = {
+      {"letters in the first number", {{TPageNumberingModel::eStartFrom, "4x"}, {TPageNumberingModel::eHideNums, "3"}},
+       "4x", "3", 5, 3},
+      {"a number out of range", {{TPageNumberingModel::eHideNums, "-2"}, {TPageNumberingModel::eStartFrom, "7"}}, "7",
+       "-2", 7, 2},
+      {"an emptied edit", {{TPageNumberingModel::eStartFrom, ""}, {TPageNumberingModel::eHideNums, "1"}}, "", "1", 5, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPageNumDefaults settings;
+    settings.StartFrom = 5;
+    settings.HideNums = 2;
+    TPageNumberingModel m(settings);
+    for (const auto& [edit, text] : c.Typed) m.Type(edit, text);
+    EXPECT_EQ(m.Edit(TPageNumberingModel::eStartFrom).Text(), c.StartText);
+    EXPECT_EQ(m.Edit(TPageNumberingModel::eHideNums).Text(), c.HideText);
+    EXPECT_EQ(m.Settings().StartFrom, c.StartFrom);
+    EXPECT_EQ(m.Settings().HideNums, c.HideNums);
+  }
+}
+
 TEST(PageNumberingTest, NumberFormsAndTheirListItems) {
   struct TCase {
     int32_t Number, Format;

@@ -1,15 +1,19 @@
 // The options editor's and the sound settings' windows, offscreen: clicks and typing reach the
 // models, and OK stays open on a bad number.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "platform/fake/sound_player_fake.h"
+#include "foundation/qt/dialog_controls_qt.h"
 #include "dialogs/qt/options_editor_form.h"
 #include "dialogs/qt/sound_settings_form.h"
 #include "tests/support/qt_app.h"
@@ -66,6 +70,29 @@ TEST(OptionsEditorForm, ControlsDriveTheModelAndOkWaitsForValidNumbers) {
   ok->click();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(model.Result().General.DocsToKeep, 5);
+}
+
+TEST(OptionsEditorForm, SteppedNumbersReachTheCopy) {
+  qmtest::EnsureQtApp();
+  TScriptedDialogs dialogs;
+  TOptionsEditorServices services;
+  TOptionsHolder holder;
+  holder.Options.General.DocsToKeep = 5;
+  TOptionsEditorModel model(holder, services);
+  TOptionsEditorForm form(model);
+  form.show();
+  auto* keep = dynamic_cast<TUpDownEdit*>(form.Control("DocsToKeep"));
+  ASSERT_NE(keep, nullptr);
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(keep, &up);
+  EXPECT_EQ(keep->text(), QStringLiteral("6"));
+  EXPECT_EQ(model.Result().General.DocsToKeep, 6);
+  const QList<QToolButton*> arrows = keep->UpDownButton()->findChildren<QToolButton*>();
+  ASSERT_EQ(arrows.size(), 2);
+  arrows[1]->click();
+  arrows[1]->click();
+  EXPECT_EQ(keep->text(), QStringLiteral("4"));
+  EXPECT_EQ(model.Result().General.DocsToKeep, 4);
 }
 
 TEST(SoundSettingsForm, ButtonsReachTheModel) {
