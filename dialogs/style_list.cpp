@@ -131,17 +131,17 @@ bool TStyleListModel::New() {
   return true;
 }
 
-bool TStyleListModel::Modify() {
-  if (!HasStyle(Selected_)) return false;
-  TStyle* style = Work_->GetStyle(Selected_);
-  TStyle copy(Work_.get(), *style);
-  if (!ShowEditStyleDialog(copy, Selected_, TEditStyleFlags::None)) return false;
-  RecordChangedWithDescendants(Selected_);
-  style->Assign(copy);
+bool TStyleListModel::EditStyle(int32_t style, TEditStyleFlags flags) {
+  TStyle copy(Work_.get(), *Work_->GetStyle(style));
+  if (!ShowEditStyleDialog(copy, style, flags)) return false;
+  RecordChangedWithDescendants(style);
+  Work_->GetStyle(style)->Assign(copy);
   StyleManager().MapStandardStyles(*Work_);
   Renumber();
   return true;
 }
+
+bool TStyleListModel::Modify() { return HasStyle(Selected_) && EditStyle(Selected_, TEditStyleFlags::None); }
 
 void TStyleListModel::DeleteStyles(std::vector<int32_t> styles) {
   std::sort(styles.begin(), styles.end());
@@ -211,32 +211,60 @@ bool TStyleListModel::Import() {
   return true;
 }
 
-bool TStyleListModel::Validate() {
+int32_t TStyleListModel::DuplicateName() const {
   const int32_t n = Work_->GetCount();
   for (int32_t i = 0; i < n; ++i)
     for (int32_t k = i + 1; k < n; ++k)
-      if (SameStyleName(Work_->GetStyle(i)->DisplayName, Work_->GetStyle(k)->DisplayName)) {
-        ShowMsgBox(MsgDuplicateNames, {Work_->GetStyle(k)->DisplayName}, TMsgKind::Warning);
-        Selected_ = k;
-        TStyle copy(Work_.get(), *Work_->GetStyle(k));
-        if (ShowEditStyleDialog(copy, k, TEditStyleFlags::RenameStandard)) {
-          RecordChangedWithDescendants(k);
-          Work_->GetStyle(k)->Assign(copy);
-          StyleManager().MapStandardStyles(*Work_);
-          Renumber();
-        }
-        return false;
-      }
+      if (SameStyleName(Work_->GetStyle(i)->DisplayName, Work_->GetStyle(k)->DisplayName)) return k;
+  return -1;
+}
+
+std::pair<int32_t, int32_t> TStyleListModel::DuplicateHotKeys() const {
+  const int32_t n = Work_->GetCount();
   for (int32_t i = 0; i < n; ++i)
     for (int32_t k = i + 1; k < n; ++k) {
       const uint16_t key = Work_->GetStyle(i)->HotKey;
-      if (key == 0 || key != Work_->GetStyle(k)->HotKey) continue;
-      // OK stands for the box's Ignore.
-      return ShowMsgBox(MsgDuplicateHotKeys,
-                        {Work_->GetStyle(i)->DisplayName, Work_->GetStyle(k)->DisplayName, ShortCutToDisplayText(key)},
-                        TMsgKind::Warning, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
+      if (key != 0 && key == Work_->GetStyle(k)->HotKey) return {i, k};
     }
-  return true;
+  return {-1, -1};
+}
+
+TDlgError TStyleListModel::Validate() const {
+  if (const int32_t k = DuplicateName(); k >= 0)
+    return {MsgDuplicateNames, {Work_->GetStyle(k)->DisplayName}};
+  if (const auto [i, k] = DuplicateHotKeys(); i >= 0)
+    return {MsgDuplicateHotKeys,
+            {Work_->GetStyle(i)->DisplayName, Work_->GetStyle(k)->DisplayName,
+             ShortCutToDisplayText(Work_->GetStyle(i)->HotKey)}};
+  return {};
+}
+
+bool TStyleListModel::Rename(int32_t style) {
+  if (!HasStyle(style)) return false;
+  Selected_ = style;
+  return EditStyle(style, TEditStyleFlags::RenameStandard);
+}
+
+bool TStyleListModel::AskIgnoreHotKeys() const {
+  const auto [i, k] = DuplicateHotKeys();
+  if (i < 0) return true;
+  return ShowMsgBox(MsgDuplicateHotKeys,
+                    {Work_->GetStyle(i)->DisplayName, Work_->GetStyle(k)->DisplayName,
+                     ShortCutToDisplayText(Work_->GetStyle(i)->HotKey)},
+                    TMsgKind::Warning, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
+}
+
+TDlgError TStyleListModel::Confirm() {
+  TDlgError error = Validate();
+  if (!error) return error;
+  if (error.MessageId == MsgDuplicateNames) {
+    ShowDlgError(error);
+    Rename(DuplicateName());
+  } else if (error.MessageId == MsgDuplicateHotKeys && AskIgnoreHotKeys()) {
+    return {};
+  }
+  error.Asked = true;
+  return error;
 }
 
 std::shared_ptr<TFormatStyleListInfo> TStyleListModel::Result(TStyleListClose how) {

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/dialog_controls.h"
 #include "document/styles.h"
+#include "dialogs/edit_style.h"
 #include "dialogs/style_dialog_views.h"
 
 class TStyleListModel {
@@ -50,14 +53,29 @@ class TStyleListModel {
   bool Modify();
   bool Delete();
   bool Import();
-  // OK's and Apply's checks: duplicate display names (the second is opened for renaming) and
-  // duplicate hot keys (the user may ignore them). True when the dialog may close.
-  bool Validate();
+  // OK's and Apply's checks, nothing shown: two styles with the same display name, then two with
+  // the same hot key (which the user may ignore).
+  TDlgError Validate() const;
+  // The second of the first two styles whose display names match; -1 when all differ.
+  int32_t DuplicateName() const;
+  // What OK does after the duplicate-name warning: the style is selected and opened in Edit Style,
+  // renaming allowed even for a standard style. True when it was renamed.
+  bool Rename(int32_t style);
+  // Asks whether the duplicate hot keys may stay (the box's OK stands for Ignore).
+  bool AskIgnoreHotKeys() const;
+  // The OK path over Validate: a duplicate name is reported and its style opened for renaming; a
+  // duplicate hot key is asked about, and Ignore clears the error. What is left keeps the dialog
+  // open with its box already shown (Asked).
+  TDlgError Confirm();
 
   // What the dialog gives back: none when nothing is to be done.
   std::shared_ptr<TFormatStyleListInfo> Result(TStyleListClose how);
 
  private:
+  // The first two styles with the same non-zero hot key; {-1, -1} when there are none.
+  std::pair<int32_t, int32_t> DuplicateHotKeys() const;
+  // Edit Style on a copy of the style; on OK the style takes it and is recorded as changed.
+  bool EditStyle(int32_t style, TEditStyleFlags flags);
   void RecordChanged(int32_t style);
   void RecordChangedWithDescendants(int32_t style);
   void Renumber();

@@ -365,22 +365,28 @@ void TInsertDeleteOperation::DeleteInParagraph(TDocUpdateInfo& update) {
   const bool space = EndPos - StartPos == 1 && p.PlainText[StartPos] == ' ';
   CharCount = EndPos - StartPos;
   const std::string restore = DifferenceTags(f1, f2);
-  if (!(restore.empty() && b - c == 1 && DeleteFast(c))) {
+  if (!(restore.empty() && b - c == 1 && DeleteFast(c, update))) {
     const int32_t bytesBefore = p.Text.GetLength();
     ChangeKeepingLines(p, false, [&] {
       p.DeleteEncoded(c, b - c);
       p.InsertEncoded(c, restore);
     });
-    if (HoldsPageBreak(Text)) {
-      SetRepaginateFrom(doc, update, StartPar);
-      p.SetTagsNormalized(false);
-      p.Reformat(false);
-      if (TParReformatingManager* q = doc.ReformatingManager()) q->Unqueue(StartPar);
-    } else {
-      Relayout(StartPar, StartPos, c, b, bytesBefore, chars, update);
-    }
+    RelayoutAfterDelete(c, b, bytesBefore, chars, update);
   }
   if (space) Flags |= tfSpace;
+}
+
+void TInsertDeleteOperation::RelayoutAfterDelete(int32_t start, int32_t end, int32_t bytesBefore,
+                                                 int32_t charsBefore, TDocUpdateInfo& update) {
+  if (HoldsPageBreak(Text)) {
+    TParagraph& p = *Document.GetParagraph(StartPar);
+    SetRepaginateFrom(Document, update, StartPar);
+    p.SetTagsNormalized(false);
+    p.Reformat(false);
+    if (TParReformatingManager* q = Document.ReformatingManager()) q->Unqueue(StartPar);
+  } else {
+    Relayout(StartPar, StartPos, start, end, bytesBefore, charsBefore, update);
+  }
 }
 
 void TInsertDeleteOperation::InsertInParagraph(TDocUpdateInfo& update) {
@@ -421,30 +427,25 @@ bool TInsertDeleteOperation::TypeFast(TDocUpdateInfo& update) {
   ChangeKeepingLines(p, true, [&] { p.InsertEncoded(at, {reinterpret_cast<const char*>(Text.Bytes()), 1}); });
   line.TextLength += 1;
   shiftFollowing(1);
-  const int32_t height = line.Height;
-  const bool rebroken = line.RebreakInPlace(StartPos);
-  if (rebroken && line.Height == height) {
+  if (line.RebreakInPlace(StartPos)) {
     history->QueueLineRepaint(StartPar, li);
     queue->Queue(StartPar);
     return true;
   }
-  // Back to the lines as they were (the line itself is when it could not be broken again).
+  // Back to the lines as they were (the line itself is). The text keeps the character, whose byte
+  // leaves the tags as normalised as they were: the lines are laid out again from here without
+  // taking it out and putting it back.
   line.TextLength -= 1;
   shiftFollowing(-1);
-  if (!rebroken) {
-    // The text keeps the character, whose byte leaves the tags as normalised as they were: the
-    // lines are laid out again from here without taking it out and putting it back.
-    Relayout(StartPar, StartPos, at, at, p.Text.GetLength() - 1, p.PlainText.GetLength() - 1, update);
-    return true;
-  }
-  // Back to the text as it was; the normal path takes over.
-  ChangeKeepingLines(p, true, [&] { p.DeleteEncoded(at, 1); });
-  return false;
+  Relayout(StartPar, StartPos, at, at, p.Text.GetLength() - 1, p.PlainText.GetLength() - 1, update);
+  return true;
 }
 
 // One plain byte removed from a line that keeps its height and cannot take text from the next
-// line: as with typing, the line alone is measured again. Offset: the byte's place.
-bool TInsertDeleteOperation::DeleteFast(int32_t offset) {
+// line: as with typing, the line alone is measured again. When the line alone cannot take the
+// change, the paragraph is laid out again from there at once. Offset: the byte's place; false
+// leaves the paragraph untouched for the normal path.
+bool TInsertDeleteOperation::DeleteFast(int32_t offset, TDocUpdateInfo& update) {
   TDocument& doc = Document;
   TParReformatingManager* queue = doc.ReformatingManager();
   TOperationManager* history = doc.OperationManager();
@@ -475,20 +476,20 @@ bool TInsertDeleteOperation::DeleteFast(int32_t offset) {
       p.GetLine(k)->PlainOffset += d;
     }
   };
-  const char removed = char(p.Text[offset]);
   ChangeKeepingLines(p, true, [&] { p.DeleteEncoded(offset, 1); });
   line.TextLength -= 1;
   shiftFollowing(-1);
-  const int32_t height = line.Height;
-  if (line.RebreakInPlace(StartPos) && line.Height == height) {
+  if (line.RebreakInPlace(StartPos)) {
     history->QueueLineRepaint(StartPar, li);
     queue->Queue(StartPar);
     return true;
   }
+  // Back to the lines as they were (the line itself is); the byte stays out, as it leaves the tags
+  // as normalised as they were, and the paragraph is laid out again as the normal path would.
   line.TextLength += 1;
   shiftFollowing(1);
-  ChangeKeepingLines(p, true, [&] { p.InsertEncoded(offset, {&removed, 1}); });
-  return false;
+  RelayoutAfterDelete(offset, offset + 1, p.Text.GetLength() + 1, p.PlainText.GetLength() + 1, update);
+  return true;
 }
 
 void TInsertDeleteOperation::DeleteAcross(TDocUpdateInfo& update) {

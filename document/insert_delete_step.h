@@ -51,7 +51,11 @@ class TInsertDeleteOperation : public TSelfInvertingOperation {
   void InsertInParagraph(TDocUpdateInfo& update);
   void InsertAcross(TDocUpdateInfo& update);
   bool TypeFast(TDocUpdateInfo& update);
-  bool DeleteFast(int32_t offset);
+  bool DeleteFast(int32_t offset, TDocUpdateInfo& update);
+  // After [Start, End) of the paragraph's bytes went (the text held Before bytes and characters
+  // then): the paragraph laid out again, all of it when the deleted text held a page break.
+  void RelayoutAfterDelete(int32_t start, int32_t end, int32_t bytesBefore, int32_t charsBefore,
+                           TDocUpdateInfo& update);
   // Lays out paragraph Par again after its text changed at byte Start (before the change) and
   // bytes [Start, End) became what is there now; Before: its byte and character counts then.
   void Relayout(int32_t par, int32_t fromPos, int32_t start, int32_t end, int32_t bytesBefore, int32_t charsBefore,

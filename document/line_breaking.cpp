@@ -753,7 +753,8 @@ bool TParLine::RebreakInPlace(int32_t changedPos) {
   BreakLine(breaker, c);
   if (CharCount > 0 && TextLength == old.TextLength && (next != nullptr || c.Remaining == 0)) {
     FinishLayout();
-    return true;
+    // A line of another height moves every line below it: that takes the paragraph's re-layout.
+    if (Height == old.Height) return true;
   }
   CharX.assign(oldCharX.begin(), oldCharX.end());
   TextAscent = old.TextAscent;

@@ -47,8 +47,8 @@ class TParLine {
   void FinishLayout();
   void Align();
   // The typing fast path: breaks the line's own bytes again; false (and the line as it was) when
-  // they no longer make exactly this line. ChangedPos is the paragraph's plain position of the
-  // typed or deleted character.
+  // they no longer make exactly this line at its height. ChangedPos is the paragraph's plain
+  // position of the typed or deleted character.
   bool RebreakInPlace(int32_t changedPos);
 
   // Paints the line whose page's left edge is at X and whose top is at Y on DC (painting.cpp).

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -20,6 +22,17 @@
 namespace {
 
 constexpr int RowHeight = 24;
+// Room left for the title bar and the frame the window manager adds around the form.
+constexpr int FrameAllowance = 48;
+
+// A list of commands: eleven rows and more where there is room; on a short screen (large text, a
+// scaled desktop) it gives up height down to four rows and scrolls instead.
+class TCommandList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  QSize sizeHint() const override { return QListWidget::sizeHint().expandedTo(QSize(220, 280)); }
+  QSize minimumSizeHint() const override { return QSize(220, 4 * RowHeight + 2 * frameWidth()); }
+};
 
 QPushButton* MakeButton(const char* text, const char* name, QWidget* parent) {
   auto* b = new QPushButton(QString::fromLatin1(text), parent);
@@ -49,10 +62,9 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
   Category_ = new QComboBox(commands);
   Category_->setObjectName(QStringLiteral("categoryBox"));
   for (int i = 0; i < CustomizeCategoryCount; ++i) Category_->addItem(FromAnsi(LoadMsg(7480 + i)));
-  Available_ = new QListWidget(commands);
+  Available_ = new TCommandList(commands);
   Available_->setObjectName(QStringLiteral("availableList"));
   Available_->setIconSize(QSize(22, 22));
-  Available_->setMinimumSize(220, 280);
   commandsColumn->addWidget(Category_);
   commandsColumn->addWidget(Available_);
   lists->addWidget(commands);
@@ -71,10 +83,9 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
   Panel_ = new QComboBox(panels);
   Panel_->setObjectName(QStringLiteral("panelBox"));
   for (int i = 0; i < CustomizePanelCount; ++i) Panel_->addItem(FromAnsi(LoadMsg(7500 + i)));
-  PanelList_ = new QListWidget(panels);
+  PanelList_ = new TCommandList(panels);
   PanelList_->setObjectName(QStringLiteral("panelList"));
   PanelList_->setIconSize(QSize(22, 22));
-  PanelList_->setMinimumSize(220, 280);
   auto* up = MakeButton("&Up", "moveUp", panels);
   auto* down = MakeButton("&Down", "moveDown", panels);
   panelsGrid->addWidget(Panel_, 0, 0, 1, 2);
@@ -119,6 +130,7 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
 
   ShowModel();
   Ready_ = true;
+  FitToScreen();
 
   connect(Pages_, &QTabBar::currentChanged, this, [this](int page) {
     Run([this, page] { Model_.SetCommandSetPage(page); });
@@ -150,6 +162,16 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
     done(int(TModalResult::Ok));
   });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TCustomizeToolbarForm::FitToScreen() {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  QSize size = sizeHint();
+  if (screen) {
+    const QSize room = screen->availableGeometry().size() - QSize(FrameAllowance, FrameAllowance);
+    size = size.boundedTo(room).expandedTo(minimumSizeHint());
+  }
+  resize(size);
 }
 
 void TCustomizeToolbarForm::reject() {

@@ -32,6 +32,8 @@ class TCustomizeToolbarForm : public TQuillmarForm {
   void reject() override;
 
  private:
+  // The size its layout asks for, within the screen's free area: the lists give up height first.
+  void FitToScreen();
   void ShowModel();
   void FillLists();
   void FillImageSets();

@@ -104,7 +104,7 @@ class TStyleListForm : public TStandardDialogForm {
       Model_.Select(TStyleTree::StyleOf(item));
       Description_->setPlainText(FromAnsi(Model_.Description()));
     });
-    connect(Tree_, &QTreeWidget::itemDoubleClicked, this, [this] { Close(dbkApply); });
+    connect(Tree_, &QTreeWidget::itemDoubleClicked, this, [this] { ApplyFromTree(); });
     Tree_->OnDrop = [this](int32_t dragged, int32_t target) {
       Model_.Drop(dragged, target);
       Rebuild();
@@ -125,23 +125,14 @@ class TStyleListForm : public TStandardDialogForm {
     return TStandardDialogForm::event(e);
   }
 
- public:
-
-  void DlgButtonsClick(QObject* sender) override {
-    if (auto* button = dynamic_cast<TDlgButton*>(sender)) {
-      if (button->Kind() == dbkCancel) {
-        Closed_ = TStyleListClose::Cancel;
-        return;
-      }
-      if (!Model_.Validate()) {
-        SetModalResult(TModalResult::None);
-        Rebuild();
-        return;
-      }
-      Closed_ = button->Kind() == dbkApply ? TStyleListClose::Apply : TStyleListClose::Ok;
-      return;
-    }
-    TStandardDialogForm::DlgButtonsClick(sender);
+  // The model's OK path: a duplicate name is opened for renaming, a duplicate hot key asked about.
+  TDlgError Validate() override {
+    const TDlgError error = Model_.Confirm();
+    if (error) Rebuild();
+    return error;
+  }
+  void Apply() override {
+    Closed_ = Applying_ || Buttons().LastClicked == dbkApply ? TStyleListClose::Apply : TStyleListClose::Ok;
   }
 
  private:
@@ -150,14 +141,11 @@ class TStyleListForm : public TStandardDialogForm {
     Rebuild();
   }
 
-  void Close(TDlgButtonKind kind) {
-    if (!Model_.Validate()) {
-      Rebuild();
-      return;
-    }
-    Closed_ = kind == dbkApply ? TStyleListClose::Apply : TStyleListClose::Ok;
-    SetModalResult(TModalResult::Ok);
-    FinishModal();
+  // A double click in the tree is Apply.
+  void ApplyFromTree() {
+    Applying_ = true;
+    DlgButtonsClick(Tree_);
+    Applying_ = false;
   }
 
   void Rebuild() {
@@ -191,6 +179,7 @@ class TStyleListForm : public TStandardDialogForm {
   QTextEdit* Description_;
   QRadioButton *TreeView_, *ListView_;
   bool Building_ = false;
+  bool Applying_ = false;
   TStyleListClose Closed_ = TStyleListClose::Cancel;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -201,7 +202,7 @@ TEST(StyleListModel, AnEmptyListSelectsNothingAndNewStylesHaveNoSelfBase) {
   EXPECT_EQ(model.Work().GetStyle(0)->BasedOn, -1);
   EXPECT_EQ(model.Work().GetStyle(1)->BasedOn, 0);
   for (int32_t i = 0; i < model.Work().GetCount(); ++i) EXPECT_NE(model.Work().GetStyle(i)->BasedOn, i);
-  EXPECT_TRUE(model.Validate());
+  EXPECT_TRUE(model.Validate().Ok());
   auto info = model.Result(TStyleListClose::Ok);
   ASSERT_NE(info, nullptr);
   ASSERT_NE(info->NewStyleList, nullptr);
@@ -244,24 +245,54 @@ TEST(StyleListModel, TreeNestsByBaseAndMarksTheStyleToApply) {
   EXPECT_TRUE(flat[0].Children.empty());
 }
 
+std::vector<std::string> ArgTexts(const TDlgError& error) {
+  std::vector<std::string> v;
+  for (const TDlgError::TArg& a : error.Args) v.push_back(std::get<std::string>(a));
+  return v;
+}
+
+// Validate only tells what is wrong; the OK path (Confirm) shows it and takes the step that goes
+// with it: the duplicate is opened for renaming, the hot keys are asked about.
 TEST(StyleListModel, OkAndApplyValidateNamesAndHotKeys) {
   constexpr uint16_t ctrlQ = scCtrl | 'Q';
   {
     // Names differing only in case block OK; the second is opened, renaming allowed even for a
     // standard style.
     TScriptedDialogs dialogs;
+    std::vector<bool> renameAllowed;
+    std::string newName = "Other";
     TScopedOverride edit(StyleDialogViews().EditStyle, [&](TEditStyleModel& m) {
-      m.SetName("Other");
+      renameAllowed.push_back(m.NameEnabled());
+      if (newName.empty()) return false;
+      m.SetName(newName);
       return true;
     });
     auto list = MakeList({{"Normal"}, {"Quote"}, {"QUOTE"}});
     list->GetStyle(2)->Standard = 1;
     TStyleListModel model(*list, -1);
-    EXPECT_FALSE(model.Validate());
+    const TDlgError error = model.Validate();
+    EXPECT_EQ(error.MessageId, 2460);
+    EXPECT_EQ(ArgTexts(error), std::vector<std::string>{"QUOTE"});
+    EXPECT_TRUE(dialogs.Boxes.empty());
+    EXPECT_TRUE(renameAllowed.empty());
+    EXPECT_EQ(model.Selected(), 0);
+
+    // Edit Style cancelled: the duplicate stays selected and OK stays blocked.
+    newName.clear();
+    const TDlgError kept = model.Confirm();
+    EXPECT_EQ(kept.MessageId, 2460);
+    EXPECT_TRUE(kept.Asked);
     EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{2460});
     EXPECT_EQ(model.Selected(), 2);
+    EXPECT_TRUE(model.Changed().empty());
+
+    newName = "Other";
+    EXPECT_TRUE(model.Confirm().Asked);
+    EXPECT_EQ(renameAllowed, (std::vector<bool>{true, true}));
     EXPECT_EQ(model.Work().GetStyle(2)->DisplayName, "Other");
-    EXPECT_TRUE(model.Validate());
+    EXPECT_TRUE(model.Validate().Ok());
+    EXPECT_TRUE(model.Confirm().Ok());
+    EXPECT_EQ(dialogs.Numbers(), (std::vector<int32_t>{2460, 2460}));
     auto info = model.Result(TStyleListClose::Ok);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->ChangedStyles, std::vector<int32_t>{2});
@@ -270,12 +301,19 @@ TEST(StyleListModel, OkAndApplyValidateNamesAndHotKeys) {
     TScriptedDialogs dialogs;
     auto list = MakeList({{"Normal", -1, ctrlQ}, {"Quote", 0, ctrlQ}});
     TStyleListModel model(*list, -1);
+    const std::vector<std::string> args{"Normal", "Quote", ShortCutToDisplayText(ctrlQ)};
+    const TDlgError error = model.Validate();
+    EXPECT_EQ(error.MessageId, 2480);
+    EXPECT_EQ(ArgTexts(error), args);
+    EXPECT_TRUE(dialogs.Boxes.empty());
     dialogs.Answers = {TMsgAnswer::Cancel, TMsgAnswer::Ok};
-    EXPECT_FALSE(model.Validate());
-    EXPECT_TRUE(model.Validate());
+    const TDlgError cancelled = model.Confirm();
+    EXPECT_EQ(cancelled.MessageId, 2480);
+    EXPECT_TRUE(cancelled.Asked);
+    EXPECT_TRUE(model.Confirm().Ok());  // Ignore
     ASSERT_EQ(dialogs.Boxes.size(), 2u);
     EXPECT_EQ(dialogs.Boxes[0].Message, 2480);
-    EXPECT_EQ(dialogs.Boxes[0].Args, (std::vector<std::string>{"Normal", "Quote", ShortCutToDisplayText(ctrlQ)}));
+    EXPECT_EQ(dialogs.Boxes[0].Args, args);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -299,4 +300,27 @@ TEST_F(CustomizeToolbars, TheFormShowsTheListsAndItsButtonsEditThePanel) {
   EXPECT_NE(form.result(), int(TModalResult::Ok));
   EXPECT_EQ(Host.Live, before);  // what Apply put live went back
   EXPECT_EQ(Host.Set, 1);
+}
+
+// On a 1440 x 900 screen with the desktop scaled by 1.5 (144 dpi), the form and its title bar fit
+// the height: the lists give up rows and scroll, and every control stays. With room to spare the
+// lists keep their full height.
+TEST_F(CustomizeToolbars, TheFormFitsAShortScreenAtOneAndAHalfTimesTheSize) {
+  qmtest::EnsureQtApp();
+  constexpr int ScreenHeight = 900, TitleBar = 40;
+  constexpr double Scale = 1.5;
+  TCustomizeToolbarsModel m(Host);
+  TCustomizeToolbarForm form(m, nullptr);
+  EXPECT_LE(int(form.minimumSizeHint().height() * Scale) + TitleBar, ScreenHeight);
+  form.resize(form.minimumSizeHint());
+  form.show();
+  EXPECT_GE(form.AvailableList()->viewport()->height(), 3 * 24);
+  EXPECT_GE(form.PanelList()->viewport()->height(), 3 * 24);
+  for (const char* b : {"apply", "ok", "cancel", "moveUp", "moveDown", "addImageSet", "deleteImageSet"})
+    EXPECT_TRUE(form.Button(b)->isVisible() && form.Button(b)->height() > 0) << b;
+
+  form.resize(form.sizeHint());
+  QApplication::processEvents();
+  EXPECT_GE(form.AvailableList()->height(), 280);
+  EXPECT_GE(form.PanelList()->height(), 280);
 }

@@ -89,6 +89,36 @@ TEST(StyleDialogForms, StyleListShowsTheTreeAndAppliesTheSelectedStyle) {
   EXPECT_EQ(model.Changed(), (std::vector<int32_t>{1, 2}));
 }
 
+// OK on a list with two names alike stays open on the renamed duplicate; a double click, once
+// the names differ, closes as Apply.
+TEST(StyleDialogForms, StyleListOkRenamesADuplicateAndADoubleClickApplies) {
+  qmtest::EnsureQtApp();
+  TScriptedDialogs dialogs;
+  auto list = SmallList();
+  list->GetStyle(2)->Name = list->GetStyle(2)->DisplayName = "BODY";
+  TStyleListModel model(*list, 0);
+  TScopedOverride edit(StyleDialogViews().EditStyle, [&](TEditStyleModel& m) {
+    m.SetName("Quote");
+    return true;
+  });
+  bool openAfterOk = false;
+  QString current;
+  WhenShown([&](QWidget& dialog) {
+    auto* tree = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    DialogButton(dialog, dbkOK)->click();
+    openAfterOk = dialog.isVisible();
+    ASSERT_NE(tree->currentItem(), nullptr);
+    current = tree->currentItem()->text(0);
+    emit tree->itemDoubleClicked(tree->currentItem(), 0);
+  });
+  EXPECT_EQ(ShowStyleListForm(model), TStyleListClose::Apply);
+  EXPECT_TRUE(openAfterOk);
+  EXPECT_EQ(current.toStdString(), "Quote");
+  EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{2460});
+  EXPECT_EQ(model.Selected(), 2);
+}
+
 TEST(StyleDialogForms, TheStyleListDescriptionKeepsItsLastLineWithinReach) {
   qmtest::EnsureQtApp();
   TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 // Line breaking on the fixed-width fake face: twelve characters of 64 eighths to a 768-eighth line.
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -432,19 +433,40 @@ TEST(RebreakInPlace, SameLinesAsAFullRebreak) {
   EXPECT_GT(succeeded, 100);
 }
 
-TEST(RebreakInPlace, FailsAndKeepsTheLineWhenTheTextNoLongerFits) {
-  LayoutFixture f;
-  TParagraph& p = f.Layout("aaaa bbbbbbb cc{P}");
-  ASSERT_EQ(LayoutFixture::Lines(p), "aaaa bbbbbbb |cc#");
-  TParLine& line = *p.GetLine(0);
-  const std::vector<int32_t> before = RawX(line);
-  p.InsertEncoded(2, "a");
-  line.TextLength += 1;
-  p.GetLine(1)->TextOffset += 1;
-  p.GetLine(1)->PlainOffset += 1;
-  EXPECT_FALSE(line.RebreakInPlace(2));
-  EXPECT_EQ(RawX(line), before);
-  EXPECT_EQ(line.TextLength, 14);
+// A change the line alone cannot take: the re-break says so and leaves the line as it was, for the
+// paragraph's re-layout to start from.
+TEST(RebreakInPlace, FailsAndKeepsTheLineWhenItNoLongerFitsOrChangesHeight) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    const char* Lines;
+    int32_t Byte, Pos;     // where the first line changes, in its bytes and its characters
+    int32_t Removed;       // bytes taken out there
+    const char* Inserted;  // and put in
+  } cases[] = {
+      {"text that no longer fits", "aaaa bbbbbbb cc{P}", "aaaa bbbbbbb |cc#", 2, 2, 0, "a"},
+      {"the tall letter gone", "aa{s60}W{s24}aa bbbbbbbbbbb cc{P}", "aaWaa |bbbbbbbbbbb |cc#", 2 + FormatTagSize, 2, 1, ""},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture f;
+    TParagraph& p = f.LayoutEncoded(Encode(c.Text));
+    ASSERT_EQ(LayoutFixture::Lines(p), c.Lines) << c.Name;
+    TParLine& line = *p.GetLine(0);
+    const std::vector<int32_t> before = RawX(line);
+    const int32_t height = line.Height, length = line.TextLength;
+    p.DeleteEncoded(c.Byte, c.Removed);
+    p.InsertEncoded(c.Byte, c.Inserted);
+    const int32_t grown = int32_t(std::strlen(c.Inserted)) - c.Removed;
+    line.TextLength += grown;
+    for (int32_t k = 1; k < p.GetLineCount(); ++k) {
+      p.GetLine(k)->TextOffset += grown;
+      p.GetLine(k)->PlainOffset += grown;
+    }
+    EXPECT_FALSE(line.RebreakInPlace(c.Pos)) << c.Name;
+    EXPECT_EQ(RawX(line), before) << c.Name;
+    EXPECT_EQ(line.Height, height) << c.Name;
+    EXPECT_EQ(line.TextLength, length + grown) << c.Name;
+  }
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(DeferredLayout, EveryKeyInAnEvenlyFilledParagraphLeavesTheFullLayout) {
   struct Case {
     const char* Name;
     int32_t Par, Pos;
-    const char* Keys;  // characters typed; '<' Backspace, '^' Undo, '>' Redo
+    const char* Keys;  // characters typed; '<' Backspace, '~' Delete, '^' Undo, '>' Redo
   } cases[] = {
       {"letters that fit, then push a word down every line", 2, 12, "xxxxx"},
       {"a space that splits a word", 2, 22, " "},
@@ -185,18 +185,29 @@ TEST(DeferredLayout, EveryKeyInAnEvenlyFilledParagraphLeavesTheFullLayout) {
       {"a pushing run in one paragraph", 2, 12, "xxxx"},
       {"then keys in another, on the lines the earlier ones left", 4, 32, "yyyyy<<"},
       {"a key in the paragraph's last line", 2, -3, "zzzzzz"},
+      {"deletes inside a line that keep its words", 2, 12, "~"},
+      {"deletes that let a line take a word back", 2, 11, "~~~~~"},
+      {"deletes at a line's start", 2, 20, "~~"},
+      {"deletes undone and redone", 2, 11, "~~~~^>^"},
+      {"backspaces and deletes around the caret", 2, 14, "<~<~<~"},
+      {"deletes in the paragraph's last line", 2, -5, "~~~~"},
+      {"a tall letter deleted from the last line", 5, -2, "~"},
+      {"deletes over a run of tall letters", 6, 30, "~~~"},
   };
   std::string even;
   for (int i = 0; i < 24; ++i) even += "aaaa bbbb ";
   for (const Case& c : cases) {
     HistoryFixture f;
-    f.Fill({"one{P}", "two{P}", even + "end{P}", "three{P}", even + "end{P}"});
+    // Paragraph 5 ends in a tall letter, paragraph 6 holds tall letters inside a line.
+    f.Fill({"one{P}", "two{P}", even + "end{P}", "three{P}", even + "end{P}", even + "end{s60}W{P}",
+            "aaaa bbbb aaaa bbbb aaaa bbbb {s60}WWW{s24} " + even + "end{P}"});
     const TParagraph& p = f.Par(c.Par);
     ASSERT_GT(p.GetLineCount(), 20) << c.Name;
     f.PlaceCaret(c.Par, c.Pos < 0 ? p.PlainText.GetLength() + c.Pos : c.Pos);
     for (const char* k = c.Keys; *k; ++k) {
       switch (*k) {
         case '<': f.Backspace(); break;
+        case '~': f.Delete(f.Doc->Caret.Par, f.Doc->Caret.Pos, f.Doc->Caret.Par, f.Doc->Caret.Pos + 1); break;
         case '^': f.History().Undo(); break;
         case '>': f.History().Redo(); break;
         default: f.Type(std::string(1, *k));

@@ -57,7 +57,7 @@ TEST(EndToEndStyleDialogs, NormalsNewFontReachesEveryParagraphAndOneUndoTakesItB
     shownFirst = model.Selected();
     model.Select(0);
     EXPECT_TRUE(model.Modify());
-    return model.Validate() ? TStyleListClose::Ok : TStyleListClose::Cancel;
+    return model.Confirm().Ok() ? TStyleListClose::Ok : TStyleListClose::Cancel;
   };
   app.SetCaret(2, 1);
   app.Execute(cmd::StyleList);
@@ -112,7 +112,7 @@ TEST(EndToEndStyleDialogs, AFileWithoutStyleSheetHasNormalAndItsNewStylesAreNotT
     EXPECT_FALSE(model.Delete());  // Normal stays
     EXPECT_TRUE(model.New());
     EXPECT_TRUE(model.New());
-    return model.Validate() ? TStyleListClose::Ok : TStyleListClose::Cancel;
+    return model.Confirm().Ok() ? TStyleListClose::Ok : TStyleListClose::Cancel;
   };
   app.Execute(cmd::StyleList);
   EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{2240});

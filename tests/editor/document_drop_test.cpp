@@ -42,16 +42,7 @@ struct DocumentDropTest : ClipboardFixture {
   QWidget* Target() { return Form->TextView().viewport(); }
   // The window point in the middle of the line at the boundary before character Pos.
   QPoint PointAt(int32_t par, int32_t pos) {
-    TDocument& doc = Form->Document();
-    TTextPosition p;
-    p.Par = par;
-    p.Pos = pos;
-    Form->View().LocatePosition(p, false);
-    const TPage* page = GetPage(doc, p.Page);
-    const TParLine& line = *doc.GetParagraph(par)->GetLine(p.Line);
-    const int32_t x = layout::FromEighths(doc.ZoomY(p.X)) + page->ViewRect.Left + doc.GetPageParams().ZoomedMarginLeft;
-    const int32_t y = page->ViewRect.Top + doc.ZoomY(line.Top + line.Height / 2);
-    const TPoint w = Form->DocToWindow({x, y});
+    const TPoint w = Form->DocToWindow(qmtest::LineMiddle(Form->Document(), Form->View(), par, pos));
     return QPoint(w.X, w.Y);
   }
   bool Enter(const QMimeData& data, QPoint at) {

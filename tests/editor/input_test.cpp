@@ -57,7 +57,7 @@ struct InputFixture : FormFixture {
   int64_t Clock = 100000;  // milliseconds; each helper call moves it on past the double-click time
 
   void Open(const std::string& body, const std::string& styles = {}) {
-    Form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + styles + "\\f0\\fs24 " + body + "}");
+    Form = FromRtf(qmtest::ArialRtf(body, styles));
     ASSERT_NE(Form, nullptr);
     Form->TextView().setFocus();
     QApplication::processEvents();
@@ -69,15 +69,7 @@ struct InputFixture : FormFixture {
   // The window point in the middle of the line at the boundary before character Pos; the caret
   // and the selection stay as they are.
   QPoint PointOf(int32_t par, int32_t pos) {
-    TTextPosition p;
-    p.Par = par;
-    p.Pos = pos;
-    View().LocatePosition(p, false);
-    const TPage* page = GetPage(Doc(), p.Page);
-    const TParLine& line = *Doc().GetParagraph(par)->GetLine(p.Line);
-    const int32_t x = layout::FromEighths(Doc().ZoomY(p.X)) + page->ViewRect.Left + Doc().GetPageParams().ZoomedMarginLeft;
-    const int32_t y = page->ViewRect.Top + Doc().ZoomY(line.Top + line.Height / 2);
-    const TPoint w = Form->DocToWindow({x, y});
+    const TPoint w = Form->DocToWindow(qmtest::LineMiddle(Doc(), View(), par, pos));
     return QPoint(w.X, w.Y);
   }
 

@@ -8,28 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/charsets.h"
 #include "platform/clipboard.h"
 #include "platform/fake/canvas_fake.h"
 #include "platform/fake/font_backend_fake.h"
 #include "platform/fake/view_host_fake.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/service_bitmap.h"
 #include "foundation/services.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/formats.h"
-#include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/pagination.h"
-#include "document/par_line.h"
 #include "document/paragraph.h"
 #include "document/selection.h"
 #include "document/view.h"
-#include "formats/document_load.h"
 #include "editor/input/document_input.h"
 #include "tests/editor/recording_editor_host.h"
+#include "tests/support/document_window_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 
 // Dropped data as a test scripts it: what it holds, and what the paste does.
@@ -51,39 +45,17 @@ class TScriptedDrops : public IDropServices {
   }
 };
 
-class TNoLoadPrompt : public ILoadPrompt {
- public:
-  TPromptAnswer Ask(int, const std::string&, TPromptKind, TPromptButtons) override { return TPromptAnswer::Cancel; }
-};
-
-// The screen device on the fake backend (Arial of proportional widths), as start-up sets it.
-struct TFakeScreen {
-  TFakeFontBackend Backend;
-  TRecordingCanvasFactory Factory;
-  std::unique_ptr<TFontManager> Fonts;
-  TKerningPairsManager Kerning;
-  std::unique_ptr<TServiceBitmap> Bitmap;
-  TScopedOverride<TPaginationHooks> Hooks{PaginationHooks(), TPaginationHooks{}};
+// The screen device on the fake backend (Arial of proportional widths), as start-up sets it, with
+// the editing and selection settings the tests change kept to themselves.
+struct TFakeInputSettings {
   TScopedOverride<TEditEnvironment> Editing{EditEnvironment(), TEditEnvironment(EditEnvironment())};
   TScopedOverride<TSelectionEnvironment> Selecting{SelectionEnvironment(), TSelectionEnvironment(SelectionEnvironment())};
-
+};
+struct TFakeScreen : TFakeInputSettings, qmtest::TScreenDevice<TFakeFontBackend, TRecordingCanvasFactory> {
   TFakeScreen() {
-    Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
-    FontManager = Fonts.get();
-    KerningPairsManager = &Kerning;
-    InitDocumentDefaults(0x0409);
-    SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    SetScreenDevice(&Backend, &Factory);
-    Bitmap = std::make_unique<TServiceBitmap>(Factory);
-    ServiceBitmap = Bitmap.get();
     PaginationHooks().PlacePageInView = PlacePageInView;
     PaginationHooks().AfterPagination = SizeViewAfterPagination;
     InstallKeyboardTypingEnvironment();
-  }
-  ~TFakeScreen() {
-    ServiceBitmap = nullptr;
-    KerningPairsManager = nullptr;
-    FontManager = nullptr;
   }
 };
 
@@ -98,7 +70,7 @@ struct InputFixture : ::testing::Test {
   TScriptedDrops Drops;
   // The boxes shown by message number.
   TScriptedDialogs Dialogs;
-  TNoLoadPrompt Prompt;
+  qmtest::TCancellingLoadPrompt Prompt;
   TFakeViewHost Window{620, 560};
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocumentView> DocView;
@@ -115,17 +87,11 @@ struct InputFixture : ::testing::Test {
 
   void Open(const std::string& body, const std::string& styles = {}) {
     Close();
-    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + styles + "\\f0\\fs24 " + body + "}";
     Document = std::make_unique<TDocument>(false);
     Document->SetState(dsNoView, true);
     TDocLoadServices services;
     services.Prompt = &Prompt;
-    TDocOpeningOptions options;
-    options.FromMemory = true;
-    options.Format = -1;
-    options.Data = rtf.data();
-    options.DataSize = int64_t(rtf.size());
-    ASSERT_TRUE(LoadDocument(*Document, options, services));
+    ASSERT_TRUE(qmtest::LoadRtf(*Document, qmtest::ArialRtf(body, styles), services));
     Window.Focus = true;
     DocView = std::make_unique<TDocumentView>(*Document, &Window);
     Controller = std::make_unique<TDocumentInput>(*Document, *DocView, Window, Host, Drops);
@@ -141,17 +107,7 @@ struct InputFixture : ::testing::Test {
 
   // The window point in the middle of the line at the boundary before character Pos; the caret
   // and the selection stay as they are.
-  TPoint PointOf(int32_t par, int32_t pos) {
-    TTextPosition p;
-    p.Par = par;
-    p.Pos = pos;
-    View().LocatePosition(p, false);
-    const TPage* page = GetPage(Doc(), p.Page);
-    const TParLine& line = *Doc().GetParagraph(par)->GetLine(p.Line);
-    const int32_t x = layout::FromEighths(Doc().ZoomY(p.X)) + page->ViewRect.Left + Doc().GetPageParams().ZoomedMarginLeft;
-    const int32_t y = page->ViewRect.Top + Doc().ZoomY(line.Top + line.Height / 2);
-    return Input().DocToWindow({x, y});
-  }
+  TPoint PointOf(int32_t par, int32_t pos) { return Input().DocToWindow(qmtest::LineMiddle(Doc(), View(), par, pos)); }
 
   // Button is the button of a press or release (ksLeftButton ...), Held the buttons held after it.
   void Mouse(TMouseEv type, TPoint at, uint8_t button, uint8_t held, uint8_t mods = 0, int64_t time = -1) {
