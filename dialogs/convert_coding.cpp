@@ -187,15 +187,14 @@ TConvertCodingServices& ConvertCodingServices() {
   return services;
 }
 
-bool ExecuteConvertCoding(TDocument& doc, const TCodingManager& codings,
-                          const std::function<bool(TConvertCodingModel&)>& view) {
+bool ExecuteConvertCoding(TDocument& doc, const TCodingManager& codings) {
   if (!doc.HasSelection()) {
     ShowMsgBoxLines(MsgSelectionNeeded, {LoadMsg(MsgConvertCodePages)}, TMsgKind::Information);
     return false;
   }
   const bool preview = OptionsHolder ? OptionsHolder->Options.Internal.ConvertCodingPreview : true;
   TConvertCodingModel model(doc, codings, preview);
-  const auto& show = ConvertCodingServices().Show ? ConvertCodingServices().Show : view;
+  const auto& show = ConvertCodingServices().Show;
   const bool ok = show && show(model);
   if (ok) model.Accept();
   else model.Cancel();

@@ -75,7 +75,8 @@ class TConvertCodingModel {
   bool Preview_ = false;
 };
 
-// What shows the dialog; tests put their own. Unset: the view the caller passes.
+// What shows the dialog: the Qt view, installed by the shell at start-up, or a test's script.
+// Unset: the dialog counts as cancelled.
 struct TConvertCodingServices {
   std::function<bool(TConvertCodingModel&)> Show;
 };
@@ -83,5 +84,4 @@ TConvertCodingServices& ConvertCodingServices();
 
 // The command: message 2660 without a selection; otherwise the dialog over the selection (the
 // caret at its end). The preview option keeps the state the dialog closed with. True for OK.
-bool ExecuteConvertCoding(TDocument& doc, const TCodingManager& codings,
-                          const std::function<bool(TConvertCodingModel&)>& view);
+bool ExecuteConvertCoding(TDocument& doc, const TCodingManager& codings);

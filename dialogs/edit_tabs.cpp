@@ -141,13 +141,13 @@ bool TEditTabsModel::Confirm() {
 
 int32_t TEditTabsModel::DefaultTabInterval() const { return StyleMode_ ? StartInterval_ : IntervalTwips_; }
 
-TEditTabsView& EditTabsView() {
-  static TEditTabsView view;
-  return view;
+TEditTabsDialogServices& EditTabsDialogServices() {
+  static TEditTabsDialogServices services;
+  return services;
 }
 
 bool ShowTabsDialog(TTabsDialogData& data, TTabManager& manager, int32_t selectIndex, bool styleMode) {
-  const TEditTabsView& view = EditTabsView();
+  const TEditTabsView& view = EditTabsDialogServices().Show;
   if (!view) return false;
   TEditTabsModel model(data, manager, selectIndex, styleMode);
   if (!view(model)) return false;
@@ -204,13 +204,8 @@ bool TTabPositionModel::Confirm() {
 
 TTabStop TTabPositionModel::Result() const { return MakeTabStop(Position_, tabLeft, tldNone); }
 
-TTabPositionView& TabPositionView() {
-  static TTabPositionView view;
-  return view;
-}
-
 bool ShowTabPositionDialog(TTabStop& stop) {
-  const TTabPositionView& view = TabPositionView();
+  const TTabPositionView& view = EditTabsDialogServices().ShowTabPosition;
   if (!view) return false;
   TTabPositionModel model(stop);
   if (!view(model)) return false;

@@ -106,6 +106,9 @@ bool ShowTabPositionDialog(TTabStop& stop);
 
 // How the two dialogs are shown: the Qt forms in the program, scripts in tests. None: cancelled.
 using TEditTabsView = std::function<bool(TEditTabsModel& model)>;
-TEditTabsView& EditTabsView();
 using TTabPositionView = std::function<bool(TTabPositionModel& model)>;
-TTabPositionView& TabPositionView();
+struct TEditTabsDialogServices {
+  TEditTabsView Show;
+  TTabPositionView ShowTabPosition;
+};
+TEditTabsDialogServices& EditTabsDialogServices();

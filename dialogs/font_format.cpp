@@ -330,13 +330,13 @@ void TFontFormatModel::Paste() {
   Refresh();
 }
 
-TFontFormatView& FontFormatView() {
-  static TFontFormatView view;
-  return view;
+TFontFormatDialogServices& FontFormatDialogServices() {
+  static TFontFormatDialogServices services;
+  return services;
 }
 
 bool ShowFontFormatDialog(TCharFormatAttrs& format, bool allowUndefined, int32_t helpContext) {
-  const TFontFormatView& view = FontFormatView();
+  const TFontFormatView& view = FontFormatDialogServices().Show;
   if (!view) return false;
   TFontFormatModel model(format, allowUndefined);
   if (OptionsHolder) model.ActivePage = OptionsHolder->Options.Internal.FntFmt_Tab;

@@ -119,7 +119,10 @@ bool ShowFontFormatDialog(TCharFormatAttrs& format, bool allowUndefined, int32_t
 // How the dialog is shown: the Qt form in the program, a script in tests. The view answers true
 // only once Confirm did. None: the dialog counts as cancelled.
 using TFontFormatView = std::function<bool(TFontFormatModel& model, int32_t helpContext)>;
-TFontFormatView& FontFormatView();
+struct TFontFormatDialogServices {
+  TFontFormatView Show;
+};
+TFontFormatDialogServices& FontFormatDialogServices();
 
 // The font format that Copy stores and Paste offers, shared by every use of the dialog.
 struct TCopiedFontFormat {

@@ -100,11 +100,10 @@ TOpenAsServices& OpenAsServices() {
   return services;
 }
 
-bool ConfirmFormat(TConfirmAutodetectingInfo& info, const TCodingManager& codings,
-                   const std::function<bool(TOpenAsModel&)>& view) {
+bool ConfirmFormat(TConfirmAutodetectingInfo& info, const TCodingManager& codings) {
   const bool preview = OptionsHolder ? OptionsHolder->Options.Internal.DocFmtAutodetectPreview : false;
   TOpenAsModel model(info, codings, preview);
-  const auto& show = OpenAsServices().Show ? OpenAsServices().Show : view;
+  const auto& show = OpenAsServices().Show;
   const bool ok = show && show(model);
   if (OptionsHolder) OptionsHolder->Options.Internal.DocFmtAutodetectPreview = model.Preview();
   if (ok) model.Accept();

@@ -68,7 +68,8 @@ class TOpenAsModel {
 // The bytes of a text in a coding of the manager as UTF-8.
 std::string CodingTextToUtf8(const TCodingManager& codings, int coding, const uint8_t* bytes, int count);
 
-// What shows the dialog; tests put their own. Unset: the view the caller passes.
+// What shows the dialog: the Qt view, installed by the shell at start-up, or a test's script.
+// Unset: the dialog counts as cancelled.
 struct TOpenAsServices {
   std::function<bool(TOpenAsModel&)> Show;
 };
@@ -76,5 +77,4 @@ TOpenAsServices& OpenAsServices();
 
 // The dialog over Info (the preview option keeps the state it closed with): true on OK with
 // Info.Format set.
-bool ConfirmFormat(TConfirmAutodetectingInfo& info, const TCodingManager& codings,
-                   const std::function<bool(TOpenAsModel&)>& view);
+bool ConfirmFormat(TConfirmAutodetectingInfo& info, const TCodingManager& codings);

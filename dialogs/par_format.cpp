@@ -313,9 +313,9 @@ void TParFormatModel::Paste() {
   Refresh();
 }
 
-TParFormatView& ParFormatView() {
-  static TParFormatView view;
-  return view;
+TParFormatDialogServices& ParFormatDialogServices() {
+  static TParFormatDialogServices services;
+  return services;
 }
 
 TParFormatClipboardAccess& ParFormatClipboard() {
@@ -324,7 +324,7 @@ TParFormatClipboardAccess& ParFormatClipboard() {
 }
 
 bool ShowParagraphFormatDialog(TParFormatAttrs& format, const TPageParams& page, bool partial, int32_t helpContext) {
-  const TParFormatView& view = ParFormatView();
+  const TParFormatView& view = ParFormatDialogServices().Show;
   if (!view) return false;
   TParFormatModel model(format, page, partial);
   model.Clipboard = ParFormatClipboard();

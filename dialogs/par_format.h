@@ -103,6 +103,9 @@ bool ShowParagraphFormatDialog(TParFormatAttrs& format, const TPageParams& page,
 // How the dialog is shown: the Qt form in the program (installed at start-up), a script in tests.
 // None: the dialog counts as cancelled.
 using TParFormatView = std::function<bool(TParFormatModel& model, int32_t helpContext)>;
-TParFormatView& ParFormatView();
+struct TParFormatDialogServices {
+  TParFormatView Show;
+};
+TParFormatDialogServices& ParFormatDialogServices();
 // The clipboard the dialogs made from now on use (the program's paragraph-format clipboard).
 TParFormatClipboardAccess& ParFormatClipboard();

@@ -1,6 +1,6 @@
 // The windows of the style dialogs. Each hook gets the dialog's model, lets the user work on it
-// and returns true for OK; the Qt views fill them at start-up (dialogs/qt/style_dialog_forms.h)
-// and tests put scripts in their place with TScopedOverride.
+// and returns true for OK; the shell puts the Qt views (dialogs/qt/style_dialog_forms.h) there
+// at start-up and tests put scripts in their place with TScopedOverride.
 #pragma once
 #include <functional>
 

@@ -170,3 +170,32 @@ int TDocFmtAssocModel::FormatIndex() const {
 void TDocFmtAssocModel::SelectFormat(int index) {
   if (index >= 0 && index < int(Formats_.size())) Templates_.DefDocFmt = Formats_[size_t(index)].Format;
 }
+
+TTemplateDialogServices& TemplateDialogServices() {
+  static TTemplateDialogServices services;
+  return services;
+}
+
+bool ChooseDocTemplate(TChooseDocTemplateData& data, const TTemplateFolder& folder, std::string& lastUsed) {
+  const auto& show = TemplateDialogServices().ShowTemplateList;
+  if (!show) return false;
+  TChooseDocTemplateData edited = data;
+  std::string last = lastUsed;
+  TDocTemplateListModel model(edited, folder, last);
+  if (!show(model)) return false;
+  data = edited;
+  lastUsed = last;
+  return true;
+}
+
+bool EditDefaultDocTemplates(TDefaultDocTemplates& templates, const TTemplateFolder& folder, std::string& lastUsed) {
+  const auto& show = TemplateDialogServices().ShowDocFmtAssoc;
+  if (!show) return false;
+  // The option of the last template chosen follows the list however this dialog ends.
+  TDocFmtAssocModel model(templates, folder, lastUsed, SaveableDocFormats(), [&folder, &lastUsed](TChooseDocTemplateData& data) {
+    return ChooseDocTemplate(data, folder, lastUsed);
+  });
+  if (!show(model)) return false;
+  templates = model.Result();
+  return true;
+}

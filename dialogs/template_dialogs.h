@@ -122,3 +122,15 @@ class TDocFmtAssocModel {
   TChooser Choose_;
   int Kind_ = 0;
 };
+
+// The two dialogs as the program shows them: the Qt views, which the shell installs at start-up,
+// or a test's scripts. Each gets the model and answers true for OK; unset: cancelled.
+struct TTemplateDialogServices {
+  std::function<bool(TDocTemplateListModel&)> ShowTemplateList;
+  std::function<bool(TDocFmtAssocModel&)> ShowDocFmtAssoc;
+};
+TTemplateDialogServices& TemplateDialogServices();
+
+// The entry functions: true for OK, with the record filled then.
+bool ChooseDocTemplate(TChooseDocTemplateData& data, const TTemplateFolder& folder, std::string& lastUsed);
+bool EditDefaultDocTemplates(TDefaultDocTemplates& templates, const TTemplateFolder& folder, std::string& lastUsed);

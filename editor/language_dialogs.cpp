@@ -60,7 +60,7 @@ bool ChooseKeyboardLayouts(int& source, int& target) {
   for (int i = 0; i < LayoutManager->GetCount(); ++i) names.push_back(LayoutManager->GetLayout(i).LanguageName);
   TChooseKeyLayoutModel model(std::move(names), source, target);
   const auto& hook = LanguageDialogServices().ShowKeyLayoutDialog;
-  if (!(hook ? hook(model) : ShowChooseKeyLayoutForm(model))) return false;
+  if (!hook || !hook(model)) return false;
   source = model.Source();
   target = model.Target();
   return true;
@@ -95,7 +95,7 @@ void TDefLangModel::SelectLanguage(int index) {
 bool ExecuteDefLangDialog(TDocument& doc) {
   TDefLangModel model(TDefLangModel::StandardItems(), doc.DefaultLanguageCoding, SystemDefaultLcid());
   const auto& hook = LanguageDialogServices().ShowDefLangDialog;
-  if (!(hook ? hook(model) : ShowDefLangForm(model))) return false;
+  if (!hook || !hook(model)) return false;
   doc.ExecuteOperation(okChangeDefLangCoding, TDefLangParams{model.Value()});
   return true;
 }
@@ -127,7 +127,7 @@ bool TChooseLangModel::Accepts() const { return SelectedLanguage() != Given_ || 
 bool ChooseLanguage(uint32_t& language, uint8_t mode, const std::string& caption, int32_t helpContext) {
   TChooseLangModel model(TChooseLangModel::SystemLanguages(), language, mode);
   const auto& hook = LanguageDialogServices().ShowChooseLangDialog;
-  if (!(hook ? hook(model, caption, helpContext) : ShowChooseLangForm(model, caption, helpContext))) return false;
+  if (!hook || !hook(model, caption, helpContext)) return false;
   if (!model.Accepts()) return false;
   language = model.SelectedLanguage();
   return true;

@@ -97,7 +97,8 @@ class TChooseLangModel {
 };
 
 // The dialogs as the program shows them. Each hook gets the model, lets the user change it and
-// returns true for OK; a hook left empty shows the Qt dialog.
+// returns true for OK; the shell puts the Qt views there at start-up, and a dialog whose view is
+// empty counts as cancelled.
 struct TLanguageDialogServices {
   std::function<bool(TChooseKeyLayoutModel&)> ShowKeyLayoutDialog;
   std::function<bool(TDefLangModel&)> ShowDefLangDialog;
@@ -116,7 +117,8 @@ bool ExecuteDefLangDialog(TDocument& doc);
 // Language then holds.
 bool ChooseLanguage(uint32_t& language, uint8_t mode, const std::string& caption, int32_t helpContext);
 
-// The Qt views (editor/language_dialog_forms.cpp), modal over the active window.
+// The Qt views (editor/language_dialog_forms.cpp), modal over the active window, which the shell
+// installs in LanguageDialogServices().
 bool ShowChooseKeyLayoutForm(TChooseKeyLayoutModel& model);
 bool ShowDefLangForm(TDefLangModel& model);
 bool ShowChooseLangForm(TChooseLangModel& model, const std::string& caption, int32_t helpContext);

@@ -232,7 +232,7 @@ int ShowSpellCheckDialog(const TSpellCheckWordRequest& request, std::string& rep
   DocumentEnvironment().FireEvent(evMisspelledWord);
   TSpellCheckDialogModel model(request);
   const auto& show = SpellDialogServices().ShowSpellCheckForm;
-  const int answer = show ? show(model) : ShowSpellCheckQtForm(model);
+  const int answer = show ? show(model) : int(scaStop);
   return model.Finish(answer, replacement);
 }
 
@@ -404,7 +404,7 @@ bool TSpellCheckSystemsModel::NewUserLexEnabled() const {
 std::string TSpellCheckSystemsModel::ChooseFile(TSpellFileRequest& request) {
   const auto& choose = SpellDialogServices().ChooseFile;
   for (;;) {
-    const std::string file = choose ? choose(request) : ChooseSpellFileQt(request);
+    const std::string file = choose ? choose(request) : std::string();
     if (file.empty() || !request.RefuseReadOnly) return file;
     // A dictionary words go into must take them: a file that is there but cannot be written is
     // refused, and the chooser asks again where the user was.
@@ -593,8 +593,5 @@ void ShowSpellCheckSystemsForm() {
     }
   } end{running};
   const auto& show = SpellDialogServices().ShowSystemsForm;
-  if (show)
-    show(model);
-  else
-    ShowSpellCheckSystemsQtForm(model);
+  if (show) show(model);
 }

@@ -179,9 +179,10 @@ class TSpellCheckSystemsModel {
 
 // What the dialogs need from the program around them.
 struct TSpellDialogServices {
-  // A file chooser: the chosen file, empty when cancelled. None: the Qt chooser.
+  // The file chooser and the views, the Qt ones installed by the shell at start-up. The chooser
+  // answers the chosen file, empty when cancelled (none: cancelled); the spelling view returns
+  // the answer (none: scaStop); without a systems view the editor shows nothing.
   std::function<std::string(const TSpellFileRequest&)> ChooseFile;
-  // The views; none: the Qt forms. The spelling view returns the answer.
   std::function<int(TSpellCheckDialogModel&)> ShowSpellCheckForm;
   std::function<void(TSpellCheckSystemsModel&)> ShowSystemsForm;
   // Marks a spell check as running, so that idle unloading leaves the drivers alone meanwhile.
@@ -197,7 +198,7 @@ int ShowSpellCheckDialog(const TSpellCheckWordRequest& request, std::string& rep
 // The systems editor, modal.
 void ShowSpellCheckSystemsForm();
 
-// The Qt views (editor/spell_dialog_forms.cpp).
+// The Qt views (editor/spell_dialog_forms.cpp), which the shell installs in SpellDialogServices().
 int ShowSpellCheckQtForm(TSpellCheckDialogModel& model);
 void ShowSpellCheckSystemsQtForm(TSpellCheckSystemsModel& model);
 std::string ChooseSpellFileQt(const TSpellFileRequest& request);

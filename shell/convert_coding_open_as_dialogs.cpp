@@ -12,7 +12,7 @@
 
 bool ShowConvertCodingDialog(TDialogRequest& request) {
   if (!request.Document || !CodingManager) return false;
-  return ExecuteConvertCoding(*request.Document, *CodingManager, ShowConvertCodingForm);
+  return ExecuteConvertCoding(*request.Document, *CodingManager);
 }
 
 bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
@@ -20,7 +20,7 @@ bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
   if (!kind || !kind->Info || !CodingManager) return false;
   const TFormatConfirmation& c = *kind->Info;
   TConfirmAutodetectingInfo info{c.FileName, c.DetectedFormat, c.Head, c.HeadCount, {}};
-  const bool ok = ConfirmFormat(info, *CodingManager, ShowOpenAsForm);
+  const bool ok = ConfirmFormat(info, *CodingManager);
   // The password the preview read an encrypted file with serves the load that follows.
   if (ok && c.Password) *c.Password = info.Password;
   WipeString(info.Password);
@@ -32,4 +32,9 @@ bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
 int ConfirmDetectedFormat(const TFormatConfirmation& confirmation) {
   TDialogRequest request{0, dlg::TConfirmAutodetecting{&confirmation, confirmation.DetectedFormat}};
   return ExecuteDialogRequest(request) ? request.As<dlg::TConfirmAutodetecting>().Format : -1;
+}
+
+void InstallCodingDialogViews(TOverrideGroup& views) {
+  InstallDialogView(views, ConvertCodingServices().Show, ShowConvertCodingForm);
+  InstallDialogView(views, OpenAsServices().Show, ShowOpenAsForm);
 }

@@ -11,3 +11,7 @@ bool ShowConvertCodingDialog(TDialogRequest& request);
 bool ShowOpenDocumentAsDialog(TDialogRequest& request);
 // What loading asks for a detected format: the dialog through the table; -1 for Cancel.
 int ConfirmDetectedFormat(const TFormatConfirmation& confirmation);
+
+// The two dialogs' views, for the run (shell/dialog_table.h).
+class TOverrideGroup;
+void InstallCodingDialogViews(TOverrideGroup& views);

@@ -38,39 +38,41 @@ TDialogTableRow OwnRow() {
   return {TDialogKind(TKind{}).index(), RunMainWindowRequest, true};
 }
 
-// The shell's part of the personal settings: the sound settings and the main window. A service a
-// test set stays.
-void PrepareAssociateServices() {
-  TAssociateServices& s = AssociateServices();
-  if (!s.ShowAssociateForm || !s.ShowPersonalSettingsForm) InstallAssociateForms();
-  // Each file goes where the program started with the set's switches reads it.
-  if (!s.SaveSoundSettings)
-    s.SaveSoundSettings = [](const std::string& fileName) {
-      TSetFileWritten w{SoundSettingsFileToWrite(fileName), false};
-      w.Ok = SaveSoundSettingsAs(fileName);
-      return w;
-    };
-  if (!s.SaveToolbarSettings)
-    s.SaveToolbarSettings = [](const std::string& fileName) {
-      TToolbarManager* toolbars = GetToolbarManager();
-      TSetFileWritten w{ToolbarSettingsFilePath(fileName), false};
-      w.Ok = (toolbars ? toolbars->Settings : TToolbarSettings()).SaveToFile(w.Path);
-      return w;
-    };
-  if (!s.MinimizeApplication)
-    s.MinimizeApplication = [] {
-      if (TMainForm* main = MainForm()) main->showMinimized();
-    };
+void InstallTemplateViews(TOverrideGroup& views) {
+  TTemplateDialogServices& s = TemplateDialogServices();
+  InstallDialogView(views, s.ShowTemplateList, RunDocTemplateListForm);
+  InstallDialogView(views, s.ShowDocFmtAssoc, RunDocFmtAssocForm);
 }
 
-bool RunAssociateForm(TDialogRequest&) {
-  PrepareAssociateServices();
+// The personal settings' views and the shell's part of them: the sound and toolbar settings
+// and the main window.
+void InstallAssociateViews(TOverrideGroup& views) {
+  TAssociateServices& s = AssociateServices();
+  InstallDialogView(views, s.ShowAssociateForm, RunAssociateForm);
+  InstallDialogView(views, s.ShowPersonalSettingsForm, RunPersonalSettingsForm);
+  // Each file goes where the program started with the set's switches reads it.
+  InstallDialogView(views, s.SaveSoundSettings, [](const std::string& fileName) {
+    TSetFileWritten w{SoundSettingsFileToWrite(fileName), false};
+    w.Ok = SaveSoundSettingsAs(fileName);
+    return w;
+  });
+  InstallDialogView(views, s.SaveToolbarSettings, [](const std::string& fileName) {
+    TToolbarManager* toolbars = GetToolbarManager();
+    TSetFileWritten w{ToolbarSettingsFilePath(fileName), false};
+    w.Ok = (toolbars ? toolbars->Settings : TToolbarSettings()).SaveToFile(w.Path);
+    return w;
+  });
+  InstallDialogView(views, s.MinimizeApplication, [] {
+    if (TMainForm* main = MainForm()) main->showMinimized();
+  });
+}
+
+bool ShowAssociateRequest(TDialogRequest&) {
   ShowAssociateForm();
   return true;
 }
 
-bool RunPersonalSettings(TDialogRequest&) {
-  PrepareAssociateServices();
+bool ShowPersonalSettingsRequest(TDialogRequest&) {
   CreatePersonalSettings();
   return true;
 }
@@ -130,8 +132,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TOptionsEditor>(RunOptionsEditorRequest),
       Row<TSoundSettings>(RunSoundSettingsRequest),
       Row<TDocFmtAssoc>(ShowDocFmtAssoc),
-      Row<TAssociate>(RunAssociateForm),
-      Row<TPersonalSettings>(RunPersonalSettings),
+      Row<TAssociate>(ShowAssociateRequest),
+      Row<TPersonalSettings>(ShowPersonalSettingsRequest),
       // Spelling and languages.
       Row<TSpellCheckDocument>(CheckDocumentSpelling),
       Row<TSpellCheckSystems>(ShowSpellCheckSystemsDialog),
@@ -218,20 +220,41 @@ TTemplateFolder ProgramTemplateFolder(TDocDispatcher& dispatcher) {
   return folder;
 }
 
+TOverrideGroup& InstalledDialogViews() {
+  // Never freed: the records it restores may be gone by the time statics are destroyed.
+  static TOverrideGroup* views = new TOverrideGroup;
+  return *views;
+}
+
+void InstallDialogViews() {
+  TOverrideGroup& views = InstalledDialogViews();
+  InstallFileDialogViews(views);
+  InstallFormatDialogViews(views);
+  InstallSmallDialogViews(views);
+  InstallStyleDialogViews(views);
+  InstallLanguageDialogViews(views);
+  InstallSettingsDialogViews(views);
+  InstallCodingDialogViews(views);
+  InstallAssociateViews(views);
+  InstallTemplateViews(views);
+  // The picture dialogs' preview button shows the toolbars' image of the preview command.
+  InstallDialogView(views, PictureDialogFormServices().PreviewButtonImage,
+                    [] { return ToolbarCommandImage(PreviewButtonImageCommand); });
+}
+
+void RemoveDialogViews() { InstalledDialogViews().Restore(); }
+
 void RegisterDialogTableSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   // The dialogs stand on the main window, help and the spell checker, all made by now.
   registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] {
     DialogTable() = FullDialogTable();
-    InstallFormatDialogViews();
-    // The picture dialogs' preview button shows the toolbars' image of the preview command.
-    TPicturePreviewPanel::ButtonImage = [] { return ToolbarCommandImage(PreviewButtonImageCommand); };
+    InstallDialogViews();
   });
   registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] {
-    RemoveFormatDialogViews();
+    RemoveDialogViews();
     DialogTable() = InitialDialogTable();
-    TPicturePreviewPanel::ButtonImage = nullptr;
   });
   RegisterSmallDialogSteps(registry);
 }

@@ -8,9 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "foundation/services.h"
 #include "shell/command_manager.h"
 
 class TStartupRegistry;
@@ -45,6 +47,21 @@ TDialogTable FullDialogTable();
 bool ExecuteDialogRequest(TDialogRequest& request);
 
 void RegisterDialogTableSteps(TStartupRegistry& registry);
+
+// The dialogs' views: each is a field of its dialog's services record (ParFormatDialogServices().Show
+// ...), which the start-up step of the table fills for the run through one TOverrideGroup and
+// empties again at shut-down; every shell adapter file puts in the views of its own dialogs
+// (InstallFormatDialogViews ...). A field already set at start-up holds a test's script, made
+// before the program started so that it answers what start-up and shut-down show too: it is
+// kept. Once the program runs, a test replaces a field with TScopedOverride.
+template <class TField, class TView>
+void InstallDialogView(TOverrideGroup& views, TField& field, TView&& view) {
+  if (!field) views.Add(field, TField(std::forward<TView>(view)));
+}
+// The group that holds them, and the whole installation as the start-up step makes it.
+TOverrideGroup& InstalledDialogViews();
+void InstallDialogViews();
+void RemoveDialogViews();
 
 struct TTemplateFolder;
 class TDocDispatcher;

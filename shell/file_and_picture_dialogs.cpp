@@ -17,6 +17,7 @@
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "shell/command_manager.h"
 #include "shell/convert_coding_open_as_dialogs.h"
+#include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "shell/startup.h"
@@ -79,20 +80,15 @@ std::string DocumentFilterExtension(int32_t filterIndex) {
   return Lower(CodingManager->GetFormat(format).DefaultExtension);
 }
 
-using TFormRunner = bool (*)(TExOpenDialog&, QWidget*);
-
-// Shows Dialog (through Runner's form unless a test answers it) and copies what it chose into
-// the request's file choice.
-bool Show(TExOpenDialog& dialog, TDialogRequest& request, TFormRunner runner = RunFileDialogForm) {
+// Shows Dialog through the view, which answers in the request's file choice, and copies what it
+// chose into the request's file choice.
+bool Show(TExOpenDialog& dialog, TDialogRequest& request) {
   dlg::TFileChoice& choice = *request.FileChoice();
-  dialog.Run = [&request, &choice, runner](TExOpenDialog& d) {
-    if (g_services.Show) {
-      if (!g_services.Show(d, request)) return false;
-      d.Files = choice.Files;
-      d.FilterIndex = choice.FilterIndex;
-      return !d.Files.empty();
-    }
-    return runner(d, MainForm());
+  dialog.Run = [&request, &choice](TExOpenDialog& d) {
+    if (!g_services.Show || !g_services.Show(d, request)) return false;
+    d.Files = choice.Files;
+    d.FilterIndex = choice.FilterIndex;
+    return !d.Files.empty();
   };
   if (!dialog.Execute()) return false;
   choice.Files = dialog.Files;
@@ -146,7 +142,7 @@ bool OpenPictureDialog(TDialogRequest& request) {
   dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
   dlg::TOpenPicture& open = request.As<dlg::TOpenPicture>();
   dialog.CurrentFolder = open.StartFolder;
-  if (!Show(dialog, request, RunPictureFileDialogForm)) return false;
+  if (!Show(dialog, request)) return false;
   if (Holder()) Holder()->OpenPictDlgFilter = open.FilterIndex;
   return true;
 }
@@ -164,7 +160,7 @@ bool SavePictureDialog(TSaveDialogRequest& r) {
   save.FileName = dialog.FileName;
   save.FilterIndex = r.FilterIndex;
   TDialogRequest request{cmd::SAVEPICTURE, std::move(save)};
-  if (!Show(dialog, request, RunPictureFileDialogForm)) return false;
+  if (!Show(dialog, request)) return false;
   const dlg::TSavePicture& chosen = request.As<dlg::TSavePicture>();
   r.FileName = chosen.Files.front();
   r.FilterIndex = chosen.FilterIndex;
@@ -209,6 +205,19 @@ bool SaveAsZip(TDialogRequest& request) {
 }  // namespace
 
 TFileDialogServices& FileDialogServices() { return g_services; }
+
+void InstallFileDialogViews(TOverrideGroup& views) {
+  // The picture dialogs have the preview panel beside the list; what the form chose goes into the
+  // request as a script's answer would.
+  InstallDialogView(views, g_services.Show, [](TExOpenDialog& dialog, TDialogRequest& request) {
+    const bool picture = request.If<dlg::TOpenPicture>() || request.If<dlg::TSavePicture>();
+    if (!(picture ? RunPictureFileDialogForm : RunFileDialogForm)(dialog, MainForm())) return false;
+    dlg::TFileChoice& choice = *request.FileChoice();
+    choice.Files = dialog.Files;
+    choice.FilterIndex = dialog.FilterIndex;
+    return true;
+  });
+}
 
 bool ShowOpenDocumentDialog(TDialogRequest& request) { return OpenDocumentDialog(request); }
 bool ShowSaveDocumentDialog(TDialogRequest& request) { return SaveDocumentDialog(request); }

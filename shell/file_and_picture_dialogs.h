@@ -10,8 +10,9 @@ class TStartupRegistry;
 struct TDialogRequest;
 
 struct TFileDialogServices {
-  // Shows the dialog of Request (its kind says which); the Qt dialog over the main window
-  // unless set. A script answers in the request's file choice (Files, FilterIndex).
+  // Shows the dialog of Request (its kind says which) and answers in the request's file choice
+  // (Files, FilterIndex): the Qt dialog over the main window, installed at start-up, or a
+  // test's script. Unset: cancelled.
   std::function<bool(TExOpenDialog& dialog, TDialogRequest& request)> Show;
 };
 TFileDialogServices& FileDialogServices();
@@ -36,4 +37,7 @@ bool ShowSaveSelectionAsDialog(TDialogRequest& request);
 bool ShowSaveAsTemplateDialog(TDialogRequest& request);
 bool ShowSaveSelectedPictureDialog(TDialogRequest& request);
 
+// The file dialogs' view, for the run (shell/dialog_table.h).
+class TOverrideGroup;
+void InstallFileDialogViews(TOverrideGroup& views);
 void RegisterFileDialogSteps(TStartupRegistry& registry);

@@ -14,6 +14,7 @@
 #include "editor/spell_check.h"
 #include "editor/spell_dialogs.h"
 #include "shell/command_manager.h"
+#include "shell/dialog_table.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
@@ -109,6 +110,17 @@ bool ShowLanguageDialog(TDialogRequest& request) { return RunLanguageCommand(req
 bool ShowSpellCheckSystemsDialog(TDialogRequest&) {
   ShowSpellCheckSystemsForm();
   return true;
+}
+
+void InstallLanguageDialogViews(TOverrideGroup& views) {
+  TLanguageDialogServices& language = LanguageDialogServices();
+  InstallDialogView(views, language.ShowKeyLayoutDialog, ShowChooseKeyLayoutForm);
+  InstallDialogView(views, language.ShowDefLangDialog, ShowDefLangForm);
+  InstallDialogView(views, language.ShowChooseLangDialog, ShowChooseLangForm);
+  TSpellDialogServices& spelling = SpellDialogServices();
+  InstallDialogView(views, spelling.ChooseFile, ChooseSpellFileQt);
+  InstallDialogView(views, spelling.ShowSpellCheckForm, ShowSpellCheckQtForm);
+  InstallDialogView(views, spelling.ShowSystemsForm, ShowSpellCheckSystemsQtForm);
 }
 
 void RegisterLanguageDialogSteps(TStartupRegistry& registry) {

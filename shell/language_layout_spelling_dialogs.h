@@ -13,4 +13,8 @@ bool ShowDefaultLanguageDialog(TDialogRequest& request);
 bool ShowLanguageDialog(TDialogRequest& request);
 bool ShowSpellCheckSystemsDialog(TDialogRequest& request);
 
+// The language and spelling dialogs' views, for the run (shell/dialog_table.h).
+class TOverrideGroup;
+void InstallLanguageDialogViews(TOverrideGroup& views);
+// The conversions' choosers and the spell checker's dialogs and hooks.
 void RegisterLanguageDialogSteps(TStartupRegistry& registry);

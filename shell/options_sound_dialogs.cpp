@@ -67,44 +67,37 @@ void ApplyOptionsToProgram() {
 
 }  // namespace
 
-bool RunOptionsEditorRequest(TDialogRequest&) {
-  TOptionsEditorServices services = OptionsEditorServices();
-  if (!services.Show) services.Show = ShowOptionsEditorForm;
-  if (!services.Schemes) services.Schemes = ColorSchemes;
-  if (!services.ActiveDocumentInPreview)
-    services.ActiveDocumentInPreview = [] {
-      TMainForm* main = MainForm();
-      TDocument* doc = main ? main->ActiveDocument() : nullptr;
-      return doc && doc->InPreviewMode();
-    };
-  if (!services.HideAll) services.HideAll = [] { return MainForm() && MainForm()->IsHideAll(); };
-  if (!services.ShowColors) services.ShowColors = ShowColors;
-  if (!services.ApplyOptions) services.ApplyOptions = ApplyOptionsToProgram;
-  if (!services.EditSpellCheckSystems)
-    services.EditSpellCheckSystems = [] {
-      TDialogRequest request{0, dlg::TSpellCheckSystems{}};
-      ExecuteDialogRequest(request);
-    };
-  if (!services.EditDefaultDocTemplates)
-    services.EditDefaultDocTemplates = [](TDefaultDocTemplates& templates) {
-      TMainForm* main = MainForm();
-      return main && OptionsHolder &&
-             EditDefaultDocTemplates(templates, ProgramTemplateFolder(main->Dispatcher()),
-                                     OptionsHolder->Options.Internal.LastUsedDocTemplate);
-    };
-  if (!services.SaveToIniFile)
-    services.SaveToIniFile = [](const TOptions& options, const std::string& fileName) {
-      return OptionsHolder && OptionsHolder->SaveToIniFile(options, fileName);
-    };
-  return ShowOptionsEditor(services);
-}
+bool RunOptionsEditorRequest(TDialogRequest&) { return ShowOptionsEditor(); }
 
-bool RunSoundSettingsRequest(TDialogRequest&) {
-  TSoundSettingsServices services = SoundSettingsServices();
-  if (!services.Show)
-    services.Show = [](TSoundSettingsModel& model) {
-      const std::string program = sysfiles::ProgramFolder();
-      return ShowSoundSettingsDialog(model, program.empty() ? std::string() : program + "data/");
-    };
-  return ShowSoundSettingsForm(services);
+bool RunSoundSettingsRequest(TDialogRequest&) { return ShowSoundSettingsForm(); }
+
+void InstallSettingsDialogViews(TOverrideGroup& views) {
+  TOptionsEditorServices& options = OptionsEditorServices();
+  InstallDialogView(views, options.Show, ShowOptionsEditorForm);
+  InstallDialogView(views, options.Schemes, ColorSchemes);
+  InstallDialogView(views, options.ActiveDocumentInPreview, [] {
+    TMainForm* main = MainForm();
+    TDocument* doc = main ? main->ActiveDocument() : nullptr;
+    return doc && doc->InPreviewMode();
+  });
+  InstallDialogView(views, options.HideAll, [] { return MainForm() && MainForm()->IsHideAll(); });
+  InstallDialogView(views, options.ShowColors, ShowColors);
+  InstallDialogView(views, options.ApplyOptions, ApplyOptionsToProgram);
+  InstallDialogView(views, options.EditSpellCheckSystems, [] {
+    TDialogRequest request{0, dlg::TSpellCheckSystems{}};
+    ExecuteDialogRequest(request);
+  });
+  InstallDialogView(views, options.EditDefaultDocTemplates, [](TDefaultDocTemplates& templates) {
+    TMainForm* main = MainForm();
+    return main && OptionsHolder &&
+           EditDefaultDocTemplates(templates, ProgramTemplateFolder(main->Dispatcher()),
+                                   OptionsHolder->Options.Internal.LastUsedDocTemplate);
+  });
+  InstallDialogView(views, options.SaveToIniFile, [](const TOptions& o, const std::string& fileName) {
+    return OptionsHolder && OptionsHolder->SaveToIniFile(o, fileName);
+  });
+  InstallDialogView(views, SoundSettingsServices().Show, [](TSoundSettingsModel& model) {
+    const std::string program = sysfiles::ProgramFolder();
+    return ShowSoundSettingsDialog(model, program.empty() ? std::string() : program + "data/");
+  });
 }

@@ -7,3 +7,8 @@ struct TDialogRequest;
 
 bool RunOptionsEditorRequest(TDialogRequest& request);
 bool RunSoundSettingsRequest(TDialogRequest& request);
+
+// The two dialogs' views and the program's answers to the options editor, for the run
+// (shell/dialog_table.h).
+class TOverrideGroup;
+void InstallSettingsDialogViews(TOverrideGroup& views);

@@ -32,44 +32,6 @@
 
 namespace {
 
-// A hook a test filled stays; an empty one gets the Qt view.
-template <class THook, class TView>
-void Fill(THook& hook, TView view) {
-  if (!hook) hook = view;
-}
-
-void InstallViews() {
-  Fill(PictureSizeDialogServices().Show, ShowObjectFormatForm);
-  Fill(PasteSpecialDialogServices().Show, ShowPasteSpecialForm);
-  Fill(DateTimeDialogServices().Show, ShowDateTimeForm);
-  Fill(ScaleFontDialogServices().Show, ShowScaleFontForm);
-  Fill(DocPropertiesDialogServices().Show, ShowDocPropertiesForm);
-  Fill(PageFormatDialogServices().Show, ShowPageFormatForm);
-  Fill(PageNumberingDialogServices().Show, ShowPageNumberingForm);
-  Fill(ActivateWindowDialogServices().Show, ShowActivateWindowForm);
-  TFormatPaletteServices& palette = FormatPaletteServices();
-  Fill(palette.ShowWindow, ShowFormatPaletteForm);
-  Fill(palette.FileName, [] { return PaletteFilePath(GetSwitchValue(swFormatPaletteFileName, std::string())); });
-  Fill(palette.DontSaveSettings, [] { return HasSwitch(swDontSaveSettings); });
-  Fill(palette.StartFormatPicker, [] {
-    if (TCommandManager* cm = GetCommandManager()) cm->Execute(cmd::FormatPicker);
-  });
-  // The font format dialog, as far as the program has one.
-  Fill(palette.EditCharFormat, [](TCharFormatAttrs& format) {
-    TCommandManager* cm = GetCommandManager();
-    TDialogRequest r{cmd::FONTFORMAT, dlg::TFontFormat{format}, cm ? cm->Host().ActiveDocument() : nullptr};
-    if (!ExecuteDialogRequest(r)) return false;
-    format = r.As<dlg::TFontFormat>().Format;
-    return true;
-  });
-  PageNumberingDialogServices().RefreshAllDocuments = [] {
-    TCommandManager* cm = GetCommandManager();
-    if (!cm) return;
-    for (TDocument* doc : cm->Host().Documents())
-      if (doc && doc->DocView) doc->DocView->RepaintView();
-  };
-}
-
 TOptions* Options() {
   TCommandManager* cm = GetCommandManager();
   return cm ? &cm->Options() : nullptr;
@@ -78,20 +40,17 @@ TOptions* Options() {
 }  // namespace
 
 bool ShowFormatPaletteWindow(TDialogRequest&) {
-  InstallViews();
   ShowFormatPalette();
   return true;
 }
 
 void AddPickedFormat(const TCharFormatAttrs& format) {
-  InstallViews();
   ShowFormatPalette();
   GetFormatPalette().AddFormat(format);
   if (const auto& show = FormatPaletteServices().ShowWindow) show(GetFormatPalette());
 }
 
 bool ShowObjectFormatDialog(TDialogRequest& request) {
-  InstallViews();
   TObjectGeometry& geometry = request.As<dlg::TObjectFormat>().Geometry;
   TPictureSize size{geometry.Width, geometry.Height, geometry.ScaleX, geometry.ScaleY};
   if (!ShowPictureSizeDialog(size)) return false;
@@ -100,7 +59,6 @@ bool ShowObjectFormatDialog(TDialogRequest& request) {
 }
 
 bool ShowPasteSpecialRequest(TDialogRequest& request) {
-  InstallViews();
   auto offer = [] {
     TClipboardOffer o;
     if (!ClipboardManager) return o;
@@ -118,7 +76,6 @@ bool ShowPasteSpecialRequest(TDialogRequest& request) {
 }
 
 bool ShowDateTimeRequest(TDialogRequest& request) {
-  InstallViews();
   TCommandManager* cm = GetCommandManager();
   TOptions* o = Options();
   if (!cm || !o) return false;
@@ -137,7 +94,6 @@ bool ShowDateTimeRequest(TDialogRequest& request) {
 }
 
 bool ShowScaleFontRequest(TDialogRequest& request) {
-  InstallViews();
   int32_t& percent = request.As<dlg::TScaleFont>().Percent;
   int32_t chosen = percent;
   int32_t last = percent;
@@ -149,7 +105,6 @@ bool ShowScaleFontRequest(TDialogRequest& request) {
 }
 
 bool ShowDocPropertiesDialog(TDialogRequest& request) {
-  InstallViews();
   if (!request.Document) return false;
   TDocumentProperties properties = GetDocumentProperties(*request.Document);
   if (!EditDocumentProperties(properties)) return false;
@@ -159,7 +114,6 @@ bool ShowDocPropertiesDialog(TDialogRequest& request) {
 }
 
 bool ShowPageFormatDialog(TDialogRequest& request) {
-  InstallViews();
   TOptions* o = Options();
   int page = o ? o->Internal.PageSetup_Tab : 0;
   const bool ok = EditPageSettings(request.As<dlg::TPageFormat>().Page, page);
@@ -168,13 +122,11 @@ bool ShowPageFormatDialog(TDialogRequest& request) {
 }
 
 bool ShowPageNumberingDialog(TDialogRequest&) {
-  InstallViews();
   TOptions* o = Options();
   return o && EditPageNumbering(*o);
 }
 
 bool ShowActivateWindowDialog(TDialogRequest&) {
-  InstallViews();
   TCommandManager* cm = GetCommandManager();
   if (!cm) return false;
   const std::vector<TDocument*> docs = cm->Host().Documents();
@@ -187,6 +139,39 @@ bool ShowActivateWindowDialog(TDialogRequest&) {
   if (!ActivateWindowDialog(captions, selected)) return false;
   cm->Host().ActivateDocument(selected);
   return true;
+}
+
+void InstallSmallDialogViews(TOverrideGroup& views) {
+  InstallDialogView(views, PictureSizeDialogServices().Show, ShowObjectFormatForm);
+  InstallDialogView(views, PasteSpecialDialogServices().Show, ShowPasteSpecialForm);
+  InstallDialogView(views, DateTimeDialogServices().Show, ShowDateTimeForm);
+  InstallDialogView(views, ScaleFontDialogServices().Show, ShowScaleFontForm);
+  InstallDialogView(views, DocPropertiesDialogServices().Show, ShowDocPropertiesForm);
+  InstallDialogView(views, PageFormatDialogServices().Show, ShowPageFormatForm);
+  InstallDialogView(views, PageNumberingDialogServices().Show, ShowPageNumberingForm);
+  InstallDialogView(views, PageNumberingDialogServices().RefreshAllDocuments, [] {
+    TCommandManager* cm = GetCommandManager();
+    if (!cm) return;
+    for (TDocument* doc : cm->Host().Documents())
+      if (doc && doc->DocView) doc->DocView->RepaintView();
+  });
+  InstallDialogView(views, ActivateWindowDialogServices().Show, ShowActivateWindowForm);
+  TFormatPaletteServices& palette = FormatPaletteServices();
+  InstallDialogView(views, palette.ShowWindow, ShowFormatPaletteForm);
+  InstallDialogView(views, palette.FileName,
+                    [] { return PaletteFilePath(GetSwitchValue(swFormatPaletteFileName, std::string())); });
+  InstallDialogView(views, palette.DontSaveSettings, [] { return HasSwitch(swDontSaveSettings); });
+  InstallDialogView(views, palette.StartFormatPicker, [] {
+    if (TCommandManager* cm = GetCommandManager()) cm->Execute(cmd::FormatPicker);
+  });
+  // The font format dialog, as far as the program has one.
+  InstallDialogView(views, palette.EditCharFormat, [](TCharFormatAttrs& format) {
+    TCommandManager* cm = GetCommandManager();
+    TDialogRequest r{cmd::FONTFORMAT, dlg::TFontFormat{format}, cm ? cm->Host().ActiveDocument() : nullptr};
+    if (!ExecuteDialogRequest(r)) return false;
+    format = r.As<dlg::TFontFormat>().Format;
+    return true;
+  });
 }
 
 void RegisterSmallDialogSteps(TStartupRegistry& registry) {

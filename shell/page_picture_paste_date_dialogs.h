@@ -20,5 +20,8 @@ bool ShowActivateWindowDialog(TDialogRequest& request);
 struct TCharFormatAttrs;
 void AddPickedFormat(const TCharFormatAttrs& format);
 
-// The views behind the dialogs' hooks, and the palette written and freed at exit.
+// Their views and the palette's services, for the run (shell/dialog_table.h).
+class TOverrideGroup;
+void InstallSmallDialogViews(TOverrideGroup& views);
+// Document properties asked on the first save, and the palette written and freed at exit.
 void RegisterSmallDialogSteps(TStartupRegistry& registry);

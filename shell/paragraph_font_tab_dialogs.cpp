@@ -12,13 +12,7 @@
 #include "dialogs/qt/font_format_form.h"
 #include "dialogs/qt/par_format_form.h"
 #include "shell/command_manager.h"
-
-namespace {
-TOverrideGroup& Installed() {
-  static TOverrideGroup group;
-  return group;
-}
-}  // namespace
+#include "shell/dialog_table.h"
 
 bool ShowParFormatRequest(TDialogRequest& r) {
   dlg::TParFormat& dialog = r.As<dlg::TParFormat>();
@@ -44,12 +38,12 @@ bool ShowEditTabsRequest(TDialogRequest& r) {
   return true;
 }
 
-void InstallFormatDialogViews() {
-  TOverrideGroup& g = Installed();
-  g.Add(ParFormatView(), TParFormatView(RunParFormatForm));
-  g.Add(FontFormatView(), TFontFormatView(RunFontFormatForm));
-  g.Add(EditTabsView(), TEditTabsView(RunEditTabsForm));
-  g.Add(TabPositionView(), TTabPositionView(RunTabPositionForm));
+void InstallFormatDialogViews(TOverrideGroup& views) {
+  InstallDialogView(views, ParFormatDialogServices().Show, RunParFormatForm);
+  InstallDialogView(views, FontFormatDialogServices().Show, RunFontFormatForm);
+  InstallDialogView(views, EditTabsDialogServices().Show, RunEditTabsForm);
+  InstallDialogView(views, EditTabsDialogServices().ShowTabPosition, RunTabPositionForm);
+  if (ParFormatClipboard().HasFormat) return;
   TParFormatClipboardAccess clipboard;
   clipboard.HasFormat = [] { return CommandManager && CommandManager->ParFormatClipboard.HasContent; };
   clipboard.Get = [] { return CommandManager ? CommandManager->ParFormatClipboard.ParFormat : TParFormatAttrs{}; };
@@ -63,7 +57,5 @@ void InstallFormatDialogViews() {
     holder.HasTabs = false;
     holder.HasContent = true;
   };
-  g.Add(ParFormatClipboard(), std::move(clipboard));
+  views.Add(ParFormatClipboard(), std::move(clipboard));
 }
-
-void RemoveFormatDialogViews() { Installed().Restore(); }

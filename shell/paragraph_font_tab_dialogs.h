@@ -10,5 +10,6 @@ bool ShowParFormatRequest(TDialogRequest& request);
 bool ShowFontFormatRequest(TDialogRequest& request);
 bool ShowEditTabsRequest(TDialogRequest& request);
 
-void InstallFormatDialogViews();
-void RemoveFormatDialogViews();
+class TOverrideGroup;
+// Their views and the paragraph-format clipboard, for the run (shell/dialog_table.h).
+void InstallFormatDialogViews(TOverrideGroup& views);

@@ -14,6 +14,7 @@
 #include "dialogs/style_list.h"
 #include "dialogs/style_source.h"
 #include "shell/command_manager.h"
+#include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "shell/startup.h"
@@ -73,6 +74,14 @@ bool ShowApplyTemplateRequest(TDialogRequest& request) {
   return request.Document && ExecuteApplyTemplate(*request.Document);
 }
 
+void InstallStyleDialogViews(TOverrideGroup& views) {
+  TStyleDialogViews& style = StyleDialogViews();
+  InstallDialogView(views, style.StyleList, ShowStyleListForm);
+  InstallDialogView(views, style.EditStyle, ShowEditStyleForm);
+  InstallDialogView(views, style.ImportStyles, ShowImportStylesForm);
+  InstallDialogView(views, style.ApplyTemplate, ShowApplyTemplateForm);
+}
+
 void RegisterStyleDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
@@ -82,13 +91,6 @@ void RegisterStyleDialogSteps(TStartupRegistry& registry) {
     // A hook already in place (a test's script) is kept.
     if (!sources.ListFiles) own.Add(sources.ListFiles, ListSourceFiles);
     if (!sources.Load) own.Add(sources.Load, LoadSource);
-    // The windows fill the hooks still empty; the hooks as they were come back at shut-down.
-    TStyleDialogViews& views = StyleDialogViews();
-    const TStyleDialogViews before = views;
-    InstallStyleDialogForms();
-    const TStyleDialogViews filled = views;
-    views = before;
-    own.Add(views, filled);
   });
   registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeStyleDialogHooks", [] { OwnHooks().Restore(); });
 }

@@ -11,4 +11,8 @@ bool ShowStyleListRequest(TDialogRequest& request);
 // Apply Template on the request's document; true when closed with OK.
 bool ShowApplyTemplateRequest(TDialogRequest& request);
 
+// Their windows, for the run (shell/dialog_table.h).
+class TOverrideGroup;
+void InstallStyleDialogViews(TOverrideGroup& views);
+// The documents the dialogs read styles from.
 void RegisterStyleDialogSteps(TStartupRegistry& registry);

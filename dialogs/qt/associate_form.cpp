@@ -74,14 +74,12 @@ void TPersonalSettingsForm::Apply() { Model_.Create(); }
 
 QWidget* TPersonalSettingsForm::ControlWidget(int control) const { return control == 0 ? Name_ : nullptr; }
 
-void InstallAssociateForms() {
-  TAssociateServices& s = AssociateServices();
-  s.ShowAssociateForm = [](TAssociateModel& model) {
-    TAssociateForm form(model, QApplication::activeWindow());
-    form.exec();
-  };
-  s.ShowPersonalSettingsForm = [](TPersonalSettingsModel& model) {
-    TPersonalSettingsForm form(model, QApplication::activeWindow());
-    return form.exec() == int(TModalResult::Ok);
-  };
+void RunAssociateForm(TAssociateModel& model) {
+  TAssociateForm form(model, QApplication::activeWindow());
+  form.exec();
+}
+
+bool RunPersonalSettingsForm(TPersonalSettingsModel& model) {
+  TPersonalSettingsForm form(model, QApplication::activeWindow());
+  return form.exec() == int(TModalResult::Ok);
 }

@@ -34,5 +34,6 @@ class TPersonalSettingsForm : public TStandardDialogForm {
   QLineEdit* Name_;
 };
 
-// Makes the two views the ones the entry functions show.
-void InstallAssociateForms();
+// The two views modal over the active window, as the shell installs them in AssociateServices().
+void RunAssociateForm(TAssociateModel& model);
+bool RunPersonalSettingsForm(TPersonalSettingsModel& model);

@@ -21,14 +21,19 @@ QImage DrawnPicture(const TPicturePreview& preview, const TRect& rect) {
 }
 
 QIcon PreviewButtonIcon() {
-  if (TPicturePreviewPanel::ButtonImage) {
-    const QImage image = TPicturePreviewPanel::ButtonImage();
+  if (const auto& buttonImage = PictureDialogFormServices().PreviewButtonImage) {
+    const QImage image = buttonImage();
     if (!image.isNull()) return QIcon(QPixmap::fromImage(image));
   }
   return QIcon::fromTheme("document-print-preview");
 }
 
 }  // namespace
+
+TPictureDialogFormServices& PictureDialogFormServices() {
+  static TPictureDialogFormServices services;
+  return services;
+}
 
 // --- TPicturePaintBox
 

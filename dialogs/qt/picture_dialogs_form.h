@@ -34,6 +34,14 @@ class TPicturePaintBox : public QWidget {
   QImage Drawn_;  // the picture at the size of its rectangle
 };
 
+// What the picture dialogs' views take from the program around them.
+struct TPictureDialogFormServices {
+  // The preview button's image (the toolbar's image of the preview command), installed by the
+  // shell at start-up; unset: the icon theme's.
+  std::function<QImage()> PreviewButtonImage;
+};
+TPictureDialogFormServices& PictureDialogFormServices();
+
 class TPicturePreviewPanel : public QFrame {
  public:
   explicit TPicturePreviewPanel(QWidget* parent);
@@ -49,10 +57,6 @@ class TPicturePreviewPanel : public QFrame {
   void ShowPreviewWindow();
   // The preview window's hook: a test looks at the window instead of running it.
   std::function<void(QDialog& window)> RunWindow;
-
-  // The preview button's image (the toolbar's image of the preview command), set by the program;
-  // unset: the icon theme's.
-  static inline std::function<QImage()> ButtonImage;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -162,24 +162,12 @@ TDocFmtAssocForm::TDocFmtAssocForm(TDocFmtAssocModel& model, QWidget* parent) : 
 
 // --- Entry functions
 
-bool ChooseDocTemplate(TChooseDocTemplateData& data, const TTemplateFolder& folder, std::string& lastUsed) {
-  TChooseDocTemplateData edited = data;
-  std::string last = lastUsed;
-  TDocTemplateListModel model(edited, folder, last);
+bool RunDocTemplateListForm(TDocTemplateListModel& model) {
   TDocTemplateListForm form(model, QApplication::activeWindow());
-  if (form.exec() != int(TModalResult::Ok)) return false;
-  data = edited;
-  lastUsed = last;
-  return true;
+  return form.exec() == int(TModalResult::Ok);
 }
 
-bool EditDefaultDocTemplates(TDefaultDocTemplates& templates, const TTemplateFolder& folder, std::string& lastUsed) {
-  // The option of the last template chosen follows the list however this dialog ends.
-  TDocFmtAssocModel model(templates, folder, lastUsed, SaveableDocFormats(), [&folder, &lastUsed](TChooseDocTemplateData& data) {
-    return ChooseDocTemplate(data, folder, lastUsed);
-  });
+bool RunDocFmtAssocForm(TDocFmtAssocModel& model) {
   TDocFmtAssocForm form(model, QApplication::activeWindow());
-  if (form.exec() != int(TModalResult::Ok)) return false;
-  templates = model.Result();
-  return true;
+  return form.exec() == int(TModalResult::Ok);
 }

@@ -49,6 +49,7 @@ class TDocFmtAssocForm : public TQuillmarForm {
   QComboBox* Formats_;
 };
 
-// The entry functions: True for OK, with the record filled then.
-bool ChooseDocTemplate(TChooseDocTemplateData& data, const TTemplateFolder& folder, std::string& lastUsed);
-bool EditDefaultDocTemplates(TDefaultDocTemplates& templates, const TTemplateFolder& folder, std::string& lastUsed);
+// The two views modal over the active window, as the shell installs them in
+// TemplateDialogServices(); true for OK.
+bool RunDocTemplateListForm(TDocTemplateListModel& model);
+bool RunDocFmtAssocForm(TDocFmtAssocModel& model);

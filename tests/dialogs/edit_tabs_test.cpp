@@ -19,7 +19,7 @@ namespace {
 struct TScriptedPositions {
   std::deque<std::optional<int32_t>> Answers;
   std::vector<std::string> Shown;
-  TScopedOverride<TTabPositionView> Installed{TabPositionView(), [this](TTabPositionModel& m) {
+  TScopedOverride<TTabPositionView> Installed{EditTabsDialogServices().ShowTabPosition, [this](TTabPositionModel& m) {
                                                 Shown.push_back(m.Edit().Edit.Text());
                                                 if (Answers.empty()) return false;
                                                 const std::optional<int32_t> a = Answers.front();
@@ -128,7 +128,7 @@ TEST_F(TEditTabs, OkInternsTheTableAndTheInterval) {
     const int32_t start = Table({MakeTabStop(1440, tabCenter, tldNone)});
     TTabsDialogData data{701, start};
     Positions.Answers.assign(c.added.begin(), c.added.end());
-    TScopedOverride<TEditTabsView> view(EditTabsView(), [&](TEditTabsModel& m) {
+    TScopedOverride<TEditTabsView> view(EditTabsDialogServices().Show, [&](TEditTabsModel& m) {
       EXPECT_EQ(m.StyleMode(), c.styleMode);
       for (size_t i = 0; i < c.added.size(); ++i) m.Add();
       if (c.deleteAll)

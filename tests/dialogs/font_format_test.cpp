@@ -198,7 +198,7 @@ TEST_F(TFontFormat, TheCopiedFormatIsSharedByEveryUse) {
 
 TEST_F(TFontFormat, TheFormatIsWrittenOnlyOnOk) {
   for (bool ok : {false, true}) {
-    TScopedOverride<TFontFormatView> view(FontFormatView(), [ok](TFontFormatModel& m, int32_t help) {
+    TScopedOverride<TFontFormatView> view(FontFormatDialogServices().Show, [ok](TFontFormatModel& m, int32_t help) {
       EXPECT_EQ(help, 14000);
       m.SetCheck(C::Underline, TCheckState::Checked);
       return ok && m.Confirm();

@@ -229,7 +229,7 @@ TEST(ParFormatDialog, TheRecordIsWrittenOnlyOnOk) {
   TFormatDialogsEnv env;
   const TParFormatAttrs start = Format({{paAlignment, 0}});
   for (bool ok : {false, true}) {
-    TScopedOverride<TParFormatView> view(ParFormatView(), [ok](TParFormatModel& m, int32_t help) {
+    TScopedOverride<TParFormatView> view(ParFormatDialogServices().Show, [ok](TParFormatModel& m, int32_t help) {
       EXPECT_EQ(help, 15000);
       EXPECT_TRUE(m.Partial());
       m.SelectItem(C::Alignment, 2);
@@ -239,7 +239,7 @@ TEST(ParFormatDialog, TheRecordIsWrittenOnlyOnOk) {
     EXPECT_EQ(ShowParagraphFormatDialog(f, TPageParams{}, true, 15000), ok);
     EXPECT_EQ(f[paAlignment], ok ? 2 : 0);
   }
-  TScopedOverride<TParFormatView> none(ParFormatView(), nullptr);
+  TScopedOverride<TParFormatView> none(ParFormatDialogServices().Show, nullptr);
   TParFormatAttrs f = start;
   EXPECT_FALSE(ShowParagraphFormatDialog(f, TPageParams{}, false, 10000));
   EXPECT_EQ(f, start);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "foundation/services.h"
 #include "document/convert_ops.h"
 #include "formats/codings.h"
 #include "dialogs/convert_coding.h"
@@ -151,7 +152,8 @@ TEST_F(ConvertCodingTest, WithoutASelectionTheCommandAsksForOne) {
   TScriptedDialogs dialogs;
   Fill({"abc{P}"});
   bool shown = false;
-  EXPECT_FALSE(ExecuteConvertCoding(*Doc, Codings, [&](TConvertCodingModel&) { return shown = true; }));
+  TScopedOverride view(ConvertCodingServices().Show, [&](TConvertCodingModel&) { return shown = true; });
+  EXPECT_FALSE(ExecuteConvertCoding(*Doc, Codings));
   EXPECT_FALSE(shown);
   EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{2660});
   ASSERT_EQ(dialogs.Boxes[0].Args.size(), 1u);

@@ -66,7 +66,7 @@ TEST(FormatForms, ParagraphFormShowsAndEditsItsModel) {
 TEST(FormatForms, TabsFormAddsThroughThePositionForm) {
   qmtest::EnsureQtApp();
   TFormatDialogsEnv env(msInches);
-  TScopedOverride<TTabPositionView> position(TabPositionView(), [](TTabPositionModel& m) {
+  TScopedOverride<TTabPositionView> position(EditTabsDialogServices().ShowTabPosition, [](TTabPositionModel& m) {
     TTabPositionForm form(m);
     form.show();
     TypeInto(form.PositionEdit(), "1");

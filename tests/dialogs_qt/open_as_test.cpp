@@ -121,9 +121,13 @@ TEST_F(OpenAsTest, ConfirmGivesTheChosenFormatOnOkOnly) {
       return ok;
     };
   };
-  EXPECT_FALSE(ConfirmFormat(info, Codings, choose(false)));
+  {
+    TScopedOverride cancel(OpenAsServices().Show, choose(false));
+    EXPECT_FALSE(ConfirmFormat(info, Codings));
+  }
   EXPECT_EQ(info.Format, dfAnsiText);
-  EXPECT_TRUE(ConfirmFormat(info, Codings, choose(true)));
+  TScopedOverride ok(OpenAsServices().Show, choose(true));
+  EXPECT_TRUE(ConfirmFormat(info, Codings));
   EXPECT_EQ(info.Format, koiFormat);
 }
 

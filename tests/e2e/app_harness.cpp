@@ -104,19 +104,19 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
   Commands().Options().Internal.AdviseAtStartUp = false;
   Commands().Options().Internal.ChkForUpdts = false;
   sysfiles::SetUrlOpener(&Urls);
-  FormatDialogs_.Add(ParFormatView(), TParFormatView([this](TParFormatModel& model, int32_t) {
+  FormatDialogs_.Add(ParFormatDialogServices().Show, TParFormatView([this](TParFormatModel& model, int32_t) {
     DialogLog.push_back(dlg::TParFormat::Name);
     return ParFormatUser && ParFormatUser(model);
   }));
-  FormatDialogs_.Add(FontFormatView(), TFontFormatView([this](TFontFormatModel& model, int32_t) {
+  FormatDialogs_.Add(FontFormatDialogServices().Show, TFontFormatView([this](TFontFormatModel& model, int32_t) {
     DialogLog.push_back(dlg::TFontFormat::Name);
     return FontFormatUser && FontFormatUser(model);
   }));
-  FormatDialogs_.Add(EditTabsView(), TEditTabsView([this](TEditTabsModel& model) {
+  FormatDialogs_.Add(EditTabsDialogServices().Show, TEditTabsView([this](TEditTabsModel& model) {
     DialogLog.push_back(dlg::TEditTabs::Name);
     return EditTabsUser && EditTabsUser(model);
   }));
-  FormatDialogs_.Add(TabPositionView(), TTabPositionView([this](TTabPositionModel& model) {
+  FormatDialogs_.Add(EditTabsDialogServices().ShowTabPosition, TTabPositionView([this](TTabPositionModel& model) {
     DialogLog.push_back("TTabPositionForm");
     return TabPositionUser && TabPositionUser(model);
   }));
