@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/dialog_services.h"
 #include "foundation/font_manager.h"
@@ -34,6 +35,9 @@ int CheckSlot(C c) {
   }
 }
 int32_t CheckedValue(C c) { return c == C::Subscript ? 2 : 1; }
+
+// The number edits, in the order OK checks them, and the page each is on.
+constexpr std::pair<C, int> ValueEdits[] = {{C::Size, 0}, {C::SpacingValue, 1}, {C::LocationValue, 1}, {C::KerningValue, 1}};
 
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -93,7 +97,16 @@ TFontFormatModel::TFontFormatModel(const TCharFormatAttrs& format, bool allowUnd
   E(C::KerningValue).Edit.SetValue(IsSet(F_[caSize]) ? F_[caSize] * 5 : 100);
   for (C c : {C::Bold, C::Italic, C::Underline, C::Strikeout, C::Superscript, C::Subscript, C::Kerning})
     GreyAllowed_[size_t(c)] = allowUndefined || !IsSet(F_[CheckSlot(c)]);
+  for (auto [c, page] : ValueEdits) Manager_.AddEdit(&E(c).Edit, int(c), page);
+  Manager_.OnGetDataFromControls = [this] {
+    Manager_.LockInvalidEdits();
+    if (Typed_) ReadEdit(Changed_);
+    // A list or box that sets an edit's value rewrites that edit, whatever the user left in it.
+    else Manager_.ReleaseControl(ValueEdit(Changed_));
+  };
+  Manager_.OnSetDataToControls = [this] { Refresh(); };
   Refresh();
+  Manager_.Active = true;
 }
 
 TCharFormatAttrs TFontFormatModel::Result() const {
@@ -103,6 +116,35 @@ TCharFormatAttrs TFontFormatModel::Result() const {
 }
 
 const TFormatEdit& TFontFormatModel::Edit(C c) const { return Edits_[size_t(c)]; }
+
+bool TFontFormatModel::CanSetControl(C c) const { return Manager_.CanSetControl(&Edits_[size_t(c)].Edit); }
+
+TUpDownValue* TFontFormatModel::ValueEdit(C c) {
+  switch (c) {
+    case C::Size: return &E(C::Size).Edit;  // the edit and the list of standard sizes
+    case C::SpacingKind:
+    case C::SpacingValue: return &E(C::SpacingValue).Edit;
+    case C::LocationKind:
+    case C::LocationValue: return &E(C::LocationValue).Edit;
+    case C::Kerning:
+    case C::KerningValue: return &E(C::KerningValue).Edit;
+    default: return nullptr;
+  }
+}
+
+void TFontFormatModel::Follow(C c, bool typed) {
+  Changed_ = c;
+  Typed_ = typed;
+  // Only a typed edit is the sender the manager keeps; the other controls have no text to keep.
+  Manager_.ControlChanged(typed ? &E(c).Edit : nullptr);
+}
+
+void TFontFormatModel::ShowAll() {
+  Manager_.ForceUpdate = true;
+  Manager_.LockInvalidEdits();
+  Manager_.ForceUpdate = false;
+  Refresh();
+}
 
 int TFontFormatModel::FamilyIndex() const {
   if (Name_.empty()) return -1;
@@ -144,9 +186,9 @@ bool TFontFormatModel::GreyAllowed(C c) const { return CheckSlot(c) >= 0 && Grey
 
 bool TFontFormatModel::PasteEnabled() const { return CopiedFontFormat().Present; }
 
-void TFontFormatModel::Refresh(int except) {
+void TFontFormatModel::Refresh() {
   auto show = [&](C c, int32_t v) {
-    if (int(c) != except) E(c).Show(v);
+    if (Manager_.CanSetControl(&E(c).Edit)) E(c).Show(v);
   };
   const int32_t size = F_[caSize];
   show(C::Size, IsSet(size) ? size * 5 : ValueNotSet);
@@ -162,7 +204,7 @@ void TFontFormatModel::Refresh(int except) {
 void TFontFormatModel::SetNameText(const std::string& text) {
   Name_ = text;
   if (AllowUndefined_ && TrimText(text).empty()) F_[caFont] = ValueNotSet;
-  if (OnRefresh) OnRefresh();
+  Follow(C::Name, false);
 }
 
 void TFontFormatModel::ChooseFamily(int index) {
@@ -171,13 +213,13 @@ void TFontFormatModel::ChooseFamily(int index) {
   const TFontCatalog& catalog = FontCatalog();
   if (IsSet(F_[caFont]) && catalog.Register) F_[caFont] = catalog.Register(Name_, F_[caFont]);
   StartName_ = Name_;  // the slot already names it
-  Refresh();
+  Follow(C::Name, false);
 }
 
 void TFontFormatModel::ChooseSize(int index) {
   if (index < 0 || size_t(index) >= StandardFontSizes.size()) return;
   F_[caSize] = StandardFontSizes[size_t(index)] * 2;
-  Refresh();
+  Follow(C::Size, false);
 }
 
 void TFontFormatModel::ReadEdit(C c) {
@@ -199,8 +241,7 @@ void TFontFormatModel::ReadEdit(C c) {
 
 void TFontFormatModel::SetEditText(C c, const std::string& text) {
   E(c).UserText(text);
-  ReadEdit(c);
-  Refresh(int(c));
+  Follow(c, true);
 }
 
 void TFontFormatModel::StepEdit(C c, bool up, bool wholeUnit) {
@@ -231,7 +272,7 @@ void TFontFormatModel::SelectItem(C c, int index) {
     case C::LocationKind: setKind(caOffset, 3); break;
     default: return;
   }
-  Refresh();
+  Follow(c, false);
 }
 
 void TFontFormatModel::SetCheck(C c, TCheckState state) {
@@ -249,7 +290,7 @@ void TFontFormatModel::SetCheck(C c, TCheckState state) {
   } else {
     F_[slot] = state == TCheckState::Checked ? 1 : 0;
   }
-  Refresh();
+  Follow(c, false);
 }
 
 void TFontFormatModel::SetUndefined(C c) {
@@ -270,7 +311,7 @@ void TFontFormatModel::SetUndefined(C c) {
       if (CheckSlot(c) >= 0) F_[CheckSlot(c)] = ValueNotSet;
       break;
   }
-  Refresh();
+  Follow(c, false);
 }
 
 bool TFontFormatModel::Report(const TDlgError& error) {
@@ -299,9 +340,8 @@ TDlgError TFontFormatModel::ResolveName() {
 }
 
 TDlgError TFontFormatModel::CheckEdits() const {
-  for (C c : {C::Size, C::SpacingValue, C::LocationValue, C::KerningValue})
-    if (const TDlgError error = Edits_[size_t(c)].Check()) return error.At(int(c), c == C::Size ? 0 : 1);
-  return {};
+  // Only what the user typed is checked: a stored value outside the range goes back as it came.
+  return Manager_.CheckEdits([this](const TValidationValue&, int control) { return Edits_[size_t(control)].Check(); });
 }
 
 TDlgError TFontFormatModel::Validate() {
@@ -327,7 +367,7 @@ void TFontFormatModel::Paste() {
   for (TFormatEdit& e : Edits_) e.Touched = false;
   for (C c : {C::Bold, C::Italic, C::Underline, C::Strikeout, C::Superscript, C::Subscript, C::Kerning})
     if (!IsSet(F_[CheckSlot(c)])) GreyAllowed_[size_t(c)] = true;
-  Refresh();
+  ShowAll();
 }
 
 TFontFormatDialogServices& FontFormatDialogServices() {

@@ -55,6 +55,8 @@ TFontCatalog& FontCatalog();
 class TFontFormatModel {
  public:
   TFontFormatModel(const TCharFormatAttrs& format, bool allowUndefined);
+  TFontFormatModel(const TFontFormatModel&) = delete;
+  TFontFormatModel& operator=(const TFontFormatModel&) = delete;
 
   bool AllowUndefined() const { return AllowUndefined_; }
   // The format as edited; the font slot is resolved from the name by Confirm and Copy.
@@ -70,6 +72,9 @@ class TFontFormatModel {
   TCheckState Check(TFontControl c) const;
   bool GreyAllowed(TFontControl c) const;
   const TFormatEdit& Edit(TFontControl c) const;
+  // False for the edit being typed in and for one holding a text not yet valid: the view leaves
+  // such an edit as the user has it.
+  bool CanSetControl(TFontControl c) const;
   bool PasteEnabled() const;
   int ActivePage = 0;  // 0 "Font", 1 "Spacing"
 
@@ -91,17 +96,23 @@ class TFontFormatModel {
   // Validate with a failure reported; false keeps the dialog.
   bool Confirm();
 
+  // Told when the controls changed: the view rewrites every control it may set (CanSetControl).
   std::function<void()> OnRefresh;
   // Reports a failure: the view shows it on its control; none shows the box alone.
   std::function<void(const TDlgError&)> OnError;
 
  private:
   TFormatEdit& E(TFontControl c) { return Edits_[size_t(c)]; }
-  void Refresh(int except = -1);
+  // The edit that shows the value of C (C's own for an edit); none for the others.
+  TUpDownValue* ValueEdit(TFontControl c);
+  // The other controls follow a change of C, typed into it or made otherwise.
+  void Follow(TFontControl c, bool typed);
+  // Every control shows the format again, an edit with an unfinished text too.
+  void ShowAll();
+  void Refresh();
   void ReadEdit(TFontControl c);
   TDlgError ResolveName();
   TDlgError CheckEdits() const;
-  void StartChecks();
   bool Report(const TDlgError& error);
 
   TCharFormatAttrs F_;
@@ -110,6 +121,9 @@ class TFontFormatModel {
   std::string Name_, StartName_;
   std::array<TFormatEdit, FontControlCount> Edits_;
   std::array<bool, FontControlCount> GreyAllowed_{};
+  TDlgFormManager Manager_;
+  TFontControl Changed_ = TFontControl::Name;
+  bool Typed_ = false;
 };
 
 // Edits Format; true on OK, and only then is Format written (its language slot left open).

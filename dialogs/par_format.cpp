@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "foundation/measurements.h"
 #include "foundation/options.h"
@@ -24,6 +25,10 @@ int CheckSlot(C c) {
   }
 }
 bool IsCheck(C c) { return CheckSlot(c) >= 0; }
+// The number edits, in the order OK checks them; all are on the first page.
+constexpr C ValueEdits[] = {C::LeftIndent, C::RightIndent, C::FirstLineValue,
+                            C::SpaceBefore, C::SpaceAfter,  C::LineSpacingValue};
+bool IsValueEdit(C c) { return std::find(std::begin(ValueEdits), std::end(ValueEdits), c) != std::end(ValueEdits); }
 TCheckState StateOf(int32_t v) { return !IsSet(v) ? TCheckState::Grey : v != 0 ? TCheckState::Checked : TCheckState::Clear; }
 
 // Multiples of a line are kept in 240ths, the edit shows hundredths of a line.
@@ -51,10 +56,41 @@ TParFormatModel::TParFormatModel(const TParFormatAttrs& format, const TPageParam
     if (partial && F_[slot] == 0) F_[slot] = ValueNotSet;
     Checks_[i] = StateOf(F_[slot]);
   }
+  for (C c : ValueEdits) Manager_.AddEdit(&E(c).Edit, int(c), 0);
+  Manager_.OnGetDataFromControls = [this] {
+    Manager_.LockInvalidEdits();
+    if (Typed_) ReadEdit(Changed_);
+    // A list that sets an edit's value or unit rewrites that edit, whatever the user left in it.
+    else Manager_.ReleaseControl(ValueEdit(Changed_));
+  };
+  Manager_.OnSetDataToControls = [this] { Refresh(); };
   Refresh();
+  Manager_.Active = true;
 }
 
 const TFormatEdit& TParFormatModel::Edit(C c) const { return Edits_[size_t(c)]; }
+
+bool TParFormatModel::CanSetControl(C c) const { return Manager_.CanSetControl(&Edits_[size_t(c)].Edit); }
+
+TUpDownValue* TParFormatModel::ValueEdit(C c) {
+  if (c == C::FirstLineKind) c = C::FirstLineValue;
+  if (c == C::LineSpacingKind) c = C::LineSpacingValue;
+  return IsValueEdit(c) ? &E(c).Edit : nullptr;
+}
+
+void TParFormatModel::Follow(C c, bool typed) {
+  Changed_ = c;
+  Typed_ = typed;
+  // Only a typed edit is the sender the manager keeps; the other controls have no text to keep.
+  Manager_.ControlChanged(typed ? &E(c).Edit : nullptr);
+}
+
+void TParFormatModel::ShowAll() {
+  Manager_.ForceUpdate = true;
+  Manager_.LockInvalidEdits();
+  Manager_.ForceUpdate = false;
+  Refresh();
+}
 
 int TParFormatModel::LineKind() const {
   const int32_t v = F_[paLineSpacing], m = F_[paLineSpacingMultiple];
@@ -102,17 +138,17 @@ void TParFormatModel::SetupLineEdit() {
   e.Min = points ? 100 : 10;
   e.Max = points ? TwipsToPoints(Page_.PaperHeight) : 2000;
   e.Increment = points ? 100 : 10;
-  if (e.TailString() != tail) {
+  if (e.TailString() != tail && Manager_.CanSetControl(&e)) {
     const bool empty = e.Empty();
     e.SetTailString(tail);
     if (empty) e.SetEmpty(true);
   }
 }
 
-void TParFormatModel::Refresh(int except) {
+void TParFormatModel::Refresh() {
   SetupLineEdit();
   auto show = [&](C c, int32_t v) {
-    if (int(c) != except) E(c).Show(v);
+    if (Manager_.CanSetControl(&E(c).Edit)) E(c).Show(v);
   };
   const int32_t left = ShownLeft();
   show(C::LeftIndent, IsSet(left) ? TwipsToUserUnits(left) : ValueNotSet);
@@ -150,7 +186,7 @@ void TParFormatModel::ReadEdit(C c) {
     case C::FirstLineValue: {
       const int32_t magnitude = blank ? 0 : std::abs(UserUnitsToTwips(v));
       if (blank && Partial_) {
-        SetUndefined(C::FirstLineValue);
+        Unset(C::FirstLineValue);
         return;
       }
       if (ItemIndex(C::FirstLineKind) == flOutdent) {
@@ -186,8 +222,7 @@ void TParFormatModel::ReadEdit(C c) {
 
 void TParFormatModel::SetEditText(C c, const std::string& text) {
   E(c).UserText(text);
-  ReadEdit(c);
-  Refresh(int(c));
+  Follow(c, true);
 }
 
 void TParFormatModel::StepEdit(C c, bool up, bool wholeUnit) {
@@ -238,7 +273,7 @@ void TParFormatModel::SelectItem(C c, int index) {
     case C::LineSpacingKind: SetLineKind(index); break;
     default: return;
   }
-  Refresh();
+  Follow(c, false);
 }
 
 void TParFormatModel::SetCheck(C c, TCheckState state) {
@@ -246,11 +281,20 @@ void TParFormatModel::SetCheck(C c, TCheckState state) {
   if (state == TCheckState::Grey && !GreyAllowed(c)) state = TCheckState::Clear;
   Checks_[size_t(CheckSlot(c) - paKeepWithNext)] = state;
   F_[CheckSlot(c)] = state == TCheckState::Checked ? 1 : state == TCheckState::Clear && !Partial_ ? 0 : ValueNotSet;
-  if (OnRefresh) OnRefresh();
+  Follow(c, false);
 }
 
 void TParFormatModel::SetUndefined(C c) {
   if (!Partial_) return;
+  if (IsCheck(c)) {
+    SetCheck(c, TCheckState::Grey);
+    return;
+  }
+  Unset(c);
+  Follow(c, false);
+}
+
+void TParFormatModel::Unset(C c) {
   switch (c) {
     case C::Alignment: F_[paAlignment] = ValueNotSet; break;
     case C::LeftIndent: F_[paLeftIndent] = ValueNotSet; break;
@@ -266,20 +310,13 @@ void TParFormatModel::SetUndefined(C c) {
     case C::SpaceAfter: F_[paSpaceAfter] = ValueNotSet; break;
     case C::LineSpacingKind:
     case C::LineSpacingValue: F_[paLineSpacing] = F_[paLineSpacingMultiple] = ValueNotSet; break;
-    default:
-      if (IsCheck(c)) {
-        SetCheck(c, TCheckState::Grey);
-        return;
-      }
-      break;
+    default: break;
   }
-  Refresh();
 }
 
 TDlgError TParFormatModel::Validate() const {
-  for (C c : {C::LeftIndent, C::RightIndent, C::FirstLineValue, C::SpaceBefore, C::SpaceAfter, C::LineSpacingValue})
-    if (const TDlgError error = Edits_[size_t(c)].Check()) return error.At(int(c), 0);
-  return {};
+  // Only what the user typed is checked: a stored value outside the range goes back as it came.
+  return Manager_.CheckEdits([this](const TValidationValue&, int control) { return Edits_[size_t(control)].Check(); });
 }
 
 bool TParFormatModel::Confirm() {
@@ -310,7 +347,7 @@ void TParFormatModel::Paste() {
     Checks_[i] = StateOf(F_[slot]);
   }
   for (TFormatEdit& e : Edits_) e.Touched = false;
-  Refresh();
+  ShowAll();
 }
 
 TParFormatDialogServices& ParFormatDialogServices() {

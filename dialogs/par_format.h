@@ -44,6 +44,8 @@ struct TParFormatClipboardAccess {
 class TParFormatModel {
  public:
   TParFormatModel(const TParFormatAttrs& format, const TPageParams& page, bool partial);
+  TParFormatModel(const TParFormatModel&) = delete;
+  TParFormatModel& operator=(const TParFormatModel&) = delete;
 
   bool Partial() const { return Partial_; }
   const TParFormatAttrs& Format() const { return F_; }
@@ -53,10 +55,13 @@ class TParFormatModel {
   TCheckState Check(TParControl c) const;
   bool GreyAllowed(TParControl c) const;
   const TFormatEdit& Edit(TParControl c) const;
+  // False for the edit being typed in and for one holding a text not yet valid: the view leaves
+  // such an edit as the user has it.
+  bool CanSetControl(TParControl c) const;
   bool PasteEnabled() const;
   int ActivePage = 0;  // 0 "Indents && Intervals", 1 "Location on Page"
 
-  // The user's changes; each refreshes every other control.
+  // The user's changes; the other controls follow each of them.
   void SetEditText(TParControl c, const std::string& text);
   void SelectItem(TParControl c, int index);
   void SetCheck(TParControl c, TCheckState state);
@@ -71,7 +76,7 @@ class TParFormatModel {
   // Validate with a failure reported; false keeps the dialog.
   bool Confirm();
 
-  // Told when the controls changed (the view rewrites them all but the one being typed in).
+  // Told when the controls changed: the view rewrites every control it may set (CanSetControl).
   std::function<void()> OnRefresh;
   // Reports a failure: the view shows it on its control; none shows the box alone.
   std::function<void(const TDlgError&)> OnError;
@@ -79,8 +84,15 @@ class TParFormatModel {
 
  private:
   TFormatEdit& E(TParControl c) { return Edits_[size_t(c)]; }
-  void Refresh(int except = -1);
+  // The edit that shows the value of C (C's own for an edit); none for the others.
+  TUpDownValue* ValueEdit(TParControl c);
+  // The other controls follow a change of C, typed into it or made otherwise.
+  void Follow(TParControl c, bool typed);
+  // Every control shows the record again, an edit with an unfinished text too.
+  void ShowAll();
+  void Refresh();
   void ReadEdit(TParControl c);
+  void Unset(TParControl c);
   void SetFirstKind(int kind);
   void SetLineKind(int kind);
   void SetupLineEdit();
@@ -94,6 +106,9 @@ class TParFormatModel {
   // The four check boxes, in slot order from paKeepWithNext.
   std::array<TCheckState, 4> Checks_{};
   std::array<bool, 4> GreyAllowed_{};
+  TDlgFormManager Manager_;
+  TParControl Changed_ = TParControl::Alignment;
+  bool Typed_ = false;
 };
 
 // Edits Format; true on OK, and only then is Format written. HelpContext: 10000 for the selection,

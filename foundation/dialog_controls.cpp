@@ -229,8 +229,8 @@ void TDlgFormManager::ReleaseControl(TControl control) { std::erase(Locked_, con
 void TDlgFormManager::LockInvalidEdits() {
   Locked_.clear();
   if (ForceUpdate) return;
-  for (TValidationValue* e : Edits_)
-    if (!e->Empty() && !e->IsValueValid()) Locked_.push_back(e);
+  for (const TRegisteredEdit& r : Edits_)
+    if (!r.Edit->Empty() && !r.Edit->IsValueValid()) Locked_.push_back(r.Edit);
 }
 
 void TDlgFormManager::ControlChanged(TControl sender) {
@@ -248,11 +248,19 @@ bool TDlgFormManager::CanSetControl(TControl control) const {
 bool TDlgFormManager::HasValue(const TValidationValue* edit) const { return CanSetControl(edit) && !edit->Empty(); }
 
 bool TDlgFormManager::ValidateEdits() {
-  for (TValidationValue* e : Edits_) {
-    if (!e->Empty() && !e->IsValueValid()) {
-      e->ShowValueError();
+  for (const TRegisteredEdit& r : Edits_) {
+    if (!r.Edit->Empty() && !r.Edit->IsValueValid()) {
+      r.Edit->ShowValueError();
       return false;
     }
   }
   return true;
+}
+
+TDlgError TDlgFormManager::CheckEdits(const TEditCheck& check) const {
+  for (const TRegisteredEdit& r : Edits_) {
+    const TDlgError error = check ? check(*r.Edit, r.Control) : r.Edit->Empty() ? TDlgError{} : r.Edit->ValueError();
+    if (error) return error.At(r.Control, r.Page);
+  }
+  return {};
 }

@@ -154,7 +154,9 @@ class TDlgFormManager {
 
   ~TDlgFormManager() { Active = false; }
 
-  void AddEdit(TValidationValue* edit) { Edits_.push_back(edit); }
+  // Registers an edit for validation; Control (the dialog's number for it) and Page are where
+  // CheckEdits puts the edit's error.
+  void AddEdit(TValidationValue* edit, int control = -1, int page = -1) { Edits_.push_back({edit, control, page}); }
   void ReleaseControl(TControl control);
   // Locks every registered edit whose text is invalid and not empty, unless ForceUpdate.
   void LockInvalidEdits();
@@ -164,10 +166,20 @@ class TDlgFormManager {
   bool HasValue(const TValidationValue* edit) const;
   // The first registered edit that is not empty and not valid shows its error; false then.
   bool ValidateEdits();
+  // What is wrong with one registered edit: by default nothing for an empty edit, else its
+  // ValueError. A dialog whose edits have rules of their own passes its own.
+  using TEditCheck = std::function<TDlgError(const TValidationValue& edit, int control)>;
+  // OK's check without a box: the error of the first registered edit, in registration order, that
+  // Check finds wrong, on that edit's control and page.
+  TDlgError CheckEdits(const TEditCheck& check = nullptr) const;
 
   const std::vector<TControl>& LockedControls() const { return Locked_; }
 
  private:
-  std::vector<TValidationValue*> Edits_;
+  struct TRegisteredEdit {
+    TValidationValue* Edit;
+    int Control, Page;
+  };
+  std::vector<TRegisteredEdit> Edits_;
   std::vector<TControl> Locked_;
 };

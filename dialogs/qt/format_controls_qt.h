@@ -23,8 +23,10 @@ void AttachUndefinedMenu(QWidget* control, std::function<void()> action);
 
 // The controls of a formatting dialog (font, paragraph) bound to its model by control number: the
 // up-down edits, the drop-down lists and the three-state check boxes. Each hands the user's change
-// to the model; Show writes the model's values into all of them. TModel has Edit, ItemIndex, Check,
-// GreyAllowed, SetEditText, SelectItem, SetCheck and SetUndefined over TControl.
+// to the model; Show writes the model's values into every one the model lets it set, so that an
+// edit being typed in, or holding a text not yet valid, keeps the user's text. TModel has Edit,
+// CanSetControl, ItemIndex, Check, GreyAllowed, SetEditText, SelectItem, SetCheck and SetUndefined
+// over TControl.
 template <class TModel, class TControl, int Count>
 class TFormatControlBinding {
  public:
@@ -74,7 +76,7 @@ class TFormatControlBinding {
     Showing_ = true;
     for (int i = 0; i < Count; ++i) {
       const TControl c = TControl(i);
-      if (Edits_[size_t(i)]) Edits_[size_t(i)]->Show(Model_.Edit(c));
+      if (Edits_[size_t(i)] && Model_.CanSetControl(c)) Edits_[size_t(i)]->Show(Model_.Edit(c));
       if (QComboBox* list = Lists_[size_t(i)]) list->setCurrentIndex(Model_.ItemIndex(c));
       if (QCheckBox* box = Checks_[size_t(i)]) ShowCheckState(box, Model_.Check(c), Model_.GreyAllowed(c));
     }

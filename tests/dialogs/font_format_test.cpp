@@ -146,6 +146,75 @@ TEST_F(TFontFormat, ChangesGiveTheFormat) {
   EXPECT_TRUE(Env.Boxes.Boxes.empty());
 }
 
+// While the user types, the controls that depend on an edit follow it; an edit whose text is not
+// finished keeps it (and OK then stops on it), unless a control that sets that very edit's value is
+// used; an edit nobody typed in gives back exactly the value it was opened with.
+TEST_F(TFontFormat, UnfinishedTextsStayWhileTheOtherControlsFollow) {
+  struct TCase {
+    const char* name;
+    TCharFormatAttrs format;
+    void (*act)(TFontFormatModel&);
+    std::vector<std::pair<C, std::string>> texts;
+    int sizeIndex;
+    std::vector<std::pair<int, int32_t>> slots;
+    int failing;  // the control OK stops on; -1: OK passes
+  } cases[] = {
+      {"a typed size moves the list, an unfinished one leaves both", Format({}),
+       [](TFontFormatModel& m) {
+         m.SetEditText(C::Size, "14");
+         m.SetEditText(C::Size, "14x");
+       },
+       {{C::Size, "14x"}}, 7, {{caSize, 28}}, int(C::Size)},
+      {"an unfinished spacing survives a size typed and a box ticked", Format({{caSpacing, 40}}),
+       [](TFontFormatModel& m) {
+         m.SetEditText(C::SpacingValue, "-x");
+         m.SetEditText(C::Size, "10");
+         m.SetCheck(C::Bold, TCheckState::Checked);
+       },
+       {{C::SpacingValue, "-x"}, {C::Size, "10"}}, 4, {{caSpacing, 40}, {caSize, 20}, {caBold, 1}},
+       int(C::SpacingValue)},
+      {"the size list rewrites the size edit", Format({}),
+       [](TFontFormatModel& m) {
+         m.SetEditText(C::Size, "abc");
+         m.ChooseSize(4);
+       },
+       {{C::Size, "10"}}, 4, {{caSize, 20}}, -1},
+      {"Expanded and the kerning box rewrite their edits", Format({{caSpacing, 0}, {caKerning, 0}}),
+       [](TFontFormatModel& m) {
+         m.SetEditText(C::SpacingValue, "w");
+         m.SetEditText(C::KerningValue, "k");
+         m.SelectItem(C::SpacingKind, skExpanded);
+         m.SetCheck(C::Kerning, TCheckState::Checked);
+       },
+       {{C::SpacingValue, "1 pt"}, {C::KerningValue, "12"}}, 6, {{caSpacing, 20}, {caKerning, 24}}, -1},
+      {"Set Undefined State empties an edit whatever it held", Format({{caOffset, 4}}),
+       [](TFontFormatModel& m) {
+         m.SetEditText(C::LocationValue, "up");
+         m.SetUndefined(C::LocationValue);
+       },
+       {{C::LocationValue, ""}}, 6, {{caOffset, NS}}, -1},
+      {"untouched edits give back values beyond their ranges", Format({{caSpacing, 25000}, {caOffset, -1200}}),
+       [](TFontFormatModel& m) {
+         m.SetEditText(C::Size, "9");
+         m.SelectItem(C::Color, 2);
+         m.ChooseFamily(1);
+       },
+       {{C::SpacingValue, "1250 pt"}, {C::LocationValue, "-1200 pt"}}, 3,
+       {{caSpacing, 25000}, {caOffset, -1200}, {caSize, 18}, {caColor, 2}, {caFont, 1}}, -1},
+  };
+  for (const TCase& c : cases) {
+    TFontFormatModel m(c.format, true);
+    c.act(m);
+    for (const auto& [control, text] : c.texts) EXPECT_EQ(m.Edit(control).Edit.Text(), text) << c.name;
+    EXPECT_EQ(m.SizeIndex(), c.sizeIndex) << c.name;
+    for (auto [slot, v] : c.slots) EXPECT_EQ(m.Format()[slot], v) << c.name << " slot " << slot;
+    const TDlgError error = m.Validate();
+    EXPECT_EQ(error.Control, c.failing) << c.name;
+    if (c.failing >= 0) EXPECT_EQ(error.MessageId, MsgInvalidValue) << c.name;
+  }
+  EXPECT_TRUE(Env.Boxes.Boxes.empty());
+}
+
 TEST_F(TFontFormat, OkResolvesTheNameAndChecksTheTypedValues) {
   struct TCase {
     const char* name;
@@ -194,6 +263,11 @@ TEST_F(TFontFormat, TheCopiedFormatIsSharedByEveryUse) {
   EXPECT_EQ(second.Name(), "Liberation Serif");
   EXPECT_EQ(second.Edit(C::Size).Edit.Text(), "20");
   EXPECT_EQ(second.Format()[caItalic], 1);
+  // Paste shows every value again, an unfinished text too.
+  second.SetEditText(C::Size, "2x");
+  second.Paste();
+  EXPECT_EQ(second.Edit(C::Size).Edit.Text(), "20");
+  EXPECT_TRUE(second.Validate().Ok());
 }
 
 TEST_F(TFontFormat, TheFormatIsWrittenOnlyOnOk) {

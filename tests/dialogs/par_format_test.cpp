@@ -29,7 +29,7 @@ TParFormatAttrs Mixed(std::initializer_list<int> unset) {
 
 // One thing the user does.
 struct TStep {
-  enum { Typed, Item, Check, Undefined } Kind;
+  enum { Typed, Item, Check, Undefined, Stepped } Kind;
   C Control;
   std::string Text = {};
   int Index = 0;
@@ -39,6 +39,7 @@ TStep Type(C c, std::string text) { return {TStep::Typed, c, std::move(text)}; }
 TStep Pick(C c, int index) { return {TStep::Item, c, {}, index}; }
 TStep Tick(C c, TCheckState s) { return {TStep::Check, c, {}, 0, s}; }
 TStep Unset(C c) { return {TStep::Undefined, c}; }
+TStep StepUp(C c) { return {TStep::Stepped, c}; }
 
 void Play(TParFormatModel& m, const std::vector<TStep>& steps) {
   for (const TStep& s : steps) {
@@ -47,6 +48,7 @@ void Play(TParFormatModel& m, const std::vector<TStep>& steps) {
       case TStep::Item: m.SelectItem(s.Control, s.Index); break;
       case TStep::Check: m.SetCheck(s.Control, s.State); break;
       case TStep::Undefined: m.SetUndefined(s.Control); break;
+      case TStep::Stepped: m.StepEdit(s.Control, true, false); break;
     }
   }
 }
@@ -152,6 +154,62 @@ TEST(ParFormatDialog, ChangesGiveTheRecord) {
   EXPECT_TRUE(env.Boxes.Boxes.empty());
 }
 
+// While the user types, the controls that depend on an edit follow it; an edit whose text is not
+// finished keeps it (and OK then stops on it), unless a list that sets that very edit's value is
+// used; an edit nobody typed in gives back exactly the value it was opened with.
+TEST(ParFormatDialog, UnfinishedTextsStayWhileTheOtherControlsFollow) {
+  TFormatDialogsEnv env(msCentimeters);
+  struct TCase {
+    const char* name;
+    TParFormatAttrs format;
+    bool partial;
+    std::vector<TStep> steps;
+    std::vector<std::pair<C, std::string>> texts;
+    std::vector<std::pair<C, int>> items;
+    std::vector<std::pair<int, int32_t>> slots;
+    int failing;  // the control OK stops on; -1: OK passes
+  } cases[] = {
+      {"lines typed to a double: the list follows, the edit keeps the text", Format({}), false,
+       {Pick(C::LineSpacingKind, lsMultiple), Type(C::LineSpacingValue, "2")}, {{C::LineSpacingValue, "2"}},
+       {{C::LineSpacingKind, lsDouble}}, {{paLineSpacing, 480}, {paLineSpacingMultiple, 1}}, -1},
+      {"an unfinished line value keeps the kind and the value typed before", Format({}), false,
+       {Pick(C::LineSpacingKind, lsMultiple), Type(C::LineSpacingValue, "2,5"), Type(C::LineSpacingValue, "2,5x")},
+       {{C::LineSpacingValue, "2,5x"}}, {{C::LineSpacingKind, lsMultiple}}, {{paLineSpacing, 600}},
+       int(C::LineSpacingValue)},
+      {"a first-line value makes an indent, an unfinished one changes nothing", Format({{paFirstIndent, 0}}), false,
+       {Type(C::FirstLineValue, "1"), Type(C::FirstLineValue, "1,x")}, {{C::FirstLineValue, "1,x"}},
+       {{C::FirstLineKind, flIndent}}, {{paFirstIndent, 567}}, int(C::FirstLineValue)},
+      {"an unfinished indent survives typing in another edit and picking an item", Format({{paLeftIndent, 1000}}),
+       false, {Type(C::LeftIndent, "2,x"), Type(C::RightIndent, "1"), Pick(C::Alignment, 2)},
+       {{C::LeftIndent, "2,x"}, {C::RightIndent, "1 cm"}}, {{C::Alignment, 2}},
+       {{paLeftIndent, 1000}, {paRightIndent, 567}, {paAlignment, 2}}, int(C::LeftIndent)},
+      {"a kind list rewrites its own value edit, whatever it held", Format({}), false,
+       {Type(C::LineSpacingValue, "x"), Type(C::FirstLineValue, "?"), Pick(C::LineSpacingKind, lsExactly),
+        Pick(C::FirstLineKind, flNone)},
+       {{C::LineSpacingValue, "12 pt"}, {C::FirstLineValue, ""}}, {}, {{paLineSpacing, -240}, {paFirstIndent, 0}}, -1},
+      {"Set Undefined State empties an edit whatever it held", Format({{paRightIndent, 720}, {paSpaceAfter, 40}}),
+       true, {Type(C::SpaceAfter, "y"), Type(C::RightIndent, "q"), Unset(C::RightIndent)},
+       {{C::RightIndent, ""}, {C::SpaceAfter, "y"}}, {}, {{paRightIndent, NS}, {paSpaceAfter, 40}},
+       int(C::SpaceAfter)},
+      {"untouched edits give back values the units cannot show exactly",
+       Format({{paLeftIndent, 1000}, {paRightIndent, 1001}, {paLineSpacing, 241}, {paLineSpacingMultiple, 1}}), false,
+       {Type(C::SpaceAfter, "3"), Pick(C::Alignment, 1), Tick(C::KeepIntact, TCheckState::Checked), StepUp(C::SpaceAfter)},
+       {{C::LeftIndent, "1,76 cm"}, {C::LineSpacingValue, "1"}, {C::SpaceAfter, "4 pt"}},
+       {{C::LineSpacingKind, lsMultiple}},
+       {{paLeftIndent, 1000}, {paRightIndent, 1001}, {paLineSpacing, 241}, {paSpaceAfter, 80}}, -1},
+  };
+  for (const TCase& c : cases) {
+    TParFormatModel m(c.format, TPageParams{}, c.partial);
+    Play(m, c.steps);
+    for (const auto& [control, text] : c.texts) EXPECT_EQ(m.Edit(control).Edit.Text(), text) << c.name;
+    for (const auto& [control, index] : c.items) EXPECT_EQ(m.ItemIndex(control), index) << c.name;
+    for (auto [slot, v] : c.slots) EXPECT_EQ(m.Format()[slot], v) << c.name << " slot " << slot;
+    const TDlgError error = m.Validate();
+    EXPECT_EQ(error.Control, c.failing) << c.name;
+    if (c.failing >= 0) EXPECT_EQ(error.MessageId, MsgInvalidValue) << c.name;
+  }
+}
+
 // Values are checked on OK, and only those the user typed: a stored value outside the range goes
 // back untouched, and one the units cannot show exactly is not rounded.
 TEST(ParFormatDialog, OkChecksOnlyWhatTheUserTyped) {
@@ -214,6 +272,11 @@ TEST(ParFormatDialog, CopyAndPasteKeepTheDialogsStyleAndTabs) {
   EXPECT_EQ(target.Format()[paStyle], 7);
   EXPECT_EQ(target.Format()[paTabTable], 5);
   EXPECT_EQ(target.ItemIndex(C::Alignment), 3);
+  // Paste shows every value again, an unfinished text too.
+  target.SetEditText(C::SpaceBefore, "5x");
+  target.Paste();
+  EXPECT_EQ(target.Edit(C::SpaceBefore).Edit.Text(), source.Edit(C::SpaceBefore).Edit.Text());
+  EXPECT_TRUE(target.Validate().Ok());
 
   // A wrong value keeps the clipboard as it was.
   held = false;

@@ -63,6 +63,26 @@ TEST(FormatForms, ParagraphFormShowsAndEditsItsModel) {
   EXPECT_EQ(model.Format()[paLineSpacing], 720);
 }
 
+// A half-typed indent stays in its edit while the user goes on elsewhere, and OK stops on it.
+TEST(FormatForms, ParagraphFormKeepsAnUnfinishedText) {
+  qmtest::EnsureQtApp();
+  TFormatDialogsEnv env(msInches);
+  TParFormatModel model(DefaultParFormat, TPageParams{}, false);
+  TParFormatForm form(model, 10000);
+  form.show();
+  TypeInto(form.EditOf(TParControl::LeftIndent), "2,x");
+  TypeInto(form.EditOf(TParControl::RightIndent), "1");
+  QComboBox* alignment = form.ListOf(TParControl::Alignment);
+  alignment->setCurrentIndex(2);
+  emit alignment->activated(2);
+  EXPECT_EQ(form.EditOf(TParControl::LeftIndent)->text(), QStringLiteral("2,x"));
+  EXPECT_EQ(form.EditOf(TParControl::RightIndent)->text(), QStringLiteral("1''"));
+  ClickOk(form);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(env.Boxes.Numbers(), std::vector<int32_t>{MsgInvalidValue});
+  EXPECT_EQ(model.Format()[paRightIndent], 1440);
+}
+
 TEST(FormatForms, TabsFormAddsThroughThePositionForm) {
   qmtest::EnsureQtApp();
   TFormatDialogsEnv env(msInches);

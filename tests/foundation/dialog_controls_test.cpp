@@ -261,4 +261,36 @@ TEST_F(FormManagerTest, ValidationReportsTheFirstBadEditInOrder) {
   EXPECT_TRUE(Manager.HasValue(&Edit));
 }
 
+// OK's check without a box: the first wrong edit in registration order, on the control and page
+// it was registered with; a dialog with rules of its own passes them instead.
+TEST_F(FormManagerTest, CheckEditsPutsTheErrorOnTheRegisteredControl) {
+  TDlgFormManager manager;
+  manager.AddEdit(&Edit, 7, 1);
+  manager.AddEdit(&Second, 9, 2);
+  const struct {
+    const char *first, *second;
+    int32_t message;
+    int control, page;
+  } cases[] = {
+      {"20", "x", MsgValueRange, 7, 1},
+      {"2", "x", MsgInvalidValue, 9, 2},
+      {"2", "", 0, -1, -1},  // an empty edit is not checked
+  };
+  for (const auto& c : cases) {
+    Edit.Change(c.first);
+    if (*c.second) Second.Change(c.second);
+    else Second.SetEmpty(true);
+    const TDlgError error = manager.CheckEdits();
+    EXPECT_EQ(error.MessageId, c.message) << c.first << " " << c.second;
+    EXPECT_EQ(error.Control, c.control) << c.first << " " << c.second;
+    EXPECT_EQ(error.Page, c.page) << c.first << " " << c.second;
+  }
+  const TDlgError own = manager.CheckEdits([](const TValidationValue& e, int control) {
+    return control == 9 ? TDlgError{MsgInvalidValue, {e.EditedObjectName}} : TDlgError{};
+  });
+  EXPECT_EQ(own.Control, 9);
+  EXPECT_EQ(own.Args, std::vector<TDlgError::TArg>{std::string("Right indent")});
+  EXPECT_TRUE(Boxes.Texts.empty());
+}
+
 }  // namespace
