@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "foundation/char_tables.h"
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
@@ -40,10 +41,6 @@ constexpr int32_t MsgTwoLayoutsNeeded = 2720;
 constexpr int32_t MsgConversionCaptions = 4280;  // + mode
 constexpr int32_t MsgCalculateCaption = 4300;
 constexpr int32_t MsgNoExpressionFound = 7260;
-
-void Show(int32_t message, std::initializer_list<TFormatArg> args, TConvertEnvironment::TMessageKind kind) {
-  if (const auto& show = ConvertEnvironment().ShowMessage) show(FormatMsgLines(message, args), kind);
-}
 
 THotCalcOptions CalculatorOptions() { return OptionsHolder ? OptionsHolder->Options.HotCalc : THotCalcOptions(); }
 
@@ -343,7 +340,7 @@ void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const st
                  TConvertTextFlags flags, TDocUpdateInfo& update, TOperation* op) {
   if (mode > cmCodePages) return;
   if (range.IsEmpty()) {
-    Show(MsgSelectionNeeded, {LoadMsg(MsgConversionCaptions + mode)}, TConvertEnvironment::Information);
+    ShowMsgBoxLines(MsgSelectionNeeded, {LoadMsg(MsgConversionCaptions + mode)}, TMsgKind::Information);
     return;
   }
   TConversion c;
@@ -353,7 +350,7 @@ void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const st
     if (LayoutManager) LayoutManager->Refresh();
     const int count = LayoutManager ? LayoutManager->GetCount() : 0;
     if (count < 2) {
-      Show(MsgTwoLayoutsNeeded, {LoadMsg(MsgConversionCaptions + mode)}, TConvertEnvironment::Warning);
+      ShowMsgBoxLines(MsgTwoLayoutsNeeded, {LoadMsg(MsgConversionCaptions + mode)}, TMsgKind::Warning);
       return;
     }
     const int choice = params ? params->Choice : 0;
@@ -417,9 +414,9 @@ TCalculationResult Calculate(TDocument& doc, const TTextRange& range, bool inBlo
   const THotCalcOptions options = CalculatorOptions();
   if (range.IsEmpty()) {
     if (!options.Autodetect) {
-      Show(MsgSelectionNeeded, {LoadMsg(MsgCalculateCaption)}, TConvertEnvironment::Information);
+      ShowMsgBoxLines(MsgSelectionNeeded, {LoadMsg(MsgCalculateCaption)}, TMsgKind::Information);
     } else if (!AutodetectExpression(doc)) {
-      Show(MsgNoExpressionFound, {}, TConvertEnvironment::Warning);
+      ShowMsgBoxLines(MsgNoExpressionFound, {}, TMsgKind::Warning);
     }
     return {};
   }

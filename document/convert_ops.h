@@ -26,10 +26,9 @@ void CalculateExpression(TDocument& doc, const TTextRange& range, TDocUpdateInfo
 // Finds an expression around the caret in its paragraph and selects it; false when none is there.
 bool AutodetectExpression(TDocument& doc);
 
-// What the conversions need from the program around the document.
+// What the conversions need from the program around the document. Their messages (a selection
+// needed, two layouts needed, no expression found) are boxes of the dialog services by number.
 struct TConvertEnvironment {
-  enum TMessageKind { Information, Warning };
-  std::function<void(const std::string& text, TMessageKind kind)> ShowMessage;
   // The keyboard-layout dialog: confirms or changes the pair of layout indices; false: cancelled.
   // None: the pair stands.
   std::function<bool(int& source, int& destination)> ChooseKeyboardLayouts;

@@ -5,12 +5,15 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/resource_tables.h"
 
 namespace {
+constexpr int32_t MsgNoHelpViewer = 48000, MsgNoHelpFiles = 48020;
+
 std::unique_ptr<THelpManager> g_helpManager;
 
 std::string ResourceTable() {
@@ -42,7 +45,7 @@ std::string THelpManager::FindTopic(int32_t contextId) const {
 bool THelpManager::IsHelpAvailable() {
   if (!Viewer_ && LoadViewer) Viewer_ = LoadViewer();
   if (!Viewer_) {
-    if (Boxes && Boxes->Show(LoadMsg(48000), TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
+    if (ShowMsgBox(MsgNoHelpViewer, {}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
       // A fixed address of our own, handed to the desktop as a URL.
       if (sysfiles::IUrlOpener* opener = sysfiles::GetUrlOpener()) opener->OpenUrl(LoadMsg(6850));
     }
@@ -52,7 +55,7 @@ bool THelpManager::IsHelpAvailable() {
   const std::string contents = HelpFolder_ + HelpContentsPage;
   if (HelpFolder_.empty() || sysfiles::FileSystem().Info(contents, info, true) != 0 ||
       info.Kind != sysfiles::TFileKind::Regular) {
-    if (Boxes) Boxes->Show(FormatMsg(48020, {contents}), TMsgKind::Warning, TMsgButtons::Ok);
+    ShowMsgBox(MsgNoHelpFiles, {contents}, TMsgKind::Warning);
     return false;
   }
   return true;
@@ -87,7 +90,6 @@ THelpManager& GetHelpManager() {
   if (!g_helpManager) {
     g_helpManager = std::make_unique<THelpManager>();
     g_helpManager->LoadViewer = HelpHooks().LoadViewer;
-    g_helpManager->Boxes = HelpHooks().Boxes;
   }
   return *g_helpManager;
 }

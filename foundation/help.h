@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/message_box.h"
 
 // Shows pages of the help folder. Page is a path inside the folder, perhaps with "#anchor".
 class IHelpViewer {
@@ -41,7 +40,6 @@ class THelpManager {
   const std::string& HelpFolder() const { return HelpFolder_; }
 
   TViewerLoader LoadViewer;
-  IMessageBoxService* Boxes = nullptr;  // none: no questions, no messages
   std::function<void(int32_t eventId)> FireEvent;
 
  private:
@@ -58,6 +56,5 @@ void FreeHelpManager();
 // Hooks the program's manager is made with (the shell sets them before first use).
 struct THelpHooks {
   THelpManager::TViewerLoader LoadViewer;
-  IMessageBoxService* Boxes = nullptr;
 };
 THelpHooks& HelpHooks();

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "foundation/compression.h"
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/settings_storage.h"
@@ -18,6 +19,7 @@ constexpr const char* kGeneralSection = "General Settings";
 constexpr const char* kDisabledSection = "Disabled Events";
 constexpr int64_t kUnpackBlock = 16384;
 constexpr int32_t kMaxDisabledEntries = 65536;
+constexpr int32_t MsgDamagedScheme = 7460;
 }  // namespace
 
 // ---- TSoundSettings ----
@@ -241,9 +243,7 @@ void TSoundManager::LoadScheme() {
   if (!Scheme_->Valid()) {
     const std::string fileName = Settings.SchemeFileName;
     Scheme_ = std::make_unique<TSoundScheme>(std::string());
-    const TMsgAnswer answer =
-        Env_.Boxes ? Env_.Boxes->Show(FormatMsg(7460, {fileName}), TMsgKind::Warning, TMsgButtons::YesNo)
-                   : TMsgAnswer::None;
+    const TMsgAnswer answer = ShowMsgBox(MsgDamagedScheme, {fileName}, TMsgKind::Warning, TMsgButtons::YesNo);
     if (answer == TMsgAnswer::No) {
       Settings.SchemeFileName.clear();
       Settings.Modified = true;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
 #include "platform/sound_player.h"
 #include "foundation/container_file.h"
 #include "foundation/events.h"
@@ -100,7 +99,6 @@ class TSoundScheme {
 // What the sound manager needs from the program around it.
 struct TSoundEnvironment {
   ISoundPlayer* Player = nullptr;        // none: silence
-  IMessageBoxService* Boxes = nullptr;   // asks about a damaged scheme; none: no question
   std::function<bool()> MsgBeep;         // the option that beeps message boxes without a sound
   std::string SettingsFileName;          // read at start-up
   std::string SaveSettingsFileName;      // written at exit when changed; empty: the same file

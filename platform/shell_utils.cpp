@@ -12,8 +12,6 @@
 
 namespace {
 
-IShellServices* g_services = nullptr;
-
 bool HasControlChar(std::string_view s) {
   for (unsigned char c : s)
     if (c < 0x20 || c == 0x7F) return true;
@@ -106,22 +104,28 @@ std::string DesktopStringValue(std::string_view s) {
 }
 
 
-void SetShellServices(IShellServices* services) { g_services = services; }
-IShellServices* GetShellServices() { return g_services; }
+TShellUtilServices& ShellUtilServices() {
+  static TShellUtilServices services;
+  return services;
+}
 
 bool BrowseForFolder(const std::string& title, std::string& folder) {
-  if (!g_services) return false;
+  IShellServices* desktop = ShellUtilServices().Desktop;
+  if (!desktop) return false;
   struct stat st {};
   std::string start = folder;
   if (::stat(start.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) start = FolderPart(folder);
-  const std::optional<std::string> chosen = g_services->ChooseFolder(title, start);
+  const std::optional<std::string> chosen = desktop->ChooseFolder(title, start);
   if (!chosen || chosen->empty()) return false;
   folder = *chosen;
   if (folder.back() != '/') folder += '/';
   return true;
 }
 
-bool IsKeyDown(int virtualKey) { return g_services && g_services->KeyDown(virtualKey); }
+bool IsKeyDown(int virtualKey) {
+  IShellServices* desktop = ShellUtilServices().Desktop;
+  return desktop && desktop->KeyDown(virtualKey);
+}
 
 uint8_t GetAsyncShiftState() {
   uint8_t state = 0;

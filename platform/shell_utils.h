@@ -1,6 +1,6 @@
 // Shell utilities: the folder chooser, desktop shortcuts, the state of keys and mouse buttons and
-// the program's data folder. The desktop parts go through IShellServices, which the program entry
-// sets to the Qt backend and tests to a fake.
+// the program's data folder. The desktop parts go through IShellServices, which the shell installs
+// as the Qt backend at start-up and tests replace with a fake.
 //
 // Window animation is not here: the desktop's window manager animates minimising and restoring,
 // and no program switches that for the whole desktop, so the main window moves its windows without
@@ -25,9 +25,12 @@ class IShellServices {
   virtual bool KeyDown(int virtualKey) = 0;
 };
 
-// The program-wide services, not owned; without any, no folder is chosen and no key is down.
-void SetShellServices(IShellServices* services);
-IShellServices* GetShellServices();
+// The desktop of the run (see foundation/services.h), installed by the shell at start-up; not
+// owned. None: no folder is chosen and no key is down.
+struct TShellUtilServices {
+  IShellServices* Desktop = nullptr;
+};
+TShellUtilServices& ShellUtilServices();
 
 // The folder chooser starting at the folder part of Folder (Folder itself when it is a folder);
 // true and Folder := the chosen folder, ending in "/", when the user chose one. Title is a text of

@@ -6,8 +6,9 @@
 #include "shell/message_box.h"
 #include "shell/startup.h"
 
-namespace {
-std::function<void(std::exception_ptr)> g_handler;
+TApplicationServices& ApplicationServices() {
+  static TApplicationServices services;
+  return services;
 }
 
 TQuillmarApplication::TQuillmarApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -24,13 +25,9 @@ bool TQuillmarApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-void TQuillmarApplication::SetExceptionHandler(std::function<void(std::exception_ptr)> handler) {
-  g_handler = std::move(handler);
-}
-
 void TQuillmarApplication::HandleException(std::exception_ptr e) {
-  if (g_handler) {
-    g_handler(e);
+  if (const auto& handler = ApplicationServices().HandleException) {
+    handler(e);
     return;
   }
   try {

@@ -9,14 +9,20 @@
 #include "foundation/qt/dialog_services_qt.h"
 #include "foundation/services.h"
 
+// What the application object hands on to the program (see foundation/services.h).
+struct TApplicationServices {
+  // An exception that escaped an event handler; the main window installs its report.
+  std::function<void(std::exception_ptr)> HandleException;
+};
+TApplicationServices& ApplicationServices();
+
 class TQuillmarApplication : public QApplication {
  public:
   TQuillmarApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // What happens to such an exception; by default the silent abort is dropped and any other one
-  // is shown with message 430 while the loop goes on. The main window installs its own.
-  static void SetExceptionHandler(std::function<void(std::exception_ptr)> handler);
+  // Such an exception goes to ApplicationServices().HandleException; without one the silent abort
+  // is dropped and any other one is shown with message 430 while the loop goes on.
   static void HandleException(std::exception_ptr e);
 
  private:

@@ -29,18 +29,6 @@ constexpr const char* kDefaultSoundSettings = "Quillmar.qsd";
 ISoundPlayer* g_playerOverride = nullptr;
 std::unique_ptr<ISoundPlayer> g_player;
 
-// Asks through whatever message-box service is installed at the time of the question.
-class TCurrentBoxes : public IMessageBoxService {
- public:
-  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    return MessageBoxService().Show(text, kind, buttons);
-  }
-  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    return MessageBoxService().ShowUtf8(text, kind, buttons);
-  }
-};
-TCurrentBoxes g_boxes;
-
 // The event hooks the manager's step filled, put back as they were when it is freed. Never freed
 // itself: the records it restores may be gone by the time statics are destroyed.
 TOverrideGroup& EventHooks() {
@@ -120,7 +108,6 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     if (!g_playerOverride && !g_player) g_player = std::make_unique<TQtSoundPlayer>();
     TSoundEnvironment env;
     env.Player = g_playerOverride ? g_playerOverride : g_player.get();
-    env.Boxes = &g_boxes;
     env.MsgBeep = [] { return !OptionsHolder || OptionsHolder->Options.General.MsgBeep; };
     const std::string name = GetSwitchValue(swSoundSettingsFileName, kDefaultSoundSettings);
     env.SettingsFileName = SoundSettingsFileToRead(name);
@@ -151,7 +138,6 @@ void RegisterEventSteps(TStartupRegistry& registry) {
 
   registry.Add(P::Run, o::ProgramStartEvent - 10, "HelpHooks", [] {
     HelpHooks().LoadViewer = LoadHelpWindow;
-    HelpHooks().Boxes = &g_boxes;
   });
   registry.Add(P::Run, o::ProgramStartEvent, "ProgramStartEvent", [] { FireEvent(evStart); });
   registry.Add(P::Run, o::ProgramExitEvent, "ProgramExitEvent", [] {

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "editor/command_ids.h"
 #include "editor/find_replace_form.h"
 #include "shell/command_manager.h"
@@ -15,6 +16,13 @@
 namespace {
 
 std::unique_ptr<TFindReplaceForm> g_form;
+
+// What the window's step installs for the run, put back when the window goes. Never freed itself:
+// the records it restores may be gone by the time statics are destroyed.
+TOverrideGroup& Installed() {
+  static TOverrideGroup* installed = new TOverrideGroup;
+  return *installed;
+}
 
 QWidget* MainWindowWidget() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -37,11 +45,14 @@ void CreateForm() {
   };
   model.LoadFromOptions();
   // Nothing is left to search once the last document closes.
-  if (TMainForm* main = MainForm())
-    main->Hooks.NoDocumentsLeft = [next = main->Hooks.NoDocumentsLeft] {
-      if (next) next();
-      if (g_form) g_form->hide();
-    };
+  Installed().Add(MainFormServices().NoDocumentsLeft.FindReplace, [] {
+    if (g_form) g_form->hide();
+  });
+}
+
+void FreeForm() {
+  Installed().Restore();
+  g_form.reset();
 }
 
 }  // namespace
@@ -65,6 +76,6 @@ void RegisterFindReplaceSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::SaveSettings - 10, "FindReplaceSettings", [] {
     if (g_form) g_form->Model().SaveToOptions();
   });
-  registry.Add(P::Run, o::FreeTopLevel + 60, "FreeFindReplaceForm", [] { g_form.reset(); });
-  registry.Add(P::FinalFreeing, 40, "FreeFindReplaceFormLeft", [] { g_form.reset(); });
+  registry.Add(P::Run, o::FreeTopLevel + 60, "FreeFindReplaceForm", FreeForm);
+  registry.Add(P::FinalFreeing, 40, "FreeFindReplaceFormLeft", FreeForm);
 }

@@ -5,6 +5,7 @@
 #include "foundation/help.h"
 #include "foundation/options.h"
 #include "foundation/resource_tables.h"
+#include "foundation/services.h"
 #include "editor/command_ids.h"
 #include "dialogs/qt/about_form.h"
 #include "dialogs/qt/check_for_updates_form.h"
@@ -22,6 +23,13 @@ std::unique_ptr<TAdviseManager> Tips;
 
 void FireProgramEvent(int32_t event) {
   if (const auto& fire = CommandServices().FireEvent) fire(event);
+}
+
+// The update check at closing, installed for the run and put back at shut-down. Never freed
+// itself: the record it restores may be gone by the time statics are destroyed.
+TOverrideGroup& UpdateCheckInstalled() {
+  static TOverrideGroup* installed = new TOverrideGroup;
+  return *installed;
 }
 
 }  // namespace
@@ -78,10 +86,12 @@ void RegisterHelpWindowSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::SplashRelease, "SplashRelease", [] { ReleaseSplashWindow(); });
   // The check at closing runs the command, which shows the dialog and notes the day.
   registry.Add(P::Run, o::MainWindow + 6, "UpdateCheckAtClose", [] {
-    if (TMainForm* main = MainForm())
-      main->Hooks.RunUpdateCheck = [] {
-        if (TCommandManager* cm = GetCommandManager()) cm->Execute(cmd::UpdateCheck);
-      };
+    UpdateCheckInstalled().Add(MainFormServices().RunUpdateCheck, [] {
+      if (TCommandManager* cm = GetCommandManager()) cm->Execute(cmd::UpdateCheck);
+    });
   });
-  registry.Add(P::FinalFreeing, o::TipsManager, "TipsManager", [] { Tips.reset(); });
+  registry.Add(P::FinalFreeing, o::TipsManager, "TipsManager", [] {
+    UpdateCheckInstalled().Restore();
+    Tips.reset();
+  });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "editor/insert_symbol_form.h"
 #include "shell/command_manager.h"
 #include "shell/hot_keys.h"
@@ -12,6 +13,13 @@
 namespace {
 
 std::unique_ptr<TInsertSymbolForm> g_form;
+
+// What the window's step installs for the run, put back at shut-down. Never freed itself: the
+// records it restores may be gone by the time statics are destroyed.
+TOverrideGroup& Installed() {
+  static TOverrideGroup* installed = new TOverrideGroup;
+  return *installed;
+}
 
 void CreateForm() {
   g_form = std::make_unique<TInsertSymbolForm>();
@@ -55,15 +63,17 @@ void RegisterInsertSymbolSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::MainWindow + 6, "InsertSymbolRequests", [] {
-    if (TMainForm* main = MainForm())
-      main->Hooks.NoDocumentsLeft = [next = main->Hooks.NoDocumentsLeft] {
-        if (next) next();
-        if (g_form) g_form->hide();
-      };
+    // Nothing is left to insert into once the last document closes.
+    Installed().Add(MainFormServices().NoDocumentsLeft.InsertSymbol, [] {
+      if (g_form) g_form->hide();
+    });
   });
   registry.Add(P::Run, o::SaveSettings - 10, "InsertSymbolSettings", [] {
     if (g_form && OptionsHolder) OptionsHolder->Options.Internal.InsSymbol = g_form->Model().State();
   });
   registry.Add(P::Run, o::FreeTopLevel + 60, "FreeInsertSymbolForm", [] { g_form.reset(); });
-  registry.Add(P::FinalFreeing, 40, "FreeInsertSymbolFormLeft", [] { g_form.reset(); });
+  registry.Add(P::FinalFreeing, 40, "FreeInsertSymbolFormLeft", [] {
+    Installed().Restore();
+    g_form.reset();
+  });
 }

@@ -139,17 +139,11 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
         language = int32_t(value);
         return true;
       });
-    // The conversions' messages ("two layouts needed" ...) and the code-page conversion of the text
-    // formats, which nothing else gives them in the program.
-    if (!convert.ShowMessage) {
-      own.Add(convert.ShowMessage, [](const std::string& text, TConvertEnvironment::TMessageKind kind) {
-        MessageBoxService().Show(
-            text, kind == TConvertEnvironment::Warning ? TMsgKind::Warning : TMsgKind::Information, TMsgButtons::Ok);
-      });
+    // The code-page conversion of the text formats, which nothing else gives the conversions.
+    if (!convert.ConvertCodingChar)
       own.Add(convert.ConvertCodingChar, [](uint8_t ch, int32_t fromCoding, int32_t toCoding) {
         return CodingManager ? CodingManager->ConvertChar(ch, fromCoding, toCoding) : ch;
       });
-    }
     if (!SpellCheckServices().ShowSpellCheckDialog) own.Add(SpellCheckServices().ShowSpellCheckDialog, ShowSpellCheckDialog);
     if (!SpellCheckServices().ChooseLanguage) own.Add(SpellCheckServices().ChooseLanguage, ChooseLanguage);
     own.Add(SpellDialogServices().SetSpellCheckRunning, SetSpellCheckRunning);

@@ -64,6 +64,7 @@
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/mailer.h"
+#include "shell/main_form_menus.h"
 #include "shell/page_picture_paste_date_dialogs.h"
 #include "shell/shell_steps.h"
 #include "shell/toolbars/toolbar_manager.h"
@@ -370,7 +371,9 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     Main_.UpdateDocumentCaptions();
   }
   void NoDocumentsLeft() override {
-    if (Main_.Hooks.NoDocumentsLeft) Main_.Hooks.NoDocumentsLeft();
+    const TMainFormServices::TNoDocumentsLeft& heard = MainFormServices().NoDocumentsLeft;
+    if (heard.FindReplace) heard.FindReplace();
+    if (heard.InsertSymbol) heard.InsertSymbol();
   }
   void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
   void PrintDocument(TDocument&) override {
@@ -466,8 +469,6 @@ TMainForm::TMainForm() {
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = std::make_unique<TDispatcherForMainForm>(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
-  // The clipboard's questions before the program closes (its contents, the Zevara Vido).
-  Hooks.ClipboardQueryExit = [] { return !ClipboardManager || ClipboardManager->QueryExit(); };
   if (ClipboardManager) {
     ClipboardManager->ShowPiggyBank = [this](TPiggyBank&) { ShowPiggyBank(); };
     // Saving it asks for a name: it has no file of its own.
@@ -494,7 +495,7 @@ TMainForm::TMainForm() {
   StartTimer(tmrObjectRepaint, 100);
   StartTimer(tmrIdleUnload, 10000);
   SetTrayIcon(CreateQtTrayIcon());
-  TQuillmarApplication::SetExceptionHandler([this](std::exception_ptr e) { AppException(e); });
+  Installed_.Add(ApplicationServices().HandleException, [this](std::exception_ptr e) { AppException(e); });
   // A box comes up over the program's windows (over an open dialog, not over the main window
   // that owns it); while the program ends every box is a plain notice.
   MessageBoxServices().IsTerminating = [this] { return Terminating_; };
@@ -657,7 +658,7 @@ void TMainForm::InstallSaveServices() {
 TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
-  TQuillmarApplication::SetExceptionHandler(nullptr);
+  Installed_.Restore();
   MessageBoxServices().IsTerminating = nullptr;
   MessageBoxServices().BringToFront = nullptr;
   TSelectionEnvironment& env = SelectionEnvironment();
@@ -835,7 +836,8 @@ void TMainForm::SetState(uint16_t flag, bool on) {
 bool TMainForm::Gated() const { return Terminating_ || EmergencyClose_ || HasState(mfsStarting); }
 
 void TMainForm::PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint) {
-  if (Hooks.PopupMenu) Hooks.PopupMenu(menuNames, screenPoint);
+  if (const auto& popup = MainFormServices().PopupMenu) popup(menuNames, screenPoint);
+  else PopupMainMenus(*this, menuNames, screenPoint);
 }
 
 // ---- The interface refresh and the idle jobs.
@@ -874,7 +876,7 @@ void TMainForm::UpdateUI() {
     }
   } restore{*this, savedTarget};
   Commands_->TargetOverride = doc;
-  if (Hooks.UpdateMenus) Hooks.UpdateMenus(*this);
+  if (const auto& updateMenus = MainFormServices().UpdateMenus) updateMenus(*this);
   // The toolbars follow the active document into and out of the preview.
   if (Toolbars_) {
     const uint8_t mode = doc && doc->InPreviewMode() ? 1 : 0;
@@ -1100,7 +1102,8 @@ void TMainForm::TimerFired(int id) {
       break;
     case tmrIdleUnload:
       // Bit 1 of the command flags: a spell check runs and needs its drivers.
-      if (commands.IsIdleFor(300000) && !(commands.Flags & 2) && Hooks.IdleUnload) Hooks.IdleUnload();
+      if (commands.IsIdleFor(300000) && !(commands.Flags & 2) && MainFormServices().IdleUnload)
+        MainFormServices().IdleUnload();
       break;
     default: break;
   }
@@ -1444,7 +1447,9 @@ bool TMainForm::QueryEndSession() {
 
 bool TMainForm::FormCloseQuery() {
   SetState(mfsClosing, true);
-  bool canClose = !Hooks.ClipboardQueryExit || Hooks.ClipboardQueryExit();
+  // The clipboard's questions before the program closes (its contents, the Zevara Vido).
+  const auto& clipboardQuery = MainFormServices().ClipboardQueryExit;
+  bool canClose = clipboardQuery ? clipboardQuery() : !ClipboardManager || ClipboardManager->QueryExit();
   const TOptions& options = ProgramOptions(*Commands_);
   if (canClose && StartMode < smPrintFiles && options.General.MoveToSysTray &&
       !(States_ & (mfsEndingSession | mfsInTray | mfsClosingAllDocs)) && !IsAnotherTrayInstanceRunning() &&
@@ -1457,8 +1462,8 @@ bool TMainForm::FormCloseQuery() {
     const TInternalOptions& internal = options.Internal;
     const TDateTimeValue now = Commands_->Clock().Now();
     if (internal.ChkForUpdts && DateToDayNumber(now.Year, now.Month, now.Day) - internal.LastChkForUpd > 29 &&
-        Hooks.RunUpdateCheck)
-      Hooks.RunUpdateCheck();
+        MainFormServices().RunUpdateCheck)
+      MainFormServices().RunUpdateCheck();
     if (FullScreen_) {
       if (HasState(mfsInTray)) RestoreFromTray();
       SetFullScreen(false);
@@ -1566,6 +1571,11 @@ TMainWindowPlacement TMainForm::PlacementToSave() const {
 }
 
 TMainForm* MainForm() { return g_mainForm.get(); }
+
+TMainFormServices& MainFormServices() {
+  static TMainFormServices services;
+  return services;
+}
 
 void RegisterMainFormSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "editor/document_form.h"
 #include "shell/command_manager.h"
 #include "shell/document_bar.h"
@@ -81,22 +82,27 @@ class IMainFormDispatcher {
   virtual void DropFiles(const std::vector<std::string>&) {}
 };
 
-// Jobs of parts that plug into the main window; each does nothing (or allows) while unset.
-struct TMainFormHooks {
-  // The clipboard manager's say before the program closes.
+// Jobs of parts that plug into the main window (see foundation/services.h): each part's start-up
+// step fills its own fields; each does nothing (or allows) while unset.
+struct TMainFormServices {
+  // The clipboard's say before the program closes; none: the clipboard manager's QueryExit.
   std::function<bool()> ClipboardQueryExit;
   // The update check when it is due.
   std::function<void()> RunUpdateCheck;
   // The main menu refreshed from the command states (UpdateUI).
   std::function<void(TMainForm&)> UpdateMenus;
-  // A popup of the named menu resources, merged in that order, at a screen point.
+  // A popup of the named menu resources at a screen point; none: the main menus' (PopupMainMenus).
   std::function<void(const std::vector<std::string>& menuNames, QPoint screenPoint)> PopupMenu;
-  // After five minutes without a command: unpacked sounds deleted, spell-check drivers unloaded.
+  // After five minutes without a command: the spell-check drivers unloaded.
   std::function<void()> IdleUnload;
-  // The last open document closed: the tool windows that work on documents hide. A window that
-  // plugs in keeps the hook it found and calls it too.
-  std::function<void()> NoDocumentsLeft;
+  // The last open document closed: the tool windows that work on documents hide. Each window
+  // hears it through a field of its own.
+  struct TNoDocumentsLeft {
+    std::function<void()> FindReplace;
+    std::function<void()> InsertSymbol;
+  } NoDocumentsLeft;
 };
+TMainFormServices& MainFormServices();
 
 // A name for the emergency save of FileName that names no existing file: "<name>_Emergency
 // saving<ext>" (with " (2)", " (3)", ... before the extension when taken) in the file's folder
@@ -242,8 +248,7 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   // Tests put a fake in place of the dispatcher's view.
   void SetDispatcher(IMainFormDispatcher* dispatcher) { FormDispatcher_ = dispatcher; }
   IMainFormDispatcher* FormDispatcher() { return FormDispatcher_; }
-  TMainFormHooks Hooks;
-  // A popup of the named menu resources at a screen point (through the hook).
+  // A popup of the named menu resources, merged in that order, at a screen point.
   void PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint);
   // Starts answering other instances.
   void ListenForInstances();
@@ -329,6 +334,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   std::unique_ptr<ITrayIcon> Tray_;
   IMainFormDispatcher* FormDispatcher_ = nullptr;
   std::unique_ptr<IMainFormDispatcher> OwnFormDispatcher_;
+  // What this window installs for as long as it lives.
+  TOverrideGroup Installed_;
   // The page count panel 0 showed, so that it never goes down while pagination is pending.
   const TDocument* CountDoc_ = nullptr;
   int32_t ShownPageCount_ = 0;

@@ -211,6 +211,10 @@ TBoundMenu* MainMenuBinding(TMainForm& form) {
   return s ? s->Menu : nullptr;
 }
 
+void PopupMainMenus(TMainForm& form, const std::vector<std::string>& menuNames, QPoint screenPoint) {
+  if (TMainMenuState* s = StateOf(form)) s->ShowPopup(menuNames, screenPoint);
+}
+
 void BuildMainMenus(TMainForm& form) {
   auto* state = new TMainMenuState(form);
   TCommandManager& cm = form.Commands();
@@ -220,7 +224,6 @@ void BuildMainMenus(TMainForm& form) {
   state->Menu = BindMenuResource(form.menuBar(), "MAINMENU", cm, state->Context);
   BindRecentDocumentsMenu(form, form.menuBar());
   BindWindowMenu(form, form.menuBar());
-  form.Hooks.PopupMenu = [state](const std::vector<std::string>& names, QPoint at) { state->ShowPopup(names, at); };
   if (QClipboard* clipboard = QGuiApplication::clipboard())
     QObject::connect(clipboard, &QClipboard::dataChanged, state, [&cm] { ClipboardChanged(cm); });
 }

@@ -1,5 +1,9 @@
 // The main window's menus and the enabling context of its commands.
 #pragma once
+#include <string>
+#include <vector>
+
+#include <QPoint>
 
 class TMainForm;
 class TBoundMenu;
@@ -8,3 +12,6 @@ class TProgramCommandContext;
 // What BuildMainMenus made for Form; null before.
 TProgramCommandContext* MainCommandContext(TMainForm& form);
 TBoundMenu* MainMenuBinding(TMainForm& form);
+// A popup of the named menu resources, merged in that order, at a screen point; nothing before
+// BuildMainMenus.
+void PopupMainMenus(TMainForm& form, const std::vector<std::string>& menuNames, QPoint screenPoint);

@@ -16,6 +16,7 @@
 #include "platform/qt/shell_services_qt.h"
 #include "platform/qt/system_colors_qt.h"
 #include "platform/qt/vector_painter_qt.h"
+#include "platform/shell_utils.h"
 #include "platform/system_colors.h"
 #include "foundation/caret_bitmap.h"
 #include "foundation/colors.h"
@@ -27,6 +28,7 @@
 #include "foundation/messages.h"
 #include "foundation/qt/cursor_manager_qt.h"
 #include "foundation/service_bitmap.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/styles.h"
@@ -50,6 +52,13 @@ struct TSystemHandlers {
   TQtHttpClient Http;
 };
 std::unique_ptr<TSystemHandlers> Handlers;
+
+// What the shared-services step installs for the run, put back when the handlers go. Never freed
+// itself: the records it restores may be gone by the time statics are destroyed.
+TOverrideGroup& SharedInstalled() {
+  static TOverrideGroup* installed = new TOverrideGroup;
+  return *installed;
+}
 
 // Loading asks its questions through the program's message boxes.
 class TLoadPrompt : public ILoadPrompt {
@@ -111,7 +120,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     Handlers = std::make_unique<TSystemHandlers>();
     SystemColorServices().Colors = &Handlers->Colors;
     SetKeyboardLayouts(&Handlers->Keyboards);
-    SetShellServices(&Handlers->Shell);
+    SharedInstalled().Add(ShellUtilServices().Desktop, &Handlers->Shell);
     sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
     HttpServices().Client = &Handlers->Http;
     SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
@@ -174,7 +183,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     SetScreenDevice(nullptr, nullptr);
     VectorPainterServices().Create = nullptr;
     SetKeyboardLayouts(nullptr);
-    SetShellServices(nullptr);
+    SharedInstalled().Restore();
     SystemColorServices() = {};
     sysfiles::SetUrlOpener(nullptr);
     HttpServices() = {};

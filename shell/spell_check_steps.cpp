@@ -2,6 +2,7 @@
 
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "editor/spell_check.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
@@ -19,6 +20,13 @@ void InstallSpellCheckSystem(const std::string& fileName) {
   holder.LoadSettings(switches);
   holder.Options.SpellCheck.Systems += ";" + ExpandLongPathName(fileName);
   holder.SaveSettings(switches);
+}
+
+// What the steps install for the run, put back at shut-down. Never freed itself: the records it
+// restores may be gone by the time statics are destroyed.
+TOverrideGroup& Installed() {
+  static TOverrideGroup* installed = new TOverrideGroup;
+  return *installed;
 }
 
 }  // namespace
@@ -55,17 +63,15 @@ void RegisterSpellCheckSteps(TStartupRegistry& registry) {
     SpellCheckServices().EndProgress = [] {
       if (TMainForm* f = MainForm()) f->EndProgress(true);
     };
-    if (TMainForm* form = MainForm()) {
-      form->Hooks.IdleUnload = [previous = form->Hooks.IdleUnload] {
-        if (previous) previous();
-        if (SpellCheckManager) SpellCheckManager->UnloadAll();
-      };
-    }
+    Installed().Add(MainFormServices().IdleUnload, [] {
+      if (SpellCheckManager) SpellCheckManager->UnloadAll();
+    });
   });
   registry.Add(P::Run, o::FreeTopLevel - 5, "SpellCheckProgressOff", [] {
     SpellCheckServices().BeginProgress = nullptr;
     SpellCheckServices().SetProgress = nullptr;
     SpellCheckServices().EndProgress = nullptr;
+    Installed().Restore();
   });
   registry.Add(P::FinalFreeing, o::SpellCheckGlobals, "FreeSpellCheckGlobals", [] { FreeSpellCheckGlobals(); });
 }

@@ -15,17 +15,12 @@
 #include "document/hot_calculator.h"
 #include "document/operations.h"
 #include "tests/document/history_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
 class ConvertOpsTest : public ::testing::Test, public HistoryFixture {
  public:
-  ConvertOpsTest() {
-    Env.ShowMessage = [this](const std::string& text, TConvertEnvironment::TMessageKind kind) {
-      Messages.push_back(text);
-      Kinds.push_back(kind);
-    };
-  }
   ~ConvertOpsTest() {
     TObjectManager& objects = Doc->GetObjectManager();
     while (!objects.Objects().empty()) objects.DeleteObject(objects.Objects().back().get());
@@ -69,8 +64,7 @@ class ConvertOpsTest : public ::testing::Test, public HistoryFixture {
 
   TScopedOverride<TConvertEnvironment> Installed{ConvertEnvironment(), TConvertEnvironment()};
   TConvertEnvironment& Env = ConvertEnvironment();
-  std::vector<std::string> Messages;
-  std::vector<TConvertEnvironment::TMessageKind> Kinds;
+  TScriptedDialogs Dialogs;
 };
 
 TEST_F(ConvertOpsTest, CaseConversionsAndTheirUndo) {
@@ -180,9 +174,9 @@ TEST_F(ConvertOpsTest, KeyboardLayoutsUsToRussianAndBack) {
   const std::string now = Bytes();
   Convert(cmKeyboardLayouts, FirstParagraph());
   EXPECT_EQ(Bytes(), now);
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Kinds[0], TConvertEnvironment::Warning);
-  EXPECT_NE(Messages[0].find("at least two keyboard layouts"), std::string::npos);
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2720});
+  EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"convert between keyboard layouts"});
   SetKeyboardLayouts(nullptr);
 }
 
@@ -240,9 +234,9 @@ TEST_F(ConvertOpsTest, EmptyRangeAsksForASelection) {
   Fill({"abc{P}"});
   Convert(cmUpperCase, Range(0, 1, 0, 1));
   EXPECT_EQ(Text(), "abc");
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Kinds[0], TConvertEnvironment::Information);
-  EXPECT_NE(Messages[0].find("\"upper case\" operation can only be applied"), std::string::npos);
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2660});
+  EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Information);
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"upper case"});
 }
 
 class CalculateTest : public ConvertOpsTest {
@@ -337,14 +331,15 @@ TEST_F(CalculateTest, AutodetectSelectsTheExpressionAroundTheCaret) {
   Fill({"no numbers here{P}"});
   PlaceCaret(0, 3);
   Calculate(Range(0, 3, 0, 3));
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Kinds[0], TConvertEnvironment::Warning);
-  EXPECT_NE(Messages[0].find("Unable to detect the expression"), std::string::npos);
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{7260});
+  EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Warning);
+  EXPECT_TRUE(Dialogs.Boxes[0].Args.empty());
 
   Holder.Options.HotCalc.Autodetect = false;
   Calculate(Range(0, 3, 0, 3));
-  ASSERT_EQ(Messages.size(), 2u);
-  EXPECT_NE(Messages[1].find("\"calculate expression\" operation"), std::string::npos);
+  ASSERT_EQ(Dialogs.Numbers(), (std::vector<int32_t>{7260, 2660}));
+  EXPECT_EQ(Dialogs.Boxes[1].Kind, TMsgKind::Information);
+  EXPECT_EQ(Dialogs.Boxes[1].Args, std::vector<std::string>{"calculate expression"});
 }
 
 }  // namespace

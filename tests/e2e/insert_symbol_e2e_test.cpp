@@ -1,7 +1,7 @@
 // The "Symbols" window in the running program: the Insert Symbol command opens it over the main
 // window, it inserts a symbol that undo takes back, its special page types through the commands,
-// the status bar shows the code, the last document's close hides it, and its state is kept in
-// the settings from one run to the next.
+// the status bar shows the code, the last document's close hides it and the find window, and its
+// state is kept in the settings from one run to the next.
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,7 +12,9 @@
 #include "document/document.h"
 #include "editor/char_map_widget.h"
 #include "editor/command_ids.h"
+#include "editor/find_replace_form.h"
 #include "editor/insert_symbol_form.h"
+#include "shell/find_replace_window.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
@@ -65,11 +67,18 @@ TEST(EndToEndSymbols, TheCommandOpensTheWindowThatInsertsASymbolUndoTakesBack) {
   EXPECT_EQ(InsertSymbolForm(), form);
   EXPECT_TRUE(form->isVisible());
 
-  // With the last document gone there is nothing to insert into.
+  // With the last document gone there is nothing to insert into, nor to search: both windows
+  // hear it.
+  app.Execute(cmd::FIND);
+  TFindReplaceForm* find = FindReplaceForm();
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(find->isVisible());
+  ASSERT_TRUE(form->isVisible());
   app.Boxes.Answers.push_back(TMsgAnswer::No);
   app.Execute(cmd::CLOSEDOC);
   EXPECT_EQ(app.DocumentCount(), 0);
   EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(find->isVisible());
 }
 
 TEST(EndToEndSymbols, TheWindowsStateIsKeptFromOneRunToTheNext) {

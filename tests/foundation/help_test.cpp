@@ -11,6 +11,7 @@
 #include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/resource_tables.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -19,16 +20,6 @@ class TFakeViewer : public IHelpViewer {
  public:
   void ShowPage(const std::string& folder, const std::string& page) override { Shown.push_back(folder + page); }
   std::vector<std::string> Shown;
-};
-
-class TFakeBoxes : public IMessageBoxService {
- public:
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    Texts.push_back(text);
-    return Answer;
-  }
-  TMsgAnswer Answer = TMsgAnswer::No;
-  std::vector<std::string> Texts;
 };
 
 class TFakeOpener : public sysfiles::IUrlOpener {
@@ -48,7 +39,6 @@ class Help : public ::testing::Test {
     std::ofstream(Folder + HelpContentsPage) << "<html></html>";
     const TResourceData table = LoadNamedResource("HELPINDEXTABLE", "HELPINDEXTABLE");
     Manager = std::make_unique<THelpManager>(std::string(reinterpret_cast<const char*>(table.Data), table.Size), Folder);
-    Manager->Boxes = &Boxes;
     Manager->LoadViewer = [this] {
       ++Loads;
       return HasViewer ? &Viewer : nullptr;
@@ -59,7 +49,7 @@ class Help : public ::testing::Test {
   std::string Folder;
   std::unique_ptr<THelpManager> Manager;
   TFakeViewer Viewer;
-  TFakeBoxes Boxes;
+  TScriptedDialogs Dialogs;
   bool HasViewer = true;
   int Loads = 0;
   std::vector<int32_t> Events;
@@ -92,7 +82,7 @@ TEST_F(Help, TopicsOfContextsIncludingDialogPages) {
       EXPECT_TRUE(Events.empty()) << c.context;
     }
   }
-  EXPECT_TRUE(Boxes.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   EXPECT_EQ(Loads, 1);  // the viewer is kept once had
 }
 
@@ -107,11 +97,12 @@ TEST_F(Help, WithoutAViewerEveryRequestOffersTheDownloadPage) {
   HasViewer = false;
   TFakeOpener opener;
   sysfiles::SetUrlOpener(&opener);
+  Dialogs.Answers = {TMsgAnswer::No, TMsgAnswer::Yes};
   Manager->ShowTopic(1000);
-  Boxes.Answer = TMsgAnswer::Yes;
   Manager->ShowContents();
   sysfiles::SetUrlOpener(nullptr);
-  EXPECT_EQ(Boxes.Texts, (std::vector<std::string>{LoadMsg(48000), LoadMsg(48000)}));
+  EXPECT_EQ(Dialogs.Numbers(), (std::vector<int32_t>{48000, 48000}));
+  EXPECT_EQ(Dialogs.Boxes[0].Buttons, TMsgButtons::YesNo);
   EXPECT_EQ(Loads, 2);  // tried again at the second request
   EXPECT_EQ(opener.Urls, std::vector<std::string>{LoadMsg(6850)});
   EXPECT_TRUE(Events.empty());
@@ -120,8 +111,8 @@ TEST_F(Help, WithoutAViewerEveryRequestOffersTheDownloadPage) {
 TEST_F(Help, MissingHelpFilesAreReported) {
   std::remove((Folder + HelpContentsPage).c_str());
   Manager->ShowTopic(1000);
-  ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], FormatMsg(48020, {Folder + HelpContentsPage}));
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{48020});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{Folder + HelpContentsPage});
   EXPECT_TRUE(Viewer.Shown.empty());
   EXPECT_TRUE(Events.empty());
 }

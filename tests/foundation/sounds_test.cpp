@@ -12,6 +12,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "tests/foundation/container_maker.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -25,16 +26,6 @@ std::string ReadWhole(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-class TAnsweringBoxes : public IMessageBoxService {
- public:
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    Texts.push_back(text);
-    return Answer;
-  }
-  TMsgAnswer Answer = TMsgAnswer::Yes;
-  std::vector<std::string> Texts;
-};
 
 const std::string kStartWave = WaveBytes("start-1");
 const std::string kStartWave2 = WaveBytes("start-2");
@@ -72,7 +63,6 @@ class Sounds : public ::testing::Test {
   std::unique_ptr<TSoundManager> MakeManager(const std::string& scheme) {
     TSoundEnvironment env;
     env.Player = &Player;
-    env.Boxes = &Boxes;
     env.MsgBeep = [this] { return MsgBeep; };
     env.SettingsFileName = Dir + "/settings.qsd";
     env.DontLoadSettings = true;
@@ -89,7 +79,7 @@ class Sounds : public ::testing::Test {
 
   std::string Dir, SchemeFile;
   TFakeSoundPlayer Player;
-  TAnsweringBoxes Boxes;
+  TScriptedDialogs Dialogs;
   bool MsgBeep = true;
 };
 
@@ -114,7 +104,7 @@ TEST_F(Sounds, EventsPlayTheirSchemeSoundFromPrivateTempFiles) {
   EXPECT_TRUE(m->Scheme()->Valid());
   EXPECT_TRUE(m->HasSound(evExit));
   EXPECT_FALSE(m->HasSound(evCopy));
-  EXPECT_TRUE(Boxes.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 
   m->DeleteTempWaveFiles();
   for (const std::string& f : files) EXPECT_FALSE(fs::exists(f)) << f;
@@ -198,13 +188,14 @@ TEST_F(Sounds, NoInterruptNeitherStopsNorWaitsAndIsClearedByAPlay) {
 TEST_F(Sounds, DamagedSchemeIsReportedOnceAndSilenced) {
   const std::string bad = WriteFile("bad.qsn", Container(dpkSoundScheme, Element("SOUND", RawHeader(90, 0, "EVENT"))));
   for (TMsgAnswer answer : {TMsgAnswer::Yes, TMsgAnswer::No}) {
-    Boxes.Texts.clear();
-    Boxes.Answer = answer;
+    Dialogs.Boxes.clear();
+    Dialogs.Answers = {answer};
     auto m = MakeManager(bad);
     m->HandleEvent(evStart);
     m->HandleEvent(evExit);
-    ASSERT_EQ(Boxes.Texts.size(), 1u);
-    EXPECT_EQ(Boxes.Texts[0], FormatMsg(7460, {bad}));
+    ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{7460});
+    EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{bad});
+    EXPECT_EQ(Dialogs.Boxes[0].Buttons, TMsgButtons::YesNo);
     EXPECT_TRUE(Player.PlayedFiles().empty());
     EXPECT_EQ(m->Settings.SchemeFileName, answer == TMsgAnswer::No ? "" : bad);
     EXPECT_EQ(m->Settings.Modified, answer == TMsgAnswer::No);
@@ -297,7 +288,7 @@ TEST_F(Sounds, WavesUnpackOnlyWhatTheyDeclareWithinTheBound) {
     auto m = MakeManager(scheme);
     const size_t before = waves();
     m->HandleEvent(evStart);
-    EXPECT_TRUE(Boxes.Texts.empty());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     if (c.played.empty()) {
       EXPECT_TRUE(Player.PlayedFiles().empty());
       EXPECT_EQ(waves(), before);

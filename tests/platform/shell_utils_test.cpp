@@ -13,6 +13,7 @@
 #include "platform/fake/shell_services_fake.h"
 #include "platform/files.h"
 #include "platform/qt/shell_services_qt.h"
+#include "foundation/services.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 
@@ -20,9 +21,8 @@ namespace {
 
 class ShellUtils : public ::testing::Test {
  protected:
-  void SetUp() override { SetShellServices(&Fake); }
-  void TearDown() override { SetShellServices(nullptr); }
   TFakeShellServices Fake;
+  TScopedOverride<IShellServices*> Installed{ShellUtilServices().Desktop, &Fake};
 };
 
 TEST_F(ShellUtils, AsyncShiftStateReportsShiftCtrlAndTheMouseButtonsButNotAlt) {
@@ -42,7 +42,7 @@ TEST_F(ShellUtils, AsyncShiftStateReportsShiftCtrlAndTheMouseButtonsButNotAlt) {
     Fake.DownKeys = c.down;
     EXPECT_EQ(GetAsyncShiftState(), c.state) << c.down.size();
   }
-  SetShellServices(nullptr);
+  TScopedOverride<IShellServices*> none(ShellUtilServices().Desktop, nullptr);
   EXPECT_FALSE(IsKeyDown(VK_SHIFT));
   EXPECT_EQ(GetAsyncShiftState(), 0);
 }
@@ -152,7 +152,7 @@ TEST_F(ShellUtils, ProgramDataBesideTheProgramOrUnderItsPrefix) {
 TEST(ShellUtilsQt, KeysAreDownBetweenTheirPressAndReleaseEvents) {
   qmtest::EnsureQtApp();
   TQtShellServices services;
-  SetShellServices(&services);
+  TScopedOverride<IShellServices*> installed(ShellUtilServices().Desktop, &services);
   QWidget widget;
   auto send = [&](QEvent::Type type, int key, bool repeat = false) {
     QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
@@ -172,7 +172,6 @@ TEST(ShellUtilsQt, KeysAreDownBetweenTheirPressAndReleaseEvents) {
   QEvent deactivate(QEvent::ApplicationDeactivate);
   QCoreApplication::sendEvent(qApp, &deactivate);
   EXPECT_FALSE(IsKeyDown('A'));
-  SetShellServices(nullptr);
 }
 
 }  // namespace

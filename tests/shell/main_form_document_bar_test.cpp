@@ -153,7 +153,8 @@ TEST(DocumentBar, TheMainWindowKeepsOneButtonPerDocumentAndPressesTheActiveOne) 
 
   // The menus: on a button its document's menu first, on the bar only the bar's.
   std::vector<std::vector<std::string>> menus;
-  form.Hooks.PopupMenu = [&](const std::vector<std::string>& names, QPoint) { menus.push_back(names); };
+  TScopedOverride popup(MainFormServices().PopupMenu,
+                        [&](const std::vector<std::string>& names, QPoint) { menus.push_back(names); });
   bar.ContextMenu(c, QPoint());
   bar.ContextMenu(nullptr, QPoint());
   EXPECT_EQ(menus, (std::vector<std::vector<std::string>>{{"DOCUMENTMENU", "DOCUMENTBARMENU"}, {"DOCUMENTBARMENU"}}));

@@ -59,7 +59,7 @@ TEST(MainFormTimers, StandStillWhileStartingOrTerminating) {
     if (phase == Terminating) form.SetTerminating();
     int ticks = 0, unloads = 0;
     form.TickerCallback = [&] { ++ticks; };
-    form.Hooks.IdleUnload = [&] { ++unloads; };
+    TScopedOverride unload(MainFormServices().IdleUnload, [&] { ++unloads; });
     rig.IdleFor(600000);
     for (int id : {tmrTicker, tmrSafeCopies, tmrIdleUnload}) form.TimerFired(id);
     const int expected = phase == Running ? 1 : 0;
@@ -80,7 +80,7 @@ TEST(MainFormTimers, IdleUnloadWaitsFiveMinutesAndSparesARunningSpellCheck) {
     SCOPED_TRACE(c.IdleMs);
     TMainFormRig rig;
     int unloads = 0;
-    rig.Form->Hooks.IdleUnload = [&] { ++unloads; };
+    TScopedOverride unload(MainFormServices().IdleUnload, [&] { ++unloads; });
     rig.Form->Commands().Flags = c.Flags;
     rig.IdleFor(c.IdleMs);
     rig.Form->TimerFired(tmrIdleUnload);
@@ -263,10 +263,10 @@ TEST(MainFormInterface, InvalidateUIRefreshesOnceWhenIdleAndNeverReenters) {
   TMainFormRig rig;
   TMainForm& form = *rig.Form;
   int refreshes = 0;
-  form.Hooks.UpdateMenus = [&](TMainForm& f) {
+  TScopedOverride menus(MainFormServices().UpdateMenus, [&](TMainForm& f) {
     ++refreshes;
     f.UpdateUI();  // a refresh that asks for one more must not recurse
-  };
+  });
   for (int i = 0; i < 5; ++i) form.InvalidateUI();
   EXPECT_EQ(refreshes, 0);
   EXPECT_TRUE(form.HasState(mfsUIUpdatePending));
@@ -354,7 +354,7 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
     rig.Options().General.MoveToSysTray = c.MoveToSysTray;
     rig.Tray->Available = c.TrayAvailable;
     StartMode = c.Mode;
-    form.Hooks.ClipboardQueryExit = [&] { return c.ClipboardAllows; };
+    TScopedOverride clipboard(MainFormServices().ClipboardQueryExit, [&] { return c.ClipboardAllows; });
     form.show();
     EXPECT_EQ(form.FormCloseQuery(), c.Closes);
     EXPECT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>(c.Questions, 980));
@@ -369,7 +369,7 @@ TEST(MainFormCloseQuery, RunsTheUpdateCheckWhenDueAndClosingTheWindowAsks) {
   TMainFormRig rig;
   TMainForm& form = *rig.Form;
   int checks = 0;
-  form.Hooks.RunUpdateCheck = [&] { ++checks; };
+  TScopedOverride check(MainFormServices().RunUpdateCheck, [&] { ++checks; });
   rig.Options().Internal.ChkForUpdts = true;
   const TDateTimeValue now = rig.Clock.Now();
   const int today = DateToDayNumber(now.Year, now.Month, now.Day);
