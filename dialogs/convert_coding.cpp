@@ -53,7 +53,7 @@ std::vector<uint8_t> SelectedBytes(const TDocument& doc, const TTextRange& range
 
 TConversionParams TConversionChoice::Params() const {
   TConversionParams p;
-  p.Choice = 2;
+  p.Choice = TLayoutPairChoice::Explicit;
   p.SourceCoding = Source1;
   p.DestinationCoding = Destination1;
   p.UseSecondPair = Complex != 0;
@@ -161,7 +161,7 @@ void TConvertCodingModel::Apply() {
   if (IsApplied_ && Applied_ == Choice_) return;
   TakeBack();
   TConvertTextParams params;
-  params.Mode = cmCodePages;
+  params.Mode = TConversionMode::CodePages;
   params.Range = Range_;
   params.Flags = TConvertTextFlags::KeepSelected;  // for the next choice
   params.Conversion = Choice_.Params();

@@ -169,11 +169,11 @@ void ChangeCaseByWords(std::string& copy, const std::vector<TCopyChar>& chars, b
 }
 
 struct TConversion {
-  uint8_t Mode = 0;
-  const TLayout* Source = nullptr;  // mode 0
+  TConversionMode Mode = TConversionMode::KeyboardLayouts;
+  const TLayout* Source = nullptr;  // keyboard layouts
   const TLayout* Destination = nullptr;
-  int32_t Language = 0;  // mode 0: the destination's; mode 6: the chosen one
-  TConversionParams Params;  // mode 7
+  int32_t Language = 0;  // keyboard layouts: the destination's; font character set: the chosen one
+  TConversionParams Params;  // code pages
 };
 
 // The font of the same family for the conversion's language, or the font itself.
@@ -186,14 +186,14 @@ int32_t RepointFont(int32_t font, int32_t language) {
 void ConvertCopy(std::string& copy, const TConversion& c) {
   std::vector<TCopyChar> chars;
   int32_t language = DefaultCharFormat[caLanguage];
-  const bool fonts = c.Mode == cmKeyboardLayouts || c.Mode == cmFontCharset;
+  const bool fonts = c.Mode == TConversionMode::KeyboardLayouts || c.Mode == TConversionMode::FontCharset;
   for (size_t i = 0; i < copy.size();) {
     const uint8_t b = uint8_t(copy[i]);
     if (b == 0) {
       if (i + FormatTagSize > copy.size()) break;
       TFormatTag tag = TFormatTag::Read(reinterpret_cast<const uint8_t*>(copy.data() + i));
       if (tag.Kind == tagLanguage) {
-        if (c.Mode == cmKeyboardLayouts) tag.Value = c.Language;
+        if (c.Mode == TConversionMode::KeyboardLayouts) tag.Value = c.Language;
         language = tag.Value;
       } else if (tag.Kind == tagFont && fonts) {
         tag.Value = RepointFont(tag.Value, c.Language);
@@ -217,9 +217,9 @@ void ConvertCopy(std::string& copy, const TConversion& c) {
   }
 
   switch (c.Mode) {
-    case cmSentenceCase:
-    case cmHeadingCase: ChangeCaseByWords(copy, chars, c.Mode == cmHeadingCase); return;
-    case cmFontCharset: return;
+    case TConversionMode::SentenceCase:
+    case TConversionMode::HeadingCase: ChangeCaseByWords(copy, chars, c.Mode == TConversionMode::HeadingCase); return;
+    case TConversionMode::FontCharset: return;
     default: break;
   }
   const auto& coding = ConvertEnvironment().ConvertCodingChar;
@@ -227,15 +227,15 @@ void ConvertCopy(std::string& copy, const TConversion& c) {
     if (ch.At < 0) continue;
     uint8_t& b = reinterpret_cast<uint8_t&>(copy[size_t(ch.At)]);
     switch (c.Mode) {
-      case cmKeyboardLayouts: b = TLayoutManager::TranslateChar(b, *c.Source, *c.Destination); break;
-      case cmUpperCase: b = MapCase(b, ch.CodePage, true); break;
-      case cmLowerCase: b = MapCase(b, ch.CodePage, false); break;
-      case cmInvertCase: {
+      case TConversionMode::KeyboardLayouts: b = TLayoutManager::TranslateChar(b, *c.Source, *c.Destination); break;
+      case TConversionMode::UpperCase: b = MapCase(b, ch.CodePage, true); break;
+      case TConversionMode::LowerCase: b = MapCase(b, ch.CodePage, false); break;
+      case TConversionMode::InvertCase: {
         const uint8_t lower = MapCase(b, ch.CodePage, false);
         b = lower != b ? lower : MapCase(b, ch.CodePage, true);
         break;
       }
-      case cmCodePages:
+      case TConversionMode::CodePages:
         if (!coding) break;
         b = coding(b, c.Params.SourceCoding, c.Params.DestinationCoding);
         if (c.Params.UseSecondPair) b = coding(b, c.Params.SecondSourceCoding, c.Params.SecondDestinationCoding);
@@ -336,35 +336,36 @@ bool IsWordChar(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 
 
 }  // namespace
 
-void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const std::optional<TConversionParams>& params,
-                 TConvertTextFlags flags, TDocUpdateInfo& update, TOperation* op) {
-  if (mode > cmCodePages) return;
+void ConvertText(TDocument& doc, TConversionMode mode, const TTextRange& range,
+                 const std::optional<TConversionParams>& params, TConvertTextFlags flags, TDocUpdateInfo& update,
+                 TOperation* op) {
+  if (mode > TConversionMode::CodePages) return;
   if (range.IsEmpty()) {
-    ShowMsgBoxLines(MsgSelectionNeeded, {LoadMsg(MsgConversionCaptions + mode)}, TMsgKind::Information);
+    ShowMsgBoxLines(MsgSelectionNeeded, {LoadMsg(MsgConversionCaptions + int32_t(mode))}, TMsgKind::Information);
     return;
   }
   TConversion c;
   c.Mode = mode;
   int destinationIndex = -1;
-  if (mode == cmKeyboardLayouts) {
+  if (mode == TConversionMode::KeyboardLayouts) {
     if (LayoutManager) LayoutManager->Refresh();
     const int count = LayoutManager ? LayoutManager->GetCount() : 0;
     if (count < 2) {
-      ShowMsgBoxLines(MsgTwoLayoutsNeeded, {LoadMsg(MsgConversionCaptions + mode)}, TMsgKind::Warning);
+      ShowMsgBoxLines(MsgTwoLayoutsNeeded, {LoadMsg(MsgConversionCaptions + int32_t(mode))}, TMsgKind::Warning);
       return;
     }
-    const int choice = params ? params->Choice : 0;
+    const TLayoutPairChoice choice = params ? params->Choice : TLayoutPairChoice::FromCurrentLayout;
     int source = LayoutManager->GetCurrentIndex();
-    if (choice == 1) {
+    if (choice == TLayoutPairChoice::FromTextLanguage) {
       const int32_t language = doc.CurrentCharFormat[caLanguage];
       if (language != ValueNotSet) source = LayoutManager->FindByLanguage(TLangId(language & 0xFFFF));
     }
     int destination = source > 0 ? source - 1 : count - 1;
-    if (choice == 2) {
+    if (choice == TLayoutPairChoice::Explicit) {
       source = params->SourceLayout;
       destination = params->DestinationLayout;
     }
-    if (choice == 1 && ConvertEnvironment().ChooseKeyboardLayouts &&
+    if (choice == TLayoutPairChoice::FromTextLanguage && ConvertEnvironment().ChooseKeyboardLayouts &&
         !ConvertEnvironment().ChooseKeyboardLayouts(source, destination))
       return;
     if (source < 0 || source >= count || destination < 0 || destination >= count) return;
@@ -372,11 +373,11 @@ void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const st
     c.Destination = &LayoutManager->GetLayout(destination);
     c.Language = c.Destination->LangId();
     destinationIndex = destination;
-  } else if (mode == cmFontCharset) {
+  } else if (mode == TConversionMode::FontCharset) {
     int32_t language = ConvertEnvironment().SystemDefaultLanguage();
     if (!ConvertEnvironment().ChooseLanguage || !ConvertEnvironment().ChooseLanguage(language)) return;
     c.Language = language;
-  } else if (mode == cmCodePages) {
+  } else if (mode == TConversionMode::CodePages) {
     if (!params) return;
     c.Params = *params;
   }
@@ -392,7 +393,7 @@ void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const st
   std::string copy(reinterpret_cast<const char*>(run.Bytes()), size_t(run.GetLength()));
   ConvertCopy(copy, c);
   ReplaceRangeTagged(doc, start, end, efNotOwner | efNoParFormatCarry, marks, copy, update, op);
-  if (mode == cmKeyboardLayouts && ConvertEnvironment().ActivateKeyboardLayout)
+  if (mode == TConversionMode::KeyboardLayouts && ConvertEnvironment().ActivateKeyboardLayout)
     ConvertEnvironment().ActivateKeyboardLayout(destinationIndex);
   if (HasFlag(flags, TConvertTextFlags::KeepSelected)) {
     // Every character converts to one character: the copy ends where the range did.

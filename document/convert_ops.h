@@ -8,20 +8,9 @@
 
 #include "document/operations.h"
 
-// Conversion modes; the undo name of each is 440 + mode.
-enum TConversionMode : uint8_t {
-  cmKeyboardLayouts = 0,
-  cmUpperCase = 1,
-  cmLowerCase = 2,
-  cmInvertCase = 3,
-  cmSentenceCase = 4,
-  cmHeadingCase = 5,
-  cmFontCharset = 6,
-  cmCodePages = 7,
-};
-
-void ConvertText(TDocument& doc, uint8_t mode, const TTextRange& range, const std::optional<TConversionParams>& params,
-                 TConvertTextFlags flags, TDocUpdateInfo& update, TOperation* op);
+void ConvertText(TDocument& doc, TConversionMode mode, const TTextRange& range,
+                 const std::optional<TConversionParams>& params, TConvertTextFlags flags, TDocUpdateInfo& update,
+                 TOperation* op);
 void CalculateExpression(TDocument& doc, const TTextRange& range, TDocUpdateInfo& update, TOperation* op);
 // Finds an expression around the caret in its paragraph and selects it; false when none is there.
 bool AutodetectExpression(TDocument& doc);

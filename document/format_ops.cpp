@@ -381,7 +381,7 @@ void FormatTabs(TDocument& doc, const TFormatTabsParams& change, TDocUpdateInfo&
   KeepSelectionAndCaret(doc, update);
 }
 
-void StepIndents(TDocument& doc, const TTextRange& range, uint8_t mode, int32_t step, TDocUpdateInfo& update,
+void StepIndents(TDocument& doc, const TTextRange& range, TStepIndentsMode mode, int32_t step, TDocUpdateInfo& update,
                  TOperation* op) {
   const TTextRange r = Clamped(doc, range);
   const int32_t textWidth = std::max(0, doc.GetPageParams().TextWidth);
@@ -398,27 +398,27 @@ void StepIndents(TDocument& doc, const TTextRange& range, uint8_t mode, int32_t 
     TParFormatAttrs delta;
     ClearParFormatAttrs(delta);
     switch (mode) {
-      case 0:
+      case TStepIndentsMode::LeftIndent:
         left = int32_t(std::clamp<int64_t>(int64_t(left) + step, 0, textWidth));
         first = std::max(first, -left);  // the first line never starts left of the margin
         break;
-      case 1: {
+      case TStepIndentsMode::Outdent: {
         const int32_t newLeft = int32_t(std::clamp<int64_t>(int64_t(left) + step, 0, textWidth));
         first -= newLeft - left;
         left = newLeft;
         break;
       }
-      case 2:
-      case 3:
+      case TStepIndentsMode::BulletsOn:
+      case TStepIndentsMode::BulletsOff:
         if (first < 0) {
           left += first;
           first = 0;
         }
-        if (mode == 2) {
+        if (mode == TStepIndentsMode::BulletsOn) {
           left += 270;
           first = -270;
         }
-        delta[paBullet] = mode == 2 ? 1 : 0;
+        delta[paBullet] = mode == TStepIndentsMode::BulletsOn ? 1 : 0;
         break;
       default: return;
     }

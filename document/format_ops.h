@@ -23,7 +23,7 @@ void FormatBrush(TDocument& doc, const TCharFormatAttrs& charFormat, const TParF
 void ShrinkPageCount(TDocument& doc, TDocUpdateInfo& update, TOperation* op);
 void FormatTabs(TDocument& doc, const TFormatTabsParams& change, TDocUpdateInfo& update, TOperation* op);
 void ResetFormat(TDocument& doc, const TTextRange& range, bool charFormat, TDocUpdateInfo& update, TOperation* op);
-void StepIndents(TDocument& doc, const TTextRange& range, uint8_t mode, int32_t step, TDocUpdateInfo& update,
+void StepIndents(TDocument& doc, const TTextRange& range, TStepIndentsMode mode, int32_t step, TDocUpdateInfo& update,
                  TOperation* op);
 void ApplyStyle(TDocument& doc, const TTextRange& range, int32_t styleIndex, bool withCharFormat,
                 TDocUpdateInfo& update, TOperation* op);

@@ -203,7 +203,7 @@ int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params) {
       if (auto* p = std::get_if<TFormatStyleListParams>(&v)) return FormatStyleListCarriesNewList(p->Info.get()) ? 160 : 140;
       break;
     case okConvertText:
-      if (auto* p = std::get_if<TConvertTextParams>(&v)) return 440 + std::min<int32_t>(p->Mode, 7);
+      if (auto* p = std::get_if<TConvertTextParams>(&v)) return 440 + std::min<int32_t>(int32_t(p->Mode), 7);
       break;
     default: break;
   }

@@ -110,9 +110,16 @@ struct TResetFormatParams {  // okResetFormat
   TTextRange Range;
   bool CharFormat = true;  // false: the paragraph format
 };
+// What an indent step changes.
+enum class TStepIndentsMode : uint8_t {
+  LeftIndent = 0,  // the left indent by the step; the first line never starts left of the margin
+  Outdent = 1,     // the left indent by the step; the first line stays where it was
+  BulletsOn = 2,   // a hanging bullet at the fixed bullet indent
+  BulletsOff = 3,  // the bullet goes, a hanging first line is folded into the left indent
+};
 struct TStepIndentsParams {  // okStepIndents
   TTextRange Range;
-  uint8_t Mode = 0;  // 0..3
+  TStepIndentsMode Mode = TStepIndentsMode::LeftIndent;
   int32_t Step = 0;  // twips
 };
 struct TApplyStyleParams {  // okApplyStyle
@@ -169,9 +176,15 @@ struct TFormatPictureParams {  // okFormatPicture
   TParPoint At;  // the object character
   TObjectGeometry Geometry;
 };
-// Mode 0: which keyboard layouts to convert between; mode 7: the code pages.
+// Where a keyboard-layout conversion takes its pair of layouts from.
+enum class TLayoutPairChoice : int32_t {
+  FromCurrentLayout = 0,  // the current layout to the one before it
+  FromTextLanguage = 1,   // the text's language's layout to the one before it, confirmed in the dialog
+  Explicit = 2,           // SourceLayout and DestinationLayout
+};
+// Keyboard layouts: which layouts to convert between; code pages: the codings.
 struct TConversionParams {
-  int32_t Choice = 0;  // 0 from the current layout, 1 from the text's language (confirmed), 2 explicit
+  TLayoutPairChoice Choice = TLayoutPairChoice::FromCurrentLayout;
   int32_t SourceLayout = 0, DestinationLayout = 0;
   int32_t SourceCoding = 0, DestinationCoding = 0;
   bool UseSecondPair = false;
@@ -184,8 +197,19 @@ enum class TConvertTextFlags : uint8_t {
 };
 template <>
 inline constexpr bool IsFlagEnum<TConvertTextFlags> = true;
+// What a conversion does to the characters; the undo name of each is 440 + its value.
+enum class TConversionMode : uint8_t {
+  KeyboardLayouts = 0,
+  UpperCase = 1,
+  LowerCase = 2,
+  InvertCase = 3,
+  SentenceCase = 4,
+  HeadingCase = 5,
+  FontCharset = 6,
+  CodePages = 7,
+};
 struct TConvertTextParams {  // okConvertText
-  uint8_t Mode = 0;  // 0..7
+  TConversionMode Mode = TConversionMode::KeyboardLayouts;
   TTextRange Range;
   TConvertTextFlags Flags = TConvertTextFlags::None;
   std::optional<TConversionParams> Conversion;

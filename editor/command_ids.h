@@ -3,6 +3,7 @@
 // they do.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace cmd {
 // Group bases and the argument base.
@@ -88,6 +89,40 @@ constexpr int32_t CASCADE = 90000, TILEHOR = 90020, TILEVER = 90040, MINIMIZEALL
 // Help group.
 constexpr int32_t HELPCONTENTS = 100000, HelpIndex = 100020, HelpTopicFirst = 100060, HelpTopicLast = 101000,
                   Tips = 101100, BROWSEURL = 101120, WebPageLast = 101200, UpdateCheck = 101210, About = 101220;
+
+// A run of commands that stand for the entries of one list, the first command for entry 0.
+struct TCommandRange {
+  int32_t First, Last;
+  constexpr bool Contains(int32_t id) const { return id >= First && id <= Last; }
+  constexpr int32_t Count() const { return Last - First + 1; }
+  // The entry a command stands for; none outside the run.
+  constexpr std::optional<int32_t> IndexOf(int32_t id) const {
+    if (!Contains(id)) return std::nullopt;
+    return id - First;
+  }
+  // The command of an entry; none for an entry the run has no command for.
+  constexpr std::optional<int32_t> CommandOf(int32_t index) const {
+    if (index < 0 || index >= Count()) return std::nullopt;
+    return First + index;
+  }
+};
+constexpr TCommandRange NewDocFormatCommands{cmdNewDocFormatBase, cmdNewDocFormatBase + 99};  // by document format
+constexpr TCommandRange MouseToolCommands{MouseToolNone, FormatPicker};  // by mouse tool (mt...)
+constexpr TCommandRange SpecialCharCommands{SpecialCharFirst, SpecialCharLast};
+constexpr TCommandRange DateTimeFormatCommands{DateTimeFormatFirst, DateTimeFormatLast};  // by date-time format
+constexpr TCommandRange ToolbarCommands{ToolbarFirst, ToolbarLast};  // by toolbar index
+constexpr TCommandRange DocBarAlignCommands{DocBarAlignFirst, DocBarAlignLast};  // by document-bar alignment
+constexpr TCommandRange ZoomPresetCommands{ZOOMPAGEWIDTH, ZOOM100};
+constexpr TCommandRange AlignmentCommands{LEFTALIGN, JUSTIFIEDALIGN};  // by paragraph alignment
+constexpr TCommandRange ShowDocumentCommands{ShowDocumentFirst, ShowDocumentLast};  // the first nine open documents
+constexpr TCommandRange WindowStateCommands{WindowStateFirst, WindowStateLast};  // normal, minimised, maximised
+constexpr TCommandRange WebPageCommands{BROWSEURL, WebPageLast};
+// The message holding the address that a web-page command opens.
+constexpr std::optional<int32_t> WebPageAddressMessage(int32_t id) {
+  constexpr int32_t firstAddress = 6800;
+  if (const std::optional<int32_t> page = WebPageCommands.IndexOf(id)) return firstAddress + *page;
+  return std::nullopt;
+}
 
 // Commands with an argument.
 constexpr int32_t OpenInFolder = 200500, OpenAddress = 202500, PasteData = 203500, LayoutConversion = 204000,

@@ -16,6 +16,7 @@
 #include "document/par_point.h"
 #include "document/text_position.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 
 namespace {
 
@@ -63,6 +64,24 @@ bool SameTexts(const std::string& a, const std::string& b, bool caseSensitive) {
 }
 
 }  // namespace
+
+std::optional<TFindReplacePage> FindReplacePageOfCommand(int32_t command) {
+  switch (command) {
+    case cmd::FIND: return TFindReplacePage::Find;
+    case cmd::Replace: return TFindReplacePage::Replace;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<TSearchCommand> SearchCommandOfCommand(int32_t command) {
+  switch (command) {
+    case cmd::FINDNEXT: return TSearchCommand::FindNext;
+    case cmd::REPLACENEXT: return TSearchCommand::ReplaceNext;
+    case cmd::RepeatLastSearch: return TSearchCommand::RepeatLast;
+    case cmd::ReplaceAllNext: return TSearchCommand::ReplaceAll;
+    default: return std::nullopt;
+  }
+}
 
 TFindReplaceModel::TFindReplaceModel() = default;
 
@@ -119,8 +138,8 @@ int TFindReplaceModel::SearchCodePage(const TDocument* doc, const std::string& f
   return SystemCodePage;
 }
 
-void TFindReplaceModel::Show(uint8_t mode, bool findWordAtCursor) {
-  Mode = mode ? 1 : 0;
+void TFindReplaceModel::Show(TFindReplacePage page, bool findWordAtCursor) {
+  Mode = page;
   TDocument* doc = Hooks.ActiveDocument();
   if (findWordAtCursor && doc && !doc->HasSelection()) {
     TTextSpan word;
@@ -135,17 +154,17 @@ void TFindReplaceModel::Show(uint8_t mode, bool findWordAtCursor) {
   Hooks.ShowWindow(Mode);
 }
 
-void TFindReplaceModel::ExecuteSearchCommand(uint8_t kind) {
-  if (kind == 2) kind = LastSearchCommand == lcNone ? lcFindNext : LastSearchCommand;
-  switch (kind) {
-    case 0:
-      if (!FindDone) return Show(0, false);
+void TFindReplaceModel::ExecuteSearchCommand(TSearchCommand command) {
+  if (command == TSearchCommand::RepeatLast) command = LastSearchCommand.value_or(TSearchCommand::FindNext);
+  switch (command) {
+    case TSearchCommand::FindNext:
+      if (!FindDone) return Show(TFindReplacePage::Find, false);
       return FindNext();
-    case 1:
-      if (!ReplaceDone) return Show(1, false);
+    case TSearchCommand::ReplaceNext:
+      if (!ReplaceDone) return Show(TFindReplacePage::Replace, false);
       return ReplaceNext();
-    case 3:
-      if (!ReplaceDone) return Show(1, false);
+    case TSearchCommand::ReplaceAll:
+      if (!ReplaceDone) return Show(TFindReplacePage::Replace, false);
       return ReplaceAll();
     default: return;
   }
@@ -200,7 +219,7 @@ void TFindReplaceModel::FindNext() {
   TSearchPattern pattern;
   if (PrepareSearch(pattern, false)) FindFromSelection(*Hooks.ActiveDocument(), pattern);
   FindDone = true;
-  LastSearchCommand = lcFindNext;
+  LastSearchCommand = TSearchCommand::FindNext;
 }
 
 void TFindReplaceModel::ReplaceNext() {
@@ -230,7 +249,7 @@ void TFindReplaceModel::ReplaceNext() {
     FindFromSelection(doc, pattern);
   }
   ReplaceDone = true;
-  LastSearchCommand = lcReplaceNext;
+  LastSearchCommand = TSearchCommand::ReplaceNext;
 }
 
 void TFindReplaceModel::ReplaceAll() {
@@ -244,5 +263,5 @@ void TFindReplaceModel::ReplaceAll() {
       ReportNotFound();
   }
   ReplaceDone = true;
-  LastSearchCommand = lcReplaceAll;
+  LastSearchCommand = TSearchCommand::ReplaceAll;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,29 @@
 
 class TDocument;
 
+// The window's two pages, in the order of its tabs.
+enum class TFindReplacePage : uint8_t { Find = 0, Replace = 1 };
+// The search commands of the main window.
+enum class TSearchCommand : uint8_t {
+  FindNext = 0,
+  ReplaceNext = 1,
+  RepeatLast = 2,  // the last of find next, replace next and replace all again
+  ReplaceAll = 3,
+};
+// The page Find or Replace opens; none for another command.
+std::optional<TFindReplacePage> FindReplacePageOfCommand(int32_t command);
+// The search that Find Next, Replace Next, Repeat Last Search or Replace All runs; none for
+// another command.
+std::optional<TSearchCommand> SearchCommandOfCommand(int32_t command);
+
 class TFindReplaceModel {
  public:
   static constexpr int MaxHistory = 20;
-  enum TLastCommand : uint8_t { lcFindNext = 0, lcReplaceNext = 1, lcReplaceAll = 3, lcNone = 4 };
 
   struct THooks {
     std::function<TDocument*()> ActiveDocument = [] { return nullptr; };
-    // Shows the window on page Mode with the focus in the find box.
-    std::function<void(uint8_t mode)> ShowWindow = [](uint8_t) {};
+    // Shows the window on that page with the focus in the find box.
+    std::function<void(TFindReplacePage page)> ShowWindow = [](TFindReplacePage) {};
     std::function<bool()> WindowVisible = [] { return false; };
     std::function<void(int32_t event)> FireEvent = [](int32_t) {};
   };
@@ -32,18 +47,18 @@ class TFindReplaceModel {
   // as typed: each search takes them into the code page of the text it searches.
   std::string FindText, ReplaceText;
   uint8_t SearchFlags = 0;  // TSearchFlag bits
-  uint8_t Mode = 0;         // 0 the find page, 1 the replace page
+  TFindReplacePage Mode = TFindReplacePage::Find;
   std::vector<std::string> FindHistory, ReplaceHistory;  // newest first
 
-  uint8_t LastSearchCommand = lcNone;
+  // Find next, replace next or replace all, whichever ran last; none before the first.
+  std::optional<TSearchCommand> LastSearchCommand;
   bool FindDone = false, ReplaceDone = false;
 
-  // Shows the window on page Mode; the word at the caret becomes the find text when the option
+  // Shows the window on that page; the word at the caret becomes the find text when the option
   // asks for it and nothing is selected.
-  void Show(uint8_t mode, bool findWordAtCursor);
-  // 0 find next, 1 replace next, 2 the last of these again, 3 replace all; the window opens on
-  // its page instead while that kind has not run yet.
-  void ExecuteSearchCommand(uint8_t kind);
+  void Show(TFindReplacePage page, bool findWordAtCursor);
+  // The window opens on the command's page instead while that kind has not run yet.
+  void ExecuteSearchCommand(TSearchCommand command);
   void FindNext();
   void ReplaceNext();
   void ReplaceAll();

@@ -100,7 +100,7 @@ TFindReplaceForm::TFindReplaceForm(QWidget* parent) : QDialog(parent, Qt::Tool |
   connect(Pages_, &QTabBar::currentChanged, this, [this](int page) {
     if (Updating_) return;
     TakeControls();
-    Model_.Mode = uint8_t(page);
+    Model_.Mode = page == int(TFindReplacePage::Replace) ? TFindReplacePage::Replace : TFindReplacePage::Find;
     FillControls();
   });
   auto flagsChanged = [this] {
@@ -117,7 +117,7 @@ TFindReplaceForm::TFindReplaceForm(QWidget* parent) : QDialog(parent, Qt::Tool |
   connect(ReplaceAllButton_, &QPushButton::clicked, this, [this] { Run(&TFindReplaceModel::ReplaceAll); });
   connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
 
-  Model_.Hooks.ShowWindow = [this](uint8_t mode) { ShowPage(mode, parentWidget()); };
+  Model_.Hooks.ShowWindow = [this](TFindReplacePage page) { ShowPage(page, parentWidget()); };
   Model_.Hooks.WindowVisible = [this] { return isVisible(); };
   FillControls();
 }
@@ -146,10 +146,10 @@ void TFindReplaceForm::InsertCode(QComboBox* box, char letter) {
 
 void TFindReplaceForm::FillControls() {
   Updating_ = true;
-  Pages_->setCurrentIndex(Model_.Mode);
+  Pages_->setCurrentIndex(int(Model_.Mode));
   FillHistory(FindBox_, Model_.FindHistory, Model_.FindText);
   FillHistory(ReplaceBox_, Model_.ReplaceHistory, Model_.ReplaceText);
-  const bool replace = Model_.Mode == 1;
+  const bool replace = Model_.Mode == TFindReplacePage::Replace;
   for (QWidget* w : {static_cast<QWidget*>(ReplaceLabel_), static_cast<QWidget*>(ReplaceBox_),
                      static_cast<QWidget*>(ReplaceSymbols_), static_cast<QWidget*>(ReplaceButton_),
                      static_cast<QWidget*>(ReplaceAllButton_)})
@@ -176,8 +176,8 @@ void TFindReplaceForm::Run(void (TFindReplaceModel::*action)()) {
   FillControls();  // the histories took the texts
 }
 
-void TFindReplaceForm::ShowPage(uint8_t mode, QWidget* anchor) {
-  Model_.Mode = mode ? 1 : 0;
+void TFindReplaceForm::ShowPage(TFindReplacePage page, QWidget* anchor) {
+  Model_.Mode = page;
   FillControls();
   if (!isVisible() && !Placed_) {
     adjustSize();

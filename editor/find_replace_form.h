@@ -15,9 +15,9 @@ class TFindReplaceForm : public QDialog {
  public:
   explicit TFindReplaceForm(QWidget* parent = nullptr);
   TFindReplaceModel& Model() { return Model_; }
-  // Fills the controls from the model and shows the window on page Mode, in front, with the
+  // Fills the controls from the model and shows the window on that page, in front, with the
   // focus in the find box; placed over the bottom of Anchor (the main window) the first time.
-  void ShowPage(uint8_t mode, QWidget* anchor);
+  void ShowPage(TFindReplacePage page, QWidget* anchor);
 
   // The controls, for tests that drive the window.
   QComboBox* FindBox() const { return FindBox_; }

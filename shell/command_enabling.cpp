@@ -1,9 +1,12 @@
 #include "shell/command_enabling.h"
 
+#include <optional>
+
 #include "foundation/options.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 #include "shell/command_manager.h"
 
 namespace {
@@ -37,7 +40,7 @@ bool FileEnabled(ICommandContext& ctx, int32_t id) {
                  OpenFoldersRemoveObsolete, OpenFoldersRemoveAll, EXIT, SETTINGS, SoundSettings, FormatsAndTemplates,
                  FileAssociations, PersonalSettings}) ||
       In(id, InsertedFilesRemoveObsolete, SaveFoldersRemoveAll) ||
-      In(id, cmdNewDocFormatBase, cmdNewDocFormatBase + 99))
+      NewDocFormatCommands.Contains(id))
     return true;
   if (id == GlassOrHand) return ctx.HasDocument() && ctx.InPreview();
   return ctx.HasDocument();
@@ -71,7 +74,7 @@ bool EditEnabled(ICommandContext& ctx, int32_t id) {
 bool ViewEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
   using namespace cmd;
-  if (In(id, ToolbarFirst, ToolbarLast) ||
+  if (ToolbarCommands.Contains(id) ||
       OneOf(id, {CustomiseToolbars, FlatButtons, LargeButtons, MainCommandSet, AlternativeCommandSet,
                  SWITCHTOOLBARCOMMANDSET, DropDownMenus, ComboBoxHints}))
     return !ctx.HideAll();
@@ -114,9 +117,9 @@ bool WindowEnabled(ICommandContext& ctx, int32_t id) {
   using namespace cmd;
   if (id == MINIMIZEALL) return d && ctx.SomeWindowNotMinimized();
   if (id == UNDOMINIMIZEALL) return d && ctx.SomeWindowMinimizedByAll();
-  if (In(id, ShowDocumentFirst, ShowDocumentLast)) return id - ShowDocumentFirst < ctx.DocumentCount();
+  if (const std::optional<int32_t> index = ShowDocumentCommands.IndexOf(id)) return *index < ctx.DocumentCount();
   if (id == ToTray || id == FromTray) return true;
-  if (In(id, WindowStateFirst, WindowStateLast)) return d && ctx.WindowState() != id - WindowStateFirst;
+  if (const std::optional<int32_t> state = WindowStateCommands.IndexOf(id)) return d && ctx.WindowState() != *state;
   return d;
 }
 
@@ -194,14 +197,14 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
   if (id == SPECIALSYMBOLS) return State(ctx.HasDocument() ? ctx.ShowsSpecialSymbols() : o.NewDoc.SpecSymbols);
   // Commands that need D show unchecked without one, whatever the option they show says.
   if (!ctx.HasDocument() &&
-      (id == PREVIEW || In(id, MouseToolNone, FormatPicker) ||
+      (id == PREVIEW || MouseToolCommands.Contains(id) ||
        OneOf(id,
              {PAGEMARGINBORDERS, RULER, HorScrollBar, VerScrollBar, DocumentBar, FlatDocumentBar, StatusBarToggle}) ||
-       In(id, DocBarAlignFirst, DocBarAlignLast) || In(id, ZOOMPAGEWIDTH, ZOOM100) ||
+       DocBarAlignCommands.Contains(id) || ZoomPresetCommands.Contains(id) ||
        In(id, cmdParagraphBase, cmdPictureBase + 2999)))
     return ccsUnchecked;
   if (id == PREVIEW) return State(ctx.InPreview());
-  if (In(id, MouseToolNone, FormatPicker)) return State(ctx.MouseTool() == id - MouseToolNone);
+  if (const std::optional<int32_t> tool = MouseToolCommands.IndexOf(id)) return State(ctx.MouseTool() == *tool);
   switch (id) {
     case PAGEMARGINBORDERS: return State(o.View.MarginBorders);
     case RULER: return State(o.View.Ruler);
@@ -220,20 +223,21 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
     case HIDEALL: return State(ctx.HideAll());
     case FullScreen: return State(ctx.FullScreen());
   }
-  if (In(id, ToolbarFirst, ToolbarLast)) return State(ctx.ToolbarVisible(id - ToolbarFirst));
-  if (In(id, DocBarAlignFirst, DocBarAlignLast)) return State(o.View.DocBtnBarAlign == id - DocBarAlignFirst);
-  if (In(id, ZOOMPAGEWIDTH, ZOOM100)) {
-    const uint8_t kind = ZoomPresetKinds[id - ZOOMPAGEWIDTH];
+  if (const std::optional<int32_t> toolbar = ToolbarCommands.IndexOf(id)) return State(ctx.ToolbarVisible(*toolbar));
+  if (const std::optional<int32_t> align = DocBarAlignCommands.IndexOf(id))
+    return State(o.View.DocBtnBarAlign == *align);
+  if (const std::optional<int32_t> preset = ZoomPresetCommands.IndexOf(id)) {
+    const uint8_t kind = ZoomPresetKinds[*preset];
     return State(ctx.ZoomKind() == kind && (kind != zkPercent || ctx.ZoomPercent() == 100));
   }
 
   const bool formatCommand =
-      In(id, LEFTALIGN, JUSTIFIEDALIGN) || OneOf(id, {LINESPACING1, LINESPACING15, LINESPACING2, BULLET, BOLD, ITALIC,
-                                                       UNDERLINE, STRIKETHROUGH, SUPERSCRIPT, SUBSCRIPT});
+      AlignmentCommands.Contains(id) || OneOf(id, {LINESPACING1, LINESPACING15, LINESPACING2, BULLET, BOLD, ITALIC,
+                                                    UNDERLINE, STRIKETHROUGH, SUPERSCRIPT, SUBSCRIPT});
   if (!formatCommand) return ccsUnchecked;
   const TExaminedFormats f = ExaminedFormats(ctx);
-  if (In(id, LEFTALIGN, JUSTIFIEDALIGN))
-    return SlotState(f.Par[paAlignment], [id](int32_t v) { return v == id - LEFTALIGN; });
+  if (const std::optional<int32_t> alignment = AlignmentCommands.IndexOf(id))
+    return SlotState(f.Par[paAlignment], [a = *alignment](int32_t v) { return v == a; });
   if (id == LINESPACING1 || id == LINESPACING15 || id == LINESPACING2) {
     const int32_t multiple = f.Par[paLineSpacingMultiple], spacing = f.Par[paLineSpacing];
     if (multiple == ValueNotSet || spacing == ValueNotSet) return ccsMixed;
@@ -254,10 +258,10 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
 // ---- The paste-availability cache ----
 
 void RefreshCanPaste(TCommandManager& cm, IClipboardProbe* probe) {
-  if (!(cm.Flags & 1)) return;
+  if (!cm.PasteCheckPending) return;
   if (!probe) {
     cm.CanPaste = false;
-    cm.Flags &= uint8_t(~1);
+    cm.PasteCheckPending = false;
     return;
   }
   if (!probe->Open()) {
@@ -265,12 +269,12 @@ void RefreshCanPaste(TCommandManager& cm, IClipboardProbe* probe) {
     return;
   }
   cm.CanPaste = probe->CanPaste();
-  cm.Flags &= uint8_t(~1);
+  cm.PasteCheckPending = false;
   probe->Close();
 }
 
 void ClipboardChanged(TCommandManager& cm) {
-  cm.Flags |= 1;
+  cm.PasteCheckPending = true;
   cm.Host().InvalidateUI();
 }
 

@@ -198,7 +198,8 @@ void PasteAllFormatting(TCommandManager& cm, TDocument& doc) {
   if (first != before && second != first && second) second->JoinedToPrevious = 1;
 }
 
-void ConvertSelection(TDocument& doc, uint8_t mode, std::optional<TConversionParams> conversion = std::nullopt) {
+void ConvertSelection(TDocument& doc, TConversionMode mode,
+                      std::optional<TConversionParams> conversion = std::nullopt) {
   TConvertTextParams p;
   p.Mode = mode;
   p.Range = doc.Selection;
@@ -228,15 +229,15 @@ void InsertLineBreak(TDocument& doc) {
 void RunEdit(TCommandManager& cm, int32_t id) {
   TDocument* d = cm.GetTargetDocument();
   ICommandHost& host = cm.Host();
-  if (id >= cmd::DateTimeFormatFirst && id <= cmd::DateTimeFormatLast) {
-    if (d) InsertDateTime(cm, *d, id - cmd::DateTimeFormatFirst);
+  if (const std::optional<int32_t> format = cmd::DateTimeFormatCommands.IndexOf(id)) {
+    if (d) InsertDateTime(cm, *d, *format);
     return;
   }
-  if (id >= cmd::SpecialCharFirst && id <= cmd::SpecialCharLast) {
+  if (const std::optional<int32_t> special = cmd::SpecialCharCommands.IndexOf(id)) {
     if (!d) return;
-    const char c = char(SpecialCommandChars[id - cmd::SpecialCharFirst]);
+    const char c = char(SpecialCommandChars[size_t(*special)]);
     TypeChars(*d, std::string_view(&c, 1), 0, true);
-    if (id <= cmd::SpecialCharFirst + 1) host.FireEvent(evTypeBreak);
+    if (*special <= 1) host.FireEvent(evTypeBreak);  // the line and the paragraph break
     return;
   }
   switch (id) {
@@ -265,9 +266,10 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::RepeatLastSearch:
     case cmd::ReplaceAllNext: {
       if (TFindReplaceForm* form = FindReplaceForm()) return RunFindReplaceCommand(*form, id);
-      const bool show = id == cmd::FIND || id == cmd::Replace;
-      if (show) RunDialog(cm, id, dlg::TFindReplace{id - cmd::FIND}, d);
-      else RunDialog(cm, id, dlg::TExecuteSearch{id - cmd::FINDNEXT}, d);
+      if (const std::optional<TFindReplacePage> page = FindReplacePageOfCommand(id))
+        RunDialog(cm, id, dlg::TFindReplace{*page}, d);
+      else if (const std::optional<TSearchCommand> search = SearchCommandOfCommand(id))
+        RunDialog(cm, id, dlg::TExecuteSearch{*search}, d);
       return;
     }
     default: break;
@@ -425,18 +427,18 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       doc.ExecuteOperation(okSortParagraphs, TSortParagraphsParams{r.Start.Par, r.End.Par, id == cmd::SORT_ZA});
       break;
     }
-    case cmd::QUICKKEYLAYOUT: ConvertSelection(doc, 0, TConversionParams{}); break;
+    case cmd::QUICKKEYLAYOUT: ConvertSelection(doc, TConversionMode::KeyboardLayouts, TConversionParams{}); break;
     case cmd::KEYLAYOUT: {
       // The layout dialog chooses the conversion and runs it as command 204000.
       RunDialog(cm, id, dlg::TKeyboardLayoutConversion{}, &doc);
       break;
     }
-    case cmd::CAPS: ConvertSelection(doc, 1); break;
-    case cmd::SMALL: ConvertSelection(doc, 2); break;
-    case cmd::INVERTCAPITALS: ConvertSelection(doc, 3); break;
-    case cmd::SentenceCase: ConvertSelection(doc, 4); break;
-    case cmd::HeadingCase: ConvertSelection(doc, 5); break;
-    case cmd::FontCharsetConversion: ConvertSelection(doc, 6); break;
+    case cmd::CAPS: ConvertSelection(doc, TConversionMode::UpperCase); break;
+    case cmd::SMALL: ConvertSelection(doc, TConversionMode::LowerCase); break;
+    case cmd::INVERTCAPITALS: ConvertSelection(doc, TConversionMode::InvertCase); break;
+    case cmd::SentenceCase: ConvertSelection(doc, TConversionMode::SentenceCase); break;
+    case cmd::HeadingCase: ConvertSelection(doc, TConversionMode::HeadingCase); break;
+    case cmd::FontCharsetConversion: ConvertSelection(doc, TConversionMode::FontCharset); break;
     case cmd::CodePageConversion: RunDialog(cm, id, dlg::TConvertCoding{}, &doc); break;
     case cmd::HOTCALCIDENTLIST:
       if (TDocumentView* v = doc.DocView) {

@@ -43,7 +43,7 @@ TCharFormatAttrs EmptyChar() {
   return f;
 }
 
-void StepIndents(TDocument& doc, uint8_t mode, int32_t step) {
+void StepIndents(TDocument& doc, TStepIndentsMode mode, int32_t step) {
   TTextRange r;
   doc.GetSelectedParagraphs(r);
   doc.ExecuteOperation(okStepIndents, TStepIndentsParams{r, mode, step});
@@ -110,8 +110,8 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
   if (!d && !brush) return;
   RefreshCurrentFormats(d);
 
-  if (id >= cmd::LEFTALIGN && id <= cmd::JUSTIFIEDALIGN) {
-    const int32_t value = id - cmd::LEFTALIGN;
+  if (const std::optional<int32_t> alignment = cmd::AlignmentCommands.IndexOf(id)) {
+    const int32_t value = *alignment;
     if (brush) {
       SetBrushSlot(bp[paAlignment], value);
       cm.Host().InvalidateUI();
@@ -158,7 +158,8 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
         cm.Host().InvalidateUI();
       } else {
         const int32_t bullet = d->CurrentParFormat[paBullet];
-        StepIndents(*d, bullet != 0 && bullet != ValueNotSet ? 3 : 2, 0);
+        const bool hasBullet = bullet != 0 && bullet != ValueNotSet;
+        StepIndents(*d, hasBullet ? TStepIndentsMode::BulletsOff : TStepIndentsMode::BulletsOn, 0);
       }
       cm.Host().FireEvent(evBullet);
       return;
@@ -186,10 +187,10 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       break;
     }
     case cmd::FocusStyleBox: RunDialog(cm, id, dlg::TFocusCommandControl{}, &doc); break;
-    case cmd::INCREASELEFTINDENT: StepIndents(doc, 0, 720); break;
-    case cmd::DECREASELEFTINDENT: StepIndents(doc, 0, -720); break;
-    case cmd::INCREASEOUTDENT: StepIndents(doc, 1, 720); break;
-    case cmd::DECREASEOUTDENT: StepIndents(doc, 1, -720); break;
+    case cmd::INCREASELEFTINDENT: StepIndents(doc, TStepIndentsMode::LeftIndent, 720); break;
+    case cmd::DECREASELEFTINDENT: StepIndents(doc, TStepIndentsMode::LeftIndent, -720); break;
+    case cmd::INCREASEOUTDENT: StepIndents(doc, TStepIndentsMode::Outdent, 720); break;
+    case cmd::DECREASEOUTDENT: StepIndents(doc, TStepIndentsMode::Outdent, -720); break;
     case cmd::SPACEBEFORE:
     case cmd::SPACEAFTER:
     case cmd::SPACEBEFOREAFTER: {

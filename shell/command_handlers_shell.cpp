@@ -2,6 +2,7 @@
 #include "shell/command_handlers.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "foundation/events.h"
@@ -162,7 +163,10 @@ void ChooseMouseTool(TCommandManager& cm, int32_t id) {
   }
   uint8_t tool;
   if (id == cmd::GlassOrHand) tool = old != mtMagnifyingGlass ? mtMagnifyingGlass : mtEasyHand;
-  else tool = uint8_t(id - cmd::MouseToolNone) == old ? uint8_t(mtNone) : uint8_t(id - cmd::MouseToolNone);
+  else {
+    const uint8_t chosen = uint8_t(cmd::MouseToolCommands.IndexOf(id).value_or(mtNone));
+    tool = chosen == old ? uint8_t(mtNone) : chosen;
+  }
 
   if (tool == mtFormatByTemplate) {
     if (!(cm.Brush.Present && (host.States() & mfsBrushKeepsFormat))) {
@@ -198,12 +202,12 @@ void ChooseMouseTool(TCommandManager& cm, int32_t id) {
 void RunFile(TCommandManager& cm, int32_t id) {
   ICommandHost& host = cm.Host();
   TDocument* d = cm.GetTargetDocument();
-  if ((id >= cmd::MouseToolNone && id <= cmd::FormatPicker) || id == cmd::GlassOrHand) {
+  if (cmd::MouseToolCommands.Contains(id) || id == cmd::GlassOrHand) {
     ChooseMouseTool(cm, id);
     return;
   }
-  if (id >= cmd::cmdNewDocFormatBase && id < cmd::cmdNewDocFormatBase + 100) {
-    if (host.NewDocument(id - cmd::cmdNewDocFormatBase)) host.FireEvent(evNewDoc);
+  if (const std::optional<int32_t> format = cmd::NewDocFormatCommands.IndexOf(id)) {
+    if (host.NewDocument(*format)) host.FireEvent(evNewDoc);
     return;
   }
   switch (id) {
@@ -299,11 +303,11 @@ void RunFile(TCommandManager& cm, int32_t id) {
       break;
     case cmd::PageNumbering: RunDialog(cm, id, dlg::TPageNumbering{}, &doc); break;
     case cmd::SPELLCHECK: {
-      cm.Flags |= 2;
+      cm.SpellCheckRunning = true;
       struct TClear {
-        uint8_t& Flags;
-        ~TClear() { Flags = uint8_t(Flags & ~2); }
-      } clear{cm.Flags};
+        bool& Running;
+        ~TClear() { Running = false; }
+      } clear{cm.SpellCheckRunning};
       RunDialog(cm, id, dlg::TSpellCheckDocument{}, &doc);
       break;
     }
@@ -315,12 +319,12 @@ void RunView(TCommandManager& cm, int32_t id) {
   ICommandHost& host = cm.Host();
   TDocument* d = cm.GetTargetDocument();
   bool updateUI = true;
-  if (id >= cmd::DocBarAlignFirst && id <= cmd::DocBarAlignLast) {
-    cm.Options().View.DocBtnBarAlign = uint8_t(id - cmd::DocBarAlignFirst);
+  if (const std::optional<int32_t> align = cmd::DocBarAlignCommands.IndexOf(id)) {
+    cm.Options().View.DocBtnBarAlign = uint8_t(*align);
     host.ApplyViewOptions();
-  } else if (id >= cmd::ZOOMPAGEWIDTH && id <= cmd::ZOOM100) {
+  } else if (cmd::ZoomPresetCommands.Contains(id)) {
     cm.ExecuteWithArg(cmd::ZoomPreset, ZoomPresetOf(id));
-  } else if (id >= cmd::ToolbarFirst && id <= cmd::ToolbarLast) {
+  } else if (cmd::ToolbarCommands.Contains(id)) {
     RunDialog(cm, id, dlg::TToggleToolbar{}, d);
   } else {
     switch (id) {
@@ -390,13 +394,12 @@ void RunView(TCommandManager& cm, int32_t id) {
 void RunWindow(TCommandManager& cm, int32_t id) {
   ICommandHost& host = cm.Host();
   TDocument* d = cm.GetTargetDocument();
-  if (id >= cmd::ShowDocumentFirst && id <= cmd::ShowDocumentLast) {
-    const int32_t index = id - cmd::ShowDocumentFirst;
-    if (index < int32_t(host.Documents().size())) host.ActivateDocument(index);
+  if (const std::optional<int32_t> index = cmd::ShowDocumentCommands.IndexOf(id)) {
+    if (*index < int32_t(host.Documents().size())) host.ActivateDocument(*index);
     return;
   }
-  if (id >= cmd::WindowStateFirst && id <= cmd::WindowStateLast) {
-    if (d) host.SetDocumentWindowState(*d, id - cmd::WindowStateFirst);
+  if (const std::optional<int32_t> state = cmd::WindowStateCommands.IndexOf(id)) {
+    if (d) host.SetDocumentWindowState(*d, *state);
     return;
   }
   switch (id) {
@@ -415,8 +418,8 @@ void RunWindow(TCommandManager& cm, int32_t id) {
 void RunHelp(TCommandManager& cm, int32_t id) {
   ICommandHost& host = cm.Host();
   TDocument* d = cm.GetTargetDocument();
-  if (id >= cmd::BROWSEURL && id <= cmd::WebPageLast) {
-    const std::string address = UrlToOpen(LoadMsg(id - 94320));
+  if (const std::optional<int32_t> message = cmd::WebPageAddressMessage(id)) {
+    const std::string address = UrlToOpen(LoadMsg(*message));
     if (!address.empty()) host.OpenAddress(address);
     return;
   }
@@ -488,7 +491,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
     case cmd::LayoutConversion:
       if (const auto* conversion = ArgAs<TConversionParams>(arg)) {
         TConvertTextParams p;
-        p.Mode = 0;
+        p.Mode = TConversionMode::KeyboardLayouts;
         p.Range = doc.Selection;
         p.Flags = TConvertTextFlags::KeepSelected;
         p.Conversion = *conversion;

@@ -206,7 +206,8 @@ class TCommandManager {
   int32_t LastCommand = 0;
   bool CanPaste = false;
   TDocument* TargetOverride = nullptr;
-  uint8_t Flags = 1;  // bit 0: clipboard changed; bit 1: a spell check runs
+  bool PasteCheckPending = true;   // the clipboard changed: the paste commands ask it again
+  bool SpellCheckRunning = false;  // the idle timer leaves the drivers loaded
   uint8_t MouseTool = mtNone;
   TFormatBrushState Brush;
   TParFormatHolder ParFormatClipboard;

@@ -54,7 +54,7 @@ TCustomizeToolbarsTarget ManagerTarget() {
   };
   t.PreviewActive = [] {
     TToolbarManager* m = GetToolbarManager();
-    return m && m->ViewMode == 1;
+    return m && m->ViewMode == TToolbarView::Preview;
   };
   return t;
 }

@@ -15,6 +15,7 @@
 #include "document/operations.h"
 #include "document/page_params.h"
 #include "document/value_not_set.h"
+#include "editor/find_replace.h"
 
 struct TFormatConfirmation;
 struct TFormatStyleListInfo;
@@ -137,15 +138,14 @@ struct TObjectFormat {
   TObjectGeometry Geometry;
 };
 struct TApplyTemplate { static constexpr const char* Name = "TApplyTemplateForm"; };
-// The page the window opens on: 0 find, 1 replace.
+// The page the window opens on.
 struct TFindReplace {
   static constexpr const char* Name = "TFindReplaceForm";
-  int32_t Page = 0;
+  TFindReplacePage Page = TFindReplacePage::Find;
 };
-// 0 find next, 1 replace next, 2 the last search again, 3 replace all.
 struct TExecuteSearch {
   static constexpr const char* Name = "TFindReplaceForm.ExecuteSearchCommand";
-  int32_t Search = 0;
+  TSearchCommand Search = TSearchCommand::FindNext;
 };
 // The clipboard format to paste, the last one used in and the chosen one out.
 struct TPasteSpecial {

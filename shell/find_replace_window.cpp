@@ -39,7 +39,7 @@ void CreateForm() {
     TCommandManager* cm = GetCommandManager();
     return cm ? cm->GetTargetDocument() : nullptr;
   };
-  model.Hooks.ShowWindow = [](uint8_t mode) { g_form->ShowPage(mode, MainWindowWidget()); };
+  model.Hooks.ShowWindow = [](TFindReplacePage page) { g_form->ShowPage(page, MainWindowWidget()); };
   model.Hooks.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
@@ -61,12 +61,12 @@ TFindReplaceForm* FindReplaceForm() { return g_form.get(); }
 
 void RunFindReplaceCommand(TFindReplaceForm& form, int32_t command) {
   TFindReplaceModel& model = form.Model();
-  if (command == cmd::FIND || command == cmd::Replace) {
+  if (const std::optional<TFindReplacePage> page = FindReplacePageOfCommand(command)) {
     const bool wordAtCursor = OptionsHolder ? OptionsHolder->Options.Edit.FindWordAtCursor : true;
-    model.Show(uint8_t(command - cmd::FIND), wordAtCursor);
+    model.Show(*page, wordAtCursor);
     return;
   }
-  if (command >= cmd::FINDNEXT && command <= cmd::ReplaceAllNext) model.ExecuteSearchCommand(uint8_t(command - cmd::FINDNEXT));
+  if (const std::optional<TSearchCommand> search = SearchCommandOfCommand(command)) model.ExecuteSearchCommand(*search);
 }
 
 void RegisterFindReplaceSteps(TStartupRegistry& registry) {

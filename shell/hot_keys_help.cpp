@@ -2,11 +2,13 @@
 
 #include <array>
 #include <map>
+#include <optional>
 
 #include "platform/codepage.h"
 #include "foundation/messages.h"
 #include "foundation/resource_tables.h"
 #include "foundation/text_utils.h"
+#include "editor/command_ids.h"
 #include "shell/command_names.h"
 
 namespace {
@@ -60,7 +62,8 @@ const TMenuItem& ProgramMenus() {
 }
 
 std::string DescriptionOf(int32_t command) {
-  if (command >= 90105 && command <= 90113) return "Show document " + std::to_string(command - 90105 + 1);
+  if (const std::optional<int32_t> index = cmd::ShowDocumentCommands.IndexOf(command))
+    return "Show document " + std::to_string(*index + 1);
   std::string text = GetHint(command, false);
   if (text != LoadMsg(MsgUnknownCommand)) return codepage::ToUtf8(text, codepage::CP_WINDOWS_1252);
   if (const TMenuItem* item = FindMenuItemByCommand(ProgramMenus(), command))

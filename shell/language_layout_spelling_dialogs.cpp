@@ -43,7 +43,7 @@ bool RunKeyLayoutConversion(TDialogRequest& request) {
   int source = LayoutManager->GetCurrentIndex();
   int target = source > 0 ? source - 1 : count - 1;
   if (!ChooseKeyboardLayouts(source, target) || source < 0 || target < 0) return false;
-  params.Choice = 2;
+  params.Choice = TLayoutPairChoice::Explicit;
   params.SourceLayout = source;
   params.DestinationLayout = target;
   request.As<dlg::TKeyboardLayoutConversion>().SourceLayout = source;
@@ -60,8 +60,6 @@ bool RunLanguageCommand(TDialogRequest& request) {
   return true;
 }
 
-constexpr uint8_t SpellCheckRunningFlag = 2;  // the command manager's flag bit
-
 // The hooks start-up filled, put back as they were at shut-down. Never freed: the records it
 // restores may be gone by the time statics are destroyed.
 TOverrideGroup& OwnHooks() {
@@ -76,10 +74,10 @@ void SetSpellCheckRunning(bool running) {
   TCommandManager* cm = GetCommandManager();
   if (!cm) return;
   if (running) {
-    g_wasRunning = cm->Flags & SpellCheckRunningFlag;
-    cm->Flags |= SpellCheckRunningFlag;
+    g_wasRunning = cm->SpellCheckRunning;
+    cm->SpellCheckRunning = true;
   } else if (!g_wasRunning) {
-    cm->Flags &= uint8_t(~SpellCheckRunningFlag);
+    cm->SpellCheckRunning = false;
   }
 }
 

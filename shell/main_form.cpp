@@ -444,10 +444,10 @@ TMainForm::TMainForm() {
     else if (panel == 5) Commands_->Execute(12440);
   };
   connect(Area_, &QMdiArea::subWindowActivated, this, [this] { InvalidateUI(); });
-  // Bit 0 of the command flags: the clipboard changed, so the paste commands ask it again.
+  // The clipboard changed, so the paste commands ask it again.
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
     if (Terminating_ || EmergencyClose_) return;
-    Commands_->Flags |= 1;
+    Commands_->PasteCheckPending = true;
     InvalidateUI();
   });
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -879,7 +879,7 @@ void TMainForm::UpdateUI() {
   if (const auto& updateMenus = MainFormServices().UpdateMenus) updateMenus(*this);
   // The toolbars follow the active document into and out of the preview.
   if (Toolbars_) {
-    const uint8_t mode = doc && doc->InPreviewMode() ? 1 : 0;
+    const TToolbarView mode = doc && doc->InPreviewMode() ? TToolbarView::Preview : TToolbarView::Normal;
     if (Toolbars_->ViewMode != mode) {
       Toolbars_->ViewMode = mode;
       Toolbars_->BuildToolbars();
@@ -1101,8 +1101,8 @@ void TMainForm::TimerFired(int id) {
       if (FormDispatcher_) FormDispatcher_->SaveSafeCopies();
       break;
     case tmrIdleUnload:
-      // Bit 1 of the command flags: a spell check runs and needs its drivers.
-      if (commands.IsIdleFor(300000) && !(commands.Flags & 2) && MainFormServices().IdleUnload)
+      // A running spell check needs its drivers.
+      if (commands.IsIdleFor(300000) && !commands.SpellCheckRunning && MainFormServices().IdleUnload)
         MainFormServices().IdleUnload();
       break;
     default: break;

@@ -192,7 +192,7 @@ void BindWindowMenu(TMainForm& form, QWidget* bar) {
         if (&w->Document() == docs[i]) title = w->windowTitle();
       const QString caption = "&" + QString::number(i + 1) + " " + title.replace("&", "&&");
       QAction* a = NewDynamicItem(caption, sub);
-      const int32_t command = cmd::ShowDocumentFirst + int32_t(i);
+      const int32_t command = *cmd::ShowDocumentCommands.CommandOf(int32_t(i));
       QObject::connect(a, &QAction::triggered, f, [f, command] { f->Commands().Execute(command); });
       sub->insertAction(before, a);
     }

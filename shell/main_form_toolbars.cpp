@@ -129,7 +129,8 @@ void BuildMainToolbars(TMainForm& form) {
   if (!HasSwitch(swDontSaveSettings)) manager->SettingsFile = file;
 
   ctx->Hooks.ToolbarVisible = [manager](int32_t index) {
-    return index >= 0 && index < ToolbarCount && manager->Settings.IsVisibleIn(index, manager->ViewMode == 1);
+    return index >= 0 && index < ToolbarCount &&
+           manager->Settings.IsVisibleIn(index, manager->ViewMode == TToolbarView::Preview);
   };
   ctx->Hooks.ToolbarFlag = [manager](int32_t id) {
     const TToolbarSettings& s = manager->Settings;

@@ -1,5 +1,7 @@
 #include "shell/menu_binding.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/text_utils.h"
+#include "editor/command_ids.h"
 #include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
@@ -116,7 +119,8 @@ void TBoundMenu::UpdateAction(QAction* a, QMenu* owner) {
   if (ViewToggle(tag) && a->isCheckable()) a->setChecked(Kind_ == mkMain && IsChecked(Ctx_, tag));
 
   bool isDefault = false;
-  if (In(tag, 1000, 1099)) isDefault = tag - 1000 == Ctx_.Options().General.DefDocTemplates.DefDocFmt;
+  if (const std::optional<int32_t> format = cmd::NewDocFormatCommands.IndexOf(tag))
+    isDefault = *format == Ctx_.Options().General.DefDocTemplates.DefDocFmt;
   else if (tag == 15000) isDefault = Kind_ != mkMain;
   else if (tag == 90140) isDefault = Kind_ == mkTray;
   else if (tag == 101210) isDefault = true;

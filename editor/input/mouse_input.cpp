@@ -525,7 +525,10 @@ void TDocumentInput::StartBlock(int32_t x, int32_t y, uint8_t keys, uint8_t tool
   BlockSelection.Anchor = BlockSelection.Current = hit.Pos;
   BlockSelection.AnchorX = BlockSelection.CurrentX = BlockX(hit, x);
   const uint8_t mods = Modifiers(keys);
-  BlockSelection.Mode = FormatTool(tool) ? 1 : mods == (ksAlt | ksCtrl) ? 0 : mods == (ksAlt | ksCtrl | ksShift) ? 3 : 2;
+  BlockSelection.Mode = FormatTool(tool)                      ? TBlockMode::Format
+                        : mods == (ksAlt | ksCtrl)           ? TBlockMode::Delete
+                        : mods == (ksAlt | ksCtrl | ksShift) ? TBlockMode::Sum
+                                                             : TBlockMode::Copy;
   Flags |= dffRectSelecting;
   TBlockSelection b = BlockSelection;
   b.Current.Par = -1;  // forces the first paint
@@ -588,8 +591,8 @@ void TDocumentInput::EndBlock() {
   TDocument& doc = Doc_;
   const TBlockSelection block = BlockSelection;
   switch (block.Mode) {
-    case 0: doc.ExecuteOperation(okDeleteRectBlock, TBlockParams{block}); break;
-    case 1: {
+    case TBlockMode::Delete: doc.ExecuteOperation(okDeleteRectBlock, TBlockParams{block}); break;
+    case TBlockMode::Format: {
       TCharFormatAttrs delta;
       ClearCharFormatAttrs(delta);
       const uint8_t tool = Host_.MouseTool();
@@ -603,8 +606,8 @@ void TDocumentInput::EndBlock() {
       doc.ExecuteOperation(okFormatRectBlock, TFormatRectBlockParams{block, delta});
       break;
     }
-    case 2: CopyRectBlockToClipboard(doc, block); break;
-    case 3: doc.ExecuteOperation(okCalculateRectBlock, TBlockParams{block}); break;
+    case TBlockMode::Copy: CopyRectBlockToClipboard(doc, block); break;
+    case TBlockMode::Sum: doc.ExecuteOperation(okCalculateRectBlock, TBlockParams{block}); break;
     default: break;
   }
 }

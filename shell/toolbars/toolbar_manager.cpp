@@ -253,7 +253,8 @@ bool TToolbarManager::IsToolbarShown(int32_t index) const {
   if (index < 0 || index >= ToolbarCount || Host_.HideAll()) return false;
   const TSingleToolbarSettings& t = Settings.Toolbars[size_t(index)];
   const std::vector<int32_t>& list = t.CurrentCommands(CommandSet);
-  return (ViewMode == 1 ? t.Visible_Preview : t.Visible) && std::any_of(list.begin(), list.end(), IsToolbarCommand);
+  const bool visible = ViewMode == TToolbarView::Preview ? t.Visible_Preview : t.Visible;
+  return visible && std::any_of(list.begin(), list.end(), IsToolbarCommand);
 }
 
 int32_t TToolbarManager::GetToolbarsHeight() const {
@@ -748,7 +749,7 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
             Cm_.ExecuteWithArg(cmd::PasteData, tag);
           } else if (id == cmd::KEYLAYOUT) {
             TConversionParams p;
-            p.Choice = 2;
+            p.Choice = TLayoutPairChoice::Explicit;
             p.SourceLayout = tag / 256;
             p.DestinationLayout = tag % 256;
             Cm_.ExecuteWithArg(cmd::LayoutConversion, p);
@@ -1100,9 +1101,9 @@ void TToolbarManager::HandleSwitchKeyUp(uint8_t virtualKey, uint8_t shift) {
 }
 
 bool TToolbarManager::RunViewCommand(int32_t id) {
-  const bool preview = ViewMode == 1;
-  if (id >= cmd::ToolbarFirst && id <= cmd::ToolbarLast) {
-    TSingleToolbarSettings& t = Settings.Toolbars[size_t(id - cmd::ToolbarFirst)];
+  const bool preview = ViewMode == TToolbarView::Preview;
+  if (const std::optional<int32_t> toolbar = cmd::ToolbarCommands.IndexOf(id)) {
+    TSingleToolbarSettings& t = Settings.Toolbars[size_t(*toolbar)];
     bool& visible = preview ? t.Visible_Preview : t.Visible;
     visible = !visible;
     Settings.Modified = true;

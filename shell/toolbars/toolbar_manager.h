@@ -55,6 +55,9 @@ class IToolbarHost {
 enum class TToolbarControlKind : uint8_t { Button, Separator, ZoomBox, StyleBox, FontBox, SizeBox, ColorBox };
 TToolbarControlKind ToolbarControlKind(int32_t id);
 
+// Which set of toolbars shows: each toolbar is shown or hidden for the preview on its own.
+enum class TToolbarView : uint8_t { Normal, Preview };
+
 // A box in TToolbarManager::BrushCommands while the brush is the tool shows whether it sets a value.
 enum class TBoxLook : uint8_t { Window, BrushValue, BrushEmpty };
 
@@ -72,7 +75,7 @@ class TToolbarManager : public QObject {
 
   TToolbarSettings Settings;
   TCommandSet CommandSet = TCommandSet::cstMain;
-  uint8_t ViewMode = 0;  // 0 normal, 1 preview
+  TToolbarView ViewMode = TToolbarView::Normal;
   bool CustomizeMode = false;
   // Where the settings are saved when the manager goes (empty: not saved).
   std::string SettingsFile;

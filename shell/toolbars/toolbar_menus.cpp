@@ -54,7 +54,7 @@ std::vector<TDropDownItem> DateFormatItems(bool time, const TDropDownSources& so
     TDropDownItem item;
     item.Kind = TDropDownItem::Command;
     item.Caption = MenuEscaped(FormatDateTime(DateTimeFormats[size_t(f)], now, locale));
-    item.Tag = cmd::DateTimeFormatFirst + f;
+    item.Tag = cmd::DateTimeFormatCommands.CommandOf(f).value_or(0);
     item.Default = f == def;
     // Twelve date formats to a column.
     item.ColumnBreak = !time && f == 12;

@@ -34,7 +34,7 @@ class ConvertOpsTest : public ::testing::Test, public HistoryFixture {
     r.End.Pos = epos;
     return r;
   }
-  void Convert(uint8_t mode, const TTextRange& range, std::optional<TConversionParams> params = std::nullopt,
+  void Convert(TConversionMode mode, const TTextRange& range, std::optional<TConversionParams> params = std::nullopt,
                TConvertTextFlags flags = TConvertTextFlags::None) {
     TConvertTextParams p;
     p.Mode = mode;
@@ -69,21 +69,21 @@ class ConvertOpsTest : public ::testing::Test, public HistoryFixture {
 
 TEST_F(ConvertOpsTest, CaseConversionsAndTheirUndo) {
   struct TCase {
-    uint8_t Mode;
+    TConversionMode Mode;
     const char* Before;
     const char* After;
   };
   const TCase cases[] = {
-      {cmUpperCase, "abc D\xE9j\xE0 vu 12", "ABC D\xC9J\xC0 VU 12"},
-      {cmLowerCase, "ABC D\xC9J\xC0 Vu", "abc d\xE9j\xE0 vu"},
-      {cmInvertCase, "aBc \xE9\xC9", "AbC \xC9\xE9"},
-      {cmSentenceCase, "hello WORLD. NASA is big.", "Hello WORLD. NASA is big."},
-      {cmSentenceCase, "HELLO WORLD.", "Hello World."},
-      {cmSentenceCase, "one tWo. three? 3.5 fOUR", "One two. Three? 3.5 four"},
-      {cmSentenceCase, "don'T stop", "Don't stop"},
-      {cmHeadingCase, "the quick FBI fox", "The Quick FBI Fox"},
-      {cmHeadingCase, "THE QUICK FOX. the end", "The Quick Fox. The End"},
-      {cmHeadingCase, "\xE9t\xC9 fran\xC7" "ais", "\xC9t\xE9 Fran\xE7" "ais"},
+      {TConversionMode::UpperCase, "abc D\xE9j\xE0 vu 12", "ABC D\xC9J\xC0 VU 12"},
+      {TConversionMode::LowerCase, "ABC D\xC9J\xC0 Vu", "abc d\xE9j\xE0 vu"},
+      {TConversionMode::InvertCase, "aBc \xE9\xC9", "AbC \xC9\xE9"},
+      {TConversionMode::SentenceCase, "hello WORLD. NASA is big.", "Hello WORLD. NASA is big."},
+      {TConversionMode::SentenceCase, "HELLO WORLD.", "Hello World."},
+      {TConversionMode::SentenceCase, "one tWo. three? 3.5 fOUR", "One two. Three? 3.5 four"},
+      {TConversionMode::SentenceCase, "don'T stop", "Don't stop"},
+      {TConversionMode::HeadingCase, "the quick FBI fox", "The Quick FBI Fox"},
+      {TConversionMode::HeadingCase, "THE QUICK FOX. the end", "The Quick Fox. The End"},
+      {TConversionMode::HeadingCase, "\xE9t\xC9 fran\xC7" "ais", "\xC9t\xE9 Fran\xE7" "ais"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Before);
@@ -105,7 +105,7 @@ TEST_F(ConvertOpsTest, FormatsParagraphsAndPicturesSurviveAndUndoRestoresTheByte
   Fill({"xa{b1}b{X" + std::to_string(id) + "}c{b0}d{P}", "ef{i1}g{P}", "hij{P}"});
   Par(1).Format[paAlignment] = 2;
   const std::string before = Bytes();
-  Convert(cmUpperCase, Range(0, 1, 2, 2), std::nullopt, TConvertTextFlags::KeepSelected);
+  Convert(TConversionMode::UpperCase, Range(0, 1, 2, 2), std::nullopt, TConvertTextFlags::KeepSelected);
   EXPECT_EQ(Text(), "xAB\x06" "CD/EFG/HIj");
   EXPECT_EQ(Par(1).Format[paAlignment], 2);
   TTextPosition at;
@@ -134,7 +134,7 @@ TEST_F(ConvertOpsTest, FormatsParagraphsAndPicturesSurviveAndUndoRestoresTheByte
 
 TEST_F(ConvertOpsTest, RangeThroughTheLastParagraphMarkStopsBeforeIt) {
   Fill({"ab{P}", "cd{P}"});
-  Convert(cmUpperCase, Range(0, 1, 1, 3));
+  Convert(TConversionMode::UpperCase, Range(0, 1, 1, 3));
   EXPECT_EQ(Text(), "aB/CD");
   EXPECT_EQ(Doc->GetParagraphCount(), 2);
 }
@@ -150,10 +150,10 @@ TEST_F(ConvertOpsTest, KeyboardLayoutsUsToRussianAndBack) {
   Fill({"ghbdtn, Vbh!{P}"});
   const std::string before = Bytes();
   TConversionParams explicitPair;
-  explicitPair.Choice = 2;
+  explicitPair.Choice = TLayoutPairChoice::Explicit;
   explicitPair.SourceLayout = 0;
   explicitPair.DestinationLayout = 1;
-  Convert(cmKeyboardLayouts, FirstParagraph(), explicitPair);
+  Convert(TConversionMode::KeyboardLayouts, FirstParagraph(), explicitPair);
   EXPECT_EQ(Text(), "\xEF\xF0\xE8\xE2\xE5\xF2\xE1 \xCC\xE8\xF0!");  // "привет, Мир!" in code page 1251
   EXPECT_EQ(LanguageAt(0, 3), 0x0419);
   EXPECT_EQ(activated, 1);
@@ -163,7 +163,7 @@ TEST_F(ConvertOpsTest, KeyboardLayoutsUsToRussianAndBack) {
 
   // From the current layout (Russian now) to the one before it in the list.
   layouts.SetActive(1);
-  Convert(cmKeyboardLayouts, FirstParagraph());
+  Convert(TConversionMode::KeyboardLayouts, FirstParagraph());
   EXPECT_EQ(Text(), "ghbdtn, Vbh!");
   EXPECT_EQ(LanguageAt(0, 3), 0x0409);
   EXPECT_EQ(activated, 0);
@@ -172,7 +172,7 @@ TEST_F(ConvertOpsTest, KeyboardLayoutsUsToRussianAndBack) {
   layouts.SetInstalled({{"us", ""}});
   layouts.SetActive(0);
   const std::string now = Bytes();
-  Convert(cmKeyboardLayouts, FirstParagraph());
+  Convert(TConversionMode::KeyboardLayouts, FirstParagraph());
   EXPECT_EQ(Bytes(), now);
   ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2720});
   EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Warning);
@@ -194,7 +194,7 @@ TEST_F(ConvertOpsTest, CodePagesGoThroughBothPairs) {
   p.UseSecondPair = true;
   p.SecondSourceCoding = 0;
   p.SecondDestinationCoding = 2;
-  Convert(cmCodePages, FirstParagraph(), p);
+  Convert(TConversionMode::CodePages, FirstParagraph(), p);
   EXPECT_EQ(Text(), "c\x05" "c");  // the tab stays a tab
   EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 2}, {1, 0}, {0, 2}}));
   History().Undo();
@@ -210,7 +210,7 @@ TEST_F(ConvertOpsTest, FontCharacterSetRepointsFontsOnly) {
   };
   Fill({"{f3}ab{f5}c{P}"});
   const std::string before = Bytes();
-  Convert(cmFontCharset, FirstParagraph());
+  Convert(TConversionMode::FontCharset, FirstParagraph());
   EXPECT_EQ(Text(), "abc");
   TTextPosition at;
   at.Par = 0;
@@ -226,13 +226,13 @@ TEST_F(ConvertOpsTest, FontCharacterSetRepointsFontsOnly) {
 
   // Cancelling the language dialog changes nothing.
   Env.ChooseLanguage = [](int32_t&) { return false; };
-  Convert(cmFontCharset, FirstParagraph());
+  Convert(TConversionMode::FontCharset, FirstParagraph());
   EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(ConvertOpsTest, EmptyRangeAsksForASelection) {
   Fill({"abc{P}"});
-  Convert(cmUpperCase, Range(0, 1, 0, 1));
+  Convert(TConversionMode::UpperCase, Range(0, 1, 0, 1));
   EXPECT_EQ(Text(), "abc");
   ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2660});
   EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Information);

@@ -101,7 +101,7 @@ TEST_F(FormatOpsTest, IndentPairResolvesAgainstTheParagraph) {
 }
 
 struct TStepIndentCase {
-  uint8_t Mode;
+  TStepIndentsMode Mode;
   int32_t Step;
   int32_t First, Left, Bullet;
   int32_t ExpectFirst, ExpectLeft, ExpectBullet;
@@ -110,13 +110,13 @@ struct TStepIndentCase {
 TEST_F(FormatOpsTest, IndentSteps) {
   const int32_t width = 1440;  // the fixture's text width
   const TStepIndentCase cases[] = {
-      {0, 720, 0, 0, 0, 0, 720, 0},
-      {0, -720, -360, 360, 0, 0, 0, 0},  // the first line never goes left of the margin
-      {0, 720, 0, 1000, 0, 0, width, 0},
-      {1, 720, 0, 720, 0, -720, 1440, 0},  // the first line stays where it was
-      {2, 0, -360, 720, 0, -270, 630, 1},
-      {2, 0, 0, 0, 0, -270, 270, 1},
-      {3, 0, -270, 630, 1, 0, 360, 0},
+      {TStepIndentsMode::LeftIndent, 720, 0, 0, 0, 0, 720, 0},
+      {TStepIndentsMode::LeftIndent, -720, -360, 360, 0, 0, 0, 0},  // the first line never goes left of the margin
+      {TStepIndentsMode::LeftIndent, 720, 0, 1000, 0, 0, width, 0},
+      {TStepIndentsMode::Outdent, 720, 0, 720, 0, -720, 1440, 0},  // the first line stays where it was
+      {TStepIndentsMode::BulletsOn, 0, -360, 720, 0, -270, 630, 1},
+      {TStepIndentsMode::BulletsOn, 0, 0, 0, 0, -270, 270, 1},
+      {TStepIndentsMode::BulletsOff, 0, -270, 630, 1, 0, 360, 0},
   };
   for (const TStepIndentCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.Mode) << " on " << c.First << "/" << c.Left);

@@ -42,8 +42,9 @@ TEST(OperationNames, CaptionsFollowTheKindAndItsParameters) {
   const Case cases[] = {
       {okResetFormat, TResetFormatParams{r, true}, "font format"},
       {okResetFormat, TResetFormatParams{r, false}, "format paragraph"},
-      {okConvertText, TConvertTextParams{3, r, TConvertTextFlags::None, {}}, "invert case"},
-      {okConvertText, TConvertTextParams{7, r, TConvertTextFlags::None, {}}, "convert between code pages"},
+      {okConvertText, TConvertTextParams{TConversionMode::InvertCase, r, TConvertTextFlags::None, {}}, "invert case"},
+      {okConvertText, TConvertTextParams{TConversionMode::CodePages, r, TConvertTextFlags::None, {}},
+       "convert between code pages"},
       {okFormatStyleList, TFormatStyleListParams{r, nullptr}, "apply style"},
       {okChangePageSettings, TPageSettingsParams{}, "change page settings"},
       {okShrinkPageCount, TNoParams{}, "shrink page count"},

@@ -56,7 +56,7 @@ TEST(EndToEndSpellCheck, TheSpellingCommandCorrectsWithTheShippedEnglishSystem) 
   ASSERT_FALSE(app.Messages().empty());
   EXPECT_NE(app.Messages().back().find("2 change(s) made"), std::string::npos) << app.Messages().back();
   // The running check kept the idle timer from unloading the drivers; it is over now.
-  EXPECT_EQ(app.Commands().Flags & 2, 0);
+  EXPECT_FALSE(app.Commands().SpellCheckRunning);
 
   app.Execute(cmd::UNDO);
   EXPECT_EQ(app.DocumentText(), before);

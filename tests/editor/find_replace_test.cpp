@@ -10,6 +10,7 @@
 #include "platform/charsets.h"
 #include "foundation/dialog_services.h"
 #include "foundation/services.h"
+#include "editor/command_ids.h"
 #include "editor/find_replace_form.h"
 #include "tests/document/format_fixture.h"
 #include "tests/support/qt_app.h"
@@ -20,7 +21,7 @@ class FindReplaceTest : public ::testing::Test, public FormatFixture {
  protected:
   FindReplaceTest() {
     Model.Hooks.ActiveDocument = [this] { return Doc.get(); };
-    Model.Hooks.ShowWindow = [this](uint8_t mode) { Shown.push_back(mode); };
+    Model.Hooks.ShowWindow = [this](TFindReplacePage page) { Shown.push_back(page); };
     Model.Hooks.FireEvent = [this](int32_t e) { Events.push_back(e); };
   }
   std::string Plain(int32_t par) { return Par(par).PlainText.ToString(); }
@@ -30,7 +31,7 @@ class FindReplaceTest : public ::testing::Test, public FormatFixture {
 
   TFindReplaceModel Model;
   std::vector<int32_t> Messages, Events;
-  std::vector<uint8_t> Shown;
+  std::vector<TFindReplacePage> Shown;
   std::string LastText;
   // Every box by its number, and its text as the user reads it.
   TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> Boxes{
@@ -152,23 +153,52 @@ TEST_F(FindReplaceTest, ReplaceAllReportsItsCountOrThatNothingWasFound) {
   PlaceCaret(0, 0);
   Model.ReplaceAll();
   EXPECT_EQ(Messages, (std::vector<int32_t>{2640, 2620}));
-  EXPECT_EQ(Model.LastSearchCommand, TFindReplaceModel::lcReplaceAll);
+  EXPECT_EQ(Model.LastSearchCommand, TSearchCommand::ReplaceAll);
 }
 
 TEST_F(FindReplaceTest, SearchCommandsOpenTheWindowUntilTheirKindHasRun) {
   FillPars({"abc{P}"});
   Model.FindText = "b";
-  Model.ExecuteSearchCommand(0);
-  Model.ExecuteSearchCommand(1);
-  Model.ExecuteSearchCommand(3);
-  Model.ExecuteSearchCommand(2);  // nothing ran yet: find next, which opens the window
-  EXPECT_EQ(Shown, (std::vector<uint8_t>{0, 1, 1, 0}));
+  Model.ExecuteSearchCommand(TSearchCommand::FindNext);
+  Model.ExecuteSearchCommand(TSearchCommand::ReplaceNext);
+  Model.ExecuteSearchCommand(TSearchCommand::ReplaceAll);
+  Model.ExecuteSearchCommand(TSearchCommand::RepeatLast);  // nothing ran yet: find next, which opens the window
+  using P = TFindReplacePage;
+  EXPECT_EQ(Shown, (std::vector<P>{P::Find, P::Replace, P::Replace, P::Find}));
   EXPECT_FALSE(Doc->HasSelection());
   Model.FindNext();
   Doc->ClearSelection();
   PlaceCaret(0, 0);
-  Model.ExecuteSearchCommand(2);  // repeats the find
+  Model.ExecuteSearchCommand(TSearchCommand::RepeatLast);  // repeats the find
   EXPECT_EQ(Sel(), (std::pair<TParPoint, TParPoint>{{0, 1}, {0, 2}}));
+}
+
+// The main window's commands name the page or the search they ask for; their neighbours ask
+// for neither.
+TEST(FindReplaceCommandsTest, CommandsMapToPagesAndSearches) {
+  struct TCase {
+    int32_t Command;
+    std::optional<TFindReplacePage> Page;
+    std::optional<TSearchCommand> Search;
+  };
+  const TCase cases[] = {
+      {cmd::FIND, TFindReplacePage::Find, std::nullopt},
+      {cmd::Replace, TFindReplacePage::Replace, std::nullopt},
+      {cmd::FINDNEXT, std::nullopt, TSearchCommand::FindNext},
+      {cmd::REPLACENEXT, std::nullopt, TSearchCommand::ReplaceNext},
+      {cmd::RepeatLastSearch, std::nullopt, TSearchCommand::RepeatLast},
+      {cmd::ReplaceAllNext, std::nullopt, TSearchCommand::ReplaceAll},
+      {cmd::FIND - 1, std::nullopt, std::nullopt},
+      {cmd::Replace + 1, std::nullopt, std::nullopt},
+      {cmd::FINDNEXT - 1, std::nullopt, std::nullopt},
+      {cmd::ReplaceAllNext + 1, std::nullopt, std::nullopt},
+      {cmd::ClearFindHistory, std::nullopt, std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Command);
+    EXPECT_EQ(FindReplacePageOfCommand(c.Command), c.Page);
+    EXPECT_EQ(SearchCommandOfCommand(c.Command), c.Search);
+  }
 }
 
 TEST_F(FindReplaceTest, HistoryKeepsTheTwentyNewestAndMovesARepeatToTheTop) {
@@ -192,11 +222,11 @@ TEST_F(FindReplaceTest, HistoryKeepsTheTwentyNewestAndMovesARepeatToTheTop) {
 TEST_F(FindReplaceTest, ShowTakesTheWordAtTheCaret) {
   FillPars({"alpha beta{P}"});
   PlaceCaret(0, 7);
-  Model.Show(1, true);
+  Model.Show(TFindReplacePage::Replace, true);
   EXPECT_EQ(Model.FindText, "beta");
-  EXPECT_EQ(Model.Mode, 1);
+  EXPECT_EQ(Model.Mode, TFindReplacePage::Replace);
   Doc->SetSelection(0, 0, 0, 2);
-  Model.Show(0, true);
+  Model.Show(TFindReplacePage::Find, true);
   EXPECT_EQ(Model.FindText, "beta");
 }
 
@@ -271,7 +301,7 @@ TEST_F(FindReplaceTest, TheWindowRunsWhatItsBoxesSay) {
   FillPars({"cat concat cat{P}"});
   TFindReplaceForm form;
   form.Model().Hooks.ActiveDocument = [this] { return Doc.get(); };
-  form.ShowPage(1, nullptr);
+  form.ShowPage(TFindReplacePage::Replace, nullptr);
   EXPECT_TRUE(form.ReplaceAllButton()->isVisible());
   form.FindBox()->setEditText("cat");
   form.ReplaceBox()->setEditText("dog");
@@ -279,7 +309,7 @@ TEST_F(FindReplaceTest, TheWindowRunsWhatItsBoxesSay) {
   EXPECT_EQ(Plain(0), "dog condog dog\x02");
   EXPECT_EQ(Messages, std::vector<int32_t>{2640});
   EXPECT_EQ(form.FindBox()->count(), 1);  // the text went into the history
-  form.ShowPage(0, nullptr);
+  form.ShowPage(TFindReplacePage::Find, nullptr);
   EXPECT_FALSE(form.ReplaceAllButton()->isVisible());
   form.hide();
 }

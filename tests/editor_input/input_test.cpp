@@ -261,10 +261,10 @@ TEST_F(InputFixture, AltDragMakesABlockThatTheReleaseHandsOnByItsMode) {
   Open("alpha beta gamma\\par second line\\par third line\\par");
   struct Case {
     uint8_t mods;
-    uint8_t mode;
+    TBlockMode mode;
   };
-  for (const Case& c : {Case{ksAlt, 2}, Case{ksAlt | ksCtrl, 0},
-                        Case{ksAlt | ksCtrl | ksShift, 3}}) {
+  for (const Case& c : {Case{ksAlt, TBlockMode::Copy}, Case{ksAlt | ksCtrl, TBlockMode::Delete},
+                        Case{ksAlt | ksCtrl | ksShift, TBlockMode::Sum}}) {
     Clock += 1000;
     Mouse(Press, PointOf(0, 2), ksLeftButton, ksLeftButton, c.mods);
     Mouse(MoveEv, PointOf(2, 4), 0, ksLeftButton, c.mods);
@@ -280,7 +280,7 @@ TEST_F(InputFixture, AltDragMakesABlockThatTheReleaseHandsOnByItsMode) {
     EXPECT_FALSE(View().BlockSelection.has_value());
   }
   ASSERT_EQ(deleted.size(), 1u);  // only Ctrl deletes
-  EXPECT_EQ(deleted[0].Mode, 0);
+  EXPECT_EQ(deleted[0].Mode, TBlockMode::Delete);
   // Alt alone copies the block: a piece of each line, each ending a paragraph, marked rectangular.
   ASSERT_EQ(copies.size(), 1u);
   const std::string lines[] = {"alpha beta gamma", "second line", "third line"};

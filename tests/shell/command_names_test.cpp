@@ -2,9 +2,15 @@
 #include "shell/command_names.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "editor/command_ids.h"
+#include "editor/editor_host.h"
+#include "shell/date_time_format.h"
+#include "shell/toolbars/toolbar_settings.h"
 
 namespace {
 
@@ -24,6 +30,49 @@ TEST(CommandNames, EveryNameRoundTripsInAnyCase) {
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(FindCommandByName(lower), names[i].Id) << lower;
   }
+}
+
+// A command of a run stands for one entry and the entry has that command; the ids just outside a
+// run, and the entries past its ends, have none.
+TEST(CommandRanges, CommandsAndEntriesMapBothWaysWithinTheirBounds) {
+  struct TCase {
+    const char* Name;
+    cmd::TCommandRange Range;
+    int32_t Command, Index;  // a command of the run and its entry
+    int32_t Count;
+  };
+  const TCase cases[] = {
+      {"new document by format", cmd::NewDocFormatCommands, 1003, 3, 100},
+      {"show document", cmd::ShowDocumentCommands, 90105, 0, 9},
+      {"show document", cmd::ShowDocumentCommands, 90113, 8, 9},
+      {"window state", cmd::WindowStateCommands, 90162, 2, 3},
+      {"web page", cmd::WebPageCommands, 101120, 0, 81},
+      {"mouse tool", cmd::MouseToolCommands, cmd::FORMATBYTEMPLATE, mtFormatByTemplate, 7},
+      {"special character", cmd::SpecialCharCommands, 3001, 1, 21},
+      {"date-time format", cmd::DateTimeFormatCommands, 4287, DateTimeFormatCount - 1, DateTimeFormatCount},
+      {"toolbar", cmd::ToolbarCommands, 6041, tbFormatting, ToolbarCount},
+      {"document-bar alignment", cmd::DocBarAlignCommands, 6120, 0, 6},
+      {"zoom preset", cmd::ZoomPresetCommands, cmd::ZOOM100, 5, 6},
+      {"paragraph alignment", cmd::AlignmentCommands, cmd::RIGHTALIGN, 2, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const cmd::TCommandRange& r = c.Range;
+    EXPECT_EQ(r.Count(), c.Count);
+    EXPECT_EQ(r.IndexOf(c.Command), c.Index);
+    EXPECT_EQ(r.CommandOf(c.Index), c.Command);
+    EXPECT_EQ(r.IndexOf(r.First), 0);
+    EXPECT_EQ(r.IndexOf(r.Last), c.Count - 1);
+    EXPECT_EQ(r.CommandOf(c.Count - 1), r.Last);
+    EXPECT_EQ(r.IndexOf(r.First - 1), std::nullopt);
+    EXPECT_EQ(r.IndexOf(r.Last + 1), std::nullopt);
+    EXPECT_EQ(r.CommandOf(-1), std::nullopt);
+    EXPECT_EQ(r.CommandOf(c.Count), std::nullopt);
+  }
+  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::BROWSEURL), 6800);
+  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::WebPageLast), 6880);
+  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::BROWSEURL - 1), std::nullopt);
+  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::WebPageLast + 1), std::nullopt);
 }
 
 TEST(CommandNames, UnknownAndNearMissNames) {

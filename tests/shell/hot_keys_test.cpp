@@ -2,7 +2,9 @@
 // filter that turns key presses into commands.
 #include "shell/hot_keys.h"
 
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/hot_keys_filter.h"
+#include "shell/hot_keys_help.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -84,6 +87,17 @@ std::string Text(THotKeyCode word) {
   std::string text;
   THotKeyManager::HotKeyToText(word, text);
   return text;
+}
+
+// Alt+1 to Alt+9 show the open documents by their number; Alt+0 (the window list) is not one of them.
+TEST(HotKeyTable, TheHelpListNumbersTheShowDocumentCommandsFromOne) {
+  qmtest::EnsureQtApp();
+  std::map<int32_t, std::string> descriptions;
+  for (const THotKeyListEntry& e : HotKeyList(GetHotKeyManager())) descriptions[e.Command] = e.Description;
+  EXPECT_EQ(descriptions[90105], "Show document 1");
+  EXPECT_EQ(descriptions[90109], "Show document 5");
+  EXPECT_EQ(descriptions[90113], "Show document 9");
+  EXPECT_EQ(descriptions[90100].find("Show document"), std::string::npos);
 }
 
 TEST(HotKeyTable, TheProgramsTableHoldsEveryBindingInMenuOrder) {

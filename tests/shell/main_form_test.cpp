@@ -72,16 +72,22 @@ TEST(MainFormTimers, StandStillWhileStartingOrTerminating) {
 TEST(MainFormTimers, IdleUnloadWaitsFiveMinutesAndSparesARunningSpellCheck) {
   struct TCase {
     uint32_t IdleMs;
-    uint8_t Flags;
+    bool PasteCheckPending, SpellCheckRunning;
     bool Unloads;
   };
-  const TCase cases[] = {{299999, 0, false}, {300000, 0, true}, {300000, 2, false}, {900000, 3, false}};
+  const TCase cases[] = {
+      {299999, false, false, false},
+      {300000, false, false, true},
+      {300000, false, true, false},
+      {900000, true, true, false},
+  };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.IdleMs);
     TMainFormRig rig;
     int unloads = 0;
     TScopedOverride unload(MainFormServices().IdleUnload, [&] { ++unloads; });
-    rig.Form->Commands().Flags = c.Flags;
+    rig.Form->Commands().PasteCheckPending = c.PasteCheckPending;
+    rig.Form->Commands().SpellCheckRunning = c.SpellCheckRunning;
     rig.IdleFor(c.IdleMs);
     rig.Form->TimerFired(tmrIdleUnload);
     EXPECT_EQ(unloads, c.Unloads ? 1 : 0);
@@ -523,10 +529,10 @@ TEST(MainFormInterface, TheStatusBarFollowsItsOptionAndAClipboardChangeIsNoted) 
   form.UpdateUI();
   EXPECT_FALSE(form.StatusBar().isVisible());
 
-  form.Commands().Flags = 0;
+  form.Commands().PasteCheckPending = false;
   QGuiApplication::clipboard()->setText(QStringLiteral("changed"));
   rig.ProcessEvents();
-  EXPECT_EQ(form.Commands().Flags & 1, 1);
+  EXPECT_TRUE(form.Commands().PasteCheckPending);
 }
 
 TEST(MainFormCloseQuery, EndingTheSessionClosesEveryDocumentOnlyWhenTheyAgree) {

@@ -61,18 +61,18 @@ TEST_F(ToolbarManagerTest, ShownByViewModeHideAllAndTheCurrentList) {
   struct TCase {
     const char* Name;
     bool Visible, VisiblePreview;
-    uint8_t ViewMode;
+    TToolbarView ViewMode;
     bool HideAll, EmptyList, Alternative;
     bool Shown;
   };
   const TCase cases[] = {
-      {"visible, normal view", true, false, 0, false, false, false, true},
-      {"hidden, normal view", false, true, 0, false, false, false, false},
-      {"preview uses its own flag", false, true, 1, false, false, false, true},
-      {"not in the preview", true, false, 1, false, false, false, false},
-      {"Hide All", true, true, 0, true, false, false, false},
-      {"empty main list", true, true, 0, false, true, false, false},
-      {"empty main list, alternative set has some", true, true, 0, false, true, true, true},
+      {"visible, normal view", true, false, TToolbarView::Normal, false, false, false, true},
+      {"hidden, normal view", false, true, TToolbarView::Normal, false, false, false, false},
+      {"preview uses its own flag", false, true, TToolbarView::Preview, false, false, false, true},
+      {"not in the preview", true, false, TToolbarView::Preview, false, false, false, false},
+      {"Hide All", true, true, TToolbarView::Normal, true, false, false, false},
+      {"empty main list", true, true, TToolbarView::Normal, false, true, false, false},
+      {"empty main list, alternative set has some", true, true, TToolbarView::Normal, false, true, true, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -243,7 +243,7 @@ TEST_F(ToolbarManagerTest, ViewCommandsChangeTheSettings) {
   EXPECT_FALSE(Manager->Settings.Toolbars[tbFormatting].Visible);
   EXPECT_EQ(Manager->Toolbar(tbFormatting), nullptr);
   EXPECT_TRUE(Manager->Settings.Modified);
-  Manager->ViewMode = 1;
+  Manager->ViewMode = TToolbarView::Preview;
   EXPECT_TRUE(Manager->RunViewCommand(cmd::HideToolbars));
   for (const TSingleToolbarSettings& t : Manager->Settings.Toolbars) EXPECT_FALSE(t.Visible_Preview);
   EXPECT_TRUE(Manager->Settings.Toolbars[tbStandard].Visible);  // the normal view keeps its own
