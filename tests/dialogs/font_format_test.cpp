@@ -210,7 +210,9 @@ TEST_F(TFontFormat, UnfinishedTextsStayWhileTheOtherControlsFollow) {
     for (auto [slot, v] : c.slots) EXPECT_EQ(m.Format()[slot], v) << c.name << " slot " << slot;
     const TDlgError error = m.Validate();
     EXPECT_EQ(error.Control, c.failing) << c.name;
-    if (c.failing >= 0) EXPECT_EQ(error.MessageId, MsgInvalidValue) << c.name;
+    if (c.failing >= 0) {
+      EXPECT_EQ(error.MessageId, MsgInvalidValue) << c.name;
+    }
   }
   EXPECT_TRUE(Env.Boxes.Boxes.empty());
 }
@@ -246,8 +248,12 @@ TEST_F(TFontFormat, OkResolvesTheNameAndChecksTheTypedValues) {
     c.act(m);
     EXPECT_EQ(m.Confirm(), c.ok) << c.name;
     EXPECT_EQ(Env.Boxes.Numbers(), c.messages) << c.name;
-    if (!Env.Boxes.Boxes.empty()) EXPECT_EQ(Env.Boxes.Boxes[0].Args, c.args) << c.name;
-    if (!c.ok) EXPECT_EQ(m.ActivePage, c.page) << c.name;
+    if (!Env.Boxes.Boxes.empty()) {
+      EXPECT_EQ(Env.Boxes.Boxes[0].Args, c.args) << c.name;
+    }
+    if (!c.ok) {
+      EXPECT_EQ(m.ActivePage, c.page) << c.name;
+    }
   }
   EXPECT_EQ(Fonts.Table.back(), "Nowhere Sans") << "the font used anyway is registered";
 }

@@ -206,7 +206,9 @@ TEST(ParFormatDialog, UnfinishedTextsStayWhileTheOtherControlsFollow) {
     for (auto [slot, v] : c.slots) EXPECT_EQ(m.Format()[slot], v) << c.name << " slot " << slot;
     const TDlgError error = m.Validate();
     EXPECT_EQ(error.Control, c.failing) << c.name;
-    if (c.failing >= 0) EXPECT_EQ(error.MessageId, MsgInvalidValue) << c.name;
+    if (c.failing >= 0) {
+      EXPECT_EQ(error.MessageId, MsgInvalidValue) << c.name;
+    }
   }
 }
 
