@@ -1,5 +1,6 @@
 #include "dialogs/about.h"
 
+#include "foundation/events.h"
 #include "foundation/messages.h"
 
 const char* const MakerNotice = "\xA9 2026 Velmora, Inc. All rights reserved.";
@@ -14,4 +15,17 @@ bool TAboutModel::Click() {
     return false;
   }
   return true;
+}
+
+TAboutDialogServices& AboutDialogServices() {
+  static TAboutDialogServices services;
+  return services;
+}
+
+void ShowAboutDialog(const std::string& version, const std::function<void(int32_t)>& fireEvent) {
+  const TAboutView& view = AboutDialogServices().Show;
+  if (!view) return;
+  if (fireEvent) fireEvent(evAbout);
+  else FireEvent(evAbout);
+  view(version);
 }

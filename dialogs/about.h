@@ -2,6 +2,7 @@
 // windows are in dialogs/qt/about_form.h.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The maker's one-line notice drawn on the splash picture (Windows-1252).
@@ -28,3 +29,15 @@ class TAboutModel {
  private:
   bool CreditsShown_ = true;
 };
+
+// How the about box is shown: the Qt form in the program (installed at start-up), a script in
+// tests. None: nothing is shown and no event fired.
+using TAboutView = std::function<void(const std::string& version)>;
+struct TAboutDialogServices {
+  TAboutView Show;
+};
+TAboutDialogServices& AboutDialogServices();
+
+// Fires the About event and shows the box with the program's version until it closes.
+// FireEvent: the program's event service (none: the event manager directly).
+void ShowAboutDialog(const std::string& version, const std::function<void(int32_t)>& fireEvent = {});

@@ -298,3 +298,12 @@ std::string TCheckUpdateModel::UpdateAddress() const {
 }
 
 std::string TCheckUpdateModel::CancelCaption() const { return Page == TUpdatePage::NoNewer ? "&Close" : "Cancel"; }
+
+TUpdateCheckDialogServices& UpdateCheckDialogServices() {
+  static TUpdateCheckDialogServices services;
+  return services;
+}
+
+void ShowUpdateCheckDialog(TUpdateCheckParams& params) {
+  if (const TUpdateCheckView& view = UpdateCheckDialogServices().Show) view(params);
+}

@@ -95,3 +95,25 @@ struct TCheckUpdateModel {
   std::string UpdateAddress() const;
   std::string CancelCaption() const;
 };
+
+// What the check starts with and hands back.
+struct TUpdateCheckParams {
+  TUpdateServer Server;
+  std::string Version;
+  int32_t RunCount = 0;
+  bool CheckOn = true;  // the automatic check; the dialog's check box stores it back
+  // Opens a checked http or https address in the browser.
+  std::function<void(const std::string&)> OpenAddress;
+  std::function<void(int32_t)> FireEvent;  // none: the event manager directly
+};
+
+// How the dialog is shown: the Qt form in the program (installed at start-up), a script in tests.
+// None: nothing is shown or sent.
+using TUpdateCheckView = std::function<void(TUpdateCheckParams& params)>;
+struct TUpdateCheckDialogServices {
+  TUpdateCheckView Show;
+};
+TUpdateCheckDialogServices& UpdateCheckDialogServices();
+
+// Shows the dialog until it closes; its check box is then in CheckOn.
+void ShowUpdateCheckDialog(TUpdateCheckParams& params);

@@ -224,3 +224,15 @@ void TCustomizeToolbarsModel::Cancel() {
   Working_ = Backup_;
   Apply();
 }
+
+TCustomizeToolbarsDialogServices& CustomizeToolbarsDialogServices() {
+  static TCustomizeToolbarsDialogServices services;
+  return services;
+}
+
+bool RunCustomizeToolbarsDialog(ICustomizeToolbarsHost& host) {
+  const TCustomizeToolbarsView& view = CustomizeToolbarsDialogServices().Show;
+  if (!view) return false;
+  TCustomizeToolbarsModel model(host);
+  return view(model);
+}

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +145,17 @@ class TCustomizeToolbarsModel {
   int PanelSelected_ = -1;
   std::string Description_;
 };
+
+// Runs the dialog over Host; true for OK.
+bool RunCustomizeToolbarsDialog(ICustomizeToolbarsHost& host);
+
+// How the dialog is shown: the Qt form in the program (installed at start-up), a script in tests.
+// None: the dialog counts as cancelled.
+using TCustomizeToolbarsView = std::function<bool(TCustomizeToolbarsModel& model)>;
+struct TCustomizeToolbarsDialogServices {
+  TCustomizeToolbarsView Show;
+};
+TCustomizeToolbarsDialogServices& CustomizeToolbarsDialogServices();
 
 // The dialog's file choosers' texts.
 inline constexpr const char* SaveToolbarSettingsTitle = "Save Toolbar Settings";

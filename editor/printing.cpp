@@ -177,7 +177,7 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
   IPrinters& printers = s.Printers ? s.Printers() : CupsPrinters();
   model.Load(remembered, doc.GetPageCount(), doc.HasSelection(), s.PrinterNames ? s.PrinterNames() : printers.Names(),
              s.DefaultPrinter ? s.DefaultPrinter() : printers.DefaultName());
-  const bool ok = s.ShowDialog ? s.ShowDialog(model) : ShowPrintDialog(model);
+  const bool ok = s.ShowDialog && s.ShowDialog(model);
   if (!ok) return;
   if (OptionsHolder) model.Store(OptionsHolder->Options.Print);
   const TPrintChoices& choices = model.Choices;

@@ -98,7 +98,8 @@ std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc);
 
 // What PrintDocument needs from the program around it; tests replace the dialog and the device.
 struct TPrintServices {
-  // Runs the print dialog on the model; true on OK. None: the Qt dialog.
+  // Runs the print dialog on the model; true on OK. The Qt dialog in the program (installed at
+  // start-up, shell/dialog_table.h); none: the dialog counts as cancelled.
   std::function<bool(TPrintDialogModel&)> ShowDialog;
   // The device for the chosen printer or file. None: MakePrintDevice.
   std::function<std::unique_ptr<IPrintDevice>(const TPrintChoices&, const TDocument&)> MakeDevice;

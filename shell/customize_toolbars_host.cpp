@@ -6,6 +6,7 @@
 #include "dialogs/qt/customize_toolbars_form.h"
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
+#include "shell/dialog_table.h"
 #include "shell/toolbars/toolbar_commands.h"
 #include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_manager.h"
@@ -176,13 +177,19 @@ bool ShowCustomizeToolbarsDialog() {
   TToolbarSettingsCustomizeHost host(target);
   bool ok = false;
   try {
-    ok = RunCustomizeToolbarForm(host, ToolbarCommandImage);
+    ok = RunCustomizeToolbarsDialog(host);
   } catch (...) {
     if (target.SetCustomizeMode) target.SetCustomizeMode(false);
     throw;
   }
   if (target.SetCustomizeMode) target.SetCustomizeMode(false);
   return ok;
+}
+
+void InstallCustomizeToolbarsDialogViews(TOverrideGroup& views) {
+  InstallDialogView(views, CustomizeToolbarsDialogServices().Show, [](TCustomizeToolbarsModel& model) {
+    return RunCustomizeToolbarForm(model, ToolbarCommandImage);
+  });
 }
 
 bool RunToolbarRequestWithCustomize(TDialogRequest& request) {

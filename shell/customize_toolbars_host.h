@@ -9,6 +9,7 @@
 
 #include "dialogs/customize_toolbars.h"
 
+class TOverrideGroup;
 class TToolbarSettings;
 struct TDialogRequest;
 
@@ -65,3 +66,5 @@ bool ShowCustomizeToolbarsDialog();
 // The dialog-table entry of the toolbar manager's requests: command 6220 runs the dialog; the
 // other commands go to the toolbar manager.
 bool RunToolbarRequestWithCustomize(TDialogRequest& request);
+// The dialog's Qt view, into its services record for the run (shell/dialog_table.h).
+void InstallCustomizeToolbarsDialogViews(TOverrideGroup& views);

@@ -5,6 +5,7 @@
 #include "foundation/options.h"
 #include "formats/codings.h"
 #include "editor/command_ids.h"
+#include "editor/print_dialog.h"
 #include "dialogs/associate.h"
 #include "dialogs/qt/associate_form.h"
 #include "dialogs/qt/picture_dialogs_form.h"
@@ -237,6 +238,10 @@ void InstallDialogViews() {
   InstallCodingDialogViews(views);
   InstallAssociateViews(views);
   InstallTemplateViews(views);
+  InstallHelpDialogViews(views);
+  InstallCustomizeToolbarsDialogViews(views);
+  // The print dialog's form is the editor's own (editor/print_dialog.h).
+  InstallDialogView(views, PrintServices().ShowDialog, ShowPrintDialog);
   // The picture dialogs' preview button shows the toolbars' image of the preview command.
   InstallDialogView(views, PictureDialogFormServices().PreviewButtonImage,
                     [] { return ToolbarCommandImage(PreviewButtonImageCommand); });

@@ -12,6 +12,7 @@
 #include "dialogs/qt/tips_form.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
+#include "shell/dialog_table.h"
 #include "shell/main_form.h"
 #include "shell/shell_steps.h"
 #include "shell/startup.h"
@@ -48,7 +49,7 @@ bool ShowTipsRequest(TDialogRequest&) {
   params.ShowHelpTopic = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
   TMainForm* main = MainForm();
   if (main) params.SetTicker = [main](std::function<void()> tick) { main->SetTicker(std::move(tick)); };
-  ShowTips(params, main);
+  ShowTipsDialog(params);
   internal.AdviseAtStartUp = params.ShowAtStartUp;
   return true;
 }
@@ -64,14 +65,22 @@ bool ShowUpdateCheckRequest(TDialogRequest&) {
   params.CheckOn = internal.ChkForUpdts;
   params.FireEvent = FireProgramEvent;
   params.OpenAddress = [cm](const std::string& address) { cm->Host().OpenAddress(address); };
-  RunUpdateCheck(params, MainForm());
+  ShowUpdateCheckDialog(params);
   internal.ChkForUpdts = params.CheckOn;
   return true;
 }
 
 bool ShowAboutRequest(TDialogRequest&) {
-  ShowAboutBox(VersionInfo.Version, MainForm(), FireProgramEvent);
+  ShowAboutDialog(VersionInfo.Version, FireProgramEvent);
   return true;
+}
+
+void InstallHelpDialogViews(TOverrideGroup& views) {
+  InstallDialogView(views, AboutDialogServices().Show,
+                    [](const std::string& version) { RunAboutForm(version, MainForm()); });
+  InstallDialogView(views, TipsDialogServices().Show, [](TTipsParams& params) { RunTipsForm(params, MainForm()); });
+  InstallDialogView(views, UpdateCheckDialogServices().Show,
+                    [](TUpdateCheckParams& params) { RunCheckUpdateForm(params, MainForm()); });
 }
 
 void RegisterHelpWindowSteps(TStartupRegistry& registry) {

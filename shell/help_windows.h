@@ -2,11 +2,14 @@
 // requests, the automatic update check at closing and the splash window of start-up.
 #pragma once
 
+class TOverrideGroup;
 struct TDialogRequest;
 class TStartupRegistry;
 
 bool ShowTipsRequest(TDialogRequest& request);
 bool ShowUpdateCheckRequest(TDialogRequest& request);
 bool ShowAboutRequest(TDialogRequest& request);
+// Their Qt views, into their services records for the run (shell/dialog_table.h).
+void InstallHelpDialogViews(TOverrideGroup& views);
 
 void RegisterHelpWindowSteps(TStartupRegistry& registry);

@@ -11,7 +11,6 @@
 #include <QSvgRenderer>
 
 #include "platform/qt/text_qt.h"
-#include "foundation/events.h"
 #include "foundation/message_boxes.h"
 #include "foundation/resource_tables.h"
 
@@ -150,9 +149,7 @@ void ReleaseSplashWindow() { Splash.reset(); }
 
 TSplashWindow* SplashWindow() { return Splash.get(); }
 
-void ShowAboutBox(const std::string& version, QWidget* parent, const std::function<void(int32_t)>& fireEvent) {
-  if (fireEvent) fireEvent(evAbout);
-  else FireEvent(evAbout);
+void RunAboutForm(const std::string& version, QWidget* parent) {
   TAboutForm form(version, 0, parent);
   form.exec();
 }

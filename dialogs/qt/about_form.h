@@ -1,8 +1,6 @@
 // The splash window at start-up and the about box: our own picture with the maker's notice, and
 // in the about box the version and the credits panel.
 #pragma once
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -56,7 +54,5 @@ void ShowSplashWindow();
 void ReleaseSplashWindow();
 TSplashWindow* SplashWindow();
 
-// Fires the About event and shows the about box modally.
-// FireEvent: the program's event service (none: the event manager directly).
-void ShowAboutBox(const std::string& version, QWidget* parent = nullptr,
-                  const std::function<void(int32_t)>& fireEvent = {});
+// Shows the about box modally.
+void RunAboutForm(const std::string& version, QWidget* parent = nullptr);

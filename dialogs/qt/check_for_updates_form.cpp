@@ -166,7 +166,7 @@ void TCheckUpdateForm::CancelCheck() {
 
 void TCheckUpdateForm::reject() { CancelCheck(); }
 
-void RunUpdateCheck(TUpdateCheckParams& params, QWidget* parent) {
+void RunCheckUpdateForm(TUpdateCheckParams& params, QWidget* parent) {
   TCheckUpdateForm form(params, parent);
   form.exec();
 }

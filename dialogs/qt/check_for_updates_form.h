@@ -2,9 +2,6 @@
 // through the platform's HTTP client, which keeps the events going: no thread of our own, so
 // nothing but the GUI thread touches a widget.
 #pragma once
-#include <cstdint>
-#include <functional>
-#include <string>
 
 #include "foundation/qt/base_forms.h"
 #include "dialogs/check_for_updates.h"
@@ -14,17 +11,6 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-
-// What the check starts with and hands back.
-struct TUpdateCheckParams {
-  TUpdateServer Server;
-  std::string Version;
-  int32_t RunCount = 0;
-  bool CheckOn = true;  // the automatic check; the dialog's check box stores it back
-  // Opens a checked http or https address in the browser.
-  std::function<void(const std::string&)> OpenAddress;
-  std::function<void(int32_t)> FireEvent;  // none: the event manager directly
-};
 
 class TCheckUpdateForm : public TQuillmarForm {
  public:
@@ -66,4 +52,4 @@ class TCheckUpdateForm : public TQuillmarForm {
 };
 
 // Shows the dialog modally.
-void RunUpdateCheck(TUpdateCheckParams& params, QWidget* parent = nullptr);
+void RunCheckUpdateForm(TUpdateCheckParams& params, QWidget* parent = nullptr);

@@ -247,8 +247,7 @@ void TCustomizeToolbarForm::ShowModel() {
   Ready_ = ready;
 }
 
-bool RunCustomizeToolbarForm(ICustomizeToolbarsHost& host, std::function<QImage(int32_t)> commandImage) {
-  TCustomizeToolbarsModel model(host);
+bool RunCustomizeToolbarForm(TCustomizeToolbarsModel& model, std::function<QImage(int32_t)> commandImage) {
   TCustomizeToolbarForm form(model, std::move(commandImage), QApplication::activeWindow());
   return form.exec() == int(TModalResult::Ok);
 }

@@ -52,5 +52,5 @@ class TCustomizeToolbarForm : public TQuillmarForm {
   bool Ready_ = false;
 };
 
-// Runs the dialog modally over the host; true for OK.
-bool RunCustomizeToolbarForm(ICustomizeToolbarsHost& host, std::function<QImage(int32_t)> commandImage);
+// Runs the dialog modally on the model; true for OK.
+bool RunCustomizeToolbarForm(TCustomizeToolbarsModel& model, std::function<QImage(int32_t)> commandImage);

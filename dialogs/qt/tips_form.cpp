@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/text_qt.h"
-#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "dialogs/qt/rich_text_viewer_widget.h"
 
@@ -102,9 +101,7 @@ void TAdviseForm::DrawHeader(QPainter& p, const QRect& rect) {
   if (!Bulb_.isNull()) p.drawImage(margin, rect.bottom() + 1 - Bulb_.height(), Bulb_);
 }
 
-void ShowTips(TTipsParams& params, QWidget* parent) {
-  if (params.FireEvent) params.FireEvent(evTips);
-  else FireEvent(evTips);
+void RunTipsForm(TTipsParams& params, QWidget* parent) {
   TAdviseForm form(params, parent);
   form.exec();
   params.ShowAtStartUp = form.StartUpBox()->isChecked();

@@ -1,6 +1,5 @@
 // The tips window: a tip at a time in the rich text viewer under the bulb and its header.
 #pragma once
-#include <functional>
 
 #include <QImage>
 
@@ -10,15 +9,6 @@
 class QCheckBox;
 class QPushButton;
 class TRichViewer;
-
-struct TTipsParams {
-  TAdviseManager* Manager = nullptr;
-  int32_t RunCount = 0;
-  bool ShowAtStartUp = true;  // "Show Tips At &Startup", stored back when the window closes
-  std::function<void(int32_t)> ShowHelpTopic;
-  std::function<void(std::function<void()>)> SetTicker;  // the viewer's flashing ticks
-  std::function<void(int32_t)> FireEvent;  // none: the event manager directly
-};
 
 class TAdviseForm : public TQuillmarForm {
  public:
@@ -48,5 +38,5 @@ class TAdviseForm : public TQuillmarForm {
   QCheckBox* StartUp_ = nullptr;
 };
 
-// Fires the Tips event, shows the window modally, then keeps its check box in ShowAtStartUp.
-void ShowTips(TTipsParams& params, QWidget* parent = nullptr);
+// Shows the window modally, then keeps its check box in ShowAtStartUp.
+void RunTipsForm(TTipsParams& params, QWidget* parent = nullptr);

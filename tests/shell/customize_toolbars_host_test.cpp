@@ -1,11 +1,14 @@
 #include "shell/customize_toolbars_host.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/messages.h"
+#include "foundation/services.h"
 #include "dialogs/customize_toolbars.h"
 #include "shell/command_manager.h"
 #include "shell/toolbars/toolbar_images.h"
@@ -103,4 +106,30 @@ TEST_F(CustomizeHost, WithoutToolbarsCommand6220DoesNothing) {
   TDialogRequest r;
   r.Command = 6220;
   EXPECT_FALSE(RunToolbarRequestWithCustomize(r));
+}
+
+// The toolbars are in customize mode exactly while the dialog is open, however it ends, and the
+// dialog edits the live settings.
+TEST_F(CustomizeHost, TheToolbarsAreInCustomizeModeOnlyWhileTheDialogIsOpen) {
+  Live.Toolbars[1].Commands = {140, ToolbarSeparator, 100};
+  std::vector<bool> modes;
+  Target.SetCustomizeMode = [&modes](bool on) { modes.push_back(on); };
+  TScopedOverride<TCustomizeToolbarsTarget> target(CustomizeToolbarsTarget(), Target);
+  enum class TEnd { Ok, Cancel, Throws };
+  for (const TEnd end : {TEnd::Ok, TEnd::Cancel, TEnd::Throws}) {
+    SCOPED_TRACE(int(end));
+    modes.clear();
+    std::vector<bool> modesWhileOpen;
+    TScopedOverride<TCustomizeToolbarsView> view(
+        CustomizeToolbarsDialogServices().Show, [&](TCustomizeToolbarsModel& model) {
+          modesWhileOpen = modes;
+          EXPECT_EQ(model.Working(), ToolbarChoiceOf(Live));
+          if (end == TEnd::Throws) throw std::runtime_error("view failed");
+          return end == TEnd::Ok;
+        });
+    if (end == TEnd::Throws) EXPECT_THROW(ShowCustomizeToolbarsDialog(), std::runtime_error);
+    else EXPECT_EQ(ShowCustomizeToolbarsDialog(), end == TEnd::Ok);
+    EXPECT_EQ(modesWhileOpen, std::vector<bool>{true});
+    EXPECT_EQ(modes, (std::vector<bool>{true, false}));
+  }
 }

@@ -13,10 +13,14 @@
 
 #include "foundation/services.h"
 #include "editor/language_dialogs.h"
+#include "editor/printing.h"
 #include "editor/spell_dialogs.h"
+#include "dialogs/about.h"
 #include "dialogs/activate_window.h"
 #include "dialogs/associate.h"
+#include "dialogs/check_for_updates.h"
 #include "dialogs/convert_coding.h"
+#include "dialogs/customize_toolbars.h"
 #include "dialogs/date_time.h"
 #include "dialogs/doc_properties.h"
 #include "dialogs/edit_tabs.h"
@@ -34,6 +38,7 @@
 #include "dialogs/sound_settings.h"
 #include "dialogs/style_dialog_views.h"
 #include "dialogs/template_dialogs.h"
+#include "dialogs/tips.h"
 #include "shell/command_manager.h"
 #include "shell/file_and_picture_dialogs.h"
 #include "shell/startup.h"
@@ -187,6 +192,11 @@ std::vector<TViewField> DialogViewFields() {
       Field("template list", TemplateDialogServices().ShowTemplateList),
       Field("formats and templates", TemplateDialogServices().ShowDocFmtAssoc),
       Field("picture preview button", PictureDialogFormServices().PreviewButtonImage),
+      Field("about", AboutDialogServices().Show),
+      Field("tips", TipsDialogServices().Show),
+      Field("update check", UpdateCheckDialogServices().Show),
+      Field("customize toolbars", CustomizeToolbarsDialogServices().Show),
+      Field("print", PrintServices().ShowDialog),
   };
 }
 
