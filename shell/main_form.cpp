@@ -596,7 +596,6 @@ void TMainForm::InstallStatisticsHooks() {
     g_titleBorrowed = true;
     boxes.ApplicationTitle = [title] { return title; };
   };
-  env.ShowMessage = [](const std::string& text) { ShowMessageBox(text, TMsgDlgType::Custom, MsgBtn(mbOK)); };
 }
 
 void TMainForm::InstallSaveServices() {
@@ -666,7 +665,6 @@ TMainForm::~TMainForm() {
   env.FormatName = nullptr;
   env.GetApplicationTitle = nullptr;
   env.SetApplicationTitle = nullptr;
-  env.ShowMessage = nullptr;
   for (QTimer* timer : Timers_)
     if (timer) timer->stop();
   IdleTimer_->stop();
