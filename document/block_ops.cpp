@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -541,8 +542,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
   first = std::clamp(first, 0, count - 1);
   last = std::clamp(last, 0, count - 1);
   if (first == last) {
-    if (SelectionEnvironment().ShowMessage)
-      SelectionEnvironment().ShowMessage(FormatMsgLines(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)}));
+    ShowCustomMsgBox(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)});
     return;
   }
   doc.ClearSelection(1);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/dialog_services.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
@@ -153,9 +154,7 @@ class TNestedSteps : public TSubOperation {
   std::unique_ptr<TOperation> Steps_;
 };
 
-void ShowInformation(int32_t message) {
-  if (const auto& show = SelectionEnvironment().ShowMessage) show(LoadMsg(message));
-}
+void ShowInformation(int32_t message) { ShowCustomMsgBox(message, {}, false); }
 
 void RepaginateAll(TDocument& doc) {
   FreePages(doc);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "foundation/dialog_services.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/text_utils.h"
@@ -33,11 +34,6 @@ const std::array<const char*, CalculatorFunctionCount> CalculatorFunctionNames =
     "GallonToLitre", "FahrToCels", "CelsToFahr",   "AcreToHect",    "HectToAcre",
 };
 const std::array<const char*, 2> CalculatorConstantNames = {"Pi", "E"};
-
-TCalculatorEnvironment& CalculatorEnvironment() {
-  static TCalculatorEnvironment env;
-  return env;
-}
 
 namespace {
 
@@ -610,8 +606,7 @@ TExpressionEvaluationResult EvaluateExpression(std::string_view expr, bool autod
     r.ErrorMessage = MsgUnknownError;
     r.ErrorText = LoadMsg(MsgUnknownError);
   }
-  if (!r.Success && !autodetect && CalculatorEnvironment().ShowError)
-    CalculatorEnvironment().ShowError(FormatMsg(MsgCalculatorError, {r.ErrorText}));
+  if (!r.Success && !autodetect) ShowMsgBox(MsgCalculatorError, {r.ErrorText}, TMsgKind::Error);
   return r;
 }
 

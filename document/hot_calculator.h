@@ -38,14 +38,8 @@ struct TExpressionEvaluationResult {
   std::string ErrorText;
 };
 
-// What the calculator needs from the program around it.
-struct TCalculatorEnvironment {
-  // The error box with message 6900 filled with the error's text; none: nothing shown.
-  std::function<void(const std::string& text)> ShowError;
-};
-TCalculatorEnvironment& CalculatorEnvironment();
-
-// Evaluates Expr. With Autodetect no error is shown (the caller is only trying candidates).
+// Evaluates Expr. A failure is shown as error box 6900 (through the dialog services) with the
+// error's text, except with Autodetect (the caller is only trying candidates).
 // The decimal separator is the document environment's.
 TExpressionEvaluationResult EvaluateExpression(const TExpressionText& expr, bool autodetect);
 TExpressionEvaluationResult EvaluateExpression(std::string_view expr, bool autodetect);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/char_tables.h"
+#include "foundation/dialog_services.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -824,14 +825,19 @@ void TDocument::GetStatistics(TDocStatistics& stats) {
   stats.WordVersion = env.WordVersion ? env.WordVersion(*this) : 0;
 }
 
-std::string FormatStatistics(const TDocStatistics& st, const std::string& formatName) {
+std::vector<std::string> StatisticsArgs(const TDocStatistics& st, const std::string& formatName) {
   auto g = [](int32_t v) { return FormatSpaceGrouped(double(v)); };
   std::string format = formatName;
   if (st.Format == 1) format += std::string(" (") + (st.WordVersion == 0 ? "6.0/95" : "97/2000") + ")";
-  const std::string size = FormatMsg(3500, {g(st.FileSize)});
-  return FormatMsgLines(6480, {g(st.PageCount), g(st.WordCount), g(st.SentenceCount), g(st.CharsWithoutSpaces),
-                               g(st.CharsWithSpaces), g(st.ParagraphCount), g(st.LineCount), g(st.PictureCount), size,
-                               format});
+  return {g(st.PageCount),       g(st.WordCount),      g(st.SentenceCount), g(st.CharsWithoutSpaces),
+          g(st.CharsWithSpaces), g(st.ParagraphCount), g(st.LineCount),     g(st.PictureCount),
+          FormatMsg(3500, {g(st.FileSize)}), format};
+}
+
+std::string FormatStatistics(const TDocStatistics& st, const std::string& formatName) {
+  const std::vector<std::string> texts = StatisticsArgs(st, formatName);
+  const std::vector<TFormatArg> args(texts.begin(), texts.end());
+  return FormatMsgLines(MsgStatistics, args);
 }
 
 void TDocument::ShowStatistics() {
@@ -839,7 +845,8 @@ void TDocument::ShowStatistics() {
   GetStatistics(st);
   TSelectionEnvironment& env = SelectionEnvironment();
   const std::string name = env.FormatName ? env.FormatName(st.Format) : std::string();
-  const std::string text = FormatStatistics(st, name);
+  const std::vector<std::string> texts = StatisticsArgs(st, name);
+  const std::vector<TFormatArg> args(texts.begin(), texts.end());
   const std::string saved = env.GetApplicationTitle ? env.GetApplicationTitle() : std::string();
   const bool retitle = bool(env.SetApplicationTitle);
   if (retitle) env.SetApplicationTitle(LoadMsg(HasSelection() ? 6460 : 6440));
@@ -850,7 +857,12 @@ void TDocument::ShowStatistics() {
       if (On) SelectionEnvironment().SetApplicationTitle(Title);
     }
   } restore{retitle, saved};
-  if (env.ShowMessage) env.ShowMessage(text);
+  TMsgBoxRequest box;
+  box.Message = MsgStatistics;
+  box.Args = args;
+  box.Lines = true;
+  box.Custom = true;
+  ShowMsgBox(box);
 }
 
 // --- Mouse tracking

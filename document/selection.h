@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/formats.h"
 #include "document/text_position.h"
@@ -52,10 +53,10 @@ struct TSelectionEnvironment {
   std::function<int32_t(const TDocument&)> FileSize;
   std::function<uint8_t(const TDocument&)> WordVersion;
   std::function<std::string(int32_t format)> FormatName;
-  // The application's title, and the box with an OK button.
+  // The application's title, which the statistics box borrows while it shows (a custom box of the
+  // dialog services).
   std::function<std::string()> GetApplicationTitle;
   std::function<void(const std::string&)> SetApplicationTitle;
-  std::function<void(const std::string& text)> ShowMessage;
 };
 TSelectionEnvironment& SelectionEnvironment();
 
@@ -74,4 +75,8 @@ extern const TCharTable CountedTextChars;
 std::string UrlToOpen(std::string_view found);
 
 // The statistics box's text: message 6480 with the numbers grouped by blanks.
+// The statistics box is message MsgStatistics with these ten arguments (the counts grouped by spaces,
+// the file size, the format's name); FormatStatistics is its text.
+inline constexpr int32_t MsgStatistics = 6480;
+std::vector<std::string> StatisticsArgs(const TDocStatistics& stats, const std::string& formatName);
 std::string FormatStatistics(const TDocStatistics& stats, const std::string& formatName);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/collation.h"
+#include "foundation/dialog_services.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
 #include "document/block_ops.h"
@@ -149,7 +150,7 @@ void SortParagraphs(TDocument& doc, int32_t first, int32_t last, bool descending
   first = std::clamp(first, 0, count - 1);
   last = std::clamp(last, 0, count - 1);
   if (first == last) {
-    if (SelectionEnvironment().ShowMessage) SelectionEnvironment().ShowMessage(FormatMsgLines(2680, {LoadMsg(4270)}));
+    ShowCustomMsgBox(2680, {LoadMsg(4270)});
     return;
   }
   auto step = std::make_unique<TSortParsOperation>(doc, first, last, descending);

@@ -200,6 +200,11 @@ const std::vector<TPastableClipboardFormatInfo>& PastableClipboardFormats() {
   return formats;
 }
 
+TClipboardServices& ClipboardServices() {
+  static TClipboardServices services;
+  return services;
+}
+
 TClipboardManager::TClipboardManager(IClipboardBackend& backend) : Backend_(backend) {}
 
 TClipboardManager::~TClipboardManager() = default;
@@ -346,7 +351,7 @@ std::optional<std::string> TClipboardManager::ReadText(int32_t format) {
 
 void TClipboardManager::ReportReplacedChars() {
   if (const auto& beep = EditEnvironment().MessageBeep) beep();
-  ShowStatusMessage(LoadMsg(MsgPasteCharsReplaced));
+  if (const auto& show = ClipboardServices().ShowStatusMessage) show(LoadMsg(MsgPasteCharsReplaced));
 }
 
 std::unique_ptr<TDocObject> TClipboardManager::ReadPicture(TDocument& doc, int32_t format) {
@@ -429,11 +434,13 @@ TPiggyBank& TClipboardManager::GetPiggyBank() {
 
 bool TClipboardManager::QueryExit() {
   if (PiggyBank_ && !PiggyBank_->IsEmpty()) {
-    ShowPiggyBank(*PiggyBank_);
+    if (const auto& show = ClipboardServices().ShowPiggyBank) show(*PiggyBank_);
     switch (ShowMsgBox(MsgPiggyBankNotEmpty, {}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
-      case TMsgAnswer::Yes:
-        if (!SaveDocument(PiggyBank_->Document())) return false;
+      case TMsgAnswer::Yes: {
+        const auto& save = ClipboardServices().SaveDocument;
+        if (!save || !save(PiggyBank_->Document())) return false;
         break;
+      }
       case TMsgAnswer::No: break;
       default: return false;  // Cancel, or a box nobody could answer: nothing collected is lost
     }

@@ -54,6 +54,17 @@ inline constexpr int32_t MsgPasteTooLarge = 465;
 inline constexpr int32_t MsgPastePictureUnreadable = 466;
 inline constexpr int32_t MsgPasteCharsReplaced = 468;
 
+// What the clipboard manager needs of the program around it (see foundation/services.h); the main
+// window fills it for its life. Unset: nothing is shown, and the Zevara Vido is not saved.
+struct TClipboardServices {
+  // The exit questions: showing the Zevara Vido, and saving it (true: saved).
+  std::function<void(TPiggyBank&)> ShowPiggyBank;
+  std::function<bool(TDocument&)> SaveDocument;
+  // The main window's status bar, for what a paste has to say in passing.
+  std::function<void(const std::string&)> ShowStatusMessage;
+};
+TClipboardServices& ClipboardServices();
+
 class TClipboardManager : public IPasteSource {
  public:
   // Its questions are boxes by message number (foundation/dialog_services.h).
@@ -103,13 +114,9 @@ class TClipboardManager : public IPasteSource {
   TPiggyBank& GetPiggyBank();
   bool HasPiggyBank() const { return PiggyBank_ != nullptr; }
 
-  // The exit questions; false: the program does not close.
+  // The exit questions (which show and save through ClipboardServices()); false: the program does
+  // not close.
   bool QueryExit();
-  // What the exit questions need of the program around: showing the Zevara Vido and saving it.
-  std::function<void(TPiggyBank&)> ShowPiggyBank = [](TPiggyBank&) {};
-  std::function<bool(TDocument&)> SaveDocument = [](TDocument&) { return false; };
-  // The main window's status bar, for what a paste has to say in passing.
-  std::function<void(const std::string&)> ShowStatusMessage = [](const std::string&) {};
 
   // Data larger than this is not pasted.
   int64_t MaxDataBytes = MaxPasteDataBytes;

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "foundation/compression.h"
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
@@ -139,13 +140,13 @@ bool TZipFile::WriteAt(int64_t offset, const void* data, size_t count) {
 
 bool TZipFile::WriteFailed() {
   Failed_ = true;
-  if (Services_.ShowError) Services_.ShowError(250, FormatMsg(250, {FileName_}));
+  ShowMsgBox(250, {FileName_}, TMsgKind::Error);
   return false;
 }
 
 bool TZipFile::LimitPassed(const std::string& name) {
   Failed_ = true;
-  if (Services_.ShowError) Services_.ShowError(MessageZipLimit, FormatMsg(MessageZipLimit, {name}));
+  ShowMsgBox(MessageZipLimit, {name}, TMsgKind::Error);
   return false;
 }
 
@@ -170,7 +171,7 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
   const int in = fs.OpenRegular(sourceFile, false);
   if (in < 0) {
     Failed_ = true;
-    if (Services_.ShowError) Services_.ShowError(240, FormatMsg(240, {sourceFile}));
+    ShowMsgBox(240, {sourceFile}, TMsgKind::Error);
     return false;
   }
   struct TCloser {
@@ -238,7 +239,7 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
       Failed_ = true;
-      if (Services_.ShowError) Services_.ShowError(230, FormatMsg(230, {sourceFile}));
+      ShowMsgBox(230, {sourceFile}, TMsgKind::Error);
       return false;
     }
     plainSize += static_cast<uint64_t>(n);

@@ -10,10 +10,9 @@
 
 inline constexpr int MessageZipLimit = 497;
 
-// What the zip writer needs from the program around it (see foundation/services.h).
+// What the zip writer needs from the program around it (see foundation/services.h). Its errors
+// (messages 230, 240, 250 and 497, each naming a file) are error boxes of the dialog services.
 struct TZipServices {
-  // An error box with OK; the text is message MsgId already formatted.
-  std::function<void(int msgId, const std::string& text)> ShowError;
   // Progress of one file: the text (message 495) and its size, each step's position, the end.
   std::function<void(const std::string& text, int64_t range)> ProgressStart;
   std::function<void(int64_t position)> ProgressStep;

@@ -14,6 +14,10 @@ std::string MsgBoxText(const TMsgBoxRequest& request) {
 TMsgAnswer ShowMsgBoxThroughService(const TMsgBoxRequest& request) {
   IMessageBoxService& boxes = MessageBoxService();
   const std::string text = MsgBoxText(request);
+  if (request.Custom) {
+    ShowMessageBox(text, TMsgDlgType::Custom, MsgBtn(mbOK));
+    return TMsgAnswer::Ok;
+  }
   if (request.Utf8) return boxes.ShowUtf8(text, request.Kind, request.Buttons);
   return boxes.ShowNumbered(request.Message, text, request.Kind, request.Buttons);
 }
@@ -55,4 +59,12 @@ TMsgAnswer ShowMsgBoxUtf8(int32_t message, std::initializer_list<TFormatArg> arg
   TMsgBoxRequest r = Request(message, std::span<const TFormatArg>(args.begin(), args.size()), kind, buttons);
   r.Utf8 = true;
   return ShowMsgBox(r);
+}
+
+void ShowCustomMsgBox(int32_t message, std::initializer_list<TFormatArg> args, bool lines) {
+  TMsgBoxRequest r = Request(message, std::span<const TFormatArg>(args.begin(), args.size()), TMsgKind::Information,
+                             TMsgButtons::Ok);
+  r.Lines = lines;
+  r.Custom = true;
+  ShowMsgBox(r);
 }

@@ -26,12 +26,15 @@ struct TMsgBoxRequest {
   // The arguments quote names in UTF-8 as the file system has them: the text is converted to
   // UTF-8 and shown with all its letters.
   bool Utf8 = false;
+  // The program's own plain box with OK: no icon, no sound, the program's title as its caption
+  // (ShowMessageBox's custom type), as the editing commands' notices and the statistics show.
+  bool Custom = false;
 };
 
 // The text of the request's message, formatted from the message table.
 std::string MsgBoxText(const TMsgBoxRequest& request);
 // The program's way to show it: the text through the installed message-box service, with its
-// number (IMessageBoxService::ShowNumbered).
+// number (IMessageBoxService::ShowNumbered); a custom box through ShowMessageBox.
 TMsgAnswer ShowMsgBoxThroughService(const TMsgBoxRequest& request);
 
 // What a file chooser starts with. Title is the program's own text (Windows-1252); the filter is
@@ -70,3 +73,6 @@ TMsgAnswer ShowMsgBoxUtf8(int32_t message, std::initializer_list<TFormatArg> arg
                           TMsgButtons buttons = TMsgButtons::Ok);
 // The request as it stands.
 TMsgAnswer ShowMsgBox(const TMsgBoxRequest& request);
+// The program's own plain box (TMsgBoxRequest::Custom) with "||" as CR LF; Lines false: the
+// message as it is formatted.
+void ShowCustomMsgBox(int32_t message, std::initializer_list<TFormatArg> args, bool lines = true);

@@ -232,7 +232,17 @@ TCommandManager* GetCommandManager();
 // dialog table (shell/dialog_table.h) is empty: the dialogs still to come.
 struct TCommandServices {
   std::function<bool(TDialogRequest&)> ExecuteDialog;
-  std::function<void(int32_t event)> FireEvent;
+  // Who hears an event of the program, each through a field of its own: a test's log first, then
+  // the event manager (its start-up step installs it). Fired with neither: nothing happens.
+  struct TEventListeners {
+    std::function<void(int32_t event)> Log;
+    std::function<void(int32_t event)> EventManager;
+    void operator()(int32_t event) const {
+      if (Log) Log(event);
+      if (EventManager) EventManager(event);
+    }
+    explicit operator bool() const { return Log || EventManager; }
+  } FireEvent;
   IClipboardCommands* Clipboard = nullptr;
   ICommandClock* Clock = nullptr;
 };

@@ -97,11 +97,7 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     CreateEventManager();
     TOverrideGroup& hooks = EventHooks();
     hooks.Add(DocumentEnvironment().FireEvent, [](int32_t id) { FireEvent(id); });
-    // A hook already in place (a test's log) still hears every event first.
-    hooks.Add(CommandServices().FireEvent, [heard = CommandServices().FireEvent](int32_t id) {
-      if (heard) heard(id);
-      FireEvent(id);
-    });
+    hooks.Add(CommandServices().FireEvent.EventManager, [](int32_t id) { FireEvent(id); });
   });
   // After the constants: the manager reads the switches of the command line.
   registry.Add(P::EarlySetUp, o::InitConstants + 10, "SoundManager", [] {

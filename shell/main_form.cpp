@@ -469,12 +469,11 @@ TMainForm::TMainForm() {
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = std::make_unique<TDispatcherForMainForm>(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
-  if (ClipboardManager) {
-    ClipboardManager->ShowPiggyBank = [this](TPiggyBank&) { ShowPiggyBank(); };
-    // Saving it asks for a name: it has no file of its own.
-    ClipboardManager->SaveDocument = [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; };
-    ClipboardManager->ShowStatusMessage = [this](const std::string& text) { ShowStatusMessage(text); };
-  }
+  TClipboardServices& clipboard = ClipboardServices();
+  Installed_.Add(clipboard.ShowPiggyBank, [this](TPiggyBank&) { ShowPiggyBank(); });
+  // Saving it asks for a name: it has no file of its own.
+  Installed_.Add(clipboard.SaveDocument, [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; });
+  Installed_.Add(clipboard.ShowStatusMessage, [this](const std::string& text) { ShowStatusMessage(text); });
   BuildMainMenus(*this);
   BuildMainToolbars(*this);
 
@@ -596,7 +595,6 @@ void TMainForm::InstallStatisticsHooks() {
     g_titleBorrowed = true;
     boxes.ApplicationTitle = [title] { return title; };
   };
-  env.ShowMessage = [](const std::string& text) { ShowMessageBox(text, TMsgDlgType::Custom, MsgBtn(mbOK)); };
 }
 
 void TMainForm::InstallSaveServices() {
@@ -666,18 +664,12 @@ TMainForm::~TMainForm() {
   env.FormatName = nullptr;
   env.GetApplicationTitle = nullptr;
   env.SetApplicationTitle = nullptr;
-  env.ShowMessage = nullptr;
   for (QTimer* timer : Timers_)
     if (timer) timer->stop();
   IdleTimer_->stop();
   RemoveTrayIcon();
   FreeMainToolbars(*this);
-  if (ClipboardManager) {
-    ClipboardManager->ShowPiggyBank = [](TPiggyBank&) {};
-    ClipboardManager->SaveDocument = [](TDocument&) { return false; };
-    ClipboardManager->ShowStatusMessage = [](const std::string&) {};
-    if (ClipboardManager->HasPiggyBank()) ClipboardManager->GetPiggyBank().DocumentGoing = nullptr;
-  }
+  if (ClipboardManager && ClipboardManager->HasPiggyBank()) ClipboardManager->GetPiggyBank().DocumentGoing = nullptr;
   delete PiggyForm_.data();
   // The last popup's copies point at this window's menus.
   FreeMergedPopupMenu();

@@ -11,6 +11,7 @@
 #include "document/selection.h"
 #include "tests/document/format_fixture.h"
 #include "tests/support/fake_paste_source.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -117,13 +118,12 @@ class BlockSum : public BlockFixture, public ::testing::Test {
       return true;
     };
     EditEnvironment().MessageBeep = [this] { ++Beeps; };
-    CalculatorEnvironment().ShowError = [this](const std::string& text) { Errors.push_back(text); };
   }
   void Sum(const TBlockSelection& block) { Doc->ExecuteOperation(okCalculateRectBlock, TBlockParams{block}); }
 
   TScopedOverride<TEditEnvironment> SavedEdit{EditEnvironment(), TEditEnvironment(EditEnvironment())};
-  TScopedOverride<TCalculatorEnvironment> SavedCalc{CalculatorEnvironment(), TCalculatorEnvironment()};
-  std::vector<std::string> Clipboard, Errors;
+  TScriptedDialogs Dialogs;
+  std::vector<std::string> Clipboard;
   int Beeps = 0;
 };
 
@@ -152,7 +152,7 @@ TEST_F(BlockSum, TheColumnsNumbersAddUpOnTheClipboardAndTheTextStays) {
     EXPECT_EQ(Clipboard, std::vector<std::string>{c.Sum}) << c.Name;
     EXPECT_EQ(Bytes(), before) << c.Name;
     EXPECT_EQ(History().GetCount(), 0) << c.Name;
-    EXPECT_TRUE(Errors.empty()) << c.Name;
+    EXPECT_TRUE(Dialogs.Boxes.empty()) << c.Name;
   }
   EXPECT_EQ(Beeps, 4);
 }
@@ -161,7 +161,7 @@ TEST_F(BlockSum, ALineThatIsNoNumberStopsTheSumAndIsSelected) {
   FillPars({"12{P}", "abc{P}", "3.5{P}"});
   Sum(Block(0, 0, 2, 0, 0, 4));
   EXPECT_TRUE(Clipboard.empty());
-  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{6900});
   EXPECT_EQ(Beeps, 0);
   EXPECT_EQ(Text(), "12/abc/3.5");
   EXPECT_EQ(History().GetCount(), 0);
@@ -377,10 +377,10 @@ TEST(JoinSplit, SplittingEqualsInsertingAMarkAtEachLineStartFromTheLastUp) {
 TEST(JoinSplit, OneParagraphIsRefusedAndOneLineSplitsIntoNothing) {
   BlockFixture f;
   f.FillPars({"short{P}", "also short{P}"});
-  std::string shown;
-  TScopedOverride show(SelectionEnvironment().ShowMessage, [&](const std::string& t) { shown = t; });
+  TScriptedDialogs dialogs;
   f.Doc->ExecuteOperation(okJoinParagraphs, TParagraphSpanParams{1, 1});
-  EXPECT_EQ(shown, FormatMsgLines(2680, {LoadMsg(4260)}));
+  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{2680});
+  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{LoadMsg(4260)});
   f.Doc->SetSelection(0, 1, 0, 3);
   f.Doc->ExecuteOperation(okSplitParagraphs, TParagraphSpanParams{0, 1});
   EXPECT_EQ(f.Text(), "short/also short");

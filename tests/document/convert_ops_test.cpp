@@ -294,15 +294,14 @@ TEST_F(CalculateTest, ResultGoesWhereTheOptionSays) {
 }
 
 TEST_F(CalculateTest, FailureSelectsTheErroneousPart) {
-  std::vector<std::string> errors;
-  CalculatorEnvironment().ShowError = [&](const std::string& text) { errors.push_back(text); };
   Fill({"sum: 1+foo(2) end{P}"});
   Calculate(Range(0, 5, 0, 13));
-  CalculatorEnvironment().ShowError = nullptr;
   EXPECT_EQ(Text(), "sum: 1+foo(2) end");
   EXPECT_EQ(Selected(), "foo");
   EXPECT_EQ(Doc->Caret.Pos, 7);
-  EXPECT_EQ(errors, std::vector<std::string>{"Calculator error: unknown function \"foo\""});
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{6900});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"unknown function \"foo\""});
+  EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Error);
 }
 
 TEST_F(CalculateTest, BlockModeOnlyReturnsTheValue) {

@@ -9,16 +9,13 @@
 #include "foundation/services.h"
 #include "document/selection.h"
 #include "tests/document/format_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
 class FormatOpsTest : public FormatFixture, public testing::Test {
  public:
-  std::vector<std::string> Messages;
-
- private:
-  TScopedOverride<std::function<void(const std::string&)>> Shown_{
-      SelectionEnvironment().ShowMessage, [this](const std::string& text) { Messages.push_back(text); }};
+  TScriptedDialogs Dialogs;
 };
 
 struct TStepCase {
@@ -196,7 +193,7 @@ TEST_F(FormatOpsTest, ShrinkPageCountStopsAtOnePageLess) {
   ASSERT_EQ(Doc->GetPageCount(), 3);
   Doc->ExecuteOperation(okShrinkPageCount, TNoParams{});
   EXPECT_EQ(Doc->GetPageCount(), 2);
-  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   EXPECT_LT(FormatAt(0, 0)[caSize], 24);
   EXPECT_EQ(History().GetCount(), 1);
   History().Undo();
@@ -209,12 +206,11 @@ TEST_F(FormatOpsTest, ShrinkPageCountReportsWhenItCannot) {
   FillPars({"abc{P}"});
   const std::string one = Bytes();
   Doc->ExecuteOperation(okShrinkPageCount, TNoParams{});
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Messages[0], "Cannot shrink page count. Document has only one page");
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2020});  // only one page
   EXPECT_EQ(Bytes(), one);
   EXPECT_EQ(History().GetCount(), 0);
   // Page breaks keep the pages whatever the size: everything goes back at the smallest size.
-  Messages.clear();
+  Dialogs.Boxes.clear();
   Renew();
   FillPars({"ab{G}cd{P}", "e{P}"});
   Doc->SetSelection(0, 1, 0, 2);
@@ -222,8 +218,7 @@ TEST_F(FormatOpsTest, ShrinkPageCountReportsWhenItCannot) {
   const int32_t pages = Doc->GetPageCount();
   ASSERT_GE(pages, 2);
   Doc->ExecuteOperation(okShrinkPageCount, TNoParams{});
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Messages[0], "Cannot shrink page count");
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2040});  // cannot shrink
   EXPECT_EQ(Bytes(), broken);
   EXPECT_EQ(Doc->GetPageCount(), pages);
   EXPECT_EQ(History().GetCount(), 0);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scripted_dialogs.h"
+
 namespace {
 
 constexpr long double Pi = std::numbers::pi_v<long double>;
@@ -143,15 +145,14 @@ TEST(HotCalculator, FactorialOf1000KeepsExtendedRange) {
 }
 
 TEST(HotCalculator, ShowsErrorsUnlessAutodetecting) {
-  std::vector<std::string> shown;
-  CalculatorEnvironment().ShowError = [&](const std::string& text) { shown.push_back(text); };
+  TScriptedDialogs dialogs;
   EvaluateExpression("1/0", true);
-  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(dialogs.Boxes.empty());
   EvaluateExpression("1/0", false);
   EvaluateExpression("2+2", false);
-  CalculatorEnvironment().ShowError = nullptr;
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "Calculator error: division by zero");
+  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{6900});
+  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{"division by zero"});
+  EXPECT_EQ(dialogs.Boxes[0].Kind, TMsgKind::Error);
 }
 
 TEST(HotCalculator, LongNamesAreCutInMessages) {

@@ -17,6 +17,7 @@
 #include "document/painting.h"
 #include "document/view.h"
 #include "tests/document/layout_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -490,20 +491,25 @@ TEST(SelectionStatistics, TheBoxShowsGroupedNumbersUnderItsOwnTitle) {
   SelectionFixture f;
   f.Pars({"ab cd{P}"});
   TSelectionEnvironment& env = SelectionEnvironment();
-  std::string title = "Quillmar", shownUnder, shown;
+  std::string title = "Quillmar", shownUnder;
   TScopedOverride get(env.GetApplicationTitle, [&] { return title; });
   TScopedOverride set(env.SetApplicationTitle, [&](const std::string& t) { title = t; });
-  TScopedOverride show(env.ShowMessage, [&](const std::string& t) {
+  TScriptedDialogs dialogs;
+  TDialogServices& boxes = DialogServices();
+  TScopedOverride show(boxes.MessageBox, [&, scripted = boxes.MessageBox](const TMsgBoxRequest& r) {
     shownUnder = title;
-    shown = t;
+    EXPECT_TRUE(r.Custom && r.Lines);
+    return scripted(r);
   });
   f.Doc->SetSelection(0, 0, 0, 3);
   f.Doc->ShowStatistics();
   EXPECT_EQ(shownUnder, "Selection Statistics");
   EXPECT_EQ(title, "Quillmar");
-  EXPECT_NE(shown.find("Word count: 1\r\n"), std::string::npos) << shown;
+  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{MsgStatistics});
+  ASSERT_EQ(dialogs.Boxes[0].Args.size(), 10u);
+  EXPECT_EQ(dialogs.Boxes[0].Args[1], "1") << "one word selected";
   f.Doc->ClearSelection();
-  TScopedOverride failing(env.ShowMessage, [&](const std::string&) {
+  TScopedOverride failing(boxes.MessageBox, [&](const TMsgBoxRequest&) -> TMsgAnswer {
     shownUnder = title;
     throw std::runtime_error("no box");
   });

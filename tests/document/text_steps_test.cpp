@@ -15,6 +15,7 @@
 #include "tests/document/canonical_text.h"
 #include "tests/document/history_fixture.h"
 #include "tests/document/layout_check.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -323,11 +324,11 @@ TEST(SortStep, DescendingOrderAndASortedRangeInsideTheDocument) {
 TEST(SortStep, OneParagraphIsRefusedWithAMessage) {
   HistoryFixture f;
   f.Fill({"b{P}", "a{P}"});
-  std::string shown;
-  TScopedOverride show(SelectionEnvironment().ShowMessage, [&](const std::string& t) { shown = t; });
+  TScriptedDialogs dialogs;
   f.Doc->ExecuteOperation(okSortParagraphs, TSortParagraphsParams{1, 1, false});
   EXPECT_EQ(f.History().GetCount(), 0);
-  EXPECT_EQ(shown, FormatMsgLines(2680, {LoadMsg(4270)}));
+  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{2680});
+  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{LoadMsg(4270)});
 }
 
 TEST(SortStep, EqualTextsOrderByLengthThenBytes) {

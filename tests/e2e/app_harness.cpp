@@ -71,12 +71,13 @@ TMsgAnswer TScriptedMessageBoxes::Show(const std::string& text, TMsgKind, TMsgBu
 TAppHarness::TAppHarness(std::vector<std::string> args) {
   App();
   TCommandServices& services = CommandServices();
-  services.Clock = &Clock;
-  services.FireEvent = [this](int32_t event) { EventLog.push_back(event); };
-  services.ExecuteDialog = [this](TDialogRequest& request) {
+  Commands_.Add(services.Clock, &Clock);
+  // The log hears each event beside the event manager, which the program's steps install.
+  Commands_.Add(services.FireEvent.Log, [this](int32_t event) { EventLog.push_back(event); });
+  Commands_.Add(services.ExecuteDialog, [this](TDialogRequest& request) {
     DialogLog.push_back(request.Form());
     return Dialogs && Dialogs(request);
-  };
+  });
   // The program's file dialogs are filled as for the user, then answered by the same script.
   FileDialogServices().Show = [this](TExOpenDialog& dialog, TDialogRequest& request) {
     DialogLog.push_back(request.Form());
@@ -153,8 +154,7 @@ TAppHarness::~TAppHarness() {
     for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Cleanup)) step->Run();
   } catch (...) {
   }
-  TCommandServices& services = CommandServices();
-  services = TCommandServices{};
+  Commands_.Restore();
   FileDialogServices() = TFileDialogServices{};
   sysfiles::SetUrlOpener(nullptr);
   QCoreApplication::processEvents();

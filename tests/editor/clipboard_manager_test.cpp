@@ -209,7 +209,7 @@ TEST_F(ClipboardManagerTest, PastedCharactersNoCodePageHoldsGoInAsQuestionMarksW
   int beeps = 0;
   std::vector<std::string> status;
   TScopedOverride<std::function<void()>> beep(EditEnvironment().MessageBeep, [&] { ++beeps; });
-  TScopedOverride<std::function<void(const std::string&)>> bar(Manager.ShowStatusMessage,
+  TScopedOverride<std::function<void(const std::string&)>> bar(ClipboardServices().ShowStatusMessage,
                                                               [&](const std::string& t) { status.push_back(t); });
   const std::string cyrillic = codepage::FromUtf8("\u043f\u0440", 1251);
   auto rtf = [](const std::string& text) { return "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 " + text + "}"; };
@@ -327,7 +327,7 @@ TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
   Clip.Clear();
   Dialogs.Answers = {TMsgAnswer::Cancel};
   int shown = 0;
-  Manager.ShowPiggyBank = [&](TPiggyBank&) { ++shown; };
+  TScopedOverride show(ClipboardServices().ShowPiggyBank, [&](TPiggyBank&) { ++shown; });
   Manager.GetPiggyBank();  // one empty paragraph
   EXPECT_TRUE(Manager.QueryExit());
   EXPECT_TRUE(Dialogs.Boxes.empty());
@@ -342,10 +342,10 @@ TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
   // Yes saves it; a failed save keeps the program open.
   Dialogs.Answers = {TMsgAnswer::Yes, TMsgAnswer::Yes};
   std::vector<TDocument*> saved;
-  Manager.SaveDocument = [&](TDocument& d) {
+  TScopedOverride save(ClipboardServices().SaveDocument, [&](TDocument& d) {
     saved.push_back(&d);
     return saved.size() > 1;
-  };
+  });
   EXPECT_FALSE(Manager.QueryExit());
   EXPECT_TRUE(Manager.QueryExit());
   EXPECT_EQ(saved, (std::vector<TDocument*>{&Manager.GetPiggyBank().Document(), &Manager.GetPiggyBank().Document()}));

@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/fake/file_system_fake.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -104,7 +105,6 @@ class ZipFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Dir = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Services.ShowError = [this](int id, const std::string&) { Errors.push_back(id); };
   }
   std::string Source(const std::string& name, const std::string& bytes) {
     const std::string path = Dir + "/src_" + std::to_string(Sources++);
@@ -115,7 +115,7 @@ class ZipFileTest : public ::testing::Test {
   std::string Dir;
   int Sources = 0;
   TZipServices Services;
-  std::vector<int> Errors;
+  TScriptedDialogs Dialogs;
 };
 
 std::string Noise(size_t n, unsigned seed) {
@@ -139,7 +139,7 @@ TEST_F(ZipFileTest, DocumentsGoInUnderUniqueNamesAndUnzipReadsThemBack) {
   ASSERT_TRUE(z.AddFile(Source("big.bin", big), "../../big.bin"));
   EXPECT_FALSE(fs::exists(zip));  // only once it is complete
   ASSERT_TRUE(z.CloseArchive());
-  EXPECT_TRUE(Errors.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   EXPECT_EQ(z.StoredNames(),
             (std::vector<std::string>{"Letter.rtf", "Letter (2).rtf", "letter (3).RTF", "empty.txt", "big.bin"}));
 
@@ -224,19 +224,22 @@ TEST_F(ZipFileTest, FailuresLeaveTheOldArchiveAsItWas) {
     TZipLimits limits;
     std::string file;
     int message;
+    std::string named;  // the file the box names
   };
   const Case cases[] = {
-      {"missing source", {}, Dir + "/none.rtf", 240},
-      {"member past the size limit", {1000, 0xFFFF}, source, MessageZipLimit},
-      {"more entries than the limit", {0xFFFFFFFFu, 0}, source, MessageZipLimit},
+      {"missing source", {}, Dir + "/none.rtf", 240, Dir + "/none.rtf"},
+      {"member past the size limit", {1000, 0xFFFF}, source, MessageZipLimit, "doc.rtf"},
+      {"more entries than the limit", {0xFFFFFFFFu, 0}, source, MessageZipLimit, "doc.rtf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Errors.clear();
+    Dialogs.Boxes.clear();
     TZipFile z(Services, c.limits);
     ASSERT_TRUE(z.CreateArchive(zip));
     EXPECT_FALSE(z.AddFile(c.file, "doc.rtf"));
-    EXPECT_EQ(Errors, std::vector<int>{c.message});
+    ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{c.message});
+    EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{c.named});
+    EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Error);
     EXPECT_FALSE(z.CloseArchive());
     EXPECT_EQ(Read(zip), "old archive");
   }
@@ -278,7 +281,7 @@ TEST_F(ZipFileTest, NoEntryStartsAtTheLastOffsetTheFormatHolds) {
   ASSERT_TRUE(z.CreateArchive(Dir + "/limit.zip"));
   EXPECT_TRUE(z.AddFile(first, "a.rtf"));  // ends right at the limit: still a classic entry
   EXPECT_FALSE(z.AddFile(second, "b.rtf"));
-  EXPECT_EQ(Errors, std::vector<int>{MessageZipLimit});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MessageZipLimit});
   // Refused before any of it is written.
   EXPECT_EQ(progress.size(), 1u);
   EXPECT_FALSE(z.CloseArchive());

@@ -13,6 +13,7 @@
 #include "platform/fake/sound_player_fake.h"
 #include "platform/files.h"
 #include "foundation/events.h"
+#include "foundation/services.h"
 #include "foundation/sounds.h"
 #include "shell/command_manager.h"
 #include "shell/help_window.h"
@@ -35,7 +36,7 @@ TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
   TFakeSoundPlayer player;
   SetSoundPlayerOverride(&player);
   std::vector<int32_t> logged;
-  CommandServices().FireEvent = [&](int32_t id) { logged.push_back(id); };
+  TScopedOverride log(CommandServices().FireEvent.Log, [&](int32_t id) { logged.push_back(id); });
 
   TStartupRegistry registry;
   RegisterEventSteps(registry);
@@ -44,7 +45,15 @@ TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
   ASSERT_NE(SoundManager, nullptr);
   SoundManager->Settings.SchemeFileName = scheme;
 
-  CommandServices().FireEvent(evSaveDoc);  // the hook in place still hears it
+  {
+    // An event fired through the command services reaches both the log and the manager's handlers.
+    struct THeard : TEventHandler {
+      std::vector<int32_t> Ids;
+      void HandleEvent(int32_t id) override { Ids.push_back(id); }
+    } heard;
+    CommandServices().FireEvent(evSaveDoc);
+    EXPECT_EQ(heard.Ids, std::vector<int32_t>{evSaveDoc});
+  }
   for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run))
     if (step->Name == "ProgramStartEvent" || step->Name == "ProgramExitEvent") step->Run();
   const auto plays = [&] {
@@ -61,9 +70,10 @@ TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
   EXPECT_FALSE(EventManagerExists());
   EXPECT_EQ(SoundManager, nullptr);
   FireEvent(evExit);  // after the end: nothing, no crash
+  // The manager's listener is gone with it; the log still hears.
+  EXPECT_FALSE(CommandServices().FireEvent.EventManager);
   CommandServices().FireEvent(evCloseDoc);
   EXPECT_EQ(logged, (std::vector<int32_t>{evSaveDoc, evCloseDoc}));
-  CommandServices().FireEvent = nullptr;
   SetSoundPlayerOverride(nullptr);
 }
 

@@ -64,7 +64,7 @@ class TMainFormRig {
     qmtest::EnsureQtApp();
     InstallDocumentWindowHooks();
     CommandServices().Clock = &Clock;
-    CommandServices().FireEvent = [this](int32_t e) { Events.push_back(e); };
+    CommandServices().FireEvent.Log = [this](int32_t e) { Events.push_back(e); };
     SavedStartMode_ = StartMode;
     StartMode = smOpenFiles;
     delete OptionsHolder;

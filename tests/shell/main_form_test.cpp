@@ -15,6 +15,7 @@
 #include "foundation/messages.h"
 #include "foundation/text_utils.h"
 #include "document/document_state.h"
+#include "editor/clipboard_manager.h"
 #include "tests/shell/main_form_rig.h"
 
 namespace {
@@ -120,6 +121,19 @@ TEST(MainFormTimers, ObjectRepaintPicksThePaletteOfTheActiveDocument) {
   rig.IdleFor(200);
   rig.Form->TimerFired(tmrObjectRepaint);
   EXPECT_EQ(rig.Dispatcher.Palettes, std::vector<TDocument*>{doc});
+}
+
+TEST(MainFormInterface, ThePastesStatusMessagesReachItsStatusBarOnlyWhileItLives) {
+  {
+    TMainFormRig rig;
+    const auto& show = ClipboardServices().ShowStatusMessage;
+    ASSERT_TRUE(show);
+    show("Pasted");
+    EXPECT_EQ(rig.Form->StatusBar().Mode(), sbmMessage);
+  }
+  EXPECT_FALSE(ClipboardServices().ShowStatusMessage);
+  EXPECT_FALSE(ClipboardServices().ShowPiggyBank);
+  EXPECT_FALSE(ClipboardServices().SaveDocument);
 }
 
 TEST(MainFormStatusBar, PanelsFollowTheActiveDocument) {
