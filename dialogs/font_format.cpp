@@ -140,9 +140,7 @@ void TFontFormatModel::Follow(C c, bool typed) {
 }
 
 void TFontFormatModel::ShowAll() {
-  Manager_.ForceUpdate = true;
-  Manager_.LockInvalidEdits();
-  Manager_.ForceUpdate = false;
+  Manager_.UnlockAll();
   Refresh();
 }
 

@@ -297,9 +297,7 @@ void TOptionsPage::ShowValues(const TOptionsEditorData& data) {
 
 // A click sets the fields outright: no text is kept against them.
 void TOptionsPage::Refresh(const TOptionsEditorData& data) {
-  Manager_.ForceUpdate = true;
-  Manager_.LockInvalidEdits();
-  Manager_.ForceUpdate = false;
+  Manager_.UnlockAll();
   ShowValues(data);
 }
 

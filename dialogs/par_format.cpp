@@ -86,9 +86,7 @@ void TParFormatModel::Follow(C c, bool typed) {
 }
 
 void TParFormatModel::ShowAll() {
-  Manager_.ForceUpdate = true;
-  Manager_.LockInvalidEdits();
-  Manager_.ForceUpdate = false;
+  Manager_.UnlockAll();
   Refresh();
 }
 

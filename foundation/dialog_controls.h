@@ -160,6 +160,9 @@ class TDlgFormManager {
   void ReleaseControl(TControl control);
   // Locks every registered edit whose text is invalid and not empty, unless ForceUpdate.
   void LockInvalidEdits();
+  // Locks nothing: every control takes the data again, whatever text it holds (a click that sets
+  // a field outright).
+  void UnlockAll() { Locked_.clear(); }
   // The shared change handler of the dialog's controls.
   void ControlChanged(TControl sender);
   bool CanSetControl(TControl control) const;
