@@ -44,6 +44,8 @@ bool TPrintDialogModel::Normalize() {
   if (c.FromPage > c.ToPage) std::swap(c.FromPage, c.ToPage);
   c.Copies = std::clamp(c.Copies, 1, MaxPrintCopies);
   if (c.OddEven > 2) c.OddEven = 0;
+  const auto kept = ChosenSettings.find(c.PrinterName);
+  c.PrinterSettings = c.PrintToFile || kept == ChosenSettings.end() ? TPrinterSettingValues{} : kept->second;
   return !c.PrintToFile || !c.OutputFile.empty();
 }
 
@@ -52,4 +54,27 @@ void TPrintDialogModel::Store(TPrintOptions& options) const {
   options.Collate = Choices.Collate;
   options.OddEven = Choices.OddEven;
   options.RevOrder = Choices.RevOrder;
+}
+
+std::vector<TPrinterSetting> TPrintDialogModel::PrinterProperties(const std::string& printer) const {
+  if (printer.empty() || !QuerySettings) return {};
+  return QuerySettings(printer);
+}
+
+std::string TPrintDialogModel::ChosenSetting(const std::string& printer, const std::string& name) const {
+  const auto kept = ChosenSettings.find(printer);
+  if (kept == ChosenSettings.end()) return {};
+  for (const auto& [setting, value] : kept->second)
+    if (setting == name) return value;
+  return {};
+}
+
+void TPrintDialogModel::ChooseSettings(const std::string& printer,
+                                       const std::vector<std::pair<std::string, std::string>>& values) {
+  TPrinterSettingValues& kept = ChosenSettings[printer];
+  for (const auto& [name, value] : values) {
+    std::erase_if(kept, [&](const auto& v) { return v.first == name; });
+    if (!value.empty()) kept.emplace_back(name, value);
+  }
+  if (kept.empty()) ChosenSettings.erase(printer);
 }

@@ -1,10 +1,12 @@
-// The print dialog: its model (the printer, print to file, range, copies, collation, odd or even
-// pages and reverse order) and the Qt form that shows it.
+// The print dialog: its model (the printer and its properties, print to file, range, copies,
+// collation, odd or even pages and reverse order) and the Qt form that shows it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/printers.h"
 #include "foundation/options.h"
 #include "editor/printing.h"
 
@@ -13,6 +15,11 @@ struct TPrintDialogModel {
   int32_t PageCount = 1;
   bool HasSelection = false;  // without one the "Selection" range cannot be chosen
   TPrintChoices Choices;
+  // The printers' own settings chosen under Properties, by printer, as the run keeps them (the
+  // choice of every setting not listed: the document's paper, the queue's default).
+  TPrinterSettingsKept ChosenSettings;
+  // Asks the print system for a printer's settings; none: no printer has any.
+  std::function<std::vector<TPrinterSetting>(const std::string&)> QuerySettings;
 
   // The dialog as it opens: the remembered copies, collation, odd or even and reverse choices; the
   // default printer; "Selection" chosen when there is one, "Pages" over every page when not.
@@ -22,9 +29,15 @@ struct TPrintDialogModel {
   // when it holds none.
   static int32_t ParseCopies(const std::string& text);
   // Keeps the choices within what a run can print: a page range inside 1..PageCount in order,
-  // 1 to MaxPrintCopies copies, no "Selection" without a selection. False when printing to a
-  // file without a file name.
+  // 1 to MaxPrintCopies copies, no "Selection" without a selection; the chosen printer's settings
+  // go with the job. False when printing to a file without a file name.
   bool Normalize();
+  // Properties: what Printer offers of paper size, two-sided printing, quality and colour.
+  std::vector<TPrinterSetting> PrinterProperties(const std::string& printer) const;
+  // The value a setting of Printer shows: the one chosen before, "" for the default.
+  std::string ChosenSetting(const std::string& printer, const std::string& name) const;
+  // OK on Properties: each setting's value ("" the default) is kept for Printer.
+  void ChooseSettings(const std::string& printer, const std::vector<std::pair<std::string, std::string>>& values);
   // The choices that are remembered, into the options (after OK only).
   void Store(TPrintOptions& options) const;
 };

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,8 +39,11 @@ class TPrintDialogForm : public QDialog {
     ToFile_ = new QCheckBox("Print to Fi&le", printer);
     FileName_ = new QLineEdit(QString::fromStdString(M_.Choices.OutputFile), printer);
     auto* browse = new QPushButton("...", printer);
+    Properties_ = new QPushButton("P&roperties...", printer);
+    Properties_->setObjectName("1025");
     pg->addWidget(nameLabel, 0, 0);
-    pg->addWidget(Printers_, 0, 1, 1, 2);
+    pg->addWidget(Printers_, 0, 1);
+    pg->addWidget(Properties_, 0, 2);
     pg->addWidget(ToFile_, 1, 0);
     pg->addWidget(FileName_, 1, 1);
     pg->addWidget(browse, 1, 2);
@@ -112,10 +116,12 @@ class TPrintDialogForm : public QDialog {
         ToFile_->setChecked(true);
       }
     });
+    connect(Properties_, &QPushButton::clicked, this, &TPrintDialogForm::ShowProperties);
     auto fileState = [this] {
       const bool toFile = ToFile_->isChecked() || M_.Printers.empty();
       FileName_->setEnabled(toFile);
       Printers_->setEnabled(!toFile);
+      Properties_->setEnabled(!toFile);
     };
     connect(ToFile_, &QCheckBox::toggled, this, fileState);
     ToFile_->setChecked(M_.Choices.PrintToFile);
@@ -136,6 +142,40 @@ class TPrintDialogForm : public QDialog {
   }
 
  private:
+  // The chosen printer's own settings, each a list that starts with the default: the document's
+  // paper, or what the queue does unless told.
+  void ShowProperties() {
+    const std::string printer = Printers_->currentText().toStdString();
+    const std::vector<TPrinterSetting> settings = M_.PrinterProperties(printer);
+    QDialog d(this);
+    d.setWindowTitle(QString::fromStdString(printer) + " Properties");
+    auto* form = new QFormLayout(&d);
+    std::vector<std::pair<std::string, QComboBox*>> lists;
+    if (settings.empty()) form->addRow(new QLabel("The printer offers no settings to choose.", &d));
+    for (const TPrinterSetting& setting : settings) {
+      auto* list = new QComboBox(&d);
+      list->setObjectName(QString::fromStdString(setting.Name));
+      QString byDefault = setting.Name == "media" ? "As the document" : "Printer's default";
+      for (const TPrinterSetting::TChoice& c : setting.Choices)
+        if (setting.Name != "media" && c.Value == setting.Default)
+          byDefault += " (" + QString::fromStdString(c.Label) + ")";
+      list->addItem(byDefault, QString());
+      for (const TPrinterSetting::TChoice& c : setting.Choices)
+        list->addItem(QString::fromStdString(c.Label), QString::fromStdString(c.Value));
+      list->setCurrentIndex(std::max(0, list->findData(QString::fromStdString(M_.ChosenSetting(printer, setting.Name)))));
+      form->addRow(QString::fromStdString(setting.Label) + ":", list);
+      lists.emplace_back(setting.Name, list);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    if (d.exec() != QDialog::Accepted) return;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto& [name, list] : lists) values.emplace_back(name, list->currentData().toString().toStdString());
+    M_.ChooseSettings(printer, values);
+  }
+
   void Accept() {
     TPrintChoices& c = M_.Choices;
     c.PrinterName = Printers_->currentText().toStdString();
@@ -157,6 +197,7 @@ class TPrintDialogForm : public QDialog {
 
   TPrintDialogModel& M_;
   QComboBox* Printers_;
+  QPushButton* Properties_;
   QCheckBox* ToFile_;
   QLineEdit* FileName_;
   QRadioButton *All_, *Pages_, *Selection_;

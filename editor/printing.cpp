@@ -34,7 +34,8 @@ std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& c, int32_t pageCount, 
   }
   TPrintJob pages;
   for (int32_t i = first; i <= last; ++i) {
-    const bool odd = (i + 1) % 2 == 1;
+    // Odd and even are places in the range: its first page is the first odd one.
+    const bool odd = (i - first) % 2 == 0;
     if ((c.OddEven == 1 && !odd) || (c.OddEven == 2 && odd)) continue;
     pages.push_back(i);
   }
@@ -91,9 +92,7 @@ void LayOutWhole(TDocument& doc) {
 
 bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& choices, const std::string& jobName) {
   LayOutWhole(source);
-  TPrintChoices plan = choices;
-  if (device.PrintsCopies()) plan.Copies = 1;
-  const std::vector<TPrintJob> jobs = PlanPrintJobs(plan, source.GetPageCount(), device.OutputIsFile());
+  const std::vector<TPrintJob> jobs = PlanPrintJobs(choices, source.GetPageCount(), device.OutputIsFile());
   TPrintRunGuard guard(source);
   const TPrinterMetrics m = device.Metrics();
   const int32_t screenDpi = std::max(1, source.GetLayoutDpi());
@@ -161,6 +160,11 @@ TPrintServices& PrintServices() {
   return services;
 }
 
+TPrinterSettingsKept& KeptPrinterSettings() {
+  static TPrinterSettingsKept kept;
+  return kept;
+}
+
 namespace {
 constexpr int32_t MsgCannotInitPrinter = 2000;
 constexpr int32_t MsgNoPageToPrint = 2010;
@@ -177,9 +181,12 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
   IPrinters& printers = s.Printers ? s.Printers() : CupsPrinters();
   model.Load(remembered, doc.GetPageCount(), doc.HasSelection(), s.PrinterNames ? s.PrinterNames() : printers.Names(),
              s.DefaultPrinter ? s.DefaultPrinter() : printers.DefaultName());
+  model.ChosenSettings = KeptPrinterSettings();
+  model.QuerySettings = [&printers](const std::string& printer) { return printers.Settings(printer); };
   const bool ok = s.ShowDialog && s.ShowDialog(model);
   if (!ok) return;
   if (OptionsHolder) model.Store(OptionsHolder->Options.Print);
+  KeptPrinterSettings() = model.ChosenSettings;
   const TPrintChoices& choices = model.Choices;
 
   std::unique_ptr<TDocument> copy;
@@ -203,11 +210,12 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
 
   struct TAfter {
     TPrintServices& S;
+    TDocument& Doc;
     ~TAfter() {
       if (S.EnableMainWindow) S.EnableMainWindow(true);
-      if (S.AfterPrinting) S.AfterPrinting();
+      if (S.AfterPrinting) S.AfterPrinting(Doc);
     }
-  } after{s};
+  } after{s, doc};
   if (s.EnableMainWindow) s.EnableMainWindow(false);
   const bool printed = PrintPages(source, *device, choices, name);
   const IPrintDevice::TNotice notice = device->Notice();

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ICanvas;
@@ -13,6 +15,11 @@ class IMessageBoxService;
 class IPrinters;
 class TDocument;
 struct TPrintDialogModel;
+
+// Printer settings by name with the value chosen (media iso_a4_210x297mm, sides one-sided).
+using TPrinterSettingValues = std::vector<std::pair<std::string, std::string>>;
+// What the user chose under a printer's Properties, by printer name.
+using TPrinterSettingsKept = std::map<std::string, TPrinterSettingValues>;
 
 enum TPrintRange : uint8_t { prAll = 0, prPages = 1, prSelection = 2 };
 
@@ -27,6 +34,8 @@ struct TPrintChoices {
   bool Collate = false;
   uint8_t OddEven = 0;  // 0 every page, 1 odd pages only, 2 even pages only
   bool RevOrder = false;
+  // The printer's own settings chosen under Properties.
+  TPrinterSettingValues PrinterSettings;
 };
 
 // The most copies one run prints, as many as the dialog's copies box holds digits for.
@@ -36,8 +45,9 @@ constexpr int32_t MaxPrintCopies = 9999;
 using TPrintJob = std::vector<int32_t>;
 
 // The jobs a run prints from a document of PageCount pages (of the selection's copy with
-// prSelection). Odd and even are the pages' own numbers (1, 3, 5 ... are odd), as the dialog's
-// labels say. At most MaxPrintCopies copies. Collated copies are a job each, unless OneJob: output to a file is one job, since a
+// prSelection). Odd and even count the pages' places in the range (from 2 to 5 the odd pages are
+// 2 and 4). The program makes the copies, at most MaxPrintCopies: uncollated, each page printed
+// that often in a row; collated, a job each, unless OneJob: output to a file is one job, since a
 // second job would write the file again and lose the copies before it.
 std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& choices, int32_t pageCount, bool oneJob);
 
@@ -62,8 +72,6 @@ class IPrintDevice {
   virtual bool JobFailed() const { return false; }
   // Ends a job whose painting failed; a file device keeps the earlier file rather than write half.
   virtual void AbortJob() { EndJob(); }
-  // The device makes the copies and collates them itself: every job holds each page once.
-  virtual bool PrintsCopies() const { return false; }
   // What the user is to be told about the run: why a job failed, or that it waits in the queue of
   // a paused printer. Message 0: nothing.
   struct TNotice {
@@ -80,10 +88,10 @@ constexpr int32_t MsgPrinterRefused = 2002;
 constexpr int32_t MsgPrinterPaused = 2003;
 constexpr int32_t MsgPrinterFailed = 2004;
 
-// Our PDF of the document's paper, streamed into the chosen printer's queue of Printers (which
-// makes the copies), or written to the chosen file. The PDF's title, author, subject and
-// keywords are the document's properties. Null when no printer is chosen or the file cannot be
-// made.
+// Our PDF of the document's paper, streamed into the chosen printer's queue of Printers with its
+// paper size, orientation and the settings chosen under Properties, or written to the chosen file.
+// The PDF's title, author, subject and keywords are the document's properties. Null when no
+// printer is chosen or the file cannot be made.
 std::unique_ptr<IPrintDevice> MakePrintDevice(const TPrintChoices& choices, const TDocument& doc, IPrinters& printers);
 
 // Paints the pages of Source onto Device as PlanPrintJobs orders them, every job named JobName.
@@ -108,18 +116,26 @@ struct TPrintServices {
   // The printer names on offer and the default one. None: the print system's.
   std::function<std::vector<std::string>()> PrinterNames;
   std::function<std::string()> DefaultPrinter;
-  // The main window disabled while the pages go out (false) and enabled again (true).
+  // The main window disabled while the pages go out (false) and enabled again (true); the main
+  // window installs it.
   std::function<void(bool)> EnableMainWindow;
-  // After the run: every document window repainted and the focus back in the printed one.
-  std::function<void()> AfterPrinting;
-  // The job's name: the document window's caption. None: the document's file name.
+  // After the run, also when it failed: every document window repainted and the focus back in
+  // the printed document's window.
+  std::function<void(TDocument&)> AfterPrinting;
+  // The job's name: the document window's caption (UTF-8). None: the document's file name.
   std::function<std::string(const TDocument&)> JobName;
 };
 TPrintServices& PrintServices();
 
+// The printer settings chosen under Properties, kept for each printer while the program runs.
+TPrinterSettingsKept& KeptPrinterSettings();
+
 // The print command: lays the document out, asks the print dialog (which remembers the copies,
-// collation, odd or even and reverse choices in the options), and prints. Cancelling the dialog
-// does nothing; choices that leave no page to print give message 2010 and touch no printer or
-// file; no printer gives message 2000, and a printer that is missing, refuses the job, fails or
-// is paused says so by name (MsgPrinter...); a selection that cannot be copied prints nothing.
+// collation, odd or even and reverse choices in the options, and the printers' settings chosen
+// under Properties for the run), and prints. Cancelling the dialog does nothing; choices that
+// leave no page to print give message 2010 and touch no printer or file; no printer gives
+// message 2000, and a printer that is missing, refuses the job, fails or is paused says so by
+// name (MsgPrinter...); a selection that cannot be copied prints nothing. While the pages go out
+// the main window is disabled; afterwards, also when printing fails, every document window is
+// repainted and the printed one has the focus.
 void PrintDocument(TDocument& doc, IMessageBoxService& boxes);

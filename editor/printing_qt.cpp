@@ -33,9 +33,9 @@ TPdfInfo InfoOf(const TDocument& doc) {
   return info;
 }
 
-// A job streamed into a printer's queue: the job is made before the first page is painted, so
-// a printer that is missing or refuses jobs is known at once, and each part of the file goes to
-// the queue as soon as its pages are compressed. The printer makes the copies.
+// A job streamed into a printer's queue: it is started before the first page is painted, so a
+// printer that is missing or refuses jobs is known at once, and each part of the file goes to
+// the queue as soon as its pages are compressed. The queue holds the job once the file is whole.
 class TPrinterJobDevice : public IPrintDevice {
  public:
   TPrinterJobDevice(const TPrintChoices& c, const TDocument& doc, IPrinters& printers)
@@ -43,13 +43,17 @@ class TPrinterJobDevice : public IPrintDevice {
     const TPageParams& pp = doc.GetPageParams();
     WidthPt_ = pp.PaperWidth / 20.0;
     HeightPt_ = pp.PaperHeight / 20.0;
-    Options_.Copies = std::clamp(c.Copies, 1, MaxPrintCopies);
-    Options_.Collate = c.Collate;
+    // The paper as it is fed, short side first, to a tenth of a millimetre as the page settings
+    // give it (hundredths of a millimetre for the print system).
+    auto hundredthsMm = [](int32_t twips) { return int32_t(std::lround(twips * 254.0 / 1440.0)) * 10; };
+    Options_.PaperWidth = hundredthsMm(std::min(pp.PaperWidth, pp.PaperHeight));
+    Options_.PaperLength = hundredthsMm(std::max(pp.PaperWidth, pp.PaperHeight));
+    Options_.Landscape = pp.Orientation == 1;
+    Options_.Settings = c.PrinterSettings;
   }
   ~TPrinterJobDevice() override { AbortJob(); }
 
   bool OutputIsFile() const override { return false; }
-  bool PrintsCopies() const override { return true; }
   TPrinterMetrics Metrics() const override {
     TPrinterMetrics m;
     m.DpiX = m.DpiY = PdfDpi;

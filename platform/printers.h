@@ -1,10 +1,12 @@
 // The system's printers and the jobs sent to them: the names on offer, the default one, a
-// printer's state, and a PDF document streamed into a printer's queue. No toolkit types.
+// printer's state and own settings, and a PDF document streamed into a printer's queue. No
+// toolkit types.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class TPrinterState : uint8_t {
@@ -34,12 +36,32 @@ struct TPrinterError {
   std::string Reason;  // the print system's words, UTF-8
 };
 
-// What the printer is asked to do with the document beyond printing it once.
+// One of a printer's own settings, as its queue offers it: paper size (media), two-sided
+// printing (sides), print quality (print-quality) or colour (print-color-mode).
+struct TPrinterSetting {
+  std::string Name;   // the print system's name of the setting
+  std::string Label;  // the queue's own words for it, UTF-8
+  struct TChoice {
+    std::string Value;  // as the print system names it (iso_a4_210x297mm, two-sided-long-edge, 5)
+    std::string Label;  // UTF-8
+    bool operator==(const TChoice&) const = default;
+  };
+  std::vector<TChoice> Choices;
+  std::string Default;  // the queue's default value (empty: none said)
+  bool operator==(const TPrinterSetting&) const = default;
+};
+
+// How the printer is to print the document. Copies are not among them: the program prints
+// them itself, so a printer or queue that makes none still gives every copy.
 struct TPrinterJobOptions {
   std::string Title;  // the job's name in the queue, UTF-8
-  int32_t Copies = 1;
-  // Copies in page order (1 2 3, 1 2 3) rather than each page repeated (1 1, 2 2, 3 3).
-  bool Collate = false;
+  // The document's paper as it is fed, in hundredths of a millimetre (width no more than length),
+  // named by its standard size when it is one; 0: the queue's own paper.
+  int32_t PaperWidth = 0, PaperLength = 0;
+  bool Landscape = false;
+  // The queue's own settings the user chose (TPrinterSetting::Name, a choice's Value); a paper
+  // size chosen there goes before the document's.
+  std::vector<std::pair<std::string, std::string>> Settings;
 };
 
 // One job in a printer's queue, its document sent in parts.
@@ -62,6 +84,9 @@ class IPrinters {
   virtual std::vector<std::string> Names() = 0;
   virtual std::string DefaultName() = 0;
   virtual TPrinterStatus Status(const std::string& printer) = 0;
+  // The printer's own settings that a user may choose, in the order above (those it has);
+  // empty when it offers none or cannot be asked.
+  virtual std::vector<TPrinterSetting> Settings(const std::string& printer) = 0;
   // A new job for a PDF document on Printer; null, with Error filled, when it cannot be made.
   virtual std::unique_ptr<IPrinterJob> StartJob(const std::string& printer, const TPrinterJobOptions& options,
                                                 TPrinterError& error) = 0;

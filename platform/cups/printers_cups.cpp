@@ -1,6 +1,9 @@
 #include "platform/cups/printers_cups.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include <cups/cups.h>
 
@@ -52,6 +55,15 @@ struct TDest {
   TDest& operator=(const TDest&) = delete;
 };
 
+// The address of a destination's queue: the one the scheduler gives, or its own queue's.
+std::string UriOf(cups_dest_t* dest) {
+  if (const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) return uri;
+  char assembled[1024];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", dest->name);
+  return assembled;
+}
+
 TPrinterStatus StatusOf(const std::string& printer) {
   TPrinterStatus status;
   TDest dest(printer);
@@ -59,13 +71,8 @@ TPrinterStatus StatusOf(const std::string& printer) {
     status.Message = LastCupsError();
     return status;
   }
-  const char* uri = cupsGetOption("printer-uri-supported", dest.Dest->num_options, dest.Dest->options);
-  char assembled[1024];
-  if (!uri) {
-    httpAssembleURIf(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", printer.c_str());
-    uri = assembled;
-  }
+  const std::string address = UriOf(dest.Dest);
+  const char* uri = address.c_str();
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons",
@@ -112,17 +119,107 @@ TPrinterError ErrorFor(const std::string& printer) {
   return error;
 }
 
+// The words for a setting's values where the print system gives only its keywords.
+std::string ValueLabel(std::string_view setting, const std::string& value) {
+  struct TWord {
+    const char* Setting;
+    const char* Value;
+    const char* Label;
+  };
+  static const TWord words[] = {
+      {"sides", "one-sided", "Off"},
+      {"sides", "two-sided-long-edge", "Long edge (book)"},
+      {"sides", "two-sided-short-edge", "Short edge (tablet)"},
+      {"print-quality", "3", "Draft"},
+      {"print-quality", "4", "Normal"},
+      {"print-quality", "5", "High"},
+      {"print-color-mode", "monochrome", "Black and white"},
+      {"print-color-mode", "color", "Colour"},
+      {"print-color-mode", "auto", "Automatic"},
+  };
+  for (const TWord& w : words)
+    if (setting == w.Setting && value == w.Value) return w.Label;
+  if (setting == "media") {
+    // The standard size's short name and its measures: "A4 (210 x 297 mm)".
+    pwg_media_t* media = pwgMediaForPWG(value.c_str());
+    const size_t under = value.rfind('_');
+    const std::string size = under == std::string::npos ? value : value.substr(under + 1);
+    if (media && media->ppd && value.rfind("custom_", 0) != 0) return std::string(media->ppd) + " (" + size + ")";
+    return size;
+  }
+  return value;
+}
+
+// A value of an IPP attribute as the print system's options name it.
+std::string ValueText(ipp_attribute_t* a, int i) {
+  const ipp_tag_t tag = ippGetValueTag(a);
+  if (tag == IPP_TAG_ENUM || tag == IPP_TAG_INTEGER) return std::to_string(ippGetInteger(a, i));
+  const char* text = ippGetString(a, i, nullptr);
+  return text ? text : "";
+}
+
+std::vector<TPrinterSetting> SettingsOf(const std::string& printer) {
+  std::vector<TPrinterSetting> settings;
+  TDest dest(printer);
+  if (!dest.Dest) return settings;
+  http_t* http = ConnectTo(dest.Dest);
+  if (!http) return settings;
+  if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest.Dest)) {
+    static const std::pair<const char*, const char*> wanted[] = {{"media", "Paper size"},
+                                                                 {"sides", "Two-sided printing"},
+                                                                 {"print-quality", "Print quality"},
+                                                                 {"print-color-mode", "Colour"}};
+    for (const auto& [name, label] : wanted) {
+      ipp_attribute_t* supported = cupsFindDestSupported(http, dest.Dest, info, name);
+      const int count = supported ? ippGetCount(supported) : 0;
+      if (count == 0) continue;
+      TPrinterSetting setting;
+      setting.Name = name;
+      setting.Label = label;
+      for (int i = 0; i < count; ++i) {
+        const std::string value = ValueText(supported, i);
+        // A range of custom sizes is not a paper that can be chosen.
+        if (value.empty() || value.rfind("custom_min_", 0) == 0 || value.rfind("custom_max_", 0) == 0) continue;
+        setting.Choices.push_back({value, ValueLabel(name, value)});
+      }
+      if (ipp_attribute_t* chosen = cupsFindDestDefault(http, dest.Dest, info, name)) {
+        setting.Default = ValueText(chosen, 0);
+        // print-quality's default comes as a keyword ("normal").
+        if (setting.Name == "print-quality" && ippGetValueTag(chosen) != IPP_TAG_ENUM)
+          if (const int e = ippEnumValue(name, setting.Default.c_str()); e > 0) setting.Default = std::to_string(e);
+      }
+      if (!setting.Choices.empty()) settings.push_back(std::move(setting));
+    }
+    cupsFreeDestInfo(info);
+  }
+  httpClose(http);
+  return settings;
+}
+
+// The job's options as CUPS names them: the paper by its standard name (na_letter_8.5x11in) or
+// as a custom size, the orientation, and the queue's own settings chosen.
+int AddJobOptions(const TPrinterJobOptions& options, int count, cups_option_t** list) {
+  if (options.PaperWidth > 0 && options.PaperLength > 0)
+    if (pwg_media_t* media = pwgMediaForSize(options.PaperWidth, options.PaperLength))
+      count = cupsAddOption("media", media->pwg, count, list);
+  count = cupsAddIntegerOption("orientation-requested", options.Landscape ? IPP_ORIENT_LANDSCAPE : IPP_ORIENT_PORTRAIT,
+                               count, list);
+  for (const auto& [name, value] : options.Settings)
+    if (!name.empty() && !value.empty()) count = cupsAddOption(name.c_str(), value.c_str(), count, list);
+  return count;
+}
+
+// One Print-Job request whose document is streamed as it is made. The scheduler makes the job
+// only once the document has come whole, so a run that fails, is given up or is killed while it
+// streams leaves nothing in the queue: cancelling is closing the connection.
 class TCupsJob : public IPrinterJob {
  public:
-  TCupsJob(std::string printer, cups_dest_t* dest, http_t* http, cups_dinfo_t* info, int id)
-      : Printer_(std::move(printer)), Dest_(dest), Http_(http), Info_(info), Id_(id) {}
-  ~TCupsJob() override {
-    if (!Finished_) Cancel();
-    Close();
-  }
+  TCupsJob(std::string printer, http_t* http, ipp_t* request, std::string resource)
+      : Printer_(std::move(printer)), Http_(http), Request_(request), Resource_(std::move(resource)) {}
+  ~TCupsJob() override { Close(); }
 
   bool Write(std::string_view data) override {
-    if (Error_.Fault != TPrinterFault::None || Finished_) return false;
+    if (Error_.Fault != TPrinterFault::None || !Http_) return false;
     while (!data.empty()) {
       const size_t part = std::min<size_t>(data.size(), 1 << 20);
       if (cupsWriteRequestData(Http_, data.data(), part) != HTTP_STATUS_CONTINUE) {
@@ -135,56 +232,40 @@ class TCupsJob : public IPrinterJob {
   }
 
   bool Finish() override {
-    if (Error_.Fault != TPrinterFault::None || Finished_) return Error_.Fault == TPrinterFault::None;
-    Finished_ = true;
-    if (Failed(cupsFinishDestDocument(Http_, Dest_, Info_))) {
-      Error_ = ErrorFor(Printer_);
-      Close();
+    if (Error_.Fault != TPrinterFault::None || !Http_) return Error_.Fault == TPrinterFault::None && Id_ > 0;
+    ipp_t* reply = cupsGetResponse(Http_, Resource_.c_str());
+    if (reply && !Failed(cupsLastError()))
+      Id_ = ippGetInteger(ippFindAttribute(reply, "job-id", IPP_TAG_INTEGER), 0);
+    if (reply) ippDelete(reply);
+    if (Id_ <= 0) {
+      Fail();
       return false;
     }
     Close();
     return true;
   }
 
-  void Cancel() override {
-    if (Finished_ && Error_.Fault == TPrinterFault::None) return;
-    Finished_ = true;
-    // The connection may be in the middle of the document: the job is cancelled over a new one.
-    if (Http_) {
-      httpClose(Http_);
-      Http_ = nullptr;
-    }
-    if (Dest_) {
-      if (http_t* http = ConnectTo(Dest_)) {
-        cupsCancelDestJob(http, Dest_, Id_);
-        httpClose(http);
-      }
-    }
-    Close();
-  }
+  void Cancel() override { Close(); }
 
   const TPrinterError& Error() const override { return Error_; }
 
  private:
   void Fail() {
     Error_ = ErrorFor(Printer_);
-    Cancel();
+    Close();
   }
   void Close() {
-    if (Info_) cupsFreeDestInfo(Info_);
     if (Http_) httpClose(Http_);
-    if (Dest_) cupsFreeDests(1, Dest_);
-    Info_ = nullptr;
+    if (Request_) ippDelete(Request_);
     Http_ = nullptr;
-    Dest_ = nullptr;
+    Request_ = nullptr;
   }
 
   std::string Printer_;
-  cups_dest_t* Dest_;
   http_t* Http_;
-  cups_dinfo_t* Info_;
-  int Id_;
-  bool Finished_ = false;
+  ipp_t* Request_;
+  std::string Resource_;
+  int Id_ = 0;
   TPrinterError Error_;
 };
 
@@ -206,56 +287,56 @@ class TCupsPrinters : public IPrinters {
   }
 
   TPrinterStatus Status(const std::string& printer) override { return StatusOf(printer); }
+  std::vector<TPrinterSetting> Settings(const std::string& printer) override { return SettingsOf(printer); }
 
   std::unique_ptr<IPrinterJob> StartJob(const std::string& printer, const TPrinterJobOptions& options,
                                         TPrinterError& error) override {
     error = {};
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
-    if (!dest) {
+    // A queue that is gone or takes no jobs is known before a page is painted.
+    const TPrinterStatus status = StatusOf(printer);
+    if (status.State == TPrinterState::Missing) {
+      error = {TPrinterFault::Missing, status.Message};
+      return nullptr;
+    }
+    if (!status.Accepting) {
+      error = {TPrinterFault::Refused, status.Message.empty() ? std::string("not accepting jobs") : status.Message};
+      return nullptr;
+    }
+    TDest dest(printer);
+    if (!dest.Dest) {
       error = {TPrinterFault::Missing, LastCupsError()};
       return nullptr;
     }
-    http_t* http = ConnectTo(dest);
+    http_t* http = ConnectTo(dest.Dest);
     if (!http) {
       error = ErrorFor(printer);
-      cupsFreeDests(1, dest);
       return nullptr;
     }
-    cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
-    auto release = [&] {
-      if (info) cupsFreeDestInfo(info);
-      httpClose(http);
-      cupsFreeDests(1, dest);
-    };
-    if (!info) {
-      error = ErrorFor(printer);
-      release();
-      return nullptr;
-    }
+    const std::string uri = UriOf(dest.Dest);
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                        &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
+      std::snprintf(resource, sizeof resource, "/printers/%s", printer.c_str());
+
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 options.Title.empty() ? "Untitled" : options.Title.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
     int count = 0;
     cups_option_t* list = nullptr;
-    count = cupsAddIntegerOption(CUPS_COPIES, std::max(1, options.Copies), count, &list);
-    count = cupsAddOption("multiple-document-handling",
-                          options.Collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies",
-                          count, &list);
-    int id = 0;
-    const char* title = options.Title.empty() ? "Untitled" : options.Title.c_str();
-    const ipp_status_t created = cupsCreateDestJob(http, dest, info, &id, title, count, list);
+    count = AddJobOptions(options, count, &list);
+    cupsEncodeOptions2(request, count, list, IPP_TAG_JOB);
     cupsFreeOptions(count, list);
-    if (Failed(created) || id <= 0) {
+    if (cupsSendRequest(http, request, resource, CUPS_LENGTH_VARIABLE) != HTTP_STATUS_CONTINUE) {
       error = ErrorFor(printer);
-      release();
+      ippDelete(request);
+      httpClose(http);
       return nullptr;
     }
-    auto job = std::make_unique<TCupsJob>(printer, dest, http, info, id);
-    const http_status_t started =
-        cupsStartDestDocument(http, dest, info, id, title, CUPS_FORMAT_PDF, 0, nullptr, 1);
-    if (started != HTTP_STATUS_CONTINUE) {
-      error = ErrorFor(printer);
-      job->Cancel();
-      return nullptr;
-    }
-    return job;
+    return std::make_unique<TCupsJob>(printer, http, request, resource);
   }
 };
 

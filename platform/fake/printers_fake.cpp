@@ -46,7 +46,7 @@ class TFakeJob : public IPrinterJob {
 }  // namespace
 
 void TFakePrinters::Add(const std::string& name, TPrinterState state, bool accepting, const std::string& message) {
-  Printers.push_back({name, {state, accepting, message}});
+  Printers.push_back({name, {state, accepting, message}, {}});
 }
 
 TFakePrinters::TPrinter* TFakePrinters::Find(const std::string& name) {
@@ -64,6 +64,11 @@ std::vector<std::string> TFakePrinters::Names() {
 TPrinterStatus TFakePrinters::Status(const std::string& printer) {
   const TPrinter* p = Find(printer);
   return p ? p->Status : TPrinterStatus{};
+}
+
+std::vector<TPrinterSetting> TFakePrinters::Settings(const std::string& printer) {
+  const TPrinter* p = Find(printer);
+  return p ? p->Settings : std::vector<TPrinterSetting>{};
 }
 
 std::unique_ptr<IPrinterJob> TFakePrinters::StartJob(const std::string& printer, const TPrinterJobOptions& options,

@@ -12,6 +12,7 @@ class TFakePrinters : public IPrinters {
   struct TPrinter {
     std::string Name;
     TPrinterStatus Status{TPrinterState::Ready, true, ""};
+    std::vector<TPrinterSetting> Settings;
   };
   struct TJob {
     std::string Printer;
@@ -32,6 +33,7 @@ class TFakePrinters : public IPrinters {
   std::vector<std::string> Names() override;
   std::string DefaultName() override { return Default; }
   TPrinterStatus Status(const std::string& printer) override;
+  std::vector<TPrinterSetting> Settings(const std::string& printer) override;
   std::unique_ptr<IPrinterJob> StartJob(const std::string& printer, const TPrinterJobOptions& options,
                                         TPrinterError& error) override;
 };

@@ -25,6 +25,7 @@
 #include "platform/printers.h"
 #include "platform/qt/view_host_qt.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "editor/print_dialog.h"
 #include "editor/printing.h"
 #include "tests/editor/form_fixture.h"
@@ -146,6 +147,36 @@ class TPrivateCupsd {
     Admin("lpadmin -p " + name + " -v file://" + Dir_ + "/out/" + name + " -E");
     return Admin("lpstat -p " + name).find("enabled") != std::string::npos;
   }
+  // A queue with a driver description of its own: Letter and A4 paper, two-sided printing, three
+  // qualities and colour; it takes our PDF as it is.
+  bool AddDriverQueue(const std::string& name) const {
+    const std::string ppd = Dir_ + "/" + name + ".ppd";
+    std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+        "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEST.PPD\"\n"
+        "*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n*ModelName: \"Test Printer\"\n"
+        "*ShortNickName: \"Test Printer\"\n*NickName: \"Test Printer\"\n*PSVersion: \"(3010.000) 0\"\n"
+        "*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n"
+        "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+        "*cupsFilter: \"application/pdf 0 -\"\n"
+        "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
+        "*PageSize Letter/US Letter: \"\"\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n"
+        "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+        "*PageRegion Letter/US Letter: \"\"\n*PageRegion A4/A4: \"\"\n*CloseUI: *PageRegion\n"
+        "*DefaultImageableArea: A4\n*ImageableArea Letter/US Letter: \"18 36 594 756\"\n"
+        "*ImageableArea A4/A4: \"18 36 577 806\"\n*DefaultPaperDimension: A4\n"
+        "*PaperDimension Letter/US Letter: \"612 792\"\n*PaperDimension A4/A4: \"595 842\"\n"
+        "*OpenUI *Duplex/2-Sided Printing: PickOne\n*OrderDependency: 10 AnySetup *Duplex\n*DefaultDuplex: None\n"
+        "*Duplex None/Off: \"\"\n*Duplex DuplexNoTumble/Long Edge: \"\"\n*Duplex DuplexTumble/Short Edge: \"\"\n"
+        "*CloseUI: *Duplex\n"
+        "*OpenUI *cupsPrintQuality/Print Quality: PickOne\n*OrderDependency: 10 AnySetup *cupsPrintQuality\n"
+        "*DefaultcupsPrintQuality: Normal\n*cupsPrintQuality Draft/Draft: \"\"\n"
+        "*cupsPrintQuality Normal/Normal: \"\"\n*cupsPrintQuality High/High: \"\"\n*CloseUI: *cupsPrintQuality\n"
+        "*OpenUI *ColorModel/Color Mode: PickOne\n*OrderDependency: 10 AnySetup *ColorModel\n"
+        "*DefaultColorModel: RGB\n*ColorModel Gray/Grayscale: \"\"\n*ColorModel RGB/Color: \"\"\n"
+        "*CloseUI: *ColorModel\n*DefaultFont: Courier\n*Font Courier: Standard \"(001.004)\" Standard ROM\n";
+    Admin("lpadmin -p " + name + " -v file://" + Dir_ + "/out/" + name + " -P " + ppd + " -E");
+    return Admin("lpstat -p " + name).find("enabled") != std::string::npos;
+  }
   // The document of a job, as the scheduler spooled it.
   std::string SpooledFile(int job) const {
     char name[32];
@@ -202,6 +233,7 @@ class TRemovingPrinters : public IPrinters {
   std::vector<std::string> Names() override { return Inner_.Names(); }
   std::string DefaultName() override { return Inner_.DefaultName(); }
   TPrinterStatus Status(const std::string& p) override { return Inner_.Status(p); }
+  std::vector<TPrinterSetting> Settings(const std::string& p) override { return Inner_.Settings(p); }
   std::unique_ptr<IPrinterJob> StartJob(const std::string& p, const TPrinterJobOptions& o, TPrinterError& e) override {
     std::unique_ptr<IPrinterJob> job = Inner_.StartJob(p, o, e);
     if (!job) return job;
@@ -238,6 +270,7 @@ const char* const Words[] = {"alpha", "bravo", "charlie", "delta", "echo"};
 struct CupsPrintTest : FormFixture {
   std::unique_ptr<TOptionsHolder> Options = std::make_unique<TOptionsHolder>();
   TPrintServices Saved = PrintServices();
+  TScopedOverride<TPrinterSettingsKept> NoSettingsKept{KeptPrinterSettings(), TPrinterSettingsKept{}};
   TPrintChoices Next;
   TPrintDialogModel Offered;
   std::unique_ptr<TPrivateCupsd> Cupsd;
@@ -272,7 +305,7 @@ struct CupsPrintTest : FormFixture {
     return form;
   }
 
-  void Print(TDocument& doc, const std::string& queue) {
+  void Print(TDocument& doc, const std::string& queue, bool collate = true) {
     Next = {};
     Next.PrinterName = queue;
     Next.Range = prPages;
@@ -280,7 +313,7 @@ struct CupsPrintTest : FormFixture {
     Next.ToPage = 4;
     Next.RevOrder = true;
     Next.Copies = 2;
-    Next.Collate = true;
+    Next.Collate = collate;
     PrintDocument(doc, Boxes);
   }
 
@@ -314,30 +347,189 @@ struct CupsPrintTest : FormFixture {
   }
 };
 
-TEST_F(CupsPrintTest, AJobIsSpooledAsOurPdfWithTheCopiesAsItsOptions) {
+// The copies are printed by the program, so that a raw queue gives every one: collated, a job
+// each; uncollated, each page that often in a row in one job.
+TEST_F(CupsPrintTest, AJobIsSpooledAsOurPdfWithEveryCopyInIt) {
+  struct TCase {
+    const char* Name;
+    bool Collate;
+    std::vector<std::vector<std::string>> Jobs;  // the pages' words of each job
+  };
+  const TCase cases[] = {
+      {"collated", true, {{"delta", "charlie", "bravo"}, {"delta", "charlie", "bravo"}}},
+      {"uncollated", false, {{"delta", "delta", "charlie", "charlie", "bravo", "bravo"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string queue = std::string("q_") + c.Name;
+    ASSERT_TRUE(Cupsd->AddQueue(queue));
+    Dialogs.Boxes.clear();
+    TDocumentForm* form = FivePages();
+    Print(form->Document(), queue, c.Collate);
+    for (const TScriptedDialogs::TBox& box : Dialogs.Boxes)
+      ADD_FAILURE() << "message " << box.Message << ": " << (box.Args.empty() ? "" : box.Args.back());
+
+    const std::vector<TJobSeen> jobs = Jobs(queue);
+    ASSERT_EQ(jobs.size(), c.Jobs.size()) << Cupsd->Log();
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const int id = jobs[i].Id;
+      EXPECT_EQ(WaitForJob(queue, id), IPP_JSTATE_COMPLETED) << Cupsd->Log();
+      EXPECT_EQ(jobs[i].Title, qmtest::TempDir() + "/five.rtf");
+      const std::string copies = JobAttribute(id, "copies");
+      EXPECT_TRUE(copies.empty() || copies == "1") << copies;
+      EXPECT_EQ(JobAttribute(id, "multiple-document-handling"), "");
+      const std::string pdf = Cupsd->SpooledFile(id);
+      EXPECT_EQ(PageWords(pdf), c.Jobs[i]);
+      // Every font is embedded (pdffonts' "emb" column, the fifth from the right).
+      const std::string fonts = Shell("pdffonts '" + pdf + "' | tail -n +3 | awk '{print $(NF-4)}'");
+      ASSERT_FALSE(fonts.empty());
+      EXPECT_EQ(fonts.find("no"), std::string::npos) << fonts;
+    }
+  }
+}
+
+// The printers and the default come from the scheduler.
+TEST_F(CupsPrintTest, TheDialogOffersTheSchedulersPrinters) {
+  PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+    Offered = m;
+    return false;
+  };
   TDocumentForm* form = FivePages();
-  Print(form->Document(), "q");
-  for (const TScriptedDialogs::TBox& box : Dialogs.Boxes)
-    ADD_FAILURE() << "message " << box.Message << ": " << (box.Args.empty() ? "" : box.Args.back());
-  // The printers and the default come from the scheduler.
+  PrintDocument(form->Document(), Boxes);
   EXPECT_EQ(Offered.Printers, std::vector<std::string>{"q"});
   EXPECT_EQ(Offered.Choices.PrinterName, "q");
+}
 
-  const std::vector<TJobSeen> jobs = Jobs("q");
-  ASSERT_EQ(jobs.size(), 1u) << Cupsd->Log();
-  const int id = jobs[0].Id;
-  EXPECT_EQ(WaitForJob("q", id), IPP_JSTATE_COMPLETED) << Cupsd->Log();
-  EXPECT_EQ(jobs[0].Title, qmtest::TempDir() + "/five.rtf");
-  EXPECT_EQ(JobAttribute(id, "copies"), "2");
-  EXPECT_EQ(JobAttribute(id, "multiple-document-handling"), "separate-documents-collated-copies");
+// Every job says the document's paper, by its standard name when it is one, and its
+// orientation; it is named as the document's window is.
+TEST_F(CupsPrintTest, TheJobSaysItsPaperAndOrientation) {
+  struct TCase {
+    const char* Name;
+    int32_t Width, Height, Orientation;  // twips; 1 landscape
+    const char* Media;
+    const char* Requested;  // orientation-requested
+  };
+  const TCase cases[] = {
+      {"letter", 12240, 15840, 0, "na_letter_8.5x11in", "portrait"},
+      {"a4_landscape", 16838, 11906, 1, "iso_a4_210x297mm", "landscape"},
+      {"custom", 11339, 14173, 0, "custom_200x250mm_200x250mm", "portrait"},
+  };
+  TScopedOverride caption(PrintServices().JobName, [](const TDocument&) { return std::string("Brief an J\xc3\xbcrgen"); });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string queue = std::string("q_") + c.Name;
+    ASSERT_TRUE(Cupsd->AddQueue(queue));
+    TDocumentForm* form = FivePages();
+    TPageParams page = form->Document().GetPageParams();
+    page.PaperWidth = c.Width;
+    page.PaperHeight = c.Height;
+    page.Orientation = c.Orientation;
+    form->Document().SetPageParams(page, true);
+    Next = {};
+    Next.PrinterName = queue;
+    Next.Range = prAll;
+    PrintDocument(form->Document(), Boxes);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    const std::vector<TJobSeen> jobs = Jobs(queue);
+    ASSERT_EQ(jobs.size(), 1u) << Cupsd->Log();
+    EXPECT_EQ(jobs[0].Title, "Brief an J\xc3\xbcrgen");
+    EXPECT_EQ(JobAttribute(jobs[0].Id, "media"), c.Media);
+    EXPECT_EQ(JobAttribute(jobs[0].Id, "orientation-requested"), c.Requested);
+  }
+}
 
-  const std::string pdf = Cupsd->SpooledFile(id);
-  EXPECT_EQ(PageCount(pdf), 3);
-  EXPECT_EQ(PageWords(pdf), (std::vector<std::string>{"delta", "charlie", "bravo"}));
-  // Every font is embedded (pdffonts' "emb" column, the fifth from the right).
-  const std::string fonts = Shell("pdffonts '" + pdf + "' | tail -n +3 | awk '{print $(NF-4)}'");
-  ASSERT_FALSE(fonts.empty());
-  EXPECT_EQ(fonts.find("no"), std::string::npos) << fonts;
+// Properties offers the queue's own paper sizes, two-sided printing, qualities and colour; what
+// is chosen goes with the job and is kept for that queue, and only that one, while the program
+// runs. A paper chosen there goes before the document's.
+TEST_F(CupsPrintTest, ThePrintersPropertiesGoWithItsJobs) {
+  ASSERT_TRUE(Cupsd->AddDriverQueue("pq")) << Cupsd->Log();
+  std::vector<TPrinterSetting> offered;
+  PrintServices().ShowDialog = [&](TPrintDialogModel& m) {
+    offered = m.PrinterProperties("pq");
+    m.ChooseSettings("pq", {{"media", "iso_a4_210x297mm"}, {"sides", "two-sided-long-edge"}, {"print-quality", "5"}});
+    m.Choices = Next;
+    return m.Normalize();
+  };
+  TDocumentForm* form = FivePages();
+  Next = {};
+  Next.PrinterName = "pq";
+  Next.Range = prAll;
+  PrintDocument(form->Document(), Boxes);
+
+  auto values = [&](const char* name) {
+    std::vector<std::string> found;
+    for (const TPrinterSetting& s : offered)
+      if (s.Name == name)
+        for (const TPrinterSetting::TChoice& c : s.Choices) found.push_back(c.Value);
+    return found;
+  };
+  EXPECT_EQ(values("media"), (std::vector<std::string>{"na_letter_8.5x11in", "iso_a4_210x297mm"}));
+  EXPECT_EQ(values("sides"), (std::vector<std::string>{"one-sided", "two-sided-long-edge", "two-sided-short-edge"}));
+  EXPECT_EQ(values("print-quality"), (std::vector<std::string>{"3", "4", "5"}));
+  EXPECT_EQ(values("print-color-mode"), (std::vector<std::string>{"monochrome", "color"}));
+  ASSERT_EQ(offered.size(), 4u);
+  EXPECT_EQ(offered[0].Default, "iso_a4_210x297mm");
+  EXPECT_EQ(offered[1].Default, "one-sided");
+  EXPECT_EQ(offered[2].Default, "4");
+
+  // A second run leaves Properties alone; another queue gets none of it.
+  PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+    m.Choices = Next;
+    return m.Normalize();
+  };
+  PrintDocument(form->Document(), Boxes);
+  Next.PrinterName = "q";
+  PrintDocument(form->Document(), Boxes);
+  EXPECT_TRUE(Dialogs.Boxes.empty());
+
+  const std::vector<TJobSeen> jobs = Jobs("pq");
+  ASSERT_EQ(jobs.size(), 2u) << Cupsd->Log();
+  for (const TJobSeen& j : jobs) {
+    EXPECT_EQ(JobAttribute(j.Id, "media"), "iso_a4_210x297mm");
+    EXPECT_EQ(JobAttribute(j.Id, "sides"), "two-sided-long-edge");
+    EXPECT_EQ(JobAttribute(j.Id, "print-quality"), "high");
+  }
+  const std::vector<TJobSeen> other = Jobs("q");
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(JobAttribute(other[0].Id, "media"), "na_letter_8.5x11in");
+  EXPECT_EQ(JobAttribute(other[0].Id, "sides"), "");
+  // A raw queue offers nothing to choose.
+  EXPECT_TRUE(CupsPrinters().Settings("q").empty());
+}
+
+// A job whose document does not come whole, because the run gave it up or the program was
+// killed while it streamed, leaves nothing in the queue: no held, empty job.
+TEST_F(CupsPrintTest, AJobThatIsNotSentWholeLeavesNothingInTheQueue) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "given up");
+    const std::string queue = killed ? "q_killed" : "q_given_up";
+    ASSERT_TRUE(Cupsd->AddQueue(queue));
+    auto startAndSend = [&queue]() -> std::unique_ptr<IPrinterJob> {
+      TPrinterJobOptions options;
+      options.Title = "half";
+      TPrinterError error;
+      std::unique_ptr<IPrinterJob> job = CupsPrinters().StartJob(queue, options, error);
+      if (job && !job->Write("%PDF-1.4\n% the first part of a document\n")) job.reset();
+      return job;
+    };
+    if (killed) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        // Gone at once, as a killed program is: nothing of ours runs after the first bytes.
+        const bool sent = startAndSend().release() != nullptr;
+        ::_exit(sent ? 0 : 1);
+      }
+      int status = -1;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_EQ(status, 0) << "the job did not start";
+    } else {
+      std::unique_ptr<IPrinterJob> job = startAndSend();
+      ASSERT_NE(job, nullptr);
+      job->Cancel();
+    }
+    // Whatever the scheduler made of it is done by now: a job it kept would be listed.
+    EXPECT_TRUE(Jobs(queue).empty()) << Cupsd->Log();
+  }
 }
 
 // A queue that refuses jobs, one whose printer is paused, and one removed while the document is
@@ -379,9 +571,12 @@ TEST_F(CupsPrintTest, APrinterThatCannotPrintSaysWhyByName) {
       for (const TJobSeen& j : jobs) EXPECT_GE(j.State, IPP_JSTATE_STOPPED) << "a job was left to print";
       continue;
     }
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].State, IPP_JSTATE_PENDING);
-    EXPECT_EQ(PageCount(Cupsd->SpooledFile(jobs[0].Id)), 3);
+    // Both collated copies wait.
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const TJobSeen& j : jobs) {
+      EXPECT_EQ(j.State, IPP_JSTATE_PENDING);
+      EXPECT_EQ(PageCount(Cupsd->SpooledFile(j.Id)), 3);
+    }
   }
 }
 

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,7 @@
 #include "platform/qt/view_host_qt.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "document/paragraph.h"
 #include "formats/bitmap.h"
 #include "formats/jpeg.h"
@@ -47,9 +53,9 @@ TEST(PlanPrintJobsTest, OrdersPagesAndJobsAsChosen) {
   const TPlanCase cases[] = {
       {"all pages", prAll, 1, 1, 0, false, 1, false, false, {{0, 1, 2, 3, 4}}},
       {"range", prPages, 2, 4, 0, false, 1, false, false, {{1, 2, 3}}},
-      // Odd and even are the pages' numbers, not their places in the range.
-      {"odd in 2-5", prPages, 2, 5, 1, false, 1, false, false, {{2, 4}}},
-      {"even in 2-5", prPages, 2, 5, 2, false, 1, false, false, {{1, 3}}},
+      // Odd and even are places in the range, not the pages' numbers.
+      {"odd in 2-5", prPages, 2, 5, 1, false, 1, false, false, {{1, 3}}},
+      {"even in 2-5", prPages, 2, 5, 2, false, 1, false, false, {{2, 4}}},
       {"odd of all", prAll, 1, 1, 1, false, 1, false, false, {{0, 2, 4}}},
       {"reverse", prAll, 1, 1, 0, true, 1, false, false, {{4, 3, 2, 1, 0}}},
       {"reverse even", prAll, 1, 1, 2, true, 1, false, false, {{3, 1}}},
@@ -59,7 +65,8 @@ TEST(PlanPrintJobsTest, OrdersPagesAndJobsAsChosen) {
       // To a file: one job, or each copy would write the file again.
       {"collated to a file", prPages, 1, 2, 0, false, 3, true, true, {{0, 1, 0, 1, 0, 1}}},
       {"range past the end", prPages, 4, 9, 0, false, 1, false, false, {{3, 4}}},
-      {"nothing left", prPages, 2, 2, 1, false, 2, true, false, {}},
+      {"odd of one page", prPages, 2, 2, 1, false, 1, false, false, {{1}}},
+      {"nothing left", prPages, 2, 2, 2, false, 2, true, false, {}},
   };
   for (const TPlanCase& c : cases) {
     TPrintChoices choices;
@@ -144,6 +151,44 @@ TEST(PrintDialogModelTest, CopiesBeyondTheLimitAreCapped) {
   EXPECT_EQ(m.Choices.Copies, MaxPrintCopies);
 }
 
+// A printer's settings as a queue offers them.
+std::vector<TPrinterSetting> LaserSettings() {
+  return {{"media", "Paper size", {{"iso_a4_210x297mm", "A4"}, {"na_letter_8.5x11in", "Letter"}}, "iso_a4_210x297mm"},
+          {"sides", "Two-sided printing", {{"one-sided", "Off"}, {"two-sided-long-edge", "Long edge"}}, "one-sided"}};
+}
+
+// Properties: each printer's own choices are its own, a default choice drops what was chosen
+// before, and the chosen printer's go with the job, not to a file.
+TEST(PrintDialogModelTest, PropertiesAreKeptForTheirPrinter) {
+  TPrintDialogModel m;
+  m.Load({}, 3, false, {"laser", "inkjet"}, "laser");
+  std::vector<std::string> asked;
+  m.QuerySettings = [&asked](const std::string& printer) {
+    asked.push_back(printer);
+    return printer == "laser" ? LaserSettings() : std::vector<TPrinterSetting>{};
+  };
+  EXPECT_EQ(m.PrinterProperties("laser"), LaserSettings());
+  EXPECT_TRUE(m.PrinterProperties("inkjet").empty());
+  EXPECT_TRUE(m.PrinterProperties("").empty());
+  EXPECT_EQ(asked, (std::vector<std::string>{"laser", "inkjet"}));
+
+  m.ChooseSettings("laser", {{"media", "na_letter_8.5x11in"}, {"sides", "two-sided-long-edge"}});
+  EXPECT_EQ(m.ChosenSetting("laser", "sides"), "two-sided-long-edge");
+  EXPECT_EQ(m.ChosenSetting("inkjet", "sides"), "");
+  m.ChooseSettings("laser", {{"media", ""}});
+  EXPECT_EQ(m.ChosenSetting("laser", "media"), "");
+  ASSERT_TRUE(m.Normalize());
+  EXPECT_EQ(m.Choices.PrinterSettings, (TPrinterSettingValues{{"sides", "two-sided-long-edge"}}));
+  m.Choices.PrinterName = "inkjet";
+  ASSERT_TRUE(m.Normalize());
+  EXPECT_TRUE(m.Choices.PrinterSettings.empty());
+  m.Choices.PrinterName = "laser";
+  m.Choices.PrintToFile = true;
+  m.Choices.OutputFile = "out.pdf";
+  ASSERT_TRUE(m.Normalize());
+  EXPECT_TRUE(m.Choices.PrinterSettings.empty());
+}
+
 std::string Run(const std::string& command) { return qmtest::CommandOutput(command); }
 
 bool HavePoppler() { return !Run("command -v pdftotext pdfinfo").empty(); }
@@ -171,6 +216,7 @@ struct PrintToPdfTest : FormFixture {
   std::unique_ptr<TOptionsHolder> Options = std::make_unique<TOptionsHolder>();
   std::string Dir = qmtest::MakeTempSubdir("print");
   TPrintServices Saved = PrintServices();
+  TScopedOverride<TPrinterSettingsKept> NoSettingsKept{KeptPrinterSettings(), TPrinterSettingsKept{}};
   TPrintChoices Next;  // what the scripted dialog answers
   int DialogsShown = 0;
   TPrintDialogModel LastModel;
@@ -254,7 +300,7 @@ TEST_F(PrintToPdfTest, OddEvenReverseAndCopiesComeOutInOrder) {
   const TCase cases[] = {
       {"odd", prAll, 1, 5, 1, false, 1, false, {"alpha", "charlie", "echo"}},
       {"even", prAll, 1, 5, 2, false, 1, false, {"bravo", "delta"}},
-      {"odd_in_range", prPages, 2, 5, 1, false, 1, false, {"charlie", "echo"}},
+      {"odd_in_range", prPages, 2, 5, 1, false, 1, false, {"bravo", "delta"}},
       {"reversed", prPages, 2, 4, 0, true, 1, false, {"delta", "charlie", "bravo"}},
       {"uncollated", prPages, 1, 2, 0, false, 2, false, {"alpha", "alpha", "bravo", "bravo"}},
       // Collated copies to one file: every copy is there, none written over another.
@@ -398,8 +444,8 @@ TEST_F(PrintToPdfTest, UnderlinesArePrintedUnderTheirWords) {
   }
 }
 
-// A choice that leaves no page (even pages of a one-page document, odd pages of a range of one
-// even page) says so and prints nothing, not even an empty file.
+// A choice that leaves no page (even pages of a one-page document or of a range of one page)
+// says so and prints nothing, not even an empty file.
 TEST_F(PrintToPdfTest, ARunThatSelectsNoPageSaysSo) {
   struct TCase {
     const char* Name;
@@ -407,7 +453,7 @@ TEST_F(PrintToPdfTest, ARunThatSelectsNoPageSaysSo) {
     int32_t From, To;
     uint8_t OddEven;
   };
-  const TCase cases[] = {{"even_of_one", true, 1, 1, 2}, {"odd_of_page_two", false, 2, 2, 1}};
+  const TCase cases[] = {{"even_of_one", true, 1, 1, 2}, {"even_of_page_two", false, 2, 2, 2}};
   for (const TCase& c : cases) {
     TDocumentForm* form =
         c.OnePage ? FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 one page\\par}") : FivePages();
@@ -524,8 +570,8 @@ TEST_F(PrintToPdfTest, AFailedRunKeepsTheEarlierFile) {
   EXPECT_EQ(PdfPageCount(ch.OutputFile), 5);
 }
 
-// Printing on a printer: the PDF goes to the printer's queue with the copies and collation as
-// the job's options, and every fault of the printer is said with its name and its reason.
+// Printing on a printer: the program makes the copies (collated, a job each), and every fault of
+// the printer is said with its name and its reason.
 TEST_F(PrintToPdfTest, APrinterGetsOnePdfAndSaysWhyItDidNotPrint) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   struct TCase {
@@ -573,25 +619,71 @@ TEST_F(PrintToPdfTest, APrinterGetsOnePdfAndSaysWhyItDidNotPrint) {
       EXPECT_FALSE(Dialogs.Boxes[0].Args[1].empty()) << c.Name << ": no reason given";
     }
     const bool sent = c.Listed && c.Accepting;
-    ASSERT_EQ(Printers.Jobs.size(), sent ? 1u : 0u) << c.Name;
-    if (!sent) continue;
-    const TFakePrinters::TJob& job = Printers.Jobs[0];
-    EXPECT_EQ(job.Finished, c.Finished) << c.Name;
-    EXPECT_EQ(job.Cancelled, !c.Finished) << c.Name;
-    if (!c.Finished) continue;
-    EXPECT_EQ(job.Options.Copies, 3) << c.Name;
-    EXPECT_TRUE(job.Options.Collate) << c.Name;
-    // The range once, in the order chosen: the printer makes the copies.
-    const std::string pdf = Dir + "/" + c.Name + ".pdf";
-    { std::ofstream(pdf, std::ios::binary) << job.Data; }
-    std::vector<std::string> order;
-    for (const std::string& text : PageTexts(pdf)) {
-      std::string found = "?";
-      for (const char* w : Words)
-        if (text.find(w) != std::string::npos) found = w;
-      order.push_back(found);
+    // A failed job stops the run: no copy follows it.
+    ASSERT_EQ(Printers.Jobs.size(), !sent ? 0u : c.Finished ? 3u : 1u) << c.Name;
+    for (const TFakePrinters::TJob& job : Printers.Jobs) {
+      EXPECT_EQ(job.Finished, c.Finished) << c.Name;
+      EXPECT_EQ(job.Cancelled, !c.Finished) << c.Name;
+      if (!c.Finished) continue;
+      // Each copy is the range in the order chosen.
+      const std::string pdf = Dir + "/" + c.Name + ".pdf";
+      { std::ofstream(pdf, std::ios::binary) << job.Data; }
+      std::vector<std::string> order;
+      for (const std::string& text : PageTexts(pdf)) {
+        std::string found = "?";
+        for (const char* w : Words)
+          if (text.find(w) != std::string::npos) found = w;
+        order.push_back(found);
+      }
+      EXPECT_EQ(order, (V{"delta", "charlie", "bravo"})) << c.Name;
     }
-    EXPECT_EQ(order, (V{"delta", "charlie", "bravo"})) << c.Name;
+  }
+}
+
+// The Properties button of the print dialog shows the chosen printer's settings; what is chosen
+// there is printed with and kept for the next run on that printer.
+TEST_F(PrintToPdfTest, PropertiesChosenInTheDialogGoWithTheJob) {
+  Printers.Add("laser");
+  Printers.Printers.back().Settings = LaserSettings();
+  Printers.Default = "laser";
+  TDocumentForm* form = FivePages();
+  std::vector<std::string> shownLists;
+  PrintServices().ShowDialog = [&shownLists](TPrintDialogModel& m) {
+    // The user presses Properties, picks two-sided printing and OK, then OK on the print dialog.
+    QTimer::singleShot(0, [&shownLists] {
+      QWidget* print = QApplication::activeModalWidget();
+      ASSERT_NE(print, nullptr);
+      auto* properties = print->findChild<QPushButton*>("1025");
+      ASSERT_NE(properties, nullptr);
+      ASSERT_TRUE(properties->isEnabled());
+      QTimer::singleShot(0, [&shownLists, print] {
+        QWidget* settings = QApplication::activeModalWidget();
+        ASSERT_NE(settings, print);
+        for (QComboBox* list : settings->findChildren<QComboBox*>()) {
+          shownLists.push_back(list->objectName().toStdString() + ":" + std::to_string(list->count()) + ":" +
+                               list->currentText().toStdString());
+          if (list->objectName() == "sides") list->setCurrentIndex(list->findData("two-sided-long-edge"));
+        }
+        settings->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QTimer::singleShot(0, [print] { print->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); });
+      });
+      properties->click();
+    });
+    return ShowPrintDialog(m);
+  };
+  PrintDocument(form->Document(), Boxes);
+  // Each list starts with the default: the document's paper, the printer's own.
+  EXPECT_EQ(shownLists, (std::vector<std::string>{"media:3:As the document", "sides:3:Printer's default (Off)"}));
+  // The second run asks nothing and prints the same way.
+  PrintServices().ShowDialog = [](TPrintDialogModel& m) { return m.Normalize(); };
+  PrintDocument(form->Document(), Boxes);
+  ASSERT_EQ(Printers.Jobs.size(), 2u);
+  for (const TFakePrinters::TJob& job : Printers.Jobs) {
+    EXPECT_EQ(job.Options.Settings, (TPrinterSettingValues{{"sides", "two-sided-long-edge"}}));
+    // The document's own paper, Letter, portrait.
+    EXPECT_EQ(job.Options.PaperWidth, 21590);
+    EXPECT_EQ(job.Options.PaperLength, 27940);
+    EXPECT_FALSE(job.Options.Landscape);
   }
 }
 
