@@ -27,6 +27,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/qt/view_host_qt.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/events.h"
@@ -495,6 +496,31 @@ TMainForm::TMainForm() {
   StartTimer(tmrIdleUnload, 10000);
   SetTrayIcon(CreateQtTrayIcon());
   Installed_.Add(ApplicationServices().HandleException, [this](std::exception_ptr e) { AppException(e); });
+  // A print run keeps the user out of the program while its pages go out, names its job after
+  // the document window's caption, and gives every window back repainted, the printed one in
+  // focus.
+  TPrintServices& printing = PrintServices();
+  auto formOf = [this](const TDocument& doc) -> TDocumentForm* {
+    if (PiggyForm_ && &PiggyForm_->Document() == &doc) return PiggyForm_.data();
+    for (TDocumentForm* form : Forms())
+      if (&form->Document() == &doc) return form;
+    return nullptr;
+  };
+  Installed_.Add(printing.EnableMainWindow, [this](bool enabled) { setEnabled(enabled); });
+  Installed_.Add(printing.JobName, [formOf](const TDocument& doc) {
+    const TDocumentForm* form = formOf(doc);
+    return form ? form->windowTitle().toStdString() : doc.FileName;
+  });
+  Installed_.Add(printing.AfterPrinting, [this, formOf](TDocument& doc) {
+    std::vector<TDocumentForm*> forms = Forms();
+    if (PiggyForm_) forms.push_back(PiggyForm_.data());
+    for (TDocumentForm* form : forms)
+      if (form->IsLive()) form->View().RepaintView();
+    TDocumentForm* printed = formOf(doc);
+    if (!printed || !printed->IsLive()) return;
+    Area_->setActiveSubWindow(printed);
+    printed->TextView().setFocus();
+  });
   // A box comes up over the program's windows (over an open dialog, not over the main window
   // that owns it); while the program ends every box is a plain notice.
   MessageBoxServices().IsTerminating = [this] { return Terminating_; };
