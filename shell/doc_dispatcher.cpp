@@ -154,6 +154,17 @@ std::vector<std::string> TDocDispatcher::ListTemplateNames() const {
   return names;
 }
 
+std::vector<std::string> TDocDispatcher::ListTemplateFiles() const {
+  std::vector<std::string> files;
+  for (const std::string& name : ListTemplateNames()) files.push_back(Settings_.TemplatesFolder + name);
+  for (const TDocument* doc : Documents_) {
+    const std::string& name = doc->FileName;
+    if (!name.empty() && name.front() == '/' && std::find(files.begin(), files.end(), name) == files.end())
+      files.push_back(name);
+  }
+  return files;
+}
+
 bool TDocDispatcher::LoadBuiltInTemplate(TDocument& doc, const std::string& name) {
   const TResourceData res = LoadNamedResource(BuiltInTemplateResource(NameOf(name)), "DOCTEMPLATE");
   if (!res.Size) return false;
