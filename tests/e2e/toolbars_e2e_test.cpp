@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -34,6 +36,7 @@
 #include "editor/command_ids.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"
+#include "shell/toolbars/adv_combo_box.h"
 #include "shell/toolbars/ex_menu.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
@@ -590,6 +593,70 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
     app.ProcessEvents();
     EXPECT_TRUE(own.Items.empty());
     EXPECT_EQ(ItemNaming(toolbars->PrepareDropDownMenu(row.Button), kept), nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Under each style the toolkit ships, the zoom and size boxes show their widest values whole: the
+// text does not scroll to keep the cursor at its end in sight.
+TEST(EndToEndToolbars, TheZoomAndSizeBoxesShowTheirValuesWholeUnderEveryStyle) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  app.MainWindow().show();
+  const QString before = QApplication::style()->name();
+  for (const QString& styleName : QStyleFactory::keys()) {
+    SCOPED_TRACE(styleName.toStdString());
+    QApplication::setStyle(QStyleFactory::create(styleName));
+    toolbars->BuildToolbars();
+    app.ProcessEvents();
+    const std::pair<int32_t, QString> cases[] = {{cmd::ZoomPreset, "500%"}, {cmd::ZoomPreset, "100%"},
+                                                 {cmd::FontSize, "10.5"}};
+    for (const auto& [id, text] : cases) {
+      QComboBox* box = toolbars->BoxOf(id);
+      ASSERT_NE(box, nullptr);
+      ASSERT_NE(box->lineEdit(), nullptr);
+      QLineEdit& edit = *box->lineEdit();
+      edit.setText(text);
+      edit.end(false);
+      const int textStart = edit.cursorRect().center().x() - QFontMetrics(edit.font()).horizontalAdvance(text);
+      EXPECT_GE(textStart, 0) << text.toStdString() << " in a box " << box->width() << " wide";
+    }
+  }
+  QApplication::setStyle(QStyleFactory::create(before));
+  toolbars->BuildToolbars();
+}
+
+// The previews beside the open lists stand on the desktop's text background, and only while an
+// item is there to preview.
+TEST(EndToEndToolbars, TheBoxPreviewsShowOnlyWithAnItemOnTheTextBackground) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  ASSERT_TRUE(toolbars->Settings.ComboBoxHints);
+  app.MainWindow().show();
+  app.ProcessEvents();
+  for (const int32_t id : {cmd::FontSize, cmd::StyleByName}) {
+    SCOPED_TRACE(id);
+    QComboBox* box = toolbars->BoxOf(id);
+    ASSERT_NE(box, nullptr);
+    auto* hint = box->findChild<TComboBoxHint*>();
+    ASSERT_NE(hint, nullptr);
+    box->setCurrentIndex(-1);
+    box->showPopup();
+    app.ProcessEvents();
+    EXPECT_FALSE(hint->isVisible()) << "nothing under the mouse yet";
+    emit box->highlighted(0);
+    app.ProcessEvents();
+    EXPECT_TRUE(hint->isVisible());
+    const QImage picture = hint->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(2, 2)), box->palette().color(QPalette::Base));
+    box->hidePopup();
+    app.ProcessEvents();
+    EXPECT_FALSE(hint->isVisible());
   }
 }
 
