@@ -230,14 +230,15 @@ TEST(EndToEnd, TheWindowsShowTheProgramsIconFromTheThemeOrItsOwn) {
   const QString name = QIcon::themeName();
   QIcon::setThemeSearchPaths({QString::fromStdString(themes)});
   QIcon::setThemeName("with");
-  const QIcon fromTheme = ProgramIcon();
+  // A theme's icon is read when it is drawn, so each is drawn while its theme is in place.
+  const QImage fromTheme = ProgramIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
   QIcon::setThemeName("without");
-  const QIcon fallback = ProgramIcon();
+  const QImage fallback = ProgramIcon().pixmap(32, 32).toImage();
   QIcon::setThemeSearchPaths(paths);
   QIcon::setThemeName(name);
-  EXPECT_EQ(fromTheme.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32).pixel(16, 16),
-            QColor(Qt::green).rgba());
-  EXPECT_EQ(fallback.pixmap(32, 32).toImage(), own);
+  ASSERT_FALSE(fromTheme.isNull());
+  EXPECT_EQ(fromTheme.pixel(16, 16), QColor(Qt::green).rgba());
+  EXPECT_EQ(fallback, own);
 }
 
 }  // namespace

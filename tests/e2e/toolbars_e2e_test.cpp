@@ -5,6 +5,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -600,33 +603,44 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
 
 namespace {
 
-// Under each style the toolkit ships, the zoom and size boxes show their widest values whole: the
-// text does not scroll to keep the cursor at its end in sight.
+// Under each style the toolkit ships, the zoom and size boxes have room for their widest values,
+// so that the text does not scroll to keep the cursor at its end in sight.
 TEST(EndToEndToolbars, TheZoomAndSizeBoxesShowTheirValuesWholeUnderEveryStyle) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TToolbarManager* toolbars = app.MainWindow().Toolbars();
   ASSERT_NE(toolbars, nullptr);
   app.MainWindow().show();
   const QString before = QApplication::style()->name();
-  for (const QString& styleName : QStyleFactory::keys()) {
-    SCOPED_TRACE(styleName.toStdString());
-    QApplication::setStyle(QStyleFactory::create(styleName));
+  const QFont font = QApplication::font();
+  struct TCase {
+    QString Style;
+    int Points;  // the desktop's font, as small or as large as desktops set it
+  };
+  std::vector<TCase> cases;
+  for (const QString& style : QStyleFactory::keys())
+    for (const int points : {9, 11}) cases.push_back({style, points});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Style.toStdString() + " " + std::to_string(c.Points));
+    QApplication::setStyle(QStyleFactory::create(c.Style));
+    QFont desktop = font;
+    desktop.setPointSize(c.Points);
+    QApplication::setFont(desktop);
     toolbars->BuildToolbars();
     app.ProcessEvents();
-    const std::pair<int32_t, QString> cases[] = {{cmd::ZoomPreset, "500%"}, {cmd::ZoomPreset, "100%"},
-                                                 {cmd::FontSize, "10.5"}};
-    for (const auto& [id, text] : cases) {
+    for (const auto& [id, text] : {std::pair<int32_t, QString>{cmd::ZoomPreset, "500%"}, {cmd::FontSize, "10.5"}}) {
       QComboBox* box = toolbars->BoxOf(id);
       ASSERT_NE(box, nullptr);
       ASSERT_NE(box->lineEdit(), nullptr);
-      QLineEdit& edit = *box->lineEdit();
-      edit.setText(text);
-      edit.end(false);
-      const int textStart = edit.cursorRect().center().x() - QFontMetrics(edit.font()).horizontalAdvance(text);
-      EXPECT_GE(textStart, 0) << text.toStdString() << " in a box " << box->width() << " wide";
+      const QLineEdit& edit = *box->lineEdit();
+      // A line edit keeps two pixels free on each side of its text, and one for the cursor.
+      const QMargins margins = edit.textMargins();
+      const int room = edit.contentsRect().width() - margins.left() - margins.right() - 2 * 2 - 1;
+      EXPECT_LE(QFontMetrics(edit.font()).horizontalAdvance(text), room)
+          << text.toStdString() << " in a box " << box->width() << " wide";
     }
   }
   QApplication::setStyle(QStyleFactory::create(before));
+  QApplication::setFont(font);
   toolbars->BuildToolbars();
 }
 
@@ -643,7 +657,9 @@ TEST(EndToEndToolbars, TheBoxPreviewsShowOnlyWithAnItemOnTheTextBackground) {
     SCOPED_TRACE(id);
     QComboBox* box = toolbars->BoxOf(id);
     ASSERT_NE(box, nullptr);
-    auto* hint = box->findChild<TComboBoxHint*>();
+    TComboBoxHint* hint = nullptr;
+    for (QWidget* child : box->findChildren<QWidget*>())
+      if (auto* h = dynamic_cast<TComboBoxHint*>(child)) hint = h;
     ASSERT_NE(hint, nullptr);
     box->setCurrentIndex(-1);
     box->showPopup();
