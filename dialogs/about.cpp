@@ -22,7 +22,7 @@ TAboutDialogServices& AboutDialogServices() {
   return services;
 }
 
-void ShowAboutDialog(const std::string& version, const std::function<void(int32_t)>& fireEvent) {
+void ShowAboutBox(const std::string& version, const std::function<void(int32_t)>& fireEvent) {
   const TAboutView& view = AboutDialogServices().Show;
   if (!view) return;
   if (fireEvent) fireEvent(evAbout);

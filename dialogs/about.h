@@ -40,4 +40,4 @@ TAboutDialogServices& AboutDialogServices();
 
 // Fires the About event and shows the box with the program's version until it closes.
 // FireEvent: the program's event service (none: the event manager directly).
-void ShowAboutDialog(const std::string& version, const std::function<void(int32_t)>& fireEvent = {});
+void ShowAboutBox(const std::string& version, const std::function<void(int32_t)>& fireEvent = {});

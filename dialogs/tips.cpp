@@ -7,7 +7,7 @@ TTipsDialogServices& TipsDialogServices() {
   return services;
 }
 
-void ShowTipsDialog(TTipsParams& params) {
+void ShowTips(TTipsParams& params) {
   const TTipsView& view = TipsDialogServices().Show;
   if (!view) return;
   if (params.FireEvent) params.FireEvent(evTips);

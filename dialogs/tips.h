@@ -41,4 +41,4 @@ TTipsDialogServices& TipsDialogServices();
 
 // Fires the Tips event and shows the window until it closes; its check box is then in
 // ShowAtStartUp.
-void ShowTipsDialog(TTipsParams& params);
+void ShowTips(TTipsParams& params);

@@ -542,7 +542,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
   first = std::clamp(first, 0, count - 1);
   last = std::clamp(last, 0, count - 1);
   if (first == last) {
-    ShowCustomMsgBox(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)});
+    ShowMsgBoxLines(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)}, TMsgKind::Information);
     return;
   }
   doc.ClearSelection(1);

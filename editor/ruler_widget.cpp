@@ -15,6 +15,7 @@
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/text_qt.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/colors.h"
 #include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/measurements.h"
@@ -41,6 +42,12 @@ std::string Suffix() { return MeasurementsManager ? MeasurementsManager->GetUnit
 
 uint8_t UnitOption() { return OptionsHolder ? OptionsHolder->Options.General.Measurements : 0; }
 
+// A colour element of the current scheme, whose defaults follow the desktop's palette.
+QColor ElementColor(TColorElement element) {
+  const TColor c = ColorManager ? ColorManager->GetCurrentPalette()[element] : DefaultElementColor(element);
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
 // The dotted guide line over the text: pixels at y = 8k, 8k + 2 and 8k + 4.
 class TGuideLine : public QWidget {
  public:
@@ -53,7 +60,7 @@ class TGuideLine : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     for (int y = 0; y < height(); y += 8)
-      for (int d : {0, 2, 4}) p.fillRect(0, y + d, 1, 1, Qt::black);
+      for (int d : {0, 2, 4}) p.fillRect(0, y + d, 1, 1, ElementColor(ceAutoText));
   }
 };
 
@@ -92,8 +99,7 @@ void TStraightEdge::paintEvent(QPaintEvent*) {
     const TRulerUnitInfo& u = RulerUnitInfo(s.Unit);
     const double step = scale.Step / 100.0 * u.TwipsPerUnit;
     p.setClipRect(24, 0, width() - 24, height());
-    const QColor color = QColor::fromRgb(0, 0, 0);
-    p.setPen(color);
+    p.setPen(ElementColor(ceRulerText));
     for (int side = -1; side <= 1; side += 2) {
       const double limit = side > 0 ? s.Page.PaperWidth - s.Page.MarginLeft : s.Page.MarginLeft;
       for (int32_t k = 1; k * step < limit + 0.5 && k < 10000; ++k) {

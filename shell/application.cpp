@@ -1,5 +1,10 @@
 #include "shell/application.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include "platform/resources.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/messages.h"
@@ -11,9 +16,28 @@ TApplicationServices& ApplicationServices() {
   return services;
 }
 
+QIcon ProgramIcon() {
+  QIcon own;
+  const TResourceData r = LoadNamedResource("APPICON", "SVG");
+  QSvgRenderer svg(QByteArray(reinterpret_cast<const char*>(r.Data), r.Data ? qsizetype(r.Size) : 0));
+  if (svg.isValid())
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      QPixmap pixmap(size, size);
+      pixmap.fill(Qt::transparent);
+      QPainter p(&pixmap);
+      svg.render(&p);
+      p.end();
+      own.addPixmap(pixmap);
+    }
+  return QIcon::fromTheme("quillmar", own);
+}
+
 TQuillmarApplication::TQuillmarApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // With the application object the boxes can reach the screen.
   MessageBoxServices().Default = &QtMessageBoxService();
+  // Every window without an icon of its own, a maximised document's corner among them, shows it.
+  setWindowIcon(ProgramIcon());
+  setDesktopFileName(ProgramDesktopFileName);
 }
 
 bool TQuillmarApplication::notify(QObject* receiver, QEvent* event) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "foundation/qt/dialog_services_qt.h"
 #include "foundation/services.h"
@@ -15,6 +16,11 @@ struct TApplicationServices {
   std::function<void(std::exception_ptr)> HandleException;
 };
 TApplicationServices& ApplicationServices();
+
+// The program's icon: the icon theme's "quillmar", else our own picture.
+QIcon ProgramIcon();
+// The desktop entry the program is installed with (Wayland matches windows to it by this name).
+inline constexpr const char* ProgramDesktopFileName = "quillmar";
 
 class TQuillmarApplication : public QApplication {
  public:

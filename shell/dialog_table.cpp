@@ -121,7 +121,7 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TSaveSelectionAs>(ShowSaveSelectionAsDialog),
       Row<TSaveAsTemplate>(ShowSaveAsTemplateDialog),
       Row<TSaveSelectedPicture>(ShowSaveSelectedPictureDialog),
-      Row<TCleanFileHistory>(nullptr),
+      Row<TCleanFileHistory>(CleanFileHistory),
       OwnRow<TSendAllByMail>(),
       OwnRow<TSendZipped>(),
       OwnRow<TSendByMail>(),

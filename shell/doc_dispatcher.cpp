@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <sys/stat.h>
 
 #include "platform/file_system.h"
@@ -14,7 +15,9 @@
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
+#include "foundation/message_boxes.h"
 #include "foundation/messages.h"
+#include "foundation/services.h"
 #include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
@@ -28,6 +31,52 @@
 #include "shell/mailer.h"
 
 namespace {
+
+// The boxes shown while a document loads, timed, so that the load time leaves out how long the
+// user took to answer them.
+class TTimedBoxes : public IMessageBoxService {
+ public:
+  explicit TTimedBoxes(IDocDispatcherHost& host) : Host_(host), Inner_(MessageBoxService()) {}
+  int64_t Spent() const { return Spent_; }
+
+  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    return Timed([&] { return Inner_.Show(text, kind, buttons); });
+  }
+  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    return Timed([&] { return Inner_.ShowUtf8(text, kind, buttons); });
+  }
+  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    return Timed([&] { return Inner_.ShowNumbered(message, text, kind, buttons); });
+  }
+  std::optional<TModalResult> ShowGlassBox(const TMessageDlgInfo& info) override {
+    return Timed([&] { return Inner_.ShowGlassBox(info); });
+  }
+  std::optional<TModalResult> ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+    return Timed([&] { return Inner_.ShowDialog(text, type, buttons); });
+  }
+  bool ShowSystemBox(const std::string& text, const std::string& caption, TMsgKind kind) override {
+    return Timed([&] { return Inner_.ShowSystemBox(text, caption, kind); });
+  }
+
+ private:
+  // A box shown from inside another counts once.
+  template <class TShow>
+  auto Timed(TShow&& show) -> decltype(show()) {
+    struct TStop {
+      TTimedBoxes& Boxes;
+      int64_t Start;
+      ~TStop() {
+        if (--Boxes.Depth_ == 0) Boxes.Spent_ += Boxes.Host_.TickCount() - Start;
+      }
+    } stop{*this, Depth_++ == 0 ? Host_.TickCount() : 0};
+    return show();
+  }
+
+  IDocDispatcherHost& Host_;
+  IMessageBoxService& Inner_;
+  int64_t Spent_ = 0;
+  int Depth_ = 0;
+};
 
 // "Cannot open file "%s"||%s": a shortcut refused, with the reason.
 constexpr int32_t MsgShortcutRefused = 211;
@@ -152,6 +201,17 @@ std::vector<std::string> TDocDispatcher::ListTemplateNames() const {
     if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
   }
   return names;
+}
+
+std::vector<std::string> TDocDispatcher::ListTemplateFiles() const {
+  std::vector<std::string> files;
+  for (const std::string& name : ListTemplateNames()) files.push_back(Settings_.TemplatesFolder + name);
+  for (const TDocument* doc : Documents_) {
+    const std::string& name = doc->FileName;
+    if (!name.empty() && name.front() == '/' && std::find(files.begin(), files.end(), name) == files.end())
+      files.push_back(name);
+  }
+  return files;
 }
 
 bool TDocDispatcher::LoadBuiltInTemplate(TDocument& doc, const std::string& name) {
@@ -285,10 +345,12 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   o.FileName = fileName;
   o.Format = format;
   const int64_t start = Host_.TickCount();
+  TTimedBoxes boxes(Host_);
   bool ok = false;
   Loading_ = true;
   doc->SetState(dsOpening, true);
   try {
+    TScopedOverride<IMessageBoxService*> timed(MessageBoxServices().Installed, &boxes);
     if (IsRegularFile(fileName) || !IsBuiltInTemplate(fileName)) {
       ok = LoadServices_ ? LoadDocument(*doc, o, *LoadServices_) : LoadDocument(*doc, o);
     } else {
@@ -307,7 +369,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   }
   if (!flags) AddRecentDocument(fileName);
   const int chars = o.CharCount;
-  const int64_t elapsed = Host_.TickCount() - start;
+  const int64_t elapsed = std::max<int64_t>(0, Host_.TickCount() - start - boxes.Spent());
   AddDocument(std::move(doc), o);
   CloseStartupDocumentQuietly();
   ++OpenedCount_;

@@ -98,6 +98,9 @@ class TDocDispatcher : public IStartupDocumentsHost {
   bool IsInTemplatesFolder(const std::string& fileName) const;
   void WriteDefaultTemplatesNow();
   std::vector<std::string> ListTemplateNames() const;
+  // Those names with the templates folder, then the file of every open document not yet listed:
+  // what templates and styles can be taken from.
+  std::vector<std::string> ListTemplateFiles() const;
   // A headless document of the template (never an open document's: this one is the caller's).
   std::unique_ptr<TDocument> LoadTemplate(const std::string& name);
 

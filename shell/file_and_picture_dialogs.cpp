@@ -241,6 +241,36 @@ bool ShowSaveSelectionAsDialog(TDialogRequest& request) {
   return true;
 }
 
+bool CleanFileHistory(TDialogRequest& request) {
+  const int32_t id = request.Command;
+  const bool all = id == cmd::RecentRemoveAll || id == cmd::InsertedFilesRemoveAll || id == cmd::SaveFoldersRemoveAll ||
+                   id == cmd::InsertedPicturesRemoveAll || id == cmd::OpenFoldersRemoveAll;
+  if (id == cmd::RecentRemoveObsolete || id == cmd::RecentRemoveAll) {
+    TMainForm* main = MainForm();
+    if (!main) return false;
+    if (all) main->Dispatcher().TrimRecentDocuments(0);
+    else main->Dispatcher().RemoveMissingRecentDocuments();
+    return true;
+  }
+  TFileList TOptionsHolder::*list = nullptr;
+  switch (id) {
+    case cmd::InsertedFilesRemoveObsolete:
+    case cmd::InsertedFilesRemoveAll: list = &TOptionsHolder::InsertDocFiles; break;
+    case cmd::SaveFoldersRemoveObsolete:
+    case cmd::SaveFoldersRemoveAll: list = &TOptionsHolder::SaveDocAsFiles; break;
+    case cmd::InsertedPicturesRemoveObsolete:
+    case cmd::InsertedPicturesRemoveAll: list = &TOptionsHolder::InsertPictureFiles; break;
+    case cmd::OpenFoldersRemoveObsolete:
+    case cmd::OpenFoldersRemoveAll: list = &TOptionsHolder::OpenDocFiles; break;
+    default: return false;
+  }
+  if (!Holder()) return false;
+  TFileList& files = Holder()->*list;
+  if (all) files.Items.clear();
+  else files.RemoveUnavailable();
+  return true;
+}
+
 bool ShowSaveAsTemplateDialog(TDialogRequest& request) {
   return request.Document && SaveDocumentAsTemplate(*request.Document) == srSaved;
 }

@@ -36,6 +36,9 @@ bool ShowSaveAsZipDialog(TDialogRequest& request);
 bool ShowSaveSelectionAsDialog(TDialogRequest& request);
 bool ShowSaveAsTemplateDialog(TDialogRequest& request);
 bool ShowSaveSelectedPictureDialog(TDialogRequest& request);
+// Remove Obsolete and Remove All of the recent documents and of the folder and file histories,
+// by the request's command.
+bool CleanFileHistory(TDialogRequest& request);
 
 // The file dialogs' view, for the run (shell/dialog_table.h).
 class TOverrideGroup;

@@ -127,9 +127,9 @@ THelpWindow::THelpWindow() : Impl_(std::make_unique<TImpl>()) {
   QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
   QObject::connect(browser, &QTextBrowser::anchorClicked, w, [impl](const QUrl& url) { impl->FollowLink(url); });
   QObject::connect(browser, &QTextBrowser::sourceChanged, w, [w, browser] {
-    const QString title = browser->documentTitle();
-    w->setWindowTitle(title.isEmpty() ? QStringLiteral("Quillmar Help")
-                                      : QStringLiteral("Quillmar Help - ") + title);
+    // A page named like the window (the contents) gives the window's name once.
+    const QString base = QStringLiteral("Quillmar Help"), title = browser->documentTitle();
+    w->setWindowTitle(title.isEmpty() || title == base ? base : base + QStringLiteral(" - ") + title);
   });
 }
 

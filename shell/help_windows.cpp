@@ -49,7 +49,7 @@ bool ShowTipsRequest(TDialogRequest&) {
   params.ShowHelpTopic = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
   TMainForm* main = MainForm();
   if (main) params.SetTicker = [main](std::function<void()> tick) { main->SetTicker(std::move(tick)); };
-  ShowTipsDialog(params);
+  ShowTips(params);
   internal.AdviseAtStartUp = params.ShowAtStartUp;
   return true;
 }
@@ -71,7 +71,7 @@ bool ShowUpdateCheckRequest(TDialogRequest&) {
 }
 
 bool ShowAboutRequest(TDialogRequest&) {
-  ShowAboutDialog(VersionInfo.Version, FireProgramEvent);
+  ShowAboutBox(VersionInfo.Version, FireProgramEvent);
   return true;
 }
 

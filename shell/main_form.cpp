@@ -388,6 +388,8 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     if (Main_.Commands_->IsEnabled(command)) Main_.Commands_->Execute(command);
   }
   int64_t TickCount() override {
+    // The command clock a test puts in place keeps the load times it reads steady.
+    if (ICommandClock* clock = CommandServices().Clock) return clock->TickCount();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }

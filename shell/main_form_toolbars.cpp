@@ -10,10 +10,15 @@
 #include "platform/codepage.h"
 #include "platform/qt/view_host_qt.h"
 #include "foundation/dialog_services.h"
+#include "foundation/events.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/messages.h"
+#include "foundation/options.h"
 #include "document/document.h"
+#include "document/insert_ops.h"
 #include "document/selection.h"
+#include "formats/codings.h"
+#include "formats/document_save.h"
 #include "editor/clipboard_manager.h"
 #include "editor/document_form.h"
 #include "editor/find_replace.h"
@@ -175,13 +180,43 @@ void BuildMainToolbars(TMainForm& form) {
   sources.ReplaceHistory = [findModel] { return findModel() ? findModel()->ReplaceHistory : std::vector<std::string>{}; };
   sources.FindText = [findModel] { return findModel() ? findModel()->FindText : std::string(); };
   sources.ReplaceText = [findModel] { return findModel() ? findModel()->ReplaceText : std::string(); };
+  // The folders and files the options keep, newest first.
+  auto history = [](TFileList TOptionsHolder::*list) {
+    return [list] { return OptionsHolder ? (OptionsHolder->*list).Items : std::vector<std::string>{}; };
+  };
+  sources.OpenFolders = history(&TOptionsHolder::OpenDocFiles);
+  sources.SaveFolders = history(&TOptionsHolder::SaveDocAsFiles);
+  sources.InsertedPictures = history(&TOptionsHolder::InsertPictureFiles);
+  sources.InsertedFiles = history(&TOptionsHolder::InsertDocFiles);
+  ctx->Hooks.InsertedPictureHistory = [] { return OptionsHolder && !OptionsHolder->InsertPictureFiles.Items.empty(); };
   TMainForm* f = &form;
   sources.ChooseEntry = [findModel, f](int32_t id, const std::string& entry) {
-    if (id != cmd::FINDNEXT && id != cmd::REPLACENEXT) return;
-    TFindReplaceModel* model = findModel();
-    if (!model) return;
-    (id == cmd::FINDNEXT ? model->FindText : model->ReplaceText) = entry;
-    if (f->Commands().IsEnabled(id)) f->Commands().Execute(id);
+    TCommandManager& cm = f->Commands();
+    if (id == cmd::FINDNEXT || id == cmd::REPLACENEXT) {
+      TFindReplaceModel* model = findModel();
+      if (!model) return;
+      (id == cmd::FINDNEXT ? model->FindText : model->ReplaceText) = entry;
+      if (cm.IsEnabled(id)) cm.Execute(id);
+      return;
+    }
+    TDocument* doc = f->ActiveDocument();
+    if (!doc || !cm.IsEnabled(id)) return;
+    switch (id) {
+      case cmd::SAVEDOCAS:
+        if (SaveDocumentAs(*doc, std::string(), true, entry) == srSaved) cm.Host().FireEvent(evSaveDoc);
+        break;
+      case cmd::SAVESELECTION: {
+        TDialogRequest request{cmd::SAVESELECTION, dlg::TSaveSelectionAs{entry}, doc};
+        cm.Host().ExecuteDialog(request);
+        break;
+      }
+      case cmd::INSERTPICTURE: InsertPictureFile(*doc, entry, PictureKindByExtension); break;
+      case cmd::INSERTFILE:
+        InsertFile(*doc, entry, CodingManager ? CodingManager->DocFormatAutodetect() : RtfDocFormat);
+        break;
+      default: return;
+    }
+    f->UpdateUI();
   };
   sources.CurrentKeyboardLayout = [] { return LayoutManager ? int32_t(LayoutManager->GetCurrentIndex()) : 0; };
   static_cast<TMainToolbarHost*>(form.ToolbarHost_.get())->Palette = std::make_unique<TPaletteForBrush>(form);
@@ -198,6 +233,7 @@ void FreeMainToolbars(TMainForm& form) {
     ctx->Hooks.ToolbarVisible = nullptr;
     ctx->Hooks.ToolbarFlag = nullptr;
     ctx->Hooks.AlternativeCommandSet = nullptr;
+    ctx->Hooks.InsertedPictureHistory = nullptr;
   }
   SelectionEnvironment().InvalidateUI = nullptr;
   SetToolbarManager(nullptr);

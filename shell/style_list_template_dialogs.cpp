@@ -26,18 +26,13 @@ TDocDispatcher* Dispatcher() {
   return main ? &main->Dispatcher() : nullptr;
 }
 
-// The templates folder's files (and the built-in templates), then every open document that has a
-// file of its own.
-std::vector<TStyleSourceFile> ListSourceFiles() {
+// Where styles and templates can come from, each marked by whether it lies in the templates folder.
+std::vector<TStyleSourceFile> ListTemplateFiles() {
   std::vector<TStyleSourceFile> files;
   TDocDispatcher* dispatcher = Dispatcher();
   if (!dispatcher) return files;
-  const std::string folder = dispatcher->GetTemplatesFolder();
-  for (const std::string& name : dispatcher->ListTemplateNames()) files.push_back({folder + name, true});
-  for (int i = 0; i < dispatcher->GetDocumentCount(); ++i) {
-    const std::string& name = dispatcher->GetDocument(i)->FileName;
-    if (!name.empty() && name.front() == '/') files.push_back({name, dispatcher->IsInTemplatesFolder(name)});
-  }
+  for (const std::string& name : dispatcher->ListTemplateFiles())
+    files.push_back({name, dispatcher->IsInTemplatesFolder(name)});
   return files;
 }
 
@@ -89,7 +84,7 @@ void RegisterStyleDialogSteps(TStartupRegistry& registry) {
     TOverrideGroup& own = OwnHooks();
     TStyleSources& sources = StyleSources();
     // A hook already in place (a test's script) is kept.
-    if (!sources.ListFiles) own.Add(sources.ListFiles, ListSourceFiles);
+    if (!sources.ListFiles) own.Add(sources.ListFiles, ListTemplateFiles);
     if (!sources.Load) own.Add(sources.Load, LoadSource);
   });
   registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeStyleDialogHooks", [] { OwnHooks().Restore(); });

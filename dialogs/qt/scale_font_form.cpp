@@ -1,6 +1,9 @@
 #include "dialogs/qt/scale_font_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -9,7 +12,10 @@
 TScaleFontForm::TScaleFontForm(TScaleFontModel& model, QWidget* parent) : TStandardDialogForm(parent), Model_(model) {
   setWindowTitle(QStringLiteral("Proportional Font Scaling"));
   SetHelpTopic(HelpScaleFont);
-  setFixedSize(250, 90);
+  // The title bar holds the whole title beside the window manager's buttons.
+  constexpr int TitleBarButtonsRoom = 3 * 32 + 24;
+  const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(windowTitle()) + TitleBarButtonsRoom;
+  setFixedSize(std::max(250, titleWidth), 90);
   auto* label = new QLabel(QStringLiteral("&Scale By"), this);
   label->setGeometry(12, 15, 80, 18);
   Edit_ = new QLineEdit(this);

@@ -13,15 +13,8 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "foundation/colors.h"
 #include "foundation/events.h"
 #include "shell/command_manager.h"
-
-namespace {
-
-constexpr int HintColorElement = 3;
-
-}  // namespace
 
 TAdvComboBox::TAdvComboBox(QWidget* parent) : QComboBox(parent) {
   // The owner decides what typed text means; the box neither adds it to its list nor reports it
@@ -149,13 +142,10 @@ QPoint TComboBoxHint::Placement(const QRect& boxOnScreen, int dropDownWidth, int
 
 void TComboBoxHint::BoxDroppedDown() {
   if (!Box_ || (Enabled && !Enabled())) return;
-  QColor background = Background ? Background() : QColor(Qt::white);
-  if (!Background && ColorManager) {
-    const TColor c = ColorManager->GetCurrentPalette()[static_cast<TColorElement>(HintColorElement)];
-    background = QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-  }
-  QPalette p = palette();
-  p.setColor(QPalette::Window, background);
+  // The samples stand on the colours text has in the desktop's scheme, light or dark.
+  QPalette p = Box_->palette();
+  p.setColor(QPalette::Window, Background ? Background() : p.color(QPalette::Base));
+  p.setColor(QPalette::ToolTipText, p.color(QPalette::Text));
   setPalette(p);
   setAutoFillBackground(true);
   const QRect boxRect(Box_->mapToGlobal(QPoint(0, 0)), Box_->size());
@@ -163,19 +153,28 @@ void TComboBoxHint::BoxDroppedDown() {
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
   move(Placement(boxRect, Box_->DropDownWidth(), width(), area));
   LastIndex_ = -1;
-  show();
-  raise();
+  Open_ = true;
   ItemHighlighted(Box_->currentIndex());
 }
 
 void TComboBoxHint::BoxClosedUp() {
+  Open_ = false;
   hide();
   LastIndex_ = -1;
 }
 
 void TComboBoxHint::ItemHighlighted(int index) {
-  if (!isVisible() || index == LastIndex_) return;
+  if (!Open_ || index == LastIndex_) return;
   LastIndex_ = index;
+  // No item under the mouse, no sample: the hint waits out of sight.
+  if (index < 0) {
+    hide();
+    return;
+  }
+  if (!isVisible()) {
+    show();
+    raise();
+  }
   update();
 }
 

@@ -66,7 +66,7 @@ class TComboBoxHint : public QWidget {
 
   // Whether the hint shows at all (the toolbars' ComboBoxHints flag); none: always.
   std::function<bool()> Enabled;
-  // The window's colour: colour element 3 of the current palette unless a caller sets another.
+  // The window's colour: the desktop palette's text background unless a caller sets another.
   std::function<QColor()> Background;
 
   TAdvComboBox* Box() const { return Box_; }
@@ -75,7 +75,8 @@ class TComboBoxHint : public QWidget {
   // the box when that would pass the screen's right edge; below the box's top by its height.
   static QPoint Placement(const QRect& boxOnScreen, int dropDownWidth, int hintWidth, const QRect& screen);
 
-  // The box tells the hint of its list; the hint follows the item under the mouse.
+  // The box tells the hint of its list; the hint follows the item under the mouse, and shows
+  // only while there is one.
   void BoxDroppedDown();
   void BoxClosedUp();
   void ItemHighlighted(int index);
@@ -88,4 +89,5 @@ class TComboBoxHint : public QWidget {
   TAdvComboBox* Box_;
   TPaintCallback Paint_;
   int LastIndex_ = -1;
+  bool Open_ = false;  // the box's list is open
 };

@@ -16,6 +16,7 @@
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QStyleHints>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -378,6 +379,22 @@ QWidget* TToolbarManager::MakeControl(int32_t index, int32_t id) {
   return made;
 }
 
+namespace {
+
+// The width an editable box needs to show Text without scrolling it, in the box's style.
+int BoxWidthFor(QComboBox& box, const QString& text) {
+  QStyleOptionComboBox option;
+  option.initFrom(&box);
+  option.editable = box.isEditable();
+  const QFontMetrics metrics(box.font());
+  // The line edit's own margins and its cursor.
+  constexpr int EditMargins = 8;
+  const QSize content(metrics.horizontalAdvance(text) + EditMargins, metrics.height());
+  return box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, &box).width();
+}
+
+}  // namespace
+
 QWidget* TToolbarManager::MakeBox(int32_t id) {
   struct TBoxShape {
     int Width, Extra;
@@ -400,7 +417,12 @@ QWidget* TToolbarManager::MakeBox(int32_t id) {
   box->setMaxVisibleItems(25);
   box->setEditable(shape.Editable);
   box->setInsertPolicy(QComboBox::NoInsert);
-  box->setFixedWidth(width);
+  // The zoom and size boxes show their widest value whole beside the arrow, however much room
+  // the style's frame and arrow take.
+  const QString widest = kind == TToolbarControlKind::ZoomBox ? QStringLiteral("500%")
+                         : kind == TToolbarControlKind::SizeBox ? QStringLiteral("99.5")
+                                                                : QString();
+  box->setFixedWidth(widest.isEmpty() ? width : std::max(width, BoxWidthFor(*box, widest)));
   box->setToolTip(FromAnsi(GetHint(id, true)));
   box->setProperty(CommandTagProperty, id);
   layout->addWidget(box, 0, Qt::AlignVCenter);

@@ -31,7 +31,7 @@ TEST(HelpDialogs, TheEventFiresAsTheViewOpensAndNotWithoutOne) {
          if (withView) view = [&log](const std::string& version) { log.push_back("about " + version); };
          return std::make_shared<TScopedOverride<TAboutView>>(AboutDialogServices().Show, view);
        },
-       [&fire] { ShowAboutDialog("2.5", fire); },
+       [&fire] { ShowAboutBox("2.5", fire); },
        {"event " + std::to_string(evAbout), "about 2.5"}},
       {"tips",
        [&log](bool withView) {
@@ -47,7 +47,7 @@ TEST(HelpDialogs, TheEventFiresAsTheViewOpensAndNotWithoutOne) {
          TTipsParams params;
          params.RunCount = 7;
          params.FireEvent = fire;
-         ShowTipsDialog(params);
+         ShowTips(params);
          if (!params.ShowAtStartUp) log.push_back("start-up off");
        },
        {"event " + std::to_string(evTips), "tips from run 7", "start-up off"}},

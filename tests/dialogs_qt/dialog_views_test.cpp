@@ -1,8 +1,10 @@
 // The Qt views of the dialogs, offscreen: each shows its model, hands the user's changes to it and
 // keeps itself open where the model refuses OK.
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +102,13 @@ TEST_F(DialogViewsTest, FontScalingKeepsAnInvalidFactorOpen) {
   ClickOk(form);
   EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgValueRange});
   EXPECT_EQ(form.result(), 0);
+}
+
+// The window manager shows the whole title beside its buttons, which take about 100 pixels.
+TEST_F(DialogViewsTest, FontScalingIsWideEnoughForItsTitle) {
+  TScaleFontModel model(100);
+  TScaleFontForm form(model);
+  EXPECT_GE(form.width(), QFontMetrics(QApplication::font()).horizontalAdvance(form.windowTitle()) + 100);
 }
 
 TEST_F(DialogViewsTest, DocumentPropertiesCopiesTheFieldsOnOkOnly) {

@@ -198,11 +198,17 @@ TEST(DocumentWindowsEndToEnd, EscapeClosesTheFindWindowAndHelpWhichOpensBesideTh
 
   const std::string folder = qmtest::MakeTempSubdir("e2e-help") + "/";
   std::ofstream(folder + "index.htm") << "<html><head><title>Start</title></head><body>Start</body></html>";
+  std::ofstream(folder + "contents.htm") << "<html><head><title>Quillmar Help</title></head><body>All</body></html>";
   auto* help = static_cast<THelpWindow*>(LoadHelpWindow());
   ASSERT_NE(help, nullptr);
+  // The window's name, then the page's unless that is the same.
+  help->ShowPage(folder, "contents.htm");
+  app.ProcessEvents();
+  EXPECT_EQ(help->Window()->windowTitle().toStdString(), "Quillmar Help");
   help->ShowPage(folder, "index.htm");
   app.ProcessEvents();
   QWidget& window = *help->Window();
+  EXPECT_EQ(window.windowTitle().toStdString(), "Quillmar Help - Start");
   ASSERT_TRUE(window.isVisible());
   const QRect room = main.screen()->availableGeometry();
   const QRect frame = window.frameGeometry();

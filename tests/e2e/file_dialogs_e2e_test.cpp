@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/message_box.h"
 #include "foundation/file_utils.h"
+#include "foundation/message_boxes.h"
 #include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
@@ -135,6 +137,43 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   ASSERT_NE(app.ActiveDocument(), startup);
   EXPECT_EQ(app.ActiveDocument()->FileName, zip);
   EXPECT_GE(app.ActiveDocument()->Format, dfAnsiText);
+}
+
+// The load time the status line gives leaves out the time a box was up: here the question
+// about a binary file, which the user takes five seconds to answer.
+TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
+  const std::string zip = qmtest::MakeTempSubdir("e2e-open-time") + "/letters.doc";
+  std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << "word/document.xml";
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  class TSlowBoxes : public IMessageBoxService {
+   public:
+    explicit TSlowBoxes(e2e::TAppHarness& app) : App_(app) {}
+    TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+      App_.Clock.Ticks += 5000;
+      return App_.Boxes.Show(text, kind, buttons);
+    }
+    TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+      App_.Clock.Ticks += 5000;
+      return App_.Boxes.ShowNumbered(message, text, kind, buttons);
+    }
+
+   private:
+    e2e::TAppHarness& App_;
+  } slow(app);
+  TScopedOverride<IMessageBoxService*> installed(MessageBoxServices().Installed, &slow);
+  app.Dialogs = [&](TDialogRequest& r) {
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {zip};
+    return true;
+  };
+  app.Boxes.Answers = {TMsgAnswer::Yes};
+  app.Execute(cmd::OPENDOC);
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{265});
+  ASSERT_EQ(app.ActiveDocument()->FileName, zip);
+  const std::string status = app.MainWindow().GetStatusText();
+  EXPECT_NE(status.find("letters.doc"), std::string::npos) << status;
+  EXPECT_NE(status.find(" 0 sec. 0 msec."), std::string::npos) << status;
 }
 
 // A picture chosen in the open dialog, or from the recent files, becomes a document showing it, as a

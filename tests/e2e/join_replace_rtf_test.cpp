@@ -68,4 +68,18 @@ TEST(EndToEndJoinReplace, UndoAndRedoGiveBackTheRtfOfBeforeAndAfter) {
   }
 }
 
+// Joining or sorting a single paragraph is refused with the information box the program shows
+// for such refusals, numbered like the others.
+TEST(EndToEndJoinReplace, JoiningOrSortingOneParagraphIsRefusedWithAnInformationBox) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.TypeText("one paragraph");
+  for (const int32_t id : {cmd::JOINPARS, cmd::SORT_AZ, cmd::SORT_ZA}) {
+    SCOPED_TRACE(id);
+    app.Boxes.Numbers.clear();
+    app.Execute(id);
+    EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{2680});
+    EXPECT_EQ(app.DocumentText(), "one paragraph");
+  }
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QToolButton>
 
@@ -19,6 +22,7 @@
 #include "foundation/settings_storage.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
+#include "shell/application.h"
 #include "shell/event_steps.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
@@ -191,6 +195,50 @@ TEST(EndToEnd, TypingSoundsFollowTheSchemeAndTheUsersChoice) {
     EXPECT_EQ(app.DocumentText(), c.Keys);
   }
   SetSoundPlayerOverride(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's windows show its icon: the icon theme's when it has one, else the program's own
+// picture; a desktop on Wayland finds the entry by the desktop file name.
+TEST(EndToEnd, TheWindowsShowTheProgramsIconFromTheThemeOrItsOwn) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "quillmar");
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage own = icon.pixmap(32, 32).toImage();
+  EXPECT_FALSE(own.isNull());
+  EXPECT_EQ(app.MainWindow().windowIcon().pixmap(32, 32).toImage(), own);
+  const QList<QMdiSubWindow*> documents = app.MainWindow().findChildren<QMdiSubWindow*>();
+  ASSERT_FALSE(documents.isEmpty());
+  for (QMdiSubWindow* w : documents) EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), own);
+
+  // A theme with the program's icon is asked first; one without it leaves the program's own.
+  const std::string themes = qmtest::MakeTempSubdir("e2e-icon-theme");
+  for (const char* theme : {"with", "without"}) {
+    const std::string dir = themes + "/" + theme;
+    std::filesystem::create_directories(dir + "/32x32/apps");
+    std::ofstream(dir + "/index.theme") << "[Icon Theme]\nName=" << theme
+                                        << "\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n";
+  }
+  QImage themed(32, 32, QImage::Format_ARGB32);
+  themed.fill(Qt::green);
+  ASSERT_TRUE(themed.save(QString::fromStdString(themes + "/with/32x32/apps/quillmar.png")));
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString name = QIcon::themeName();
+  QIcon::setThemeSearchPaths({QString::fromStdString(themes)});
+  QIcon::setThemeName("with");
+  // A theme's icon is read when it is drawn, so each is drawn while its theme is in place.
+  const QImage fromTheme = ProgramIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+  QIcon::setThemeName("without");
+  const QImage fallback = ProgramIcon().pixmap(32, 32).toImage();
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(name);
+  ASSERT_FALSE(fromTheme.isNull());
+  EXPECT_EQ(fromTheme.pixel(16, 16), QColor(Qt::green).rgba());
+  EXPECT_EQ(fallback, own);
 }
 
 }  // namespace

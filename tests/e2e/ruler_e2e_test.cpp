@@ -1,13 +1,18 @@
 // The ruler of a document window in the running program: it shows the caret's paragraph, the
 // page and the tab stops as they change, the View menu shows and hides it at once, and a double
 // click on a tab stop asks the command system for the tabs dialog at that stop.
+#include <algorithm>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
 #include "platform/qt/view_host_qt.h"
+#include "foundation/colors.h"
 #include "foundation/measurements.h"
 #include "foundation/services.h"
 #include "document/document.h"
@@ -184,6 +189,40 @@ TEST(EndToEndRuler, TheViewMenusRulerAndMarginBordersTakeEffectInTheOpenWindow) 
   EXPECT_NE(without, withBorders);
   app.Execute(cmd::PAGEMARGINBORDERS);
   EXPECT_EQ(form->TextView().grab().toImage(), withBorders);
+}
+
+}  // namespace
+
+namespace {
+
+// Under a dark colour scheme the scale's numbers take the scheme's text colour: nothing in the
+// band is darker than the band itself.
+TEST(EndToEndRuler, TheNumbersFollowADarkPalette) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.MainWindow().show();
+  TStraightEdge* ruler = RulerOf(app);
+  ASSERT_NE(ruler, nullptr);
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    dark.setColor(group, QPalette::Base, QColor(48, 48, 48));
+    dark.setColor(group, QPalette::Button, QColor(56, 56, 56));
+    dark.setColor(group, QPalette::Dark, QColor(40, 40, 40));
+    dark.setColor(group, QPalette::Text, QColor(224, 224, 224));
+    dark.setColor(group, QPalette::WindowText, QColor(224, 224, 224));
+  }
+  QApplication::setPalette(dark);
+  ASSERT_NE(ColorManager, nullptr);
+  ColorManager->UpdatePalette();
+  const QImage picture = ruler->grab().toImage();
+  QApplication::setPalette(before);
+  ColorManager->UpdatePalette();
+  const TRulerGeometry g = ruler->Model().Geometry();
+  int darkest = 255;
+  for (int y = g.BandTop; y < g.BandBottom; ++y)
+    for (int x = std::max(g.PageLeft, 24); x < std::min(g.PageRight, picture.width()); ++x)
+      darkest = std::min(darkest, QColor(picture.pixel(x, y)).value());
+  EXPECT_GE(darkest, 40) << "a number drawn dark on the dark band";
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The toolbars as a new user meets them: a word formatted through the font and size boxes and the
 // bold button, the controls following the caret, one undo per change, and the formats saved.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -20,13 +26,20 @@
 #include <gtest/gtest.h>
 
 #include "foundation/colors.h"
+#include "foundation/events.h"
+#include "foundation/file_list.h"
+#include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
+#include "foundation/options.h"
+#include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/styles.h"
 #include "document/undo.h"
 #include "editor/command_ids.h"
 #include "shell/main_form.h"
+#include "shell/menu_binding.h"
+#include "shell/toolbars/adv_combo_box.h"
 #include "shell/toolbars/ex_menu.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
@@ -401,6 +414,265 @@ TEST(EndToEndToolbars, TheColourMenusShowEachColourAndItsWholeName) {
     }
     menu->hide();
     app.ProcessEvents();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The item of a drop-down menu, or of a submenu in it, that names Entry (its "&" doubled).
+QAction* ItemNaming(QMenu* menu, const std::string& entry) {
+  const QString caption = QString::fromStdString(entry).replace("&", "&&");
+  for (QAction* a : menu->actions()) {
+    if (a->text() == caption) return a;
+    if (a->menu())
+      if (QAction* inner = ItemNaming(a->menu(), entry)) return inner;
+  }
+  return nullptr;
+}
+
+// A folder with one RTF file in it, as an earlier session left them.
+struct THistoryFixture {
+  std::string Base;
+  std::string Folder;  // ending in "/"
+  std::string Gone;    // a folder that no longer exists, ending in "/"
+  explicit THistoryFixture(const std::string& name) : Base(qmtest::MakeTempSubdir(name)) {
+    Folder = Base + "/R&D letters/";
+    Gone = Base + "/gone/";
+    std::filesystem::create_directories(Folder);
+  }
+};
+
+TEST(EndToEndToolbars, TheOpenButtonOffersTheFoldersOpenedFrom) {
+  THistoryFixture f("e2e-open-history");
+  const std::string file = f.Folder + "memo.rtf";
+  std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi memo\\par}";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->OpenDocFiles.Items = {f.Folder};
+  app.Dialogs = [&](TDialogRequest& r) {
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
+    return true;
+  };
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::OPENDOC);
+  QAction* item = ItemNaming(menu, f.Folder);
+  ASSERT_NE(item, nullptr) << "the folder is offered";
+  item->trigger();
+  app.ProcessEvents();
+  ASSERT_FALSE(app.FileDialogs.empty());
+  EXPECT_EQ(app.FileDialogs.back().InitialFolder, f.Folder);
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  EXPECT_EQ(app.ActiveDocument()->FileName, file);
+}
+
+TEST(EndToEndToolbars, TheSaveAsButtonSavesIntoAFolderSavedToBefore) {
+  THistoryFixture f("e2e-save-history");
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->SaveDocAsFiles.Items = {f.Folder};
+  app.TypeText("kept words");
+  const std::string target = f.Folder + "kept.rtf";
+  app.AnswerSaveDialog(target);
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::SAVEDOCAS);
+  QAction* item = ItemNaming(menu, f.Folder);
+  ASSERT_NE(item, nullptr) << "the folder is offered";
+  item->trigger();
+  app.ProcessEvents();
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  EXPECT_EQ(app.FileDialogs[0].FileName.rfind(f.Folder, 0), 0u) << app.FileDialogs[0].FileName;
+  EXPECT_EQ(app.ActiveDocument()->FileName, target);
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_NE(std::find(app.Events().begin(), app.Events().end(), evSaveDoc), app.Events().end());
+}
+
+TEST(EndToEndToolbars, TheSaveSelectionButtonSavesTheSelectionIntoAFolderSavedToBefore) {
+  THistoryFixture f("e2e-save-selection-history");
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->SaveDocAsFiles.Items = {f.Folder};
+  app.TypeText("first second");
+  app.Select(0, 6, 0, 12);
+  const std::string target = f.Folder + "part.rtf";
+  app.AnswerSaveDialog(target);
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::SAVESELECTION);
+  QAction* item = ItemNaming(menu, f.Folder);
+  ASSERT_NE(item, nullptr) << "the folder is offered";
+  item->trigger();
+  app.ProcessEvents();
+  ASSERT_EQ(app.FileDialogs.size(), 1u);
+  EXPECT_EQ(app.FileDialogs[0].FileName.rfind(f.Folder, 0), 0u) << app.FileDialogs[0].FileName;
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_NE(bytes.find("second"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("first"), std::string::npos) << bytes;
+  EXPECT_TRUE(app.ActiveDocument()->FileName.empty() || app.ActiveDocument()->FileName != target);
+}
+
+TEST(EndToEndToolbars, TheInsertPictureButtonInsertsAPictureInsertedBefore) {
+  THistoryFixture f("e2e-picture-history");
+  const std::string picture = f.Folder + "dot.png";
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(picture), "PNG"));
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->InsertPictureFiles.Items = {picture};
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::INSERTPICTURE);
+  QAction* item = ItemNaming(menu, picture);
+  ASSERT_NE(item, nullptr) << "the picture is offered";
+  item->trigger();
+  app.ProcessEvents();
+  EXPECT_TRUE(app.DialogLog.empty()) << "no dialog on the way";
+  EXPECT_EQ(app.ActiveDocument()->GetObjectManager().Objects().size(), 1u);
+  EXPECT_TRUE(app.MessageNumbers().empty());
+}
+
+TEST(EndToEndToolbars, TheInsertFileButtonInsertsAFileInsertedBefore) {
+  THistoryFixture f("e2e-insert-history");
+  const std::string file = f.Folder + "part.rtf";
+  std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi inserted words\\par}";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->InsertDocFiles.Items = {file};
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::INSERTFILE);
+  QAction* item = ItemNaming(menu, file);
+  ASSERT_NE(item, nullptr) << "the file is offered";
+  item->trigger();
+  app.ProcessEvents();
+  EXPECT_TRUE(app.DialogLog.empty()) << "no dialog on the way";
+  EXPECT_NE(app.DocumentText().find("inserted words"), std::string::npos) << app.DocumentText();
+}
+
+// Remove Obsolete drops what is gone from the list its menu shows, Remove All empties it, and
+// the other lists stay as they were.
+TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList) {
+  THistoryFixture f("e2e-history-removal");
+  const std::string file = f.Folder + "kept.rtf";
+  std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi kept\\par}";
+  const std::string goneFile = f.Gone + "lost.rtf";
+  struct TRow {
+    int32_t Button;
+    TFileList TOptionsHolder::*List;
+    bool Folders;
+    int32_t RemoveObsolete, RemoveAll;
+  };
+  const TRow rows[] = {
+      {cmd::OPENDOC, &TOptionsHolder::OpenDocFiles, true, cmd::OpenFoldersRemoveObsolete, cmd::OpenFoldersRemoveAll},
+      {cmd::SAVEDOCAS, &TOptionsHolder::SaveDocAsFiles, true, cmd::SaveFoldersRemoveObsolete, cmd::SaveFoldersRemoveAll},
+      {cmd::SAVESELECTION, &TOptionsHolder::SaveDocAsFiles, true, cmd::SaveFoldersRemoveObsolete,
+       cmd::SaveFoldersRemoveAll},
+      {cmd::INSERTPICTURE, &TOptionsHolder::InsertPictureFiles, false, cmd::InsertedPicturesRemoveObsolete,
+       cmd::InsertedPicturesRemoveAll},
+      {cmd::INSERTFILE, &TOptionsHolder::InsertDocFiles, false, cmd::InsertedFilesRemoveObsolete,
+       cmd::InsertedFilesRemoveAll},
+  };
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(OptionsHolder, nullptr);
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Button);
+    const std::string kept = row.Folders ? f.Folder : file, gone = row.Folders ? f.Gone : goneFile;
+    for (TFileList* list : {&OptionsHolder->OpenDocFiles, &OptionsHolder->SaveDocAsFiles,
+                            &OptionsHolder->InsertPictureFiles, &OptionsHolder->InsertDocFiles})
+      list->Items = {gone, list->IsFolderList ? f.Folder : file};
+    TFileList& own = OptionsHolder->*row.List;
+    QAction* obsolete = FindActionByCommand(toolbars->PrepareDropDownMenu(row.Button), row.RemoveObsolete);
+    ASSERT_NE(obsolete, nullptr);
+    EXPECT_TRUE(obsolete->isVisible() && obsolete->isEnabled());
+    obsolete->trigger();
+    app.ProcessEvents();
+    EXPECT_EQ(own.Items, std::vector<std::string>{kept});
+    for (const TFileList* list : {&OptionsHolder->OpenDocFiles, &OptionsHolder->SaveDocAsFiles,
+                                  &OptionsHolder->InsertPictureFiles, &OptionsHolder->InsertDocFiles})
+      if (list != &own) EXPECT_EQ(list->Items.size(), 2u);
+    QMenu* menu = toolbars->PrepareDropDownMenu(row.Button);
+    EXPECT_EQ(ItemNaming(menu, gone), nullptr);
+    QAction* all = FindActionByCommand(menu, row.RemoveAll);
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    app.ProcessEvents();
+    EXPECT_TRUE(own.Items.empty());
+    EXPECT_EQ(ItemNaming(toolbars->PrepareDropDownMenu(row.Button), kept), nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Under each style the toolkit ships, the zoom and size boxes have room for their widest values,
+// so that the text does not scroll to keep the cursor at its end in sight.
+TEST(EndToEndToolbars, TheZoomAndSizeBoxesShowTheirValuesWholeUnderEveryStyle) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  app.MainWindow().show();
+  const QString before = QApplication::style()->name();
+  const QFont font = QApplication::font();
+  struct TCase {
+    QString Style;
+    int Points;  // the desktop's font, as small or as large as desktops set it
+  };
+  std::vector<TCase> cases;
+  for (const QString& style : QStyleFactory::keys())
+    for (const int points : {9, 11}) cases.push_back({style, points});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Style.toStdString() + " " + std::to_string(c.Points));
+    QApplication::setStyle(QStyleFactory::create(c.Style));
+    QFont desktop = font;
+    desktop.setPointSize(c.Points);
+    QApplication::setFont(desktop);
+    toolbars->BuildToolbars();
+    app.ProcessEvents();
+    for (const auto& [id, text] : {std::pair<int32_t, QString>{cmd::ZoomPreset, "500%"}, {cmd::FontSize, "10.5"}}) {
+      QComboBox* box = toolbars->BoxOf(id);
+      ASSERT_NE(box, nullptr);
+      ASSERT_NE(box->lineEdit(), nullptr);
+      const QLineEdit& edit = *box->lineEdit();
+      // A line edit keeps two pixels free on each side of its text, and one for the cursor.
+      const QMargins margins = edit.textMargins();
+      const int room = edit.contentsRect().width() - margins.left() - margins.right() - 2 * 2 - 1;
+      EXPECT_LE(QFontMetrics(edit.font()).horizontalAdvance(text), room)
+          << text.toStdString() << " in a box " << box->width() << " wide";
+    }
+  }
+  QApplication::setStyle(QStyleFactory::create(before));
+  QApplication::setFont(font);
+  toolbars->BuildToolbars();
+}
+
+// The previews beside the open lists stand on the desktop's text background, and only while an
+// item is there to preview.
+TEST(EndToEndToolbars, TheBoxPreviewsShowOnlyWithAnItemOnTheTextBackground) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  ASSERT_TRUE(toolbars->Settings.ComboBoxHints);
+  app.MainWindow().show();
+  app.ProcessEvents();
+  for (const int32_t id : {cmd::FontSize, cmd::StyleByName}) {
+    SCOPED_TRACE(id);
+    QComboBox* box = toolbars->BoxOf(id);
+    ASSERT_NE(box, nullptr);
+    TComboBoxHint* hint = nullptr;
+    for (QWidget* child : box->findChildren<QWidget*>())
+      if (auto* h = dynamic_cast<TComboBoxHint*>(child)) hint = h;
+    ASSERT_NE(hint, nullptr);
+    box->setCurrentIndex(-1);
+    box->showPopup();
+    app.ProcessEvents();
+    EXPECT_FALSE(hint->isVisible()) << "nothing under the mouse yet";
+    emit box->highlighted(0);
+    app.ProcessEvents();
+    EXPECT_TRUE(hint->isVisible());
+    const QImage picture = hint->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(2, 2)), box->palette().color(QPalette::Base));
+    box->hidePopup();
+    app.ProcessEvents();
+    EXPECT_FALSE(hint->isVisible());
   }
 }
 

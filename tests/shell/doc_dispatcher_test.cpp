@@ -186,6 +186,20 @@ TEST_F(DocDispatcherTest, NewDocumentsComeFromTheTemplates) {
   EXPECT_EQ(Dispatcher->GetDocument(2)->Format, dfAnsiText);
 }
 
+// Styles and templates come from the templates folder and from every open document with a file,
+// each once.
+TEST_F(DocDispatcherTest, TemplateFilesAreTheTemplatesThenTheOpenDocuments) {
+  Dispatcher->WriteDefaultTemplates();
+  const std::string& folder = Settings.TemplatesFolder;
+  Put(folder + "Memo.rtf", "{\\rtf1\\ansi Memo\\par}");
+  const std::string own = File("a.rtf", "a");
+  ASSERT_EQ(Dispatcher->OpenDocument(own, Codings.DocFormatAutodetect(), 0), orOpened);
+  ASSERT_EQ(Dispatcher->OpenDocument(folder + "Memo.rtf", Codings.DocFormatAutodetect(), odfTemplate), orOpened);
+  ASSERT_TRUE(Dispatcher->NewDocument(std::string(), dfRTF, 0));
+  EXPECT_EQ(Dispatcher->ListTemplateFiles(),
+            (std::vector<std::string>{folder + "Memo.rtf", folder + "Normal.rtf", folder + "Plain.rtf", own}));
+}
+
 TEST_F(DocDispatcherTest, TheRecentListKeepsItsLengthAndCanBeOff) {
   Settings.DocsToKeep = 2;
   TDocDispatcher d(Host, Settings, nullptr, &Load);
