@@ -168,7 +168,7 @@ std::shared_ptr<const TQtFaceData> TQtFaceData::Make(const QRawFont& design, int
 TQtFont::TQtFont(const TFontDescription& d, std::shared_ptr<const TQtFaceData> face, int32_t em)
     : Description_(d), Face_(std::move(face)), Em_(em) {
   const QRawFont& design = Face_->Design;
-  FaceName_ = design.familyName().toStdString();
+  FaceName_ = WithoutFoundry(design.familyName()).toStdString();
   const double upem = design.unitsPerEm() > 0 ? design.unitsPerEm() : 2048;
   const double scale = em / upem;
   int32_t sum = 0, count = 0;
@@ -278,13 +278,16 @@ std::shared_ptr<IFont> TQtFontBackend::CreateFont(const TFontDescription& d) {
       font.setPixelSize(64);
       return font;
     };
-    const QFont font = request(ResolveFamily(d.Face));
+    const QString family = ResolveFamily(d.Face);
+    const QFont font = request(family);
     QRawFont found = QRawFont::fromFont(font, WritingSystemOf(d.Charset));
     // For a script the family lacks (a CJK charset on a Western face) the toolkit may hand over a
     // face of that script without Latin letters, and the page's ASCII half would show as missing
-    // glyphs. Such a face gives way to the family's own (or its stand-in), and when that has none
-    // either (a desktop whose stand-in is that same face), to the generic family of its kind.
-    if (found.isValid() && d.Charset != charsets::SYMBOL_CHARSET && !HasLatinLetters(found)) {
+    // glyphs. Such a stand-in gives way to the family's own (or the family's stand-in), and when
+    // that has none either (a desktop whose stand-in is that same face), to the generic family of
+    // its kind. A face asked for by name stays, letters or not.
+    if (found.isValid() && d.Charset != charsets::SYMBOL_CHARSET && !HasLatinLetters(found) &&
+        WithoutFoundry(found.familyName()).compare(family, Qt::CaseInsensitive) != 0) {
       QRawFont own = QRawFont::fromFont(font, QFontDatabase::Any);
       if (!own.isValid() || !HasLatinLetters(own)) own = QRawFont::fromFont(request(generic.Family), QFontDatabase::Latin);
       if (own.isValid() && HasLatinLetters(own)) found = own;

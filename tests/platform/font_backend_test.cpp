@@ -99,6 +99,9 @@ TEST_F(QtFontBackendTest, AFamilyOfTwoFoundriesIsListedOnce) {
   }
   EXPECT_EQ(entries, 1u);
   EXPECT_EQ(TQtFontBackend::ResolveFamily("quillmar test kana").toStdString(), "Quillmar Test Kana");
+  // Asked for by name for its script, a face without Latin letters is what the user chose.
+  EXPECT_EQ(Backend.CreateFont(Desc("Quillmar Test Kana", -16, 400, charsets::SHIFTJIS_CHARSET))->FaceName(),
+            "Quillmar Test Kana");
 }
 
 TEST_F(QtFontBackendTest, WidthsAreDesignAdvancesRoundedOnce) {
