@@ -625,7 +625,7 @@ std::string PdfCffFromOutlines(std::string_view name, const std::vector<TPdfOutl
   Put16(fdSelect, uint16_t(count));
   const std::string privateDict = "\x8B\x14\x8B\x15";  // defaultWidthX 0, nominalWidthX 0
 
-  std::string header = "\x01\x00\x04\x04";
+  std::string header("\x01\x00\x04\x04", 4);
   header += CffIndex({std::string(name)});
   // The Top DICT with its offsets left at zero; its size does not depend on them.
   auto topDict = [&](int32_t charsetAt, int32_t fdSelectAt, int32_t charstringsAt, int32_t fdArrayAt) {

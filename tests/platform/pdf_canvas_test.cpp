@@ -71,6 +71,8 @@ class PdfCanvasTest : public ::testing::Test {
   static std::string Complaints(const std::string& pdf) {
     std::string out = qmtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1 >/dev/null");
     out += qmtest::CommandOutput("pdftotext '" + pdf + "' /dev/null 2>&1");
+    // Only drawing the glyphs loads the font programs.
+    out += qmtest::CommandOutput("pdftoppm -r 20 -f 1 -l 1 -singlefile '" + pdf + "' '" + pdf + "-drawn' 2>&1 >/dev/null");
     return out;
   }
 };
