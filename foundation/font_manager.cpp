@@ -293,6 +293,7 @@ TFontDescription TFontManager::BuildLogFont(const TFontFormat& format) const {
     // Document bytes are in the code page of their font's own charset, so a family kept under several
     // charsets must be drawn in each one's page; only the default charset takes the charset it was made in.
     d.Charset = f.Charset == charsets::DEFAULT_CHARSET ? f.CreateCharset : f.Charset;
+    d.PitchAndFamily = f.PitchAndFamily;
     d.Face = f.HasFamily && f.FamilyIndex >= 0 && f.FamilyIndex < GetFamilyCount() ? Families_[size_t(f.FamilyIndex)].Name
                                                                                     : GetSubstituteFace(f.Name);
   }

@@ -15,6 +15,8 @@ struct TFontDescription {
   bool Underline = false;
   bool StrikeOut = false;
   int32_t Charset = 0;
+  // The face's pitch and family bits (fontbits below): what stands in for a face the system lacks.
+  int32_t PitchAndFamily = 0;
   bool operator==(const TFontDescription&) const = default;
 };
 

@@ -72,7 +72,7 @@ TPdfWriter::TPdfWriter(int32_t workers) {
   if (workers <= 0) workers = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   // Enough streams in flight to keep every worker busy, few enough to bound the memory.
   MaxPending_ = size_t(workers) * 4;
-  Out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  Out_ = "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
   Offsets_.push_back(0);  // object 0 is the head of the free list
   CatalogId_ = ReserveObject();
   PagesId_ = ReserveObject();
@@ -314,6 +314,40 @@ uint32_t TableSum(std::string_view t) {
   return sum;
 }
 
+// An sfnt file of the tables, sorted by tag, with every check sum set.
+std::string AssembleSfnt(uint32_t version, std::vector<std::pair<uint32_t, std::string>> tables) {
+  std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const uint16_t count = uint16_t(tables.size());
+  uint16_t power = 1, log2 = 0;
+  while (power * 2 <= count) power *= 2, ++log2;
+  std::string out;
+  Put32(out, version);
+  Put16(out, count);
+  Put16(out, uint16_t(power * 16));
+  Put16(out, log2);
+  Put16(out, uint16_t(count * 16 - power * 16));
+  size_t offset = 12 + size_t(count) * 16;
+  size_t headAt = 0;
+  bool hasHead = false;
+  for (const auto& [tag, data] : tables) {
+    Put32(out, tag);
+    Put32(out, TableSum(data));
+    Put32(out, uint32_t(offset));
+    Put32(out, uint32_t(data.size()));
+    if (tag == PdfTag("head") && data.size() >= 12) headAt = offset, hasHead = true;
+    offset += (data.size() + 3) & ~size_t(3);
+  }
+  for (const auto& [tag, data] : tables) {
+    out += data;
+    while (out.size() % 4) out += '\0';
+  }
+  if (hasHead) {
+    Set32(out, headAt + 8, 0);
+    Set32(out, headAt + 8, 0xB1B0AFBAu - TableSum(out));
+  }
+  return out;
+}
+
 // The offsets of the glyph numbers of a composite glyph's parts (none for a simple glyph).
 std::vector<size_t> ComponentsOf(const std::string& glyph) {
   std::vector<size_t> out;
@@ -404,33 +438,7 @@ std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& t
     std::string data = table(PdfTag(tag));
     if (!data.empty()) tables.emplace_back(PdfTag(tag), std::move(data));
   }
-  std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
-  const uint16_t count = uint16_t(tables.size());
-  uint16_t power = 1, log2 = 0;
-  while (power * 2 <= count) power *= 2, ++log2;
-  std::string out;
-  Put32(out, 0x00010000u);
-  Put16(out, count);
-  Put16(out, uint16_t(power * 16));
-  Put16(out, log2);
-  Put16(out, uint16_t(count * 16 - power * 16));
-  size_t offset = 12 + size_t(count) * 16;
-  size_t headAt = 0;
-  for (const auto& [tag, data] : tables) {
-    Put32(out, tag);
-    Put32(out, TableSum(data));
-    Put32(out, uint32_t(offset));
-    Put32(out, uint32_t(data.size()));
-    if (tag == PdfTag("head")) headAt = offset;
-    offset += (data.size() + 3) & ~size_t(3);
-  }
-  for (const auto& [tag, data] : tables) {
-    out += data;
-    while (out.size() % 4) out += '\0';
-  }
-  Set32(out, headAt + 8, 0xB1B0AFBAu - TableSum(out));
-  return out;
+  return AssembleSfnt(0x00010000u, std::move(tables));
 }
 
 std::string PdfToUnicodeMap(const std::map<uint32_t, char32_t>& codes, int bytes) {
@@ -472,5 +480,194 @@ std::string PdfToUnicodeMap(const std::map<uint32_t, char32_t>& codes, int bytes
     out += "endbfchar\n";
   }
   out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return out;
+}
+
+// ---- CFF font programs ----
+
+namespace {
+
+// The size of the CFF INDEX at At, or 0 when it runs past the end.
+size_t CffIndexSize(const std::string& cff, size_t at) {
+  if (at + 2 > cff.size()) return 0;
+  const uint32_t count = Be16(cff, at);
+  if (count == 0) return 2;
+  if (at + 3 > cff.size()) return 0;
+  const uint32_t offSize = uint8_t(cff[at + 2]);
+  if (offSize < 1 || offSize > 4) return 0;
+  const size_t offsets = at + 3, data = offsets + size_t(count + 1) * offSize;
+  if (data > cff.size()) return 0;
+  uint32_t last = 0;
+  for (uint32_t i = 0; i < offSize; ++i) last = (last << 8) | uint8_t(cff[offsets + size_t(count) * offSize + i]);
+  if (last < 1 || data + last - 1 > cff.size()) return 0;
+  return data + last - 1 - at;
+}
+
+// True when the first font's Top DICT (the INDEX's first entry) opens with the operator ROS.
+bool CffIsCidKeyed(const std::string& cff, size_t topIndex) {
+  if (topIndex + 3 > cff.size() || Be16(cff, topIndex) == 0) return false;
+  const uint32_t offSize = uint8_t(cff[topIndex + 2]);
+  size_t at = topIndex + 3 + size_t(Be16(cff, topIndex) + 1) * offSize;
+  for (int guard = 0; guard < 64 && at < cff.size(); ++guard) {
+    const uint8_t b = uint8_t(cff[at]);
+    if (b == 12) return at + 1 < cff.size() && uint8_t(cff[at + 1]) == 30;
+    if (b <= 21) return false;  // another operator came first
+    if (b == 28) at += 3;
+    else if (b == 29) at += 5;
+    else if (b == 30) {
+      ++at;
+      while (at < cff.size() && (uint8_t(cff[at]) & 0x0F) != 0x0F && (uint8_t(cff[at]) & 0xF0) != 0xF0) ++at;
+      ++at;
+    } else if (b >= 247 && b <= 254) at += 2;
+    else at += 1;
+  }
+  return false;
+}
+
+// A Type 2 number: an integer in the shortest form, any other value as 16.16 fixed point.
+void CffNumber(std::string& out, double v) {
+  const int32_t i = int32_t(std::lround(v));
+  if (std::abs(v - i) > 1e-6) {
+    const int32_t fixed = int32_t(std::lround(v * 65536.0));
+    out += char(255);
+    Put32(out, uint32_t(fixed));
+  } else if (i >= -107 && i <= 107) {
+    out += char(i + 139);
+  } else if (i >= 108 && i <= 1131) {
+    out += char((i - 108) / 256 + 247);
+    out += char((i - 108) % 256);
+  } else if (i >= -1131 && i <= -108) {
+    out += char((-i - 108) / 256 + 251);
+    out += char((-i - 108) % 256);
+  } else {
+    out += char(28);
+    Put16(out, uint16_t(int16_t(std::clamp(i, -32768, 32767))));
+  }
+}
+
+// A DICT integer in its five-byte form, so that offsets can be set without moving anything.
+void CffDictInt(std::string& out, int32_t v) {
+  out += char(29);
+  Put32(out, uint32_t(v));
+}
+
+std::string CffIndex(const std::vector<std::string>& items) {
+  std::string out;
+  Put16(out, uint16_t(items.size()));
+  if (items.empty()) return out;
+  out += char(4);
+  uint32_t offset = 1;
+  Put32(out, offset);
+  for (const std::string& item : items) {
+    offset += uint32_t(item.size());
+    Put32(out, offset);
+  }
+  for (const std::string& item : items) out += item;
+  return out;
+}
+
+// A glyph's charstring: the outline in whole units relative to the last point drawn, so that
+// rounding never adds up along a contour.
+std::string Charstring(const TPdfOutline& outline) {
+  std::string out;
+  int32_t x = 0, y = 0;
+  auto delta = [&](double px, double py) {
+    const int32_t nx = int32_t(std::lround(px)), ny = int32_t(std::lround(py));
+    CffNumber(out, nx - x);
+    CffNumber(out, ny - y);
+    x = nx;
+    y = ny;
+  };
+  for (const TPdfOutlineStep& step : outline) {
+    if (step.Kind == 'm') {
+      delta(step.X[0], step.Y[0]);
+      out += char(21);  // rmoveto
+    } else if (step.Kind == 'l') {
+      delta(step.X[0], step.Y[0]);
+      out += char(5);  // rlineto
+    } else if (step.Kind == 'c') {
+      for (int k = 0; k < 3; ++k) delta(step.X[k], step.Y[k]);
+      out += char(8);  // rrcurveto
+    }
+  }
+  out += char(14);  // endchar
+  return out;
+}
+
+}  // namespace
+
+std::string PdfOpenTypeCff(const std::function<std::string(uint32_t tag)>& table) {
+  std::string cff = table(PdfTag("CFF "));
+  if (cff.size() < 4 || cff[0] != 1) return {};
+  const size_t names = uint8_t(cff[2]);
+  const size_t nameSize = CffIndexSize(cff, names);
+  if (nameSize == 0 || CffIndexSize(cff, names + nameSize) == 0 || CffIsCidKeyed(cff, names + nameSize)) return {};
+  std::vector<std::pair<uint32_t, std::string>> tables;
+  tables.emplace_back(PdfTag("CFF "), std::move(cff));
+  for (const char* tag : {"head", "hhea", "hmtx", "maxp", "OS/2", "cmap", "name", "post"}) {
+    std::string data = table(PdfTag(tag));
+    if (!data.empty()) tables.emplace_back(PdfTag(tag), std::move(data));
+  }
+  return AssembleSfnt(PdfTag("OTTO"), std::move(tables));
+}
+
+std::string PdfCffFromOutlines(std::string_view name, const std::vector<TPdfOutline>& glyphs) {
+  const int32_t count = int32_t(std::clamp<size_t>(glyphs.size(), 1, 65535));
+  std::vector<std::string> charstrings;
+  for (int32_t g = 0; g < count; ++g) charstrings.push_back(g < int32_t(glyphs.size()) ? Charstring(glyphs[size_t(g)]) : "\x0E");
+  // Glyph i is CID i.
+  std::string charset(1, '\0');
+  for (int32_t g = 1; g < count; ++g) Put16(charset, uint16_t(g));
+  std::string fdSelect(1, char(3));
+  Put16(fdSelect, 1);
+  Put16(fdSelect, 0);
+  fdSelect += '\0';
+  Put16(fdSelect, uint16_t(count));
+  const std::string privateDict = "\x8B\x14\x8B\x15";  // defaultWidthX 0, nominalWidthX 0
+
+  std::string header("\x01\x00\x04\x04", 4);
+  header += CffIndex({std::string(name)});
+  // The Top DICT with its offsets left at zero; its size does not depend on them.
+  auto topDict = [&](int32_t charsetAt, int32_t fdSelectAt, int32_t charstringsAt, int32_t fdArrayAt) {
+    std::string d;
+    CffNumber(d, 391);  // "Adobe"
+    CffNumber(d, 392);  // "Identity"
+    CffNumber(d, 0);
+    d += "\x0C\x1E";  // ROS
+    CffNumber(d, count);
+    d += "\x0C\x22";  // CIDCount
+    CffDictInt(d, charsetAt);
+    d += char(15);
+    CffDictInt(d, charstringsAt);
+    d += char(17);
+    CffDictInt(d, fdArrayAt);
+    d += "\x0C\x24";
+    CffDictInt(d, fdSelectAt);
+    d += "\x0C\x25";
+    return CffIndex({d});
+  };
+  const std::string strings = CffIndex({"Adobe", "Identity"});
+  const std::string globalSubrs = CffIndex({});
+  const int32_t charsetAt = int32_t(header.size() + topDict(0, 0, 0, 0).size() + strings.size() + globalSubrs.size());
+  const int32_t fdSelectAt = charsetAt + int32_t(charset.size());
+  const int32_t charstringsAt = fdSelectAt + int32_t(fdSelect.size());
+  const std::string charstringIndex = CffIndex(charstrings);
+  const int32_t fdArrayAt = charstringsAt + int32_t(charstringIndex.size());
+  std::string fontDict;
+  CffDictInt(fontDict, int32_t(privateDict.size()));
+  CffDictInt(fontDict, 0);
+  fontDict += char(18);  // Private
+  const int32_t privateAt = fdArrayAt + int32_t(CffIndex({fontDict}).size());
+  fontDict.clear();
+  CffDictInt(fontDict, int32_t(privateDict.size()));
+  CffDictInt(fontDict, privateAt);
+  fontDict += char(18);
+
+  std::string out = header + topDict(charsetAt, fdSelectAt, charstringsAt, fdArrayAt) + strings + globalSubrs;
+  out += charset;
+  out += fdSelect;
+  out += charstringIndex;
+  out += CffIndex({fontDict});
+  out += privateDict;
   return out;
 }

@@ -104,6 +104,22 @@ class TPdfWriter {
 // hold together.
 std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& table, const std::vector<uint16_t>& order);
 
+// An OpenType face's CFF outlines as an OpenType file that PDF readers take as a font program
+// (the CFF table with the tables of metrics and names beside it). Table as above. Empty when the
+// face has no CFF table or its CFF font is CID-keyed, whose glyphs a reader finds by CID.
+std::string PdfOpenTypeCff(const std::function<std::string(uint32_t tag)>& table);
+
+// One step of a glyph's outline in thousandths of the em, y upwards: a move or a line to point 0,
+// or a cubic curve through points 0 and 1 to point 2.
+struct TPdfOutlineStep {
+  char Kind = 'm';  // 'm', 'l' or 'c'
+  double X[3] = {}, Y[3] = {};
+};
+using TPdfOutline = std::vector<TPdfOutlineStep>;
+// A CID-keyed CFF font program of the outlines, CID n being Glyphs[n] (0 the missing glyph); its
+// widths come from the PDF font that uses it.
+std::string PdfCffFromOutlines(std::string_view name, const std::vector<TPdfOutline>& glyphs);
+
 // A ToUnicode character map for two-byte codes (Bytes 2) or one-byte codes (Bytes 1), from the
 // codes to the characters they stand for.
 std::string PdfToUnicodeMap(const std::map<uint32_t, char32_t>& codes, int bytes);

@@ -8,7 +8,7 @@ PACKAGES=(
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev xkb-data
-  fontconfig fonts-liberation2 fonts-cantarell
+  fontconfig fonts-liberation2 fonts-cantarell fonts-urw-base35
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
   poppler-utils desktop-file-utils

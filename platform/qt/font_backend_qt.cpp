@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 
 #include "platform/charsets.h"
 #include "platform/codepage.h"
@@ -54,6 +55,37 @@ std::vector<int32_t> CharsetsOf(const QString& family) {
   if (has(QFontDatabase::Symbol) && out.empty()) out.push_back(SYMBOL_CHARSET);
   if (out.empty()) out.push_back(ANSI_CHARSET);
   return out;
+}
+
+// A family name without the foundry the toolkit adds when two foundries have it ("C059 [urw]").
+QString WithoutFoundry(const QString& family) {
+  const qsizetype open = family.lastIndexOf(QLatin1String(" ["));
+  return open > 0 && family.endsWith(QLatin1Char(']')) ? family.left(open) : family;
+}
+
+// The kind of face that stands in for one the system lacks, from its pitch and family bits.
+struct TGeneric {
+  QString Family;
+  QFont::StyleHint Hint;
+};
+TGeneric GenericOf(int32_t pitchAndFamily) {
+  using namespace fontbits;
+  switch (pitchAndFamily & 0xF0) {
+    case FF_ROMAN: return {QStringLiteral("serif"), QFont::Serif};
+    case FF_SWISS: return {QStringLiteral("sans-serif"), QFont::SansSerif};
+    case FF_MODERN: return {QStringLiteral("monospace"), QFont::Monospace};
+    case FF_SCRIPT: return {QStringLiteral("cursive"), QFont::Cursive};
+    case FF_DECORATIVE: return {QStringLiteral("fantasy"), QFont::Fantasy};
+    default: break;
+  }
+  if ((pitchAndFamily & 3) == FIXED_PITCH) return {QStringLiteral("monospace"), QFont::Monospace};
+  return {QStringLiteral("sans-serif"), QFont::AnyStyle};
+}
+
+bool HasLatinLetters(const QRawFont& raw) {
+  for (const char16_t c : u"HXaex")
+    if (c && !raw.supportsCharacter(QChar(c))) return false;
+  return true;
 }
 
 uint32_t GlyphOf(const QRawFont& raw, char32_t c) {
@@ -136,7 +168,7 @@ std::shared_ptr<const TQtFaceData> TQtFaceData::Make(const QRawFont& design, int
 TQtFont::TQtFont(const TFontDescription& d, std::shared_ptr<const TQtFaceData> face, int32_t em)
     : Description_(d), Face_(std::move(face)), Em_(em) {
   const QRawFont& design = Face_->Design;
-  FaceName_ = design.familyName().toStdString();
+  FaceName_ = WithoutFoundry(design.familyName()).toStdString();
   const double upem = design.unitsPerEm() > 0 ? design.unitsPerEm() : 2048;
   const double scale = em / upem;
   int32_t sum = 0, count = 0;
@@ -200,7 +232,7 @@ QString TQtFontBackend::ResolveFamily(const std::string& face) {
   const QString name = QString::fromUtf8(face.data(), qsizetype(face.size()));
   const QStringList families = QFontDatabase::families();
   for (const QString& f : families)
-    if (f.compare(name, Qt::CaseInsensitive) == 0) return f;
+    if (WithoutFoundry(f).compare(name, Qt::CaseInsensitive) == 0) return WithoutFoundry(f);
   // Windows faces and their metric-compatible stand-ins, so that documents keep their line breaks.
   static const std::pair<const char*, const char*> kCompatible[] = {
       {"times new roman", "Liberation Serif"}, {"arial", "Liberation Sans"}, {"courier new", "Liberation Mono"},
@@ -215,39 +247,53 @@ QString TQtFontBackend::ResolveFamily(const std::string& face) {
 std::vector<TFontFaceInfo> TQtFontBackend::EnumerateFaces() {
   using namespace fontbits;
   std::vector<TFontFaceInfo> out;
+  QSet<QString> seen;
   for (const QString& family : QFontDatabase::families()) {
     if (QFontDatabase::isPrivateFamily(family)) continue;
+    // A family installed by two foundries (one as OpenType, one as Type 1) is one family to the user.
+    const QString name = WithoutFoundry(family);
+    if (seen.contains(name.toLower())) continue;
+    seen.insert(name.toLower());
     const bool scalable = QFontDatabase::isSmoothlyScalable(family);
     const int32_t pitch = QFontDatabase::isFixedPitch(family) ? (FIXED_PITCH | FF_MODERN) : VARIABLE_PITCH;
-    for (int32_t cs : CharsetsOf(family)) out.push_back({family.toStdString(), cs, pitch, scalable});
+    for (int32_t cs : CharsetsOf(family)) out.push_back({name.toStdString(), cs, pitch, scalable});
   }
   return out;
 }
 
 std::shared_ptr<IFont> TQtFontBackend::CreateFont(const TFontDescription& d) {
   const int32_t weight = std::clamp<int32_t>(d.Weight <= 0 ? 400 : d.Weight, 1, 1000);
-  const TFaceKey key{d.Face, weight, d.Italic, d.Charset};
+  const TFaceKey key{d.Face, weight, d.Italic, d.Charset, d.PitchAndFamily};
   auto cached = DesignFaces_.find(key);
   if (cached == DesignFaces_.end()) {
-    QFont font(ResolveFamily(d.Face));
-    font.setWeight(QFont::Weight(weight));
-    font.setItalic(d.Italic);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
-    font.setPixelSize(64);
+    const TGeneric generic = GenericOf(d.PitchAndFamily);
+    auto request = [&](const QString& family) {
+      QFont font(family);
+      font.setWeight(QFont::Weight(weight));
+      font.setItalic(d.Italic);
+      // Only a face the system lacks is affected: it gives way to one of its kind.
+      font.setStyleHint(generic.Hint);
+      font.setHintingPreference(QFont::PreferNoHinting);
+      font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::ForceOutline));
+      font.setPixelSize(64);
+      return font;
+    };
+    const QString family = ResolveFamily(d.Face);
+    const QFont font = request(family);
     QRawFont found = QRawFont::fromFont(font, WritingSystemOf(d.Charset));
     // For a script the family lacks (a CJK charset on a Western face) the toolkit may hand over a
-    // fallback face without Latin letters; the page's ASCII half would then print as missing
-    // glyphs, so such a face gives way to the family's own.
-    if (found.isValid() && d.Charset != charsets::SYMBOL_CHARSET && !found.supportsCharacter(QChar(u'H'))) {
-      const QRawFont own = QRawFont::fromFont(font, QFontDatabase::Any);
-      if (own.isValid() && own.supportsCharacter(QChar(u'H'))) found = own;
+    // face of that script without Latin letters, and the page's ASCII half would show as missing
+    // glyphs. Such a stand-in gives way to the family's own (or the family's stand-in), and when
+    // that has none either (a desktop whose stand-in is that same face), to the generic family of
+    // its kind. A face asked for by name stays, letters or not.
+    if (found.isValid() && d.Charset != charsets::SYMBOL_CHARSET && !HasLatinLetters(found) &&
+        WithoutFoundry(found.familyName()).compare(family, Qt::CaseInsensitive) != 0) {
+      QRawFont own = QRawFont::fromFont(font, QFontDatabase::Any);
+      if (!own.isValid() || !HasLatinLetters(own)) own = QRawFont::fromFont(request(generic.Family), QFontDatabase::Latin);
+      if (own.isValid() && HasLatinLetters(own)) found = own;
     }
     if (!found.isValid()) found = QRawFont::fromFont(font, QFontDatabase::Any);
-    if (!found.isValid()) {
-      font.setFamily(QStringLiteral("sans-serif"));
-      found = QRawFont::fromFont(font, QFontDatabase::Any);
-    }
+    if (!found.isValid()) found = QRawFont::fromFont(request(generic.Family), QFontDatabase::Any);
     if (found.isValid() && found.unitsPerEm() > 0) found.setPixelSize(found.unitsPerEm());
     cached = DesignFaces_.emplace(key, TQtFaceData::Make(found, d.Charset)).first;
   }

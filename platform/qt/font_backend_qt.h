@@ -67,7 +67,7 @@ class TQtFontBackend : public IFontBackend {
  private:
   // The faces at design size by family asked, weight, italic and charset: looking a face up
   // through fontconfig costs far more than the rest of making a font.
-  using TFaceKey = std::tuple<std::string, int32_t, bool, int32_t>;
+  using TFaceKey = std::tuple<std::string, int32_t, bool, int32_t, int32_t>;
   std::map<TFaceKey, std::shared_ptr<const TQtFaceData>> DesignFaces_;
 };
 

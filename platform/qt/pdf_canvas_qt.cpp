@@ -39,11 +39,6 @@ void AppendHex4(std::string& out, uint32_t v) {
   out.append(digits, 4);
 }
 
-void AppendHex2(std::string& out, uint32_t v) {
-  const char digits[2] = {kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
-  out.append(digits, 2);
-}
-
 // "x y w h re", a rectangle of the current path.
 void AppendRect(std::string& out, int32_t x, int32_t y, int32_t w, int32_t h) {
   PdfAppendInt(out, x);
@@ -105,30 +100,36 @@ uint64_t HashPixels(const std::vector<uint32_t>& pixels) {
 }  // namespace
 
 struct TPdfCanvas::TFontRecord {
+  // How the face's outlines go into the file: its TrueType outlines cut down to the glyphs drawn,
+  // its own CFF font in an OpenType file, or (a Type 1 face, a CID-keyed one) a CFF font made from
+  // the outlines of the glyphs drawn. All are drawn with two-byte codes.
+  enum class TProgram { TrueType, OpenType, Outlines };
   std::shared_ptr<const TQtFaceData> Face;
   int32_t Resource = 0;
   int32_t Object = 0;
-  // A TrueType subset drawn with two-byte glyph numbers; otherwise a face of outline procedures
-  // drawn with the text's own bytes.
-  bool Cid = false;
+  TProgram Program = TProgram::Outlines;
+  std::string OpenType;  // the font program of an OpenType face
   bool SynthBold = false, SynthItalic = false;
   double Upem = 2048;
   std::array<int32_t, 256> Widths{};  // by byte, in thousandths of the em
   std::map<uint32_t, char32_t> Unicode;  // by code
   std::vector<uint8_t> Used;  // by code
   std::array<char32_t, 256> CharOf{};
-  // The two-byte codes are the subset's glyph numbers: 0 the missing glyph, then the face's
-  // glyphs in the order they are first drawn.
+  // An OpenType face keeps its glyph numbers as codes. Otherwise the codes are the glyphs of the
+  // program written: 0 the missing glyph, then the face's glyphs in the order they are first drawn.
   std::vector<uint16_t> CodeOfGlyph;  // 0: none yet (or the missing glyph)
   std::vector<uint16_t> Order;        // the face's glyph of code i + 1
-  std::vector<int32_t> CodeWidths;    // by code
+  std::vector<int32_t> CodeWidths;    // by code, -1 for a code not drawn
   uint32_t CodeOf(uint32_t glyph, uint8_t byte) {
-    if (glyph == 0 || glyph >= CodeOfGlyph.size()) glyph = 0;
-    if (glyph != 0 && CodeOfGlyph[glyph] == 0 && Order.size() < 65534) {
-      Order.push_back(uint16_t(glyph));
-      CodeOfGlyph[glyph] = uint16_t(Order.size());
+    if (glyph >= CodeOfGlyph.size()) glyph = 0;
+    uint32_t code = glyph;
+    if (Program != TProgram::OpenType) {
+      if (glyph != 0 && CodeOfGlyph[glyph] == 0 && Order.size() < 65534) {
+        Order.push_back(uint16_t(glyph));
+        CodeOfGlyph[glyph] = uint16_t(Order.size());
+      }
+      code = CodeOfGlyph[glyph];
     }
-    const uint32_t code = CodeOfGlyph[glyph];
     if (CodeWidths.size() <= code) CodeWidths.resize(code + 1, -1);
     if (CodeWidths[code] < 0) CodeWidths[code] = Widths[byte];
     return code;
@@ -243,10 +244,14 @@ TPdfCanvas::TFontRecord& TPdfCanvas::RecordFor(const TQtFont& font) {
   record->Upem = design.unitsPerEm() > 0 ? design.unitsPerEm() : 2048;
   for (int b = 0; b < 256; ++b)
     record->Widths[size_t(b)] = int32_t(std::lround(record->Face->Advances[size_t(b)] * 1000.0 / record->Upem));
-  // Only a face whose outlines can be cut down is embedded as a font program.
-  record->Cid = design.isValid() && !SubsetTrueTypeFont(TablesOf(design), {}).empty();
-  record->Used.assign(record->Cid ? 65536 : 256, 0);
-  if (record->Cid) record->CodeOfGlyph.assign(65536, 0);
+  if (design.isValid() && !SubsetTrueTypeFont(TablesOf(design), {}).empty()) {
+    record->Program = TFontRecord::TProgram::TrueType;
+  } else if (design.isValid()) {
+    record->OpenType = PdfOpenTypeCff(TablesOf(design));
+    if (!record->OpenType.empty()) record->Program = TFontRecord::TProgram::OpenType;
+  }
+  record->Used.assign(65536, 0);
+  record->CodeOfGlyph.assign(65536, 0);
   const TFontDescription& d = font.Description();
   record->SynthBold = d.Weight >= 600 && design.weight() < 600;
   record->SynthItalic = d.Italic && design.style() == QFont::StyleNormal;
@@ -299,15 +304,12 @@ void TPdfCanvas::TextRun(int32_t x, int32_t yTop, std::string_view bytes, std::s
         drawn -= double(move) * unit;
       }
     }
-    const uint32_t code = f.Cid ? f.CodeOf(font->Glyph(b), b) : b;
+    const uint32_t code = f.CodeOf(font->Glyph(b), b);
     if (code < f.Used.size() && !f.Used[code]) {
       f.Used[code] = 1;
       f.Unicode.emplace(code, f.CharOf[b]);
     }
-    if (f.Cid)
-      AppendHex4(out, code);
-    else
-      AppendHex2(out, code);
+    AppendHex4(out, code);
     drawn += f.Widths[b] * unit;
     if (i < advances.size()) wanted += advances[i];
   }
@@ -336,7 +338,7 @@ void TPdfCanvas::WriteFont(TFontRecord& f) {
   const std::string name = SubsetTag(f.Resource) + FontNameOf(design);
   const double toThousand = 1000.0 / f.Upem;
   const int32_t toUnicode = Writer_.ReserveObject();
-  Writer_.WriteStream(toUnicode, "", PdfToUnicodeMap(f.Unicode, f.Cid ? 2 : 1));
+  Writer_.WriteStream(toUnicode, "", PdfToUnicodeMap(f.Unicode, 2));
   std::string bbox = "[";
   const std::string head = ToStd(design.fontTable("head"));
   if (head.size() >= 54) {
@@ -353,115 +355,95 @@ void TPdfCanvas::WriteFont(TFontRecord& f) {
   }
   bbox += ']';
 
-  if (f.Cid) {
-    const int32_t file = Writer_.ReserveObject();
+  const int32_t file = Writer_.ReserveObject();
+  const char* descendant = "/CIDFontType0";
+  std::string fileKey = " /FontFile3 ";
+  if (f.Program == TFontRecord::TProgram::TrueType) {
     std::string program = SubsetTrueTypeFont(TablesOf(design), f.Order);
     std::string fileDict = " /Length1 ";
     PdfAppendInt(fileDict, int64_t(program.size()));
     Writer_.WriteStream(file, fileDict, std::move(program));
+    descendant = "/CIDFontType2";
+    fileKey = " /FontFile2 ";
+  } else if (f.Program == TFontRecord::TProgram::OpenType) {
+    Writer_.WriteStream(file, " /Subtype /OpenType", std::move(f.OpenType));
+  } else {
+    // Glyph 0 first, then the glyphs drawn, in thousandths of the em with y upwards.
+    std::vector<TPdfOutline> outlines;
+    std::vector<uint16_t> glyphs{0};
+    glyphs.insert(glyphs.end(), f.Order.begin(), f.Order.end());
+    for (const uint16_t g : glyphs) {
+      TPdfOutline outline;
+      const QPainterPath path = design.pathForGlyph(g);
+      for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        TPdfOutlineStep step;
+        const int points = e.isCurveTo() ? 3 : 1;
+        if (e.isCurveTo() && i + 2 >= path.elementCount()) break;
+        step.Kind = e.isMoveTo() ? 'm' : e.isLineTo() ? 'l' : 'c';
+        for (int k = 0; k < points; ++k) {
+          const QPainterPath::Element p = path.elementAt(i + k);
+          step.X[k] = p.x * toThousand;
+          step.Y[k] = -p.y * toThousand;
+        }
+        outline.push_back(step);
+        i += points - 1;
+      }
+      outlines.push_back(std::move(outline));
+    }
+    Writer_.WriteStream(file, " /Subtype /CIDFontType0C", PdfCffFromOutlines(name, outlines));
+  }
 
-    const int32_t descriptor = Writer_.ReserveObject();
-    std::string desc = "<</Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox " + bbox + " /ItalicAngle ";
-    PdfAppendInt(desc, design.style() == QFont::StyleNormal ? 0 : -12);
-    desc += " /Ascent ";
-    PdfAppendNumber(desc, design.ascent() * toThousand);
-    desc += " /Descent ";
-    PdfAppendNumber(desc, -design.descent() * toThousand);
-    desc += " /CapHeight ";
-    PdfAppendNumber(desc, design.capHeight() * toThousand);
-    desc += " /StemV 80 /FontFile2 ";
-    PdfAppendInt(desc, file);
-    desc += " 0 R>>";
-    Writer_.WriteObject(descriptor, desc);
+  const int32_t descriptor = Writer_.ReserveObject();
+  std::string desc = "<</Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox " + bbox + " /ItalicAngle ";
+  PdfAppendInt(desc, design.style() == QFont::StyleNormal ? 0 : -12);
+  desc += " /Ascent ";
+  PdfAppendNumber(desc, design.ascent() * toThousand);
+  desc += " /Descent ";
+  PdfAppendNumber(desc, -design.descent() * toThousand);
+  desc += " /CapHeight ";
+  PdfAppendNumber(desc, design.capHeight() * toThousand);
+  desc += " /StemV 80" + fileKey;
+  PdfAppendInt(desc, file);
+  desc += " 0 R>>";
+  Writer_.WriteObject(descriptor, desc);
 
-    // The widths of the glyphs drawn, as the layout used them.
-    std::string w = "[0 [";
-    for (const int32_t width : f.CodeWidths) {
-      PdfAppendInt(w, width < 0 ? 1000 : width);
+  // The widths of the glyphs drawn, as the layout used them, in runs of neighbouring codes.
+  std::string w = "[";
+  bool open = false;
+  for (size_t code = 0; code < f.CodeWidths.size(); ++code) {
+    const int32_t width = f.CodeWidths[code];
+    if (width < 0) {
+      if (open) w += "] ";
+      open = false;
+      continue;
+    }
+    if (!open) {
+      PdfAppendInt(w, int64_t(code));
+      w += " [";
+      open = true;
+    } else {
       w += ' ';
     }
-    w += "]]";
-    const int32_t cid = Writer_.ReserveObject();
-    std::string cidFont = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-                          " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
-    PdfAppendInt(cidFont, descriptor);
-    cidFont += " 0 R /DW 1000 /W " + w + " /CIDToGIDMap /Identity>>";
-    Writer_.WriteObject(cid, cidFont);
+    PdfAppendInt(w, width);
+  }
+  if (open) w += ']';
+  w += ']';
+  const int32_t cid = Writer_.ReserveObject();
+  std::string cidFont = "<</Type /Font /Subtype " + std::string(descendant) + " /BaseFont /" + name +
+                        " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ";
+  PdfAppendInt(cidFont, descriptor);
+  cidFont += " 0 R /DW 1000 /W " + w;
+  if (f.Program == TFontRecord::TProgram::TrueType) cidFont += " /CIDToGIDMap /Identity";
+  cidFont += ">>";
+  Writer_.WriteObject(cid, cidFont);
 
-    std::string type0 = "<</Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
-    PdfAppendInt(type0, cid);
-    type0 += " 0 R] /ToUnicode ";
-    PdfAppendInt(type0, toUnicode);
-    type0 += " 0 R>>";
-    Writer_.WriteObject(f.Object, type0);
-    return;
-  }
-
-  // Glyph procedures from the outlines, in thousandths of the em with y upwards.
-  int first = 256, last = -1;
-  std::string procs = "<<", differences = "[";
-  for (int b = 0; b < 256; ++b) {
-    if (!f.Used[size_t(b)]) continue;
-    first = std::min(first, b);
-    last = std::max(last, b);
-    std::string glyph;
-    PdfAppendInt(glyph, f.Widths[size_t(b)]);
-    glyph += " 0 d0\n";
-    const QPainterPath path = design.pathForGlyph(f.Face->Glyphs[size_t(b)]);
-    for (int i = 0; i < path.elementCount(); ++i) {
-      const QPainterPath::Element e = path.elementAt(i);
-      auto point = [&](const QPainterPath::Element& p) {
-        PdfAppendNumber(glyph, p.x * toThousand);
-        glyph += ' ';
-        PdfAppendNumber(glyph, -p.y * toThousand);
-        glyph += ' ';
-      };
-      if (e.isMoveTo()) {
-        point(e);
-        glyph += "m\n";
-      } else if (e.isLineTo()) {
-        point(e);
-        glyph += "l\n";
-      } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-        point(e);
-        point(path.elementAt(i + 1));
-        point(path.elementAt(i + 2));
-        glyph += "c\n";
-        i += 2;
-      }
-    }
-    glyph += "f\n";
-    const int32_t proc = Writer_.ReserveObject();
-    Writer_.WriteStream(proc, "", std::move(glyph));
-    procs += "/g";
-    PdfAppendInt(procs, b);
-    procs += ' ';
-    PdfAppendInt(procs, proc);
-    procs += " 0 R ";
-    differences += ' ';
-    PdfAppendInt(differences, b);
-    differences += " /g";
-    PdfAppendInt(differences, b);
-  }
-  procs += ">>";
-  differences += "]";
-  if (last < 0) first = last = 0;
-  std::string widths = "[";
-  for (int b = first; b <= last; ++b) {
-    PdfAppendInt(widths, f.Used[size_t(b)] ? f.Widths[size_t(b)] : 0);
-    widths += ' ';
-  }
-  widths += ']';
-  std::string type3 = "<</Type /Font /Subtype /Type3 /Name /" + name + " /FontBBox " + bbox +
-                      " /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs " + procs +
-                      " /Encoding <</Type /Encoding /Differences " + differences + ">> /FirstChar ";
-  PdfAppendInt(type3, first);
-  type3 += " /LastChar ";
-  PdfAppendInt(type3, last);
-  type3 += " /Widths " + widths + " /Resources <<>> /ToUnicode ";
-  PdfAppendInt(type3, toUnicode);
-  type3 += " 0 R>>";
-  Writer_.WriteObject(f.Object, type3);
+  std::string type0 = "<</Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
+  PdfAppendInt(type0, cid);
+  type0 += " 0 R] /ToUnicode ";
+  PdfAppendInt(type0, toUnicode);
+  type0 += " 0 R>>";
+  Writer_.WriteObject(f.Object, type0);
 }
 
 void TPdfCanvas::FillRect(const TRect& r, TColorRef color) { FillArea(r, color); }

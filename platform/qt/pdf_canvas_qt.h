@@ -1,7 +1,7 @@
 // A canvas that writes a PDF file of its own: every page is one content stream, compressed on
-// worker threads while the next page is drawn, with the faces' TrueType outlines embedded as
-// subsets (faces without them are embedded as outline glyph procedures) and text maps so that the
-// text can be searched and copied.
+// worker threads while the next page is drawn, with every face embedded as a font program (a
+// TrueType subset, an OpenType face's own CFF font, or a CFF font made from a Type 1 face's
+// outlines) and text maps so that the text can be searched and copied.
 #pragma once
 #include <map>
 #include <memory>

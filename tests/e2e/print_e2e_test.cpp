@@ -147,4 +147,32 @@ TEST(EndToEnd, PrintingHoldsTheMainWindowAndGivesEveryWindowBack) {
   }
 }
 
+// A document's font that the system lacks prints in a face of its kind, and Latin text in a
+// Japanese-charset font whose stand-in has no Latin letters prints as itself, not as boxes.
+TEST(EndToEnd, FontsTheSystemLacksPrintInAFaceOfTheirKind) {
+  if (qmtest::CommandOutput("command -v pdftotext pdffonts").empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  struct TCase {
+    const char* Font;
+    const char* Face;
+  } cases[] = {
+      {"\\fcharset128 Bitstream Vera Sans", "LiberationSans"},
+      {"\\fnil\\fcharset128 Bitstream Vera Sans", "LiberationSans"},
+      {"\\froman Garamond", "LiberationSerif"},
+      {"\\fmodern\\fprq1 Letter Gothic", "LiberationMono"},
+      {"\\fswiss Univers", "LiberationSans"},
+  };
+  TScriptedPrinting printing;
+  for (const TCase& c : cases) {
+    const std::string file = printing.Dir + "/font.rtf";
+    std::ofstream(file) << "{\\rtf1\\ansi{\\fonttbl{\\f0" << c.Font << ";}}\\f0 Hello world\\par}";
+    printing.Files.clear();
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", "-p", file});
+    ASSERT_EQ(printing.Files.size(), 1u) << c.Font;
+    const std::string pdf = printing.Files[0];
+    EXPECT_EQ(qmtest::CommandOutput("pdftotext -q -enc UTF-8 '" + pdf + "' - | head -n 1"), "Hello world\n") << c.Font;
+    const std::string fonts = qmtest::CommandOutput("pdffonts '" + pdf + "'");
+    EXPECT_NE(fonts.find(std::string("+") + c.Face + "-"), std::string::npos) << c.Font << "\n" << fonts;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The font backends: the fake's fixed tables and the Qt backend's faces, widths and kerning.
 #include "platform/font_backend.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "platform/charsets.h"
@@ -58,6 +60,48 @@ TEST_F(QtFontBackendTest, WindowsFacesResolveToMetricCompatibleFaces) {
     return f.Name == "Liberation Serif" && f.Charset == 0 && f.Scalable;
   });
   EXPECT_TRUE(hasSerif);
+}
+
+// A face the system lacks gives way to one of its kind, and a Japanese stand-in without Latin
+// letters (the test fonts make it the stand-in of "Bitstream Vera Sans") never takes Latin text.
+TEST_F(QtFontBackendTest, AFaceTheSystemLacksGivesWayToOneOfItsKind) {
+  using namespace fontbits;
+  struct Case { const char* asked; int32_t pitchAndFamily; int32_t charset; const char* used; } cases[] = {
+      {"Garamond", FF_ROMAN | VARIABLE_PITCH, charsets::ANSI_CHARSET, "Liberation Serif"},
+      {"Letter Gothic", FF_MODERN | FIXED_PITCH, charsets::ANSI_CHARSET, "Liberation Mono"},
+      {"Letter Gothic", FIXED_PITCH, charsets::ANSI_CHARSET, "Liberation Mono"},
+      {"Univers", FF_SWISS, charsets::ANSI_CHARSET, "Liberation Sans"},
+      {"Univers", FF_SWISS, charsets::SHIFTJIS_CHARSET, "Liberation Sans"},
+      {"Bitstream Vera Sans", FF_DONTCARE, charsets::SHIFTJIS_CHARSET, "Liberation Sans"},
+      {"Bitstream Vera Sans", FF_DONTCARE, charsets::ANSI_CHARSET, "Liberation Sans"},
+      {"Bitstream Vera Sans", FF_ROMAN, charsets::SHIFTJIS_CHARSET, "Liberation Serif"},
+      {"Liberation Serif", FF_MODERN, charsets::ANSI_CHARSET, "Liberation Serif"},
+  };
+  for (const Case& c : cases) {
+    TFontDescription d = Desc(c.asked, -16, 400, c.charset);
+    d.PitchAndFamily = c.pitchAndFamily;
+    const auto font = std::dynamic_pointer_cast<TQtFont>(Backend.CreateFont(d));
+    ASSERT_TRUE(font) << c.asked;
+    EXPECT_EQ(font->FaceName(), c.used) << c.asked << " " << c.pitchAndFamily << " " << c.charset;
+    EXPECT_NE(font->Glyph('H'), 0u) << c.asked << " " << c.charset;
+  }
+}
+
+// The test fonts hold one family from two foundries: the list names it once, and asking for it
+// finds it.
+TEST_F(QtFontBackendTest, AFamilyOfTwoFoundriesIsListedOnce) {
+  std::set<std::string> names;
+  size_t entries = 0;
+  for (const TFontFaceInfo& f : Backend.EnumerateFaces()) {
+    EXPECT_EQ(f.Name.find(" ["), std::string::npos) << f.Name;
+    if (f.Name == "Quillmar Test Kana") ++entries;
+    names.insert(f.Name);
+  }
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(TQtFontBackend::ResolveFamily("quillmar test kana").toStdString(), "Quillmar Test Kana");
+  // Asked for by name for its script, a face without Latin letters is what the user chose.
+  EXPECT_EQ(Backend.CreateFont(Desc("Quillmar Test Kana", -16, 400, charsets::SHIFTJIS_CHARSET))->FaceName(),
+            "Quillmar Test Kana");
 }
 
 TEST_F(QtFontBackendTest, WidthsAreDesignAdvancesRoundedOnce) {

@@ -25,8 +25,11 @@ bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
 const char* const kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 const char* const kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-// Outlines in CFF (fonts-cantarell), which the writer cannot cut down: drawn from glyph procedures.
+// Outlines in CFF (fonts-cantarell), embedded as the face's own CFF font.
 const char* const kCff = "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf";
+// One face as OpenType-CFF and as Type 1 (fonts-urw-base35); the Type 1 outlines become a CFF font.
+const char* const kUrwOpenType = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
+const char* const kUrwType1 = "/usr/share/fonts/type1/urw-base35/C059-Roman.t1";
 
 // A font of the face in File at an em of Em pixels, for the charset's bytes.
 std::shared_ptr<const IFont> FaceFont(const char* file, int32_t em, int32_t charset = charsets::ANSI_CHARSET,
@@ -68,6 +71,8 @@ class PdfCanvasTest : public ::testing::Test {
   static std::string Complaints(const std::string& pdf) {
     std::string out = qmtest::CommandOutput("pdfinfo '" + pdf + "' 2>&1 >/dev/null");
     out += qmtest::CommandOutput("pdftotext '" + pdf + "' /dev/null 2>&1");
+    // Only drawing the glyphs loads the font programs.
+    out += qmtest::CommandOutput("pdftoppm -r 20 -f 1 -l 1 -singlefile '" + pdf + "' '" + pdf + "-drawn' 2>&1 >/dev/null");
     return out;
   }
 };
@@ -107,16 +112,21 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
     int32_t Charset;
     std::string Bytes;
     std::string Utf8;
+    const char* Type;  // as pdffonts names the embedded program
+    bool Optional;     // from fonts-urw-base35, which not every machine has
   };
   const TCase cases[] = {
-      {"truetype", kSerif, charsets::ANSI_CHARSET, "caf\xE9 na\xEFve", "caf\xC3\xA9 na\xC3\xAFve"},
+      {"truetype", kSerif, charsets::ANSI_CHARSET, "caf\xE9 na\xEFve", "caf\xC3\xA9 na\xC3\xAFve", "CID TrueType", false},
       {"cyrillic", kSans, charsets::RUSSIAN_CHARSET, "\xCF\xF0\xE8\xE2\xE5\xF2",
-       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
-      {"cff", kCff, charsets::ANSI_CHARSET, "Quillmar", "Quillmar"},
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "CID TrueType", false},
+      {"cff", kCff, charsets::ANSI_CHARSET, "Quillmar", "Quillmar", "CID Type 0C (OT)", false},
+      {"opentype", kUrwOpenType, charsets::ANSI_CHARSET, "caf\xE9 Quillmar", "caf\xC3\xA9 Quillmar", "CID Type 0C (OT)", true},
+      {"type1", kUrwType1, charsets::ANSI_CHARSET, "caf\xE9 Quillmar", "caf\xC3\xA9 Quillmar", "CID Type 0C ", true},
   };
+  const bool haveQpdf = !qmtest::CommandOutput("command -v qpdf").empty();
   for (const TCase& c : cases) {
     if (!Exists(c.File)) {
-      ADD_FAILURE() << c.Name << ": " << c.File << " is not installed";
+      if (!c.Optional) ADD_FAILURE() << c.Name << ": " << c.File << " is not installed";
       continue;
     }
     TPdfCanvas canvas(612, 792, 1200, 2);
@@ -128,6 +138,9 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
     canvas.TextRun(1200, 1200, c.Bytes, AdvancesOf(*font, c.Bytes));
     const std::string pdf = Save(canvas, c.Name, "R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83");
     EXPECT_EQ(Complaints(pdf), "") << c.Name;
+    if (haveQpdf)
+      EXPECT_NE(qmtest::CommandOutput("qpdf --check '" + pdf + "' 2>&1").find("No syntax or stream encoding errors"),
+                std::string::npos) << c.Name;
     const std::string info = qmtest::CommandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << c.Name << info;
     EXPECT_NE(info.find("R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83"), std::string::npos) << c.Name << info;
@@ -141,20 +154,23 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
     EXPECT_EQ(columns[columns.size() - 5], "yes") << c.Name << fonts;
     EXPECT_EQ(columns[columns.size() - 3], "yes") << c.Name << fonts;
     EXPECT_EQ(fonts.find('\n'), fonts.size() - 1) << c.Name << fonts;
+    EXPECT_NE(fonts.find(c.Type), std::string::npos) << c.Name << fonts;
   }
 }
 
 // A Western family asked for under any charset prints its ASCII letters from a face that has
-// them: the text layer reads what the screen shows, never missing glyphs.
+// them: the text layer reads what the screen shows, never missing glyphs. "Bitstream Vera Sans"
+// is not installed, and the test fonts make a Japanese face without Latin letters its stand-in.
 TEST_F(PdfCanvasTest, AsciiOfAWesternFamilyReadsBackUnderEveryCharset) {
   using namespace charsets;
   TQtFontBackend backend;
+  for (const char* face : {"Liberation Sans", "Bitstream Vera Sans"})
   for (const int32_t charset : {ANSI_CHARSET, SHIFTJIS_CHARSET, HANGUL_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET,
                                 GREEK_CHARSET, TURKISH_CHARSET, VIETNAMESE_CHARSET, HEBREW_CHARSET, ARABIC_CHARSET,
                                 BALTIC_CHARSET, RUSSIAN_CHARSET, THAI_CHARSET, EASTEUROPE_CHARSET, MAC_CHARSET,
                                 OEM_CHARSET}) {
     TFontDescription d;
-    d.Face = "Liberation Sans";
+    d.Face = face;
     d.Height = -200;
     d.Charset = charset;
     const std::shared_ptr<const IFont> font = backend.CreateFont(d);
@@ -164,7 +180,7 @@ TEST_F(PdfCanvasTest, AsciiOfAWesternFamilyReadsBackUnderEveryCharset) {
     canvas.SelectFont(font);
     canvas.TextRun(1200, 1200, bytes, AdvancesOf(*font, bytes));
     const std::string pdf = Save(canvas, "charset" + std::to_string(charset));
-    EXPECT_EQ(qmtest::CommandOutput("pdftotext -q -enc UTF-8 '" + pdf + "' -"), bytes + "\n\n\f") << charset;
+    EXPECT_EQ(qmtest::CommandOutput("pdftotext -q -enc UTF-8 '" + pdf + "' -"), bytes + "\n\n\f") << face << " " << charset;
   }
 }
 
@@ -197,7 +213,7 @@ TEST_F(PdfCanvasTest, LettersLookAsOnTheScreen) {
 TEST_F(PdfCanvasTest, GlyphsLandWhereTheAdvancesSay) {
   // Far wider than the face's own widths, and uneven: every glyph needs a move of its own.
   const std::vector<int32_t> advances = {600, 900, 300, 1200, 600};
-  for (const char* file : {kSerif, kCff}) {
+  for (const char* file : {kSerif, kCff, kUrwType1}) {
     if (!Exists(file)) continue;
     TPdfCanvas canvas(612, 792, 1200, 1);
     const std::shared_ptr<const IFont> font = FaceFont(file, 400);
@@ -207,15 +223,12 @@ TEST_F(PdfCanvasTest, GlyphsLandWhereTheAdvancesSay) {
     const TPage page = Render(Save(canvas, "advances"), 1, 120);
     ASSERT_GT(page.Width, 0);
     // The left edges of the stems, in the 120 dpi rendering (a tenth of the device pixels).
+    std::vector<bool> inked(size_t(page.Width), false);
+    for (int x = 0; x < page.Width; ++x)
+      for (int y = 0; y < page.Height && !inked[size_t(x)]; ++y) inked[size_t(x)] = page.Ink(x, y);
     std::vector<int> lefts;
-    for (int x = 1; x < page.Width; ++x) {
-      bool ink = false, before = false;
-      for (int y = 0; y < page.Height && !(ink && !before); ++y) {
-        ink = ink || page.Ink(x, y);
-        before = before || page.Ink(x - 1, y);
-      }
-      if (ink && !before) lefts.push_back(x);
-    }
+    for (int x = 1; x < page.Width; ++x)
+      if (inked[size_t(x)] && !inked[size_t(x) - 1]) lefts.push_back(x);
     ASSERT_EQ(lefts.size(), advances.size()) << file;
     for (size_t i = 1; i < lefts.size(); ++i) EXPECT_NEAR(lefts[i] - lefts[i - 1], advances[i - 1] / 10, 2) << file;
   }
