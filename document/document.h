@@ -288,6 +288,8 @@ class TDocument {
   std::string Password;
   std::shared_ptr<class TDocumentFile> FileHandle;  // the file kept open while the document is (formats/)
   int32_t Format = 0;
+  // The Word reader's version flag: 0 a Word 6.0/95 file, 1 a Word 97/2000 one.
+  uint8_t WordVersion = 0;
   int32_t ViewPageCount = 0;
   uint8_t WidowControl = 1;
   TCharFormatAttrs BaseCharFormat{};

@@ -244,12 +244,12 @@ void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_
   SetTypingFormat(doc, remembered);
 }
 
-void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
+bool InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
   TInsertServices& s = InsertServices();
   const TFileStatus st = s.StatFile ? s.StatFile(fileName) : StatFromSystem(fileName);
   if (!st.Exists) {
     Show(MsgCannotOpenFile, FormatMsg(MsgCannotOpenFile, {fileName}), true);
-    return;
+    return false;
   }
   if (kind < 0 || kind >= PictureKindCount) {
     kind = -1;
@@ -294,13 +294,14 @@ void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
         throw;
       }
       s.AddRecentPicture(fileName);
-      return;
+      return true;
     }
   } catch (const std::exception& e) {
     why = e.what();
   } catch (...) {
   }
   Show(MsgPictureError, FormatMsg(MsgPictureError, {fileName}) + " (" + why + ")", true);
+  return false;
 }
 
 namespace {

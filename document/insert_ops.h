@@ -100,8 +100,9 @@ int32_t FinishedParagraphCount(const TDocument& copy);
 
 // A symbol in the font FontName with Charset; typing goes on in the format before it.
 void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_t charset);
-// A picture file at the caret, scaled to fit the text area; messages 210 and 280 on failure.
-void InsertPictureFile(TDocument& doc, const std::string& fileName, int kind);
+// A picture file at the caret, scaled to fit the text area; messages 210 and 280 on failure
+// (then false).
+bool InsertPictureFile(TDocument& doc, const std::string& fileName, int kind);
 // Scales a picture down, the same on both axes, to fit the page's text area (never above 100 %).
 void FitPictureToPage(const TDocument& doc, TDocObject& picture);
 // The paragraphs of a file at the caret, read from a private copy, as one undoable operation.

@@ -780,7 +780,9 @@ void CountPart(const TDocument& doc, TParagraph& p, int32_t par, int32_t from, i
   st.LineCount += LineOf(p, to, true) - LineOf(p, from, false) + 1;
   for (int32_t k = from; k < to; ++k) {
     const uint8_t c = t[k];
-    if (!IsSeparator(c) && k + 1 < to && IsSeparator(t[k + 1])) ++st.WordCount;
+    // A word ends at a separator; one that ends where the part does counts when a separator
+    // follows it outside the part too (a selected word), not when the part cuts it.
+    if (!IsSeparator(c) && k + 1 < len && IsSeparator(t[k + 1])) ++st.WordCount;
     if (selchars::CountedTextChars[c]) {
       ++st.CharsWithSpaces;
       if (c != ' ' && c != scNoBreakSpace && c != 0xA0) ++st.CharsWithoutSpaces;
@@ -822,7 +824,7 @@ void TDocument::GetStatistics(TDocStatistics& stats) {
   TSelectionEnvironment& env = SelectionEnvironment();
   stats.FileSize = env.FileSize ? env.FileSize(*this) : 0;
   stats.Format = Format;
-  stats.WordVersion = env.WordVersion ? env.WordVersion(*this) : 0;
+  stats.WordVersion = WordVersion;
 }
 
 std::vector<std::string> StatisticsArgs(const TDocStatistics& st, const std::string& formatName) {

@@ -51,7 +51,6 @@ struct TSelectionEnvironment {
   std::function<std::string(const TDocument&, const TTextSpan&)> SpanText;
   // What the statistics box shows beside the counts.
   std::function<int32_t(const TDocument&)> FileSize;
-  std::function<uint8_t(const TDocument&)> WordVersion;
   std::function<std::string(int32_t format)> FormatName;
   // The application's title, which the statistics box borrows while it shows (a custom box of the
   // dialog services).

@@ -323,7 +323,9 @@ bool ReadRtfDocument(TDocLoadContext& ctx, int startPosition, std::string* damag
   source.AnsiCodePage = ctx.Codings.AnsiCodePage();
   source.SafeCopy = ctx.Doc.HasState(dsRestoredFromSafeCopy) && !ctx.Options.FromMemory;
   std::string error;
-  const bool ok = ReadRtf(ctx.Doc, source, ctx.Options, error);
+  // A damaged file that gave nothing opens no document: bound to its file, an unchanged empty
+  // window would let one Save replace what a repair could still read.
+  const bool ok = ReadRtf(ctx.Doc, source, ctx.Options, error) && !(!error.empty() && HoldsNothing(ctx.Doc));
   if (damage) *damage = error;
   else if (!error.empty() && !ctx.Options.FromMemory)
     Ask(ctx.Services, 440, error, TPromptKind::Error, TPromptButtons::Ok);
@@ -339,6 +341,13 @@ bool ReadRtfDocument(TDocLoadContext& ctx, int startPosition, std::string* damag
     ctx.Doc.Format = source.Info.OriginalFormat;
   if (ok) DropTrailingEmptyParagraph(ctx);
   return ok;
+}
+
+bool HoldsNothing(const TDocument& doc) {
+  if (doc.GetParagraphCount() != 1) return false;
+  const TParagraph& p = *doc.GetParagraph(0);
+  const int32_t n = p.PlainText.GetLength();
+  return n == 0 || (n == 1 && p.PlainText[0] == scParagraphEnd);
 }
 
 void RegisterDocReader(int format, TDocReader reader) {

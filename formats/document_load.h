@@ -123,6 +123,8 @@ TDocReader FindDocReader(int format);
 // encrypted format's header). A damage report (message 440 already made) is shown, or handed to
 // Damage when that is given.
 bool ReadRtfDocument(TDocLoadContext& context, int startPosition, std::string* damage);
+// A document that holds nothing: one paragraph without text (what a damaged file may give).
+bool HoldsNothing(const TDocument& doc);
 
 // Reads one document into an empty TDocument. True when it was read; on failure the document is
 // left for the caller to discard and Options.Format is -1 when the user refused the format.

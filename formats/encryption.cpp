@@ -393,7 +393,8 @@ bool ReadEncryptedBody(TDocLoadContext& ctx, const TCipherBlock& passwordKey) {
   // Damage is reported only once the password is known to be right: a wrong one reads as noise.
   if (!damage.empty() && ctx.Services.Prompt && !ctx.Options.FromMemory)
     ctx.Services.Prompt->Ask(440, damage, TPromptKind::Error, TPromptButtons::Ok);
-  return true;
+  // A damaged body that gave nothing opens no document, as a damaged RTF file does not.
+  return damage.empty() || !HoldsNothing(ctx.Doc);
 }
 
 bool ReadEncryptedDocument(TDocLoadContext& ctx) {

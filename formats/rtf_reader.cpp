@@ -235,10 +235,48 @@ bool TRtfReader::ReadSymbolByte(uint8_t& byte) {
   return false;
 }
 
+namespace {
+
+// Groups that hold data for other programs and never text (themes, XML, revision ids, math and
+// list settings, a font's alternatives): skipped whether or not their "\\*" came through intact.
+constexpr const char* DataDestinations[] = {
+    "bkmkend",   "bkmkstart", "colorschememapping", "datastore",   "defchp",   "defpap",     "docvar",
+    "falt",      "fchars",    "generator",          "latentstyles", "lchars",  "listoverridetable", "listtable",
+    "mmathpr",   "panose",    "pgdsctbl",           "pnseclvl",    "protusertbl", "revtbl",  "rsidtbl",
+    "themedata", "userprops", "wgrffmtfilter",      "xmlnstbl",
+};
+
+// Whether the control word's letters from P (up to E) name a data destination.
+bool IsDataDestinationAt(const char* p, const char* e) {
+  char word[MaxWordLetters + 1];
+  int n = 0;
+  while (p < e && IsLetter(*p) && n < MaxWordLetters)
+    word[n++] = static_cast<char>(LowerLetterTable[static_cast<unsigned char>(*p++)]);
+  if (p < e && IsLetter(*p)) return false;
+  for (const char* d : DataDestinations)
+    if (std::strlen(d) == static_cast<size_t>(n) && std::memcmp(d, word, static_cast<size_t>(n)) == 0) return true;
+  return false;
+}
+
+// After a group's '{' and line ends: the length of a "\\*" whose backslash was lost, with the line
+// ends and blanks after it, before a data destination; 0 when there is none.
+int DamagedDataStarAt(const char* q, const char* e) {
+  if (q >= e || *q != '*') return 0;
+  const char* w = q + 1;
+  while (w < e && (*w == '\r' || *w == '\n' || *w == ' ')) ++w;
+  return e - w >= 2 && w[0] == '\\' && IsLetter(w[1]) && IsDataDestinationAt(w + 1, e) ? int(w - q) : 0;
+}
+
+}  // namespace
+
+bool IsDataDestination(const TRtfToken& t) { return IsDataDestinationAt(t.Text, t.Text + t.LetterCount); }
+
 bool TRtfReader::AtIgnorableGroup() const {
   const char* q = P_ + 1;
   while (q < E_ && (*q == '\r' || *q == '\n')) ++q;
-  return E_ - q >= 2 && q[0] == '\\' && q[1] == '*';
+  if (E_ - q >= 2 && q[0] == '\\' && q[1] == '*') return true;
+  if (DamagedDataStarAt(q, E_) > 0) return true;
+  return E_ - q >= 2 && q[0] == '\\' && IsLetter(q[1]) && IsDataDestinationAt(q + 1, E_);
 }
 
 bool TRtfReader::EnterGroup(TRtfToken& word, bool& ignorable) {
@@ -252,10 +290,14 @@ bool TRtfReader::EnterGroup(TRtfToken& word, bool& ignorable) {
   if (ignorable) {
     P_ += 2;
     skip(true);
+  } else if (const int star = DamagedDataStarAt(P_, E_)) {
+    ignorable = true;
+    P_ += star;
   }
   if (!(More() && *P_ == '\\' && E_ - P_ >= 2 && IsLetter(P_[1]))) return false;
   ++P_;
   word = ScanWord();
+  if (IsDataDestination(word)) ignorable = true;
   return true;
 }
 
@@ -551,7 +593,8 @@ uint8_t TRtfReader::ReadUnicodeChar(int32_t value) {
   uint8_t converted = 0;
   const bool ok = UnicodeToByte(code, converted);
   uint8_t fallback = '?';
-  for (int taken = 0; taken < Uc_;) {
+  int taken = 0;
+  for (; taken < Uc_;) {
     if (!More()) break;
     const char c = *P_;
     if (c == '}') break;  // the group's end is never a fallback character
@@ -582,6 +625,9 @@ uint8_t TRtfReader::ReadUnicodeChar(int32_t value) {
     fallback = static_cast<uint8_t>(c);
     ++taken;
   }
+  // Several fallback bytes are one character of a double-byte page, which a byte of the text
+  // cannot hold: its last byte alone would be a stray letter.
+  if (taken > 1) fallback = '?';
   return ok ? converted : fallback;
 }
 

@@ -59,6 +59,8 @@ const std::array<uint8_t, RtfDestinationWordCount>& DestinationActionTable();
 uint8_t ValueActionOf(const TRtfToken& t);
 
 bool IsWord(const TRtfToken& t, const char* word);
+// Whether the word names a group that holds only data (a theme, XML, revision ids ...).
+bool IsDataDestination(const TRtfToken& t);
 // The byte a word that stands for one character gives in the Western page (Code gets the
 // character); 0 for any other word.
 uint8_t SymbolWordByte(const TRtfToken& t, char32_t& code);
@@ -156,10 +158,12 @@ class TRtfReader {
   void SkipGroupBody();  // inside a group: to after its '}'
   bool ReadEscape(uint8_t& byte);
   bool ReadSymbolByte(uint8_t& byte);
-  // At a '{': whether "\*" follows it (after any CR and LF).
+  // At a '{': whether "\*" follows it (after any CR and LF), or a data destination does, with or
+  // without its star.
   bool AtIgnorableGroup() const;
   // At a '{': consumes it, the CR and LF after it, a "\*" (Ignorable says so) with the CR, LF and
-  // blanks after that, and the group's first control word when one follows (then true).
+  // blanks after that, and the group's first control word when one follows (then true). A data
+  // destination is ignorable also when its star lost its backslash or is missing.
   bool EnterGroup(TRtfToken& word, bool& ignorable);
   // The action of a group's first word among the destinations; -1 when it names none.
   static int FindDestination(const TRtfToken& word);

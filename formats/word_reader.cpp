@@ -139,6 +139,7 @@ bool TWordReader::ReadFib() {
     return false;
   }
   Word97_ = ident == IdentWord97;
+  Doc_.WordVersion = Word97_ ? 1 : 0;  // the statistics name the version
   const size_t fibSize = Word97_ ? 0x1AA : 0x168;
   if (Main_.N < fibSize) {
     Refusal_ = "The Word document's file information block is cut short";

@@ -155,24 +155,71 @@ std::string RandomPart() {
 // creating and locking it, and no longer locked by a live save.
 constexpr int64_t StaleAfterSeconds = 10;
 
-void RemoveStaleTempFiles(IFileSystem& fs, const std::string& target) {
+// Removes the temporary files of saves of Target that were killed; false when one of ours stays
+// (a save may still be writing it, or it is too new to tell).
+bool RemoveStaleTempFiles(IFileSystem& fs, const std::string& target) {
   const std::string dir = FolderOf(target);
   const std::string prefix = TempNamePrefix(target).substr(dir == "." ? 0 : dir.size() + (dir == "/" ? 0 : 1));
   std::vector<std::string> names;
-  if (!fs.ListFolder(dir, names)) return;
+  if (!fs.ListFolder(dir, names)) return true;
   const int64_t now = std::time(nullptr);
+  bool cleared = true;
   for (const std::string& name : names) {
     if (name.compare(0, prefix.size(), prefix) != 0 || name.back() != '~') continue;
     const std::string path = (dir == "/" ? "/" : dir + "/") + name;
     TFileInfo info;
-    if (fs.Info(path, info, false) != 0 || info.Kind != TFileKind::Regular || info.Owner != fs.CurrentUser() ||
-        now - info.ModifiedSeconds < StaleAfterSeconds)
+    if (fs.Info(path, info, false) != 0 || info.Kind != TFileKind::Regular || info.Owner != fs.CurrentUser())
       continue;
-    const int fd = fs.OpenRegular(path, true);
-    if (fd < 0) continue;
-    if (fs.Lock(fd, true) == 0) fs.Unlink(path);
-    fs.Close(fd);
+    const int fd = now - info.ModifiedSeconds < StaleAfterSeconds ? -1 : fs.OpenRegular(path, true);
+    if (fd >= 0 && fs.Lock(fd, true) == 0 && fs.Unlink(path) == 0) {
+      fs.Close(fd);
+      continue;
+    }
+    if (fd >= 0) fs.Close(fd);
+    cleared = false;
   }
+  return cleared;
+}
+
+// The record a save keeps in the private temporary folder while it writes its temporary file
+// beside the target: created exclusively and locked for as long as the save runs, so that a start
+// finds the copy a killed save left, wherever its folder is.
+struct TSaveRecord {
+  std::string Path;
+  int Fd = -1;
+
+  void Drop(IFileSystem& fs) {
+    if (Fd < 0) return;
+    fs.Unlink(Path);
+    fs.Close(Fd);
+    Fd = -1;
+  }
+};
+
+constexpr const char* SaveRecordHead = "Quillmar save 1\n";
+
+// Best effort: a save without its record still goes on (its copy is then removed by the next save
+// of the same file).
+TSaveRecord MakeSaveRecord(IFileSystem& fs, const std::string& target) {
+  TSaveRecord r;
+  std::string absolute = target;
+  if (absolute.empty() || absolute[0] != '/') {
+    std::string folder;
+    if (!fs.ResolvePath(FolderOf(target), folder)) return r;
+    const size_t slash = target.rfind('/');
+    absolute = (folder == "/" ? "/" : folder + "/") + target.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  const std::string prefix = SaveRecordPrefix(absolute);
+  if (prefix.empty() || prefix[0] != '/') return r;
+  for (int attempt = 0; attempt < 100 && r.Fd < 0; ++attempt) {
+    r.Path = prefix + RandomPart() + "~";
+    r.Fd = fs.CreateExclusive(r.Path, 0600);
+    if (r.Fd < 0 && errno != EEXIST) break;
+  }
+  if (r.Fd < 0) return r;
+  fs.Lock(r.Fd, true);
+  if (!WriteAll(fs, r.Fd, SaveRecordText(absolute))) r.Drop(fs);
+  return r;
 }
 
 // Bytes at the start of an open file, read to its end; false when a read fails.
@@ -524,6 +571,7 @@ bool ReplaceFile(const std::string& fileName, std::string_view bytes, unsigned n
   if (fd < 0) return fail(target, EEXIST);
   // Locked at once, so that a concurrent cleanup can tell a live save from a killed one.
   fs.Lock(fd, true);
+  TSaveRecord record = MakeSaveRecord(fs, target);
 
   const unsigned finalMode = (hadOld && old.Kind == TFileKind::Regular) ? old.Mode : (newFileMode & ~CurrentUmask() & 07777);
   int err = 0;
@@ -538,11 +586,51 @@ bool ReplaceFile(const std::string& fileName, std::string_view bytes, unsigned n
   if (err != 0) {
     if (fd >= 0) fs.Close(fd);
     fs.Unlink(temp);
+    record.Drop(fs);
     return fail(target, err);
   }
   fs.SyncFolder(FolderOf(target));
+  record.Drop(fs);
   if (keepOpen) *keepOpen = fd;
   return true;
+}
+
+std::string SaveRecordPrefix(const std::string& target) {
+  const std::string folder = PrivateTempFolder();
+  if (folder.empty()) return {};
+  const size_t slash = target.rfind('/');
+  const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+  return folder + base + SaveRecordMarker;
+}
+
+std::string SaveRecordText(const std::string& target) { return SaveRecordHead + target; }
+
+void RemoveKilledSaveCopies() {
+  IFileSystem& fs = FileSystem();
+  const std::string folder = PrivateTempFolder();
+  std::vector<std::string> names;
+  if (folder.empty() || !fs.ListFolder(folder, names)) return;
+  const int64_t now = std::time(nullptr);
+  const std::string head = SaveRecordHead;
+  for (const std::string& name : names) {
+    if (name.find(SaveRecordMarker) == std::string::npos || name.back() != '~') continue;
+    const std::string path = folder + name;
+    TFileInfo info;
+    if (fs.Info(path, info, false) != 0 || info.Kind != TFileKind::Regular || info.Owner != fs.CurrentUser() ||
+        now - info.ModifiedSeconds < StaleAfterSeconds)
+      continue;
+    const int fd = fs.OpenRegular(path, true);
+    if (fd < 0) continue;
+    // A save that is still running holds its record.
+    std::string text;
+    if (fs.Lock(fd, true) == 0 && ReadWhole(fs, fd, text)) {
+      const bool ours = text.compare(0, head.size(), head) == 0 && text.size() > head.size() + 1 &&
+                        text[head.size()] == '/';
+      // The record stays while a copy of ours is too new to be told from a live save's.
+      if (!ours || RemoveStaleTempFiles(fs, text.substr(head.size()))) fs.Unlink(path);
+    }
+    fs.Close(fd);
+  }
 }
 
 }  // namespace sysfiles

@@ -119,6 +119,17 @@ std::string InPlaceBackupRecord(const std::string& target, std::string_view oldB
 // A 64-bit hash of bytes (FNV-1a), for telling contents apart.
 uint64_t ContentHash(std::string_view bytes);
 
+// While ReplaceFile writes its temporary file, a record in the private temporary folder names the
+// target: its name begins with this prefix for the target, then a random part and "~"; it holds
+// SaveRecordText. Exposed for tests.
+inline constexpr const char* SaveRecordMarker = ".qmsaving-";
+std::string SaveRecordPrefix(const std::string& target);
+std::string SaveRecordText(const std::string& target);
+// At start-up: removes the temporary copies that saves of this user left beside their targets
+// when they were killed, found through their records; a record whose save still runs (it holds
+// the record) or whose copy is too new to tell from a live save's stays for a later start.
+void RemoveKilledSaveCopies();
+
 // An in-place write that was killed midway: its file, its backup and its record.
 struct TInterruptedSave {
   std::string Target;

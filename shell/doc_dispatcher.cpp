@@ -424,7 +424,11 @@ bool TDocDispatcher::OpenPictureAsDocument(const std::string& fileName) {
   TDocument& doc = *Documents_.back();
   Host_.ExecuteCommand(cmd::CENTEREDALIGN);
   Host_.ExecuteCommand(cmd::CentrePageHorizontally);
-  InsertPictureFile(doc, fileName, PictureKindByExtension);
+  if (!InsertPictureFile(doc, fileName, PictureKindByExtension)) {
+    // A picture that cannot be read leaves no empty window behind its message.
+    CloseDocument(doc, true);
+    return false;
+  }
   if (TOperationManager* history = doc.OperationManager()) history->ClearUndoHistory();
   doc.SetModified(false);
   // It stays a new document: a plain Save asks for a name and never overwrites a file of this
@@ -571,6 +575,7 @@ void TDocDispatcher::OpenStartupDocuments(const TStartupDocumentsRequest& reques
   if (request.Mode != smPrintFiles) {
     FindSafeCopies();
     DamagedSaves_ = sysfiles::FindInterruptedSaves();
+    sysfiles::RemoveKilledSaveCopies();
   }
   ::OpenStartupDocuments(*this, request);
   SafeCopiesFound_.clear();

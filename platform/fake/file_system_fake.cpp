@@ -54,6 +54,7 @@ ssize_t TFakeFileSystem::Write(int fd, const void* src, size_t count) {
 int64_t TFakeFileSystem::Seek(int fd, int64_t offset, int whence) { return Real_.Seek(fd, offset, whence); }
 
 int TFakeFileSystem::Sync(int fd) {
+  if (BeforeSync) BeforeSync(fd);
   if (SyncError) return Failed(SyncError);
   return Real_.Sync(fd);
 }

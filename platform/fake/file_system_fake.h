@@ -31,6 +31,8 @@ class TFakeFileSystem final : public IFileSystem {
   std::map<std::string, uint32_t> Owners;
   // Runs before a file is created, with its name: lets a test plant something at that very name.
   std::function<void(const std::string& path)> BeforeCreate;
+  // Runs before a file is flushed to disk: lets a test kill a save at that step.
+  std::function<void(int fd)> BeforeSync;
 
   // What happened.
   int64_t BytesWritten = 0;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -473,6 +474,12 @@ TEST(SelectionStatistics, WholeDocumentAndASelectionEndingInAWord) {
   EXPECT_EQ(st.ParagraphCount, 1);
   EXPECT_EQ(st.LineCount, 1);
   EXPECT_EQ(st.PageCount, 1);
+  // A word selected whole is a word, also the last before the paragraph mark.
+  for (auto [from, to] : {std::pair{4, 7}, {15, 19}}) {
+    f.Doc->SetSelection(0, from, 0, to);
+    f.Doc->GetStatistics(st);
+    EXPECT_EQ(st.WordCount, 1) << from;
+  }
 }
 
 TEST(SelectionStatistics, TheBoxShowsGroupedNumbersUnderItsOwnTitle) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <QTextBrowser>
 #include <QToolButton>
@@ -46,20 +47,21 @@ TEST(CommandFeedbackEndToEnd, StatisticsShowTheirBoxUnderTheirTitleByMenuAndKey)
   app.TypeText("One two. Three");
   struct TCase {
     const char* Name;
-    bool Select;
+    int SelectFrom, SelectTo;  // -1: no selection
     bool ByKey;
     int32_t Title;
     const char* Words;
   };
   const TCase cases[] = {
-      {"whole document, by the menu", false, false, 6440, "Word count: "},
-      {"whole document, by Ctrl+K W", false, true, 6440, "Word count: "},
-      {"a selection", true, false, 6460, "Word count: 1"},
+      {"whole document, by the menu", -1, -1, false, 6440, "Word count: 3"},
+      {"whole document, by Ctrl+K W", -1, -1, true, 6440, "Word count: 3"},
+      {"a selection", 0, 4, false, 6460, "Word count: 1"},
+      {"one word selected whole", 4, 7, false, 6460, "Word count: 1"},
   };
   for (const TCase& c : cases) {
     boxes.Texts.clear();
     boxes.Titles.clear();
-    if (c.Select) app.Select(0, 0, 0, 4);
+    if (c.SelectFrom >= 0) app.Select(0, c.SelectFrom, 0, c.SelectTo);
     else app.SetCaret(0, 0);
     if (c.ByKey) {
       app.Key('K', 4);
@@ -74,6 +76,25 @@ TEST(CommandFeedbackEndToEnd, StatisticsShowTheirBoxUnderTheirTitleByMenuAndKey)
     EXPECT_NE(boxes.Texts[0].find("Format: Rich Text Format"), std::string::npos) << boxes.Texts[0];
     // The title is the program's again afterwards.
     EXPECT_EQ(MessageBoxServices().ApplicationTitle ? MessageBoxServices().ApplicationTitle() : "", titleBefore);
+  }
+}
+
+// A Word file names its version beside the format.
+TEST(CommandFeedbackEndToEnd, StatisticsOfAWordFileNameItsVersion) {
+  QM_REQUIRE_CORPUS();
+  for (const auto& [file, version] : {std::pair{"wv/doc/examples_bold.doc", "(97/2000)"},
+                                      std::pair{"wv/doc/examples_95list.doc", "(6.0/95)"}}) {
+    SCOPED_TRACE(file);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", (std::filesystem::path(qmtest::CorpusDir()) / file).string()});
+    ASSERT_EQ(app.DocumentCount(), 1);
+    TTitledBoxes boxes;
+    TScopedOverride<IMessageBoxService*> installed{MessageBoxServices().Installed, &boxes};
+    app.Execute(cmd::DOCSTATISTICS);
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    const std::string& text = boxes.Texts[0];
+    const size_t format = text.find("Format: ");
+    ASSERT_NE(format, std::string::npos) << text;
+    EXPECT_NE(text.find(version, format), std::string::npos) << text;
   }
 }
 

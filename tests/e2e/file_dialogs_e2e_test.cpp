@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <QString>
 
@@ -198,6 +200,46 @@ TEST(EndToEndFileDialogs, FileOpenOfAPictureMakesAPictureDocument) {
   EXPECT_LT(doc.Format, dfAnsiText);
   EXPECT_FALSE(doc.IsModified());
   EXPECT_NE(doc.FileName, picture);
+}
+
+// A file that gives nothing to show, chosen in the open dialog or named on the command line, leaves
+// its message and no window: an empty one bound to a damaged file would let one Save replace it.
+TEST(EndToEndFileDialogs, AFileThatGivesNothingLeavesNoWindowBehindItsMessage) {
+  const std::string cut = qmtest::MakeTempSubdir("e2e-open-nothing") + "/cut.rtf";
+  std::ofstream(cut, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip 89504e470d0a1a0a0000";
+  struct TCase {
+    const char* Name;
+    std::string File;
+    int32_t Message;
+  };
+  std::vector<TCase> cases = {{"an RTF file cut inside its first picture", cut, 440}};
+  if (const std::string png = e2e::CorpusFile("pngsuite/png/xcrn0g04.png"); !png.empty())
+    cases.push_back({"a corrupt picture", png, 280});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string stem = std::filesystem::path(c.File).stem().string();
+    {
+      e2e::TAppHarness app(ArgsFor(std::string()));
+      ASSERT_EQ(app.DocumentCount(), 1);
+      TDocument* startup = app.ActiveDocument();
+      app.Dialogs = [&](TDialogRequest& r) {
+        dlg::TExOpen* open = r.If<dlg::TExOpen>();
+        if (!open) return false;
+        open->Files = {c.File};
+        return true;
+      };
+      app.Execute(cmd::OPENDOC);
+      EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{c.Message});
+      EXPECT_EQ(app.DocumentCount(), 1);
+      EXPECT_EQ(app.ActiveDocument(), startup);
+    }
+    {
+      e2e::TAppHarness app(ArgsFor(c.File));
+      EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{c.Message});
+      for (TDocumentForm* form : app.MainWindow().Forms())
+        EXPECT_EQ(form->Document().FileName.find(stem), std::string::npos) << form->Document().FileName;
+    }
+  }
 }
 
 TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWindow) {

@@ -128,6 +128,50 @@ TEST(EndToEndSaving, AFileAKilledSaveLeftDamagedIsOfferedItsOldContentsAtTheNext
   EXPECT_FALSE(std::ifstream(backup + sysfiles::InPlaceRecordSuffix).good());
 }
 
+// A save killed while it flushed its temporary copy leaves that copy beside the document, hidden;
+// the next start removes it (its record and its owner say it is ours) and leaves the document.
+TEST(EndToEndSaving, TheNextStartRemovesTheCopyAKilledSaveLeftBesideTheDocument) {
+  const std::string dir = qmtest::MakeTempSubdir("e2e_killed_save_copy");
+  const std::string file = dir + "/doc.rtf";
+  const std::string old = "{\\rtf1\\ansi Old words\\par}";
+  ASSERT_TRUE(WriteFileAtomically(file, old));
+  const std::string copy = sysfiles::TempNamePrefix(file) + "killedsave~";
+  const std::string record = sysfiles::SaveRecordPrefix(file) + "killedsave~";
+  const std::string foreign = sysfiles::TempNamePrefix(dir + "/other.rtf") + "notours~";
+  ASSERT_TRUE(WriteFileAtomically(copy, "{\\rtf1\\ansi New wo", nullptr, 0600));
+  ASSERT_TRUE(WriteFileAtomically(foreign, "another document's", nullptr, 0600));
+  ASSERT_TRUE(WriteFileAtomically(record, sysfiles::SaveRecordText(file), nullptr, 0600));
+  const struct timeval past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  for (const std::string& f : {copy, record, foreign}) ::utimes(f.c_str(), past);
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  EXPECT_TRUE(app.MessageNumbers().empty());
+  EXPECT_FALSE(std::ifstream(copy).good());
+  EXPECT_FALSE(std::ifstream(record).good());
+  EXPECT_TRUE(std::ifstream(foreign).good());  // no record names it
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(file, bytes));
+  EXPECT_EQ(bytes, old);
+}
+
+// A damaged file of which a part was read opens with that part; a plain Save asks before it
+// replaces the damaged file, which a repair could still read.
+TEST(EndToEndSaving, APartlyReadDamagedFileIsNotReplacedUnasked) {
+  const std::string file = qmtest::MakeTempSubdir("e2e_partly_read") + "/cut.rtf";
+  const std::string damaged = "{\\rtf1\\ansi Kept words\\par {\\pict\\pngblip 89504e47";
+  ASSERT_TRUE(WriteFileAtomically(file, damaged));
+  e2e::TAppHarness app(ArgsFor(file));
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{440});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  EXPECT_EQ(app.ActiveDocument()->FileName, file);
+  EXPECT_NE(app.DocumentText().find("Kept words"), std::string::npos);
+  app.Boxes.Answers = {TMsgAnswer::No};
+  app.Execute(cmd::SAVEDOC);
+  EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{440, 320}));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(file, bytes));
+  EXPECT_EQ(bytes, damaged);
+}
+
 // A save that the disk cannot take says which file and why, and leaves the file as it was.
 TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
   const std::string file = qmtest::MakeTempSubdir("e2e_failed_save") + "/letter.rtf";

@@ -771,6 +771,13 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     EXPECT_TRUE(doc.HasState(dsDataLost));
     EXPECT_NE(doc.GetParagraph(0)->PlainText.View().find("cut short"), std::string::npos);
   }
+  {
+    // Cut inside its first picture, before any text: nothing was read, and no document is made.
+    prompt_ = ScriptedPrompt{};
+    TDocument doc(true);
+    EXPECT_FALSE(Load(doc, File("cutpict.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip 89504e47")));
+    EXPECT_EQ(prompt_.Asked, std::vector<int>{440});
+  }
 }
 
 TEST_F(DocumentLoad, AFileOfLineEndsPastTheParagraphMemoryLimitIsRefusedAsOutOfMemory) {

@@ -121,7 +121,8 @@ TEST_F(RtfReaderTest, TextEscapesAndSpecialCharacters) {
       {"u65 with fallback A", "{\\rtf1 \\u65A}", {"A"}},
       {"character no page holds gives the fallback", "{\\rtf1 \\u19968 x}", {"x"}},
       {"uc0 has no fallback", "{\\rtf1 \\uc0\\u233 e}", {"\xE9""e"}},
-      {"uc2 skips two, escapes count one", "{\\rtf1 \\uc2\\u19968\\'41\\'42C}", {"BC"}},
+      {"uc2 skips two, escapes count one", "{\\rtf1 \\uc2\\u19968\\'41\\'42C}", {"?C"}},
+      {"a double-byte fallback is no trail byte", "{\\rtf1 \\uc2\\u12478\\'83\\'5d\\u12479\\'83\\'5e.}", {"??."}},
       {"negative u is the character it means", "{\\rtf1 \\u-3?}", {"?"}},
       {"a fallback never eats the group's end", "{\\rtf1 a{\\b\\u8364}b}", {"a\x80""b"}},
       {"low escapes forge nothing", "{\\rtf1 \\'00\\'09\\'41\\'01\\'1f}", {"<tab>A<opt>"}},
@@ -147,6 +148,11 @@ TEST_F(RtfReaderTest, TextEscapesAndSpecialCharacters) {
       {"bin data is skipped by its count", "{\\rtf1 a\\bin4 }{\\ b}", {"ab"}},
       {"bin inside a skipped group", "{\\rtf1 a{\\*\\blob\\bin3 }}}}b}", {"ab"}},
       {"unknown ignorable group skipped", "{\\rtf1 a{\\*\\unknown text}b}", {"ab"}},
+      {"data groups skipped with their star damaged or missing",
+       "{\\rtf1 a{*\\rsidtbl \\rsid1}{*\\xmlnstbl {\\xmlns1 http://x}}{*\r\n\\themedata 504b03}"
+       "{\\mmathPr\\mmathFont34}{*\\latentstyles{\\lsdlockedexcept Normal;}}b}",
+       {"ab"}},
+      {"a damaged star before a group that is not data stays text", "{\\rtf1 a{*\\b c}d}", {"a*cd"}},
       {"field result is text, instruction skipped",
        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}} end}", {"link end"}},
       {"three-cell row is one paragraph with two tabs",
@@ -257,7 +263,8 @@ TEST_F(RtfReaderTest, BulletParagraphs) {
 }
 
 TEST_F(RtfReaderTest, FontTableAndCyrillicRuns) {
-  auto doc = Read("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+  // The first font's panose group lost the backslash of its star.
+  auto doc = Read("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\froman\\fcharset0{*\\panose 02020603}Times New Roman;}"
                   "{\\f1\\fswiss\\fcharset204{\\*\\panose 020b0604020202020204}Arial;}\\f2\\fnil Courier New;}"
                   "\\f1 \\u1055?\\u1088?\\'e8 {\\f0 x}\\f7 y}");
   const TParagraph& p = *doc->GetParagraph(0);

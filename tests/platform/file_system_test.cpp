@@ -38,6 +38,14 @@ std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
+// The files a fake file system created in Dir (not the records of the private folder).
+std::vector<std::string> CreatedIn(const sysfiles::TFakeFileSystem& fs, const std::string& dir) {
+  std::vector<std::string> in;
+  for (const std::string& c : fs.Created)
+    if (c.rfind(dir + "/", 0) == 0) in.push_back(c);
+  return in;
+}
+
 void Age(const std::string& path, int seconds) {
   struct timespec times[2];
   times[0].tv_sec = times[1].tv_sec = time(nullptr) - seconds;
@@ -107,9 +115,10 @@ TEST(ReplaceFile, KeepsTheOldModeAndGivesANewFileItsOwn) {
   ASSERT_EQ(::stat((dir + "/new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   // The temporary name is hidden, in the target's folder, and new each time.
-  ASSERT_EQ(fake.Fs.Created.size(), 2u);
-  EXPECT_EQ(fake.Fs.Created[0].rfind(sysfiles::TempNamePrefix(dir + "/old"), 0), 0u);
-  EXPECT_EQ(fake.Fs.Created[0].back(), '~');
+  const std::vector<std::string> temps = CreatedIn(fake.Fs, dir);
+  ASSERT_EQ(temps.size(), 2u);
+  EXPECT_EQ(temps[0].rfind(sysfiles::TempNamePrefix(dir + "/old"), 0), 0u);
+  EXPECT_EQ(temps[0].back(), '~');
 }
 
 TEST(ReplaceFile, AFileOrLinkPlantedAtTheTemporaryNameIsNeitherUsedNorFollowed) {
@@ -138,7 +147,7 @@ TEST(ReplaceFile, AFileOrLinkPlantedAtTheTemporaryNameIsNeitherUsedNorFollowed) 
       EXPECT_EQ(S_ISLNK(st.st_mode), link);
       if (!link) EXPECT_EQ(Slurp(p), "planted");
     }
-    EXPECT_EQ(fake.Fs.Created.size(), 3u);
+    EXPECT_EQ(CreatedIn(fake.Fs, dir).size(), 3u);
   }
 }
 
@@ -369,6 +378,65 @@ TEST(ReplaceFile, TwoProcessesSavingOneFileAlwaysLeaveAWholeFile) {
     if (name != "registry.ini") Age(dir + "/" + name, 3600);
   ASSERT_TRUE(sysfiles::ReplaceFile(target, "x", 0600, nullptr));
   EXPECT_EQ(Names(dir), std::vector<std::string>{"registry.ini"});
+}
+
+namespace {
+
+// The records of saves of Target in the private temporary folder.
+std::vector<std::string> SaveRecordsOf(const std::string& target) {
+  const std::string prefix = sysfiles::SaveRecordPrefix(target);
+  const std::string folder = prefix.substr(0, prefix.rfind('/') + 1);
+  std::vector<std::string> records;
+  for (const std::string& name : Names(folder))
+    if ((folder + name).rfind(prefix, 0) == 0) records.push_back(folder + name);
+  return records;
+}
+
+}  // namespace
+
+// A save killed while it flushes its temporary file leaves a hidden copy beside the file; the next
+// start finds it through the record the save kept and removes it, once no live save can own it.
+TEST(KilledSaves, TheNextStartRemovesTheCopyAKilledSaveLeftBesideItsFile) {
+  const std::string dir = qmtest::MakeTempSubdir("killed_save_copy");
+  const std::string target = dir + "/doc.rtf";
+  Put(target, "old contents");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sysfiles::TScopedFakeFileSystem fake;
+    fake.Fs.BeforeSync = [](int) { ::_exit(0); };
+    sysfiles::ReplaceFile(target, "new contents", 0644, nullptr);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(Names(dir).size(), 2u);  // the file and the killed save's copy
+  EXPECT_EQ(Slurp(target), "old contents");
+  const std::vector<std::string> records = SaveRecordsOf(target);
+  ASSERT_EQ(records.size(), 1u);
+
+  // Too new to be told from a save that is still running: both stay for a later start.
+  sysfiles::RemoveKilledSaveCopies();
+  EXPECT_EQ(Names(dir).size(), 2u);
+  EXPECT_EQ(SaveRecordsOf(target), records);
+  for (const std::string& name : Names(dir)) Age(dir + "/" + name, 3600);
+  Age(records[0], 3600);
+  // A save that holds its record is alive.
+  const int held = ::open(records[0].c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(sysfiles::RealFileSystem().Lock(held, true), 0);
+  sysfiles::RemoveKilledSaveCopies();
+  ::close(held);
+  EXPECT_EQ(Names(dir).size(), 2u);
+
+  sysfiles::RemoveKilledSaveCopies();
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"doc.rtf"});
+  EXPECT_TRUE(SaveRecordsOf(target).empty());
+  EXPECT_EQ(Slurp(target), "old contents");
+  // A save that runs to its end leaves no record behind.
+  ASSERT_TRUE(sysfiles::ReplaceFile(target, "saved", 0644, nullptr));
+  EXPECT_TRUE(SaveRecordsOf(target).empty());
 }
 
 TEST(ReplaceFile, SavedResourcesGoTheSameWay) {
