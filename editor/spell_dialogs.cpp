@@ -87,6 +87,11 @@ std::string FileNamePart(const std::string& name, bool stripExtension) {
   return base;
 }
 
+int SpellWordCodePage(const TSpellCheckSystem* system) {
+  const int page = system ? GetLocaleAnsiCodePage(system->Language) : 0;
+  return page ? page : SystemCodePage;
+}
+
 TSpellDialogServices& SpellDialogServices() {
   static TSpellDialogServices services;
   return services;

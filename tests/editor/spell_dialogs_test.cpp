@@ -520,9 +520,11 @@ TEST_F(SpellDialogsTest, SpellingFormShowsTheModel) {
   EXPECT_EQ(form.Answer(), scaKeep);
 }
 
-TEST_F(SpellDialogsTest, TheViewsShowAndTakeWordsInTheSystemsCodePage) {
+// The words are in the page of the system's language, which a Western system page does not hold.
+TEST_F(SpellDialogsTest, TheViewsShowAndTakeWordsInTheCodePageOfTheSystemsLanguage) {
   qmtest::EnsureQtApp();
-  TScopedOverride<int> page(SystemCodePage, 1251);
+  TScopedOverride<int> page(SystemCodePage, 1252);
+  English().Language = 0x0419;  // a Russian system
   const auto cp1251 = [](const char* utf8) { return codepage::FromUtf8(utf8, 1251); };
   TSpellCheckWordRequest r = Word();
   r.Word = cp1251("пример");
@@ -539,6 +541,8 @@ TEST_F(SpellDialogsTest, TheViewsShowAndTakeWordsInTheSystemsCodePage) {
   form.ReplaceWithEdit()->setText(QStringLiteral("слово"));
   emit form.ReplaceWithEdit()->textEdited(form.ReplaceWithEdit()->text());
   EXPECT_EQ(model.ReplaceWith(), cp1251("слово"));
+  EXPECT_EQ(form.Button(sbChange)->toolTip(),
+            QStringLiteral("Replace current document occurence of \"пример\" with \"слово\""));
 
   Driver.Lexicons[2] = {cp1251("альфа")};
   TSpellCheckSystemsModel systems;
