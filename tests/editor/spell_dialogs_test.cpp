@@ -28,6 +28,7 @@
 #include "tests/editor/fake_spell_driver.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -292,6 +293,19 @@ TEST_F(SpellDialogsTest, EditorListsSystemsDescriptionAndDictionaries) {
   EXPECT_EQ(model.Words, (std::vector<std::string>{"alpha", "Beta", "zeta"}));
   EXPECT_EQ(model.SelectedWords, (std::set<int>{0}));
   EXPECT_EQ(Driver.LastWordsSize, 65536);  // the file is missing: the least buffer
+}
+
+// The installed dictionaries follow the listed systems, and one installed while the program runs
+// shows the next time the editor opens.
+TEST_F(SpellDialogsTest, TheEditorListsTheInstalledDictionariesAsTheyAreNow) {
+  const std::string folder = qmtest::MakeTempSubdir("installed-dictionaries") + "/";
+  TScopedOverride folders(SpellCheckServices().DictionaryFolders, [&] { return std::vector<std::string>{folder}; });
+  TSpellCheckSystemsModel model;
+  model.Refresh();
+  EXPECT_EQ(model.SystemNames, (std::vector<std::string>{"English", "German"}));
+  for (const char* extension : {".aff", ".dic"}) std::ofstream(folder + "de_DE" + extension) << "SET UTF-8\n";
+  model.Refresh();
+  EXPECT_EQ(model.SystemNames, (std::vector<std::string>{"English", "German", "de_DE"}));
 }
 
 TEST_F(SpellDialogsTest, EditorEnablingFollowsTheCapabilities) {
