@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,10 @@ constexpr int32_t kMaxListedLexicons = 1000;
 constexpr size_t kMaxWordChars = 1024;
 constexpr uint32_t kLangNone = 1024;
 constexpr int32_t kUndoSpellCheck = 540;
+// The driver of the installed dictionaries' systems, in the program's "Bin/".
+constexpr const char* kInstalledDictionaryDriver = "hunspell_driver.so";
+// SET stands at the top of an affix file; no more than this is read to find it.
+constexpr size_t kAffixHeadBytes = 65536;
 
 enum : int32_t {
   MsgCannotOpen = 210,
@@ -77,6 +82,12 @@ std::string NamePart(const std::string& name) {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+std::string NameWithoutExtension(const std::string& path) {
+  std::string name = NamePart(Slashed(path));
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
 }
 bool IsRegularFile(const std::string& path) {
   struct stat st{};
@@ -254,6 +265,93 @@ TSC_DriverSettings CurrentDriverSettings() {
   return s;
 }
 
+// ---- installed dictionaries ----
+
+std::string DictionaryEncoding(const std::string& affixFile) {
+  std::ifstream in(affixFile, std::ios::binary);
+  std::string head(kAffixHeadBytes, '\0');
+  in.read(head.data(), std::streamsize(head.size()));
+  head.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+  if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) head.erase(0, 3);
+  size_t pos = 0;
+  while (pos < head.size()) {
+    size_t end = head.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = head.size();
+    const std::string line = head.substr(pos, end - pos);
+    pos = end + 1;
+    const size_t key = line.find_first_not_of(" \t");
+    if (key == std::string::npos || line.compare(key, 3, "SET") != 0) continue;
+    const size_t value = line.find_first_not_of(" \t", key + 3);
+    if (value == key + 3 || value == std::string::npos) continue;  // "SETTING", or SET alone
+    return line.substr(value, line.find_first_of(" \t", value) - value);
+  }
+  return "ISO8859-1";
+}
+
+std::vector<std::string> DefaultDictionaryFolders() {
+  std::vector<std::string> folders;
+  const auto add = [&](std::string folder) {
+    if (folder.empty() || folder.front() != '/') return;  // a relative entry names no fixed place
+    if (folder.back() != '/') folder += '/';
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  };
+  if (const char* path = std::getenv("DICPATH")) {
+    const std::string list = path;
+    for (size_t pos = 0; pos <= list.size();) {
+      size_t end = list.find(':', pos);
+      if (end == std::string::npos) end = list.size();
+      add(list.substr(pos, end - pos));
+      pos = end + 1;
+    }
+  }
+  for (const char* folder : {"/usr/local/share/hunspell/", "/usr/share/hunspell/", "/usr/share/myspell/",
+                             "/usr/share/myspell/dicts/"})
+    add(folder);
+  return folders;
+}
+
+std::vector<TInstalledDictionary> FindInstalledDictionaries(const std::vector<std::string>& folders) {
+  std::vector<TInstalledDictionary> found;
+  std::vector<bool> ownTag;  // the name is the language's own tag
+  std::vector<std::string> seen;
+  for (const std::string& folder : folders) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      if (file.size() > 4 && SameTextNoCase(file.substr(file.size() - 4), ".dic")) names.push_back(file);
+    }
+    std::sort(names.begin(), names.end());  // the folder's own order is no order
+    for (const std::string& file : names) {
+      const std::string name = file.substr(0, file.size() - 4);
+      const std::string dic = folder + file;
+      if (std::find(seen.begin(), seen.end(), name) != seen.end() || !IsRegularFile(dic) ||
+          !IsRegularFile(folder + name + ".aff"))
+        continue;
+      // "de_DE", "en_US-large": the locale before any variant.
+      const std::string locale = name.substr(0, name.find('-'));
+      const TLangId language = LangIdFromLocaleName(locale);
+      const TLanguageInfo* info = language ? FindLanguage(language) : nullptr;
+      if (!info) continue;
+      seen.push_back(name);
+      std::string tag = locale;
+      std::replace(tag.begin(), tag.end(), '_', '-');
+      const bool own = SameTextNoCase(tag, info->Tag);
+      size_t same = 0;
+      while (same < found.size() && found[same].Language != language) ++same;
+      if (same == found.size()) {
+        found.push_back({dic, name, language});
+        ownTag.push_back(own);
+      } else if (own && !ownTag[same]) {
+        found[same] = {dic, name, language};
+        ownTag[same] = true;
+      }
+    }
+  }
+  return found;
+}
+
 // ---- TSC_Settings ----
 
 void TSC_Settings::SetSystemList(const std::string& text) {
@@ -280,6 +378,34 @@ void TSC_Settings::RemoveSystem(const std::string& fileName) {
   if (it != Systems.end()) Systems.erase(it);
 }
 
+std::vector<std::string> TSC_Settings::TakeStoredList(const std::string& text) {
+  TSC_Settings now;
+  now.SetSystemList(text);
+  std::vector<std::string> added;
+  const auto in = [](const std::vector<std::string>& list, const std::string& entry) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return SameTextNoCase(s, entry); });
+  };
+  if (StoredKnown_)
+    for (const std::string& entry : now.Systems)
+      if (!in(Stored_, entry) && !in(Systems, entry)) {
+        Systems.push_back(entry);
+        added.push_back(entry);
+      }
+  StoredKnown_ = true;
+  Stored_ = std::move(now.Systems);
+  return added;
+}
+
+void TakeNewlyStoredSystems() {
+  const auto& read = SpellCheckServices().StoredSystemList;
+  std::string text;
+  if (!SC_Settings || !read || !read(text)) return;
+  for (const std::string& entry : SC_Settings->TakeStoredList(text))
+    if (SpellCheckManager)
+      SpellCheckManager->Systems.insert(SpellCheckManager->Systems.begin() + SpellCheckManager->ListedCount(),
+                                        std::make_unique<TSpellCheckSystem>(entry));
+}
+
 void CreateSpellCheckSettings() {
   delete SC_Settings;
   SC_Settings = new TSC_Settings;
@@ -302,6 +428,28 @@ TSpellCheckManager* GetSpellCheckManager() {
 
 TSpellCheckSystem::TSpellCheckSystem(const std::string& fileName) : FileName(fileName) {}
 
+TSpellCheckSystem::TSpellCheckSystem(const TInstalledDictionary& dictionary)
+    : Language(dictionary.Language), InstalledDictionary(dictionary.Dictionary) {
+  const std::vector<std::string> folders = SystemFolders();
+  FileName = (folders.empty() ? std::string() : folders.front()) + dictionary.Name + ".qsc";
+}
+
+bool TSpellCheckSystem::DescribeInstalledDictionary() {
+  DescriptionLoaded = false;
+  const std::string& dic = InstalledDictionary;
+  if (!IsRegularFile(dic)) {
+    ShowMsgBox(MsgCannotOpen, {dic}, TMsgKind::Error);
+    return false;
+  }
+  Description = LanguageName(Language) + "||Hunspell dictionary (" + DictionaryEncoding(dic.substr(0, dic.size() - 4) + ".aff") + ")";
+  Driver = kInstalledDictionaryDriver;
+  FixedLexicons = {{dic, -1}};
+  EditableLexicons.clear();
+  DescriptionLoaded = true;
+  Modified = false;
+  return true;
+}
+
 TSpellCheckSystem::~TSpellCheckSystem() {
   // Runs at shut-down too: nothing may escape a destructor.
   try {
@@ -314,6 +462,8 @@ TSpellCheckSystem::~TSpellCheckSystem() {
 
 bool TSpellCheckSystem::ReadDescription() {
   FileName = ResolveIn(FileName, SystemFolders());
+  // An installed dictionary has a description file only once the user changed its lexicons.
+  if (!InstalledDictionary.empty() && !IsRegularFile(FileName)) return DescribeInstalledDictionary();
   DescriptionLoaded = false;
   std::string bytes;
   if (!IsRegularFile(FileName) || !ReadFileBytes(FileName, bytes, kMaxDescriptionBytes)) {
@@ -344,6 +494,8 @@ bool TSpellCheckSystem::WriteDescription() {
   };
   section("Fixed Lexicons", FixedLexicons);
   section("Editable Lexicons", EditableLexicons);
+  std::error_code madeFolder;
+  if (!InstalledDictionary.empty()) std::filesystem::create_directories(FolderOf(FileName), madeFolder);
   if (!WriteFileAtomically(FileName, text)) {
     // A shipped description lies in the read-only program folder: the user's copy takes the change.
     const std::vector<std::string> folders = SystemFolders();
@@ -565,9 +717,40 @@ TSpellCheckManager::TSpellCheckManager() {
 TSpellCheckManager::~TSpellCheckManager() = default;
 
 void TSpellCheckManager::DropSystem(int32_t index) {
-  if (SC_Settings && index >= 0 && index < int32_t(SC_Settings->Systems.size()))
+  const std::string& installed = Systems[size_t(index)]->InstalledDictionary;
+  if (!installed.empty()) Dismissed_.push_back(installed);
+  else if (SC_Settings && index >= 0 && index < int32_t(SC_Settings->Systems.size()))
     SC_Settings->Systems.erase(SC_Settings->Systems.begin() + index);
   Systems.erase(Systems.begin() + index);
+}
+
+int32_t TSpellCheckManager::ListedCount() const {
+  return int32_t(std::count_if(Systems.begin(), Systems.end(),
+                               [](const auto& system) { return system->InstalledDictionary.empty(); }));
+}
+
+void TSpellCheckManager::RefreshSystemList() {
+  TakeNewlyStoredSystems();
+  const auto& folders = SpellCheckServices().DictionaryFolders;
+  const std::vector<TInstalledDictionary> found =
+      FindInstalledDictionaries(folders ? folders() : std::vector<std::string>());
+  const int32_t listed = ListedCount();
+  const auto offered = [&](const TInstalledDictionary& d) {
+    if (std::find(Dismissed_.begin(), Dismissed_.end(), d.Dictionary) != Dismissed_.end()) return false;
+    for (int32_t i = 0; i < listed; ++i)
+      if (SameTextNoCase(NameWithoutExtension(Systems[size_t(i)]->FileName), d.Name)) return false;
+    return true;
+  };
+  std::vector<std::unique_ptr<TSpellCheckSystem>> installed;
+  for (const TInstalledDictionary& d : found) {
+    if (!offered(d)) continue;
+    const auto known = std::find_if(Systems.begin() + listed, Systems.end(),
+                                    [&](const auto& system) { return system && system->InstalledDictionary == d.Dictionary; });
+    installed.push_back(known != Systems.end() ? std::move(*known) : std::make_unique<TSpellCheckSystem>(d));
+  }
+  // The systems of dictionaries that are gone leave here, unloaded by their destructors.
+  Systems.erase(Systems.begin() + listed, Systems.end());
+  for (auto& system : installed) Systems.push_back(std::move(system));
 }
 
 TSpellCheckSystem* TSpellCheckManager::LoadFoundSystem(int32_t index) {
@@ -580,14 +763,21 @@ TSpellCheckSystem* TSpellCheckManager::LoadFoundSystem(int32_t index) {
 }
 
 TSpellCheckSystem* TSpellCheckManager::FindSystem(uint32_t language) {
-  for (int32_t i = int32_t(Systems.size()) - 1; i >= 0; --i) {
+  // The listed systems from the last, then the installed dictionaries', which a listed system of
+  // the same language outranks.
+  const auto readable = [&](int32_t i) {
     TSpellCheckSystem& system = *Systems[size_t(i)];
-    if (!system.DescriptionLoaded && !system.ReadDescription()) {
-      if (ShowMsgBox(MsgSystemError, {system.FileName}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
-        DropSystem(i);
-      continue;
-    }
-    if (system.Language == language) return LoadFoundSystem(i);
+    if (system.DescriptionLoaded || system.ReadDescription()) return true;
+    if (ShowMsgBox(MsgSystemError, {system.FileName}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::No)
+      DropSystem(i);
+    return false;
+  };
+  for (int32_t i = ListedCount() - 1; i >= 0; --i)
+    if (readable(i) && Systems[size_t(i)]->Language == language) return LoadFoundSystem(i);
+  for (int32_t i = ListedCount(); i < int32_t(Systems.size());) {
+    const size_t before = Systems.size();
+    if (readable(i) && Systems[size_t(i)]->Language == language) return LoadFoundSystem(i);
+    if (Systems.size() == before) ++i;
   }
   for (int32_t i = 0; i < int32_t(Systems.size()); ++i) {
     const TSpellCheckSystem& system = *Systems[size_t(i)];
@@ -603,7 +793,7 @@ void TSpellCheckManager::AddSystem(const std::string& fileName) {
       if (SameTextNoCase(s, fileName)) return;
     SC_Settings->Systems.push_back(fileName);
   }
-  Systems.push_back(std::make_unique<TSpellCheckSystem>(fileName));
+  Systems.insert(Systems.begin() + ListedCount(), std::make_unique<TSpellCheckSystem>(fileName));
 }
 
 void TSpellCheckManager::RemoveSystem(int32_t index) {
@@ -622,6 +812,8 @@ void TSpellCheckManager::UnloadAll() {
 
 void TSpellCheckManager::CheckDocument(TDocument& doc) {
   AutocorrectAll = false;
+  // A system installed since the last check is used at once.
+  RefreshSystemList();
   TRun run(doc);
   run.Flags = CurrentFlags();
   run.Separators = CheckSeparators(run.Flags);

@@ -25,6 +25,14 @@ class TSC_Settings {
   std::string GetSystemList() const;
   // Drops the entry that names FileName exactly (nothing when none does).
   void RemoveSystem(const std::string& fileName);
+  // The stored Systems value as read now, which another run (the install switch) may have added
+  // to: the entries that were not in it when it was read last are appended (unless listed) and
+  // returned. The first reading only notes the value.
+  std::vector<std::string> TakeStoredList(const std::string& text);
+
+ private:
+  bool StoredKnown_ = false;
+  std::vector<std::string> Stored_;
 };
 
 extern TSC_Settings* SC_Settings;
@@ -65,6 +73,12 @@ struct TSpellCheckServices {
   // The folders where description files are looked for, each ending in "/", first match wins.
   // Default: the per-user data folder's "SpellCheck/", then the program data folder's.
   std::function<std::vector<std::string>()> SystemFolders;
+  // The folders where installed Hunspell dictionaries are looked for, each ending in "/", first
+  // match wins for a name. Default: none (the shell installs DefaultDictionaryFolders).
+  std::function<std::vector<std::string>()> DictionaryFolders;
+  // The Systems value as the settings store holds it now; false when it cannot be read.
+  // Default: none (the shell installs the store's reader).
+  std::function<bool(std::string& list)> StoredSystemList;
   // The progress bar in the status bar: begin (text, maximum), position, end. Default: none.
   std::function<void(const std::string& text, int32_t maximum)> BeginProgress;
   std::function<void(int32_t position)> SetProgress;
@@ -77,9 +91,29 @@ TSpellCheckServices& SpellCheckServices();
 // Message 7780 with the value.
 void ReportDriverError(int32_t error);
 
+// A Hunspell dictionary installed on the system: its ".dic" file (with the ".aff" beside it), its
+// name without the extension ("de_DE") and the language the name gives.
+struct TInstalledDictionary {
+  std::string Dictionary;
+  std::string Name;
+  uint32_t Language = 0;
+};
+// The dictionaries of Folders, one per language: a name that is the language's own tag wins over
+// one that only shares its language ("de_DE" over "de_BE"), else the first. Names that give no
+// language and dictionaries without their ".aff" are left out.
+std::vector<TInstalledDictionary> FindInstalledDictionaries(const std::vector<std::string>& folders);
+// Where Hunspell dictionaries are installed: the folders of DICPATH, then the usual system ones.
+std::vector<std::string> DefaultDictionaryFolders();
+// The encoding a Hunspell affix file names with SET (Hunspell's ISO8859-1 when it names none).
+std::string DictionaryEncoding(const std::string& affixFile);
+
 class TSpellCheckSystem {
  public:
   explicit TSpellCheckSystem(const std::string& fileName);
+  // An installed dictionary as a system of its language. Its description file is the user's
+  // "<name>.qsc" among the systems, made only when its lexicon lists change; until then the
+  // description comes from the dictionary's own files.
+  explicit TSpellCheckSystem(const TInstalledDictionary& dictionary);
   // Unloads; writes the description back when it changed (and settings may be saved).
   ~TSpellCheckSystem();
   TSpellCheckSystem(const TSpellCheckSystem&) = delete;
@@ -97,6 +131,7 @@ class TSpellCheckSystem {
   int32_t Session = -1;
   int32_t CurrentLexicon = 0;
   int32_t TempLexicon = -1;
+  std::string InstalledDictionary;  // the ".dic" of an installed dictionary's system, else empty
 
   // False (with message 210) when the file is missing or cannot be read.
   bool ReadDescription();
@@ -117,6 +152,7 @@ class TSpellCheckSystem {
  private:
   bool DoLoadDriver();
   void OpenListedLexicons(std::vector<TSpellCheckLexicon>& list);
+  bool DescribeInstalledDictionary();
   std::string InflateIfPacked(const std::string& path);
 };
 
@@ -125,8 +161,17 @@ class TSpellCheckManager {
   TSpellCheckManager();  // one unloaded system per entry of SC_Settings
   ~TSpellCheckManager();
 
+  // One per entry of SC_Settings in its order, then the installed dictionaries' systems.
   std::vector<std::unique_ptr<TSpellCheckSystem>> Systems;
   bool AutocorrectAll = false;
+
+  // The systems as they are installed now: those another run registered since the list was read
+  // join the listed ones (TakeNewlyStoredSystems); installed dictionaries that are new join,
+  // those gone leave. A dictionary a listed system has the name of, or that was removed in this
+  // run, is left out.
+  void RefreshSystemList();
+  // How many of Systems are the entries of SC_Settings.
+  int32_t ListedCount() const;
 
   // The system for Language, loaded; null when none fits or it fails to load.
   TSpellCheckSystem* FindSystem(uint32_t language);
@@ -146,9 +191,13 @@ class TSpellCheckManager {
   void Replace(TRun& run, const std::string& text);
   TSpellCheckSystem* LoadFoundSystem(int32_t index);
   void DropSystem(int32_t index);
+  std::vector<std::string> Dismissed_;  // installed dictionaries removed in this run
 };
 
 extern TSpellCheckManager* SpellCheckManager;
+// Takes what another run added to the stored list into SC_Settings and, when it exists, the
+// manager (StoredSystemList; nothing without it).
+void TakeNewlyStoredSystems();
 TSpellCheckManager* GetSpellCheckManager();
 
 // The driver-side copy of the spelling options.

@@ -111,7 +111,7 @@ TSpellCheckForm::TSpellCheckForm(QWidget* parent) : TQuillmarForm(parent) {
 
   connect(Replace_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (Updating_ || !Model_) return;
-    Model_->SetReplaceWith(ToAnsi(text, SystemCodePage));
+    Model_->SetReplaceWith(ToAnsi(text, Model_->WordCodePage()));
     RefreshHints();
   });
   connect(Lex_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -123,7 +123,7 @@ TSpellCheckForm::TSpellCheckForm(QWidget* parent) : TQuillmarForm(parent) {
     if (Updating_ || !Model_ || row < 0) return;
     Model_->ClickSuggestion(row);
     Updating_ = true;
-    Replace_->setText(FromAnsi(Model_->ReplaceWith(), SystemCodePage));
+    Replace_->setText(FromAnsi(Model_->ReplaceWith(), Model_->WordCodePage()));
     Updating_ = false;
     RefreshHints();
   });
@@ -136,10 +136,11 @@ void TSpellCheckForm::Load(TSpellCheckDialogModel& model) {
   Updating_ = true;
   setWindowTitle(FromAnsi(model.Caption));
   Label_->setText(FromAnsi(model.Label));
-  Word_->setText(FromAnsi(model.MisspelledWord, SystemCodePage));
-  Replace_->setText(FromAnsi(model.ReplaceWith(), SystemCodePage));
+  const int page = model.WordCodePage();
+  Word_->setText(FromAnsi(model.MisspelledWord, page));
+  Replace_->setText(FromAnsi(model.ReplaceWith(), page));
   Suggestions_->clear();
-  for (const std::string& s : model.Suggestions) Suggestions_->addItem(FromAnsi(s, SystemCodePage));
+  for (const std::string& s : model.Suggestions) Suggestions_->addItem(FromAnsi(s, page));
   Lex_->clear();
   for (const std::string& name : model.LexNames) Lex_->addItem(FromAnsi(name));
   Lex_->setCurrentIndex(model.LexIndex);
@@ -151,7 +152,10 @@ void TSpellCheckForm::Load(TSpellCheckDialogModel& model) {
 
 void TSpellCheckForm::RefreshHints() {
   if (!Model_) return;
-  for (const TDialogButton& button : kButtons) Buttons_[button.Button]->setToolTip(FromAnsi(Model_->Hint(button.Button)));
+  // The hints quote the word and the replacement.
+  const int page = Model_->WordCodePage();
+  for (const TDialogButton& button : kButtons)
+    Buttons_[button.Button]->setToolTip(FromAnsi(Model_->Hint(button.Button), page));
 }
 
 void TSpellCheckForm::ButtonClicked(TSpellButton button) {
@@ -303,13 +307,13 @@ TSpellCheckSystemsForm::TSpellCheckSystemsForm(TSpellCheckSystemsModel& model, Q
     Model_.SelectWords(std::move(rows));
   });
   connect(WordToAdd_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Model_.WordToAdd = ToAnsi(text, SystemCodePage); });
+          [this](const QString& text) { Model_.WordToAdd = ToAnsi(text, Model_.WordCodePage()); });
   resize(640, 460);
   Sync();
 }
 
 void TSpellCheckSystemsForm::Run(void (TSpellCheckSystemsModel::*action)()) {
-  Model_.WordToAdd = ToAnsi(WordToAdd_->text(), SystemCodePage);
+  Model_.WordToAdd = ToAnsi(WordToAdd_->text(), Model_.WordCodePage());
   (Model_.*action)();
   Sync();
   if (Model_.Focus == TSpellCheckSystemsModel::fcWordToAdd) WordToAdd_->setFocus();
@@ -329,13 +333,14 @@ void TSpellCheckSystemsForm::Sync() {
   RemoveUserLexButton->setEnabled(Model_.RemoveUserLexEnabled());
   NewUserLexButton->setEnabled(Model_.NewUserLexEnabled());
   Words_->clear();
-  for (const std::string& word : Model_.Words) Words_->addItem(FromAnsi(word, SystemCodePage));
+  const int page = Model_.WordCodePage();
+  for (const std::string& word : Model_.Words) Words_->addItem(FromAnsi(word, page));
   for (int row : Model_.SelectedWords)
     if (QListWidgetItem* item = Words_->item(row)) item->setSelected(true);
   Words_->setEnabled(Model_.AddWordEnabled());
   AddWordButton->setEnabled(Model_.AddWordEnabled());
   WordToAdd_->setEnabled(Model_.AddWordEnabled());
-  WordToAdd_->setText(FromAnsi(Model_.WordToAdd, SystemCodePage));
+  WordToAdd_->setText(FromAnsi(Model_.WordToAdd, page));
   DeleteWordsButton->setEnabled(Model_.DeleteWordsEnabled());
   Updating_ = false;
 }

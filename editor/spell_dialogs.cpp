@@ -87,6 +87,11 @@ std::string FileNamePart(const std::string& name, bool stripExtension) {
   return base;
 }
 
+int SpellWordCodePage(const TSpellCheckSystem* system) {
+  const int page = system ? GetLocaleAnsiCodePage(system->Language) : 0;
+  return page ? page : SystemCodePage;
+}
+
 TSpellDialogServices& SpellDialogServices() {
   static TSpellDialogServices services;
   return services;
@@ -281,10 +286,11 @@ void TSpellCheckSystemsModel::Refresh() {
 }
 
 void TSpellCheckSystemsModel::RefreshSystems() {
-  GetSpellCheckManager();
+  TSpellCheckManager* manager = GetSpellCheckManager();
+  // A system installed while the program runs shows as soon as the list is looked at.
+  manager->RefreshSystemList();
   std::vector<std::string> names;
-  if (SC_Settings)
-    for (const std::string& entry : SC_Settings->Systems) names.push_back(FileNamePart(entry, true));
+  for (const auto& system : manager->Systems) names.push_back(FileNamePart(system->FileName, true));
   if (names == SystemNames) return;
   SystemNames = std::move(names);
   if (SystemIndex >= int(SystemNames.size())) SystemIndex = -1;
@@ -320,8 +326,13 @@ void TSpellCheckSystemsModel::ShowSystem() {
     if (driver) {
       const std::string driverText = DriverText(driver->Vtbl->GetDriverDescription, QM_SPELL_TEXT_BUFFER_SIZE);
       const std::string engineText = DriverText(driver->Vtbl->GetEngineDescription, QM_SPELL_TEXT_BUFFER_SIZE);
-      Description = HintLines(FormatMsg(MsgSystemDescription, {system->Description, system->FileName,
-                                                               system->DriverPath(), driverText, engineText}));
+      // An installed dictionary without a description file of its own is its own main file.
+      std::error_code ec;
+      const std::string mainFile = system->InstalledDictionary.empty() || std::filesystem::exists(system->FileName, ec)
+                                       ? system->FileName
+                                       : system->InstalledDictionary;
+      Description = HintLines(FormatMsg(MsgSystemDescription, {system->Description, mainFile, system->DriverPath(),
+                                                               driverText, engineText}));
     } else {
       Description = FormatMsg(MsgNotInitialized, {system->FileName});
     }

@@ -15,6 +15,10 @@
 bool SystemHasCapability(const TSpellCheckSystem* system, int32_t index);
 // A name without its folder (either slash) and, with StripExtension, without its extension.
 std::string FileNamePart(const std::string& name, bool stripExtension = false);
+// The code page of a system's words, which its driver reads and writes: that of the system's
+// language (1251 for Russian), whatever the system's own page; the system page when the language
+// has no 8-bit page or there is no system.
+int SpellWordCodePage(const TSpellCheckSystem* system);
 
 // The spelling dialog's buttons, numbered as their action codes.
 enum TSpellButton : uint8_t {
@@ -48,6 +52,8 @@ class TSpellCheckDialogModel {
   std::vector<std::string> Suggestions;
   std::vector<std::string> LexNames;  // the file names of the system's user dictionaries
   int LexIndex = -1;                  // the chosen one, -1: none
+  // The page of the word, the suggestions and the replacement (SpellWordCodePage).
+  int WordCodePage() const { return SpellWordCodePage(System_); }
 
   const std::string& ReplaceWith() const { return ReplaceWith_; }
   void SetReplaceWith(const std::string& text);
@@ -137,6 +143,8 @@ class TSpellCheckSystemsModel {
   void SelectWords(std::set<int> words) { SelectedWords = std::move(words); }
 
   TSpellCheckSystem* System() const;
+  // The page of the words and of the word to add: the selected system's (SpellWordCodePage).
+  int WordCodePage() const { return SpellWordCodePage(System()); }
 
   // Enabling.
   bool DescriptionEnabled() const { return SystemIndex >= 0; }

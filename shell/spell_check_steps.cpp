@@ -3,6 +3,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "foundation/settings_storage.h"
 #include "editor/spell_check.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
@@ -20,6 +21,14 @@ void InstallSpellCheckSystem(const std::string& fileName) {
   holder.LoadSettings(switches);
   holder.Options.SpellCheck.Systems += ";" + ExpandLongPathName(fileName);
   holder.SaveSettings(switches);
+}
+
+// The Systems value the install switch writes, as it is now.
+bool ReadStoredSystemList(std::string& list) {
+  TCarefullRegistry registry;
+  registry.OpenKey(std::string(TOptionsHolder::RootKey) + "SpellCheck");
+  list = registry.ReadString("Systems", std::string());
+  return true;
 }
 
 // What the steps install for the run, put back at shut-down. Never freed itself: the records it
@@ -43,13 +52,21 @@ void RegisterSpellCheckSteps(TStartupRegistry& registry) {
   registry.Add(P::EarlySetUp, o::SpellCheckSettings, "SpellCheckSettings", [] {
     CreateSpellCheckSettings();
     SpellCheckServices().DontSaveSettings = [] { return HasSwitch(swDontSaveSettings); };
+    // Every Hunspell dictionary of the system is offered as a system of its language.
+    SpellCheckServices().DictionaryFolders = DefaultDictionaryFolders;
+    // A system the install switch registers while the program runs joins the list.
+    SpellCheckServices().StoredSystemList = ReadStoredSystemList;
     ShellServices().InstallSpellCheckSystem = InstallSpellCheckSystem;
   });
   // The stored list, once the settings are read; written back with them.
   registry.Add(P::Run, o::LoadSettings + 5, "SpellCheckSystemList", [] {
     if (SC_Settings && OptionsHolder) SC_Settings->SetSystemList(OptionsHolder->Options.SpellCheck.Systems);
+    // What the install switch adds from now on is told apart from what is stored already.
+    TakeNewlyStoredSystems();
   });
   registry.Add(P::Run, o::SaveSettings - 5, "SpellCheckSystemListSave", [] {
+    // A system registered since the last look is kept, not written over.
+    TakeNewlyStoredSystems();
     if (SC_Settings && OptionsHolder) OptionsHolder->Options.SpellCheck.Systems = SC_Settings->GetSystemList();
   });
   registry.Add(P::Run, o::MainWindow + 7, "SpellCheckRequests", [] {

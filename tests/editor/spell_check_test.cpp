@@ -34,6 +34,30 @@ TEST(SpellCheckSettings, SystemListDropsEmptyEntriesAndRepeatsOfAnyCase) {
   }
 }
 
+// Another run (the install switch) adds to the stored list while this one runs: what it added
+// joins, while what this run removed stays out and nothing is listed twice.
+TEST_F(SpellCheckTest, SystemsRegisteredWhileTheProgramRunsJoinTheList) {
+  WriteSystem("us.qsc", 1033);
+  WriteSystem("ru.qsc", 1049);
+  Install("us.qsc;old.qsc");
+  std::string stored = "us.qsc;old.qsc;";
+  TScopedOverride<std::function<bool(std::string&)>> reader(SpellCheckServices().StoredSystemList, [&](std::string& list) {
+    list = stored;
+    return true;
+  });
+  TakeNewlyStoredSystems();  // the start-up's look
+  EXPECT_EQ(SC_Settings->Systems, (Strings{"us.qsc", "old.qsc"}));
+  GetSpellCheckManager()->RemoveSystem(1);
+  EXPECT_EQ(GetSpellCheckManager()->FindSystem(1049), nullptr);
+  stored += ";ru.qsc;US.QSC";
+  FillPars({"{l1049}abc{P}"});
+  Check();
+  EXPECT_EQ(SC_Settings->Systems, (Strings{"us.qsc", "ru.qsc"}));
+  ASSERT_EQ(GetSpellCheckManager()->Systems.size(), 2u);
+  EXPECT_EQ(LogLines("CheckText 1049 "), Strings{"abc"});
+  EXPECT_EQ(Messages(), Ids{7760});
+}
+
 TEST_F(SpellCheckTest, TheLastExactSystemWinsElseTheFirstOfTheSamePrimaryLanguage) {
   WriteSystem("us1.qsc", 1033);
   WriteSystem("us2.qsc", 1033);

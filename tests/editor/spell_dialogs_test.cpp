@@ -28,6 +28,7 @@
 #include "tests/editor/fake_spell_driver.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -294,6 +295,19 @@ TEST_F(SpellDialogsTest, EditorListsSystemsDescriptionAndDictionaries) {
   EXPECT_EQ(Driver.LastWordsSize, 65536);  // the file is missing: the least buffer
 }
 
+// The installed dictionaries follow the listed systems, and one installed while the program runs
+// shows the next time the editor opens.
+TEST_F(SpellDialogsTest, TheEditorListsTheInstalledDictionariesAsTheyAreNow) {
+  const std::string folder = qmtest::MakeTempSubdir("installed-dictionaries") + "/";
+  TScopedOverride folders(SpellCheckServices().DictionaryFolders, [&] { return std::vector<std::string>{folder}; });
+  TSpellCheckSystemsModel model;
+  model.Refresh();
+  EXPECT_EQ(model.SystemNames, (std::vector<std::string>{"English", "German"}));
+  for (const char* extension : {".aff", ".dic"}) std::ofstream(folder + "de_DE" + extension) << "SET UTF-8\n";
+  model.Refresh();
+  EXPECT_EQ(model.SystemNames, (std::vector<std::string>{"English", "German", "de_DE"}));
+}
+
 TEST_F(SpellDialogsTest, EditorEnablingFollowsTheCapabilities) {
   struct TCase {
     const char* Name;
@@ -520,9 +534,11 @@ TEST_F(SpellDialogsTest, SpellingFormShowsTheModel) {
   EXPECT_EQ(form.Answer(), scaKeep);
 }
 
-TEST_F(SpellDialogsTest, TheViewsShowAndTakeWordsInTheSystemsCodePage) {
+// The words are in the page of the system's language, which a Western system page does not hold.
+TEST_F(SpellDialogsTest, TheViewsShowAndTakeWordsInTheCodePageOfTheSystemsLanguage) {
   qmtest::EnsureQtApp();
-  TScopedOverride<int> page(SystemCodePage, 1251);
+  TScopedOverride<int> page(SystemCodePage, 1252);
+  English().Language = 0x0419;  // a Russian system
   const auto cp1251 = [](const char* utf8) { return codepage::FromUtf8(utf8, 1251); };
   TSpellCheckWordRequest r = Word();
   r.Word = cp1251("пример");
@@ -539,6 +555,8 @@ TEST_F(SpellDialogsTest, TheViewsShowAndTakeWordsInTheSystemsCodePage) {
   form.ReplaceWithEdit()->setText(QStringLiteral("слово"));
   emit form.ReplaceWithEdit()->textEdited(form.ReplaceWithEdit()->text());
   EXPECT_EQ(model.ReplaceWith(), cp1251("слово"));
+  EXPECT_EQ(form.Button(sbChange)->toolTip(),
+            QStringLiteral("Replace current document occurence of \"пример\" with \"слово\""));
 
   Driver.Lexicons[2] = {cp1251("альфа")};
   TSpellCheckSystemsModel systems;
