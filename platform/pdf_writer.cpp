@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
-#include <zlib.h>
+#include <libdeflate.h>
+#include <sched.h>
 
 #include "platform/codepage.h"
 
@@ -54,14 +56,31 @@ std::string PdfTextString(std::string_view utf8) {
 
 namespace {
 
+// libdeflate at level 6 writes zlib streams a little smaller than zlib's default level in well
+// under half its time; page content and font streams are where printing spends its CPU.
+constexpr int kDeflateLevel = 6;
+
+using TCompressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+
 std::string Deflate(const std::string& data) {
-  uLongf size = compressBound(uLong(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                uLong(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-    return {};
+  // One compressor per worker: it holds large tables that are costly to set up per stream.
+  thread_local TCompressor compressor(libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor);
+  if (!compressor) return {};
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+  std::string out(bound, '\0');
+  const size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), bound);
+  if (size == 0) return {};
   out.resize(size);
   return out;
+}
+
+// The cores this process may run on (its affinity mask), which under a container or taskset is
+// often fewer than the machine has: more workers than that only contend.
+int32_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return int32_t(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
 }  // namespace
@@ -69,7 +88,7 @@ std::string Deflate(const std::string& data) {
 // ---- the writer ----
 
 TPdfWriter::TPdfWriter(int32_t workers) {
-  if (workers <= 0) workers = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  if (workers <= 0) workers = std::clamp(UsableCores(), 1, 8);
   // Enough streams in flight to keep every worker busy, few enough to bound the memory.
   MaxPending_ = size_t(workers) * 4;
   Out_ = "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";

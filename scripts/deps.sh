@@ -3,8 +3,9 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
+  clang libclang-rt-14-dev
   qt6-base-dev libgl-dev qt6-multimedia-dev qt6-svg-dev adwaita-icon-theme
-  zlib1g-dev libjpeg62-turbo-dev
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev xkb-data
