@@ -100,6 +100,9 @@ int TAssociateModel::Associate() {
       ShowMsgBox(MsgRefusedType, {Extension}, TMsgKind::Warning);
       return MsgRefusedType;
     }
+  } catch (const desktop::TDesktopListRefused& refused) {
+    desktop::ShowListRefused(refused);
+    return refused.Message;
   } catch (const desktop::TDesktopError& e) {
     ShowMsgBoxLines(430, {std::string(e.what())}, TMsgKind::Error);
     return 430;

@@ -88,12 +88,13 @@ class TDownloadReceiver : public IHttpReceiver {
  public:
   TDownloadReceiver(const std::string& targetFile, const bool& keepGoing, int64_t cap,
                     const std::function<void(int64_t, int64_t)>& progress)
-      : Target_(targetFile), KeepGoing_(keepGoing), Cap_(cap), Progress_(progress) {}
+      : Target_(targetFile), KeepGoing_(keepGoing), Cap_(cap), Progress_(progress), Start_(HttpSteadyMs()) {}
   ~TDownloadReceiver() override {
     if (Fd_ >= 0) Fs_.Close(Fd_);
   }
 
   bool Head(int32_t status, std::optional<int64_t> contentLength) override {
+    if (!InTime()) return false;
     if (const THttpResult head = JudgeReplyHead(status, contentLength, Cap_); head != hdDone) return Fail(head);
     HeadSeen_ = true;
     Length_ = *contentLength;
@@ -105,13 +106,14 @@ class TDownloadReceiver : public IHttpReceiver {
   }
   bool Body(std::string_view bytes) override {
     if (!HeadSeen_) return Fail(hdRetrieveError);
+    if (!InTime()) return false;
     if (Received_ + int64_t(bytes.size()) > Length_) return Fail(hdRetrieveError);
     if (!sysfiles::WriteAll(Fs_, Fd_, bytes)) return Fail(hdRetrieveError);
     Received_ += int64_t(bytes.size());
     if (Progress_) Progress_(Received_, Length_);
     return true;
   }
-  bool KeepGoing() override { return KeepGoing_ || Fail(hdCancelled); }
+  bool KeepGoing() override { return InTime() && (KeepGoing_ || Fail(hdCancelled)); }
 
   // How the download came out, once the transfer ended as End says.
   THttpResult Result(THttpEnd end) {
@@ -126,6 +128,11 @@ class TDownloadReceiver : public IHttpReceiver {
   }
 
  private:
+  // The overall limit: each byte restarts the client's own time-out, this one does not restart.
+  bool InTime() {
+    if (HttpSteadyMs() - Start_ <= MaxUpdateDownloadMs) return true;
+    return Fail(HeadSeen_ ? hdRetrieveError : hdCannotConnect);
+  }
   bool Fail(THttpResult result) {
     if (!Decided_) {
       Decided_ = true;
@@ -139,6 +146,7 @@ class TDownloadReceiver : public IHttpReceiver {
   const bool& KeepGoing_;
   const int64_t Cap_;
   const std::function<void(int64_t, int64_t)>& Progress_;
+  const int64_t Start_;
   int Fd_ = -1;
   bool HeadSeen_ = false;
   bool Decided_ = false;

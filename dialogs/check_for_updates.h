@@ -16,6 +16,8 @@ enum THttpResult : uint8_t { hdDone = 0, hdCannotConnect = 1, hdRetrieveError = 
 constexpr int64_t MaxUpdateAnswerBytes = 1 << 20;
 // At most this many [Update_<n>] sections are read, whatever Update_Count claims.
 constexpr int32_t MaxUpdateSections = 1000;
+// A download is given up after this long, however slowly the server keeps sending.
+constexpr int64_t MaxUpdateDownloadMs = 120000;
 // The collected text of changes is cut here (followed by " ...").
 constexpr size_t MaxUpdateTextLength = 20000;
 
@@ -41,7 +43,9 @@ THttpResult JudgeReplyEnd(int64_t contentLength, int64_t received);
 // Fetches ObjectName from the server into TargetFile (made anew) through the installed HTTP client
 // (none: hdCannotConnect). Status 200 and exactly the announced Content-Length (at most Cap bytes)
 // are required; the file is deleted on any result but hdDone. KeepGoing is read while the transfer
-// runs: cleared, the transfer stops with hdCancelled. Unless Quiet, failures show messages 930 and
+// runs: cleared, the transfer stops with hdCancelled. A transfer still running after
+// MaxUpdateDownloadMs (HttpSteadyMs) stops: hdCannotConnect before the reply's head, else
+// hdRetrieveError. Unless Quiet, failures show messages 930 and
 // 935 with the host. Progress (done, total) when set.
 THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectName, const std::string& targetFile,
                          bool quiet, const bool& keepGoing, int64_t cap = MaxUpdateAnswerBytes,

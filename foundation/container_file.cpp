@@ -39,7 +39,7 @@ class TDPDataStream : public TStream {
 TDataPluginLimits DataPluginLimits(uint32_t kindTag) {
   switch (kindTag) {
     // A full set (116 commands, three small bitmaps each) takes a few hundred kilobytes and some
-    // 500 headers; it is read in three passes.
+    // 500 headers; each group's list is read once for all its strips.
     case dpkToolbarImageSet: return {4 << 20, 8192};
     // Compressed waves of some 110 events.
     case dpkSoundScheme: return {64 << 20, 8192};
@@ -62,9 +62,10 @@ int32_t TDPElement::AsInteger() const {
                               uint32_t(bytes[3]) << 24);
 }
 
-std::string TDPElement::AsString() const {
-  const std::vector<uint8_t> data = ReadData();
-  return std::string(data.begin(), data.end());
+std::string TDPElement::AsString(int64_t maxBytes) const {
+  std::string text(static_cast<size_t>(std::clamp<int64_t>(GetDataSize(), 0, std::max<int64_t>(maxBytes, 0))), '\0');
+  if (Plugin && !text.empty()) Plugin->ReadAt(DataStart, text.data(), int64_t(text.size()));
+  return text;
 }
 
 std::unique_ptr<TStream> TDPElement::OpenData() const {
@@ -167,7 +168,8 @@ bool TDataPlugin::Open(const std::string& fileName, uint32_t kindTag) {
 }
 
 std::string TDataPlugin::GetAuthorInfo() const {
-  const std::string text = Elements_.ReadString("AUTHORINFO", "");
+  const TDPElement* info = Elements_.FindElement("AUTHORINFO");
+  const std::string text = info ? info->AsString(MaxAuthorInfoLength) : std::string();
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

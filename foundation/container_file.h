@@ -16,6 +16,9 @@ constexpr uint32_t dpkSoundScheme = 0xAFE54C04;      // ".qsn"
 // What a container of one kind may declare. A larger file is not read at all; the element headers
 // read from it (every list, nested ones and lists read again included) are counted against a
 // budget, so that a file of millions of tiny elements cannot keep the program busy.
+// The author text a container shows is cut here.
+constexpr int64_t MaxAuthorInfoLength = 64 << 10;
+
 struct TDataPluginLimits {
   int64_t MaxFileSize = 0;
   int64_t MaxHeaders = 0;
@@ -44,7 +47,8 @@ class TDPElement {
   std::vector<uint8_t> ReadData() const;
   // The first 4 payload bytes, little-endian and signed (missing bytes count as zero).
   int32_t AsInteger() const;
-  std::string AsString() const;
+  // The payload as text, at most MaxBytes of it.
+  std::string AsString(int64_t maxBytes = INT64_MAX) const;
   // A read-only stream over exactly the payload, for decompression streams and bitmap loaders.
   // It reads through the plugin's file, which must stay open while the stream is used.
   std::unique_ptr<TStream> OpenData() const;
@@ -95,7 +99,8 @@ class TDataPlugin {
   bool Open(const std::string& fileName, uint32_t kindTag);
   void Close();
 
-  // The "AUTHORINFO" text with "||" as CR LF; empty when absent.
+  // The "AUTHORINFO" text with "||" as CR LF, at most MaxAuthorInfoLength bytes of it; empty
+  // when absent.
   std::string GetAuthorInfo() const;
 
   const std::string& FileName() const { return FileName_; }

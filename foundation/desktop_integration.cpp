@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shell_utils.h"
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/text_utils.h"
@@ -129,11 +130,23 @@ std::vector<std::string> BaseTypes() {
   return types;
 }
 
+// A type that launches under any of its names is never ours.
+bool LaunchesUnderAnyName(const TDesktopEnvironment& env, const std::string& type) {
+  for (const std::string& name : NamesOfType(env, type))
+    if (IsLaunchingType(name)) return true;
+  return false;
+}
+
 void WriteEntryAndPackage(TDesktopEnvironment& env, const std::vector<std::string>& extraTypes,
                           const std::vector<std::string>& otherGlobs) {
-  std::vector<std::string> types = BaseTypes();
+  std::vector<std::string> types;
+  std::vector<std::string> wanted = BaseTypes();
   for (const std::string& t : extraTypes)
-    if (!IsLaunchingType(t)) AddUnique(types, t);
+    if (!LaunchesUnderAnyName(env, t)) AddUnique(wanted, t);
+  // Each under every name the desktop knows it by: launchers that do not resolve aliases look up
+  // the canonical name, older entries the alias.
+  for (const std::string& t : wanted)
+    for (const std::string& name : NamesOfType(env, t)) AddUnique(types, name);
   Write(EntryFile(env), DesktopEntryText(env, types));
   Write(PackageFile(env), MimePackageText(env, otherGlobs));
 }
@@ -169,15 +182,32 @@ void UpdateDatabases(TDesktopEnvironment& env) {
 // cannot be read whole (no permission, past the size a list has) is never written over.
 constexpr int64_t MaxMimeAppsListBytes = 4 << 20;
 
+// The file the user's list is kept in: the list itself, or where its link leads (a list kept in
+// another folder stays there, and the link stays a link).
+std::string MimeAppsListFile(const std::string& list) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(list, ec))) return list;
+  const std::filesystem::path target = std::filesystem::canonical(list, ec);
+  if (!ec) return target.string();
+  if (ec.value() == ENOENT) {
+    std::error_code readError;
+    const std::string leadsTo = std::filesystem::read_symlink(list, readError).string();
+    throw TDesktopListRefused(MsgListLinkDangles, {list, leadsTo});
+  }
+  throw TDesktopListRefused(MsgListUnreadable, {list, std::strerror(ec.value())});
+}
+
 void SetDefault(TDesktopEnvironment& env, const std::string& type) {
   const std::string list = env.ConfigHome + "mimeapps.list";
+  const std::string file = MimeAppsListFile(list);
   std::string text;
   int error = 0;
-  if (!ReadFileBytes(list, text, MaxMimeAppsListBytes, &error) && error != ENOENT)
-    throw TDesktopError("Cannot read \"" + list + "\" (" +
-                        (error == EFBIG ? std::string("it is larger than 4 MB") : std::string(std::strerror(error))) +
-                        "), so the default application of " + type + " is not set and the list is left as it is");
-  Write(list, MergeDefaultApplication(text, type, DesktopEntryName));
+  if (!ReadFileBytes(file, text, MaxMimeAppsListBytes, &error) && error != ENOENT) {
+    if (error == EFBIG) throw TDesktopListRefused(MsgListTooLarge, {list});
+    throw TDesktopListRefused(MsgListUnreadable, {list, std::strerror(error)});
+  }
+  for (const std::string& name : NamesOfType(env, type)) text = MergeDefaultApplication(text, name, DesktopEntryName);
+  Write(file, text);
 }
 
 bool RunDirect(const std::vector<std::string>& argv) {
@@ -209,6 +239,28 @@ TDesktopEnvironment& DesktopEnvironment() {
     return e;
   }();
   return env;
+}
+
+TDesktopListRefused::TDesktopListRefused(int message, std::vector<std::string> args)
+    : TDesktopError(FormatMsg(message, std::vector<TFormatArg>(args.begin(), args.end()))),
+      Message(message),
+      Args(std::move(args)) {}
+
+void ShowListRefused(const TDesktopListRefused& refused) {
+  const std::vector<TFormatArg> args(refused.Args.begin(), refused.Args.end());
+  TMsgBoxRequest request;
+  request.Message = refused.Message;
+  request.Args = args;
+  request.Kind = TMsgKind::Warning;
+  request.Lines = true;
+  request.Utf8 = true;
+  ShowMsgBox(request);
+}
+
+std::vector<std::string> NamesOfType(const TDesktopEnvironment& env, const std::string& type) {
+  std::vector<std::string> names = env.NamesOfType ? env.NamesOfType(type) : std::vector<std::string>();
+  if (std::find(names.begin(), names.end(), type) == names.end()) names.push_back(type);
+  return names;
 }
 
 bool IsLaunchingType(const std::string& mimeType) {
@@ -334,7 +386,7 @@ TAssociateResult WriteAssociation(TDesktopEnvironment& env, const std::string& e
   }
   std::string type = env.TypeOfExtension ? env.TypeOfExtension(ext) : std::string();
   if (type == "application/octet-stream") type.clear();
-  if (!type.empty() && IsLaunchingType(type)) return TAssociateResult::Refused;
+  if (!type.empty() && LaunchesUnderAnyName(env, type)) return TAssociateResult::Refused;
   std::vector<std::string> listed = ListedTypes(ReadText(EntryFile(env)));
   std::vector<std::string> globs = OtherGlobs(ReadText(PackageFile(env)));
   if (type.empty()) {

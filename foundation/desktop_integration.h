@@ -31,6 +31,20 @@ class TDesktopError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The user's mimeapps.list refused and left as it is: it cannot be read whole, or it is a link
+// that leads nowhere. Shown as a warning: message Message with Args (UTF-8), not as an error.
+class TDesktopListRefused : public TDesktopError {
+ public:
+  TDesktopListRefused(int message, std::vector<std::string> args);
+  int Message;
+  std::vector<std::string> Args;
+};
+constexpr int MsgListUnreadable = 3592;  // "%s" (the list), the system's reason
+constexpr int MsgListTooLarge = 3593;    // "%s" (the list)
+constexpr int MsgListLinkDangles = 3594;  // "%s" (the list), "%s" (where its link leads)
+// Shows the refusal's warning.
+void ShowListRefused(const TDesktopListRefused& refused);
+
 struct TDesktopEnvironment {
   std::string DataHome;    // $XDG_DATA_HOME, ending in "/"
   std::string ConfigHome;  // $XDG_CONFIG_HOME, ending in "/"
@@ -42,6 +56,9 @@ struct TDesktopEnvironment {
   std::function<std::string(const std::string& extension)> TypeOfExtension;
   // Runs a program with an argument vector (never a shell) and waits; false when it could not run.
   std::function<bool(const std::vector<std::string>& argv)> Run;
+  // The names the desktop's MIME database knows a type by: its canonical name, then its aliases
+  // (application/rtf, text/rtf). None set, or a type the database does not know: the type alone.
+  std::function<std::vector<std::string>(const std::string& type)> NamesOfType;
 };
 
 // The environment of this run: the user's folders, the running program, the Qt MIME database
@@ -50,6 +67,8 @@ TDesktopEnvironment& DesktopEnvironment();
 
 // Types whose files execute or launch something; never pointed at a word processor.
 bool IsLaunchingType(const std::string& mimeType);
+// Type's names through env.NamesOfType: never empty, Type among them.
+std::vector<std::string> NamesOfType(const TDesktopEnvironment& env, const std::string& type);
 
 // The texts written, exposed for tests and for the install step.
 std::string DesktopEntryText(const TDesktopEnvironment& env, const std::vector<std::string>& mimeTypes);

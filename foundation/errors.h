@@ -26,6 +26,13 @@ class ERefusedData : public EAbort {
   explicit ERefusedData(const std::string& reason) : EAbort(reason) {}
 };
 
+// A failure of a run that was already shown to the user: it unwinds as the silent abort does,
+// and the run that ends on it ends with a failure exit code.
+class EReportedFailure : public EAbort {
+ public:
+  EReportedFailure() : EAbort("Failure reported") {}
+};
+
 // The last-resort text of an allocation failure; replaced by message 200 once the table is loaded.
 extern std::string OutOfMemoryText;
 

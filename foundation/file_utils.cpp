@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "foundation/dialog_services.h"
 
 namespace fs = std::filesystem;
 
@@ -488,7 +489,9 @@ int OpenWebOrMailAddress(const std::string& address) {
   const int failure = isMail ? 920 : 900;
   if (url.empty()) return failure;
   sysfiles::IUrlOpener* opener = sysfiles::GetUrlOpener();
-  return (opener && opener->OpenUrl(url)) ? 0 : failure;
+  // A handler that ends in failure after it started is reported when it ends.
+  const auto failedLater = [failure] { ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok); };
+  return (opener && opener->OpenUrlWatched(url, failedLater)) ? 0 : failure;
 }
 
 std::string GetWindowsUserName() { return sysfiles::UserLoginName(); }

@@ -417,7 +417,7 @@ bool TOptionsHolder::WriteSettings(const TOptions& options, TSettingsStorage& st
           const int32_t n = options.Internal.RunCount;
           storage.WriteInteger(name, n == INT32_MAX ? n : n + 1);
         } else if (name == "InitDir" && g == "Internal") {
-          storage.WriteString(name, InitDirToWrite(*this, options));
+          if (!KeepStoredStartFolder) storage.WriteString(name, InitDirToWrite(*this, options));
         } else if (name == "DocsToReload") {
           storage.WriteString(name, ReloadListText(*this, options));
         } else if (name == "ReloadDoc_ToActivate") {

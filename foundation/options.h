@@ -293,6 +293,9 @@ class TOptionsHolder {
   TOptions Options;
   TOptionsEnvironment Env;
   std::string ProgramFolder;  // where the portable INI lives, ending in "/"
+  // A run that only does its work and ends (a registration switch): the stored start folder
+  // (InitDir) is left as the store has it, never replaced by that run's working folder.
+  bool KeepStoredStartFolder = false;
 
   // Beside the options.
   TPreviewSettings Preview;

@@ -86,7 +86,8 @@ bool TSoundSettings::SaveToFile(const std::string& fileName) const {
 TSoundSample::TSoundSample(TSoundScheme& scheme, const TDPElement& element) : Scheme_(scheme) {
   ReadOk_ = Elements_.Read(element);
   if (!ReadOk_) return;
-  EventName_ = Elements_.ReadString("EVENT", "");
+  const TDPElement* event = Elements_.FindElement("EVENT");
+  if (event && event->GetDataSize() <= MaxSchemeEventNameLength) EventName_ = event->AsString();
   const int32_t id = TEventManager::FindEventId(EventName_);
   if (id >= 0) {
     Wave_ = Elements_.FindElement("WAVE");

@@ -16,6 +16,9 @@
 // scheme file must not fill the disk, nor keep the program busy writing.
 constexpr int64_t MaxWaveSize = int64_t(16) << 20;
 constexpr int64_t MaxUnpackedWaveSize = int64_t(64) << 20;
+// An event's name in a scheme is a word of the event table; a longer one is not read and names no
+// event.
+constexpr int64_t MaxSchemeEventNameLength = 255;
 
 // The user's choices, kept in a small INI file.
 class TSoundSettings {

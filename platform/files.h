@@ -2,6 +2,7 @@
 // temporary folder, the user's folders, the program's folder and opening addresses.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,12 @@ class IUrlOpener {
  public:
   virtual ~IUrlOpener() = default;
   virtual bool OpenUrl(const std::string& url) = 0;
+  // OpenUrl, for a handler that may fail after it started: FailedLater then runs on the main
+  // thread. An opener that knows the outcome at once answers by its result alone.
+  virtual bool OpenUrlWatched(const std::string& url, const std::function<void()>& failedLater) {
+    (void)failedLater;
+    return OpenUrl(url);
+  }
 };
 
 // The program-wide opener; without one set, every open fails.

@@ -3,6 +3,7 @@
 // reply's status and length mean, and where its body goes, is the caller's.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,5 +41,9 @@ class IHttpClient {
 // owned. None: no address can be reached.
 struct THttpServices {
   IHttpClient* Client = nullptr;
+  // Milliseconds of a steady clock, for the time limits of a transfer; none: the system's.
+  std::function<int64_t()> SteadyMs;
 };
 THttpServices& HttpServices();
+// The services' clock, or the system's steady clock.
+int64_t HttpSteadyMs();

@@ -569,7 +569,14 @@ bool TDocDispatcher::IsFormatExtension(const std::string& extension) {
   return CodingManager && CodingManager->IsFormatExtension(extension);
 }
 
-void TDocDispatcher::ReassociateExtension(const std::string& extension) { desktop::AssociateExtension(extension); }
+void TDocDispatcher::ReassociateExtension(const std::string& extension) {
+  try {
+    desktop::AssociateExtension(extension);
+  } catch (const desktop::TDesktopListRefused& refused) {
+    // The user's list is left as it is; the documents open all the same.
+    desktop::ShowListRefused(refused);
+  }
+}
 
 void TDocDispatcher::OpenStartupDocuments(const TStartupDocumentsRequest& request) {
   if (request.Mode != smPrintFiles) {

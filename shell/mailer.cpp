@@ -1,8 +1,6 @@
 #include "shell/mailer.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
+#include "platform/qt/desktop_helper_qt.h"
 
 std::vector<std::string> TXdgMailer::Arguments(const std::vector<std::string>& files) {
   std::vector<std::string> args;
@@ -14,10 +12,8 @@ std::vector<std::string> TXdgMailer::Arguments(const std::vector<std::string>& f
 }
 
 bool TXdgMailer::SendFiles(const std::vector<std::string>& files) {
-  QStringList args;
-  for (const std::string& a : Arguments(files)) args << QString::fromStdString(a);
-  // Detached: the mail program outlives the call and reads the attachments later. A desktop
-  // without the helper has no mail program we could start.
-  const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-  return !program.isEmpty() && QProcess::startDetached(program, args);
+  // Not waited for: the mail program outlives the call and reads the attachments later. Its exit
+  // status still tells whether a mail program was there to start. A desktop without the helper
+  // has no mail program we could start.
+  return sysfiles::StartDesktopHelper("xdg-email", Arguments(files), FailedLater);
 }

@@ -1,5 +1,6 @@
 // Handing files to the desktop's mail program.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ class IMailer {
 // stays part of the name.
 class TXdgMailer : public IMailer {
  public:
+  // Runs on the main thread when xdg-email, once started, ends in failure (no mail program).
+  std::function<void()> FailedLater;
   bool SendFiles(const std::vector<std::string>& files) override;
   // The arguments SendFiles passes.
   static std::vector<std::string> Arguments(const std::vector<std::string>& files);

@@ -458,12 +458,14 @@ TMainForm::TMainForm() {
   });
   setAcceptDrops(true);
 
-  const std::string title = ApplicationTitle(SessionName);
-  setWindowTitle(QString::fromStdString(codepage::ToUtf8(title, codepage::CP_WINDOWS_1252)));
+  setWindowTitle(QString::fromStdString(ApplicationTitle(SessionName)));
   setMinimumSize(MinimumWidth, MinimumHeight);
   resize(900, 650);
   DispatcherHost_ = std::make_unique<TMainDispatcherHost>(*this);
-  Mailer_ = std::make_unique<TXdgMailer>();
+  auto xdgMailer = std::make_unique<TXdgMailer>();
+  // The mail program's failure comes after the command returned: the same box as a failed start.
+  xdgMailer->FailedLater = [] { ShowMsgBox(920, {}, TMsgKind::Error, TMsgButtons::Ok); };
+  Mailer_ = std::move(xdgMailer);
   IMailer* mailer = ShellServices().Mailer ? ShellServices().Mailer : Mailer_.get();
   Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(), mailer);
   InstallSaveServices();
@@ -1199,7 +1201,7 @@ void TMainForm::MinimizeToTray() {
     return;
   }
   hide();
-  Tray_->Show(codepage::ToUtf8(ApplicationTitle(SessionName), codepage::CP_WINDOWS_1252));
+  Tray_->Show(ApplicationTitle(SessionName));
   SetState(mfsInTray, true);
 }
 
@@ -1602,7 +1604,7 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
   namespace o = startup_order;
   registry.Add(P::Run, o::ApplicationTitle, "ApplicationTitle", [] {
     // Not the toolkit's display name: the desktop would add it to every window's own caption.
-    const std::string title = codepage::ToUtf8(ApplicationTitle(SessionName), codepage::CP_WINDOWS_1252);
+    const std::string title = ApplicationTitle(SessionName);
     MessageBoxServices().ApplicationTitle = [title] { return title; };
   });
   registry.Add(P::Run, o::MainWindow, "MainWindow", [] {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/codepage.h"
 #include "foundation/desktop_integration.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
@@ -57,8 +58,11 @@ bool IsAnotherInstanceRunning() {
 }
 
 std::string ApplicationTitle(const std::string& sessionName) {
-  const std::string title = LoadMsg(100);
-  return sessionName.empty() ? title : FormatMsg(125, {title, sessionName});
+  // The messages are in the resource page, the session name is the command line's UTF-8: each is
+  // converted on its own, never the joined text.
+  const std::string title = codepage::ToUtf8(LoadMsg(100), codepage::CP_WINDOWS_1252);
+  if (sessionName.empty()) return title;
+  return FormatString(codepage::ToUtf8(LoadMsg(125), codepage::CP_WINDOWS_1252), {title, sessionName});
 }
 
 TSettingsSwitches SettingsSwitchesFromCommandLine() {
@@ -90,10 +94,16 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
     const TShellServices& services = ShellServices();
     if (associate) {
       const std::string list = GetSwitchValue(swAssociate, "");
-      if (services.RegisterFileAssociations)
-        services.RegisterFileAssociations(list);
-      else
-        desktop::RegisterFileAssociations(list);
+      try {
+        if (services.RegisterFileAssociations)
+          services.RegisterFileAssociations(list);
+        else
+          desktop::RegisterFileAssociations(list);
+      } catch (const desktop::TDesktopListRefused& refused) {
+        // The user's list is left as it is: a warning of its own, and the run did not succeed.
+        desktop::ShowListRefused(refused);
+        throw EReportedFailure();
+      }
     }
     if (install && services.InstallSpellCheckSystem)
       services.InstallSpellCheckSystem(GetSwitchValue(swInstallSpellChecker, ""));

@@ -39,7 +39,8 @@ bool IsAnotherInstanceRunning();
 // box, with the reason on a line of its own.
 void ShowOptionsError(int message, const std::string& argument);
 
-// The application's title: message 100, with a session name "<title> - <name>" (message 125).
+// The application's title in UTF-8: message 100, with a session name (UTF-8, as the command line
+// gives it) "<title> - <name>" (message 125).
 std::string ApplicationTitle(const std::string& sessionName);
 
 struct TSettingsSwitches;

@@ -18,6 +18,7 @@ void InstallSpellCheckSystem(const std::string& fileName) {
   const TSettingsSwitches switches = SettingsSwitchesFromCommandLine();
   TOptionsHolder holder;
   holder.ShowError = ShowOptionsError;
+  holder.KeepStoredStartFolder = true;
   holder.LoadSettings(switches);
   holder.Options.SpellCheck.Systems += ";" + ExpandLongPathName(fileName);
   holder.SaveSettings(switches);

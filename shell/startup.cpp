@@ -73,6 +73,9 @@ int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes)
   int exitCode = 0;
   try {
     for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run)) step->Run();
+  } catch (const EReportedFailure&) {
+    // A registration run that could not do its work, which it said.
+    exitCode = 1;
   } catch (const EAbort&) {
     // The normal early end of a run: files handed over, tray instance present, registration run.
   } catch (...) {

@@ -339,6 +339,13 @@ OWN_TEXTS = {
     6880: "https://www.example.com/quillmar/contact/",
     # Association refuses types that start programs.
     3590: "Files with the \"%s\" extension start programs: Quillmar will not open them.",
+    # The user's list of default applications refused and left as it is.
+    3592: "The list of default applications \"%s\" cannot be read (%s).||It is left as it is, so Quillmar was not "
+          "made the default application.",
+    3593: "The list of default applications \"%s\" is larger than 4 MB.||It is left as it is, so Quillmar was not "
+          "made the default application.",
+    3594: "The list of default applications \"%s\" is a link to \"%s\", which does not exist.||The link is left as "
+          "it is, so Quillmar was not made the default application.",
     49560: "major version", 49561: "minor version", 49562: "minor release", 49563: "build",
 }
 

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -32,6 +33,9 @@ bool ConnectionFailure(QNetworkReply::NetworkError e) {
 }  // namespace
 
 THttpEnd TQtHttpClient::Get(const std::string& url, const std::string& userAgent, IHttpReceiver& receiver) {
+  // Through the system's proxy settings (the proxy variables, or the desktop's own where Qt reads
+  // them), looked up for each request, so that a change reaches the next check.
+  QNetworkProxyFactory::setUseSystemConfiguration(true);
   QNetworkAccessManager network;
   QNetworkRequest request(QUrl(QString::fromUtf8(url)));
   request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromUtf8(userAgent));

@@ -373,10 +373,18 @@ bool DecodeCell(const TDPElement& element, QImage& cell) {
   return true;
 }
 
+// One command's group of a set, its list read once for all the strips.
+struct TImageGroup {
+  bool Ok = false;  // its list could be read
+  int32_t Index = -1;
+  TDPElementList Items;
+};
+
 // One opened image set of a build.
 struct TOpenSet {
   std::string Path;  // as the settings list it
   std::unique_ptr<TDataPlugin> Plugin;
+  std::vector<TImageGroup> Groups;  // in file order, up to the first that cannot be read
   bool Dropped = false;  // reported damaged and removed
   bool Reported = false;  // reported damaged once this build
 };
@@ -457,8 +465,21 @@ void TToolbarButtonImages::Reload(TToolbarSettings& settings, const TToolbarImag
     DataPluginPrompts() = saved;
   }
   bool hotWanted = false;
-  for (const TOpenSet& set : sets)
-    if (set.Plugin && set.Plugin->Elements().ReadInteger("CONTAINSHOTIMAGES", 0) != 0) hotWanted = true;
+  for (TOpenSet& set : sets) {
+    if (!set.Plugin) continue;
+    if (set.Plugin->Elements().ReadInteger("CONTAINSHOTIMAGES", 0) != 0) hotWanted = true;
+    // Each group's list is read once, not once a strip: the header budget counts what the file
+    // holds, so a set within it is read whole.
+    for (const TDPElement& group : set.Plugin->Elements()) {
+      if (group.Name != "IMAGE") continue;
+      TImageGroup g;
+      g.Ok = g.Items.Read(group);
+      g.Index = g.Ok ? IndexOfCommand(FindCommandByName(g.Items.ReadString("COMMAND", ""))) : -1;
+      if (g.Ok && g.Index < 0) continue;  // a command we do not know, or without an image
+      set.Groups.push_back(std::move(g));
+      if (!set.Groups.back().Ok) break;
+    }
+  }
 
   const auto builtIn = [&](TToolbarImageState state) {
     QImage strip = EmptyImage(Size_ * count, Size_);
@@ -473,14 +494,11 @@ void TToolbarButtonImages::Reload(TToolbarSettings& settings, const TToolbarImag
     QPainter painter(&strip);
     for (TOpenSet& set : sets) {
       if (!set.Plugin || set.Dropped) continue;
-      for (const TDPElement& group : set.Plugin->Elements()) {
-        if (group.Name != "IMAGE") continue;
-        TDPElementList items;
-        bool ok = items.Read(group);
-        const int32_t index = ok ? IndexOfCommand(FindCommandByName(items.ReadString("COMMAND", ""))) : -1;
-        if (ok && index < 0) continue;  // a command we do not know, or without an image
-        const TDPElement* element = ok ? items.FindElement(wanted) : nullptr;
-        if (ok && !element && fallback) element = items.FindElement(fallback);
+      for (const TImageGroup& group : set.Groups) {
+        bool ok = group.Ok;
+        const int32_t index = group.Index;
+        const TDPElement* element = ok ? group.Items.FindElement(wanted) : nullptr;
+        if (ok && !element && fallback) element = group.Items.FindElement(fallback);
         if (ok && !element) continue;
         QImage cell;
         ok = ok && DecodeCell(*element, cell);

@@ -85,6 +85,18 @@ TEST_F(TAssociateFixture, AssociateButton) {
   Dialogs.Answers = {TMsgAnswer::Yes};
   EXPECT_EQ(model.Associate(), 430);
   EXPECT_THAT(Dialogs.Numbers(), ElementsAre(3560, 3580, 3580, 3580, 3590, 3580, 430));
+
+  // The user's list refused: a warning of its own, not the exception box.
+  AssociateServices().RegisterDocumentKinds = [] {};
+  AssociateServices().AssociateExtension = [](const std::string&) -> desktop::TAssociateResult {
+    throw desktop::TDesktopListRefused(desktop::MsgListTooLarge, {"/home/u/.config/mimeapps.list"});
+  };
+  Dialogs.Boxes.clear();
+  Dialogs.Answers = {TMsgAnswer::Yes};
+  EXPECT_EQ(model.Associate(), desktop::MsgListTooLarge);
+  ASSERT_THAT(Dialogs.Numbers(), ElementsAre(3580, desktop::MsgListTooLarge));
+  EXPECT_EQ(Dialogs.Boxes.back().Kind, TMsgKind::Warning);
+  EXPECT_EQ(Dialogs.Boxes.back().Args, std::vector<std::string>{"/home/u/.config/mimeapps.list"});
 }
 
 TEST(PersonalSettingsNames, Validate) {

@@ -87,6 +87,31 @@ TEST_F(UpdateDownload, SendsOurRequestAndKeepsTheWholeBody) {
   std::filesystem::remove(file);
 }
 
+// The system's proxy settings are followed: the request for a host that has no address here goes
+// to the proxy named in the environment, which answers it.
+TEST_F(UpdateDownload, TheCheckGoesThroughTheSystemsProxy) {
+  qmtest::TLoopbackServer proxy;
+  proxy.Reply = qmtest::HttpReply("200 OK", "0123456789");
+  const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.Address().Port);
+  qputenv("http_proxy", proxyUrl);
+  qunsetenv("no_proxy");
+  struct TRestore {
+    ~TRestore() {
+      qunsetenv("http_proxy");
+      qputenv("no_proxy", "*");
+    }
+  } restore;
+  const bool keepGoing = true;
+  const std::string file = TargetFile();
+  TScriptedDialogs dialogs;
+  EXPECT_EQ(HttpDownload(MakeUpdateServer("http", "updates.quillmar.invalid", 80), "check?x=1", file, false, keepGoing),
+            hdDone);
+  EXPECT_TRUE(dialogs.Boxes.empty());
+  EXPECT_TRUE(proxy.LastRequest.startsWith("GET http://updates.quillmar.invalid"))
+      << proxy.LastRequest.left(200).toStdString();
+  std::filesystem::remove(file);
+}
+
 TEST_F(UpdateDownload, NoServerIsCannotConnect) {
   qmtest::TLoopbackServer server;
   const TUpdateServer address = server.Address();
@@ -111,6 +136,21 @@ TEST_F(UpdateDownload, CancelStopsASlowServer) {
     EXPECT_TRUE(dialogs.Boxes.empty());
     EXPECT_FALSE(std::filesystem::exists(TargetFile()));
   }
+}
+
+// A server that keeps sending a byte now and then never ends the check: it has an overall limit.
+// The clock here says 30 s more for every byte the server has sent.
+TEST_F(UpdateDownload, ASlowTrickleEndsAtTheOverallLimit) {
+  qmtest::TLoopbackServer server;
+  server.DripMs = 5;
+  TScopedOverride<std::function<int64_t()>> clock{HttpServices().SteadyMs,
+                                                  [&] { return int64_t(server.Dripped) * 30000; }};
+  server.Reply = qmtest::HttpReply("200 OK", QByteArray(400, 'x'));
+  const bool keepGoing = true;
+  TScriptedDialogs dialogs;
+  EXPECT_EQ(HttpDownload(server.Address(), "x", TargetFile(), false, keepGoing), hdRetrieveError);
+  EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{935});
+  EXPECT_FALSE(std::filesystem::exists(TargetFile()));
 }
 
 TEST_F(UpdateDownload, TheDialogShowsWhatTheServerOffers) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,11 @@ struct TRun {
 };
 
 // Runs the program with Args (each already quoted for the shell) without a display or a chosen
-// platform, as from a text console; Env adds variables. Standard error is left to the test log.
-TRun RunWithoutDisplay(const std::string& args, const std::string& env = "") {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= " + env + " timeout 120 '" +
+// platform, as from a text console; Env adds variables, Folder (when given) is the working folder.
+// Standard error is left to the test log.
+TRun RunWithoutDisplay(const std::string& args, const std::string& env = "", const std::string& folder = "") {
+  const std::string command = (folder.empty() ? std::string() : "cd '" + folder + "' && ") +
+                              "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= " + env + " timeout 120 '" +
                               ProgramPath().string() + "' " + args + " </dev/null";
   TRun run;
   FILE* pipe = popen(command.c_str(), "r");
@@ -72,6 +75,82 @@ TEST(EndToEndCommandLine, InstallingASpellCheckerNeedsNoDisplay) {
     stored = stored || text.str().find(system) != std::string::npos;
   }
   EXPECT_TRUE(stored) << "no settings file under " << config << " names " << system;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::stringstream text;
+  text << std::ifstream(file, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// Every file under Folder that holds Text.
+std::vector<std::string> FilesHolding(const std::string& folder, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && ReadText(entry.path()).find(text) != std::string::npos)
+      found.push_back(entry.path().string());
+  return found;
+}
+
+// A private desktop of the test's own over the system's MIME database.
+struct TPrivateDesktop {
+  std::string Root = qmtest::MakeTempSubdir("headless_desktop");
+  std::string Config = Root + "/config", Data = Root + "/data";
+  std::string Env() const { return "XDG_CONFIG_HOME='" + Config + "' XDG_DATA_HOME='" + Data + "'"; }
+};
+
+// The documents' type goes in under the name the system's MIME database gives it and under its
+// aliases (application/rtf and text/rtf on Debian), so that every launcher finds the program.
+TEST(EndToEndCommandLine, AssociatingWritesEveryNameOfTheDocumentType) {
+  ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
+  if (!fs::exists("/usr/share/mime/aliases")) GTEST_SKIP() << "no MIME database";
+  const std::string aliases = ReadText("/usr/share/mime/aliases");
+  if (aliases.find("text/rtf application/rtf") == std::string::npos) GTEST_SKIP() << "rtf has other names here";
+  TPrivateDesktop desktop;
+  const TRun run = RunWithoutDisplay("-Associate rtf", desktop.Env());
+  EXPECT_EQ(run.ExitCode, 0);
+  const std::string list = ReadText(desktop.Config + "/mimeapps.list");
+  const std::string entry = ReadText(desktop.Data + "/applications/quillmar.desktop");
+  for (const char* type : {"application/rtf", "text/rtf"}) {
+    SCOPED_TRACE(type);
+    EXPECT_NE(list.find(std::string("\n") + type + "=quillmar.desktop;\n"), std::string::npos) << list;
+    EXPECT_NE(entry.find(std::string(type) + ";"), std::string::npos) << entry;
+  }
+}
+
+// A list behind a link that leads nowhere is left alone: the link stays, nothing is made where it
+// points, and the run ends as a failure after its warning.
+TEST(EndToEndCommandLine, AssociatingLeavesADanglingListLinkAndFails) {
+  ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
+  TPrivateDesktop desktop;
+  fs::create_directories(desktop.Config);
+  const std::string list = desktop.Config + "/mimeapps.list", target = desktop.Root + "/dotfiles/mimeapps.list";
+  fs::create_symlink(target, list);
+  const TRun run = RunWithoutDisplay("-Associate rtf 2>&1", desktop.Env());
+  EXPECT_NE(run.ExitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(list));
+  EXPECT_EQ(fs::read_symlink(list), target);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(run.Out.find("Exception"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(target), std::string::npos) << "the warning names where the link leads: " << run.Out;
+}
+
+// The registration runs do their work and end: the folder they ran in is not stored as the start
+// folder that the next start proposes.
+TEST(EndToEndCommandLine, RegistrationRunsLeaveTheStartFolderAlone) {
+  ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
+  TPrivateDesktop desktop;
+  const std::string system = desktop.Root + "/my_system.qsc";
+  std::ofstream(system) << "[SpellCheckSystem]\n";
+  const std::string working = qmtest::MakeTempSubdir("headless_working_folder");
+  for (const std::string& args : {"-iscs '" + system + "'", std::string("-Associate rtf"),
+                                  "-Associate rtf -iscs '" + system + "'"}) {
+    SCOPED_TRACE(args);
+    const TRun run = RunWithoutDisplay(args, desktop.Env(), working);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(FilesHolding(desktop.Config, working), std::vector<std::string>{}) << "stored as the start folder";
+  }
+  EXPECT_FALSE(FilesHolding(desktop.Config, system).empty()) << "the system is stored all the same";
 }
 
 }  // namespace

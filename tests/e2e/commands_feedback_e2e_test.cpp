@@ -2,8 +2,11 @@
 // program or browser can be started, the hot-key page of the help; and file names shown as the
 // file system has them.
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <unistd.h>
 #include <utility>
 
 #include <QTextBrowser>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/files_qt.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/qt/message_box_qt.h"
@@ -175,6 +179,84 @@ TEST(CommandFeedbackEndToEnd, AWebPageThatNoBrowserOpensSaysSo) {
   EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{900});
 }
 
+// Environment variables set for a test and put back after it.
+class TScopedEnv {
+ public:
+  ~TScopedEnv() {
+    for (auto it = Saved_.rbegin(); it != Saved_.rend(); ++it) {
+      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+      else unsetenv(it->first.c_str());
+    }
+  }
+  void Set(const std::string& name, const char* value) {
+    const char* old = std::getenv(name.c_str());
+    Saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name.c_str(), value, 1);
+    else unsetenv(name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> Saved_;
+};
+
+// The desktop's helpers start, but nothing handles the address: they end with exit status 3 and
+// "no method available", as on a fresh desktop. The commands say so once the helper has ended.
+TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
+  const std::filesystem::path folder = qmtest::MakeTempSubdir("e2e-no-handler");
+  const std::string document = (folder / "letter.txt").string();
+  std::ofstream(document, std::ios::binary) << "Dear";
+  // Stand-ins that answer as the real helpers do without a handler.
+  const std::filesystem::path standIns = folder / "bin";
+  std::filesystem::create_directories(standIns);
+  for (const char* tool : {"xdg-open", "xdg-email"}) {
+    const std::filesystem::path script = standIns / tool;
+    std::ofstream(script) << "#!/bin/sh\necho \"" << tool << ": no method available\" >&2\nexit 3\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  struct TCase {
+    const char* Name;
+    std::string Path;
+    bool Real;  // the system's own helpers in a desktop environment of the test's own
+  };
+  const TCase cases[] = {
+      {"stand-ins", standIns.string() + ":" + path, false},
+      {"the real helpers", path, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Real && !std::filesystem::exists("/usr/bin/xdg-open")) continue;  // xdg-utils not installed
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", document});
+    ASSERT_EQ(app.DocumentCount(), 1);
+    TScopedEnv env;
+    env.Set("PATH", c.Path.c_str());
+    if (c.Real) {
+      const std::string home = (folder / "desktop").string();
+      for (const char* dir : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        env.Set(dir, (home + "/" + dir).c_str());
+      for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                              "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        env.Set(var, nullptr);
+    }
+    sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
+    struct TRestoreOpener {
+      e2e::TAppHarness& App;
+      ~TRestoreOpener() { sysfiles::SetUrlOpener(&App.Urls); }
+    } restore{app};
+    for (const auto& [command, message] : {std::pair{cmd::BROWSEURL, 900}, std::pair{cmd::EMAILDOC, 920}}) {
+      app.Boxes.Texts.clear();
+      app.Boxes.Numbers.clear();
+      app.Execute(command);
+      // The helper runs on its own; its end arrives through the event loop.
+      for (int i = 0; i < 2000 && app.MessageNumbers().empty(); ++i) {
+        app.ProcessEvents();
+        usleep(2000);
+      }
+      EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{message}) << command;
+    }
+  }
+}
+
 TEST(CommandFeedbackEndToEnd, TheHotKeysPageListsTheProgramsKeys) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   // The page as the help folder has it: a few words, no keys of its own.
@@ -234,6 +316,16 @@ TEST(CommandFeedbackEndToEnd, FileNamesShowAsTheFileSystemHasThem) {
   for (const TCase& c : cases) EXPECT_TRUE(c.Shown.contains(name)) << c.Where << ": " << c.Shown.toStdString();
   // A message of the program's own with a letter of its page still reads right.
   EXPECT_EQ(MessageTextToUtf8("Caf\xE9"), "Caf\xC3\xA9");
+}
+
+TEST(CommandFeedbackEndToEnd, ASessionNameShowsAsTheCommandLineGivesIt) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", "-SessionName", "caf\xC3\xA9"});
+  const QString expected = QString::fromUtf8("Quillmar 1.0 - <caf\xC3\xA9>");
+  const QString caption = app.MainWindow().windowTitle();  // followed by the active document's name
+  EXPECT_TRUE(caption.startsWith(expected)) << caption.toStdString();
+  const auto& boxTitle = MessageBoxServices().ApplicationTitle;
+  ASSERT_TRUE(boxTitle);
+  EXPECT_EQ(QString::fromStdString(boxTitle()), expected) << "the message boxes' title";
 }
 
 TEST(CommandFeedbackEndToEnd, InsertPictureStartsWithEveryPictureKindAndAPictureDocumentHasOneName) {

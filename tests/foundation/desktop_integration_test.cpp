@@ -185,15 +185,29 @@ TEST_F(TDesktopFixture, AListThatCannotBeReadWholeIsNeverWritten) {
     const char* Name;
     std::function<void()> Make;
     bool NeedsUser;  // the superuser reads any file whatever its mode
+    int Message;     // the warning that names the list
   } cases[] = {
-      {"larger than the cap", [&] { WriteFile(list, large); }, false},
-      {"a link that leads to itself", [&] { fs::create_symlink("mimeapps.list", list); }, false},
+      {"larger than the cap", [&] { WriteFile(list, large); }, false, desktop::MsgListTooLarge},
+      {"a link that leads to itself", [&] { fs::create_symlink("mimeapps.list", list); }, false,
+       desktop::MsgListUnreadable},
+      {"a link that leads nowhere", [&] { fs::create_symlink(Root + "/dotfiles/mimeapps.list", list); }, false,
+       desktop::MsgListLinkDangles},
       {"no permission to read",
        [&] {
          WriteFile(list, small);
          fs::permissions(list, fs::perms::none);
        },
-       true},
+       true, desktop::MsgListUnreadable},
+  };
+  // The message the refusal carries; 0 when nothing was refused.
+  auto refusal = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const desktop::TDesktopListRefused& refused) {
+      EXPECT_FALSE(refused.Args.empty());
+      return refused.Message;
+    }
+    return 0;
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -202,9 +216,10 @@ TEST_F(TDesktopFixture, AListThatCannotBeReadWholeIsNeverWritten) {
     fs::create_directories(Env.ConfigHome);
     c.Make();
     const fs::file_type kind = fs::symlink_status(list).type();
-    EXPECT_THROW(desktop::AssociateExtension(Env, "rtf"), desktop::TDesktopError);
-    EXPECT_THROW(desktop::RegisterFileAssociations(Env, ""), desktop::TDesktopError);
+    EXPECT_EQ(refusal([&] { desktop::AssociateExtension(Env, "rtf"); }), c.Message);
+    EXPECT_EQ(refusal([&] { desktop::RegisterFileAssociations(Env, ""); }), c.Message);
     EXPECT_EQ(fs::symlink_status(list).type(), kind);
+    EXPECT_FALSE(fs::exists(Root + "/dotfiles"));
     if (kind == fs::file_type::regular) {
       fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write);
       EXPECT_THAT(MimeApps(), Not(HasSubstr("quillmar.desktop")));
@@ -215,6 +230,40 @@ TEST_F(TDesktopFixture, AListThatCannotBeReadWholeIsNeverWritten) {
   fs::remove_all(Root);
   EXPECT_EQ(desktop::AssociateExtension(Env, "rtf"), TAssociateResult::Associated);
   EXPECT_THAT(MimeApps(), HasSubstr("text/rtf=quillmar.desktop;"));
+}
+
+// A list kept elsewhere behind a link is merged where it lies: the link stays a link.
+TEST_F(TDesktopFixture, AListBehindALinkIsWrittenWhereTheLinkLeads) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Env.ConfigHome);
+  fs::create_directories(Root + "/dotfiles");
+  const std::string target = Root + "/dotfiles/mimeapps.list";
+  WriteFile(target, "[Default Applications]\ntext/html=browser.desktop;\n");
+  fs::create_symlink(target, Env.ConfigHome + "mimeapps.list");
+  EXPECT_EQ(desktop::AssociateExtension(Env, "rtf"), TAssociateResult::Associated);
+  EXPECT_TRUE(fs::is_symlink(Env.ConfigHome + "mimeapps.list"));
+  EXPECT_EQ(Read(target), "[Default Applications]\ntext/html=browser.desktop;\ntext/rtf=quillmar.desktop;\n");
+}
+
+// A type goes in under every name the MIME database knows it by, its own kinds and other types
+// alike; a type that launches under an alias is refused as under its name.
+TEST_F(TDesktopFixture, TypesAreWrittenUnderTheirNameAndTheirAliases) {
+  Env.NamesOfType = [](const std::string& type) -> std::vector<std::string> {
+    if (type == "text/rtf" || type == "application/rtf") return {"application/rtf", "text/rtf"};
+    if (type == "application/msword") return {"application/msword", "application/vnd.ms-word"};
+    if (type == "application/x-weird") return {"application/x-weird", "application/x-shellscript"};
+    return {};
+  };
+  Types[".doc"] = "application/msword";
+  Types[".weird"] = "application/x-weird";
+  desktop::RegisterFileAssociations(Env, "rtf_doc");
+  for (const char* type : {"application/rtf", "text/rtf", "application/msword", "application/vnd.ms-word"}) {
+    SCOPED_TRACE(type);
+    EXPECT_THAT(MimeApps(), HasSubstr(std::string("\n") + type + "=quillmar.desktop;\n"));
+    EXPECT_THAT(Entry(), HasSubstr(std::string(type) + ";"));
+  }
+  EXPECT_EQ(desktop::AssociateExtension(Env, "weird"), TAssociateResult::Refused);
+  EXPECT_THAT(MimeApps(), Not(HasSubstr("x-weird")));
 }
 
 TEST_F(TDesktopFixture, EntryQuotesTheProgramAndPassesTheValidator) {

@@ -185,6 +185,22 @@ TEST_F(Sounds, NoInterruptNeitherStopsNorWaitsAndIsClearedByAPlay) {
   EXPECT_FALSE(Player.Calls.back().Flags.Async);
 }
 
+// A scheme's texts are bounded: an event name longer than any event's is not read, and the author
+// text is cut, so a huge one costs neither the time nor the memory of reading it.
+TEST_F(Sounds, OverlongEventNamesAndAuthorTextsAreNotReadWhole) {
+  const std::string file = WriteFile(
+      "long.qsn", Container(dpkSoundScheme, Elements({Element("AUTHORINFO", std::string(1 << 20, 'a')),
+                                                      SoundElement("EXIT" + std::string(1 << 20, ' '), kExitWave),
+                                                      SoundElement("EXIT", kExitWave)})));
+  TSoundScheme scheme(file);
+  ASSERT_TRUE(scheme.Valid());
+  ASSERT_EQ(scheme.SampleCount(), 2);
+  EXPECT_TRUE(scheme.Sample(0).EventName().empty());
+  EXPECT_EQ(scheme.Sample(0).EventId(), -1);
+  EXPECT_EQ(scheme.Sample(1).EventName(), "EXIT");
+  EXPECT_EQ(scheme.Plugin()->GetAuthorInfo().size(), size_t(MaxAuthorInfoLength));
+}
+
 TEST_F(Sounds, DamagedSchemeIsReportedOnceAndSilenced) {
   const std::string bad = WriteFile("bad.qsn", Container(dpkSoundScheme, Element("SOUND", RawHeader(90, 0, "EVENT"))));
   for (TMsgAnswer answer : {TMsgAnswer::Yes, TMsgAnswer::No}) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/desktop_integration.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/services.h"
@@ -19,6 +20,7 @@
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
 #include "tests/shell/scripted_boxes.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -185,6 +187,25 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
   InTray = false;
 }
 
+// An association run that must leave the user's list alone says so in a warning of its own and
+// ends as a failed run, not with the exception box.
+TEST(Startup, AnAssociationRunThatLeavesTheListAloneWarnsAndFails) {
+  TScopedOverride associate(ShellServices().RegisterFileAssociations, [](const std::string&) {
+    throw desktop::TDesktopListRefused(desktop::MsgListLinkDangles,
+                                       {"/h/.config/mimeapps.list", "/h/dotfiles/mimeapps.list"});
+  });
+  TStartupRegistry r;
+  RegisterShellStartupSteps(r, {"-assoc", "rtf"}, "/w");
+  TScriptedBoxes boxes;
+  TScriptedDialogs dialogs;
+  EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
+  EXPECT_TRUE(boxes.Texts.empty()) << "no exception box";
+  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{desktop::MsgListLinkDangles});
+  EXPECT_EQ(dialogs.Boxes[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(dialogs.Boxes[0].Args,
+            (std::vector<std::string>{"/h/.config/mimeapps.list", "/h/dotfiles/mimeapps.list"}));
+}
+
 // The channel of a run that sees other instances, or none.
 class TListChannel : public IInstanceChannel {
  public:
@@ -257,6 +278,7 @@ namespace {
 TEST(Startup, ApplicationTitleCarriesTheSessionName) {
   EXPECT_EQ(ApplicationTitle(""), "Quillmar 1.0");
   EXPECT_EQ(ApplicationTitle("Work"), "Quillmar 1.0 - <Work>");
+  EXPECT_EQ(ApplicationTitle("caf\xC3\xA9"), "Quillmar 1.0 - <caf\xC3\xA9>") << "the command line's UTF-8 as it is";
 }
 
 }  // namespace

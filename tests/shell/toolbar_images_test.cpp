@@ -169,6 +169,23 @@ TEST_F(ToolbarImages, HotImagesOutliveTheSetThatBroughtThem) {
   EXPECT_EQ(images.Hot(), images.Normal());
 }
 
+// A set is read as a whole within its header budget, though every strip looks at every group.
+TEST_F(ToolbarImages, ASetOfManyGoodGroupsWithinTheBudgetIsRead) {
+  const int64_t groups = 2000;
+  const std::string group = Group("BOLD", {{"NORMAL", Bmp(Qt::red)}});
+  ASSERT_LE(groups * 3, DataPluginLimits(dpkToolbarImageSet).MaxHeaders) << "each group: itself and two items";
+  std::string body;
+  for (int64_t i = 0; i < groups; ++i) body += group;
+  TScriptedDialogs dialogs;
+  TToolbarSettings settings;
+  settings.ImagePlugins = {Set("many-good.qti", body)};
+  TToolbarButtonImages images;
+  images.Reload(settings, Dark);
+  EXPECT_TRUE(dialogs.Boxes.empty());
+  EXPECT_FALSE(settings.Modified);
+  EXPECT_EQ(CellCentre(images, TToolbarImageState::Normal, 12120), QColor(Qt::red));
+}
+
 // Damaged sets: each asks message 7460 once per build; No removes it from the settings.
 TEST_F(ToolbarImages, DamagedSets) {
   std::string huge = Bmp(Qt::red);

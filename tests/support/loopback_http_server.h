@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,14 @@
 
 namespace qmtest {
 
-// Answers every request with Reply; Stall keeps the connection open after it.
+// Answers every request with Reply; Stall keeps the connection open after it. With DripMs the
+// reply's head goes at once and its body one byte every DripMs milliseconds, counted in Dripped.
 class TLoopbackServer {
  public:
   QByteArray Reply;
   bool Stall = false;
+  int DripMs = 0;
+  int Dripped = 0;  // body bytes sent so far by dripping
   std::function<void()> OnRequest;
   QByteArray LastRequest;
   int Requests = 0;
@@ -34,6 +38,10 @@ class TLoopbackServer {
           ++Requests;
           buffer->clear();
           if (OnRequest) OnRequest();
+          if (DripMs > 0) {
+            Drip(socket);
+            return;
+          }
           socket->write(Reply);
           socket->flush();
           if (!Stall) socket->disconnectFromHost();
@@ -47,6 +55,25 @@ class TLoopbackServer {
   void Close() { Server_.close(); }
 
  private:
+  void Drip(QTcpSocket* socket) {
+    const qsizetype headEnd = Reply.indexOf("\r\n\r\n");
+    const qsizetype bodyStart = headEnd < 0 ? Reply.size() : headEnd + 4;
+    socket->write(Reply.left(bodyStart));
+    auto* timer = new QTimer(socket);
+    auto next = std::make_shared<qsizetype>(bodyStart);
+    QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, next] {
+      if (*next >= Reply.size()) {
+        timer->stop();
+        if (!Stall) socket->disconnectFromHost();
+        return;
+      }
+      socket->write(Reply.mid((*next)++, 1));
+      socket->flush();
+      ++Dripped;
+    });
+    timer->start(DripMs);
+  }
+
   QTcpServer Server_;
 };
 
