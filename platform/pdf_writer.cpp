@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sched.h>
 
 #include <libdeflate.h>
-#include <sched.h>
 
 #include "platform/codepage.h"
 
