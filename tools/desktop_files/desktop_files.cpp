@@ -6,6 +6,7 @@
 
 #include "foundation/desktop_integration.h"
 #include "foundation/file_utils.h"
+#include "foundation/qt/mime_lookup_qt.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   }
   std::string share = argv[1];
   if (share.empty() || share.back() != '/') share += '/';
+  // The entry names each type as the program's own Associate writes it: by its canonical name and
+  // every alias the system's MIME database knows.
+  InstallQtMimeLookup();
   desktop::TDesktopEnvironment env = desktop::DesktopEnvironment();
   env.ProgramFile = argv[2];
   std::vector<std::string> types;
