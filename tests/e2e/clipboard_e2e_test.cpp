@@ -1,16 +1,22 @@
 // The clipboard and the Zevara Vido in the running program: copy, cut and paste through the
-// system clipboard, collecting selections and pasting them, each as the user's commands.
+// system clipboard, collecting selections and pasting them, each as the user's commands, and
+// files dropped on the page.
 #include <filesystem>
 #include <fstream>
 
+#include <QAbstractScrollArea>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "platform/charsets.h"
 #include "platform/codepage.h"
+#include "platform/qt/view_host_qt.h"
 #include "foundation/font_manager.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
@@ -21,8 +27,10 @@
 #include "document/undo.h"
 #include "editor/clipboard_manager.h"
 #include "editor/command_ids.h"
+#include "editor/document_form.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/document_window_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -102,6 +110,59 @@ TEST(ClipboardEndToEnd, PastedTextThatNoCodePageHoldsGoesInAsQuestionMarksAndThe
   EXPECT_EQ(app.DocumentText().substr(0, 5), "ax?yb");
   EXPECT_EQ(app.MainWindow().GetStatusText(), LoadMsg(MsgPasteCharsReplaced));
   EXPECT_TRUE(app.Messages().empty());
+}
+
+// A file dragged from a file manager onto the empty page, right of its first line, goes in as
+// Insert > File puts the same file in, not a letter more.
+TEST(ClipboardEndToEnd, AFileDroppedOnThePageGoesInAsInsertFilePutsItIn) {
+  const std::string dir = qmtest::MakeTempSubdir("e2e-drop-files") + "/";
+  std::ofstream(dir + "hello.txt", std::ios::binary) << "Hello world";
+  std::ofstream(dir + "letter.rtf", std::ios::binary) << "{\\rtf1\\ansi Letter page 1\\par}";
+  std::ofstream(dir + "empty.txt", std::ios::binary) << "";
+  e2e::TAppHarness app(ArgsFor(dir + "empty.txt"));
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->Options.Edit.WiseCutPaste = true;  // the seams are where a stray blank would come from
+  TDocumentForm* form = nullptr;
+  for (TDocumentForm* f : app.MainWindow().Forms())
+    if (&f->Document() == app.ActiveDocument()) form = f;
+  ASSERT_NE(form, nullptr);
+  for (const char* name : {"hello.txt", "letter.rtf"}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir + name;
+    app.Dialogs = [&](TDialogRequest& r) {
+      dlg::TExOpen* open = r.If<dlg::TExOpen>();
+      if (!open) return false;
+      open->Files = {file};
+      return true;
+    };
+    app.SetCaret(0, 0);
+    // The dialog's first filter is rich text: a text file is detected on the user's yes.
+    app.Boxes.Answers.push_back(TMsgAnswer::Yes);
+    app.Execute(cmd::INSERTFILE);
+    app.Boxes.Answers.clear();
+    const size_t boxes = app.Messages().size();
+    const std::string inserted = app.DocumentText();
+    ASSERT_NE(inserted, "");
+    app.Execute(cmd::UNDO);
+    ASSERT_EQ(app.DocumentText(), "");
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const TPoint line = form->DocToWindow(qmtest::LineMiddle(*app.ActiveDocument(), form->View(), 0, 0));
+    const QPoint at(line.X + 200, line.Y);
+    QWidget* target = form->TextView().viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    app.ProcessEvents();
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(app.DocumentText(), inserted);
+    EXPECT_EQ(app.Messages().size(), boxes);  // a drop asks nothing
+    app.Execute(cmd::UNDO);
+  }
 }
 
 // Copied plain text is what programs here expect: LF line ends, under every plain text type.
