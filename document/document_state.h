@@ -57,7 +57,8 @@ enum TDocState : uint8_t {
   dsOperationCommitted = 49,
   dsNoOverwrite = 50,
   dsFreeFormOnDestroy = 51,
-  // A reader put characters that no code page holds in as a fallback ("?"); pasting says so.
+  // A reader, or an insertion of Unicode text, put characters that no code page holds in as a
+  // fallback ("?"); pasting says so.
   dsCharsReplaced = 52,
 };
 

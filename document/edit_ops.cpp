@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/codepage.h"
 #include "foundation/char_tables.h"
+#include "foundation/languages.h"
+#include "foundation/letter_placer.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "document/format_ops.h"
@@ -286,15 +289,35 @@ void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint
   std::string tagged;
   tagged.reserve(text.size() + 2 * FormatTagSize);
   AppendFormatTags(tagged, f[2], &f[0]);
+  // Unicode text: each letter in the page of the insertion font, or in the same family under a
+  // charset that holds it; each paragraph starts in the insertion font again.
+  const bool unicode = flags & efUnicodeText;
+  std::u32string letters;
+  TLetterPlacer placer(SystemCodePage);
+  TCharFormatAttrs shown = f[2];
+  if (unicode) {
+    letters = codepage::DecodeUtf8(text);
+    placer.SetBase(f[2][caFont]);
+  }
+  const size_t count = unicode ? letters.size() : text.size();
+  const auto charAt = [&](size_t i) -> char32_t { return unicode ? letters[i] : char32_t(uint8_t(text[i])); };
   int32_t chars = 0, marks = 0;
-  auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t b = uint8_t(text[i]);
-    if (lineEnd(char(b))) {
+  auto lineEnd = [](char32_t c) { return c == '\r' || c == '\n'; };
+  for (size_t i = 0; i < count; ++i) {
+    const char32_t c = charAt(i);
+    uint8_t b = uint8_t(c);
+    if (unicode && c >= 128 && placer.Place(c, '?', b)) {
+      const TCharFormatAttrs before = shown;
+      shown[caFont] = placer.Shown();
+      AppendFormatTags(tagged, shown, &before);
+    }
+    if (lineEnd(c)) {
       AppendTag(tagged, tagSpecialChar, scParagraphEnd);
       tagged.push_back(char(RunParagraphEnd));
       // CR LF and LF CR are one line end; CR CR and LF LF are two.
-      if (i + 1 < text.size() && lineEnd(text[i + 1]) && text[i + 1] != char(b)) ++i;
+      if (i + 1 < count && lineEnd(charAt(i + 1)) && charAt(i + 1) != c) ++i;
+      placer.SetBase(f[2][caFont]);
+      shown = f[2];
       AppendFormatTags(tagged, f[2], &DefaultCharFormat);
       ++marks;
       ++chars;
@@ -313,8 +336,9 @@ void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint
     ClearUpdateSelection(update);
     return;
   }
-  AppendFormatTags(tagged, f[1], &f[2]);
-  InsertTextAt(doc, tagged, at, uint8_t(flags | efEndsWithRestoringTags), marks, update, op);
+  if (placer.Unplaced() > 0) doc.SetState(dsCharsReplaced, true);
+  AppendFormatTags(tagged, f[1], &shown);
+  InsertTextAt(doc, tagged, at, uint8_t((flags & ~efUnicodeText) | efEndsWithRestoringTags), marks, update, op);
 }
 
 void DeleteRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, TDocUpdateInfo& update,

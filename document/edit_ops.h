@@ -17,6 +17,7 @@ enum TEditFlags : uint8_t {
   efNoParFormatCarry = 8,       // a deletion's surviving paragraph keeps its own format
   efSmartSpacing = 16,          // one blank between words at the seams
   efWholeParagraphs = 32,       // a range from a paragraph start (not the first) to the end removes whole paragraphs
+  efUnicodeText = 64,           // plain text in UTF-8: letters the insertion font's page lacks go in under another charset
 };
 
 void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, int32_t parMarkCount,

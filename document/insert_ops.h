@@ -109,13 +109,15 @@ void FitPictureToPage(const TDocument& doc, TDocObject& picture);
 void InsertFile(TDocument& doc, const std::string& fileName, int32_t format);
 
 // The clipboard's content as text to insert into Doc (Part of Paste): the format used in
-// FormatUsed, the paragraph marks in ParMarkCount. Tagged is false for plain text. False when
-// nothing is to be pasted (the silent end of a paste).
+// FormatUsed, the paragraph marks in ParMarkCount. Tagged is false for plain text, which is in
+// UTF-8 when Unicode is set (the letters find their charsets as they go in). False when nothing
+// is to be pasted (the silent end of a paste).
 struct TPasteData {
   TFlexibleString Text;
   int32_t ParMarkCount = 0;
   int32_t FormatUsed = 0;
   bool Tagged = false;
+  bool Unicode = false;
 };
 bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOperation* op, int32_t format,
                    bool asText);

@@ -81,8 +81,8 @@ std::vector<std::string> BlockLines(const TPasteData& data) {
 
 // A rectangular block goes in line by line at the caret's x: into the caret's line and the lines
 // below it, then into new paragraphs at the end of the document.
-void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool plain, TDocUpdateInfo& update,
-                     TOperation* op) {
+void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool plain, uint8_t plainFlags,
+                     TDocUpdateInfo& update, TOperation* op) {
   TStateGuard states(doc);
   states.Include(dsNoScrollToCaret).Exclude(dsCaretTracking);
   if (plain) states.Include(dsLangFromClipboard);
@@ -140,7 +140,7 @@ void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool
       if (plain) {
         TCharFormatAttrs& f = doc.InsertionFormats[2];
         SetInsertionLanguage(doc, f[caFont], f[caLanguage], f[caFont]);
-        InsertPlainTextAt(doc, text, at, 0, u, op);
+        InsertPlainTextAt(doc, text, at, plainFlags, u, op);
       } else {
         InsertTextAt(doc, text, at, 0, 0, u, op);
       }
@@ -177,6 +177,7 @@ bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOper
     const TInsertServices& s = InsertServices();
     if (!bytes || !s.LoadMemory) return false;
     const bool rtf = format == source.RichTextFormat();
+    // UTF-8 passes the text reader byte for byte: only ASCII bytes make line ends and controls.
     TDocument copy(true);
     copy.Format = rtf ? RtfDocFormat : FirstTextDocFormat;
     std::string error;
@@ -189,6 +190,7 @@ bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOper
     data.ParMarkCount = rtf ? FinishedParagraphCount(copy) : copy.GetParagraphCount() - 1;
     ImportDocumentText(doc, copy, data.ParMarkCount, op, data.Text);
     data.Tagged = rtf;
+    data.Unicode = format == cfUnicodeText;
     return true;
   }
 
@@ -221,23 +223,27 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
     return;
   }
   if (data.Text.IsEmpty()) return;
-  if (source->IsRectangular() && !IsPictureFormat(data.FormatUsed)) {
-    doc.PrepareInsertionFormats(doc.Caret, true);
-    PasteBlockLines(doc, BlockLines(data), !data.Tagged, update, op);
-    return;
-  }
+  const uint8_t unicode = data.Unicode ? efUnicodeText : 0;
+  // Letters of Unicode text that no page holds go in as "?", and the user is told.
+  TStateGuard replaced(doc);
+  replaced.Exclude(dsCharsReplaced);
   doc.PrepareInsertionFormats(doc.Caret, true);
-  const uint8_t flags = SmartSpacingOption() && !source->IsNotWholeWords() && !source->IsRectangular() &&
-                                !IsPictureFormat(data.FormatUsed)
-                            ? efSmartSpacing
-                            : 0;
-  if (!data.Tagged) {
-    TStateGuard states(doc);
-    states.Include(dsLangFromClipboard);
-    TypeText(doc, data.Text.View(), flags, update, op);
+  if (source->IsRectangular() && !IsPictureFormat(data.FormatUsed)) {
+    PasteBlockLines(doc, BlockLines(data), !data.Tagged, unicode, update, op);
   } else {
-    InsertText(doc, data.Text.View(), data.ParMarkCount, flags, update, op);
+    const uint8_t flags = SmartSpacingOption() && !source->IsNotWholeWords() && !source->IsRectangular() &&
+                                  !IsPictureFormat(data.FormatUsed)
+                              ? efSmartSpacing
+                              : 0;
+    if (!data.Tagged) {
+      TStateGuard states(doc);
+      states.Include(dsLangFromClipboard);
+      TypeText(doc, data.Text.View(), uint8_t(flags | unicode), update, op);
+    } else {
+      InsertText(doc, data.Text.View(), data.ParMarkCount, flags, update, op);
+    }
   }
+  if (doc.HasState(dsCharsReplaced)) source->ReportReplacedChars();
 }
 
 // The Zevara Vido belongs to the program around the engine.

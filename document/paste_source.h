@@ -41,11 +41,11 @@ class IPasteSource {
   virtual bool IsNotWholeWords() const = 0;
   // The LCID in CF_LOCALE; 0 when none.
   virtual uint32_t GetTextLocale() const = 0;
-  // A text format's bytes: CF_TEXT up to its first zero, CF_UNICODETEXT converted to the ANSI code
-  // page, rich text whole. None when the data cannot be had.
+  // A text format's bytes: CF_TEXT in one code page up to its first zero, CF_UNICODETEXT as UTF-8
+  // up to its first zero, rich text whole. None when the data cannot be had.
   virtual std::optional<std::string> ReadText(int32_t format) = 0;
   // A picture format as a picture for Doc, sized in twips; null when it cannot be read.
   virtual std::unique_ptr<TDocObject> ReadPicture(TDocument& doc, int32_t format) = 0;
-  // The text read had characters that no code page holds, which went in as "?": the user is told.
+  // The text pasted had characters that no code page holds, which went in as "?": the user is told.
   virtual void ReportReplacedChars() {}
 };

@@ -106,6 +106,15 @@ std::string LocalPath(std::string_view url) {
   return path;
 }
 
+// Plain text as programs on this system expect it: lines end in LF alone.
+std::string WithLfLineEnds(std::string text) {
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) text[out++] = text[i];
+  text.resize(out);
+  return text;
+}
+
 std::string MegaBytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
 
 void ShowPasteMessage(int32_t id, const std::string& text) { InsertServices().ShowMessage(id, text, true); }
@@ -339,10 +348,12 @@ std::optional<std::string> TClipboardManager::ReadText(int32_t format) {
   std::optional<std::string> data = Fetch(Source(), *type, MaxDataBytes);
   if (!data) return std::nullopt;
   if (format == cfRichText) return data;
-  ReadLocale();
   // Plain text ends at its first zero, as the system's text always has.
   std::string_view utf8(*data);
   if (const size_t zero = utf8.find('\0'); zero != std::string_view::npos) utf8 = utf8.substr(0, zero);
+  // Unicode text stays so: each letter finds a charset that holds it as it goes in.
+  if (format == cfUnicodeText) return std::string(utf8);
+  ReadLocale();
   bool lossless = true;
   std::string bytes = codepage::FromUtf8(utf8, TextCodePage_, '?', &lossless);
   if (!lossless) ReportReplacedChars();
@@ -412,7 +423,7 @@ void TClipboardManager::CopyRange(TDocument& doc, const TTextRange& range, uint3
     options.Target = &target;
     options.Flags = dsoKeepModified | dsoUtf8;
     if (WriteDocument(doc, options) != 0) throw std::runtime_error("the range could not be written as text");
-    items.push_back({mime::Plain, target.ToString()});
+    items.push_back({mime::Plain, WithLfLineEnds(target.ToString())});
   }
   if (flags & crfRectangular) items.push_back({mime::RectangularMarker, std::string(1, '\1')});
   if (flags & crfNotWholeWords) items.push_back({mime::NotWholeWordsMarker, std::string(1, '\1')});
@@ -422,7 +433,7 @@ void TClipboardManager::CopyRange(TDocument& doc, const TTextRange& range, uint3
 
 bool TClipboardManager::SetText(const std::string& text, bool notWholeWords) {
   if (text.empty()) return true;
-  std::vector<TMimeItem> items{{mime::Plain, codepage::ToUtf8(text, SystemCodePage)}};
+  std::vector<TMimeItem> items{{mime::Plain, WithLfLineEnds(codepage::ToUtf8(text, SystemCodePage))}};
   if (notWholeWords) items.push_back({mime::NotWholeWordsMarker, std::string(1, '\1')});
   return Backend_.Set(items);
 }

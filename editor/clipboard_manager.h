@@ -91,9 +91,10 @@ class TClipboardManager : public IPasteSource {
   static bool IsPictureFormat(int32_t format) { return format == cfEnhMetafile || format == cfBitmap; }
   bool IsRectangular() const override { return HasFormat(cfRectangularSelection); }
   bool IsNotWholeWords() const override { return HasFormat(cfNotWholeWords); }
-  // Text from other programs is Unicode: the language of the code page it is converted to (the
-  // system's page needs none: 0).
+  // Text from other programs is Unicode: the language of the code page that holds most of it
+  // (the system's page needs none: 0), which the pasted text starts in.
   uint32_t GetTextLocale() const override;
+  // Plain text as UTF-8 (CF_UNICODETEXT) or in that one code page (CF_TEXT), up to its first zero.
   std::optional<std::string> ReadText(int32_t format) override;
   std::unique_ptr<TDocObject> ReadPicture(TDocument& doc, int32_t format) override;
   // A beep and message 468 on the status bar.

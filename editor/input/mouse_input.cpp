@@ -16,6 +16,7 @@
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/par_line.h"
+#include "document/par_point.h"
 #include "document/paragraph.h"
 #include "document/view.h"
 #include "formats/encryption.h"
@@ -457,8 +458,14 @@ void TDocumentInput::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
     Host_.FireEvent(ev::StartDrag);
   }
   const THitTestInfo hit = HitTest(View_, x, y);
-  if (hit.Zone != hzNoPage && (!SamePlace(hit.Pos, doc.Caret) || hit.Pos.Line != doc.Caret.Line)) {
-    TTextPosition drop = hit.Pos;
+  TTextPosition drop = hit.Pos;
+  // Right of a paragraph's last line the hit is past its mark, where nothing can go in: the drop
+  // goes before the mark, where a click there puts the caret.
+  if (hit.Zone != hzNoPage && drop.Pos > ParLength(doc, drop.Par) - 1) {
+    drop.Pos = ParLength(doc, drop.Par) - 1;
+    View_.LocatePosition(drop, false);
+  }
+  if (hit.Zone != hzNoPage && (!SamePlace(drop, doc.Caret) || drop.Line != doc.Caret.Line)) {
     if (doc.IsWholeWordRange(doc.Selection) && !doc.IsObjectSelected()) {
       TTextSpan w;
       doc.GetWordAt(drop, w);

@@ -73,10 +73,14 @@ bool TQtClipboard::Set(const std::vector<TMimeItem>& items) {
   auto* data = new QMimeData;
   for (const TMimeItem& item : items) {
     const QByteArray bytes(item.Data.data(), qsizetype(item.Data.size()));
-    if (item.Type == mime::Plain)
+    if (item.Type == mime::Plain) {
+      // Qt offers text/plain as UTF8_STRING and the older string targets too; programs that ask
+      // for the type with its charset get the same bytes.
       data->setText(QString::fromUtf8(bytes));
-    else
+      data->setData(QString::fromLatin1(mime::PlainUtf8), bytes);
+    } else {
       data->setData(QString::fromStdString(item.Type), bytes);
+    }
   }
   Own_ = data;
   c->setMimeData(data);  // the clipboard owns it from here on

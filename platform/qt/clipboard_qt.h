@@ -22,6 +22,8 @@ class TQtMimeSource : public IMimeSource {
   const QMimeData* Data_;
 };
 
+// Plain text is put there as text/plain (which the system also offers as UTF8_STRING) and as
+// text/plain;charset=utf-8, the same UTF-8 bytes under each.
 class TQtClipboard : public IClipboardBackend {
  public:
   TQtClipboard();

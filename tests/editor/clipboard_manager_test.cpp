@@ -13,7 +13,9 @@
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/streams.h"
+#include "document/tags.h"
 #include "document/undo.h"
+#include "document/view.h"
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/png.h"
@@ -35,6 +37,28 @@ std::string PngBytes(int w, int h) {
   return std::string(png.begin(), png.end());
 }
 
+// A paragraph's letters as UTF-8, each byte read in the page of the font it is in.
+std::string LettersOf(const TDocument& doc, int32_t par) {
+  const TParagraph& p = *doc.GetParagraph(par);
+  const uint8_t* t = p.Text.Bytes();
+  const int32_t n = p.Text.GetLength();
+  std::string out;
+  int32_t font = DefaultCharFormat[caFont];
+  for (int32_t k = 0; k < n;) {
+    if (t[k] == 0) {
+      const TFormatTag tag = TFormatTag::Read(t + k);
+      if (tag.Kind == caFont) font = tag.Value;
+      k += FormatTagSize;
+      continue;
+    }
+    const int32_t charset = FontManager->GetFont(font).Charset;
+    const int32_t page = charset == charsets::DEFAULT_CHARSET ? 1252 : charsets::CodePageOfCharset(charset);
+    out += codepage::ToUtf8(std::string_view(reinterpret_cast<const char*>(t + k), 1), page);
+    ++k;
+  }
+  return out;
+}
+
 std::vector<std::string> Types(const TFakeClipboard& clip) {
   std::vector<std::string> types;
   for (const TMimeItem& item : clip.Items()) types.push_back(item.Type);
@@ -50,7 +74,8 @@ TEST_F(ClipboardManagerTest, ACopiedFormattedRangePastesIntoANewDocumentWithItsT
   source.SetSelection(0, 0, 1, 11);
   Manager.CopyRange(source, source.Selection, 0);
   EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Rtf, mime::AppRtf, mime::Plain}));
-  EXPECT_EQ(*Clip.Data(mime::Plain), "plain bold italic\r\nsecond line");
+  // Lines end as other programs here end them.
+  EXPECT_EQ(*Clip.Data(mime::Plain), "plain bold italic\nsecond line");
   EXPECT_TRUE(Clip.HoldsOwnData());
 
   TDocumentForm* to = FromRtf("{\\rtf1\\ansi }");
@@ -237,6 +262,48 @@ TEST_F(ClipboardManagerTest, PastedCharactersNoCodePageHoldsGoInAsQuestionMarksW
     EXPECT_EQ(beeps, c.Told ? 1 : 0) << c.Name;
     EXPECT_EQ(status, c.Told ? std::vector<std::string>{LoadMsg(MsgPasteCharsReplaced)} : std::vector<std::string>{})
         << c.Name;
+  }
+}
+
+TEST_F(ClipboardManagerTest, PastedUnicodeTextGoesInRunByRunEachInACharsetThatHoldsItsLetters) {
+  InstallKeyboardTypingEnvironment();
+  std::vector<std::string> status;
+  TScopedOverride<std::function<void(const std::string&)>> bar(ClipboardServices().ShowStatusMessage,
+                                                              [&](const std::string& t) { status.push_back(t); });
+  const std::string western = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 }";
+  const std::string cyrillic = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\\f0 \\u1087?\\u1088? }";
+  struct Case {
+    const char* Name;
+    const std::string& Rtf;
+    const char* Offered;
+    std::vector<std::string> Pars;  // as the letters read back
+    bool Told;
+  };
+  const Case cases[] = {
+      {"German after Cyrillic", cyrillic, "Gr\u00fc\u00dfe aus K\u00f6ln", {"\u043f\u0440 Gr\u00fc\u00dfe aus K\u00f6ln"}, false},
+      {"German and Russian", western, "Gr\u00fc\u00dfe \u0438 \u043f\u0440\u0438\u0432\u0435\u0442",
+       {"Gr\u00fc\u00dfe \u0438 \u043f\u0440\u0438\u0432\u0435\u0442"}, false},
+      {"Greek, Czech and German lines", western, "\u03b1\u03b2\r\n\u0159\u00e4\nok",
+       {"\u03b1\u03b2", "\u0159\u00e4", "ok"}, false},
+      {"a letter no page holds", western, "Gr\u00fc\u00dfe \u4e2d \u0438", {"Gr\u00fc\u00dfe ? \u0438"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDocumentForm* form = FromRtf(c.Rtf);
+    TDocument& doc = form->Document();
+    doc.ClearSelection();
+    form->View().SetCaret(0, int32_t(ParText(doc, 0).size()), 0, TCaretMoveFlags::ClearSelection);
+    status.clear();
+    Clip.Offer({{mime::Plain, c.Offered}});
+    Paste(doc);
+    std::vector<std::string> pars;
+    for (int32_t p = 0; p < doc.GetParagraphCount(); ++p) pars.push_back(LettersOf(doc, p));
+    if (!pars.empty() && pars.back().empty()) pars.pop_back();
+    EXPECT_EQ(pars, c.Pars);
+    EXPECT_EQ(status, c.Told ? std::vector<std::string>{LoadMsg(MsgPasteCharsReplaced)} : std::vector<std::string>{});
+    // The paste is one step, whatever runs it made.
+    doc.OperationManager()->Undo();
+    EXPECT_EQ(ParText(doc, 0).size(), c.Rtf == cyrillic ? 3u : 0u);
   }
 }
 
