@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "document/find_engine.h"
 
 class TDocument;
@@ -37,6 +38,9 @@ class TFindReplaceModel {
     // Shows the window on that page with the focus in the find box.
     std::function<void(TFindReplacePage page)> ShowWindow = [](TFindReplacePage) {};
     std::function<bool()> WindowVisible = [] { return false; };
+    // The window's frame on the screen while it is shown (left, top, right, bottom), so that what
+    // is found is not left under it.
+    std::function<std::optional<TRect>()> WindowFrame = [] { return std::optional<TRect>{}; };
     std::function<void(int32_t event)> FireEvent = [](int32_t) {};
   };
 
@@ -83,5 +87,8 @@ class TFindReplaceModel {
   std::string Replacement(const TSearchPattern& pattern) const;
   // Searches from the selection or the caret and selects what it finds.
   bool FindFromSelection(TDocument& doc, const TSearchPattern& pattern);
+  // Scrolls what lies between the caret's place From (view coordinates) and the caret out from
+  // under the window.
+  void KeepClearOfWindow(TDocument& doc, const TRect& from);
   void ReportNotFound();
 };

@@ -44,6 +44,8 @@ TFindReplaceForm::TFindReplaceForm(QWidget* parent) : QDialog(parent, Qt::Tool |
   auto makeBox = [this] {
     auto* box = new QComboBox(this);
     box->setEditable(true);
+    // What is typed is what is searched for: the history stays in the list, never completes it.
+    box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxCount(TFindReplaceModel::MaxHistory);
     box->setMinimumContentsLength(28);
@@ -119,6 +121,11 @@ TFindReplaceForm::TFindReplaceForm(QWidget* parent) : QDialog(parent, Qt::Tool |
 
   Model_.Hooks.ShowWindow = [this](TFindReplacePage page) { ShowPage(page, parentWidget()); };
   Model_.Hooks.WindowVisible = [this] { return isVisible(); };
+  Model_.Hooks.WindowFrame = [this] {
+    if (!isVisible()) return std::optional<TRect>{};
+    const QRect f = frameGeometry();
+    return std::optional<TRect>{TRect{f.left(), f.top(), f.right() + 1, f.bottom() + 1}};
+  };
   FillControls();
 }
 

@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "foundation/qt/window_utils.h"
+
 namespace {
 
 class TPrintDialogForm : public QDialog {
@@ -189,7 +191,7 @@ class TPrintDialogForm : public QDialog {
     c.OddEven = uint8_t(std::max(0, OddEven_->checkedId()));
     c.RevOrder = Reverse_->isChecked();
     if (!M_.Normalize()) {
-      FileName_->setFocus();
+      FocusWithTextSelected(*FileName_);
       return;
     }
     accept();

@@ -19,6 +19,7 @@
 
 #include "platform/qt/text_qt.h"
 #include "foundation/languages.h"
+#include "foundation/qt/window_utils.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void TSpellCheckForm::RefreshHints() {
 void TSpellCheckForm::ButtonClicked(TSpellButton button) {
   if (!Model_) return;
   const TSpellCheckDialogModel::TClickResult r = Model_->Click(button);
-  if (r.FocusReplace) Replace_->setFocus();
+  if (r.FocusReplace) FocusWithTextSelected(*Replace_);
   if (!r.Answered) return;
   Answer_ = Model_->Answer();
   done(Answer_ == scaStop ? int(TModalResult::Cancel) : int(TModalResult::Ok));
@@ -192,7 +193,7 @@ int ShowSpellCheckQtForm(TSpellCheckDialogModel& model) {
     const TFormRect place = PlaceSpellCheckForm(main, frame.width(), frame.height(), statusBar);
     form.move(place.Left, place.Top);
   }
-  form.ReplaceWithEdit()->setFocus();
+  FocusWithTextSelected(*form.ReplaceWithEdit());
   form.exec();
   return form.Answer();
 }
@@ -316,7 +317,7 @@ void TSpellCheckSystemsForm::Run(void (TSpellCheckSystemsModel::*action)()) {
   Model_.WordToAdd = ToAnsi(WordToAdd_->text(), Model_.WordCodePage());
   (Model_.*action)();
   Sync();
-  if (Model_.Focus == TSpellCheckSystemsModel::fcWordToAdd) WordToAdd_->setFocus();
+  if (Model_.Focus == TSpellCheckSystemsModel::fcWordToAdd) FocusWithTextSelected(*WordToAdd_);
 }
 
 void TSpellCheckSystemsForm::Sync() {

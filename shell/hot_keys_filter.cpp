@@ -65,6 +65,9 @@ int32_t THotKeyFilter::CommandFor(const TKeyInput& key, const QWidget* target) c
   int32_t command = GetHotKeyManager().FindCommand(MakeHotKey(key.Shift, key.VirtualKey));
   if (command < 0 && key.VirtualKey == vk::Escape && HideAll_ && HideAll_()) command = CmdHideAll;
   if (command <= 0) return 0;
+  // Alt+Down opens a box's list, as F4 does (the open list closes by itself).
+  if (qobject_cast<const QComboBox*>(target) && key.VirtualKey == vk::Down && (key.Shift & (ksCtrl | ksAlt | ksShift)) == ksAlt)
+    return 0;
   if (EditsText(target)) {
     const bool functionKey = key.VirtualKey >= vk::F1 && key.VirtualKey <= vk::F24;
     if (!functionKey && (!(key.Shift & (ksCtrl | ksAlt)) || IsTextEditingCommand(command))) return 0;

@@ -13,6 +13,7 @@
 
 #include "foundation/dialog_services.h"
 #include "foundation/messages.h"
+#include "foundation/qt/window_utils.h"
 #include "formats/encryption.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
@@ -117,8 +118,7 @@ bool ShowCheck(const TPasswordCheck& check, QLineEdit* field) {
     ShowMsgBox(2960, {PasswordMinLength}, check.Kind);
   else
     ShowMsgBox(check.Message, {}, check.Kind);
-  field->setFocus();
-  field->selectAll();
+  FocusWithTextSelected(*field);
   return false;
 }
 

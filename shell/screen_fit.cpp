@@ -22,12 +22,33 @@ QRect FitFrameInside(const QRect& frame, const QRect& area) {
                frame.size());
 }
 
+QRect ExpectedFrame(const QRect& frame, const QRect& geometry, const QMargins& usual) {
+  if (frame != geometry) return frame;
+  return QRect(frame.topLeft(), frame.size().grownBy(usual));
+}
+
+namespace {
+
+// The decoration of the program's windows that the window manager has framed already.
+QMargins UsualFrameMargins(const QWidget& except) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &except || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    if (f != g) return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  }
+  return {};
+}
+
+}  // namespace
+
 void KeepInsideScreen(QWidget& window) {
   if (!window.isWindow() || !window.isVisible()) return;
   if (window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
   QScreen* screen = window.screen();
   if (!screen) return;
-  const QRect frame = window.frameGeometry();
+  const QRect geometry = window.geometry();
+  const bool frameless = window.windowFlags() & Qt::FramelessWindowHint;
+  const QRect frame = ExpectedFrame(window.frameGeometry(), geometry, frameless ? QMargins() : UsualFrameMargins(window));
   const QRect fitted = FitFrameInside(frame, screen->availableGeometry());
   if (fitted.topLeft() != frame.topLeft()) window.move(window.pos() + fitted.topLeft() - frame.topLeft());
 }

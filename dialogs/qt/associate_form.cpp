@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/qt/text_qt.h"
+#include "foundation/qt/window_utils.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ TAssociateForm::TAssociateForm(TAssociateModel& model, QWidget* parent) : TQuill
   label->setGeometry(8, 68, 100, 21);
   FileExt_ = new QComboBox(this);
   FileExt_->setEditable(true);
+  FileExt_->setCompleter(nullptr);  // "do" is associated as typed, not as the listed "doc"
   FileExt_->setGeometry(112, 66, 150, 23);
   for (const std::string& item : model.Items()) FileExt_->addItem(FromAnsi(item));
   FileExt_->setCurrentIndex(-1);
@@ -44,7 +46,7 @@ TAssociateForm::TAssociateForm(TAssociateModel& model, QWidget* parent) : TQuill
   connect(Associate_, &QPushButton::clicked, this, [this] {
     Model_.Extension = ToAnsi(FileExt_->currentText().trimmed());
     Model_.Associate();
-    FileExt_->setFocus();
+    FocusWithTextSelected(*FileExt_);
   });
   connect(close, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });
 }

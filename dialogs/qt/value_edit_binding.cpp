@@ -10,6 +10,7 @@
 #include "platform/key_input.h"
 #include "platform/qt/text_qt.h"
 #include "foundation/qt/base_forms.h"
+#include "foundation/qt/window_utils.h"
 
 TValueEditBinding::TValueEditBinding(QLineEdit* edit, TValidationValue& value, TTyped typed)
     : Edit_(edit), Value_(value), Typed_(std::move(typed)) {
@@ -18,7 +19,7 @@ TValueEditBinding::TValueEditBinding(QLineEdit* edit, TValidationValue& value, T
     if (Edit_->text() != FromAnsi(text)) Edit_->setText(FromAnsi(text));
     Writing_ = false;
   };
-  value.TakeFocus = [this] { Edit_->setFocus(); };
+  value.TakeFocus = [this] { FocusWithTextSelected(*Edit_); };
   Edit_->setText(FromAnsi(value.Text()));
   QObject::connect(Edit_, &QLineEdit::textChanged, Edit_, [this](const QString& text) {
     if (!Writing_ && Typed_) Typed_(ToAnsi(text));

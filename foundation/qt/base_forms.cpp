@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include <QAbstractSpinBox>
 #include <QFont>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "foundation/messages.h"
 #include "foundation/qt/glass_form.h"
+#include "foundation/qt/window_utils.h"
 
 TQuillmarForm::TQuillmarForm(QWidget* parent) : QDialog(parent) {
   // Fixed, so that the forms keep the proportions they were laid out in under any desktop font.
@@ -99,13 +98,20 @@ bool IsIn(const std::vector<QWidget*>& list, const QWidget* w) {
   return std::find(list.begin(), list.end(), w) != list.end();
 }
 
+// A page control's tabs, or a button of theirs (the scroll arrows the tabs lay out for themselves).
+bool IsPageTabs(const QWidget* w, const QWidget* form) {
+  for (; w && w != form; w = w->parentWidget())
+    if (qobject_cast<const QTabBar*>(w)) return true;
+  return false;
+}
+
 }  // namespace
 
 QWidget* TQuillmarForm::FirstFocusControl() const {
   const std::vector<QWidget*> buttons = RowButtons(*this);
   for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
     // A page control hands its focus to its tabs; the control a proxy serves comes by itself.
-    if (!isAncestorOf(w) || IsIn(buttons, w) || qobject_cast<QTabBar*>(w) || w->focusProxy()) continue;
+    if (!isAncestorOf(w) || IsIn(buttons, w) || IsPageTabs(w, this) || w->focusProxy()) continue;
     if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(this)) continue;
     return w;
   }
@@ -118,14 +124,12 @@ void TQuillmarForm::setVisible(bool visible) {
     // chain is a ring: from the first control it runs through the others to the row and back.
     const std::vector<QWidget*> buttons = RowButtons(*this);
     QWidget* chosen = focusWidget();
-    if (!chosen || chosen == this || IsIn(buttons, chosen) || qobject_cast<QTabBar*>(chosen) || !chosen->isVisibleTo(this))
+    // A control that Tab never reaches (an edit's arrow button) is no place to start either.
+    if (!chosen || chosen == this || IsIn(buttons, chosen) || IsPageTabs(chosen, this) ||
+        !chosen->isVisibleTo(this) || (chosen->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
       chosen = FirstFocusControl();
-    if (chosen && chosen != this) {
-      chosen->setFocus(Qt::TabFocusReason);
-      // As reached by Tab: typing replaces the shown value.
-      if (auto* line = qobject_cast<QLineEdit*>(chosen)) line->selectAll();
-      else if (auto* spin = qobject_cast<QAbstractSpinBox*>(chosen)) spin->selectAll();
-    }
+    // As reached by Tab: typing replaces the shown value.
+    if (chosen && chosen != this) FocusWithTextSelected(*chosen, Qt::TabFocusReason);
   }
   QDialog::setVisible(visible);
 }
@@ -206,7 +210,8 @@ void TStandardDialogForm::ShowError(const TDlgError& error) {
     const auto tabs = findChildren<QTabWidget*>(Qt::FindDirectChildrenOnly);
     if (!tabs.isEmpty()) tabs.first()->setCurrentIndex(error.Page);
   }
-  if (QWidget* w = ControlWidget(error.Control)) w->setFocus(Qt::OtherFocusReason);
+  // Back in the edit after the box, what is typed replaces the value it refused.
+  if (QWidget* w = ControlWidget(error.Control)) FocusWithTextSelected(*w);
   ShowDlgError(error);
 }
 

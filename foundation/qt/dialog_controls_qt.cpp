@@ -7,6 +7,7 @@
 
 #include "platform/key_input.h"
 #include "platform/qt/text_qt.h"
+#include "foundation/qt/window_utils.h"
 
 TValidationEdit::TValidationEdit(QWidget* parent) : TValidationEdit(std::make_unique<TValidationValue>(), parent) {}
 
@@ -15,7 +16,7 @@ TValidationEdit::TValidationEdit(std::unique_ptr<TValidationValue> model, QWidge
   resize(70, 21);
   Model_->TextChanged = [this](const std::string& t) { ShowModelText(t); };
   Model_->TakeFocus = [this] {
-    if (isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
+    if (isEnabled() && isVisible()) FocusWithTextSelected(*this);
   };
   ShowModelText(Model_->Text());
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { Model_->Change(ToAnsi(t)); });

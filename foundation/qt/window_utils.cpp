@@ -1,7 +1,10 @@
 #include "foundation/qt/window_utils.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 
@@ -22,4 +25,13 @@ void CenterWindowOnScreen(QWidget& window) {
   const QSize size = window.frameGeometry().size();
   const TPoint p = CenteredWindowPos(size.width(), size.height(), {g.left(), g.top(), g.right() + 1, g.bottom() + 1});
   window.move(p.X, p.Y);
+}
+
+void FocusWithTextSelected(QWidget& control, Qt::FocusReason reason) {
+  control.setFocus(reason);
+  QWidget* w = &control;
+  while (w->focusProxy()) w = w->focusProxy();
+  if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
+  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) spin->selectAll();
+  else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) combo->lineEdit()->selectAll();
 }

@@ -446,9 +446,9 @@ QWidget* TToolbarManager::MakeBox(int32_t id) {
       break;
     default: break;
   }
-  // What the user types in the zoom and size boxes is the number meant: no list item completes it
-  // ("5" is not "500%", "3" not "36").
-  if (kind == TToolbarControlKind::ZoomBox || kind == TToolbarControlKind::SizeBox) box->setCompleter(nullptr);
+  // What the user types is what is meant: no list item completes it ("5" is not "500%", "3" not
+  // "36", "Heading" not "Heading 1").
+  if (box->lineEdit()) box->setCompleter(nullptr);
   box->setCurrentIndex(-1);
   if (box->lineEdit()) box->lineEdit()->clear();
   // The preview beside the open list of the style, font and size boxes.
@@ -1090,8 +1090,11 @@ bool TToolbarManager::FocusCommandControl(int32_t commandId) {
       TControl& c = **it;
       if (c.Toolbar != i || c.Id != commandId) continue;
       if (c.Box) {
-        c.Box->setFocus();
-        c.Box->showPopup();
+        // A box one types into takes the keys in its edit, its text selected, so that what is
+        // typed replaces it ("3" is 3 points, not the list's 36); F4 or Alt+Down opens the list.
+        c.Box->setFocus(Qt::ShortcutFocusReason);
+        if (QLineEdit* edit = c.Box->lineEdit()) edit->selectAll();
+        else c.Box->showPopup();
         return true;
       }
       if (c.Button && Settings.DropDownMenus && Contains(DropDownCommands(), commandId)) {

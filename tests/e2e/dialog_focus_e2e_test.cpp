@@ -172,7 +172,8 @@ TEST_P(DialogFocus, KeysGoToTheFirstControlAndNeverToTheDocument) {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus && dialog->isAncestorOf(focus)) << Describe(dialog) << " has the keys in " << Describe(focus);
     EXPECT_FALSE(IsRowButton(focus)) << Describe(dialog);
-    EXPECT_EQ(qobject_cast<QTabBar*>(focus), nullptr) << Describe(dialog);
+    for (QWidget* w = focus; w && w != dialog; w = w->parentWidget())
+      EXPECT_EQ(qobject_cast<QTabBar*>(w), nullptr) << Describe(dialog) << " opens on its page tabs";
     // A dialog of pages opens with the focus on the page it shows.
     for (QWidget* w = focus->parentWidget(); w && w != dialog; w = w->parentWidget())
       if (auto* pages = qobject_cast<QStackedWidget*>(w)) EXPECT_TRUE(pages->currentWidget()->isAncestorOf(focus));
@@ -193,11 +194,11 @@ TEST_P(DialogFocus, KeysGoToTheFirstControlAndNeverToTheDocument) {
         break;
       }
 
-    // Typing lands in the focused control; Ctrl+A and typing stay in the dialog.
+    // Typing lands in the focused control and replaces the text it opened with; Ctrl+A and
+    // typing stay in the dialog.
     UserType("7");
     const std::string shownText = ShownText(focus);
-    if (!shownText.empty())
-      EXPECT_NE(shownText.find('7'), std::string::npos) << Describe(focus) << " shows " << shownText;
+    if (!shownText.empty()) EXPECT_EQ(shownText, "7") << Describe(focus) << " in " << Describe(dialog);
     UserKey(Qt::Key_A, Qt::ControlModifier);
     UserType("9");
     // Keys that still find the text area, and an input method's text, are refused there.
@@ -273,6 +274,43 @@ TEST(DialogKeys, ATabPositionTypedAtOnceIsAdded) {
   EXPECT_TRUE(positionAsked);
   EXPECT_EQ(app.Messages(), std::vector<std::string>{});
   EXPECT_EQ(listed, 1);
+}
+
+// A value the dialog refuses on OK sends the user back to its edit with the text selected, so that
+// the value typed next replaces it; the font dialog's name field takes a typed name whole.
+TEST(DialogKeys, TypingReplacesTheTextOfTheEditADialogOpensOnOrSendsBackTo) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.UseRealFormatDialogs();
+  app.Execute(cmd::NEWDOC);
+  app.TypeText("letter");
+  app.Select(0, 0, 0, 6);
+
+  std::string refused, retyped;
+  bool closed = false;
+  WhenModal([&](QWidget* dialog) {
+    UserKey(Qt::Key_L, Qt::AltModifier);
+    UserType("abc");
+    refused = ShownText(QApplication::focusWidget());
+    UserKey(Qt::Key_Return);
+    UserType("2");
+    retyped = ShownText(QApplication::focusWidget());
+    closed = QApplication::activeModalWidget() != dialog;
+    if (!closed) static_cast<QDialog*>(dialog)->reject();
+  });
+  app.Execute(cmd::PARFORMAT);
+  EXPECT_EQ(refused, "abc");
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(app.MessageNumbers().size(), 1u);
+  EXPECT_EQ(retyped, "2");
+
+  std::string typedName;
+  WhenModal([&](QWidget* dialog) {
+    UserType("liberation mono");
+    typedName = ShownText(QApplication::focusWidget());
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  app.Execute(cmd::FONTFORMAT);
+  EXPECT_EQ(typedName, "liberation mono");
 }
 
 TEST(DialogKeys, EscapeClosesTheAboutBoxAfterTheCredits) {

@@ -1,15 +1,25 @@
 // Finding and replacing in the running program: the window opens with the word at the caret,
 // replace all changes every occurrence as one undo step, and the search commands repeat it.
+#include <fstream>
+#include <string>
+
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include "platform/view_host.h"
 #include "document/document.h"
+#include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/find_replace_form.h"
 #include "shell/find_replace_window.h"
+#include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -76,6 +86,112 @@ TEST(EndToEndFind, GreekAndTurkishTextIsFoundThroughTheWindow) {
   ASSERT_EQ(app.Messages().size(), shown + 1);
   EXPECT_NE(app.Messages().back().find("\"ωμέγα\""), std::string::npos) << app.Messages().back();
   EXPECT_EQ(form.FindBox()->currentText(), QString::fromUtf8("ωμέγα"));
+  form.hide();
+}
+
+// Keys as the keyboard sends them to the control that has the focus, one character each.
+void TypeIntoFocus(e2e::TAppHarness& app, const QString& text) {
+  for (const QChar c : text) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    app.ProcessEvents();
+  }
+}
+
+void PressEnter(e2e::TAppHarness& app) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  app.ProcessEvents();
+}
+
+// The history lists older texts; what is typed is searched and replaced as typed, never completed
+// into a longer entry of the history.
+TEST(EndToEndFind, TypedTextIsSearchedAsTypedNotCompletedFromTheHistory) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(FindReplaceForm(), nullptr);
+  app.TypeText("Chapter 2 and Chapter 2 again");
+  TFindReplaceForm& form = *FindReplaceForm();
+  form.Model().FindHistory = {"Chapter 2400"};
+  form.Model().ReplaceHistory = {"Part Two Hundred"};
+  app.SetCaret(0, 0);
+  app.Execute(cmd::Replace);
+  ASSERT_EQ(QApplication::focusWidget(), form.FindBox());
+  TypeIntoFocus(app, "Chapter 2");
+  EXPECT_EQ(form.FindBox()->currentText(), "Chapter 2");
+  form.ReplaceBox()->setFocus();
+  form.ReplaceBox()->lineEdit()->selectAll();
+  TypeIntoFocus(app, "Part");
+  EXPECT_EQ(form.ReplaceBox()->currentText(), "Part");
+  form.FindBox()->setFocus();
+  PressEnter(app);  // Find Next
+  TDocument& doc = *app.ActiveDocument();
+  ASSERT_TRUE(doc.HasSelection()) << (app.Messages().empty() ? "" : app.Messages().back());
+  EXPECT_EQ(doc.Selection.End.Pos - doc.Selection.Start.Pos, 9);
+  form.ReplaceAllButton()->click();
+  EXPECT_EQ(app.DocumentText(), "Part and Part again");
+  EXPECT_EQ(form.Model().FindHistory.front(), "Chapter 2");
+  form.hide();
+}
+
+// In a long document what Find Next finds and what Replace selects next is on the screen at once,
+// above the Find / Replace window that stands over the bottom of the main window.
+TEST(EndToEndFind, WhatIsFoundIsScrolledIntoViewClearOfTheWindow) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-find-long") + "/chapters.rtf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+    for (int chapter = 1; chapter <= 4; ++chapter) {
+      out << "Chapter " << chapter << "\\par\n";
+      for (int line = 0; line < 150; ++line) out << "A line of section " << chapter << ", number " << line << ".\\par\n";
+    }
+    out << "}";
+  }
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
+  TDocument* doc = app.ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->DocView, nullptr);
+  app.MainWindow().show();
+  app.ProcessEvents();
+  ASSERT_GT(doc->GetParagraphCount(), 600);
+  app.SetCaret(0, 0);
+  app.Execute(cmd::Replace);
+  TFindReplaceForm& form = *FindReplaceForm();
+  app.ProcessEvents();
+  ASSERT_TRUE(form.isVisible());
+  form.FindBox()->setEditText("Chapter 3");
+
+  // The found text where the window shows it: inside the text area, not under the Find window.
+  auto inView = [&](const char* step) {
+    const TDocumentView& view = *doc->DocView;
+    const TRect c{view.CaretX, view.CaretY, view.CaretX + view.CaretWidth, view.CaretY + view.CaretHeight};
+    const TPoint o = view.TextAreaOrigin();
+    const TViewPoint at = view.Host()->ClientToScreen({c.Left - view.ScrollPos.X + o.X, c.Top - view.ScrollPos.Y + o.Y});
+    const TViewPoint areaAt = view.Host()->ClientToScreen({o.X, o.Y});
+    const QRect onScreen(QPoint(at.X, at.Y), QSize(c.Width(), c.Height()));
+    const QRect area(QPoint(areaAt.X, areaAt.Y), QSize(view.ClientWidth(), view.ClientHeight()));
+    EXPECT_TRUE(area.contains(onScreen)) << step << ": caret at " << c.Top << ", view from " << view.ScrollPos.Y
+                                         << " to " << view.ScrollPos.Y + view.ClientHeight();
+    EXPECT_FALSE(form.frameGeometry().intersects(onScreen)) << step << ": under the Find window";
+  };
+  form.FindNextButton()->click();
+  ASSERT_TRUE(doc->HasSelection());
+  EXPECT_EQ(doc->Selection.Start.Par, 302);
+  EXPECT_GT(doc->GetPageCount(), 6);  // laid out as far as the match, pages from the start
+  inView("find next");
+
+  // Replace takes the selected "Chapter" and selects the next one, a page further on.
+  form.FindBox()->setEditText("Chapter");
+  form.ReplaceBox()->setEditText("Part");
+  app.Select(302, 0, 302, 7);
+  form.ReplaceButton()->click();
+  EXPECT_NE(app.DocumentText().find("/Part 3/"), std::string::npos);
+  ASSERT_TRUE(doc->HasSelection());
+  EXPECT_EQ(doc->Selection.Start.Par, 453);
+  inView("replace");
   form.hide();
 }
 

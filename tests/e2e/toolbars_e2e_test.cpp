@@ -284,6 +284,76 @@ TEST(EndToEndToolbars, TypedZoomsAndSizesAreTakenAsTypedAndCheckedForRange) {
   }
 }
 
+// The hot keys of the boxes one types into put the keys into the box's edit with its text
+// selected: what is typed next replaces the value. Alt+Down then opens the list, as F4 does.
+TEST(EndToEndToolbars, TheBoxHotKeysGiveTheEditWithItsTextSelected) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  app.TypeText("sized text");
+  struct {
+    int32_t HotKey;  // the command's key: virtual key, shift state
+    uint8_t Key, Shift;
+    int32_t Box;
+  } cases[] = {
+      {cmd::FocusFontSize, 'P', 5, cmd::FontSize},
+      {cmd::FocusStyleBox, 'S', 5, cmd::StyleByName},
+      {cmd::FocusFontName, 'F', 5, cmd::FontName},
+  };
+  for (const auto& c : cases) {
+    QComboBox* box = toolbars->BoxOf(c.Box);
+    ASSERT_NE(box, nullptr);
+    app.Select(0, 0, 0, 5);
+    app.MainWindow().show();
+    app.MainWindow().activateWindow();
+    app.Key(c.Key, c.Shift);
+    EXPECT_EQ(QApplication::focusWidget(), box) << c.HotKey;
+    EXPECT_FALSE(box->view()->isVisible()) << c.HotKey << ": the list opened";
+    ASSERT_NE(box->lineEdit(), nullptr);
+    EXPECT_FALSE(box->currentText().isEmpty()) << c.HotKey;
+    EXPECT_EQ(box->lineEdit()->selectedText(), box->currentText()) << c.HotKey;
+
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+    QApplication::sendEvent(box, &altDown);
+    app.ProcessEvents();
+    EXPECT_TRUE(box->view()->isVisible()) << c.HotKey << ": Alt+Down left the list closed";
+    box->hidePopup();
+    app.MainWindow().FocusActiveDocument();
+    app.ProcessEvents();
+  }
+
+  // Ctrl+Shift+P, "3", Enter: 3 points.
+  app.Select(0, 0, 0, 5);
+  app.Key('P', 5);
+  TypeKeysAndEnter(app, "3");
+  EXPECT_EQ(app.CharFormatAt(0, 2)[caSize], 6);
+  EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
+}
+
+// Typed text is never completed into a longer item of a box's list.
+TEST(EndToEndToolbars, TypedNamesAreNotCompletedFromTheLists) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  for (const int32_t id : {cmd::StyleByName, cmd::FontName, cmd::FontSize, cmd::ZoomPreset}) {
+    QComboBox* box = toolbars->BoxOf(id);
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->count(), 0) << id;
+    const QString item = box->itemText(box->count() - 1);
+    const QString prefix = item.left(std::max<qsizetype>(1, item.size() / 2));
+    FocusBox(app, box);
+    box->lineEdit()->selectAll();
+    for (const QChar ch : prefix) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(box, &press);
+    }
+    app.ProcessEvents();
+    EXPECT_EQ(box->currentText(), prefix) << id << " completed to " << box->currentText().toStdString();
+    app.MainWindow().FocusActiveDocument();
+    app.ProcessEvents();
+  }
+}
+
 TEST(EndToEndToolbars, TypingIntoTheFontBoxReplacesTheNameItShows) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TToolbarManager* toolbars = app.MainWindow().Toolbars();

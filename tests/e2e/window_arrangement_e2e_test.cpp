@@ -233,4 +233,24 @@ TEST(WindowPlacement, AFrameIsMovedTheLeastIntoTheArea) {
   }
 }
 
+// Before the window manager has framed a window, the toolkit knows no decoration: the frame it
+// will get is the one the program's other windows have, and it is fitted with that.
+TEST(WindowPlacement, AWindowNotYetFramedIsFittedWithTheDecorationItWillGet) {
+  const QRect area(0, 0, 1440, 900);
+  const QMargins usual(1, 24, 1, 4);
+  struct TCase {
+    const char* Name;
+    QRect Frame, Geometry;
+    QPoint Expected;
+  } cases[] = {
+      {"framed: its own frame", {100, 600, 402, 328}, {101, 624, 400, 300}, {100, 572}},
+      {"not yet framed, placed with its bottom on the screen's", {100, 600, 400, 300}, {100, 600, 400, 300}, {100, 572}},
+      {"not yet framed, well inside", {100, 100, 400, 300}, {100, 100, 400, 300}, {100, 100}},
+  };
+  for (const TCase& c : cases) {
+    const QRect r = FitFrameInside(ExpectedFrame(c.Frame, c.Geometry, usual), area);
+    EXPECT_EQ(r.topLeft(), c.Expected) << c.Name;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -229,6 +230,13 @@ TEST(HotKeyFilter, KeysOnTheMainWindowRunTheirCommands) {
   EXPECT_EQ(commandIn(edit, 'S', C), 180);  // still saves
   EXPECT_EQ(commandIn(edit, F(1), 0), 100000);
   EXPECT_EQ(commandIn(&window, Ent, 0), 3000);
+  // A box keeps Alt+Down to open its list; the document's Alt+Down elsewhere.
+  auto* box = new QComboBox(&window);
+  EXPECT_EQ(commandIn(box, Dn, A), 0);
+  box->setEditable(true);
+  EXPECT_EQ(commandIn(box, Dn, A), 0);
+  EXPECT_EQ(commandIn(box, Up, A), 4180);
+  EXPECT_EQ(commandIn(edit, Dn, A), 4200);
   qApp->removeEventFilter(&filter);
 }
 
