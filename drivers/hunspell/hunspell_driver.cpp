@@ -19,6 +19,7 @@
 
 #include <hunspell.hxx>
 
+#include "foundation/languages.h"
 #include "editor/spell_driver_api.h"
 
 namespace {
@@ -29,19 +30,13 @@ constexpr uint16_t kIgnoreCapitalised = 0x001, kIgnoreAllCaps = 0x002, kIgnoreNu
 constexpr int32_t ErrBadArgument = -1, ErrNoSession = -2, ErrNoLexicon = -3, ErrFile = -4, ErrEngine = -5;
 constexpr size_t kMaxCacheEntries = 200000;
 
-// The 8-bit code page of a language, by its primary language.
+// The 8-bit code page of a language: the program's own table, so that words arrive and leave in
+// the page the program converts them with; a language of its primary kind when the table has not
+// the exact one, and 1252 for a language without an 8-bit page.
 int CodePageOf(uint32_t language) {
-  switch (language & 0x3FF) {
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: return 1251;  // bg ru uk be mk
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: return 1250;       // cs hu pl ro sk sl
-    case 0x08: return 1253;
-    case 0x1F: return 1254;
-    case 0x0D: return 1255;
-    case 0x01: return 1256;
-    case 0x25: case 0x26: case 0x27: return 1257;
-    case 0x2A: return 1258;
-    default: return 1252;
-  }
+  int cp = GetLocaleAnsiCodePage(language & 0xFFFF);
+  if (cp == 0) cp = GetLocaleAnsiCodePage(MakeLangId(PrimaryLangId(TLangId(language & 0xFFFF)), 1));
+  return cp != 0 ? cp : 1252;
 }
 
 // One iconv conversion, opened on first use.

@@ -160,6 +160,17 @@ TEST_F(InstalledDictionariesTest, InstalledDictionariesCheckTheirLanguagesAtOnce
   EXPECT_EQ(names, (std::vector<std::string>{"fr_FR.qsc", "de_DE.qsc"}));
 }
 
+// Every language the program writes in a Cyrillic page reaches the dictionary in that page, not
+// only the few the driver once knew: Kazakh text is 1251, its dictionary UTF-8.
+TEST_F(InstalledDictionariesTest, WordsReachTheDictionaryInTheCodePageOfTheirLanguage) {
+  const std::string school = "\xD0\xBC\xD0\xB5\xD0\xBA\xD1\x82\xD0\xB5\xD0\xBF";  // UTF-8
+  WriteDictionary(Dicts, "kk_KZ", "SET UTF-8", {school});
+  const std::string word1251 = "\xEC\xE5\xEA\xF2\xE5\xEF";
+  FillPars({"{l1087}" + word1251 + " " + word1251 + "\xEF{P}"});
+  Check();
+  EXPECT_EQ(AskedWords(), (std::vector<std::string>{word1251 + "\xEF"}));
+}
+
 // A user dictionary added to an installed dictionary's system is kept in the user's description of
 // it, which the dictionary's system reads from then on; the dictionary itself is never written.
 TEST_F(InstalledDictionariesTest, ChangedListsGoToTheUsersDescriptionNotTheDictionary) {
