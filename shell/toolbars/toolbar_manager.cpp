@@ -206,14 +206,21 @@ struct TToolbarManager::TControl {
 };
 
 const std::vector<int32_t>& TToolbarManager::DropDownCommands() {
-  static const std::vector<int32_t> ids{100,  120,  200,  300,  3200, 3360, 3640, 3645, 3646, 4020, 3960,
-                                        3540, 3560, 3580, 3600, 3620, 3680, 702,  704,  705,  101120};
+  static const std::vector<int32_t> ids{cmd::NEWDOC, cmd::OPENDOC, cmd::SAVEDOCAS, cmd::EMAILDOC, cmd::DELETE,
+                                        cmd::PASTE, cmd::FIND, cmd::FINDNEXT, cmd::REPLACENEXT, cmd::INVERTCAPITALS,
+                                        cmd::KEYLAYOUT, cmd::QUICKDATE, cmd::QUICKTIME, cmd::INSERTSYMBOL,
+                                        cmd::INSERTPICTURE, cmd::INSERTFILE, cmd::SAVESELECTION,
+                                        cmd::FORMATBYTEMPLATE, cmd::HIGHLIGHT, cmd::FONTCOLOR, cmd::BROWSEURL};
   return ids;
 }
 
 const std::vector<int32_t>& TToolbarManager::BrushCommands() {
-  static const std::vector<int32_t> ids{702,   9000,  9080,  9081,  9082,  9083,  9180,   9200,   9220,   9320,   12000,
-                                        705,   12120, 12140, 12160, 12170, 12180, 12200, 12520, 212100, 212200, 212300};
+  static const std::vector<int32_t> ids{cmd::FORMATBYTEMPLATE, cmd::PARFORMAT, cmd::LEFTALIGN, cmd::CENTEREDALIGN,
+                                        cmd::RIGHTALIGN, cmd::JUSTIFIEDALIGN, cmd::LINESPACING1, cmd::LINESPACING15,
+                                        cmd::LINESPACING2, cmd::BULLET, cmd::FONTFORMAT, cmd::FONTCOLOR, cmd::BOLD,
+                                        cmd::ITALIC, cmd::UNDERLINE, cmd::STRIKETHROUGH, cmd::SUPERSCRIPT,
+                                        cmd::SUBSCRIPT, cmd::ApplyFontColor, cmd::FontName, cmd::FontSize,
+                                        cmd::FontColorIndex};
   return ids;
 }
 

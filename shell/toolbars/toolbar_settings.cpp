@@ -11,6 +11,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/options.h"
 #include "foundation/settings_storage.h"
+#include "editor/command_ids.h"
 #include "shell/toolbars/toolbar_commands.h"
 
 namespace {
@@ -43,23 +44,42 @@ struct TDefaultToolbar {
 const TDefaultToolbar& DefaultToolbar(int32_t index) {
   static const TDefaultToolbar Defaults[ToolbarCount] = {
       {true, false,
-       {100, 120, 180, 200, S, 290, 280, 300, 800, S, 3840, 3860, 3420, 3340, 3360, 3640, 3645, 3646, S, 6000,
-        206100, S, 100000, 101120, S, 6263},
-       {100, 120, 140, 160, 220, 260, 290, 320, 800, S, 3880, 3900, 3200, 3380, 3645, S, 6000, 7000, 90000, 90020,
-        90040, 90060, 90080, S, 600, 640, 100000, 101120, S, 6263}},
+       {cmd::NEWDOC, cmd::OPENDOC, cmd::SAVEDOC, cmd::SAVEDOCAS, S, cmd::PREVIEW, cmd::PRINTDOC, cmd::EMAILDOC,
+        cmd::SPELLCHECK, S, cmd::UNDO, cmd::REDO, cmd::CUT, cmd::COPY, cmd::PASTE, cmd::FIND, cmd::FINDNEXT,
+        cmd::REPLACENEXT, S, cmd::SPECIALSYMBOLS, cmd::ZoomPreset, S, cmd::HELPCONTENTS, cmd::BROWSEURL, S,
+        cmd::SWITCHTOOLBARCOMMANDSET},
+       {cmd::NEWDOC, cmd::OPENDOC, cmd::CLOSEDOC, cmd::CLOSEALLDOCS, cmd::SAVEALLDOCS, cmd::PAGESETTINGS,
+        cmd::PREVIEW, cmd::EMAILALLDOCS, cmd::SPELLCHECK, S, cmd::UNDOALL, cmd::REDOALL, cmd::DELETE,
+        cmd::PASTEASPLAINTEXT, cmd::FINDNEXT, S, cmd::SPECIALSYMBOLS, cmd::HIDEALL, cmd::CASCADE, cmd::TILEHOR,
+        cmd::TILEVER, cmd::MINIMIZEALL, cmd::UNDOMINIMIZEALL, S, cmd::DOCSTATISTICS, cmd::SETTINGS, cmd::HELPCONTENTS,
+        cmd::BROWSEURL, S, cmd::SWITCHTOOLBARCOMMANDSET}},
       {true, false,
-       {209050, 212100, 212200, 12120, 12140, 12160, 12180, 12200, 704, 705, S, 9080, 9081, 9082, 9083, 9180, 9200,
-        9220, 9320, S},
-       {12120, 12140, 12160, 12170, S, 9080, 9081, 9082, 9083, S, 12320, 12220, 12240, 12340, 12360, 12380, 12400, S,
-        9260, 9240, 9243, 9246, 9120, 9100, 9140, 9160, S, 12000, 9000, 9280, 9300, 9310, S}},
+       {cmd::StyleByName, cmd::FontName, cmd::FontSize, cmd::BOLD, cmd::ITALIC, cmd::UNDERLINE, cmd::SUPERSCRIPT,
+        cmd::SUBSCRIPT, cmd::HIGHLIGHT, cmd::FONTCOLOR, S, cmd::LEFTALIGN, cmd::CENTEREDALIGN, cmd::RIGHTALIGN,
+        cmd::JUSTIFIEDALIGN, cmd::LINESPACING1, cmd::LINESPACING15, cmd::LINESPACING2, cmd::BULLET, S},
+       {cmd::BOLD, cmd::ITALIC, cmd::UNDERLINE, cmd::STRIKETHROUGH, S, cmd::LEFTALIGN, cmd::CENTEREDALIGN,
+        cmd::RIGHTALIGN, cmd::JUSTIFIEDALIGN, S, cmd::DEFORMATFONT, cmd::SHRINKFONTSIZE, cmd::GROWFONTSIZE,
+        cmd::COMPRESSTEXT, cmd::EXPANDTEXT, cmd::OFFSETUP, cmd::OFFSETDOWN, S, cmd::DEFORMATPAR, cmd::SPACEBEFORE,
+        cmd::SPACEAFTER, cmd::SPACEBEFOREAFTER, cmd::DECREASELEFTINDENT, cmd::INCREASELEFTINDENT,
+        cmd::INCREASEOUTDENT, cmd::DECREASEOUTDENT, S, cmd::FONTFORMAT, cmd::PARFORMAT, cmd::TABS, cmd::StyleList,
+        cmd::UpdateStyle, S}},
       {true, false,
-       {12020, 12040, 9020, 9040, S, 3980, 4000, 4020, S, 3920, 3925, S, 3540, 3560, 3580, 3620, 3600, 3680, 3700, S,
-        701, 702, S, 4100, 4120, 600, S},
-       {3980, 4000, 4020, S, 3440, 3445, 3460, 3480, 6400, S, 3540, 3560, 3580, S, 3940, 3960, S, 3930, 3931, S, 6173,
-        6174, 6170, 6171, 6175, S, 6020, 6060, S}},
+       {cmd::COPYFONTFORMAT, cmd::PASTEFONTFORMAT, cmd::COPYPARFORMAT, cmd::PASTEPARFORMAT, S, cmd::CAPS, cmd::SMALL,
+        cmd::INVERTCAPITALS, S, cmd::JOINPARS, cmd::SPLITPARS, S, cmd::QUICKDATE, cmd::QUICKTIME, cmd::INSERTSYMBOL,
+        cmd::INSERTFILE, cmd::INSERTPICTURE, cmd::SAVESELECTION, cmd::SAVEPICTURE, S, cmd::EASYHAND,
+        cmd::FORMATBYTEMPLATE, S, cmd::HOTCALCIDENTLIST, cmd::CALCULATE, cmd::DOCSTATISTICS, S},
+       {cmd::CAPS, cmd::SMALL, cmd::INVERTCAPITALS, S, cmd::APPENDTOCLIPPYBANK, cmd::CUTTOCLIPPYBANK,
+        cmd::CLEARCLIPPYBANK, cmd::PASTECLIPPYBANK, cmd::VIEWCLIPPYBANK, S, cmd::QUICKDATE, cmd::QUICKTIME,
+        cmd::INSERTSYMBOL, S, cmd::QUICKKEYLAYOUT, cmd::KEYLAYOUT, S, cmd::SORT_AZ, cmd::SORT_ZA, S, cmd::ZOOMONEPAGE,
+        cmd::ZOOMTWOPAGES, cmd::ZOOMPAGEWIDTH, cmd::ZOOMTEXTWIDTH, cmd::ZOOM100, S, cmd::PAGEMARGINBORDERS,
+        cmd::RULER, S}},
       {false, true,
-       {290, 280, 180, S, 6173, 6172, 6174, 6170, 6171, 6175, 206100, 703, 701, S, 6000, 6020, 6060, S, 12310, S},
-       {290, 280, 180, S, 6173, 6172, 6174, 6170, 6171, 6175, 206100, 703, 701, S, 6000, 6020, 6060, S, 12310, S}},
+       {cmd::PREVIEW, cmd::PRINTDOC, cmd::SAVEDOC, S, cmd::ZOOMONEPAGE, cmd::ZOOMWHOLEPAGE, cmd::ZOOMTWOPAGES,
+        cmd::ZOOMPAGEWIDTH, cmd::ZOOMTEXTWIDTH, cmd::ZOOM100, cmd::ZoomPreset, cmd::MAGNIFYINGGLASS, cmd::EASYHAND, S,
+        cmd::SPECIALSYMBOLS, cmd::PAGEMARGINBORDERS, cmd::RULER, S, cmd::SHRINKPAGECOUNT, S},
+       {cmd::PREVIEW, cmd::PRINTDOC, cmd::SAVEDOC, S, cmd::ZOOMONEPAGE, cmd::ZOOMWHOLEPAGE, cmd::ZOOMTWOPAGES,
+        cmd::ZOOMPAGEWIDTH, cmd::ZOOMTEXTWIDTH, cmd::ZOOM100, cmd::ZoomPreset, cmd::MAGNIFYINGGLASS, cmd::EASYHAND, S,
+        cmd::SPECIALSYMBOLS, cmd::PAGEMARGINBORDERS, cmd::RULER, S, cmd::SHRINKPAGECOUNT, S}},
   };
   return Defaults[index];
 }
