@@ -6,16 +6,6 @@ set(QM_QT_PCH_HEADERS
   <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMainWindow> <QMdiArea> <QMenu> <QMouseEvent>
   <QObject> <QPainter> <QPushButton> <QScreen> <QString> <QTimer> <QVBoxLayout> <QWidget>)
 
-# With QM_UNITY_BUILD (the test script's build) a test program's files compile in batches, so each
-# batch parses the headers and emits the inline code they share once: the test files are built
-# without the optimiser, so parsing is most of their time.
-option(QM_UNITY_BUILD "Compile the test programs' files in batches" OFF)
-function(qm_unity target)
-  if(QM_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
-endfunction()
-
 # qm_library(<target> DIR <folder> [EXCLUDE <subfolders>...] [DEPS <targets>...] [QT_PCH])
 # Every .cpp below <folder> (minus the excluded subfolders) is part of the library, so adding a
 # source file needs no CMake edit.
@@ -59,6 +49,5 @@ function(qm_test target)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem>
       <fstream> <functional> <map> <memory> <string> <string_view> <vector>)
   endif()
-  qm_unity(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

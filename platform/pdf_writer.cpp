@@ -56,9 +56,10 @@ std::string PdfTextString(std::string_view utf8) {
 
 namespace {
 
-// libdeflate at level 6 writes zlib streams a little smaller than zlib's default level in well
-// under half its time; page content and font streams are where printing spends its CPU.
-constexpr int kDeflateLevel = 6;
+// libdeflate at level 5: on the 8 MB benchmark document a print takes about half the CPU time of
+// zlib's default level, for a file about 2 % larger; page contents and fonts are where printing
+// spends its time compressing.
+constexpr int kDeflateLevel = 5;
 
 using TCompressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
 
