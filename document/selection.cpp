@@ -17,6 +17,7 @@
 #include "foundation/text_utils.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
+#include "document/engine_internal.h"
 #include "document/formats.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -68,11 +69,6 @@ bool SameSlotValue(int slot, int32_t a, int32_t b) {
   const int32_t n = FontManager->GetFontCount();
   if (a < 0 || b < 0 || a >= n || b >= n) return false;
   return FontManager->GetFont(a).FontNumber == FontManager->GetFont(b).FontNumber;
-}
-
-inline int32_t RunEnd(const uint8_t* t, int32_t p, int32_t len) {
-  const void* z = std::memchr(t + p, 0, size_t(len - p));
-  return z ? int32_t(static_cast<const uint8_t*>(z) - t) : len;
 }
 
 inline int32_t ReadTagValue(const uint8_t* p) { return TFormatTag::Read(p).Value; }

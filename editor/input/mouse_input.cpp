@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/dialog_services.h"
+#include "foundation/eighths.h"
 #include "foundation/file_utils.h"
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
@@ -11,7 +12,6 @@
 #include "document/block_ops.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
-#include "document/layout_units.h"
 #include "document/operations.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -565,8 +565,8 @@ void TDocumentInput::UpdateBlockSelection(const TBlockSelection& block) {
   const TPage* bp = bl->Page ? bl->Page : nullptr;
   if (!tp || !bp) return;
   const int32_t l = std::min(block.AnchorX, block.CurrentX), r = std::max(block.AnchorX, block.CurrentX);
-  const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(l));
-  const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(r));
+  const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(FromEighths(l));
+  const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(FromEighths(r));
   const TRect rect{left, tp->ViewRect.Top + doc.ZoomY(tl->Top), right, bp->ViewRect.Top + doc.ZoomY(bl->Top + bl->Height)};
   View_.SetBlockSelection(rect, true);
 }
