@@ -545,7 +545,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
     ShowCustomMsgBox(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)});
     return;
   }
-  doc.ClearSelection(1);
+  doc.ClearSelection(selNoRefresh);
   const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
   // Each mark is deleted from the last up, as a deletion at the caret would, but in a document of
   // two paragraphs: the one before the mark and the start of what is joined already. The joins
@@ -769,7 +769,7 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
     anyToSplit = p.GetLineCount() > 1;
   }
   if (!anyToSplit) return;
-  doc.ClearSelection(1);
+  doc.ClearSelection(selNoRefresh);
   const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
   // The paragraphs are split from the last up, each in the scratch document, and the document
   // takes all of them in one step.

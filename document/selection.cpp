@@ -289,7 +289,7 @@ void TDocument::SetSelection(int32_t startPar, int32_t startPos, int32_t endPar,
   // Extending from the anchor keeps it; anything else starts a new selection there.
   if (!HasSelection() || (!SamePlace(a, SelectionAnchor) && !SamePlace(b, SelectionAnchor))) SelectionAnchor = At(a.Par, a.Pos);
   if (ComparePositions(b, a) < 0) std::swap(a, b);
-  const TTextRange old = (flags & 2) ? TTextRange{} : Selection;
+  const TTextRange old = (flags & selFromNothing) ? TTextRange{} : Selection;
 
   TTextRange n{At(a.Par, a.Pos, INT32_MAX), At(b.Par, b.Pos, ValueNotSet)};
   const int32_t last = GetParagraphCount() - 1;
@@ -341,13 +341,13 @@ void TDocument::SetSelection(int32_t startPar, int32_t startPos, int32_t endPar,
   }
 
   TSelectionEnvironment& env = SelectionEnvironment();
-  if (!(flags & 1) && env.InvalidateUI) env.InvalidateUI();
+  if (!(flags & selNoRefresh) && env.InvalidateUI) env.InvalidateUI();
   if (env.ResendMouseMove) env.ResendMouseMove();
 }
 
 void TDocument::SelectAll() {
   const int32_t last = GetParagraphCount() - 1;
-  SetSelection(0, 0, last, ParLength(*GetParagraph(last)), 0);
+  SetSelection(0, 0, last, ParLength(*GetParagraph(last)), selRefreshUI);
 }
 
 void TDocument::ClearSelection(uint8_t flags) {

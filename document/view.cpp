@@ -684,7 +684,7 @@ void TDocumentView::MoveCaretTo(const TTextPosition& pos, TCaretMoveFlags flags)
   Doc_.Caret = pos;
   if (!HasSelection()) flags = TCaretMoveFlags(uint8_t(flags) & ~uint8_t(TCaretMoveFlags::ClearSelection));
   const bool clear = HasFlag(flags, TCaretMoveFlags::ClearSelection);
-  if (clear) Doc_.ClearSelection(1);
+  if (clear) Doc_.ClearSelection(selNoRefresh);
   if (!HasFlag(flags, TCaretMoveFlags::NoSnap) && (!HasSelection() || CaretMaySnap) && Doc_.Caret.Par >= 0 &&
       Doc_.Caret.Par < Doc_.GetParagraphCount()) {
     const TParagraph& par = *Doc_.GetParagraph(Doc_.Caret.Par);

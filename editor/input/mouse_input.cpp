@@ -5,6 +5,7 @@
 
 #include "foundation/dialog_services.h"
 #include "foundation/eighths.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
@@ -30,12 +31,6 @@ constexpr int32_t AutoScrollInterval = 15;  // ms
 constexpr uint8_t TextDropFlags = 34;
 constexpr uint8_t TextDropWholeWords = 16;
 constexpr int32_t CentreOfTextArea = int32_t(0x80000000u);
-
-namespace ev {
-constexpr int32_t StartDrag = 10000, DragDrop = 10020, HandCapture = 10040, HandRelease = 10060,
-                  MagnGlassShrink = 10100, MagnGlassEnlarge = 10120, ClickUrl = 10140, MouseClick = 13000,
-                  MouseDoubleClick = 13100, FormatByTemplate = 10080;
-}  // namespace ev
 
 const TEditOptions& EditOptions() {
   static const TEditOptions defaults;
@@ -139,7 +134,7 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
   }
   if (button != TMouseButton::Left || tool == mtEasyHand || tool == mtFormatPicker) return;
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
-  if (!FormatTool(tool)) Host_.FireEvent(ev::MouseDoubleClick);
+  if (!FormatTool(tool)) Host_.FireEvent(evMouseDoubleClick);
   TDocument& doc = Doc_;
   const THitTestInfo hit = HitTest(View_, x, y);
   auto startsDrag = [&] {
@@ -221,7 +216,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
     HandOrigin_ = View_.ScrollPos;
     HandGrab_ = {x, y};
     SetCursorNumber(crFist);
-    Host_.FireEvent(ev::HandCapture);
+    Host_.FireEvent(evHandCapture);
     return;
   }
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
@@ -243,7 +238,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
   const uint8_t mods = Modifiers(keys);
   if ((mods == ksAlt || mods == (ksAlt | ksCtrl) || mods == (ksAlt | ksCtrl | ksShift)) && hit.Zone != hzNoPage)
     return StartBlock(x, y, keys, tool);
-  if (!FormatTool(tool)) Host_.FireEvent(ev::MouseClick);
+  if (!FormatTool(tool)) Host_.FireEvent(evMouseClick);
 
   if ((keys & ksCtrl) && !hit.InSelection) {
     if (hit.Zone == hzSelectionBar) {
@@ -253,7 +248,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
     } else if (hit.Zone == hzNoPage) {
       return;
     } else if (hit.OnUrl) {
-      Host_.FireEvent(ev::ClickUrl);
+      Host_.FireEvent(evClickUrl);
       std::string address;
       doc.GetSpanText(hit.Url, address);
       // Only web and mail addresses are handed to the desktop: never a path or an option-like text.
@@ -454,7 +449,7 @@ void TDocumentInput::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
   ShowDragStatus();
   if (!(Flags & dffStartDragFired)) {
     Flags |= dffStartDragFired;
-    Host_.FireEvent(ev::StartDrag);
+    Host_.FireEvent(evStartDrag);
   }
   const THitTestInfo hit = HitTest(View_, x, y);
   if (hit.Zone != hzNoPage && (!SamePlace(hit.Pos, doc.Caret) || hit.Pos.Line != doc.Caret.Line)) {
@@ -494,7 +489,7 @@ void TDocumentInput::TextDrop() {
     if (EditOptions().WiseCutPaste && doc.IsWholeWordRange(sel)) flags |= TextDropWholeWords;
     const TMoveTextParams params{{sel.Start.Par, sel.Start.Pos}, {sel.End.Par, sel.End.Pos}, {caret.Par, caret.Pos}, flags};
     doc.ExecuteOperation(copying ? okDuplicateText : okDragText, params);
-    if (Flags & dffStartDragFired) Host_.FireEvent(ev::DragDrop);
+    if (Flags & dffStartDragFired) Host_.FireEvent(evDragDrop);
   } else {
     doc.ClearSelection();
   }
@@ -739,7 +734,7 @@ void TDocumentInput::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) 
   const int32_t step = (keys & ksCtrl) ? 10 : (keys & ksShift) ? 100 : 25;
   const int32_t old = doc.GetZoomPercent();
   const int32_t now = std::clamp(old + (zoomIn ? step : -step), 10, 500);
-  Host_.FireEvent(zoomIn ? ev::MagnGlassEnlarge : ev::MagnGlassShrink);
+  Host_.FireEvent(zoomIn ? evMagnGlassEnlarge : evMagnGlassShrink);
   if (now == old) return;
   // The point of the page under the pointer stays under it.
   const TPoint v = WindowToView({x, y});
@@ -778,7 +773,7 @@ void TDocumentInput::ApplyMouseTool() {
       if (!Host_.FormatBrushFormats(p.CharFormat, p.ParFormat)) break;
       doc.ExecuteOperation(okFormatBrush, p);
       if (doc.HasSelection()) View_.MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
-      Host_.FireEvent(ev::FormatByTemplate);
+      Host_.FireEvent(evFormatByTemplate);
       break;
     }
     default: break;
@@ -826,7 +821,7 @@ void TDocumentInput::RightDown(int32_t x, int32_t y, uint8_t keys) {
 
 void TDocumentInput::CancelMode() {
   Window_.StopTimer();
-  if (Flags & dffHandDrag) Host_.FireEvent(ev::HandRelease);
+  if (Flags & dffHandDrag) Host_.FireEvent(evHandRelease);
   if (Flags & dffRectSelecting) {
     Doc_.SetState(dsCaretTracking, true);
     View_.SetBlockSelection(std::nullopt, View_.BlockWholeChars);
