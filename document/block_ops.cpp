@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/dialog_services.h"
+#include "foundation/eighths.h"
 #include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -18,7 +19,6 @@
 #include "document/format_ops.h"
 #include "document/hot_calculator.h"
 #include "document/insert_ops.h"
-#include "document/layout_units.h"
 #include "document/move_step.h"
 #include "document/par_point.h"
 #include "document/paragraph.h"
@@ -68,7 +68,7 @@ struct TBlockSpan {
 // A block limit (eighths from the text's left edge) as the line measures it: zoomed pixels from
 // the page's left edge, so that the characters taken are the ones the block is painted over.
 int32_t BlockLimitInView(const TDocument& doc, int32_t eighths) {
-  return doc.ZoomY(layout::FromEighths(eighths)) + doc.GetPageParams().ZoomedMarginLeft;
+  return doc.ZoomY(FromEighths(eighths)) + doc.GetPageParams().ZoomedMarginLeft;
 }
 
 // The spans of the block's lines in paragraph Par, first line first, measured before anything
@@ -545,7 +545,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
     ShowMsgBoxLines(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)}, TMsgKind::Information);
     return;
   }
-  doc.ClearSelection(1);
+  doc.ClearSelection(selNoRefresh);
   const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
   // Each mark is deleted from the last up, as a deletion at the caret would, but in a document of
   // two paragraphs: the one before the mark and the start of what is joined already. The joins
@@ -769,7 +769,7 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
     anyToSplit = p.GetLineCount() > 1;
   }
   if (!anyToSplit) return;
-  doc.ClearSelection(1);
+  doc.ClearSelection(selNoRefresh);
   const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
   // The paragraphs are split from the last up, each in the scratch document, and the document
   // takes all of them in one step.

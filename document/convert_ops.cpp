@@ -313,7 +313,7 @@ void SelectOnly(TDocument& doc, int32_t par, int32_t startPos, int32_t endPos) {
     history->ApplyUpdate(u);
     return;
   }
-  doc.SetSelection(par, startPos, par, endPos, 1);
+  doc.SetSelection(par, startPos, par, endPos, selNoRefresh);
   doc.Caret.Par = par;
   doc.Caret.Pos = startPos;
 }
@@ -443,7 +443,7 @@ TCalculationResult Calculate(TDocument& doc, const TTextRange& range, bool inBlo
         if (const auto& refresh = SelectionEnvironment().InvalidateUI) refresh();
         break;
       case 1: {
-        doc.ClearSelection(1);
+        doc.ClearSelection(selNoRefresh);
         TTextPosition at;
         at.Par = par;
         at.Pos = endPos;

@@ -101,6 +101,13 @@ struct TFormatFont {
   int32_t Descent = 0;
 };
 
+// What a change of the selection does besides moving it.
+enum TSelectionFlags : uint8_t {
+  selRefreshUI = 0,      // the interface is refreshed
+  selNoRefresh = 1,      // it is not: the caller refreshes it once it is done
+  selFromNothing = 2,    // repainted and recomputed as if nothing was selected before
+};
+
 class TDocument {
  public:
   // A headless document (clipboard data, templates, print copies) has no window, history or
@@ -230,10 +237,10 @@ class TDocument {
   TDocObject* GetObjectAt(int32_t par, int32_t pos) const;
   bool IsWholeWordRange(const TTextRange& range) const;
   static bool IntersectRanges(TTextRange& out, const TTextRange& a, const TTextRange& b);
-  // Flags bit 0: no interface refresh; bit 1: repaint and recompute as if nothing was selected.
-  void SetSelection(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos, uint8_t flags = 0);
+  // Flags: TSelectionFlags, or-ed.
+  void SetSelection(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos, uint8_t flags = selRefreshUI);
   void SelectAll();
-  void ClearSelection(uint8_t flags = 0);
+  void ClearSelection(uint8_t flags = selRefreshUI);
   void GetSelectedParagraphs(TTextRange& range) const;
   void GetWholeDocumentRange(TTextRange& range) const;
   void ClampPosition(TTextPosition& pos) const;

@@ -77,7 +77,7 @@ bool ReplaceSelOption() { return OptionsHolder ? OptionsHolder->Options.Edit.Rep
 TParPoint CollapseSelection(TDocument& doc) {
   if (doc.HasSelection()) {
     doc.Caret = doc.Selection.End;
-    doc.ClearSelection(1);
+    doc.ClearSelection(selNoRefresh);
   }
   TTextPosition c = doc.Caret;
   doc.ClampPosition(c);

@@ -341,9 +341,9 @@ void ShrinkPageCount(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
     }
   }
   if (hadSelection)
-    doc.SetSelection(oldSelection.Start.Par, oldSelection.Start.Pos, oldSelection.End.Par, oldSelection.End.Pos, 1);
+    doc.SetSelection(oldSelection.Start.Par, oldSelection.Start.Pos, oldSelection.End.Par, oldSelection.End.Pos, selNoRefresh);
   else
-    doc.ClearSelection(1);
+    doc.ClearSelection(selNoRefresh);
   doc.Caret = oldCaret;
   if (!shrunk) {
     ShowInformation(msgCannotShrink);

@@ -7,6 +7,7 @@
 
 #include "foundation/font_manager.h"
 #include "document/document.h"
+#include "document/engine_internal.h"
 #include "document/format_ops.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
@@ -42,11 +43,6 @@ inline int32_t ReadInt32(const uint8_t* p) {
   int32_t r;
   std::memcpy(&r, &v, 4);
   return r;
-}
-
-inline int32_t RunEnd(const uint8_t* t, int32_t p, int32_t len) {
-  const void* z = std::memchr(t + p, 0, size_t(len - p));
-  return z ? int32_t(static_cast<const uint8_t*>(z) - t) : len;
 }
 
 // Rewrites a paragraph's encoded text with the same characters, keeping its lines until the

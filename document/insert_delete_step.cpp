@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/eighths.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
-#include "document/layout_units.h"
 #include "document/line_breaking.h"
 #include "document/pages.h"
 #include "document/paragraph.h"
@@ -465,7 +465,7 @@ bool TInsertDeleteOperation::DeleteFast(int32_t offset, TDocUpdateInfo& update) 
     const TPageParams& pp = doc.GetPageParams();
     auto slot = [&](int s) { return p.Format[s] == ValueNotSet ? 0 : p.Format[s]; };
     const int64_t twips = int64_t(pp.PaperWidth) - pp.MarginLeft - pp.MarginRight - slot(paLeftIndent) - slot(paRightIndent);
-    const int64_t available = doc.TwipsToLayout(layout::ToEighths(int32_t(std::clamp<int64_t>(twips, 0, 1 << 26))));
+    const int64_t available = doc.TwipsToLayout(ToEighths(int32_t(std::clamp<int64_t>(twips, 0, 1 << 26))));
     const int64_t width = int64_t(line.GetRawCharX(line.CharCount)) - line.GetRawCharX(0);
     defer = width * 10 > available * 7 && line.PlainOffset + line.CharCount < p.PlainText.GetLength();
   }

@@ -7,25 +7,23 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/eighths.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "document/document.h"
+#include "document/engine_internal.h"
 #include "document/formats.h"
-#include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/paragraph.h"
 #include "document/tabs.h"
 #include "document/tags.h"
 
-using layout::FromEighths;
-using layout::ToEighths;
 
 namespace {
 
 TSharedFont FallbackFont;  // zero widths: only without a font manager
 const TTabTable NoStops;
 
-inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
 
 int32_t LineWidthOf(const TDocument& doc, const TParagraph& par) {
   // From the page setup itself: the derived text width is only filled in by SetPageParams.

@@ -15,12 +15,6 @@
 
 namespace {
 
-// The undo-name code of each kind; okResetFormat, okFormatStyleList and okConvertText depend on
-// their parameters.
-constexpr std::array<int32_t, OperationKindCount> KindCodes = {
-    20, 100, 180, 500, 180, 200, 80, 120, 180, 100, 140, 140, 435, 220, 220, 210,
-    210, 320, 480, 220, 340, 400, 420, 425, 430, 520, 440, 460, 220, 550, 600};
-
 // The parameter record each kind reads (an index into TOperationParams::TValue).
 template <class T>
 constexpr size_t Alt() {
@@ -30,119 +24,102 @@ constexpr size_t Alt() {
     return found;
   }(std::make_index_sequence<std::variant_size_v<TOperationParams::TValue>>());
 }
-constexpr std::array<size_t, OperationKindCount> KindParams = {
-    Alt<TPageSettingsParams>(),    Alt<TFormatParagraphsParams>(), Alt<TFormatTextParams>(),
-    Alt<TFormatRectBlockParams>(), Alt<TStepCharAttributeParams>(), Alt<TFormatBrushParams>(),
-    Alt<TNoParams>(),              Alt<TFormatTabsParams>(),        Alt<TResetFormatParams>(),
-    Alt<TStepIndentsParams>(),     Alt<TApplyStyleParams>(),        Alt<TFormatStyleListParams>(),
-    Alt<TNoParams>(),              Alt<TInsertTextParams>(),        Alt<TTypeTextParams>(),
-    Alt<TPasteParams>(),           Alt<TNoParams>(),                Alt<TDeleteTextParams>(),
-    Alt<TBlockParams>(),           Alt<TReplaceTextParams>(),       Alt<TMoveTextParams>(),
-    Alt<TMoveTextParams>(),        Alt<TParagraphSpanParams>(),     Alt<TParagraphSpanParams>(),
-    Alt<TSortParagraphsParams>(),  Alt<TFormatPictureParams>(),     Alt<TConvertTextParams>(),
-    Alt<TRangeParams>(),           Alt<TBlockParams>(),             Alt<TDefLangParams>(),
-    Alt<TClickTypeParams>()};
 
-void RunEngineRoutine(TDocument& doc, TOperationKind kind, const TOperationParams& params, TDocUpdateInfo& u,
-                      TOperation* op) {
-  const auto& v = params.Value;
-  switch (kind) {
-    case okChangePageSettings: return ChangePageParams(doc, std::get<TPageSettingsParams>(v).Params, u, op);
-    case okFormatParagraphs: {
-      const auto& p = std::get<TFormatParagraphsParams>(v);
-      return FormatParagraphs(doc, p.Range, p.Delta, u, op);
-    }
-    case okFormatText: {
-      const auto& p = std::get<TFormatTextParams>(v);
-      return FormatText(doc, p.Range, p.Delta, p.Flags, u, op);
-    }
-    case okFormatRectBlock: {
-      const auto& p = std::get<TFormatRectBlockParams>(v);
-      return FormatRectBlock(doc, p.Block, p.Delta, u, op);
-    }
-    case okStepCharAttribute: {
-      const auto& p = std::get<TStepCharAttributeParams>(v);
-      return StepCharAttribute(doc, p.Range, p.Slot, p.Step, u, op);
-    }
-    case okFormatBrush: {
-      const auto& p = std::get<TFormatBrushParams>(v);
-      return FormatBrush(doc, p.CharFormat, p.ParFormat, u, op);
-    }
-    case okShrinkPageCount: return ShrinkPageCount(doc, u, op);
-    case okFormatTabs: return FormatTabs(doc, std::get<TFormatTabsParams>(v), u, op);
-    case okResetFormat: {
-      const auto& p = std::get<TResetFormatParams>(v);
-      return ResetFormat(doc, p.Range, p.CharFormat, u, op);
-    }
-    case okStepIndents: {
-      const auto& p = std::get<TStepIndentsParams>(v);
-      return StepIndents(doc, p.Range, p.Mode, p.Step, u, op);
-    }
-    case okApplyStyle: {
-      const auto& p = std::get<TApplyStyleParams>(v);
-      return ApplyStyle(doc, p.Range, p.StyleIndex, p.WithCharFormat, u, op);
-    }
-    case okFormatStyleList: {
-      const auto& p = std::get<TFormatStyleListParams>(v);
-      return FormatStyleList(doc, p.Range, p.Info, u, op);
-    }
-    case okUpdateStyle: return UpdateStyle(doc, u, op);
-    case okInsertText: {
-      const auto& p = std::get<TInsertTextParams>(v);
-      return InsertText(doc, p.Text, p.ParMarkCount, p.Flags, u, op);
-    }
-    case okTypeText: {
-      const auto& p = std::get<TTypeTextParams>(v);
-      return TypeText(doc, p.Text, p.Flags, u, op);
-    }
-    case okPaste: {
-      const auto& p = std::get<TPasteParams>(v);
-      return Paste(doc, p.PlainOnly, p.FormatChoice, u, op);
-    }
-    case okPasteClippyBank: return PastePiggyBank(doc, u, op);
-    case okDeleteText: {
-      const auto& p = std::get<TDeleteTextParams>(v);
-      return DeleteRange(doc, p.Start, p.End, p.Flags, u, op);
-    }
-    case okDeleteRectBlock: return DeleteRectBlock(doc, std::get<TBlockParams>(v).Block, u, op);
-    case okReplaceText: {
-      const auto& p = std::get<TReplaceTextParams>(v);
-      return ReplaceRange(doc, p.Start, p.End, p.Flags, p.Text, u, op);
-    }
-    case okDragText: {
-      const auto& p = std::get<TMoveTextParams>(v);
-      return DragText(doc, p.Start, p.End, p.Target, p.Flags, u, op);
-    }
-    case okDuplicateText: {
-      const auto& p = std::get<TMoveTextParams>(v);
-      return DuplicateText(doc, p.Start, p.End, p.Target, p.Flags, u, op);
-    }
-    case okJoinParagraphs: {
-      const auto& p = std::get<TParagraphSpanParams>(v);
-      return JoinParagraphs(doc, p.First, p.Last, u, op);
-    }
-    case okSplitParagraphs: {
-      const auto& p = std::get<TParagraphSpanParams>(v);
-      return SplitParagraphs(doc, p.First, p.Last, u, op);
-    }
-    case okSortParagraphs: {
-      const auto& p = std::get<TSortParagraphsParams>(v);
-      return SortParagraphs(doc, p.First, p.Last, p.Descending, u, op);
-    }
-    case okFormatPicture: {
-      const auto& p = std::get<TFormatPictureParams>(v);
-      return FormatPicture(doc, p.At, p.Geometry, u, op);
-    }
-    case okConvertText: {
-      const auto& p = std::get<TConvertTextParams>(v);
-      return ConvertText(doc, p.Mode, p.Range, p.Conversion, p.Flags, u, op);
-    }
-    case okCalculateExpression: return CalculateExpression(doc, std::get<TRangeParams>(v).Range, u, op);
-    case okCalculateRectBlock: return CalculateRectBlock(doc, std::get<TBlockParams>(v).Block, u, op);
-    case okChangeDefLangCoding: return ChangeDefLangCoding(doc, std::get<TDefLangParams>(v).Language, u, op);
-    case okClickTypeFormatting: return ClickTypeFormatting(doc, std::get<TClickTypeParams>(v).Plan, u, op);
-  }
+using TEngineRoutine = void (*)(TDocument&, const TOperationParams&, TDocUpdateInfo&, TOperation*);
+
+// One row per operation kind: its undo-name code (okResetFormat, okFormatStyleList and
+// okConvertText change it by their parameters), the record it reads and the engine's routine.
+struct TKindEntry {
+  TOperationKind Kind;
+  int32_t NameCode;
+  size_t Params;
+  TEngineRoutine Run;
+};
+
+// Run takes the record of type P out of the parameters and hands it to Body, a lambda without
+// captures.
+template <class P, class Body>
+constexpr TKindEntry Entry(TOperationKind kind, int32_t nameCode, Body) {
+  return {kind, nameCode, Alt<P>(), [](TDocument& doc, const TOperationParams& params, TDocUpdateInfo& u, TOperation* op) {
+            Body{}(doc, std::get<P>(params.Value), u, op);
+          }};
 }
+
+using U = TDocUpdateInfo;
+using D = TDocument;
+using O = TOperation*;
+
+constexpr TKindEntry Kinds[] = {
+    Entry<TPageSettingsParams>(okChangePageSettings, 20,
+                               [](D& d, const auto& p, U& u, O op) { ChangePageParams(d, p.Params, u, op); }),
+    Entry<TFormatParagraphsParams>(okFormatParagraphs, 100,
+                                   [](D& d, const auto& p, U& u, O op) { FormatParagraphs(d, p.Range, p.Delta, u, op); }),
+    Entry<TFormatTextParams>(okFormatText, 180,
+                             [](D& d, const auto& p, U& u, O op) { FormatText(d, p.Range, p.Delta, p.Flags, u, op); }),
+    Entry<TFormatRectBlockParams>(okFormatRectBlock, 500,
+                                  [](D& d, const auto& p, U& u, O op) { FormatRectBlock(d, p.Block, p.Delta, u, op); }),
+    Entry<TStepCharAttributeParams>(
+        okStepCharAttribute, 180,
+        [](D& d, const auto& p, U& u, O op) { StepCharAttribute(d, p.Range, p.Slot, p.Step, u, op); }),
+    Entry<TFormatBrushParams>(
+        okFormatBrush, 200, [](D& d, const auto& p, U& u, O op) { FormatBrush(d, p.CharFormat, p.ParFormat, u, op); }),
+    Entry<TNoParams>(okShrinkPageCount, 80, [](D& d, const auto&, U& u, O op) { ShrinkPageCount(d, u, op); }),
+    Entry<TFormatTabsParams>(okFormatTabs, 120, [](D& d, const auto& p, U& u, O op) { FormatTabs(d, p, u, op); }),
+    Entry<TResetFormatParams>(okResetFormat, 180,
+                              [](D& d, const auto& p, U& u, O op) { ResetFormat(d, p.Range, p.CharFormat, u, op); }),
+    Entry<TStepIndentsParams>(okStepIndents, 100,
+                              [](D& d, const auto& p, U& u, O op) { StepIndents(d, p.Range, p.Mode, p.Step, u, op); }),
+    Entry<TApplyStyleParams>(
+        okApplyStyle, 140,
+        [](D& d, const auto& p, U& u, O op) { ApplyStyle(d, p.Range, p.StyleIndex, p.WithCharFormat, u, op); }),
+    Entry<TFormatStyleListParams>(okFormatStyleList, 140,
+                                  [](D& d, const auto& p, U& u, O op) { FormatStyleList(d, p.Range, p.Info, u, op); }),
+    Entry<TNoParams>(okUpdateStyle, 435, [](D& d, const auto&, U& u, O op) { UpdateStyle(d, u, op); }),
+    Entry<TInsertTextParams>(
+        okInsertText, 220, [](D& d, const auto& p, U& u, O op) { InsertText(d, p.Text, p.ParMarkCount, p.Flags, u, op); }),
+    Entry<TTypeTextParams>(okTypeText, 220, [](D& d, const auto& p, U& u, O op) { TypeText(d, p.Text, p.Flags, u, op); }),
+    Entry<TPasteParams>(okPaste, 210,
+                        [](D& d, const auto& p, U& u, O op) { Paste(d, p.PlainOnly, p.FormatChoice, u, op); }),
+    Entry<TNoParams>(okPasteClippyBank, 210, [](D& d, const auto&, U& u, O op) { PastePiggyBank(d, u, op); }),
+    Entry<TDeleteTextParams>(okDeleteText, 320,
+                             [](D& d, const auto& p, U& u, O op) { DeleteRange(d, p.Start, p.End, p.Flags, u, op); }),
+    Entry<TBlockParams>(okDeleteRectBlock, 480, [](D& d, const auto& p, U& u, O op) { DeleteRectBlock(d, p.Block, u, op); }),
+    Entry<TReplaceTextParams>(
+        okReplaceText, 220,
+        [](D& d, const auto& p, U& u, O op) { ReplaceRange(d, p.Start, p.End, p.Flags, p.Text, u, op); }),
+    Entry<TMoveTextParams>(
+        okDragText, 340,
+        [](D& d, const auto& p, U& u, O op) { DragText(d, p.Start, p.End, p.Target, p.Flags, u, op); }),
+    Entry<TMoveTextParams>(
+        okDuplicateText, 400,
+        [](D& d, const auto& p, U& u, O op) { DuplicateText(d, p.Start, p.End, p.Target, p.Flags, u, op); }),
+    Entry<TParagraphSpanParams>(okJoinParagraphs, 420,
+                                [](D& d, const auto& p, U& u, O op) { JoinParagraphs(d, p.First, p.Last, u, op); }),
+    Entry<TParagraphSpanParams>(okSplitParagraphs, 425,
+                                [](D& d, const auto& p, U& u, O op) { SplitParagraphs(d, p.First, p.Last, u, op); }),
+    Entry<TSortParagraphsParams>(
+        okSortParagraphs, 430,
+        [](D& d, const auto& p, U& u, O op) { SortParagraphs(d, p.First, p.Last, p.Descending, u, op); }),
+    Entry<TFormatPictureParams>(okFormatPicture, 520,
+                                [](D& d, const auto& p, U& u, O op) { FormatPicture(d, p.At, p.Geometry, u, op); }),
+    Entry<TConvertTextParams>(
+        okConvertText, 440,
+        [](D& d, const auto& p, U& u, O op) { ConvertText(d, p.Mode, p.Range, p.Conversion, p.Flags, u, op); }),
+    Entry<TRangeParams>(okCalculateExpression, 460,
+                        [](D& d, const auto& p, U& u, O op) { CalculateExpression(d, p.Range, u, op); }),
+    Entry<TBlockParams>(okCalculateRectBlock, 220,
+                        [](D& d, const auto& p, U& u, O op) { CalculateRectBlock(d, p.Block, u, op); }),
+    Entry<TDefLangParams>(okChangeDefLangCoding, 550,
+                          [](D& d, const auto& p, U& u, O op) { ChangeDefLangCoding(d, p.Language, u, op); }),
+    Entry<TClickTypeParams>(okClickTypeFormatting, 600,
+                            [](D& d, const auto& p, U& u, O op) { ClickTypeFormatting(d, p.Plan, u, op); }),
+};
+static_assert(std::size(Kinds) == OperationKindCount, "one row per operation kind");
+static_assert([] {
+  for (size_t k = 0; k < std::size(Kinds); ++k)
+    if (Kinds[k].Kind != k) return false;
+  return true;
+}(), "the rows stand in the order of the kinds");
 
 // Ends the document update however the routine leaves. An update that an exception ends leaves
 // the document unknown to the program's exception handler; EndNow ends it as done, once a failed
@@ -185,7 +162,7 @@ TOperationRoutines& OperationRoutines() {
     TOperationRoutines r;
     for (int k = 0; k < OperationKindCount; ++k)
       r.Run[size_t(k)] = [k](TDocument& doc, const TOperationParams& params, TDocUpdateInfo& u, TOperation* op) {
-        RunEngineRoutine(doc, TOperationKind(k), params, u, op);
+        Kinds[k].Run(doc, params, u, op);
       };
     return r;
   }();
@@ -207,7 +184,7 @@ int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params) {
       break;
     default: break;
   }
-  return KindCodes[kind];
+  return Kinds[kind].NameCode;
 }
 
 std::string UndoCaption(int32_t code) { return LoadMsg(3840 + code); }
@@ -235,7 +212,7 @@ void ExecuteCompoundOperation(TDocument& doc, int32_t nameCode, const TCompoundB
 }
 
 void TDocument::ExecuteOperation(TOperationKind kind, const TOperationParams& params) {
-  if (kind >= OperationKindCount || params.Value.index() != KindParams[kind])
+  if (kind >= OperationKindCount || params.Value.index() != Kinds[kind].Params)
     throw std::invalid_argument("operation parameters of another kind");
   if (kind == okPasteClippyBank && DocumentEnvironment().PiggyBankIsEmpty()) return;
 

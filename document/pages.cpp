@@ -4,12 +4,11 @@
 #include <algorithm>
 
 #include "document/document.h"
+#include "document/engine_internal.h"
 #include "document/par_line.h"
 #include "document/paragraph.h"
 
 namespace {
-inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
-
 int32_t PrintableHeightOf(const TDocument& doc) {
   // From the twips: the derived value is only filled in by SetPageParams.
   const TPageParams& pp = doc.GetPageParams();

@@ -4,13 +4,10 @@
 #include <climits>
 
 #include "document/document.h"
+#include "document/engine_internal.h"
 #include "document/line_breaking.h"
 #include "document/pages.h"
 #include "document/paragraph.h"
-
-namespace {
-inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
-}  // namespace
 
 TPaginationHooks& PaginationHooks() {
   static TPaginationHooks hooks;

@@ -8,12 +8,13 @@
 
 #include "foundation/char_tables.h"
 #include "foundation/colors.h"
+#include "foundation/eighths.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/service_bitmap.h"
 #include "foundation/text_utils.h"
 #include "document/document.h"
-#include "document/layout_units.h"
+#include "document/engine_internal.h"
 #include "document/line_breaking.h"
 #include "document/pages.h"
 #include "document/par_line.h"
@@ -23,7 +24,6 @@
 #include "document/view.h"
 
 using chartables::SpecialCharGlyphs;
-using layout::FromEighths;
 
 TPaintEnvironment& PaintEnvironment() {
   static TPaintEnvironment env;
@@ -64,7 +64,6 @@ std::string FormatPageNumber(int32_t number, int32_t format) {
 
 namespace {
 
-inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
 inline TColorRef Ref(TColor c) { return TColorRef(uint32_t(c) & 0x00FFFFFFu); }
 
 const TColorPalette& Palette() {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/eighths.h"
+#include "document/engine_internal.h"
 #include "document/line_breaking.h"
 
 namespace {
@@ -14,21 +16,6 @@ inline int32_t ReadInt32(const uint8_t* p) {
   int32_t r;
   std::memcpy(&r, &v, 4);
   return r;
-}
-
-// End of the run of character bytes that starts at P, looked for up to Len.
-inline int32_t RunEnd(const uint8_t* t, int32_t p, int32_t len) {
-  const void* z = std::memchr(t + p, 0, static_cast<size_t>(len - p));
-  return z ? static_cast<int32_t>(static_cast<const uint8_t*>(z) - t) : len;
-}
-
-// Eighths back to whole units, halves up; negative eighths carry the offset of 7 that the
-// conversion into eighths gives them.
-int32_t FromEighths(int32_t value) {
-  if (value >= 0) return value / 8 + ((value >> 2) & 1);
-  int64_t y = 1 - int64_t(value);
-  int64_t q = y / 8;
-  return static_cast<int32_t>((y & 4) ? -q : 1 - q);
 }
 
 // Characters before byte Offset; Snapped gets Offset moved back to the start of a tag it falls into.

@@ -86,7 +86,7 @@ void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool
   TStateGuard states(doc);
   states.Include(dsNoScrollToCaret).Exclude(dsCaretTracking);
   if (plain) states.Include(dsLangFromClipboard);
-  doc.ClearSelection(1);
+  doc.ClearSelection(selNoRefresh);
   TTextPosition caret = doc.Caret;
   doc.ClampPosition(caret);
   int32_t par = caret.Par;

@@ -17,6 +17,7 @@
 #include "foundation/text_utils.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
+#include "document/engine_internal.h"
 #include "document/formats.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -68,11 +69,6 @@ bool SameSlotValue(int slot, int32_t a, int32_t b) {
   const int32_t n = FontManager->GetFontCount();
   if (a < 0 || b < 0 || a >= n || b >= n) return false;
   return FontManager->GetFont(a).FontNumber == FontManager->GetFont(b).FontNumber;
-}
-
-inline int32_t RunEnd(const uint8_t* t, int32_t p, int32_t len) {
-  const void* z = std::memchr(t + p, 0, size_t(len - p));
-  return z ? int32_t(static_cast<const uint8_t*>(z) - t) : len;
 }
 
 inline int32_t ReadTagValue(const uint8_t* p) { return TFormatTag::Read(p).Value; }
@@ -293,7 +289,7 @@ void TDocument::SetSelection(int32_t startPar, int32_t startPos, int32_t endPar,
   // Extending from the anchor keeps it; anything else starts a new selection there.
   if (!HasSelection() || (!SamePlace(a, SelectionAnchor) && !SamePlace(b, SelectionAnchor))) SelectionAnchor = At(a.Par, a.Pos);
   if (ComparePositions(b, a) < 0) std::swap(a, b);
-  const TTextRange old = (flags & 2) ? TTextRange{} : Selection;
+  const TTextRange old = (flags & selFromNothing) ? TTextRange{} : Selection;
 
   TTextRange n{At(a.Par, a.Pos, INT32_MAX), At(b.Par, b.Pos, ValueNotSet)};
   const int32_t last = GetParagraphCount() - 1;
@@ -345,13 +341,13 @@ void TDocument::SetSelection(int32_t startPar, int32_t startPos, int32_t endPar,
   }
 
   TSelectionEnvironment& env = SelectionEnvironment();
-  if (!(flags & 1) && env.InvalidateUI) env.InvalidateUI();
+  if (!(flags & selNoRefresh) && env.InvalidateUI) env.InvalidateUI();
   if (env.ResendMouseMove) env.ResendMouseMove();
 }
 
 void TDocument::SelectAll() {
   const int32_t last = GetParagraphCount() - 1;
-  SetSelection(0, 0, last, ParLength(*GetParagraph(last)), 0);
+  SetSelection(0, 0, last, ParLength(*GetParagraph(last)), selRefreshUI);
 }
 
 void TDocument::ClearSelection(uint8_t flags) {

@@ -9,10 +9,11 @@
 #include "platform/view_host.h"
 #include "foundation/caret_bitmap.h"
 #include "foundation/colors.h"
+#include "foundation/eighths.h"
 #include "foundation/font_manager.h"
 #include "foundation/measurements.h"
 #include "document/document.h"
-#include "document/layout_units.h"
+#include "document/engine_internal.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/painting.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
 inline TColorRef Ref(TColor c) { return TColorRef(uint32_t(c) & 0x00FFFFFFu); }
 
 TColorRef ElementColor(TColorElement e) {
@@ -580,7 +580,7 @@ void TDocumentView::UpdateCaretCoordinates() {
   if (!page || Doc_.Caret.Line < 0 || Doc_.Caret.Line >= par.GetLineCount()) return;
   const TParLine& l = *par.GetLine(Doc_.Caret.Line);
   const TPageParams& pp = Doc_.GetPageParams();
-  CaretX = layout::FromEighths(Doc_.ZoomY(Doc_.Caret.X)) + page->ViewRect.Left + pp.ZoomedMarginLeft - CaretOverhang;
+  CaretX = FromEighths(Doc_.ZoomY(Doc_.Caret.X)) + page->ViewRect.Left + pp.ZoomedMarginLeft - CaretOverhang;
   const int32_t baseline = page->ViewRect.Top + Doc_.ZoomY(l.GetSpaceBefore() + l.Top + l.Ascent);
   int32_t y = baseline - CaretAscent;
   const int32_t script = Slot(CaretFormat[caScript]);
@@ -684,7 +684,7 @@ void TDocumentView::MoveCaretTo(const TTextPosition& pos, TCaretMoveFlags flags)
   Doc_.Caret = pos;
   if (!HasSelection()) flags = TCaretMoveFlags(uint8_t(flags) & ~uint8_t(TCaretMoveFlags::ClearSelection));
   const bool clear = HasFlag(flags, TCaretMoveFlags::ClearSelection);
-  if (clear) Doc_.ClearSelection(1);
+  if (clear) Doc_.ClearSelection(selNoRefresh);
   if (!HasFlag(flags, TCaretMoveFlags::NoSnap) && (!HasSelection() || CaretMaySnap) && Doc_.Caret.Par >= 0 &&
       Doc_.Caret.Par < Doc_.GetParagraphCount()) {
     const TParagraph& par = *Doc_.GetParagraph(Doc_.Caret.Par);

@@ -31,84 +31,10 @@ using chartables::LowerLetterTable;
 
 namespace rtf_reading {
 
-namespace {
-
-struct TNamedAction {
-  const char* Word;
-  uint8_t Action;
-};
-
-constexpr TNamedAction FormattingActions[] = {
-    {"ansicpg", waAnsiCpg}, {"b", waBold}, {"cell", waCell}, {"cellx", waCellX}, {"cf", waColor},
-    {"deflang", waDefLang}, {"deflangcoding", waDefLangCoding}, {"deftab", waDefTab}, {"deleted", waDeleted},
-    {"dn", waDown}, {"emdash", waEmDash}, {"endash", waEnDash}, {"expnd", waExpnd}, {"expndtw", waExpndTw},
-    {"f", waFont}, {"fi", waFirstIndent}, {"fs", waSize}, {"highlight", waHighlight}, {"i", waItalic},
-    {"keep", waKeep}, {"keepn", waKeepNext}, {"kerning", waKerning}, {"lang", waLang}, {"ldblquote", waLdblQuote},
-    {"li", waLeftIndent}, {"line", waLine}, {"lndscpsxn", waLandscape}, {"lquote", waLquote}, {"margb", waMargB},
-    {"margl", waMargL}, {"margr", waMargR}, {"margt", waMargT}, {"nosupersub", waNoSuperSub},
-    {"nowidctlpar", waNoWidCtlPar}, {"nowidowctrl", waNoWidowCtrl}, {"page", waPage}, {"pagebb", waPageBB},
-    {"paperh", waPaperH}, {"paperw", waPaperW}, {"par", waPar}, {"pard", waPard}, {"plain", waPlain},
-    {"pnlvlblt", waBulletLevel}, {"qc", waCentre}, {"qj", waJustify}, {"ql", waLeft}, {"qr", waRight},
-    {"rdblquote", waRdblQuote}, {"ri", waRightIndent}, {"row", waRow}, {"rquote", waRquote}, {"s", waStyle},
-    {"sa", waSpaceAfter}, {"sb", waSpaceBefore}, {"sl", waLineSpacing}, {"slmult", waLineMult},
-    {"strike", waStrike}, {"sub", waSub}, {"super", waSuper}, {"tab", waTab}, {"tb", waBarTab},
-    {"tldot", waLeaderDot}, {"tlhyph", waLeaderHyphen}, {"tlul", waLeaderLine}, {"tqc", waTabCentre},
-    {"tqdec", waTabDecimal}, {"tqr", waTabRight}, {"trowd", waRowDefaults}, {"tx", waTabStop}, {"u", waUnicode},
-    {"uc", waUnicodeCount}, {"ul", waUnderline}, {"ulnone", waUnderlineNone}, {"up", waUp},
-    {"viewscale", waViewScale}, {"viewzk", waViewZoomKind}, {"widctlpar", waWidCtlPar}, {"widowctrl", waWidowCtrl},
-};
-
-constexpr TNamedAction ValueActions[] = {
-    {"alt", vaAlt}, {"blue", vaBlue}, {"ctrl", vaCtrl}, {"ds", vaDs}, {"dskcharnr", vaDskCharNr},
-    {"dsklefttopx", vaDskLeftTopX}, {"dsklefttopy", vaDskLeftTopY}, {"dskparnr", vaDskParNr}, {"dy", vaDay},
-    {"emfblip", vaEmf}, {"f", vaFontNumber}, {"fcharset", vaCharset}, {"fdecor", vaFamDecor},
-    {"fmodern", vaFamModern}, {"fn", vaFn}, {"fnil", vaFamNil}, {"fprq", vaPitch}, {"froman", vaFamRoman},
-    {"fscript", vaFamScript}, {"fswiss", vaFamSwiss}, {"green", vaGreen}, {"hr", vaHour}, {"jpegblip", vaJpeg},
-    {"keycode", vaKeycode}, {"min", vaMinute}, {"mo", vaMonth}, {"pngblip", vaPng}, {"preview", vaPreview},
-    {"red", vaRed}, {"sbasedon", vaBasedOn}, {"sec", vaSecond}, {"shift", vaShift}, {"snext", vaNext},
-    {"wmetafile", vaWmf}, {"yr", vaYear},
-};
-
-constexpr TNamedAction DestinationActions[] = {
-    {"author", daAuthor}, {"autosavedorigfmt", daOrigFormat}, {"autosavedorigname", daOrigName},
-    {"colortbl", daColorTable}, {"company", daCompany}, {"creatim", daCreatim}, {"doccomm", daDocComm},
-    {"field", daField}, {"fldrslt", daFldRslt}, {"fonttbl", daFontTable}, {"footer", daFooter},
-    {"footnote", daFootnote}, {"header", daHeader}, {"info", daInfo}, {"keywords", daKeywords},
-    {"listtext", daListText}, {"objclass", daObjClass}, {"objdata", daObjData}, {"object", daObject},
-    {"objname", daObjName}, {"operator", daOperator}, {"pict", daPict}, {"pn", daPn}, {"pntext", daPnText},
-    {"result", daResult}, {"stylesheet", daStyleSheet}, {"subject", daSubject}, {"title", daTitle}, {"ud", daUd},
-    {"upr", daUpr},
-};
-
-template <size_t N, size_t M>
-std::array<uint8_t, N> MakeActionTable(const TControlWords& words, const TNamedAction (&named)[M]) {
-  std::array<uint8_t, N> t{};
-  for (const TNamedAction& a : named) {
-    int i = words.Lookup(a.Word, static_cast<int>(std::strlen(a.Word)));
-    if (i >= 0 && static_cast<size_t>(i) < N) t[static_cast<size_t>(i)] = a.Action;
-  }
-  return t;
-}
-
-const std::array<uint8_t, RtfValueWordCount>& ValueActionTable() {
-  static const auto t = MakeActionTable<RtfValueWordCount>(RtfValueWords, ValueActions);
-  return t;
-}
-}  // namespace
-
-const std::array<uint8_t, RtfFormattingWordCount>& FormattingActionTable() {
-  static const auto t = MakeActionTable<RtfFormattingWordCount>(RtfFormattingWords, FormattingActions);
-  return t;
-}
-const std::array<uint8_t, RtfDestinationWordCount>& DestinationActionTable() {
-  static const auto t = MakeActionTable<RtfDestinationWordCount>(RtfDestinationWords, DestinationActions);
-  return t;
-}
-
 // What a value word means to the sub-destination readers; vaNone for a word not in the table.
 uint8_t ValueActionOf(const TRtfToken& t) {
-  const int vi = RtfValueWords.Lookup(t);
-  return vi >= 0 ? ValueActionTable()[static_cast<size_t>(vi)] : uint8_t{vaNone};
+  const int action = RtfValueWords.Action(t);
+  return action < 0 ? uint8_t{vaNone} : static_cast<uint8_t>(action);
 }
 
 bool IsWord(const TRtfToken& t, const char* word) {
@@ -302,8 +228,7 @@ bool TRtfReader::EnterGroup(TRtfToken& word, bool& ignorable) {
 }
 
 int TRtfReader::FindDestination(const TRtfToken& word) {
-  const int d = RtfDestinationWords.Lookup(word);
-  return d < 0 ? -1 : int{DestinationActionTable()[static_cast<size_t>(d)]};
+  return RtfDestinationWords.Action(word);
 }
 
 bool TRtfReader::FindNestedDestination(int& action) {
@@ -689,7 +614,8 @@ void TRtfReader::ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style) 
   const int32_t v = ControlWordValue(tok);
   const int32_t toggle = ControlWordToggle(tok);
   TPageParams& page = B_.Page();
-  switch (FormattingActionTable()[static_cast<size_t>(index)]) {
+  const uint8_t action = RtfWords[index].Action;
+  switch (action) {
     case waAnsiCpg: {
       const int32_t before = DefaultFont();
       AnsiCp_ = v < 0 ? Src_.AnsiCodePage : v;
@@ -796,7 +722,7 @@ void TRtfReader::ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style) 
     case waWidCtlPar: SetPar(paWidowControl, 1, style); break;
     case waNoWidowCtrl:
     case waWidowCtrl: {
-      const uint8_t on = FormattingActionTable()[static_cast<size_t>(index)] == waWidowCtrl;
+      const uint8_t on = action == waWidowCtrl;
       Doc_.WidowControl = on;
       Doc_.GetParagraph(0)->Format[paWidowControl] = on;
       if (Doc_.GetParagraphCount() == 1) {

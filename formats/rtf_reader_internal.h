@@ -23,38 +23,7 @@
 
 namespace rtf_reading {
 
-// ---- What each known word does, by name (so the tables' order is never assumed here) -----------
 
-enum TWordAction : uint8_t {
-  waNone,
-  // formatting words
-  waAnsiCpg, waBold, waCell, waCellX, waColor, waDefLang, waDefLangCoding, waDefTab, waDeleted, waDown,
-  waEmDash, waEnDash, waExpnd, waExpndTw, waFont, waFirstIndent, waSize, waHighlight, waItalic, waKeep,
-  waKeepNext, waKerning, waLang, waLdblQuote, waLeftIndent, waLine, waLandscape, waLquote, waMargB, waMargL,
-  waMargR, waMargT, waNoSuperSub, waNoWidCtlPar, waNoWidowCtrl, waPage, waPageBB, waPaperH, waPaperW, waPar,
-  waPard, waPlain, waBulletLevel, waCentre, waJustify, waLeft, waRight, waRdblQuote, waRightIndent, waRow,
-  waRquote, waStyle, waSpaceAfter, waSpaceBefore, waLineSpacing, waLineMult, waStrike, waSub, waSuper, waTab,
-  waBarTab, waLeaderDot, waLeaderHyphen, waLeaderLine, waTabCentre, waTabDecimal, waTabRight, waRowDefaults,
-  waTabStop, waUnicode, waUnicodeCount, waUnderline, waUnderlineNone, waUp, waViewScale, waViewZoomKind,
-  waWidCtlPar, waWidowCtrl,
-};
-
-enum TValueAction : uint8_t {
-  vaNone, vaAlt, vaBlue, vaCtrl, vaDs, vaDskCharNr, vaDskLeftTopX, vaDskLeftTopY, vaDskParNr, vaDay, vaEmf,
-  vaFontNumber, vaCharset, vaFamDecor, vaFamModern, vaFn, vaFamNil, vaPitch, vaFamRoman, vaFamScript,
-  vaFamSwiss, vaGreen, vaHour, vaJpeg, vaKeycode, vaMinute, vaMonth, vaPng, vaPreview, vaRed, vaBasedOn,
-  vaSecond, vaShift, vaNext, vaWmf, vaYear,
-};
-
-enum TDestAction : uint8_t {
-  daSkip, daAuthor, daOrigFormat, daOrigName, daColorTable, daCompany, daCreatim, daDocComm, daField, daFldRslt,
-  daFontTable, daFooter, daFootnote, daHeader, daInfo, daKeywords, daListText, daObjClass, daObjData, daObject,
-  daObjName, daOperator, daPict, daPn, daPnText, daResult, daStyleSheet, daSubject, daTitle, daUd, daUpr,
-};
-
-// The action of each word by its index in its table.
-const std::array<uint8_t, RtfFormattingWordCount>& FormattingActionTable();
-const std::array<uint8_t, RtfDestinationWordCount>& DestinationActionTable();
 // What a value word means to the destination readers; vaNone for a word not in the table.
 uint8_t ValueActionOf(const TRtfToken& t);
 

@@ -118,8 +118,8 @@ void TRtfReader::ReadGroupText(std::string* out) {
         return true;
       },
       [&](const TRtfToken& t) {
-        const int index = RtfFormattingWords.Lookup(t);
-        const uint8_t act = index >= 0 ? FormattingActionTable()[static_cast<size_t>(index)] : uint8_t{waNone};
+        const int found = RtfFormattingWords.Action(t);
+        const uint8_t act = found < 0 ? uint8_t{waNone} : static_cast<uint8_t>(found);
         const int32_t v = ControlWordValue(t);
         switch (act) {
           case waUnicode: putByte(ReadUnicodeChar(v)); break;
@@ -137,9 +137,9 @@ void TRtfReader::ReadGroupText(std::string* out) {
           case waEmDash: putByte(151); break;
           case waTab: putByte(' '); break;
           default:
-            if (index < 0 && IsWord(t, "bin")) {
+            if (found < 0 && IsWord(t, "bin")) {
               SkipBytes(v);
-            } else if (index < 0) {
+            } else if (found < 0) {
               char32_t code;
               putByte(SymbolWordByte(t, code));
             }

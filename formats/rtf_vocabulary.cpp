@@ -7,47 +7,233 @@ using chartables::HexDigitValues;
 using chartables::LowerLetterTable;
 using chartables::RtfEscapeChars;
 
-const char* const RtfFormattingWordTable[RtfFormattingWordCount] = {
-    "ansicpg",   "b",         "cell",      "cellx",       "cf",          "deflang",  "deflangcoding", "deftab",
-    "deleted",   "dn",        "emdash",    "endash",      "expnd",       "expndtw",  "f",             "fi",
-    "fs",        "highlight", "i",         "intbl",       "keep",        "keepn",    "kerning",       "lang",
-    "ldblquote", "li",        "line",      "lndscpsxn",   "lquote",      "margb",    "margl",         "margr",
-    "margt",     "nosupersub", "nowidctlpar", "nowidowctrl", "page",      "pagebb",   "paperh",        "paperw",
-    "par",       "pard",      "plain",     "pnf",         "pnlvlblt",    "qc",       "qj",            "ql",
-    "qr",        "rdblquote", "ri",        "row",         "rquote",      "s",        "sa",            "sb",
-    "sl",        "slmult",    "strike",    "sub",         "super",       "tab",      "tb",            "tldot",
-    "tlhyph",    "tlul",      "tqc",       "tqdec",       "tqr",         "trowd",    "tx",            "u",
-    "uc",        "ul",        "uld",       "uldash",      "uldashd",     "uldashdd", "uldb",          "ulnone",
-    "ulth",      "ulw",       "ulwave",    "up",          "viewscale",   "viewzk",   "widctlpar",     "widowctrl",
+const TRtfWord RtfWords[RtfWordCount] = {
+    {"aftncn", wkDestination, daSkip},
+    {"aftnsep", wkDestination, daSkip},
+    {"aftnsepc", wkDestination, daSkip},
+    {"alt", wkValue, vaAlt},
+    {"annotation", wkDestination, daSkip},
+    {"ansicpg", wkFormatting, waAnsiCpg},
+    {"atnauthor", wkDestination, daSkip},
+    {"atnicn", wkDestination, daSkip},
+    {"atnid", wkDestination, daSkip},
+    {"atnref", wkDestination, daSkip},
+    {"atntime", wkDestination, daSkip},
+    {"atrfend", wkDestination, daSkip},
+    {"atrfstart", wkDestination, daSkip},
+    {"author", wkDestination, daAuthor},
+    {"autosavedorigfmt", wkDestination, daOrigFormat},
+    {"autosavedorigname", wkDestination, daOrigName},
+    {"b", wkFormatting, waBold},
+    {"bkmkend", wkDestination, daSkip},
+    {"bkmkstart", wkDestination, daSkip},
+    {"blue", wkValue, vaBlue},
+    {"buptim", wkDestination, daSkip},
+    {"cell", wkFormatting, waCell},
+    {"cellx", wkFormatting, waCellX},
+    {"cf", wkFormatting, waColor},
+    {"colortbl", wkDestination, daColorTable},
+    {"comment", wkDestination, daSkip},
+    {"company", wkDestination, daCompany},
+    {"cpg", wkValue, vaNone},
+    {"creatim", wkDestination, daCreatim},
+    {"ctrl", wkValue, vaCtrl},
+    {"datafield", wkDestination, daSkip},
+    {"deflang", wkFormatting, waDefLang},
+    {"deflangcoding", wkFormatting, waDefLangCoding},
+    {"deftab", wkFormatting, waDefTab},
+    {"deleted", wkFormatting, waDeleted},
+    {"dn", wkFormatting, waDown},
+    {"do", wkDestination, daSkip},
+    {"doccomm", wkDestination, daDocComm},
+    {"dptxbxtext", wkDestination, daSkip},
+    {"ds", wkValue, vaDs},
+    {"dskcharnr", wkValue, vaDskCharNr},
+    {"dsklefttopx", wkValue, vaDskLeftTopX},
+    {"dsklefttopy", wkValue, vaDskLeftTopY},
+    {"dskparnr", wkValue, vaDskParNr},
+    {"dy", wkValue, vaDay},
+    {"emdash", wkFormatting, waEmDash},
+    {"emfblip", wkValue, vaEmf},
+    {"endash", wkFormatting, waEnDash},
+    {"expnd", wkFormatting, waExpnd},
+    {"expndtw", wkFormatting, waExpndTw},
+    {"f", wkFormatting, waFont},
+    {"f", wkValue, vaFontNumber},
+    {"falt", wkDestination, daSkip},
+    {"fcharset", wkValue, vaCharset},
+    {"fdecor", wkValue, vaFamDecor},
+    {"fi", wkFormatting, waFirstIndent},
+    {"field", wkDestination, daField},
+    {"file", wkDestination, daSkip},
+    {"filetbl", wkDestination, daSkip},
+    {"fldinst", wkDestination, daSkip},
+    {"fldrslt", wkDestination, daFldRslt},
+    {"fmodern", wkValue, vaFamModern},
+    {"fn", wkValue, vaFn},
+    {"fnetwork", wkDestination, daSkip},
+    {"fnil", wkValue, vaFamNil},
+    {"fontemb", wkDestination, daSkip},
+    {"fontfile", wkDestination, daSkip},
+    {"fonttbl", wkDestination, daFontTable},
+    {"footer", wkDestination, daFooter},
+    {"footerf", wkDestination, daSkip},
+    {"footerl", wkDestination, daSkip},
+    {"footerr", wkDestination, daSkip},
+    {"footnote", wkDestination, daFootnote},
+    {"fprq", wkValue, vaPitch},
+    {"froman", wkValue, vaFamRoman},
+    {"fs", wkFormatting, waSize},
+    {"fscript", wkValue, vaFamScript},
+    {"fswiss", wkValue, vaFamSwiss},
+    {"ftncn", wkDestination, daSkip},
+    {"ftnsep", wkDestination, daSkip},
+    {"ftnsepc", wkDestination, daSkip},
+    {"green", wkValue, vaGreen},
+    {"header", wkDestination, daHeader},
+    {"headerf", wkDestination, daSkip},
+    {"headerl", wkDestination, daSkip},
+    {"headerr", wkDestination, daSkip},
+    {"highlight", wkFormatting, waHighlight},
+    {"hr", wkValue, vaHour},
+    {"i", wkFormatting, waItalic},
+    {"info", wkDestination, daInfo},
+    {"intbl", wkFormatting, waNone},
+    {"jpegblip", wkValue, vaJpeg},
+    {"keep", wkFormatting, waKeep},
+    {"keepn", wkFormatting, waKeepNext},
+    {"kerning", wkFormatting, waKerning},
+    {"keycode", wkValue, vaKeycode},
+    {"keywords", wkDestination, daKeywords},
+    {"lang", wkFormatting, waLang},
+    {"ldblquote", wkFormatting, waLdblQuote},
+    {"li", wkFormatting, waLeftIndent},
+    {"line", wkFormatting, waLine},
+    {"listtext", wkDestination, daListText},
+    {"lndscpsxn", wkFormatting, waLandscape},
+    {"lquote", wkFormatting, waLquote},
+    {"margb", wkFormatting, waMargB},
+    {"margl", wkFormatting, waMargL},
+    {"margr", wkFormatting, waMargR},
+    {"margt", wkFormatting, waMargT},
+    {"min", wkValue, vaMinute},
+    {"mo", wkValue, vaMonth},
+    {"nextfile", wkDestination, daSkip},
+    {"nofpages", wkValue, vaNone},
+    {"nosupersub", wkFormatting, waNoSuperSub},
+    {"nowidctlpar", wkFormatting, waNoWidCtlPar},
+    {"nowidowctrl", wkFormatting, waNoWidowCtrl},
+    {"objalias", wkDestination, daSkip},
+    {"objautlink", wkValue, vaNone},
+    {"objclass", wkDestination, daObjClass},
+    {"objdata", wkDestination, daObjData},
+    {"object", wkDestination, daObject},
+    {"objemb", wkValue, vaNone},
+    {"objh", wkValue, vaNone},
+    {"objhtml", wkValue, vaNone},
+    {"objicemb", wkValue, vaNone},
+    {"objlink", wkValue, vaNone},
+    {"objname", wkDestination, daObjName},
+    {"objocx", wkValue, vaNone},
+    {"objpub", wkValue, vaNone},
+    {"objsect", wkDestination, daSkip},
+    {"objsub", wkValue, vaNone},
+    {"objtime", wkDestination, daSkip},
+    {"objw", wkValue, vaNone},
+    {"operator", wkDestination, daOperator},
+    {"page", wkFormatting, waPage},
+    {"pagebb", wkFormatting, waPageBB},
+    {"paperh", wkFormatting, waPaperH},
+    {"paperw", wkFormatting, waPaperW},
+    {"par", wkFormatting, waPar},
+    {"pard", wkFormatting, waPard},
+    {"pich", wkValue, vaNone},
+    {"pichgoal", wkValue, vaNone},
+    {"picscalex", wkValue, vaNone},
+    {"picscaley", wkValue, vaNone},
+    {"pict", wkDestination, daPict},
+    {"picw", wkValue, vaNone},
+    {"picwgoal", wkValue, vaNone},
+    {"plain", wkFormatting, waPlain},
+    {"pn", wkDestination, daPn},
+    {"pnf", wkFormatting, waNone},
+    {"pngblip", wkValue, vaPng},
+    {"pnlvlblt", wkFormatting, waBulletLevel},
+    {"pnseclvl", wkDestination, daSkip},
+    {"pntext", wkDestination, daPnText},
+    {"pntxta", wkDestination, daSkip},
+    {"pntxtb", wkDestination, daSkip},
+    {"preview", wkValue, vaPreview},
+    {"printim", wkDestination, daSkip},
+    {"private1", wkDestination, daSkip},
+    {"qc", wkFormatting, waCentre},
+    {"qj", wkFormatting, waJustify},
+    {"ql", wkFormatting, waLeft},
+    {"qr", wkFormatting, waRight},
+    {"rdblquote", wkFormatting, waRdblQuote},
+    {"red", wkValue, vaRed},
+    {"result", wkDestination, daResult},
+    {"revtbl", wkDestination, daSkip},
+    {"ri", wkFormatting, waRightIndent},
+    {"row", wkFormatting, waRow},
+    {"rquote", wkFormatting, waRquote},
+    {"rxe", wkDestination, daSkip},
+    {"s", wkFormatting, waStyle},
+    {"sa", wkFormatting, waSpaceAfter},
+    {"sb", wkFormatting, waSpaceBefore},
+    {"sbasedon", wkValue, vaBasedOn},
+    {"sec", wkValue, vaSecond},
+    {"shift", wkValue, vaShift},
+    {"sl", wkFormatting, waLineSpacing},
+    {"slmult", wkFormatting, waLineMult},
+    {"snext", wkValue, vaNext},
+    {"strike", wkFormatting, waStrike},
+    {"stylesheet", wkDestination, daStyleSheet},
+    {"sub", wkFormatting, waSub},
+    {"subject", wkDestination, daSubject},
+    {"super", wkFormatting, waSuper},
+    {"tab", wkFormatting, waTab},
+    {"tb", wkFormatting, waBarTab},
+    {"tc", wkDestination, daSkip},
+    {"template", wkDestination, daSkip},
+    {"title", wkDestination, daTitle},
+    {"tldot", wkFormatting, waLeaderDot},
+    {"tlhyph", wkFormatting, waLeaderHyphen},
+    {"tlul", wkFormatting, waLeaderLine},
+    {"tqc", wkFormatting, waTabCentre},
+    {"tqdec", wkFormatting, waTabDecimal},
+    {"tqr", wkFormatting, waTabRight},
+    {"trowd", wkFormatting, waRowDefaults},
+    {"tx", wkFormatting, waTabStop},
+    {"txe", wkDestination, daSkip},
+    {"u", wkFormatting, waUnicode},
+    {"uc", wkFormatting, waUnicodeCount},
+    {"ud", wkDestination, daUd},
+    {"ul", wkFormatting, waUnderline},
+    {"uld", wkFormatting, waNone},
+    {"uldash", wkFormatting, waNone},
+    {"uldashd", wkFormatting, waNone},
+    {"uldashdd", wkFormatting, waNone},
+    {"uldb", wkFormatting, waNone},
+    {"ulnone", wkFormatting, waUnderlineNone},
+    {"ulth", wkFormatting, waNone},
+    {"ulw", wkFormatting, waNone},
+    {"ulwave", wkFormatting, waNone},
+    {"up", wkFormatting, waUp},
+    {"upr", wkDestination, daUpr},
+    {"version", wkValue, vaNone},
+    {"viewscale", wkFormatting, waViewScale},
+    {"viewzk", wkFormatting, waViewZoomKind},
+    {"widctlpar", wkFormatting, waWidCtlPar},
+    {"widowctrl", wkFormatting, waWidowCtrl},
+    {"wmetafile", wkValue, vaWmf},
+    {"xe", wkDestination, daSkip},
+    {"yr", wkValue, vaYear},
 };
 
-const char* const RtfValueWordTable[RtfValueWordCount] = {
-    "alt",       "blue",     "cpg",        "ctrl",       "ds",        "dskcharnr", "dsklefttopx", "dsklefttopy",
-    "dskparnr",  "dy",       "emfblip",    "f",          "fcharset",  "fdecor",    "fmodern",     "fn",
-    "fnil",      "fprq",     "froman",     "fscript",    "fswiss",    "green",     "hr",          "jpegblip",
-    "keycode",   "min",      "mo",         "nofpages",   "objautlink", "objemb",   "objh",        "objhtml",
-    "objicemb",  "objlink",  "objocx",     "objpub",     "objsub",    "objw",      "pich",        "pichgoal",
-    "picscalex", "picscaley", "picw",      "picwgoal",   "pngblip",   "preview",   "red",         "sbasedon",
-    "sec",       "shift",    "snext",      "version",    "wmetafile", "yr",
-};
-
-const char* const RtfDestinationWordTable[RtfDestinationWordCount] = {
-    "aftncn",    "aftnsep",   "aftnsepc",  "annotation", "atnauthor", "atnicn",   "atnid",    "atnref",
-    "atntime",   "atrfend",   "atrfstart", "author",     "autosavedorigfmt", "autosavedorigname", "bkmkend",
-    "bkmkstart", "buptim",    "colortbl",  "comment",    "company",   "creatim",  "datafield", "do",
-    "doccomm",   "dptxbxtext", "falt",     "field",      "file",      "filetbl",  "fldinst",  "fldrslt",
-    "fnetwork",  "fontemb",   "fontfile",  "fonttbl",    "footer",    "footerf",  "footerl",  "footerr",
-    "footnote",  "ftncn",     "ftnsep",    "ftnsepc",    "header",    "headerf",  "headerl",  "headerr",
-    "info",      "keywords",  "listtext",  "nextfile",   "objalias",  "objclass", "objdata",  "object",
-    "objname",   "objsect",   "objtime",   "operator",   "pict",      "pn",       "pnseclvl", "pntext",
-    "pntxta",    "pntxtb",    "printim",   "private1",   "result",    "revtbl",   "rxe",      "stylesheet",
-    "subject",   "tc",        "template",  "title",      "txe",       "ud",       "upr",      "xe",
-};
-
-// Created with the highest index, as the tables' users expect.
-const TControlWords RtfValueWords(RtfValueWordTable, RtfValueWordCount - 1);
-const TControlWords RtfFormattingWords(RtfFormattingWordTable, RtfFormattingWordCount - 1);
-const TControlWords RtfDestinationWords(RtfDestinationWordTable, RtfDestinationWordCount - 1);
+const TControlWords RtfValueWords(wkValue);
+const TControlWords RtfFormattingWords(wkFormatting);
+const TControlWords RtfDestinationWords(wkDestination);
 
 const TRtfToken RtfParToken{"par", 3, 3};
 
@@ -70,11 +256,11 @@ int CompareTail(const char* tail, const char* text, int len) {
 
 }  // namespace
 
-TControlWords::TControlWords(const char* const* words, int highIndex) : Words_(words), HighIndex_(highIndex) {
+TControlWords::TControlWords(TRtfWordKind kind) : Kind_(kind) {
   Single_.fill(-1);
-  Entries_.resize(static_cast<size_t>(highIndex < 0 ? 0 : highIndex + 1));
-  for (int i = 0; i <= highIndex; ++i) {
-    const char* w = words[i];
+  for (int i = 0; i < RtfWordCount; ++i) {
+    if (RtfWords[i].Kind != kind) continue;
+    const char* w = RtfWords[i].Text;
     int len = static_cast<int>(std::strlen(w));
     uint8_t a = LowerLetterTable[static_cast<unsigned char>(w[0])];
     if (len == 0 || a == 0) continue;
@@ -89,9 +275,9 @@ TControlWords::TControlWords(const char* const* words, int highIndex) : Words_(w
       cell.Exact = i;
       continue;
     }
-    cell.Last = i;
-    if (cell.First < 0) cell.First = i;
-    Entries_[i] = {w + 2, len};
+    cell.Last = static_cast<int32_t>(Entries_.size());
+    if (cell.First < 0) cell.First = cell.Last;
+    Entries_.push_back({w + 2, i});
   }
 }
 
@@ -109,7 +295,7 @@ int TControlWords::Lookup(const char* text, int len) const {
   while (low <= high) {
     int mid = (low + high) / 2;
     int c = CompareTail(Entries_[mid].Tail, text + 2, len - 2);
-    if (c == 0) return mid;
+    if (c == 0) return Entries_[mid].Row;
     if (c < 0)
       low = mid + 1;
     else

@@ -1,5 +1,5 @@
-// The RTF syntax shared by the reader and the writer: character classes, the three control-word
-// tables with their lookup, and the small scanning, number and hex routines.
+// The RTF syntax shared by the reader and the writer: character classes, the table of control
+// words with their lookup, and the small scanning, number and hex routines.
 //
 // Every scanning routine takes the end of the bytes it may read and never writes to its input,
 // so it is safe on read-only memory (resources, clipboard data) and on blocks with no zero byte
@@ -36,51 +36,93 @@ struct TRtfToken {
   int LetterCount = 0;
 };
 
-// Lookup over one table of words sorted in byte order: constant time for words of one and two
-// letters, a binary search among the words that share the first two letters otherwise.
+// The reader's three kinds of word: formatting words act on the text or its format wherever
+// they stand, value words mean something only inside the destination that reads them, and
+// destinations name the group they begin. A word may be of more than one kind ("f").
+enum TRtfWordKind : uint8_t { wkFormatting, wkValue, wkDestination };
+
+// What each word does, by kind. Action 0 of a kind (waNone, vaNone, daSkip) is a word known to
+// have none of its own: a formatting word with no effect, a value word no destination reads, a
+// destination skipped whole.
+enum TWordAction : uint8_t {
+  waNone,
+  // formatting words
+  waAnsiCpg, waBold, waCell, waCellX, waColor, waDefLang, waDefLangCoding, waDefTab, waDeleted, waDown,
+  waEmDash, waEnDash, waExpnd, waExpndTw, waFont, waFirstIndent, waSize, waHighlight, waItalic, waKeep,
+  waKeepNext, waKerning, waLang, waLdblQuote, waLeftIndent, waLine, waLandscape, waLquote, waMargB, waMargL,
+  waMargR, waMargT, waNoSuperSub, waNoWidCtlPar, waNoWidowCtrl, waPage, waPageBB, waPaperH, waPaperW, waPar,
+  waPard, waPlain, waBulletLevel, waCentre, waJustify, waLeft, waRight, waRdblQuote, waRightIndent, waRow,
+  waRquote, waStyle, waSpaceAfter, waSpaceBefore, waLineSpacing, waLineMult, waStrike, waSub, waSuper, waTab,
+  waBarTab, waLeaderDot, waLeaderHyphen, waLeaderLine, waTabCentre, waTabDecimal, waTabRight, waRowDefaults,
+  waTabStop, waUnicode, waUnicodeCount, waUnderline, waUnderlineNone, waUp, waViewScale, waViewZoomKind,
+  waWidCtlPar, waWidowCtrl,
+  waCount,  // not an action: one past the last
+};
+
+enum TValueAction : uint8_t {
+  vaNone, vaAlt, vaBlue, vaCtrl, vaDs, vaDskCharNr, vaDskLeftTopX, vaDskLeftTopY, vaDskParNr, vaDay, vaEmf,
+  vaFontNumber, vaCharset, vaFamDecor, vaFamModern, vaFn, vaFamNil, vaPitch, vaFamRoman, vaFamScript,
+  vaFamSwiss, vaGreen, vaHour, vaJpeg, vaKeycode, vaMinute, vaMonth, vaPng, vaPreview, vaRed, vaBasedOn,
+  vaSecond, vaShift, vaNext, vaWmf, vaYear,
+  vaCount,
+};
+
+enum TDestAction : uint8_t {
+  daSkip, daAuthor, daOrigFormat, daOrigName, daColorTable, daCompany, daCreatim, daDocComm, daField, daFldRslt,
+  daFontTable, daFooter, daFootnote, daHeader, daInfo, daKeywords, daListText, daObjClass, daObjData, daObject,
+  daObjName, daOperator, daPict, daPn, daPnText, daResult, daStyleSheet, daSubject, daTitle, daUd, daUpr,
+  daCount,
+};
+
+// One row per word and kind; the table is sorted by word in byte order, then by kind.
+struct TRtfWord {
+  const char* Text;
+  TRtfWordKind Kind;
+  uint8_t Action;
+};
+inline constexpr int RtfWordCount = 221;
+extern const TRtfWord RtfWords[RtfWordCount];
+
+// Lookup among the words of one kind: constant time for words of one and two letters, a binary
+// search among the words that share the first two letters otherwise.
 class TControlWords {
  public:
-  TControlWords(const char* const* words, int highIndex);
+  explicit TControlWords(TRtfWordKind kind);
   TControlWords(const TControlWords&) = delete;
   TControlWords& operator=(const TControlWords&) = delete;
 
-  // Index in the table, -1 when absent. Letters compare without regard to case.
+  // Index of the word's row in RtfWords, -1 when the word is not of this kind. Letters compare
+  // without regard to case.
   int Lookup(const TRtfToken& token) const;
   // The same for a word given as text (any case), for callers that hold a name.
   int Lookup(const char* word, int length) const;
-  int HighIndex() const { return HighIndex_; }
-  const char* Word(int index) const { return Words_[index]; }
+  // The word's action, -1 when the word is not of this kind.
+  int Action(const TRtfToken& token) const {
+    const int i = Lookup(token);
+    return i < 0 ? -1 : int{RtfWords[i].Action};
+  }
+  TRtfWordKind Kind() const { return Kind_; }
 
  private:
   struct Cell {
-    int32_t Exact = -1, First = -1, Last = -1;
+    int32_t Exact = -1, First = -1, Last = -1;  // First and Last index Entries_
   };
   struct Entry {
     const char* Tail = nullptr;  // the word from its third letter
-    int32_t Length = 0;
+    int32_t Row = 0;             // in RtfWords
   };
-  const char* const* Words_;
-  int HighIndex_;
+  TRtfWordKind Kind_;
   std::array<int32_t, 26> Single_;
   std::array<Cell, 26 * 26> Cells_;
-  std::vector<Entry> Entries_;
+  std::vector<Entry> Entries_;  // the words of three letters or more, in table order
 };
 
-inline constexpr int RtfValueWordCount = 54;
-inline constexpr int RtfFormattingWordCount = 88;
-inline constexpr int RtfDestinationWordCount = 79;
-extern const char* const RtfValueWordTable[RtfValueWordCount];
-extern const char* const RtfFormattingWordTable[RtfFormattingWordCount];
-extern const char* const RtfDestinationWordTable[RtfDestinationWordCount];
-
-// Built during static initialisation from constant tables, read-only afterwards.
+// Built during static initialisation from the constant table, read-only afterwards.
 extern const TControlWords RtfValueWords;
 extern const TControlWords RtfFormattingWords;
 extern const TControlWords RtfDestinationWords;
 
-// The formatting word "par", which the reader performs on its own for a backslash before a line
-// end and for "row".
-inline constexpr int RtfParIndex = 40;
+// The formatting word "par" as a scanned token.
 extern const TRtfToken RtfParToken;
 
 // ---- Scanning ----------------------------------------------------------------------------------

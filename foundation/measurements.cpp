@@ -56,22 +56,6 @@ int32_t InchesToTwips(int32_t value) { return RoundToInt32(value * 1440.0L * 0.0
 int32_t PointsToTwips(int32_t value) { return RoundToInt32(value * 20.0L * 0.01L); }
 int32_t PicasToTwips(int32_t value) { return RoundToInt32(value * 1440.0L * 0.01L / 6); }
 
-int32_t ToEighths(int32_t value) {
-  // Computed in 64 bits and wrapped like the 32-bit arithmetic it stands for.
-  const int64_t v = value >= 0 ? int64_t(value) * 8 : 1 - (1 - int64_t(value)) * 8;
-  return static_cast<int32_t>(static_cast<uint32_t>(v));
-}
-
-int32_t FromEighths(int32_t value) {
-  if (value >= 0) {
-    const int32_t q = value / 8;
-    return (value & 4) ? q + 1 : q;
-  }
-  const int64_t y = 1 - int64_t(value);
-  const int64_t q = y / 8;
-  return static_cast<int32_t>((y & 4) ? -q : 1 - q);
-}
-
 TMeasurementsServices& MeasurementsServices() {
   static TMeasurementsServices services;
   return services;

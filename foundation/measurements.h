@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/eighths.h"
+
 // A numbered message text, empty when the table has no such entry; the program table by default.
 using TMessageSource = std::function<std::string(int id)>;
 
@@ -26,11 +28,6 @@ int32_t CentimetersToTwips(int32_t value);
 int32_t InchesToTwips(int32_t value);
 int32_t PointsToTwips(int32_t value);
 int32_t PicasToTwips(int32_t value);
-
-// Layout keeps horizontal positions and font heights in eighths. Negative values carry an offset
-// of 7 so that FromEighths(ToEighths(n)) == n for every n.
-int32_t ToEighths(int32_t value);
-int32_t FromEighths(int32_t value);
 
 
 struct TMeasurementsServices {

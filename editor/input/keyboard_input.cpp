@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/codepage.h"
+#include "foundation/events.h"
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
@@ -31,12 +32,6 @@
 namespace {
 
 constexpr int32_t NoColumn = int32_t(0x80000000u);
-
-namespace ev {
-constexpr int32_t TypeDefaultKey = 12000, TypeKeyA = 12100, TypeDigit0 = 12200, TypeSpace = 12300,
-                  TypeCapsLock = 12420, TypeNumLock = 12430, TypeCapsNumLockWarning = 12470,
-                  TypeEndOfLineWarning = 12500;
-}  // namespace ev
 
 bool IsNavigationKey(uint8_t k) { return k >= vk::Prior && k <= vk::Down; }
 bool IsBackwardKey(uint8_t k) { return k == vk::Prior || k == vk::Home || k == vk::Left || k == vk::Up; }
@@ -242,7 +237,7 @@ bool TDocumentInput::KeyDown(const TKeyInput& key) {
     return true;
   }
   if ((k == vk::Capital || k == vk::NumLock) && !key.AutoRepeat) {
-    if (!Host_.IsEventDisabled(ev::TypeDefaultKey)) Host_.FireEvent(k == vk::Capital ? ev::TypeCapsLock : ev::TypeNumLock);
+    if (!Host_.IsEventDisabled(evTypeDefaultKey)) Host_.FireEvent(k == vk::Capital ? evTypeCapsLock : evTypeNumLock);
     Flags |= k == vk::Capital ? dffCapsLockPressed : dffNumLockPressed;
     return false;
   }
@@ -523,12 +518,12 @@ void TDocumentInput::CharInput(uint8_t code) {
   bool muted = false;
   const bool lockWarning = (Flags & dffCapsLockPressed) || ((Flags & dffNumLockPressed) && code >= '0' && code <= '9');
   if (lockWarning) {
-    if (sounds(ev::TypeCapsNumLockWarning)) {
-      Host_.FireEvent(ev::TypeCapsNumLockWarning);
+    if (sounds(evTypeCapsNumLockWarning)) {
+      Host_.FireEvent(evTypeCapsNumLockWarning);
       muted = true;
     }
-  } else if (!doc.HasSelection() && NearLineEnd() && sounds(ev::TypeEndOfLineWarning)) {
-    Host_.FireEvent(ev::TypeEndOfLineWarning);
+  } else if (!doc.HasSelection() && NearLineEnd() && sounds(evTypeEndOfLineWarning)) {
+    Host_.FireEvent(evTypeEndOfLineWarning);
     muted = true;
   }
   Flags &= ~(dffCapsLockPressed | dffNumLockPressed);
@@ -537,13 +532,13 @@ void TDocumentInput::CharInput(uint8_t code) {
   if (IsNonLetter(code)) guard.Include(dsLangKeep);
   const char ch = char(code);
   doc.ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&ch, 1), 0});
-  if (!muted && !Host_.IsEventDisabled(ev::TypeDefaultKey)) {
+  if (!muted && !Host_.IsEventDisabled(evTypeDefaultKey)) {
     int32_t sound = 0;
-    if (code == ' ') sound = ev::TypeSpace;
-    else if (code >= '0' && code <= '9') sound = ev::TypeDigit0 + (code - '0');
-    else if (code >= 'A' && code <= 'Z') sound = ev::TypeKeyA + (code - 'A');
-    else if (code >= 'a' && code <= 'z') sound = ev::TypeKeyA + (code - 'a');
-    Host_.FireEvent(sound && Host_.EventHasSound(sound) ? sound : ev::TypeDefaultKey);
+    if (code == ' ') sound = evTypeSpace;
+    else if (code >= '0' && code <= '9') sound = evTypeKey0 + (code - '0');
+    else if (code >= 'A' && code <= 'Z') sound = evTypeKeyA + (code - 'A');
+    else if (code >= 'a' && code <= 'z') sound = evTypeKeyA + (code - 'a');
+    Host_.FireEvent(sound && Host_.EventHasSound(sound) ? sound : evTypeDefaultKey);
   }
   LastKeyCode_ = 0;
 }

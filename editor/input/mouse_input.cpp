@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "foundation/dialog_services.h"
+#include "foundation/eighths.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/int_math.h"
 #include "foundation/messages.h"
@@ -11,7 +13,6 @@
 #include "document/block_ops.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
-#include "document/layout_units.h"
 #include "document/operations.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -31,12 +32,6 @@ constexpr int32_t AutoScrollInterval = 15;  // ms
 constexpr uint8_t TextDropFlags = 34;
 constexpr uint8_t TextDropWholeWords = 16;
 constexpr int32_t CentreOfTextArea = int32_t(0x80000000u);
-
-namespace ev {
-constexpr int32_t StartDrag = 10000, DragDrop = 10020, HandCapture = 10040, HandRelease = 10060,
-                  MagnGlassShrink = 10100, MagnGlassEnlarge = 10120, ClickUrl = 10140, MouseClick = 13000,
-                  MouseDoubleClick = 13100, FormatByTemplate = 10080;
-}  // namespace ev
 
 const TEditOptions& EditOptions() {
   static const TEditOptions defaults;
@@ -140,7 +135,7 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
   }
   if (button != TMouseButton::Left || tool == mtEasyHand || tool == mtFormatPicker) return;
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
-  if (!FormatTool(tool)) Host_.FireEvent(ev::MouseDoubleClick);
+  if (!FormatTool(tool)) Host_.FireEvent(evMouseDoubleClick);
   TDocument& doc = Doc_;
   const THitTestInfo hit = HitTest(View_, x, y);
   auto startsDrag = [&] {
@@ -222,7 +217,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
     HandOrigin_ = View_.ScrollPos;
     HandGrab_ = {x, y};
     SetCursorNumber(crFist);
-    Host_.FireEvent(ev::HandCapture);
+    Host_.FireEvent(evHandCapture);
     return;
   }
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
@@ -244,7 +239,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
   const uint8_t mods = Modifiers(keys);
   if ((mods == ksAlt || mods == (ksAlt | ksCtrl) || mods == (ksAlt | ksCtrl | ksShift)) && hit.Zone != hzNoPage)
     return StartBlock(x, y, keys, tool);
-  if (!FormatTool(tool)) Host_.FireEvent(ev::MouseClick);
+  if (!FormatTool(tool)) Host_.FireEvent(evMouseClick);
 
   if ((keys & ksCtrl) && !hit.InSelection) {
     if (hit.Zone == hzSelectionBar) {
@@ -254,7 +249,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
     } else if (hit.Zone == hzNoPage) {
       return;
     } else if (hit.OnUrl) {
-      Host_.FireEvent(ev::ClickUrl);
+      Host_.FireEvent(evClickUrl);
       std::string address;
       doc.GetSpanText(hit.Url, address);
       // Only web and mail addresses are handed to the desktop: never a path or an option-like text.
@@ -455,7 +450,7 @@ void TDocumentInput::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
   ShowDragStatus();
   if (!(Flags & dffStartDragFired)) {
     Flags |= dffStartDragFired;
-    Host_.FireEvent(ev::StartDrag);
+    Host_.FireEvent(evStartDrag);
   }
   const THitTestInfo hit = HitTest(View_, x, y);
   TTextPosition drop = hit.Pos;
@@ -501,7 +496,7 @@ void TDocumentInput::TextDrop() {
     if (EditOptions().WiseCutPaste && doc.IsWholeWordRange(sel)) flags |= TextDropWholeWords;
     const TMoveTextParams params{{sel.Start.Par, sel.Start.Pos}, {sel.End.Par, sel.End.Pos}, {caret.Par, caret.Pos}, flags};
     doc.ExecuteOperation(copying ? okDuplicateText : okDragText, params);
-    if (Flags & dffStartDragFired) Host_.FireEvent(ev::DragDrop);
+    if (Flags & dffStartDragFired) Host_.FireEvent(evDragDrop);
   } else {
     doc.ClearSelection();
   }
@@ -572,8 +567,8 @@ void TDocumentInput::UpdateBlockSelection(const TBlockSelection& block) {
   const TPage* bp = bl->Page ? bl->Page : nullptr;
   if (!tp || !bp) return;
   const int32_t l = std::min(block.AnchorX, block.CurrentX), r = std::max(block.AnchorX, block.CurrentX);
-  const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(l));
-  const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(layout::FromEighths(r));
+  const int32_t left = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(FromEighths(l));
+  const int32_t right = tp->ViewRect.Left + pp.ZoomedMarginLeft + doc.ZoomY(FromEighths(r));
   const TRect rect{left, tp->ViewRect.Top + doc.ZoomY(tl->Top), right, bp->ViewRect.Top + doc.ZoomY(bl->Top + bl->Height)};
   View_.SetBlockSelection(rect, true);
 }
@@ -746,7 +741,7 @@ void TDocumentInput::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) 
   const int32_t step = (keys & ksCtrl) ? 10 : (keys & ksShift) ? 100 : 25;
   const int32_t old = doc.GetZoomPercent();
   const int32_t now = std::clamp(old + (zoomIn ? step : -step), 10, 500);
-  Host_.FireEvent(zoomIn ? ev::MagnGlassEnlarge : ev::MagnGlassShrink);
+  Host_.FireEvent(zoomIn ? evMagnGlassEnlarge : evMagnGlassShrink);
   if (now == old) return;
   // The point of the page under the pointer stays under it.
   const TPoint v = WindowToView({x, y});
@@ -785,7 +780,7 @@ void TDocumentInput::ApplyMouseTool() {
       if (!Host_.FormatBrushFormats(p.CharFormat, p.ParFormat)) break;
       doc.ExecuteOperation(okFormatBrush, p);
       if (doc.HasSelection()) View_.MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);
-      Host_.FireEvent(ev::FormatByTemplate);
+      Host_.FireEvent(evFormatByTemplate);
       break;
     }
     default: break;
@@ -833,7 +828,7 @@ void TDocumentInput::RightDown(int32_t x, int32_t y, uint8_t keys) {
 
 void TDocumentInput::CancelMode() {
   Window_.StopTimer();
-  if (Flags & dffHandDrag) Host_.FireEvent(ev::HandRelease);
+  if (Flags & dffHandDrag) Host_.FireEvent(evHandRelease);
   if (Flags & dffRectSelecting) {
     Doc_.SetState(dsCaretTracking, true);
     View_.SetBlockSelection(std::nullopt, View_.BlockWholeChars);

@@ -25,7 +25,7 @@ class EditOpsTest : public ::testing::Test, public HistoryFixture {
   void TypeKeys(std::string_view keys) {
     for (char c : keys) Doc->ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&c, 1)});
   }
-  void Select(int32_t sp, int32_t spos, int32_t ep, int32_t epos) { Doc->SetSelection(sp, spos, ep, epos, 1); }
+  void Select(int32_t sp, int32_t spos, int32_t ep, int32_t epos) { Doc->SetSelection(sp, spos, ep, epos, selNoRefresh); }
 
   // Per paragraph: its characters, each with its bold slot, and its alignment - what Undo and Redo
   // must give back even when they encode the tags differently.

@@ -44,7 +44,7 @@ TEST_F(InsertFunctionTest, BracketsGoAroundTheSelectionOrHoldTheCaret) {
   EXPECT_EQ(Text(), "x 16/ab");
 
   // The selection takes the paragraph end along; the bracket closes before the mark.
-  Doc->SetSelection(0, 2, 0, 5, 1);
+  Doc->SetSelection(0, 2, 0, 5, selNoRefresh);
   InsertCalculatorFunction(*Doc, 23);
   EXPECT_EQ(Text(), "x sqrt(16)/ab");
   History().Undo();

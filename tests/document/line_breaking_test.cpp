@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/layout_units.h"
+#include "foundation/eighths.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {
@@ -196,7 +196,7 @@ class StepwiseLayout {
  private:
   static TCharFormatAttrs StartFormat() {
     TCharFormatAttrs f = DefaultCharFormat;
-    f[caSize] = layout::ToEighths(f[caSize]);  // layout holds the size in eighths
+    f[caSize] = ToEighths(f[caSize]);  // layout holds the size in eighths
     return f;
   }
   TParagraph& Par_;

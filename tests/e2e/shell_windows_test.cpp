@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/view_host_qt.h"
+#include "foundation/eighths.h"
 #include "foundation/options.h"
 #include "foundation/qt/menu_utils.h"
 #include "document/document.h"
-#include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/par_line.h"
@@ -55,7 +55,7 @@ QPoint PointOf(TDocumentForm& form, int32_t par, int32_t pos) {
   form.View().LocatePosition(p, false);
   const TPage* page = GetPage(doc, p.Page);
   const TParLine& line = *doc.GetParagraph(par)->GetLine(p.Line);
-  const int32_t x = layout::FromEighths(doc.ZoomY(p.X)) + page->ViewRect.Left + doc.GetPageParams().ZoomedMarginLeft;
+  const int32_t x = FromEighths(doc.ZoomY(p.X)) + page->ViewRect.Left + doc.GetPageParams().ZoomedMarginLeft;
   const int32_t y = page->ViewRect.Top + doc.ZoomY(line.Top + line.Height / 2);
   const TPoint w = form.DocToWindow({x, y});
   return QPoint(w.X, w.Y);

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/eighths.h"
 #include "foundation/messages.h"
-#include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/par_line.h"
 #include "document/view.h"

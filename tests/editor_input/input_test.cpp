@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "platform/fake/files_fake.h"
+#include "foundation/eighths.h"
 #include "foundation/font_manager.h"
 #include "foundation/keyboard_layouts.h"
 #include "foundation/messages.h"
@@ -20,7 +21,6 @@
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
-#include "document/layout_units.h"
 #include "document/line_breaking.h"
 #include "document/move_step.h"
 #include "document/operations.h"

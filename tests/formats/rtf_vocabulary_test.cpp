@@ -11,18 +11,7 @@
 
 namespace {
 
-struct TableCase {
-  const char* name;
-  const char* const* words;
-  int count;
-  const TControlWords* lookup;
-};
-
-const TableCase Tables[] = {
-    {"formatting", RtfFormattingWordTable, RtfFormattingWordCount, &RtfFormattingWords},
-    {"value", RtfValueWordTable, RtfValueWordCount, &RtfValueWords},
-    {"destination", RtfDestinationWordTable, RtfDestinationWordCount, &RtfDestinationWords},
-};
+const TControlWords* const LookupOfKind[] = {&RtfFormattingWords, &RtfValueWords, &RtfDestinationWords};
 
 // Scans a word the way the reader meets it: after a backslash, followed by a delimiter.
 TRtfToken Scan(const std::string& s) { return ScanControlWord(s.data(), s.data() + s.size()); }
@@ -33,26 +22,55 @@ std::string Upper(std::string s) {
   return s;
 }
 
-TEST(RtfControlWords, EveryWordOfEveryTableIsFoundAtItsIndexInAnyCase) {
-  for (const auto& t : Tables) {
-    EXPECT_EQ(t.lookup->HighIndex(), t.count - 1) << t.name;
-    for (int i = 0; i < t.count; ++i) {
-      std::string w = t.words[i];
-      if (i > 0) {
-        EXPECT_LT(std::strcmp(t.words[i - 1], t.words[i]), 0) << t.name << " not sorted at " << w;
-      }
+// The row of Text among the words of Kind, -1 when there is none.
+int RowOf(const std::string& text, TRtfWordKind kind) {
+  for (int i = 0; i < RtfWordCount; ++i)
+    if (RtfWords[i].Kind == kind && text == RtfWords[i].Text) return i;
+  return -1;
+}
+
+TEST(RtfControlWords, EveryWordIsFoundAtItsRowInAnyCaseAndOnlyAmongItsKind) {
+  for (int i = 0; i < RtfWordCount; ++i) {
+    const TRtfWord& row = RtfWords[i];
+    std::string w = row.Text;
+    if (i > 0) {
+      const int order = std::strcmp(RtfWords[i - 1].Text, row.Text);
+      EXPECT_TRUE(order < 0 || (order == 0 && RtfWords[i - 1].Kind < row.Kind)) << "not sorted at " << w;
+    }
+    for (const TControlWords* lookup : LookupOfKind) {
+      const int expected = lookup->Kind() == row.Kind ? i : RowOf(w, lookup->Kind());
       bool letters = w.find_first_of("0123456789") == std::string::npos;
       if (letters) {
-        EXPECT_EQ(t.lookup->Lookup(Scan(w + " ")), i) << t.name << " " << w;
-        EXPECT_EQ(t.lookup->Lookup(Scan(Upper(w) + "12}")), i) << t.name << " " << w;
+        EXPECT_EQ(lookup->Lookup(Scan(w + " ")), expected) << w << " kind " << int{lookup->Kind()};
+        EXPECT_EQ(lookup->Lookup(Scan(Upper(w) + "12}")), expected) << w << " kind " << int{lookup->Kind()};
       } else {
-        // A word with a digit cannot come out of the scanner whole; it is still in its table.
-        EXPECT_EQ(t.lookup->Lookup(w.data(), static_cast<int>(w.size())), i) << t.name << " " << w;
+        // A word with a digit cannot come out of the scanner whole; it is still in the table.
+        EXPECT_EQ(lookup->Lookup(w.data(), static_cast<int>(w.size())), expected) << w;
       }
     }
   }
-  EXPECT_EQ(RtfFormattingWords.Lookup(RtfParToken), RtfParIndex);
-  EXPECT_STREQ(RtfFormattingWordTable[RtfParIndex], "par");
+  const int par = RtfFormattingWords.Lookup(RtfParToken);
+  ASSERT_GE(par, 0);
+  EXPECT_EQ(RtfWords[par].Action, waPar);
+}
+
+// An action the reader dispatches on but no word carries would never happen.
+TEST(RtfControlWords, EveryActionOfEveryKindHasOneWordThatFindsIt) {
+  const struct {
+    TRtfWordKind kind;
+    int count;
+  } kinds[] = {{wkFormatting, waCount}, {wkValue, vaCount}, {wkDestination, daCount}};
+  for (const auto& k : kinds) {
+    for (int action = 1; action < k.count; ++action) {
+      int rows = 0;
+      for (int i = 0; i < RtfWordCount; ++i) {
+        if (RtfWords[i].Kind != k.kind || RtfWords[i].Action != action) continue;
+        ++rows;
+        EXPECT_EQ(LookupOfKind[k.kind]->Action(Scan(std::string(RtfWords[i].Text) + " ")), action) << RtfWords[i].Text;
+      }
+      EXPECT_EQ(rows, 1) << "kind " << int{k.kind} << " action " << action;
+    }
+  }
 }
 
 TEST(RtfControlWords, UnknownWordsAreNotFound) {

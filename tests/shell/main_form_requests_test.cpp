@@ -14,10 +14,10 @@
 
 #include "platform/key_input.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/eighths.h"
 #include "foundation/events.h"
 #include "foundation/qt/menu_utils.h"
 #include "document/document_state.h"
-#include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/par_line.h"
@@ -96,7 +96,7 @@ struct TShownDocument {
     Form->View().LocatePosition(p, false);
     const TPage* page = GetPage(*Doc, p.Page);
     const TParLine& line = *Doc->GetParagraph(par)->GetLine(p.Line);
-    const int32_t x = layout::FromEighths(Doc->ZoomY(p.X)) + page->ViewRect.Left + Doc->GetPageParams().ZoomedMarginLeft;
+    const int32_t x = FromEighths(Doc->ZoomY(p.X)) + page->ViewRect.Left + Doc->GetPageParams().ZoomedMarginLeft;
     const int32_t y = page->ViewRect.Top + Doc->ZoomY(line.Top + line.Height / 2);
     const TPoint w = Form->DocToWindow({x, y});
     return QPoint(w.X, w.Y);

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/charsets.h"
+#include "foundation/eighths.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "foundation/service_bitmap.h"
 #include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
-#include "document/layout_units.h"
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/par_line.h"
@@ -90,7 +90,7 @@ inline TPoint LineMiddle(TDocument& doc, TDocumentView& view, int32_t par, int32
   view.LocatePosition(p, false);
   const TPage* page = GetPage(doc, p.Page);
   const TParLine& line = *doc.GetParagraph(par)->GetLine(p.Line);
-  const int32_t x = layout::FromEighths(doc.ZoomY(p.X)) + page->ViewRect.Left + doc.GetPageParams().ZoomedMarginLeft;
+  const int32_t x = FromEighths(doc.ZoomY(p.X)) + page->ViewRect.Left + doc.GetPageParams().ZoomedMarginLeft;
   const int32_t y = page->ViewRect.Top + doc.ZoomY(line.Top + line.Height / 2);
   return {x, y};
 }
