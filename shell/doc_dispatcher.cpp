@@ -449,17 +449,16 @@ int TDocDispatcher::DropFilesAsDocuments(const std::vector<std::string>& files) 
   return opened;
 }
 
-void TDocDispatcher::PrintDocument(void* document) {
-  auto* doc = static_cast<TDocument*>(document);
+void TDocDispatcher::PrintDocument(TDocument* doc) {
   if (IndexOfDocument(doc) < 0) return;
   Host_.ActivateDocumentWindow(*doc);
   Host_.PrintDocument(*doc);
 }
 
 TOpenByNameResult TDocDispatcher::OpenCommandLineFile(const std::string& fileName,
-                                                      const std::vector<void*>& reopened) {
+                                                      const std::vector<TDocument*>& reopened) {
   if (TDocument* open = FindDocument(fileName, true);
-      open && std::find(reopened.begin(), reopened.end(), static_cast<void*>(open)) != reopened.end()) {
+      open && std::find(reopened.begin(), reopened.end(), open) != reopened.end()) {
     Host_.ActivateDocumentWindow(*open);
     return {TOpenByNameStatus::AlreadyOpen, open};
   }

@@ -804,13 +804,19 @@ bool TMainForm::CanAcceptDocs() {
   return !QApplication::activeModalWidget() && Dispatcher_->GetDocumentCount() < MaxOpenDocuments;
 }
 
+namespace {
+// A file the open hook took has no document: its entry travels as the handle, and only this
+// window's PrintDocument and CloseDocument read it back.
+TDocument* HookHandle(void* entry) { return static_cast<TDocument*>(entry); }
+}  // namespace
+
 TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
   if (!ShellServices().OpenDocument) return Dispatcher_->OpenByName(fileName);
   if (Docs_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
   for (const auto& d : Docs_)
     if (d->FileName == fileName) {
       if (d->Form) Area_->setActiveSubWindow(d->Form);
-      return {TOpenByNameStatus::AlreadyOpen, d.get()};
+      return {TOpenByNameStatus::AlreadyOpen, HookHandle(d.get())};
     }
   auto entry = std::make_unique<TOpenDoc>();
   entry->FileName = fileName;
@@ -818,21 +824,21 @@ TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
   const TOpenByNameResult r = ShellServices().OpenDocument(fileName, false);
   if (!r.Succeeded()) return r;
   Docs_.push_back(std::move(entry));
-  return {TOpenByNameStatus::Opened, Docs_.back().get()};
+  return {TOpenByNameStatus::Opened, HookHandle(Docs_.back().get())};
 }
 
-void TMainForm::PrintDocument(void* document) {
-  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(document)->FileName, true);
+void TMainForm::PrintDocument(TDocument* document) {
+  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(static_cast<void*>(document))->FileName, true);
   else Dispatcher_->PrintDocument(document);
 }
 
-void TMainForm::CloseDocument(void* document) {
-  if (auto* doc = static_cast<TDocument*>(document); !ShellServices().OpenDocument && Dispatcher_->IndexOfDocument(doc) >= 0) {
-    Dispatcher_->CloseDocument(*doc, true);
+void TMainForm::CloseDocument(TDocument* document) {
+  if (!ShellServices().OpenDocument && Dispatcher_->IndexOfDocument(document) >= 0) {
+    Dispatcher_->CloseDocument(*document, true);
     return;
   }
   for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
-    if (it->get() != document) continue;
+    if (HookHandle(it->get()) != document) continue;
     TDocumentForm* form = (*it)->Form;
     Docs_.erase(it);
     delete form;

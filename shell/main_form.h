@@ -262,8 +262,8 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   void NewDocumentRequest() override {}
   bool CanAcceptDocs() override;
   TOpenByNameResult OpenByName(const std::string& fileName) override;
-  void PrintDocument(void* document) override;
-  void CloseDocument(void* document) override;
+  void PrintDocument(TDocument* document) override;
+  void CloseDocument(TDocument* document) override;
   uint8_t GetState() override;
   std::string OwnSessionName() override;
   void Minimize() override;
