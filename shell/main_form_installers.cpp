@@ -79,7 +79,7 @@ void TMainForm::InstallSaveServices() {
     dialog.FilterIndex = r.FilterIndex;
     TDialogRequest d{cmd::SAVEDOCAS, std::move(dialog)};
     const dlg::TExSave& chosen = d.As<dlg::TExSave>();
-    if (!CommandHost_->ExecuteDialog(d) || chosen.Files.empty()) return false;
+    if (!ExecuteDialogRequest(d) || chosen.Files.empty()) return false;
     r.FileName = chosen.Files.front();
     r.FilterIndex = chosen.FilterIndex;
     return true;
