@@ -1220,12 +1220,8 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.Mode = StartMode;
     request.Files = CommandLineFiles;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
-    if (ShellServices().OpenDocument) {
-      OpenStartupDocuments(*g_mainForm, request);
-    } else {
-      g_mainForm->TakeDocumentsToReload();
-      g_mainForm->Dispatcher().OpenStartupDocuments(request);
-    }
+    g_mainForm->TakeDocumentsToReload();
+    g_mainForm->Dispatcher().OpenStartupDocuments(request);
   });
   registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [] {
     if (g_mainForm) g_mainForm->RememberDocumentsToReload();

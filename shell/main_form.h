@@ -112,7 +112,7 @@ std::string EmergencySaveName(const std::string& fileName, const std::string& do
                               const std::function<bool(const std::string&)>& exists,
                               const std::function<bool(const std::string&)>& folderWritable);
 
-class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocumentsHost {
+class TMainForm : public QMainWindow, public IInstanceHost {
  public:
   TMainForm();
   ~TMainForm() override;
@@ -271,18 +271,7 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   bool IsAnotherTrayInstanceRunning() override { return false; }
   void MinimizeToTray() override;
 
-  // IStartupDocumentsHost
-  void WriteDefaultTemplates() override {}
-  std::vector<std::string> SafeCopiesFound() override { return {}; }
-  void FireEvent(int) override {}
-  bool RestoreSafeCopy(const std::string&) override { return false; }
-  void DeleteSafeCopy(const std::string&) override {}
-  std::vector<std::string> DocumentsToReload() override { return {}; }
-  void ActivateReloadTarget() override {}
-  void Quit() override;
-  int DocumentCount() override { return int(Docs_.size()); }
-  bool NewDocAtStartUp() override { return false; }
-  void CreateBlankDocument() override {}
+  void Quit();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
