@@ -29,6 +29,7 @@
 #include "formats/zip_file.h"
 #include "editor/command_ids.h"
 #include "shell/mailer.h"
+#include "shell/shell_steps.h"
 
 namespace {
 
@@ -387,6 +388,8 @@ bool TDocDispatcher::OpenFromOutside(const std::string& fileName) {
 
 TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
   if (!CanOpenMore()) return {TOpenByNameStatus::Refused, nullptr};
+  // The test build's stand-in takes the whole opening (shell_steps.h).
+  if (const auto& open = ShellServices().OpenDocument) return open(fileNameIn, false);
   std::string fileName = ExpandLongPathName(fileNameIn);
   // A shortcut opens what it points at (one step: a shortcut to a shortcut is opened as a file).
   const TShortcutTarget shortcut = ReadShortcutFile(fileName);
@@ -449,17 +452,16 @@ int TDocDispatcher::DropFilesAsDocuments(const std::vector<std::string>& files) 
   return opened;
 }
 
-void TDocDispatcher::PrintDocument(void* document) {
-  auto* doc = static_cast<TDocument*>(document);
+void TDocDispatcher::PrintDocument(TDocument* doc) {
   if (IndexOfDocument(doc) < 0) return;
   Host_.ActivateDocumentWindow(*doc);
   Host_.PrintDocument(*doc);
 }
 
 TOpenByNameResult TDocDispatcher::OpenCommandLineFile(const std::string& fileName,
-                                                      const std::vector<void*>& reopened) {
+                                                      const std::vector<TDocument*>& reopened) {
   if (TDocument* open = FindDocument(fileName, true);
-      open && std::find(reopened.begin(), reopened.end(), static_cast<void*>(open)) != reopened.end()) {
+      open && std::find(reopened.begin(), reopened.end(), open) != reopened.end()) {
     Host_.ActivateDocumentWindow(*open);
     return {TOpenByNameStatus::AlreadyOpen, open};
   }

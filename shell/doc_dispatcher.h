@@ -169,11 +169,11 @@ class TDocDispatcher : public IStartupDocumentsHost {
   void DiscardDamagedSave(const std::string& fileName) override;
   std::vector<std::string> DocumentsToReload() override { return Settings_.DocsToReload; }
   void ActivateReloadTarget() override;
-  TOpenByNameResult OpenCommandLineFile(const std::string& fileName, const std::vector<void*>& reopened) override;
+  TOpenByNameResult OpenCommandLineFile(const std::string& fileName, const std::vector<TDocument*>& reopened) override;
   // Shortcut files (desktop entries, internet shortcuts, links) open what they point at: a local
   // file, or a web address through the desktop's opener; a program is never run.
   TOpenByNameResult OpenByName(const std::string& fileName) override;
-  void PrintDocument(void* document) override;
+  void PrintDocument(TDocument* document) override;
   void Quit() override { Host_.Quit(); }
   int DocumentCount() override { return GetDocumentCount(); }
   bool NewDocAtStartUp() override { return Settings_.NewDocAtStartUp; }

@@ -1,7 +1,6 @@
 #include "shell/main_form.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -65,6 +64,7 @@
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/mailer.h"
+#include "shell/main_form_hosts.h"
 #include "shell/main_form_menus.h"
 #include "shell/page_picture_paste_date_dialogs.h"
 #include "shell/shell_steps.h"
@@ -101,306 +101,9 @@ TDispatcherSettings DispatcherSettingsFromOptions() {
 
 }  // namespace
 
-// The main window's view of the document dispatcher.
-class TDispatcherForMainForm : public IMainFormDispatcher {
- public:
-  explicit TDispatcherForMainForm(TDocDispatcher& dispatcher) : D_(dispatcher) {}
-  void SaveSafeCopies() override { D_.SaveSafeCopies(); }
-  bool IsTemplate(TDocument& doc) override { return D_.IsInTemplatesFolder(doc.FileName); }
-  bool InSensitiveOperation() override { return D_.InSensitiveOperation(); }
-  TDocument* SensitiveDocument() override { return D_.SensitiveDocument(); }
-  void ResetSensitiveDepth() override { D_.ResetSensitiveDepth(); }
-  bool SaveDocumentAs(TDocument& doc, const std::string& fileName) override {
-    return ::SaveDocumentAs(doc, fileName, false, std::string()) == srSaved;
-  }
-  bool CloseDocumentNow(TDocument& doc) override {
-    if (D_.IndexOfDocument(&doc) < 0) return false;
-    D_.CloseDocument(doc, true);
-    return true;
-  }
-  void DropFiles(const std::vector<std::string>& files) override { D_.DropFilesAsDocuments(files); }
-
- private:
-  TDocDispatcher& D_;
-};
-
-// What the document windows ask of the main window (and, until it exists, of the dispatcher).
-class TMainEditorHost : public IEditorHost {
- public:
-  explicit TMainEditorHost(TMainForm& main) : Main_(main) {}
-  void PickFormat(const TCharFormatAttrs& format) override { AddPickedFormat(format); }
-  bool ExecuteCommand(int32_t command) override {
-    TCommandManager& commands = Main_.Commands();
-    if (!commands.IsEnabled(command)) {
-      commands.StampCommandTime();
-      return false;
-    }
-    commands.Execute(command);
-    return true;
-  }
-  bool ExecuteCommandWithArg(int32_t command, int32_t arg) override {
-    TCommandManager& commands = Main_.Commands();
-    if (!commands.IsEnabled(command)) {
-      commands.StampCommandTime();
-      return false;
-    }
-    commands.ExecuteWithArg(command, arg);
-    return true;
-  }
-  void StampCommandTime() override { Main_.Commands().StampCommandTime(); }
-  int32_t FindHotKeyCommand(uint32_t hotKey) override { return Main_.Commands().FindHotKeyCommand(hotKey); }
-  bool IsChordPrefix(uint32_t hotKey) override { return Main_.Commands().IsChordPrefix(hotKey); }
-  bool FormatBrushFormats(TCharFormatAttrs& charFormat, TParFormatAttrs& parFormat) override {
-    const TCommandManager& cm = Main_.Commands();
-    if (!cm.Brush.Present) return false;
-    charFormat = cm.Brush.CharFormat;
-    if (cm.ParFormatClipboard.HasContent) parFormat = cm.ParFormatClipboard.ParFormat;
-    else ClearParFormatAttrs(parFormat);
-    return true;
-  }
-  TImageData CommandImage(int32_t) override { return {}; }
-  std::string CommandHint(int32_t command) override {
-    return command == 4225 ? "Previous page" : command == 4226 ? "Next page" : std::string();
-  }
-  uint8_t MouseTool() override { return Main_.Commands().MouseTool; }
-  void InvalidateUI() override { Main_.InvalidateUI(); }
-  // The window's messages last as long as the mode they describe.
-  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text, false); }
-  void StatusBarNormal() override {
-    Main_.ClearStatusMessage();
-    Main_.SetStatusBarMode(sbmPanels);
-  }
-  void SaveStatusBar() override { Main_.SaveStatusBar(); }
-  void RestoreStatusBar() override { Main_.RestoreStatusBar(); }
-  void PopupMenu(const std::vector<std::string>& names, TPoint p) override { Main_.PopupMenus(names, QPoint(p.X, p.Y)); }
-  bool IsTerminating() override { return Main_.IsTerminating(); }
-  TViewFlags ViewFlags() override {
-    TViewFlags flags;
-    if (OptionsHolder) {
-      const TViewOptions& v = OptionsHolder->Options.View;
-      flags.MarginBorders = v.MarginBorders;
-      flags.Ruler = v.Ruler;
-      flags.ScrollBars = v.ScrollBars;
-      flags.DocBtnBar = v.DocBtnBar;
-      flags.StatusBar = v.StatusBar;
-      flags.MouseMode = v.MouseMode;
-    }
-    return flags;
-  }
-  bool HideAll() override { return Main_.HideAll_; }
-  bool SaveDocument(TDocument& doc) override { return ::SaveDocument(doc) == srSaved; }
-  void CloseDocument(TDocument& doc, bool) override {
-    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
-    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
-    else Main_.CloseForm(doc);
-  }
-  void FireEvent(int32_t event) override {
-    if (const auto& fire = CommandServices().FireEvent) fire(event);
-  }
-  // Typing sounds: a key's own sound only when the scheme has one, none when the user turned
-  // typing sounds off.
-  bool EventHasSound(int32_t event) override { return SoundManager && SoundManager->HasSound(event); }
-  bool IsEventDisabled(int32_t event) override { return SoundManager && SoundManager->Settings.IsDisabled(event); }
-
- private:
-  TMainForm& Main_;
-};
-
-// What the commands ask of the main window: its documents, windows and states; dialogs, the
-// clipboard and events through the command services.
-class TMainCommandHost : public ICommandHost {
- public:
-  explicit TMainCommandHost(TMainForm& main) : Main_(main) {}
-  TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
-  std::vector<TDocument*> Documents() override {
-    std::vector<TDocument*> docs;
-    for (int i = 0; i < Main_.Dispatcher_->GetDocumentCount(); ++i) docs.push_back(Main_.Dispatcher_->GetDocument(i));
-    return docs;
-  }
-  void FireEvent(int32_t event) override {
-    if (const auto& fire = CommandServices().FireEvent) fire(event);
-  }
-  bool ExecuteDialog(TDialogRequest& request) override { return ExecuteDialogRequest(request); }
-  IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
-  void ShowMessage(int32_t message, const std::string& text, bool error) override {
-    MessageBoxService().ShowNumbered(message, text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
-  }
-  bool HideAll() override { return Main_.HideAll_; }
-  void CloseMainWindow() override { Main_.close(); }
-  void UpdateUI() override { Main_.UpdateUI(); }
-  void InvalidateUI() override { Main_.InvalidateUI(); }
-  // The view options take effect in every open window at once: its ruler, scroll bars and the
-  // page's margin borders.
-  void ApplyViewOptions() override {
-    for (TDocumentForm* form : Main_.Forms()) {
-      if (form->isMinimized() || !form->IsLive()) continue;
-      form->ArrangeControls();
-      form->View().RepaintView();
-    }
-    Main_.InvalidateUI();
-  }
-  uint16_t States() override { return Main_.States(); }
-  void SetStates(uint16_t states) override {
-    Main_.States_ = states;
-    Main_.InvalidateUI();
-  }
-  bool OverwriteMode() override { return Main_.OverwriteMode; }
-  void SetOverwriteMode(bool on) override {
-    Main_.OverwriteMode = on;
-    Main_.InvalidateUI();
-  }
-  bool NewDocument(int32_t format) override { return Main_.Dispatcher_->NewDocument(std::string(), format, 0); }
-  bool OpenDocument(const std::string& fileName, int32_t) override {
-    const int detect = CodingManager ? CodingManager->DocFormatAutodetect() : dfAnsiText + 2;
-    return Main_.Dispatcher_->OpenDocument(fileName, detect, 0) == orOpened;
-  }
-  // Silent: the commands say themselves that the limit is reached.
-  bool CanOpenMore() override { return Main_.Dispatcher_->GetDocumentCount() < MaxOpenDocuments; }
-  bool QueryCloseDocument(TDocument& doc) override {
-    TDocumentForm* form = FormOf(doc);
-    return !form || form->FormCloseQuery();
-  }
-  void CloseDocument(TDocument& doc) override {
-    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
-    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
-    else Main_.CloseForm(doc);
-  }
-  bool SaveDocument(TDocument& doc, bool askName) override {
-    return (askName ? SaveDocumentAs(doc, std::string(), true, std::string()) : ::SaveDocument(doc)) == srSaved;
-  }
-  void ArrangeWindows(int kind) override { Main_.ArrangeWindows(kind); }
-  void ActivateDocument(int32_t index) override {
-    const std::vector<TDocumentForm*> forms = Main_.Forms();
-    if (index < 0 || size_t(index) >= forms.size()) return;
-    if (forms[size_t(index)]->isMinimized()) forms[size_t(index)]->showNormal();
-    Main_.Area_->setActiveSubWindow(forms[size_t(index)]);
-  }
-  void SetDocumentWindowState(TDocument& doc, int32_t state) override {
-    TDocumentForm* form = FormOf(doc);
-    if (!form) return;
-    if (state == 1) form->showMinimized();
-    else if (state == 2) form->showMaximized();
-    else form->showNormal();
-  }
-  // A browser or mail program that cannot be started says so, as a dropped address does.
-  void OpenAddress(const std::string& address) override {
-    if (const int failure = OpenWebOrMailAddress(address)) ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
-  }
-
- private:
-  TDocumentForm* FormOf(TDocument& doc) {
-    for (TDocumentForm* form : Main_.Forms())
-      if (&form->Document() == &doc) return form;
-    return nullptr;
-  }
-  TMainForm& Main_;
-};
-
-// What the dispatcher asks of the main window: document windows in the MDI area.
-class TMainDispatcherHost : public IDocDispatcherHost {
- public:
-  explicit TMainDispatcherHost(TMainForm& main) : Main_(main) {}
-  void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) override {
-    auto entry = std::make_unique<TMainForm::TOpenDoc>();
-    entry->FileName = doc->FileName;
-    auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_, MessageBoxService());
-    entry->Form = form;
-    const bool first = Main_.Forms().empty();
-    Main_.Docs_.push_back(std::move(entry));
-    // The document bar the new window brings takes its room before the window is sized.
-    Main_.RefreshDocumentBar(&form->Document());
-    form->PlaceIn(*Main_.Area_, Main_.Placement_);
-    TDocumentView& view = form->View();
-    view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
-    view.ScrollTo({where.ScrollLeft, where.ScrollTop});
-    // The first window starts maximised and with special symbols when the last one closed did;
-    // later ones follow the active window (the area does so only once it is on screen, and
-    // documents reopened at start-up come before that).
-    QMdiSubWindow* active = Main_.Area_->activeSubWindow();
-    if (!active && !first) {
-      const QList<QMdiSubWindow*> stack = Main_.Area_->subWindowList(QMdiArea::StackingOrder);
-      for (QMdiSubWindow* w : stack)
-        if (w != form) active = w;
-    }
-    const bool maximize = first ? ProgramOptions(*Main_.Commands_).NewDoc.Maximize : active && active->isMaximized();
-    if (first) form->Document().SetState(dsShowSpecialSymbols, ProgramOptions(*Main_.Commands_).NewDoc.SpecSymbols);
-    if (maximize) form->showMaximized();
-    else form->show();
-    Main_.Area_->setActiveSubWindow(form);
-    // Shown, the window has its size; a file saved without a place of its own opens at its text.
-    view.ScrollToTextStart();
-  }
-  void ActivateDocumentWindow(TDocument& doc) override {
-    for (TDocumentForm* form : Main_.Forms())
-      if (&form->Document() == &doc) {
-        if (form->isMinimized()) form->showNormal();
-        // On top too: the area, not yet on screen during start-up, brings its top window forward
-        // once it is shown.
-        form->raise();
-        Main_.Area_->setActiveSubWindow(form);
-      }
-  }
-  void ReleaseDocumentWindow(TDocument& doc) override {
-    for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
-      TDocumentForm* form = (*it)->Form;
-      if (!form || &form->Document() != &doc) continue;
-      // The last window closed by the user says how the next first one starts.
-      if (!Main_.Terminating_ && Main_.Docs_.size() == 1) {
-        TNewDocParams& next = ProgramOptions(*Main_.Commands_).NewDoc;
-        next.Maximize = form->isMaximized();
-        next.SpecSymbols = doc.NormalViewShowsSpecialSymbols();
-      }
-      const bool wasMaximized = form->isMaximized();
-      Main_.Docs_.erase(it);
-      if (Main_.Terminating_) {
-        delete form;
-      } else {
-        // Not now: the window's own close event may still be running.
-        form->hide();
-        form->deleteLater();
-        // The window that comes to the front in its place is maximised as it was.
-        if (wasMaximized) Main_.MaximizeFrontWindowBut(form);
-      }
-      return;
-    }
-  }
-  TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
-  // A name may have changed too (a picture opened as a document takes the picture's): the bar's
-  // buttons are made again with the captions.
-  void DocumentsChanged() override {
-    Main_.RequestDocBarRebuild();
-    Main_.UpdateDocumentCaptions();
-  }
-  void NoDocumentsLeft() override {
-    const TMainFormServices::TNoDocumentsLeft& heard = MainFormServices().NoDocumentsLeft;
-    if (heard.FindReplace) heard.FindReplace();
-    if (heard.InsertSymbol) heard.InsertSymbol();
-  }
-  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
-  void PrintDocument(TDocument&) override {
-    if (Main_.Commands_->IsEnabled(cmd::PRINTDOC)) Main_.Commands_->Execute(cmd::PRINTDOC);
-  }
-  void Quit() override { Main_.Quit(); }
-  void FireEvent(int32_t event) override {
-    if (const auto& fire = CommandServices().FireEvent) fire(event);
-  }
-  void ExecuteCommand(int32_t command) override {
-    if (Main_.Commands_->IsEnabled(command)) Main_.Commands_->Execute(command);
-  }
-  int64_t TickCount() override {
-    // The command clock a test puts in place keeps the load times it reads steady.
-    if (ICommandClock* clock = CommandServices().Clock) return clock->TickCount();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-
- private:
-  TMainForm& Main_;
-};
-
 TMainForm::TMainForm() {
-  EditorHost_ = std::make_unique<TMainEditorHost>(*this);
-  CommandHost_ = std::make_unique<TMainCommandHost>(*this);
+  EditorHost_ = MakeMainEditorHost(*this);
+  CommandHost_ = MakeMainCommandHost(*this);
   ICommandClock* clock = CommandServices().Clock;
   Commands_ = std::make_unique<TCommandManager>(*CommandHost_, clock ? *clock : SystemCommandClock());
   CommandManager = Commands_.get();
@@ -461,7 +164,7 @@ TMainForm::TMainForm() {
   setWindowTitle(QString::fromStdString(ApplicationTitle(SessionName)));
   setMinimumSize(MinimumWidth, MinimumHeight);
   resize(900, 650);
-  DispatcherHost_ = std::make_unique<TMainDispatcherHost>(*this);
+  DispatcherHost_ = MakeMainDispatcherHost(*this);
   auto xdgMailer = std::make_unique<TXdgMailer>();
   // The mail program's failure comes after the command returned: the same box as a failed start.
   xdgMailer->FailedLater = [] { ShowMsgBox(920, {}, TMsgKind::Error, TMsgButtons::Ok); };
@@ -472,7 +175,7 @@ TMainForm::TMainForm() {
   InstallInsertHooks();
   InstallStatisticsHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
-  OwnFormDispatcher_ = std::make_unique<TDispatcherForMainForm>(*Dispatcher_);
+  OwnFormDispatcher_ = MakeDispatcherForMainForm(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
   TClipboardServices& clipboard = ClipboardServices();
   Installed_.Add(clipboard.ShowPiggyBank, [this](TPiggyBank&) { ShowPiggyBank(); });
@@ -574,113 +277,6 @@ void TMainForm::ArrangeWindows(int kind) {
   }
   if (how == TArrangeKind::Cascade) Placement_.LastChildPosition = LastCascadePosition(int(windows.size()), workArea, step);
   if (active) Area_->setActiveSubWindow(active);
-}
-
-// Inserting a file that is open takes the window's text, not the stale file; inserted files and
-// pictures join the lists their menus offer.
-void TMainForm::InstallInsertHooks() {
-  TInsertServices& insert = InsertServices();
-  insert.FindOpenDocument = [this](const std::string& fileName) { return Dispatcher_->FindDocument(fileName, true); };
-  insert.AddRecentPicture = [](const std::string& fileName) {
-    if (OptionsHolder) OptionsHolder->InsertPictureFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
-  };
-  insert.AddRecentFile = [](const std::string& fileName) {
-    if (OptionsHolder) OptionsHolder->InsertDocFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
-  };
-}
-
-namespace {
-// The title the statistics box borrows for its one showing, and the title it puts back.
-std::function<std::string()> g_titleBeforeBox;
-bool g_titleBorrowed = false;
-}  // namespace
-
-void TMainForm::InstallStatisticsHooks() {
-  TSelectionEnvironment& env = SelectionEnvironment();
-  env.FileSize = [](const TDocument& doc) -> int32_t {
-    if (doc.FileName.empty() || doc.HasState(dsNewDocument)) return 0;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::filesystem::path(doc.FileName), ec);
-    return ec ? 0 : int32_t(std::min<uintmax_t>(size, uintmax_t(INT32_MAX)));
-  };
-  env.FormatName = [](int32_t format) -> std::string {
-    if (CodingManager && format >= 0 && format < CodingManager->FormatCount())
-      return CodingManager->GetFormat(format).Description;
-    return std::string();
-  };
-  env.GetApplicationTitle = [] {
-    const auto& title = MessageBoxServices().ApplicationTitle;
-    return title ? title() : std::string();
-  };
-  // The first call lends the box its title, the second (with the title it read) gives it back.
-  env.SetApplicationTitle = [](const std::string& title) {
-    TMessageBoxServices& boxes = MessageBoxServices();
-    if (g_titleBorrowed) {
-      boxes.ApplicationTitle = std::move(g_titleBeforeBox);
-      g_titleBeforeBox = nullptr;
-      g_titleBorrowed = false;
-      return;
-    }
-    g_titleBeforeBox = boxes.ApplicationTitle;
-    g_titleBorrowed = true;
-    boxes.ApplicationTitle = [title] { return title; };
-  };
-}
-
-void TMainForm::InstallSaveServices() {
-  TDocSaveServices& save = DocSaveServices();
-  save.SaveDialog = [this](TSaveDialogRequest& r) {
-    dlg::TExSave dialog;
-    dialog.TitleMessage = r.TitleMessage;
-    dialog.FileName = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
-    dialog.FilterIndex = r.FilterIndex;
-    TDialogRequest d{cmd::SAVEDOCAS, std::move(dialog)};
-    const dlg::TExSave& chosen = d.As<dlg::TExSave>();
-    if (!CommandHost_->ExecuteDialog(d) || chosen.Files.empty()) return false;
-    r.FileName = chosen.Files.front();
-    r.FilterIndex = chosen.FilterIndex;
-    return true;
-  };
-  save.IsNameOfOtherDocument = [this](const TDocument& doc, const std::string& name) {
-    const TDocument* open = Dispatcher_->FindDocument(name, true);
-    return open && open != &doc;
-  };
-  save.NameChanged = [this](TDocument&) {
-    // The bar's buttons carry the old name until they are made again.
-    RequestDocBarRebuild();
-    DispatcherHost_->DocumentsChanged();
-  };
-  save.FireEvent = [](int32_t event) {
-    if (const auto& fire = CommandServices().FireEvent) fire(event);
-  };
-  save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
-  // Only open documents: a headless one (a template read for its styles, a print copy) has no
-  // place among the recent documents.
-  WriterEnvironment().AfterSave = [this](TDocument& doc, bool) {
-    if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
-    Dispatcher_->AddRecentDocument(doc.FileName);
-    InvalidateUI();
-  };
-  DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
-  // New documents are numbered on from the options' counter, in a full path, so that the name
-  // check above finds an open document of the same name.
-  DocumentEnvironment().GetDocumentCounter = [] { return OptionsHolder ? OptionsHolder->Options.NewDoc.NewDoc_Index : 1; };
-  DocumentEnvironment().SetDocumentCounter = [](int32_t counter) {
-    if (OptionsHolder) OptionsHolder->Options.NewDoc.NewDoc_Index = counter;
-  };
-  DocumentEnvironment().DocumentsFolder = [] {
-    const TLoadSaveOptions* ls = OptionsHolder ? &OptionsHolder->Options.LoadSave : nullptr;
-    return ls && ls->UseDocFolder ? ls->DocFolder : std::string();
-  };
-  DocumentEnvironment().CurrentFolder = [] { return GetCurrentDirUpper(); };
-  // The open documents' updates are the dispatcher's sensitive operations, on which an exception
-  // offers the emergency save; headless documents (templates, print copies) are not offered.
-  DocumentEnvironment().ChangeSensitiveCount = [this](TDocument& doc, int delta) {
-    if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
-    if (delta > 0) Dispatcher_->BeginSensitiveOperation(&doc);
-    else Dispatcher_->EndSensitiveOperation();
-  };
-  DocumentEnvironment().ProgramStarting = [this] { return HasState(mfsStarting); };
 }
 
 TMainForm::~TMainForm() {
@@ -804,13 +400,19 @@ bool TMainForm::CanAcceptDocs() {
   return !QApplication::activeModalWidget() && Dispatcher_->GetDocumentCount() < MaxOpenDocuments;
 }
 
+namespace {
+// A file the open hook took has no document: its entry travels as the handle, and only this
+// window's PrintDocument and CloseDocument read it back.
+TDocument* HookHandle(void* entry) { return static_cast<TDocument*>(entry); }
+}  // namespace
+
 TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
   if (!ShellServices().OpenDocument) return Dispatcher_->OpenByName(fileName);
   if (Docs_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
   for (const auto& d : Docs_)
     if (d->FileName == fileName) {
       if (d->Form) Area_->setActiveSubWindow(d->Form);
-      return {TOpenByNameStatus::AlreadyOpen, d.get()};
+      return {TOpenByNameStatus::AlreadyOpen, HookHandle(d.get())};
     }
   auto entry = std::make_unique<TOpenDoc>();
   entry->FileName = fileName;
@@ -818,21 +420,21 @@ TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
   const TOpenByNameResult r = ShellServices().OpenDocument(fileName, false);
   if (!r.Succeeded()) return r;
   Docs_.push_back(std::move(entry));
-  return {TOpenByNameStatus::Opened, Docs_.back().get()};
+  return {TOpenByNameStatus::Opened, HookHandle(Docs_.back().get())};
 }
 
-void TMainForm::PrintDocument(void* document) {
-  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(document)->FileName, true);
+void TMainForm::PrintDocument(TDocument* document) {
+  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(static_cast<void*>(document))->FileName, true);
   else Dispatcher_->PrintDocument(document);
 }
 
-void TMainForm::CloseDocument(void* document) {
-  if (auto* doc = static_cast<TDocument*>(document); !ShellServices().OpenDocument && Dispatcher_->IndexOfDocument(doc) >= 0) {
-    Dispatcher_->CloseDocument(*doc, true);
+void TMainForm::CloseDocument(TDocument* document) {
+  if (!ShellServices().OpenDocument && Dispatcher_->IndexOfDocument(document) >= 0) {
+    Dispatcher_->CloseDocument(*document, true);
     return;
   }
   for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
-    if (it->get() != document) continue;
+    if (HookHandle(it->get()) != document) continue;
     TDocumentForm* form = (*it)->Form;
     Docs_.erase(it);
     delete form;
@@ -1618,12 +1220,8 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.Mode = StartMode;
     request.Files = CommandLineFiles;
     request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
-    if (ShellServices().OpenDocument) {
-      OpenStartupDocuments(*g_mainForm, request);
-    } else {
-      g_mainForm->TakeDocumentsToReload();
-      g_mainForm->Dispatcher().OpenStartupDocuments(request);
-    }
+    g_mainForm->TakeDocumentsToReload();
+    g_mainForm->Dispatcher().OpenStartupDocuments(request);
   });
   registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [] {
     if (g_mainForm) g_mainForm->RememberDocumentsToReload();

@@ -34,6 +34,7 @@ class QBoxLayout;
 class TMainEditorHost;
 class TMainCommandHost;
 class TMainDispatcherHost;
+class IDocDispatcherHost;
 class TCommandManager;
 class TDocDispatcher;
 class IMailer;
@@ -111,7 +112,7 @@ std::string EmergencySaveName(const std::string& fileName, const std::string& do
                               const std::function<bool(const std::string&)>& exists,
                               const std::function<bool(const std::string&)>& folderWritable);
 
-class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocumentsHost {
+class TMainForm : public QMainWindow, public IInstanceHost {
  public:
   TMainForm();
   ~TMainForm() override;
@@ -262,26 +263,15 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   void NewDocumentRequest() override {}
   bool CanAcceptDocs() override;
   TOpenByNameResult OpenByName(const std::string& fileName) override;
-  void PrintDocument(void* document) override;
-  void CloseDocument(void* document) override;
+  void PrintDocument(TDocument* document) override;
+  void CloseDocument(TDocument* document) override;
   uint8_t GetState() override;
   std::string OwnSessionName() override;
   void Minimize() override;
   bool IsAnotherTrayInstanceRunning() override { return false; }
   void MinimizeToTray() override;
 
-  // IStartupDocumentsHost
-  void WriteDefaultTemplates() override {}
-  std::vector<std::string> SafeCopiesFound() override { return {}; }
-  void FireEvent(int) override {}
-  bool RestoreSafeCopy(const std::string&) override { return false; }
-  void DeleteSafeCopy(const std::string&) override {}
-  std::vector<std::string> DocumentsToReload() override { return {}; }
-  void ActivateReloadTarget() override {}
-  void Quit() override;
-  int DocumentCount() override { return int(Docs_.size()); }
-  bool NewDocAtStartUp() override { return false; }
-  void CreateBlankDocument() override {}
+  void Quit();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -341,10 +331,10 @@ class TMainForm : public QMainWindow, public IInstanceHost, public IStartupDocum
   int32_t ShownPageCount_ = 0;
   Qt::WindowStates StateBeforeFullScreen_;
   QMdiArea* Area_ = nullptr;
-  std::unique_ptr<TMainEditorHost> EditorHost_;
-  std::unique_ptr<TMainCommandHost> CommandHost_;
+  std::unique_ptr<IEditorHost> EditorHost_;
+  std::unique_ptr<ICommandHost> CommandHost_;
   std::unique_ptr<TCommandManager> Commands_;
-  std::unique_ptr<TMainDispatcherHost> DispatcherHost_;
+  std::unique_ptr<IDocDispatcherHost> DispatcherHost_;
   std::unique_ptr<IMailer> Mailer_;
   std::unique_ptr<TDocDispatcher> Dispatcher_;
   std::unique_ptr<IToolbarHost> ToolbarHost_;

@@ -14,8 +14,8 @@ struct TShellServices {
   // Jobs of the runs that only register something; filled by the parts that do the registering.
   std::function<void(const std::string& extensions)> RegisterFileAssociations;
   std::function<void(const std::string& fileName)> InstallSpellCheckSystem;
-  // Until the document dispatcher exists, where opening and printing by name go: start-up files
-  // and files handed over by other instances.
+  // The test build's stand-in for opening and printing by name: the dispatcher's opening of
+  // start-up files and the main window's of files handed over by other instances go to it.
   std::function<TOpenByNameResult(const std::string& fileName, bool print)> OpenDocument;
   // The channel to other instances in place of the socket channel (tests); not owned.
   IInstanceChannel* InstanceChannel = nullptr;

@@ -9,6 +9,8 @@
 
 #include "shell/command_line.h"
 
+class TDocument;
+
 // The private message number of an instance query, kept as the query's frame tag.
 constexpr int UM_INSTANCEQUERY = 2024;
 
@@ -69,7 +71,7 @@ enum class TOpenByNameStatus {
 
 struct TOpenByNameResult {
   TOpenByNameStatus Status = TOpenByNameStatus::Failed;
-  void* Document = nullptr;  // the document of Opened and AlreadyOpen
+  TDocument* Document = nullptr;  // the document of Opened and AlreadyOpen
   bool Succeeded() const { return Status == TOpenByNameStatus::Opened || Status == TOpenByNameStatus::AlreadyOpen; }
 };
 
@@ -85,8 +87,8 @@ class IInstanceHost {
   virtual void NewDocumentRequest() = 0;
   virtual bool CanAcceptDocs() = 0;
   virtual TOpenByNameResult OpenByName(const std::string& fileName) = 0;
-  virtual void PrintDocument(void* document) = 0;
-  virtual void CloseDocument(void* document) = 0;
+  virtual void PrintDocument(TDocument* document) = 0;
+  virtual void CloseDocument(TDocument* document) = 0;
   virtual uint8_t GetState() = 0;
   virtual std::string OwnSessionName() = 0;
   virtual void Minimize() = 0;

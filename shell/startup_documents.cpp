@@ -35,7 +35,7 @@ void RepairAssociation(IStartupDocumentsHost& host, const std::vector<std::strin
 void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRequest& request) {
   host.WriteDefaultTemplates();
   const bool printing = request.Mode == smPrintFiles;
-  std::vector<void*> reopened;
+  std::vector<TDocument*> reopened;
 
   if (!printing) {
     const std::vector<std::string> copies = host.SafeCopiesFound();
@@ -66,7 +66,7 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRe
     }
   }
 
-  std::vector<void*> opened;
+  std::vector<TDocument*> opened;
   for (const std::string& file : request.Files) {
     const TOpenByNameResult r = host.OpenCommandLineFile(file, reopened);
     if (r.Status == TOpenByNameStatus::Refused) break;
@@ -76,7 +76,7 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRe
   RepairAssociation(host, request.Files);
 
   if (printing) {
-    for (void* doc : opened) host.PrintDocument(doc);
+    for (TDocument* doc : opened) host.PrintDocument(doc);
     host.Quit();
     return;
   }

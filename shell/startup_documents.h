@@ -26,10 +26,10 @@ class IStartupDocumentsHost {
   virtual TOpenByNameResult OpenByName(const std::string& fileName) = 0;
   // A file of the command line: one of the documents the start has just reopened (Reopened) is
   // only activated, without telling the user it is open already. By default: OpenByName.
-  virtual TOpenByNameResult OpenCommandLineFile(const std::string& fileName, const std::vector<void*>& reopened) {
+  virtual TOpenByNameResult OpenCommandLineFile(const std::string& fileName, const std::vector<TDocument*>& reopened) {
     return OpenByName(fileName);
   }
-  virtual void PrintDocument(void* document) = 0;
+  virtual void PrintDocument(TDocument* document) = 0;
   virtual void Quit() = 0;
   virtual int DocumentCount() = 0;
   virtual bool NewDocAtStartUp() = 0;

@@ -131,10 +131,12 @@ class TFakeHost : public IInstanceHost {
     Log.push_back("open " + f);
     const auto it = Files.find(f);
     const TOpenByNameStatus s = it == Files.end() ? TOpenByNameStatus::Failed : it->second;
-    return {s, s == TOpenByNameStatus::Failed || s == TOpenByNameStatus::Refused ? nullptr : &Docs[0]};
+    return {s, s == TOpenByNameStatus::Failed || s == TOpenByNameStatus::Refused ? nullptr : Doc()};
   }
-  void PrintDocument(void* d) override { Log.push_back(d == &Docs[0] ? "print doc" : "print other"); }
-  void CloseDocument(void* d) override { Log.push_back(d == &Docs[0] ? "close doc" : "close other"); }
+  void PrintDocument(TDocument* d) override { Log.push_back(d == Doc() ? "print doc" : "print other"); }
+  void CloseDocument(TDocument* d) override { Log.push_back(d == Doc() ? "close doc" : "close other"); }
+  // The protocol only hands documents back: one of Docs stands for the opened one.
+  TDocument* Doc() { return static_cast<TDocument*>(static_cast<void*>(&Docs[0])); }
   uint8_t GetState() override { return State; }
   std::string OwnSessionName() override { return Session; }
   void Minimize() override { Log.push_back("minimize"); }

@@ -41,9 +41,9 @@ class TFakeDocuments : public IStartupDocumentsHost {
     if (s != TOpenByNameStatus::Opened && s != TOpenByNameStatus::AlreadyOpen) return {s, nullptr};
     Names.push_back(f);
     ++Count;
-    return {s, &Names.back()};
+    return {s, static_cast<TDocument*>(static_cast<void*>(&Names.back()))};
   }
-  void PrintDocument(void* d) override { Log.push_back("print " + *static_cast<std::string*>(d)); }
+  void PrintDocument(TDocument* d) override { Log.push_back("print " + *static_cast<std::string*>(static_cast<void*>(d))); }
   void Quit() override { Log.push_back("quit"); }
   int DocumentCount() override { return Count; }
   bool NewDocAtStartUp() override { return NewDoc; }

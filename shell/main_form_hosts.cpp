@@ -1,0 +1,331 @@
+#include "shell/main_form_hosts.h"
+
+#include <chrono>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "foundation/dialog_services.h"
+#include "foundation/file_utils.h"
+#include "foundation/options.h"
+#include "foundation/sounds.h"
+#include "document/document.h"
+#include "document/view.h"
+#include "formats/codings.h"
+#include "formats/document_save.h"
+#include "editor/document_form.h"
+#include "shell/command_manager.h"
+#include "shell/dialog_table.h"
+#include "shell/doc_dispatcher.h"
+#include "shell/main_form.h"
+#include "shell/page_picture_paste_date_dialogs.h"
+
+namespace {
+TOptions& ProgramOptions(TCommandManager& commands) { return commands.Options(); }
+}  // namespace
+
+// The main window's view of the document dispatcher.
+class TDispatcherForMainForm : public IMainFormDispatcher {
+ public:
+  explicit TDispatcherForMainForm(TDocDispatcher& dispatcher) : D_(dispatcher) {}
+  void SaveSafeCopies() override { D_.SaveSafeCopies(); }
+  bool IsTemplate(TDocument& doc) override { return D_.IsInTemplatesFolder(doc.FileName); }
+  bool InSensitiveOperation() override { return D_.InSensitiveOperation(); }
+  TDocument* SensitiveDocument() override { return D_.SensitiveDocument(); }
+  void ResetSensitiveDepth() override { D_.ResetSensitiveDepth(); }
+  bool SaveDocumentAs(TDocument& doc, const std::string& fileName) override {
+    return ::SaveDocumentAs(doc, fileName, false, std::string()) == srSaved;
+  }
+  bool CloseDocumentNow(TDocument& doc) override {
+    if (D_.IndexOfDocument(&doc) < 0) return false;
+    D_.CloseDocument(doc, true);
+    return true;
+  }
+  void DropFiles(const std::vector<std::string>& files) override { D_.DropFilesAsDocuments(files); }
+
+ private:
+  TDocDispatcher& D_;
+};
+
+// What the document windows ask of the main window (and, until it exists, of the dispatcher).
+class TMainEditorHost : public IEditorHost {
+ public:
+  explicit TMainEditorHost(TMainForm& main) : Main_(main) {}
+  void PickFormat(const TCharFormatAttrs& format) override { AddPickedFormat(format); }
+  bool ExecuteCommand(int32_t command) override {
+    TCommandManager& commands = Main_.Commands();
+    if (!commands.IsEnabled(command)) {
+      commands.StampCommandTime();
+      return false;
+    }
+    commands.Execute(command);
+    return true;
+  }
+  bool ExecuteCommandWithArg(int32_t command, int32_t arg) override {
+    TCommandManager& commands = Main_.Commands();
+    if (!commands.IsEnabled(command)) {
+      commands.StampCommandTime();
+      return false;
+    }
+    commands.ExecuteWithArg(command, arg);
+    return true;
+  }
+  void StampCommandTime() override { Main_.Commands().StampCommandTime(); }
+  int32_t FindHotKeyCommand(uint32_t hotKey) override { return Main_.Commands().FindHotKeyCommand(hotKey); }
+  bool IsChordPrefix(uint32_t hotKey) override { return Main_.Commands().IsChordPrefix(hotKey); }
+  bool FormatBrushFormats(TCharFormatAttrs& charFormat, TParFormatAttrs& parFormat) override {
+    const TCommandManager& cm = Main_.Commands();
+    if (!cm.Brush.Present) return false;
+    charFormat = cm.Brush.CharFormat;
+    if (cm.ParFormatClipboard.HasContent) parFormat = cm.ParFormatClipboard.ParFormat;
+    else ClearParFormatAttrs(parFormat);
+    return true;
+  }
+  TImageData CommandImage(int32_t) override { return {}; }
+  std::string CommandHint(int32_t command) override {
+    return command == 4225 ? "Previous page" : command == 4226 ? "Next page" : std::string();
+  }
+  uint8_t MouseTool() override { return Main_.Commands().MouseTool; }
+  void InvalidateUI() override { Main_.InvalidateUI(); }
+  // The window's messages last as long as the mode they describe.
+  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text, false); }
+  void StatusBarNormal() override {
+    Main_.ClearStatusMessage();
+    Main_.SetStatusBarMode(sbmPanels);
+  }
+  void SaveStatusBar() override { Main_.SaveStatusBar(); }
+  void RestoreStatusBar() override { Main_.RestoreStatusBar(); }
+  void PopupMenu(const std::vector<std::string>& names, TPoint p) override { Main_.PopupMenus(names, QPoint(p.X, p.Y)); }
+  bool IsTerminating() override { return Main_.IsTerminating(); }
+  TViewFlags ViewFlags() override {
+    TViewFlags flags;
+    if (OptionsHolder) {
+      const TViewOptions& v = OptionsHolder->Options.View;
+      flags.MarginBorders = v.MarginBorders;
+      flags.Ruler = v.Ruler;
+      flags.ScrollBars = v.ScrollBars;
+      flags.DocBtnBar = v.DocBtnBar;
+      flags.StatusBar = v.StatusBar;
+      flags.MouseMode = v.MouseMode;
+    }
+    return flags;
+  }
+  bool HideAll() override { return Main_.HideAll_; }
+  bool SaveDocument(TDocument& doc) override { return ::SaveDocument(doc) == srSaved; }
+  void CloseDocument(TDocument& doc, bool) override {
+    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
+    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
+    else Main_.CloseForm(doc);
+  }
+  void FireEvent(int32_t event) override {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
+  // Typing sounds: a key's own sound only when the scheme has one, none when the user turned
+  // typing sounds off.
+  bool EventHasSound(int32_t event) override { return SoundManager && SoundManager->HasSound(event); }
+  bool IsEventDisabled(int32_t event) override { return SoundManager && SoundManager->Settings.IsDisabled(event); }
+
+ private:
+  TMainForm& Main_;
+};
+
+// What the commands ask of the main window: its documents, windows and states; dialogs, the
+// clipboard and events through the command services.
+class TMainCommandHost : public ICommandHost {
+ public:
+  explicit TMainCommandHost(TMainForm& main) : Main_(main) {}
+  TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
+  std::vector<TDocument*> Documents() override {
+    std::vector<TDocument*> docs;
+    for (int i = 0; i < Main_.Dispatcher_->GetDocumentCount(); ++i) docs.push_back(Main_.Dispatcher_->GetDocument(i));
+    return docs;
+  }
+  void FireEvent(int32_t event) override {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
+  bool ExecuteDialog(TDialogRequest& request) override { return ExecuteDialogRequest(request); }
+  IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
+  void ShowMessage(int32_t message, const std::string& text, bool error) override {
+    MessageBoxService().ShowNumbered(message, text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
+  }
+  bool HideAll() override { return Main_.HideAll_; }
+  void CloseMainWindow() override { Main_.close(); }
+  void UpdateUI() override { Main_.UpdateUI(); }
+  void InvalidateUI() override { Main_.InvalidateUI(); }
+  // The view options take effect in every open window at once: its ruler, scroll bars and the
+  // page's margin borders.
+  void ApplyViewOptions() override {
+    for (TDocumentForm* form : Main_.Forms()) {
+      if (form->isMinimized() || !form->IsLive()) continue;
+      form->ArrangeControls();
+      form->View().RepaintView();
+    }
+    Main_.InvalidateUI();
+  }
+  uint16_t States() override { return Main_.States(); }
+  void SetStates(uint16_t states) override {
+    Main_.States_ = states;
+    Main_.InvalidateUI();
+  }
+  bool OverwriteMode() override { return Main_.OverwriteMode; }
+  void SetOverwriteMode(bool on) override {
+    Main_.OverwriteMode = on;
+    Main_.InvalidateUI();
+  }
+  bool NewDocument(int32_t format) override { return Main_.Dispatcher_->NewDocument(std::string(), format, 0); }
+  bool OpenDocument(const std::string& fileName, int32_t) override {
+    const int detect = CodingManager ? CodingManager->DocFormatAutodetect() : dfAnsiText + 2;
+    return Main_.Dispatcher_->OpenDocument(fileName, detect, 0) == orOpened;
+  }
+  // Silent: the commands say themselves that the limit is reached.
+  bool CanOpenMore() override { return Main_.Dispatcher_->GetDocumentCount() < MaxOpenDocuments; }
+  bool QueryCloseDocument(TDocument& doc) override {
+    TDocumentForm* form = FormOf(doc);
+    return !form || form->FormCloseQuery();
+  }
+  void CloseDocument(TDocument& doc) override {
+    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
+    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
+    else Main_.CloseForm(doc);
+  }
+  bool SaveDocument(TDocument& doc, bool askName) override {
+    return (askName ? SaveDocumentAs(doc, std::string(), true, std::string()) : ::SaveDocument(doc)) == srSaved;
+  }
+  void ArrangeWindows(int kind) override { Main_.ArrangeWindows(kind); }
+  void ActivateDocument(int32_t index) override {
+    const std::vector<TDocumentForm*> forms = Main_.Forms();
+    if (index < 0 || size_t(index) >= forms.size()) return;
+    if (forms[size_t(index)]->isMinimized()) forms[size_t(index)]->showNormal();
+    Main_.Area_->setActiveSubWindow(forms[size_t(index)]);
+  }
+  void SetDocumentWindowState(TDocument& doc, int32_t state) override {
+    TDocumentForm* form = FormOf(doc);
+    if (!form) return;
+    if (state == 1) form->showMinimized();
+    else if (state == 2) form->showMaximized();
+    else form->showNormal();
+  }
+  // A browser or mail program that cannot be started says so, as a dropped address does.
+  void OpenAddress(const std::string& address) override {
+    if (const int failure = OpenWebOrMailAddress(address)) ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
+  }
+
+ private:
+  TDocumentForm* FormOf(TDocument& doc) {
+    for (TDocumentForm* form : Main_.Forms())
+      if (&form->Document() == &doc) return form;
+    return nullptr;
+  }
+  TMainForm& Main_;
+};
+
+// What the dispatcher asks of the main window: document windows in the MDI area.
+class TMainDispatcherHost : public IDocDispatcherHost {
+ public:
+  explicit TMainDispatcherHost(TMainForm& main) : Main_(main) {}
+  void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) override {
+    auto entry = std::make_unique<TMainForm::TOpenDoc>();
+    entry->FileName = doc->FileName;
+    auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_, MessageBoxService());
+    entry->Form = form;
+    const bool first = Main_.Forms().empty();
+    Main_.Docs_.push_back(std::move(entry));
+    // The document bar the new window brings takes its room before the window is sized.
+    Main_.RefreshDocumentBar(&form->Document());
+    form->PlaceIn(*Main_.Area_, Main_.Placement_);
+    TDocumentView& view = form->View();
+    view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
+    view.ScrollTo({where.ScrollLeft, where.ScrollTop});
+    // The first window starts maximised and with special symbols when the last one closed did;
+    // later ones follow the active window (the area does so only once it is on screen, and
+    // documents reopened at start-up come before that).
+    QMdiSubWindow* active = Main_.Area_->activeSubWindow();
+    if (!active && !first) {
+      const QList<QMdiSubWindow*> stack = Main_.Area_->subWindowList(QMdiArea::StackingOrder);
+      for (QMdiSubWindow* w : stack)
+        if (w != form) active = w;
+    }
+    const bool maximize = first ? ProgramOptions(*Main_.Commands_).NewDoc.Maximize : active && active->isMaximized();
+    if (first) form->Document().SetState(dsShowSpecialSymbols, ProgramOptions(*Main_.Commands_).NewDoc.SpecSymbols);
+    if (maximize) form->showMaximized();
+    else form->show();
+    Main_.Area_->setActiveSubWindow(form);
+    // Shown, the window has its size; a file saved without a place of its own opens at its text.
+    view.ScrollToTextStart();
+  }
+  void ActivateDocumentWindow(TDocument& doc) override {
+    for (TDocumentForm* form : Main_.Forms())
+      if (&form->Document() == &doc) {
+        if (form->isMinimized()) form->showNormal();
+        // On top too: the area, not yet on screen during start-up, brings its top window forward
+        // once it is shown.
+        form->raise();
+        Main_.Area_->setActiveSubWindow(form);
+      }
+  }
+  void ReleaseDocumentWindow(TDocument& doc) override {
+    for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
+      TDocumentForm* form = (*it)->Form;
+      if (!form || &form->Document() != &doc) continue;
+      // The last window closed by the user says how the next first one starts.
+      if (!Main_.Terminating_ && Main_.Docs_.size() == 1) {
+        TNewDocParams& next = ProgramOptions(*Main_.Commands_).NewDoc;
+        next.Maximize = form->isMaximized();
+        next.SpecSymbols = doc.NormalViewShowsSpecialSymbols();
+      }
+      const bool wasMaximized = form->isMaximized();
+      Main_.Docs_.erase(it);
+      if (Main_.Terminating_) {
+        delete form;
+      } else {
+        // Not now: the window's own close event may still be running.
+        form->hide();
+        form->deleteLater();
+        // The window that comes to the front in its place is maximised as it was.
+        if (wasMaximized) Main_.MaximizeFrontWindowBut(form);
+      }
+      return;
+    }
+  }
+  TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
+  // A name may have changed too (a picture opened as a document takes the picture's): the bar's
+  // buttons are made again with the captions.
+  void DocumentsChanged() override {
+    Main_.RequestDocBarRebuild();
+    Main_.UpdateDocumentCaptions();
+  }
+  void NoDocumentsLeft() override {
+    const TMainFormServices::TNoDocumentsLeft& heard = MainFormServices().NoDocumentsLeft;
+    if (heard.FindReplace) heard.FindReplace();
+    if (heard.InsertSymbol) heard.InsertSymbol();
+  }
+  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
+  void PrintDocument(TDocument&) override {
+    if (Main_.Commands_->IsEnabled(cmd::PRINTDOC)) Main_.Commands_->Execute(cmd::PRINTDOC);
+  }
+  void Quit() override { Main_.Quit(); }
+  void FireEvent(int32_t event) override {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  }
+  void ExecuteCommand(int32_t command) override {
+    if (Main_.Commands_->IsEnabled(command)) Main_.Commands_->Execute(command);
+  }
+  int64_t TickCount() override {
+    // The command clock a test puts in place keeps the load times it reads steady.
+    if (ICommandClock* clock = CommandServices().Clock) return clock->TickCount();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+ private:
+  TMainForm& Main_;
+};
+
+std::unique_ptr<IMainFormDispatcher> MakeDispatcherForMainForm(TDocDispatcher& dispatcher) {
+  return std::make_unique<TDispatcherForMainForm>(dispatcher);
+}
+std::unique_ptr<IEditorHost> MakeMainEditorHost(TMainForm& main) { return std::make_unique<TMainEditorHost>(main); }
+std::unique_ptr<ICommandHost> MakeMainCommandHost(TMainForm& main) { return std::make_unique<TMainCommandHost>(main); }
+std::unique_ptr<IDocDispatcherHost> MakeMainDispatcherHost(TMainForm& main) {
+  return std::make_unique<TMainDispatcherHost>(main);
+}

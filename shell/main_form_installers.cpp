@@ -1,0 +1,127 @@
+// The services records and hooks the main window fills for the layers below it.
+#include "shell/main_form.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "foundation/dialog_services.h"
+#include "foundation/file_utils.h"
+#include "foundation/message_boxes.h"
+#include "foundation/options.h"
+#include "document/document.h"
+#include "document/insert_ops.h"
+#include "document/selection.h"
+#include "formats/codings.h"
+#include "formats/document_save.h"
+#include "formats/rtf_writer.h"
+#include "shell/command_manager.h"
+#include "shell/dialog_table.h"
+#include "shell/doc_dispatcher.h"
+
+// Inserting a file that is open takes the window's text, not the stale file; inserted files and
+// pictures join the lists their menus offer.
+void TMainForm::InstallInsertHooks() {
+  TInsertServices& insert = InsertServices();
+  insert.FindOpenDocument = [this](const std::string& fileName) { return Dispatcher_->FindDocument(fileName, true); };
+  insert.AddRecentPicture = [](const std::string& fileName) {
+    if (OptionsHolder) OptionsHolder->InsertPictureFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
+  };
+  insert.AddRecentFile = [](const std::string& fileName) {
+    if (OptionsHolder) OptionsHolder->InsertDocFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
+  };
+}
+
+namespace {
+// The title the statistics box borrows for its one showing, and the title it puts back.
+std::function<std::string()> g_titleBeforeBox;
+bool g_titleBorrowed = false;
+}  // namespace
+
+void TMainForm::InstallStatisticsHooks() {
+  TSelectionEnvironment& env = SelectionEnvironment();
+  env.FileSize = [](const TDocument& doc) -> int32_t {
+    if (doc.FileName.empty() || doc.HasState(dsNewDocument)) return 0;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::path(doc.FileName), ec);
+    return ec ? 0 : int32_t(std::min<uintmax_t>(size, uintmax_t(INT32_MAX)));
+  };
+  env.FormatName = [](int32_t format) -> std::string {
+    if (CodingManager && format >= 0 && format < CodingManager->FormatCount())
+      return CodingManager->GetFormat(format).Description;
+    return std::string();
+  };
+  env.GetApplicationTitle = [] {
+    const auto& title = MessageBoxServices().ApplicationTitle;
+    return title ? title() : std::string();
+  };
+  // The first call lends the box its title, the second (with the title it read) gives it back.
+  env.SetApplicationTitle = [](const std::string& title) {
+    TMessageBoxServices& boxes = MessageBoxServices();
+    if (g_titleBorrowed) {
+      boxes.ApplicationTitle = std::move(g_titleBeforeBox);
+      g_titleBeforeBox = nullptr;
+      g_titleBorrowed = false;
+      return;
+    }
+    g_titleBeforeBox = boxes.ApplicationTitle;
+    g_titleBorrowed = true;
+    boxes.ApplicationTitle = [title] { return title; };
+  };
+}
+
+void TMainForm::InstallSaveServices() {
+  TDocSaveServices& save = DocSaveServices();
+  save.SaveDialog = [this](TSaveDialogRequest& r) {
+    dlg::TExSave dialog;
+    dialog.TitleMessage = r.TitleMessage;
+    dialog.FileName = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
+    dialog.FilterIndex = r.FilterIndex;
+    TDialogRequest d{cmd::SAVEDOCAS, std::move(dialog)};
+    const dlg::TExSave& chosen = d.As<dlg::TExSave>();
+    if (!ExecuteDialogRequest(d) || chosen.Files.empty()) return false;
+    r.FileName = chosen.Files.front();
+    r.FilterIndex = chosen.FilterIndex;
+    return true;
+  };
+  save.IsNameOfOtherDocument = [this](const TDocument& doc, const std::string& name) {
+    const TDocument* open = Dispatcher_->FindDocument(name, true);
+    return open && open != &doc;
+  };
+  save.NameChanged = [this](TDocument&) {
+    // The bar's buttons carry the old name until they are made again.
+    RequestDocBarRebuild();
+    DispatcherHost_->DocumentsChanged();
+  };
+  save.FireEvent = [](int32_t event) {
+    if (const auto& fire = CommandServices().FireEvent) fire(event);
+  };
+  save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
+  // Only open documents: a headless one (a template read for its styles, a print copy) has no
+  // place among the recent documents.
+  WriterEnvironment().AfterSave = [this](TDocument& doc, bool) {
+    if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
+    Dispatcher_->AddRecentDocument(doc.FileName);
+    InvalidateUI();
+  };
+  DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+  // New documents are numbered on from the options' counter, in a full path, so that the name
+  // check above finds an open document of the same name.
+  DocumentEnvironment().GetDocumentCounter = [] { return OptionsHolder ? OptionsHolder->Options.NewDoc.NewDoc_Index : 1; };
+  DocumentEnvironment().SetDocumentCounter = [](int32_t counter) {
+    if (OptionsHolder) OptionsHolder->Options.NewDoc.NewDoc_Index = counter;
+  };
+  DocumentEnvironment().DocumentsFolder = [] {
+    const TLoadSaveOptions* ls = OptionsHolder ? &OptionsHolder->Options.LoadSave : nullptr;
+    return ls && ls->UseDocFolder ? ls->DocFolder : std::string();
+  };
+  DocumentEnvironment().CurrentFolder = [] { return GetCurrentDirUpper(); };
+  // The open documents' updates are the dispatcher's sensitive operations, on which an exception
+  // offers the emergency save; headless documents (templates, print copies) are not offered.
+  DocumentEnvironment().ChangeSensitiveCount = [this](TDocument& doc, int delta) {
+    if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
+    if (delta > 0) Dispatcher_->BeginSensitiveOperation(&doc);
+    else Dispatcher_->EndSensitiveOperation();
+  };
+  DocumentEnvironment().ProgramStarting = [this] { return HasState(mfsStarting); };
+}
