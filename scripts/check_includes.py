@@ -44,8 +44,10 @@ BELOW_SHELL = ["foundation", "document", "formats", "editor", "dialogs"]
 # written in this tree. Reading and writing an open descriptor is not listed: the descriptor has to
 # come from one of these first.
 DIRECT_FILE_CALLS = [
-    (re.compile(r"\bstd::filesystem::(?!path\b)\w+|=\s*std::filesystem\s*;"),
-     "std::filesystem (std::filesystem::path, which touches no disk, is allowed)"),
+    # Paths and the working folder are the process's, not the disk's: path, absolute and
+    # current_path may stay.
+    (re.compile(r"\bstd::filesystem::(?!(?:path|absolute|current_path)\b)\w+|=\s*std::filesystem\s*;"),
+     "std::filesystem"),
     (re.compile(r"\bstd::(?:basic_)?(?:i|o)?f(?:stream|ilebuf)\b"), "a file stream"),
     (re.compile(r"(?<![\w.>])(?:std::|::)?f(?:re)?open\s*\("), "fopen"),
     (re.compile(r"(?<![\w>])::(?:open|openat|creat|stat|lstat|access|unlink|remove|rename|mkdir|rmdir|"
