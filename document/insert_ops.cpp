@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 #include <unordered_map>
 
+#include "platform/file_system.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -39,11 +39,11 @@ namespace {
 
 TFileStatus StatFromSystem(const std::string& fileName) {
   TFileStatus s;
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) != 0) return s;
+  sysfiles::TFileInfo info;
+  if (sysfiles::FileSystem().Info(fileName, info, true) != 0 || info.Kind == sysfiles::TFileKind::Missing) return s;
   s.Exists = true;
-  s.Regular = S_ISREG(st.st_mode);
-  s.Size = st.st_size;
+  s.Regular = info.Kind == sysfiles::TFileKind::Regular;
+  s.Size = info.Size;
   return s;
 }
 

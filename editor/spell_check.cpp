@@ -5,14 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <zlib.h>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "foundation/char_tables.h"
 #include "foundation/compression.h"
@@ -90,8 +87,8 @@ std::string NameWithoutExtension(const std::string& path) {
   return name;
 }
 bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  sysfiles::TFileInfo info;
+  return !path.empty() && sysfiles::FileSystem().Info(path, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular;
 }
 bool SameTextNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -268,10 +265,12 @@ TSC_DriverSettings CurrentDriverSettings() {
 // ---- installed dictionaries ----
 
 std::string DictionaryEncoding(const std::string& affixFile) {
-  std::ifstream in(affixFile, std::ios::binary);
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
   std::string head(kAffixHeadBytes, '\0');
-  in.read(head.data(), std::streamsize(head.size()));
-  head.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+  const int in = fs.OpenRegular(affixFile, false);
+  const ssize_t got = in < 0 ? 0 : fs.ReadAt(in, head.data(), head.size(), 0);
+  if (in >= 0) fs.Close(in);
+  head.resize(size_t(std::max<ssize_t>(0, got)));
   if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) head.erase(0, 3);
   size_t pos = 0;
   while (pos < head.size()) {
@@ -316,12 +315,10 @@ std::vector<TInstalledDictionary> FindInstalledDictionaries(const std::vector<st
   std::vector<std::string> seen;
   for (const std::string& folder : folders) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-      const std::string file = it->path().filename().string();
+    std::vector<std::string> entries;
+    sysfiles::FileSystem().ListFolder(folder, entries);
+    for (const std::string& file : entries)
       if (file.size() > 4 && SameTextNoCase(file.substr(file.size() - 4), ".dic")) names.push_back(file);
-    }
     std::sort(names.begin(), names.end());  // the folder's own order is no order
     for (const std::string& file : names) {
       const std::string name = file.substr(0, file.size() - 4);
@@ -494,14 +491,12 @@ bool TSpellCheckSystem::WriteDescription() {
   };
   section("Fixed Lexicons", FixedLexicons);
   section("Editable Lexicons", EditableLexicons);
-  std::error_code madeFolder;
-  if (!InstalledDictionary.empty()) std::filesystem::create_directories(FolderOf(FileName), madeFolder);
+  if (!InstalledDictionary.empty()) sysfiles::MakeFolders(sysfiles::FileSystem(), FolderOf(FileName));
   if (!WriteFileAtomically(FileName, text)) {
     // A shipped description lies in the read-only program folder: the user's copy takes the change.
     const std::vector<std::string> folders = SystemFolders();
     const std::string own = folders.empty() ? std::string() : folders.front() + NamePart(FileName);
-    std::error_code ec;
-    if (!own.empty() && own != FileName) std::filesystem::create_directories(FolderOf(own), ec);
+    if (!own.empty() && own != FileName) sysfiles::MakeFolders(sysfiles::FileSystem(), FolderOf(own));
     if (own.empty() || own == FileName || !WriteFileAtomically(own, text)) {
       ShowMsgBox(MsgCannotCreate, {FileName}, TMsgKind::Error);
       return false;
@@ -543,9 +538,8 @@ bool TSpellCheckSystem::DoLoadDriver() {
   // Loading a library runs its code: only a regular file, by its canonical absolute path, so that
   // the loader never searches its own paths for a bare name.
   const std::string path = DriverPath();
-  char* real = IsRegularFile(path) ? ::realpath(path.c_str(), nullptr) : nullptr;
-  const std::string canonical = real ? real : "";
-  std::free(real);
+  std::string canonical;
+  if (!IsRegularFile(path) || !sysfiles::FileSystem().ResolvePath(path, canonical)) canonical.clear();
   void* library = canonical.empty() || !IsRegularFile(canonical) ? nullptr : ::dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     ShowMsgBox(MsgCannotLoad, {path}, TMsgKind::Error);
@@ -575,12 +569,13 @@ bool TSpellCheckSystem::DoLoadDriver() {
 }
 
 std::string TSpellCheckSystem::InflateIfPacked(const std::string& path) {
-  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const int in = fs.OpenRegular(path, false);
   if (in < 0) return path;
   uint8_t tag[4];
-  if (::read(in, tag, 4) != 4 ||
+  if (fs.Read(in, tag, 4) != 4 ||
       (uint32_t(tag[0]) | uint32_t(tag[1]) << 8 | uint32_t(tag[2]) << 16 | uint32_t(tag[3]) << 24) != kPackedLexiconTag) {
-    ::close(in);
+    fs.Close(in);
     return path;
   }
   // The copy keeps the original's extension, which some drivers go by.
@@ -598,7 +593,7 @@ std::string TSpellCheckSystem::InflateIfPacked(const std::string& path) {
     bool inputEnded = false;
     while (ok && rc != Z_STREAM_END) {
       if (z.avail_in == 0 && !inputEnded) {
-        const ssize_t n = ::read(in, inBuf.data(), inBuf.size());
+        const ssize_t n = fs.Read(in, inBuf.data(), inBuf.size());
         if (n < 0) {
           ok = false;
           break;
@@ -615,15 +610,15 @@ std::string TSpellCheckSystem::InflateIfPacked(const std::string& path) {
       total += int64_t(produced);
       // A small file must not fill the disk.
       if (total > ZDefaultOutputLimit) ok = false;
-      if (ok && produced && ::write(out, outBuf.data(), produced) != ssize_t(produced)) ok = false;
+      if (ok && produced && fs.Write(out, outBuf.data(), produced) != ssize_t(produced)) ok = false;
       if (ok && rc == Z_OK && inputEnded && z.avail_in == 0 && produced == 0) ok = false;  // truncated
     }
     inflateEnd(&z);
-    if (::close(out) != 0) ok = false;
+    if (fs.Close(out) != 0) ok = false;
   }
-  ::close(in);
+  fs.Close(in);
   if (!ok) {
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!temp.empty()) fs.Unlink(temp);
     return path;
   }
   TempFiles.push_back(temp);
@@ -659,7 +654,7 @@ void TSpellCheckSystem::Unload() {
     for (TSpellCheckLexicon& lex : *list) lex.Handle = -1;
   if (Library) ::dlclose(Library);
   Library = nullptr;
-  for (const std::string& f : TempFiles) ::unlink(f.c_str());
+  for (const std::string& f : TempFiles) sysfiles::FileSystem().Unlink(f);
   TempFiles.clear();
   DriverLoaded = false;
 }

@@ -1,7 +1,6 @@
 #include "editor/spell_dialogs.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <unistd.h>
 
 #include "platform/file_system.h"
@@ -327,8 +326,10 @@ void TSpellCheckSystemsModel::ShowSystem() {
       const std::string driverText = DriverText(driver->Vtbl->GetDriverDescription, QM_SPELL_TEXT_BUFFER_SIZE);
       const std::string engineText = DriverText(driver->Vtbl->GetEngineDescription, QM_SPELL_TEXT_BUFFER_SIZE);
       // An installed dictionary without a description file of its own is its own main file.
-      std::error_code ec;
-      const std::string mainFile = system->InstalledDictionary.empty() || std::filesystem::exists(system->FileName, ec)
+      sysfiles::TFileInfo info;
+      const std::string mainFile = system->InstalledDictionary.empty() ||
+                                           (sysfiles::FileSystem().Info(system->FileName, info, true) == 0 &&
+                                            info.Kind != sysfiles::TFileKind::Missing)
                                        ? system->FileName
                                        : system->InstalledDictionary;
       Description = HintLines(FormatMsg(MsgSystemDescription, {system->Description, mainFile, system->DriverPath(),
@@ -377,9 +378,10 @@ void TSpellCheckSystemsModel::FillWords() {
   TSpellCheckLexicon* lex = ChosenUserLex();
   WordsEnabled_ = lex && SystemHasCapability(system, QM_SPELL_CAP_EDIT_LEXICONS);
   if (!WordsEnabled_) return;
-  std::error_code ec;
-  const auto fileSize = std::filesystem::file_size(system->LexiconPath(lex->FileName), ec);
-  const int64_t size = std::min(WordBufferMaximum, std::max<int64_t>(WordBufferMinimum, ec ? 0 : int64_t(fileSize) * 2));
+  sysfiles::TFileInfo info;
+  const bool known = sysfiles::FileSystem().Info(system->LexiconPath(lex->FileName), info, true) == 0 &&
+                     info.Kind == sysfiles::TFileKind::Regular;
+  const int64_t size = std::min(WordBufferMaximum, std::max<int64_t>(WordBufferMinimum, known ? info.Size * 2 : 0));
   std::vector<char> buffer(size_t(size) + 1, '\0');
   IQuillmarSpellCheckDriver* driver = Driver(system);
   const int32_t r = driver->Vtbl->GetLexiconWords(driver, system->Session, lex->Handle, buffer.data(), int32_t(size));
@@ -434,8 +436,8 @@ std::string TSpellCheckSystemsModel::SystemFolder() const {
   if (!folders) return std::string();
   const std::vector<std::string> list = folders();
   for (const std::string& folder : list) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) return folder;
+    sysfiles::TFileInfo info;
+    if (sysfiles::FileSystem().Info(folder, info, true) == 0 && info.Kind == sysfiles::TFileKind::Folder) return folder;
   }
   return list.empty() ? std::string() : list.front();
 }

@@ -508,10 +508,10 @@ TSaveResult SaveDocumentAsTemplate(TDocument& doc) {
     bool made = true;
     while (made && (pos = f.find('/', pos)) != std::string::npos) {
       const std::string part = f.substr(0, pos);
-      if (!CanEnterFolder(part + "/")) made = ::mkdir(part.c_str(), 0777) == 0 || errno == EEXIST;
+      if (!CanEnterFolder(part + "/")) made = sysfiles::FileSystem().MakeFolder(part, 0777) == 0 || errno == EEXIST;
       ++pos;
     }
-    if (made && !CanEnterFolder(folder)) made = ::mkdir(f.c_str(), 0777) == 0;
+    if (made && !CanEnterFolder(folder)) made = sysfiles::FileSystem().MakeFolder(f, 0777) == 0;
     if (!made) {
       Tell(243, FormatMsg(243, {folder}), TPromptKind::Error);
       return srFailed;

@@ -1,11 +1,11 @@
 #include "formats/encryption.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <sys/random.h>
 
+#include "platform/clock.h"
 #include "foundation/errors.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
@@ -27,8 +27,7 @@ std::unique_ptr<TEncryptionManager> Manager;
 
 uint32_t Ticks() {
   if (const auto& tick = EncryptionServices().TickCount) return tick();
-  using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint32_t>(sysclock::MonotonicMilliseconds());
 }
 
 // Wipes a block when it goes out of scope, however the scope is left.

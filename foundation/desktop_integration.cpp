@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/shell_utils.h"
 #include "foundation/dialog_services.h"
@@ -68,10 +68,8 @@ std::string ReadText(const std::string& fileName) {
 
 void Write(const std::string& fileName, const std::string& text) {
   const size_t slash = fileName.rfind('/');
-  std::error_code ec;
-  if (slash != std::string::npos && !std::filesystem::is_directory(fileName.substr(0, slash), ec) &&
-      !std::filesystem::create_directories(fileName.substr(0, slash), ec))
-    throw TDesktopError("Cannot create the folder \"" + fileName.substr(0, slash + 1) + "\": " + ec.message());
+  if (slash != std::string::npos && !sysfiles::MakeFolders(sysfiles::FileSystem(), fileName.substr(0, slash)))
+    throw TDesktopError("Cannot create the folder \"" + fileName.substr(0, slash + 1) + "\": " + std::strerror(errno));
   std::string error;
   if (!WriteFileAtomically(fileName, text, &error, 0644))
     throw TDesktopError("Cannot write \"" + fileName + "\"" + (error.empty() ? std::string() : ": " + error));
@@ -230,9 +228,7 @@ TDesktopEnvironment& DesktopEnvironment() {
     TDesktopEnvironment e;
     e.DataHome = sysfiles::DataHomeFolder();
     e.ConfigHome = sysfiles::ConfigHomeFolder();
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) e.ProgramFile.assign(buf, size_t(n));
+    if (!sysfiles::FileSystem().ResolvePath("/proc/self/exe", e.ProgramFile)) e.ProgramFile.clear();
     e.IconFolder = sysfiles::ProgramDataFolder() + "data/desktop/";
     e.Text = [](int message) { return codepage::ToUtf8(LoadMsg(message), codepage::CP_WINDOWS_1252); };
     e.Run = RunDirect;

@@ -13,8 +13,6 @@
 #include "platform/file_system.h"
 #include "foundation/dialog_services.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 std::vector<std::string> DirectoryStack;
@@ -27,8 +25,8 @@ std::string WithSlash(std::string dir) {
 std::string NormalPath(const std::string& p) {
   if (p.empty()) return p;
   std::error_code ec;
-  fs::path a = fs::absolute(fs::path(p), ec);
-  if (ec) a = fs::path(p);
+  std::filesystem::path a = std::filesystem::absolute(std::filesystem::path(p), ec);
+  if (ec) a = std::filesystem::path(p);
   std::string s = a.lexically_normal().string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
@@ -47,7 +45,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 std::string GetCurrentDirUpper() {
   std::error_code ec;
-  std::string dir = fs::current_path(ec).string();
+  std::string dir = std::filesystem::current_path(ec).string();
   return ec ? std::string() : WithSlash(dir);
 }
 
@@ -64,8 +62,9 @@ void PopCurrentDir() {
 
 bool CanEnterFolder(const std::string& folder) {
   if (folder.empty()) return false;
-  struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), X_OK) == 0;
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  sysfiles::TFileInfo info;
+  return fs.Info(folder, info, true) == 0 && info.Kind == sysfiles::TFileKind::Folder && fs.Access(folder, X_OK) == 0;
 }
 
 bool SamePathText(const std::string& a, const std::string& b) { return NormalPath(a) == NormalPath(b); }

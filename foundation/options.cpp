@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
-#include <filesystem>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -474,15 +473,13 @@ bool TOptionsHolder::SaveFailedSilently(const std::string& fileName) const {
   const size_t slash = fileName.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
   const bool cd = (Env.IsRemovableOrCd ? false : GetPathDriveType(dir) == sysfiles::TDriveType::CdRom);
-  return cd || ::access(dir.c_str(), W_OK) != 0;
+  return cd || sysfiles::FileSystem().Access(dir, W_OK) != 0;
 }
 
 bool TOptionsHolder::SaveToIniFile(const TOptions& options, const std::string& fileName) {
   // A named INI lives in the user's configuration folder, which a fresh account may lack.
-  if (const size_t slash = fileName.rfind('/'); slash != std::string::npos && slash > 0) {
-    std::error_code ec;
-    std::filesystem::create_directories(fileName.substr(0, slash), ec);
-  }
+  if (const size_t slash = fileName.rfind('/'); slash != std::string::npos && slash > 0)
+    sysfiles::MakeFolders(sysfiles::FileSystem(), fileName.substr(0, slash));
   TCarefullIniFile ini(fileName, true);
   if (WriteSettings(options, ini)) return true;
   if (!SaveFailedSilently(fileName) && ShowError) ShowError(820, ini.LastError());

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "foundation/file_utils.h"
 
@@ -169,15 +169,17 @@ TCarefullRegistry::~TCarefullRegistry() {
 bool TCarefullRegistry::PrepareFolder() {
   const size_t slash = FileName().rfind('/');
   if (slash == std::string::npos || slash == 0) return true;
-  std::error_code ec;
-  const std::filesystem::path dir = FileName().substr(0, slash);
-  if (std::filesystem::is_directory(dir, ec)) return true;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    LastError_ = dir.string() + ": " + ec.message();
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  const std::string dir = FileName().substr(0, slash);
+  sysfiles::TFileInfo info;
+  if (fs.Info(dir, info, true) == 0 && info.Kind == sysfiles::TFileKind::Folder) return true;
+  // The folder of the settings is the user's alone.
+  const size_t up = dir.rfind('/');
+  if ((up != std::string::npos && up > 0 && !sysfiles::MakeFolders(fs, dir.substr(0, up))) ||
+      (fs.MakeFolder(dir, 0700) != 0 && errno != EEXIST)) {
+    LastError_ = dir + ": " + std::strerror(errno);
     return false;
   }
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
   return true;
 }
 

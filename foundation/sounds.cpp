@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -74,10 +73,7 @@ bool TSoundSettings::SaveToFile(const std::string& fileName) const {
     ini.WriteRaw(kDisabledSection, std::to_string(i), std::to_string(DisabledEvents[i]));
   // The user's data folder may not exist yet in a fresh account.
   const size_t slash = fileName.rfind('/');
-  if (slash != std::string::npos && slash > 0) {
-    std::error_code ec;
-    std::filesystem::create_directories(fileName.substr(0, slash), ec);
-  }
+  if (slash != std::string::npos && slash > 0) sysfiles::MakeFolders(sysfiles::FileSystem(), fileName.substr(0, slash));
   return WriteFileAtomically(fileName, ini.Text());
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits.h>
-#include <mutex>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -74,9 +73,6 @@ bool SysFlagSet(const std::string& file) {
   return !v.empty() && v[0] == '1';
 }
 
-std::mutex g_programFolderMutex;
-std::string g_programFolderOverride;
-IUrlOpener* g_urlOpener = nullptr;
 
 // A folder is private when it is a real folder (not a link), ours, and closed to group and others.
 // Otherwise the reason it is not.
@@ -144,10 +140,7 @@ TDriveType GetPathDriveType(const std::string& path) {
 }
 
 std::string ProgramFolder() {
-  {
-    std::lock_guard<std::mutex> lock(g_programFolderMutex);
-    if (!g_programFolderOverride.empty()) return g_programFolderOverride;
-  }
+  if (const std::string& set = PlatformServices().ProgramFolder; !set.empty()) return WithSlash(set);
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
@@ -166,11 +159,6 @@ std::string ProgramDataFolder() {
   if (slash == std::string::npos || prefix.substr(slash + 1) != "bin") return program;
   const std::string installed = prefix.substr(0, slash + 1) + "share/quillmar/";
   return ::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? installed : program;
-}
-
-void SetProgramFolderOverride(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(g_programFolderMutex);
-  g_programFolderOverride = folder.empty() ? std::string() : WithSlash(folder);
 }
 
 std::string PrivateTempFolder(TFolderProblem* problem) {
@@ -235,7 +223,11 @@ std::string UserLoginName() {
   return {};
 }
 
-IUrlOpener* GetUrlOpener() { return g_urlOpener; }
-void SetUrlOpener(IUrlOpener* opener) { g_urlOpener = opener; }
+TPlatformServices& PlatformServices() {
+  static TPlatformServices services;
+  return services;
+}
+
+IUrlOpener* GetUrlOpener() { return PlatformServices().UrlOpener; }
 
 }  // namespace sysfiles

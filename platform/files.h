@@ -24,8 +24,6 @@ std::string ProgramFolder();
 // the program's own folder when data/ lies beside it (the build tree, a portable copy), else the
 // share/quillmar/ folder of the prefix it is installed under (<prefix>/bin/quillmar).
 std::string ProgramDataFolder();
-// Overrides ProgramFolder() (tests and portable-mode checks); an empty text restores the real one.
-void SetProgramFolderOverride(const std::string& folder);
 
 // Why no private temporary folder could be had: the first folder tried and what is wrong with it.
 struct TFolderProblem {
@@ -65,8 +63,17 @@ class IUrlOpener {
   }
 };
 
-// The program-wide opener; without one set, every open fails.
+// What the program and tests put in place of the system's answers; tests replace a field with
+// TScopedOverride (foundation/services.h).
+struct TPlatformServices {
+  // ProgramFolder() when not empty (tests and portable-mode checks); a missing "/" is added.
+  std::string ProgramFolder;
+  // The desktop's address handler, which the start-up installs; without one, every open fails.
+  IUrlOpener* UrlOpener = nullptr;
+};
+TPlatformServices& PlatformServices();
+
+// The program-wide opener, PlatformServices().UrlOpener.
 IUrlOpener* GetUrlOpener();
-void SetUrlOpener(IUrlOpener* opener);
 
 }  // namespace sysfiles

@@ -15,9 +15,17 @@ right above an include belongs to it and moves with it. The block ends at the fi
 an include, a comment or a blank line, or at "// clang-format off": includes under #if, includes
 after code and includes whose order is pinned that way are left alone.
 
+It also keeps the layers apart, in every line of a file, not only the leading block:
+  - a layer includes only its own and the layers below it (LAYERS, bottom first);
+  - the layers below shell/ reach files only through platform/: a call of DIRECT_FILE_CALLS in
+    foundation/, document/, formats/, editor/ or dialogs/ is refused. platform/ implements them, and
+    shell/, drivers/, tests/, tools/, bench/ and fuzz/ may make them.
+These two cannot be fixed by the script.
+
 Usage: scripts/check_includes.py [--fix] [--root DIR] [FILE...]
-Lists the files whose block is out of order and exits 1 when there is one; with --fix, rewrites
-those blocks in place instead and exits 0.
+Lists the files whose block is out of order, and each refused include or call as file:line, and exits
+1 when there is one; with --fix, rewrites the out-of-order blocks in place instead and exits 1 only
+for what is left.
 """
 
 import argparse
@@ -30,6 +38,25 @@ FOLDERS = ["platform", "foundation", "document", "formats", "editor", "dialogs",
 LAYERS = ["platform", "foundation", "document", "formats", "editor", "dialogs", "shell", "drivers",
           "tests"]
 SOURCE_SUFFIXES = (".cpp", ".h")
+# The layers whose files reach the file system only through platform/.
+BELOW_SHELL = ["foundation", "document", "formats", "editor", "dialogs"]
+# What counts as a direct file call there: the calls that name a path or open a file, as they are
+# written in this tree. Reading and writing an open descriptor is not listed: the descriptor has to
+# come from one of these first.
+DIRECT_FILE_CALLS = [
+    # Paths and the working folder are the process's, not the disk's: path, absolute and
+    # current_path may stay.
+    (re.compile(r"\bstd::filesystem::(?!(?:path|absolute|current_path)\b)\w+|=\s*std::filesystem\s*;"),
+     "std::filesystem"),
+    (re.compile(r"\bstd::(?:basic_)?(?:i|o)?f(?:stream|ilebuf)\b"), "a file stream"),
+    (re.compile(r"(?<![\w.>])(?:std::|::)?f(?:re)?open\s*\("), "fopen"),
+    (re.compile(r"(?<![\w>])::(?:open|openat|creat|stat|lstat|access|unlink|remove|rename|mkdir|rmdir|"
+                r"opendir|realpath|readlink|symlink|link|chmod|truncate)\s*\("), "a POSIX file call"),
+    (re.compile(r"\bQ(?:File|Dir|FileInfo|SaveFile|TemporaryFile|TemporaryDir|DirIterator|LockFile)\b"),
+     "a Qt file class"),
+    # The clock is the system's too: tests set the time through platform/clock.h.
+    (re.compile(r"\b\w+_clock::now\b"), "a read of the clock"),
+]
 
 # The C library's headers as glibc installs them, and the POSIX ones beside them.
 C_LIBRARY = {
@@ -239,6 +266,68 @@ def Process(path, relPath, root, fix):
     return False
 
 
+def CodeOf(line, inBlockComment):
+    """The line without its comments and string literals, and whether a block comment goes on."""
+    out = []
+    i = 0
+    n = len(line)
+    while i < n:
+        if inBlockComment:
+            end = line.find("*/", i)
+            if end < 0:
+                return "".join(out), True
+            i = end + 2
+            inBlockComment = False
+        elif line.startswith("//", i):
+            break
+        elif line.startswith("/*", i):
+            inBlockComment = True
+            i += 2
+        elif line[i] in "\"'":
+            quote = line[i]
+            i += 1
+            while i < n and line[i] != quote:
+                i += 2 if line[i] == "\\" else 1
+            i += 1
+            out.append(quote + quote)
+        else:
+            out.append(line[i])
+            i += 1
+    return "".join(out), inBlockComment
+
+
+def LayerOf(relPath):
+    top = relPath.split("/", 1)[0]
+    return top if top in LAYERS else None
+
+
+def SeamProblems(path, relPath):
+    """The includes that run up a layer and the direct file calls below shell/, as file:line texts."""
+    layer = LayerOf(relPath)
+    if layer is None:
+        return []
+    problems = []
+    belowShell = layer in BELOW_SHELL
+    inBlockComment = False
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE_RE.match(line)
+            if m and not inBlockComment:
+                if m.group(1) == '"':
+                    target = LayerOf(m.group(2).strip())
+                    if target is not None and LAYERS.index(target) > LAYERS.index(layer):
+                        problems.append(f"{relPath}:{number}: {layer}/ includes {m.group(2).strip()}, a layer above it")
+                continue
+            code, inBlockComment = CodeOf(line, inBlockComment)
+            if not belowShell:
+                continue
+            for pattern, what in DIRECT_FILE_CALLS:
+                if pattern.search(code):
+                    problems.append(f"{relPath}:{number}: {what} below shell/; go through platform/")
+                    break
+    return problems
+
+
 def SourceFiles(root):
     for folder in FOLDERS:
         top = os.path.join(root, folder)
@@ -266,19 +355,24 @@ def main():
     else:
         files = list(SourceFiles(root))
     bad = []
+    seam = []
     for full, rel in files:
         if not Process(full, rel, root, args.fix):
             bad.append(rel)
+        seam.extend(SeamProblems(full, rel))
     for rel in bad:
         print(rel)
+    for problem in seam:
+        print(problem)
+    if seam:
+        print(f"{len(seam)} include(s) or call(s) across the layers", file=sys.stderr)
     if args.fix:
         print(f"{len(bad)} file(s) put in order", file=sys.stderr)
-        return 0
+        return 1 if seam else 0
     if bad:
         print(f"{len(bad)} file(s) with includes out of order; scripts/check_includes.py --fix puts them "
               "in order", file=sys.stderr)
-        return 1
-    return 0
+    return 1 if bad or seam else 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The include-order fixer on small trees: what it moves, what it leaves alone, and that a fixed
-file passes the check and stays as it is on a second run."""
+file passes the check and stays as it is on a second run; and the layer check: what it refuses and
+where it lets the same text be."""
 
 import os
 import subprocess
@@ -138,6 +139,40 @@ int x;
 ]
 
 
+# Path of the file, its text, the lines the layer check refuses in it.
+SEAM_CASES = [
+    ("a layer includes one above it", "document/view.cpp",
+     '#include "foundation/options.h"\n#include "editor/document_form.h"\n', [2]),
+    ("an upward include after code is found too", "platform/files.cpp",
+     'int x;\n#include "shell/main_form.h"\n', [2]),
+    ("shell/ and tests/ include what is below them", "tests/shell/command_test_host.cpp",
+     '#include "platform/files.h"\n#include "shell/main_form.h"\n', []),
+    ("direct file calls below shell/", "formats/document_save.cpp",
+     "#include <filesystem>\n"
+     "void F() {\n"
+     "  std::filesystem::create_directories(dir, ec);\n"
+     "  std::ifstream in(name, std::ios::binary);\n"
+     "  FILE* f = fopen(name, \"rb\");\n"
+     "  if (::stat(name, &st) != 0) ::unlink(temp.c_str());\n"
+     "  QFile file(name);\n"
+     "  const auto now = std::chrono::steady_clock::now();\n"
+     "}\n", [3, 4, 5, 6, 7, 8]),
+    ("paths, members, std::remove, comments and strings are no file calls", "editor/spell_check.cpp",
+     "void F() {\n"
+     "  const std::string name = std::filesystem::path(file).filename().string();\n"
+     "  list.erase(std::remove(list.begin(), list.end(), x), list.end());\n"
+     "  const auto file = open(choice);\n"
+     "  sysfiles::FileSystem().Unlink(temp);  // not ::unlink(temp)\n"
+     "  /* ::stat(name)\n"
+     "     std::ifstream */ Log(\"::open(\");\n"
+     "}\n", []),
+    ("platform/ implements the calls; shell/ and tools/ may make them", "platform/file_system.cpp",
+     "int F() { return ::open(name, O_RDONLY); }\n", []),
+    ("", "shell/main_form.cpp", "void F() { std::filesystem::remove(name); }\n", []),
+    ("", "tools/make_font.cpp", "void F() { std::ofstream out(name); }\n", []),
+]
+
+
 def Run(root, *args):
     return subprocess.run([sys.executable, SCRIPT, "--root", root, *args], capture_output=True, text=True)
 
@@ -166,6 +201,25 @@ class IncludeOrderTest(unittest.TestCase):
                 Run(root, "--fix")
                 with open(full) as f:
                     self.assertEqual(f.read(), fixed)
+
+
+class LayerCheckTest(unittest.TestCase):
+    def test_cases(self):
+        for name, path, text, refused in SEAM_CASES:
+            with self.subTest(name or path), tempfile.TemporaryDirectory() as root:
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full))
+                with open(full, "w") as f:
+                    f.write(text)
+                check = Run(root)
+                lines = [int(l.split(":")[1]) for l in check.stdout.split("\n") if l.startswith(path + ":")]
+                self.assertEqual(lines, refused, check.stdout)
+                self.assertEqual(check.returncode, 1 if refused else 0, check.stdout + check.stderr)
+                # Nothing to put in order, so --fix leaves the file as it is and still fails it.
+                fix = Run(root, "--fix")
+                self.assertEqual(fix.returncode, 1 if refused else 0, fix.stdout)
+                with open(full) as f:
+                    self.assertEqual(f.read(), text)
 
 
 if __name__ == "__main__":

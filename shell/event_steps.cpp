@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kDefaultSoundSettings = "Quillmar.qsd";
 
-ISoundPlayer* g_playerOverride = nullptr;
 std::unique_ptr<ISoundPlayer> g_player;
 
 // The event hooks the manager's step filled, put back as they were when it is freed. Never freed
@@ -55,7 +54,10 @@ std::string UserDataFolder() {
 
 }  // namespace
 
-void SetSoundPlayerOverride(ISoundPlayer* player) { g_playerOverride = player; }
+TEventStepServices& EventStepServices() {
+  static TEventStepServices services;
+  return services;
+}
 
 bool ShowHelpTopic(TDialogRequest& request) {
   GetHelpManager().ShowTopic(request.HelpContext);
@@ -101,9 +103,10 @@ void RegisterEventSteps(TStartupRegistry& registry) {
   });
   // After the constants: the manager reads the switches of the command line.
   registry.Add(P::EarlySetUp, o::InitConstants + 10, "SoundManager", [] {
-    if (!g_playerOverride && !g_player) g_player = std::make_unique<TQtSoundPlayer>();
+    ISoundPlayer* const player = EventStepServices().SoundPlayer;
+    if (!player && !g_player) g_player = std::make_unique<TQtSoundPlayer>();
     TSoundEnvironment env;
-    env.Player = g_playerOverride ? g_playerOverride : g_player.get();
+    env.Player = player ? player : g_player.get();
     env.MsgBeep = [] { return !OptionsHolder || OptionsHolder->Options.General.MsgBeep; };
     const std::string name = GetSwitchValue(swSoundSettingsFileName, kDefaultSoundSettings);
     env.SettingsFileName = SoundSettingsFileToRead(name);

@@ -11,8 +11,11 @@ struct TDialogRequest;
 
 void RegisterEventSteps(TStartupRegistry& registry);
 
-// The player the sound manager is made with (tests); null restores the Qt player.
-void SetSoundPlayerOverride(ISoundPlayer* player);
+struct TEventStepServices {
+  // The player the sound manager is made with (tests); null: the Qt player.
+  ISoundPlayer* SoundPlayer = nullptr;
+};
+TEventStepServices& EventStepServices();
 
 // The help commands' entries in the dialog table: a help context, and the contents or the index.
 bool ShowHelpTopic(TDialogRequest& request);

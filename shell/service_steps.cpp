@@ -121,7 +121,7 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     SystemColorServices().Colors = &Handlers->Colors;
     SetKeyboardLayouts(&Handlers->Keyboards);
     SharedInstalled().Add(ShellUtilServices().Desktop, &Handlers->Shell);
-    sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
+    SharedInstalled().Add(sysfiles::PlatformServices().UrlOpener, &sysfiles::QtUrlOpener());
     HttpServices().Client = &Handlers->Http;
     SetScreenDevice(&Handlers->Fonts, &Handlers->Bitmaps);
     VectorPainterServices().Create = CreateQtVectorPainter;
@@ -185,7 +185,6 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     SetKeyboardLayouts(nullptr);
     SharedInstalled().Restore();
     SystemColorServices() = {};
-    sysfiles::SetUrlOpener(nullptr);
     HttpServices() = {};
     Handlers.reset();
   });

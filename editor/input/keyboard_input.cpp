@@ -3,10 +3,10 @@
 // paging, typed characters in the code page of the keyboard's language, and the keys that end
 // or change a mouse drag.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "foundation/events.h"
 #include "foundation/font_manager.h"
@@ -190,8 +190,7 @@ void TDocumentInput::FeedKeyEntropy(uint8_t key, bool down) {
   pool.AddEntropy(key);
   if (!down) return;
   // The rhythm of typing: the time since the previous key-down, when it changed.
-  const int64_t now =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const int64_t now = sysclock::MonotonicMilliseconds();
   const uint16_t gap = uint16_t(now - LastKeyDownTime_);
   LastKeyDownTime_ = now;
   if (gap == LastKeyGap_) return;

@@ -7,7 +7,7 @@ bool TFakeUrlOpener::OpenUrl(const std::string& url) {
   return Succeed;
 }
 
-TScopedFakeUrlOpener::TScopedFakeUrlOpener() : Previous_(GetUrlOpener()) { SetUrlOpener(&Opener); }
-TScopedFakeUrlOpener::~TScopedFakeUrlOpener() { SetUrlOpener(Previous_); }
+TScopedFakeUrlOpener::TScopedFakeUrlOpener() : Previous_(GetUrlOpener()) { PlatformServices().UrlOpener = &Opener; }
+TScopedFakeUrlOpener::~TScopedFakeUrlOpener() { PlatformServices().UrlOpener = Previous_; }
 
 }  // namespace sysfiles

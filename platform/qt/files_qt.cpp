@@ -22,7 +22,7 @@ class TQtUrlOpener final : public IUrlOpener {
   }
 };
 
-// The Qt opener, for the program entry to install with SetUrlOpener.
+// The Qt opener, for the start-up to put in PlatformServices().UrlOpener.
 IUrlOpener& QtUrlOpener() {
   static TQtUrlOpener opener;
   return opener;

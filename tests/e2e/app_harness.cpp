@@ -97,14 +97,13 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
     step->Run();
     // In place of the desktop's opener from the moment the program installs it: start-up may
     // already hand addresses over.
-    if (step->Order == startup_order::SharedServices) sysfiles::SetUrlOpener(&Urls);
+    if (step->Order == startup_order::SharedServices) Desktop_.Add(sysfiles::PlatformServices().UrlOpener, &Urls);
   }
   if (!MainForm()) throw std::runtime_error("start-up ended before the main window");
   // The tip of the day and the automatic update check open modal windows: a test that wants
   // them turns them on.
   Commands().Options().Internal.AdviseAtStartUp = false;
   Commands().Options().Internal.ChkForUpdts = false;
-  sysfiles::SetUrlOpener(&Urls);
   FormatDialogs_.Add(ParFormatDialogServices().Show, TParFormatView([this](TParFormatModel& model, int32_t) {
     DialogLog.push_back(dlg::TParFormat::Name);
     return ParFormatUser && ParFormatUser(model);
@@ -145,6 +144,7 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
 
 TAppHarness::~TAppHarness() {
   FormatDialogs_.Restore();
+  Desktop_.Restore();
   ProcessEvents();
   if (TMainForm* main = MainForm()) main->SetTerminating();
   try {
@@ -156,7 +156,6 @@ TAppHarness::~TAppHarness() {
   }
   Commands_.Restore();
   FileDialogServices() = TFileDialogServices{};
-  sysfiles::SetUrlOpener(nullptr);
   QCoreApplication::processEvents();
 }
 

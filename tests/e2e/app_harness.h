@@ -128,6 +128,8 @@ class TAppHarness {
  private:
   TStartupRegistry Registry_;
   TOverrideGroup FormatDialogs_;
+  // The fake opener in place of the desktop's, from the start-up step that installs that one.
+  TOverrideGroup Desktop_;
   // The clock, the event log and the dialog script in the command services, for the harness's life.
   TOverrideGroup Commands_;
   bool Finished_ = false;

@@ -18,6 +18,7 @@
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/qt/message_box_qt.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "editor/command_ids.h"
 #include "editor/document_form.h"
@@ -172,9 +173,10 @@ TEST(CommandFeedbackEndToEnd, AWebPageThatNoBrowserOpensSaysSo) {
   EXPECT_EQ(app.Urls.Opened.size(), 1u);
   EXPECT_TRUE(app.Messages().empty());
   TFailingUrlOpener failing;
-  sysfiles::SetUrlOpener(&failing);
-  app.Execute(cmd::BROWSEURL);
-  sysfiles::SetUrlOpener(&app.Urls);
+  {
+    TScopedOverride urlOpener(sysfiles::PlatformServices().UrlOpener, &failing);
+    app.Execute(cmd::BROWSEURL);
+  }
   EXPECT_EQ(failing.Calls, 1);
   EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{900});
 }

@@ -19,6 +19,7 @@
 #include "foundation/events.h"
 #include "foundation/message_boxes.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "foundation/settings_storage.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
@@ -167,7 +168,7 @@ TEST(EndToEnd, TypingSoundsFollowTheSchemeAndTheUsersChoice) {
   std::ofstream(scheme, std::ios::binary) << qmtest::Container(
       dpkSoundScheme, qmtest::SoundElement("TYPE_KEY_A", qmtest::WaveBytes("a")));
   TFakeSoundPlayer player;
-  SetSoundPlayerOverride(&player);
+  TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
   struct TCase {
     const char* Name;
     bool TypingOff;
@@ -194,7 +195,6 @@ TEST(EndToEnd, TypingSoundsFollowTheSchemeAndTheUsersChoice) {
     EXPECT_EQ(typing, c.Events);
     EXPECT_EQ(app.DocumentText(), c.Keys);
   }
-  SetSoundPlayerOverride(nullptr);
 }
 
 }  // namespace

@@ -132,10 +132,7 @@ std::string ReadText(const std::string& file) {
 
 TEST(EndToEndOptions, OptionsChangedInTheEditorAreSavedForTheNextRunAndToTheFileAsked) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-options-ini");
-  sysfiles::SetProgramFolderOverride(folder + "/");
-  struct TRestoreFolder {
-    ~TRestoreFolder() { sysfiles::SetProgramFolderOverride(""); }
-  } restore;
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, folder + "/");
   const std::string exported = folder + "/exported.ini";
   {
     e2e::TAppHarness app({"-dls", "-ssi", "-nsp"});
@@ -165,10 +162,7 @@ TEST(EndToEndOptions, OptionsChangedInTheEditorAreSavedForTheNextRunAndToTheFile
 TEST(EndToEndOptions, APersonalSettingsSetIsWrittenWhereItsLauncherReadsIt) {
   const std::string program = qmtest::MakeTempSubdir("e2e-personal-program");
   const std::string desktop = qmtest::MakeTempSubdir("e2e-personal-desktop") + "/";
-  sysfiles::SetProgramFolderOverride(program + "/");
-  struct TRestoreFolder {
-    ~TRestoreFolder() { sysfiles::SetProgramFolderOverride(""); }
-  } restore;
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program + "/");
   TAssociateServices services = AssociateServices();
   services.ShowAssociateForm = [](TAssociateModel&) {};
   services.ShowPersonalSettingsForm = [](TPersonalSettingsModel& model) {
@@ -208,10 +202,7 @@ TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {
   std::ofstream(scheme, std::ios::binary) << qmtest::Container(
       dpkSoundScheme, qmtest::SoundElement("NEWDOC", qmtest::WaveBytes("new")));
   TFakeSoundPlayer player;
-  SetSoundPlayerOverride(&player);
-  struct TRestorePlayer {
-    ~TRestorePlayer() { SetSoundPlayerOverride(nullptr); }
-  } restore;
+  TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TScriptedDialogs dialogs;
   app.Execute(cmd::NEWDOC);

@@ -36,13 +36,16 @@ namespace fs = std::filesystem;
 // drivers, so that the shipped systems are found.
 class TBuiltProgramFolder {
  public:
-  TBuiltProgramFolder() {
-    const fs::path program = fs::path(QM_HUNSPELL_DRIVER).parent_path().parent_path().parent_path().parent_path();
-    Found = fs::exists(program / "data" / "SpellCheck" / "en_US.qsc");
-    sysfiles::SetProgramFolderOverride(program.string() + "/");
+  TBuiltProgramFolder() : Program_(sysfiles::PlatformServices().ProgramFolder, Built().string() + "/") {
+    Found = fs::exists(Built() / "data" / "SpellCheck" / "en_US.qsc");
   }
-  ~TBuiltProgramFolder() { sysfiles::SetProgramFolderOverride(""); }
   bool Found = false;
+
+ private:
+  static fs::path Built() {
+    return fs::path(QM_HUNSPELL_DRIVER).parent_path().parent_path().parent_path().parent_path();
+  }
+  TScopedOverride<std::string> Program_;
 };
 
 // Plays the user on the spelling dialog once it is up (the check that shows it is still running).

@@ -2,12 +2,14 @@
 // extending, dragging with auto-scroll, moving text, blocks, pictures, addresses, the mouse tools,
 // the wheel, hot keys and chords, the remembered column, typing in the keyboard's language, drops
 // and what the window is asked to do; and the arithmetic behind resizing, auto-scroll and the wheel.
+#include <array>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fake/files_fake.h"
 #include "foundation/eighths.h"
@@ -31,6 +33,7 @@
 #include "document/undo.h"
 #include "document/view.h"
 #include "formats/bitmap.h"
+#include "formats/encryption.h"
 #include "formats/insert_services.h"
 #include "formats/png.h"
 #include "editor/input/document_input.h"
@@ -380,6 +383,26 @@ TEST_F(InputFixture, TheFormatBrushFormatsWhatIsDraggedOverAndThePickerTakesAFor
   EXPECT_EQ(Host.PickedFormats[0][caBold], 1);
   EXPECT_EQ(Host.Commands, (std::vector<int32_t>{700}));
   EXPECT_EQ(boldAt(8), 1);
+}
+
+// The rhythm of typing goes into the encryption's pool after each key: the gap since the previous
+// key-down, by the platform's clock.
+TEST_F(InputFixture, KeyGapsByThePlatformClockFeedTheEntropyPool) {
+  Open("x");
+  TScopedOverride ticks(EncryptionServices().TickCount, [] { return 0u; });
+  int64_t now = 5000;
+  TScopedOverride clock(sysclock::ClockServices().MonotonicMilliseconds, [&] { return now; });
+  Input().KeyDown({'A', 0, false, false});
+  now += 300;
+  const std::array<uint8_t, 32> before = GetEncryptionManager().EntropyPool();
+  Input().KeyDown({'B', 0, false, false});
+  const std::array<uint8_t, 32>& after = GetEncryptionManager().EntropyPool();
+  bool found = false;
+  for (size_t i = 0; i < 32; ++i) {
+    const auto fed = [&](size_t k) { return uint8_t(before[(i + k) % 32] ^ after[(i + k) % 32]); };
+    found = found || (fed(0) == 'B' && fed(1) == (300 & 0xFF) && fed(2) == (300 >> 8));
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(InputFixture, KeySoundsAndTheLockAndLineEndWarnings) {

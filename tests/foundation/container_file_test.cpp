@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "foundation/services.h"
 #include "tests/foundation/container_maker.h"
 #include "tests/support/test_env.h"
 
@@ -164,11 +165,10 @@ TEST_F(ContainerFile, NameResolvesToTheProgramDataFolder) {
   MakeTempSubdir("program/data");
   const std::string inData = WriteFile(program + "/data", "scheme.qsn", "x");
   const std::string here = WriteFile(Dir, "scheme.qsn", "y");
-  sysfiles::SetProgramFolderOverride(program + "/");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program + "/");
   EXPECT_EQ(ResolveDataPluginFileName(here), here);
   EXPECT_EQ(ResolveDataPluginFileName("/no/such/folder/scheme.qsn"), inData);
   EXPECT_EQ(ResolveDataPluginFileName("/no/such/folder/other.qsn"), "/no/such/folder/other.qsn");
-  sysfiles::SetProgramFolderOverride("");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/resource_tables.h"
+#include "foundation/services.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
@@ -96,11 +97,10 @@ TEST_F(Help, ContentsAndIndexPages) {
 TEST_F(Help, WithoutAViewerEveryRequestOffersTheDownloadPage) {
   HasViewer = false;
   TFakeOpener opener;
-  sysfiles::SetUrlOpener(&opener);
+  TScopedOverride urlOpener(sysfiles::PlatformServices().UrlOpener, &opener);
   Dialogs.Answers = {TMsgAnswer::No, TMsgAnswer::Yes};
   Manager->ShowTopic(1000);
   Manager->ShowContents();
-  sysfiles::SetUrlOpener(nullptr);
   EXPECT_EQ(Dialogs.Numbers(), (std::vector<int32_t>{48000, 48000}));
   EXPECT_EQ(Dialogs.Boxes[0].Buttons, TMsgButtons::YesNo);
   EXPECT_EQ(Loads, 2);  // tried again at the second request

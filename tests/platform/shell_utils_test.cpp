@@ -122,9 +122,8 @@ TEST_F(ShellUtils, CreateShortcutWritesAnExecutableDesktopEntryInTheUsersFolderO
 }
 
 TEST_F(ShellUtils, TheWindowsFolderIsTheProgramsDataFolder) {
-  sysfiles::SetProgramFolderOverride("/opt/q/");
+  TScopedOverride program(sysfiles::PlatformServices().ProgramFolder, "/opt/q/");
   EXPECT_EQ(GetWindowsDir(), "/opt/q/data/");
-  sysfiles::SetProgramFolderOverride("");
 }
 
 // The build tree keeps data/ beside the program; an installed program finds it under the prefix.
@@ -143,10 +142,9 @@ TEST_F(ShellUtils, ProgramDataBesideTheProgramOrUnderItsPrefix) {
   };
   for (const TCase& c : cases) {
     for (const std::string& f : c.Folders) std::filesystem::create_directories(root + f);
-    sysfiles::SetProgramFolderOverride(root + c.Program);
+    TScopedOverride program(sysfiles::PlatformServices().ProgramFolder, root + c.Program);
     EXPECT_EQ(sysfiles::ProgramDataFolder(), root + c.Data) << c.Name;
   }
-  sysfiles::SetProgramFolderOverride("");
 }
 
 TEST(ShellUtilsQt, KeysAreDownBetweenTheirPressAndReleaseEvents) {

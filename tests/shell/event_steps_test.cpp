@@ -34,7 +34,7 @@ TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
       << qmtest::Container(dpkSoundScheme, qmtest::SoundElement("EXIT", qmtest::WaveBytes("bye")) +
                                                qmtest::SoundElement("START", qmtest::WaveBytes("hi")));
   TFakeSoundPlayer player;
-  SetSoundPlayerOverride(&player);
+  TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
   std::vector<int32_t> logged;
   TScopedOverride log(CommandServices().FireEvent.Log, [&](int32_t id) { logged.push_back(id); });
 
@@ -74,12 +74,11 @@ TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
   EXPECT_FALSE(CommandServices().FireEvent.EventManager);
   CommandServices().FireEvent(evCloseDoc);
   EXPECT_EQ(logged, (std::vector<int32_t>{evSaveDoc, evCloseDoc}));
-  SetSoundPlayerOverride(nullptr);
 }
 
 TEST(EventSteps, SoundSettingsAreReadFromTheUsersCopyFirst) {
   const std::string program = qmtest::MakeTempSubdir("prog") + "/";
-  sysfiles::SetProgramFolderOverride(program);
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program);
   EXPECT_EQ(SoundSettingsFileToRead("Quillmar.qsd"), program + "data/Quillmar.qsd");
   const std::string user = sysfiles::DataHomeFolder() + "Quillmar/";
   std::filesystem::create_directories(user);
@@ -88,7 +87,6 @@ TEST(EventSteps, SoundSettingsAreReadFromTheUsersCopyFirst) {
   EXPECT_EQ(SoundSettingsFileToRead("/etc/elsewhere/Mine.qsd"), user + "Mine.qsd");
   EXPECT_EQ(SoundSettingsFileToWrite("../../Mine.qsd"), user + "Mine.qsd");
   EXPECT_EQ(SoundSettingsFileToWrite(".."), user + "Quillmar.qsd");
-  sysfiles::SetProgramFolderOverride("");
 }
 
 class TRecordingOpener : public sysfiles::IUrlOpener {
@@ -116,13 +114,12 @@ TEST(HelpWindow, ShowsPagesAtTheirAnchorsAndSendsWebLinksOut) {
   EXPECT_TRUE(window.Window()->windowTitle().contains("Page A"));
 
   TRecordingOpener opener;
-  sysfiles::SetUrlOpener(&opener);
+  TScopedOverride urlOpener(sysfiles::PlatformServices().UrlOpener, &opener);
   emit browser->anchorClicked(QUrl("https://example.org/x"));
   EXPECT_EQ(opener.Urls, std::vector<std::string>{"https://example.org/x"});
   EXPECT_EQ(browser->source().toLocalFile().toStdString(), folder + "html/a.htm");
   emit browser->anchorClicked(QUrl("b.htm"));
   EXPECT_EQ(browser->source().toLocalFile().toStdString(), folder + "html/b.htm");
-  sysfiles::SetUrlOpener(nullptr);
 }
 
 }  // namespace

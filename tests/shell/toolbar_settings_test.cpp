@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "foundation/services.h"
 #include "shell/toolbars/toolbar_commands.h"
 #include "shell/toolbars/toolbar_settings.h"
 #include "tests/support/scripted_dialogs.h"
@@ -254,14 +255,13 @@ TEST(ToolbarSettings, LoadingAtStart) {
 
 TEST(ToolbarSettings, FileLivesBesideAPortableProgramElseWithTheUser) {
   const std::string dir = qmtest::MakeTempSubdir("qts_place");
-  sysfiles::SetProgramFolderOverride(dir + "/");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, dir + "/");
   const std::string user = sysfiles::ConfigHomeFolder() + "quillmar/";
   EXPECT_EQ(ToolbarSettingsFilePath(""), user + "Quillmar.qts");
   EXPECT_EQ(ToolbarSettingsFilePath("../../etc/My.qts"), user + "My.qts");
   EXPECT_EQ(ToolbarSettingsFilePath(".."), user + "Quillmar.qts");
   WriteText(dir + "/Quillmar.ini", "");
   EXPECT_EQ(ToolbarSettingsFilePath("a\\b\\Other.qts"), dir + "/Other.qts");
-  sysfiles::SetProgramFolderOverride("");
 }
 
 TEST(ToolbarCommands, ImageListIsAscendingAndCoversEveryButton) {

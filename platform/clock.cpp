@@ -1,0 +1,18 @@
+#include "platform/clock.h"
+
+#include <chrono>
+
+namespace sysclock {
+
+TClockServices& ClockServices() {
+  static TClockServices services;
+  return services;
+}
+
+int64_t MonotonicMilliseconds() {
+  if (const auto& now = ClockServices().MonotonicMilliseconds) return now();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace sysclock

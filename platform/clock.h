@@ -1,0 +1,17 @@
+// The system's clock. The engine reads the time only here, so that a test can set it.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace sysclock {
+
+struct TClockServices {
+  // Milliseconds of a clock that only goes forward (not the time of day); empty: the system's.
+  std::function<int64_t()> MonotonicMilliseconds;
+};
+TClockServices& ClockServices();
+
+// The field when it is set, otherwise the system's steady clock.
+int64_t MonotonicMilliseconds();
+
+}  // namespace sysclock
