@@ -2,7 +2,9 @@
 // with random bold, italic, colour and font runs, a Cyrillic font, escapes and a heading every 50
 // paragraphs, read through the file load buffer.
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -63,5 +65,50 @@ void BM_ReadRtf8MB(benchmark::State& state) {
   FontManager = nullptr;
 }
 BENCHMARK(BM_ReadRtf8MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// One reading in a process of its own, as File > Open meets it first: the heap and the pages are
+// fresh, which a repeated reading in one process never sees. QM_BENCH_RTF names the file: made
+// there when it is missing, kept for the next runs (and for timing other readers on it).
+void BM_ReadRtfFreshProcess(benchmark::State& state) {
+  const char* given = std::getenv("QM_BENCH_RTF");
+  if (!given || !*given) {
+    state.SkipWithError("QM_BENCH_RTF names no file");
+    return;
+  }
+  const std::string path = given;
+  if (!std::filesystem::exists(path)) {
+    std::ofstream(path, std::ios::binary) << samples::SampleRtf(24000);
+    state.SkipWithError("the file was made; run again to time the reading");
+    return;
+  }
+  InitDocumentDefaults(0x0409);
+  TFakeFontBackend backend;
+  TFontManager manager(backend, charsets::ANSI_CHARSET);
+  FontManager = &manager;
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
+  int paragraphs = 0;
+  for (auto _ : state) {
+    auto doc = std::make_unique<TDocument>(true);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    TFileLoadSource source(fd);
+    TLoadBuffer buffer;
+    buffer.AttachSource(&source, size);
+    buffer.FirstFill();
+    TRtfSource src;
+    src.Buffer = &buffer;
+    TDocOpeningOptions options;
+    options.FileName = path;
+    std::string error;
+    if (!ReadRtf(*doc, src, options, error)) state.SkipWithError(error.c_str());
+    ::close(fd);
+    paragraphs = doc->GetParagraphCount();
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["paragraphs"] = paragraphs;
+  FontManager = nullptr;
+}
+BENCHMARK(BM_ReadRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/enum_flags.h"
 #include "foundation/quick_list.h"
+#include "foundation/text_arena.h"
 #include "document/document_state.h"
 #include "document/formats.h"
 #include "document/page_params.h"
@@ -124,6 +125,8 @@ class TDocument {
   // The readers' way to end a paragraph: appends and returns a new empty one.
   TParagraph* AddParagraph(TParagraph* last);
   TQuickList& ParagraphList() { return Paragraphs_; }
+  // Where the texts of paragraphs read from a file take their blocks; freed with the document.
+  TTextArena& TextArena() { return TextArena_; }
   TQuickList& PageList() { return Pages_; }
 
   // State bits. Temporary changes go through the log and are undone by RestoreStates with the
@@ -320,6 +323,7 @@ class TDocument {
  private:
   void FreeParagraphs();
 
+  TTextArena TextArena_;  // first, so that it goes after everything that may hold its texts
   TQuickList Paragraphs_;
   TQuickList Pages_;
   int32_t ZoomPercent_ = 100;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/eighths.h"
+#include "document/document.h"
 #include "document/engine_internal.h"
 #include "document/line_breaking.h"
 
@@ -108,10 +109,16 @@ void TParagraph::SetEncodedText(std::string_view encoded) {
 }
 
 void TParagraph::SetReadText(std::string_view encoded, std::string_view plain) {
-  Text.SetLengthExact(static_cast<int32_t>(encoded.size()));
-  if (!encoded.empty()) std::memcpy(Text.Bytes(), encoded.data(), encoded.size());
-  PlainText.SetLengthExact(static_cast<int32_t>(plain.size()));
-  if (!plain.empty()) std::memcpy(PlainText.Bytes(), plain.data(), plain.size());
+  if (Document) {
+    TTextArena& arena = Document->TextArena();
+    Text.SetBytesIn(arena, encoded.data(), static_cast<int32_t>(encoded.size()));
+    PlainText.SetBytesIn(arena, plain.data(), static_cast<int32_t>(plain.size()));
+  } else {
+    Text.SetLengthExact(static_cast<int32_t>(encoded.size()));
+    if (!encoded.empty()) std::memcpy(Text.Bytes(), encoded.data(), encoded.size());
+    PlainText.SetLengthExact(static_cast<int32_t>(plain.size()));
+    if (!plain.empty()) std::memcpy(PlainText.Bytes(), plain.data(), plain.size());
+  }
   TagsNormalized = false;
   LaidOut = false;
 }

@@ -129,8 +129,8 @@ class TParagraph {
   void SetEncodedText(std::string_view encoded);
   // SetEncodedText for a paragraph just read from a file, whose reader kept its plain text as it
   // went (Plain must be what DerivePlainText gives for Encoded): both texts get blocks of their
-  // exact size, since most paragraphs of a long document are never edited (the first edit of one
-  // pays for the growth).
+  // exact size from the document's text arena (the heap without a document), since most
+  // paragraphs of a long document are never edited (the first edit of one pays for the growth).
   void SetReadText(std::string_view encoded, std::string_view plain);
   void InsertEncoded(int32_t offset, std::string_view encoded);
   void DeleteEncoded(int32_t offset, int32_t count);

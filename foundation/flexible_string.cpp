@@ -6,28 +6,48 @@
 #include <utility>
 
 #include "foundation/errors.h"
+#include "foundation/text_arena.h"
 
 TFlexibleString::TFlexibleString(TFlexibleString&& other) noexcept
     : Capacity_(other.Capacity_), Length_(other.Length_) {
-  std::memcpy(Inline_, other.Inline_, sizeof Inline_);  // the block pointer or the inline bytes
-  other.Heap_ = nullptr;
+  std::memcpy(Inline_, other.Inline_, sizeof Inline_);  // the block and its origin, or the inline bytes
+  other.Heap_ = {nullptr, false};
   other.Capacity_ = 0;
   other.Length_ = 0;
 }
 
 TFlexibleString& TFlexibleString::operator=(TFlexibleString&& other) noexcept {
   if (this != &other) {
-    if (Capacity_ != InlineCapacity) std::free(Heap_);
+    FreeBlock();
     std::memcpy(Inline_, other.Inline_, sizeof Inline_);
     Capacity_ = std::exchange(other.Capacity_, 0);
     Length_ = std::exchange(other.Length_, 0);
-    other.Heap_ = nullptr;
+    other.Heap_ = {nullptr, false};
   }
   return *this;
 }
 
-TFlexibleString::~TFlexibleString() {
-  if (Capacity_ != InlineCapacity) std::free(Heap_);
+TFlexibleString::~TFlexibleString() { FreeBlock(); }
+
+void TFlexibleString::FreeBlock() {
+  if (Capacity_ == InlineCapacity || !Heap_.Bytes) return;
+  if (Heap_.Borrowed)
+    TTextArena::Release(Heap_.Bytes, Capacity_);
+  else
+    std::free(Heap_.Bytes);
+}
+
+void TFlexibleString::SetBytesIn(TTextArena& arena, const void* src, int32_t count) {
+  if (count <= static_cast<int32_t>(InlineCapacity)) {
+    SetBytes(src, count);
+    return;
+  }
+  uint8_t* block = arena.Allocate(static_cast<uint32_t>(count));
+  std::memcpy(block, src, static_cast<size_t>(count));  // before the old block goes: Src may lie in it
+  FreeBlock();
+  Heap_ = {block, true};
+  Capacity_ = static_cast<uint32_t>(count);
+  Length_ = count;
 }
 
 uint32_t TFlexibleString::CapacityFor(int32_t n) {
@@ -57,23 +77,28 @@ void TFlexibleString::Reshape(uint32_t wanted, int32_t newLength) {
     // as it was.
     const auto keep = static_cast<size_t>(std::min<uint32_t>(static_cast<uint32_t>(Length_), wanted));
     if (wanted == 0) {
-      if (Capacity_ != InlineCapacity) std::free(Heap_);
-      Heap_ = nullptr;
+      FreeBlock();
+      Heap_ = {nullptr, false};
     } else if (wanted == InlineCapacity) {
-      uint8_t* const old = Heap_;  // Heap_ and Inline_ share their bytes
-      if (old) {
-        std::memcpy(Inline_, old, keep);
-        std::free(old);
+      const THeapBlock old = Heap_;  // Heap_ and Inline_ share their bytes
+      if (old.Bytes) {
+        std::memcpy(Inline_, old.Bytes, keep);
+        if (old.Borrowed)
+          TTextArena::Release(old.Bytes, Capacity_);
+        else
+          std::free(old.Bytes);
       }
-    } else if (Capacity_ == InlineCapacity) {
+    } else if (Capacity_ == InlineCapacity || Heap_.Borrowed) {
+      // An arena's block is never resized in place: the text moves to a heap block of its own.
       auto* block = static_cast<uint8_t*>(std::malloc(wanted));
       if (!block) OutOfMemoryError();
-      std::memcpy(block, Inline_, keep);
-      Heap_ = block;
+      std::memcpy(block, Bytes(), keep);
+      FreeBlock();
+      Heap_ = {block, false};
     } else {
-      void* block = std::realloc(Heap_, wanted);
+      void* block = std::realloc(Heap_.Bytes, wanted);
       if (!block) OutOfMemoryError();
-      Heap_ = static_cast<uint8_t*>(block);
+      Heap_.Bytes = static_cast<uint8_t*>(block);
     }
     Capacity_ = wanted;
   }

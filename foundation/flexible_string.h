@@ -4,11 +4,15 @@
 // (it shrinks too) and is freed at length 0.
 // The smallest capacity (16) lives inside the object, so the short texts of most paragraphs take
 // no heap block; a pointer into such a buffer is valid only while the object stays where it is.
+// A text written once may take its block from an arena instead (SetBytesIn); its first change of
+// length moves it to a heap block of its own.
 // No operation checks its positions: callers pass valid ones.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+class TTextArena;
 
 class TFlexibleString {
  public:
@@ -35,6 +39,10 @@ class TFlexibleString {
   void DeleteBytes(int32_t pos, int32_t count);
   void Assign(const TFlexibleString& source) { SetBytes(source.Bytes(), source.Length_); }
   void SetBytes(const void* src, int32_t count);
+  // As SetBytes with SetLengthExact, but a length above the inline capacity takes its block from
+  // Arena, which must outlive this buffer or its first change of length (that moves the text to a
+  // heap block of its own and gives the arena's back).
+  void SetBytesIn(TTextArena& arena, const void* src, int32_t count);
   void GetBytes(void* dest, int32_t pos, int32_t count) const;
 
   // Runs a caller-owned block through the capacity rule: Size is taken as both the block's length
@@ -49,8 +57,10 @@ class TFlexibleString {
   int32_t GetLength() const { return Length_; }
   bool IsEmpty() const { return Length_ == 0; }
   // Nil while empty.
-  uint8_t* Bytes() { return Capacity_ == InlineCapacity ? Inline_ : Heap_; }
-  const uint8_t* Bytes() const { return Capacity_ == InlineCapacity ? Inline_ : Heap_; }
+  uint8_t* Bytes() { return Capacity_ == InlineCapacity ? Inline_ : Heap_.Bytes; }
+  const uint8_t* Bytes() const { return Capacity_ == InlineCapacity ? Inline_ : Heap_.Bytes; }
+  // Whether the block came from an arena (SetBytesIn).
+  bool IsInArena() const { return Capacity_ != InlineCapacity && Heap_.Borrowed; }
   uint8_t& operator[](int32_t i) { return Bytes()[i]; }
   uint8_t operator[](int32_t i) const { return Bytes()[i]; }
   std::string_view View() const {
@@ -66,15 +76,21 @@ class TFlexibleString {
   // Moves the content into a block of Wanted bytes (0: none, 16: the inline bytes) and sets the
   // length.
   void Reshape(uint32_t wanted, int32_t newLength);
+  // Frees or gives back the block, leaving the fields as they are.
+  void FreeBlock();
   bool Contains(const void* p) const {
     const uint8_t* d = Bytes();
     return Length_ > 0 && p >= d && p < d + Length_;
   }
 
-  // The block pointer first: with the pointer and the inline bytes sharing their place the object
-  // has no padding.
+  struct THeapBlock {
+    uint8_t* Bytes;  // capacity above 16; nil at capacity 0
+    bool Borrowed;   // from an arena: given back there, never freed or resized in place
+  };
+  // The block first: with the block and the inline bytes sharing their place the object has no
+  // padding.
   union {
-    uint8_t* Heap_ = nullptr;  // capacity above 16; nil at capacity 0
+    THeapBlock Heap_ = {nullptr, false};
     uint8_t Inline_[InlineCapacity];  // capacity 16
   };
   uint32_t Capacity_ = 0;

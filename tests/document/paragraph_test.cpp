@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/document.h"
 #include "tests/document/encoded_text.h"
 
 using test_text::Encode;
@@ -334,8 +335,9 @@ TEST_F(ParagraphTest, EditsNeverCutATag) {
 
 namespace {
 
-// Text read from a file is stored in exact blocks: it must read, and then edit, exactly as text
-// set the ordinary way, whatever its length against the inline and the small capacities.
+// Text read from a file is stored in exact blocks, in a document's from its text arena: it must
+// read, and then edit, exactly as text set the ordinary way, whatever its length against the
+// inline and the small capacities.
 TEST_F(ParagraphTest, ReadTextReadsAndEditsAsSetText) {
   const std::string cases[] = {
       "",
@@ -344,21 +346,31 @@ TEST_F(ParagraphTest, ReadTextReadsAndEditsAsSetText) {
       std::string(15, 'x') + Encode("{P}"),        // a text over the inline size, its plain text not
       std::string(300, 'y') + Encode("{i1}z{i0}{L}w{P}"),
   };
-  for (const std::string& text : cases) {
-    TParagraph read(nullptr), set(nullptr);
-    set.SetEncodedText(text);
-    read.SetReadText(text, Read(text).plain);
-    EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
-    EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());
-    EXPECT_FALSE(read.IsTagsNormalized());
-    EXPECT_FALSE(read.IsLaidOut());
-    // Typing at the start and deleting it again, past the exact block's end and back.
-    for (TParagraph* p : {&read, &set}) {
-      p->InsertEncoded(0, "0123456789");
-      p->DeleteEncoded(0, 3);
+  TDocument doc(true);
+  for (TDocument* owner : {static_cast<TDocument*>(nullptr), &doc}) {
+    for (const std::string& text : cases) {
+      TParagraph read(owner), set(nullptr);
+      set.SetEncodedText(text);
+      const size_t arenaBefore = doc.TextArena().GetAllocatedBytes();
+      read.SetReadText(text, Read(text).plain);
+      // Only texts over the inline size take a block, and only a document's from its arena.
+      EXPECT_EQ(read.Text.IsInArena(), owner && text.size() > 16);
+      const auto blockOf = [](size_t n) { return n > 16 ? n : 0; };
+      const size_t taken = owner ? blockOf(text.size()) + blockOf(size_t(read.PlainText.GetLength())) : 0;
+      EXPECT_EQ(read.PlainText.IsInArena(), owner && read.PlainText.GetLength() > 16);
+      EXPECT_EQ(doc.TextArena().GetAllocatedBytes() - arenaBefore, taken);
+      EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
+      EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());
+      EXPECT_FALSE(read.IsTagsNormalized());
+      EXPECT_FALSE(read.IsLaidOut());
+      // Typing at the start and deleting it again, past the exact block's end and back.
+      for (TParagraph* p : {&read, &set}) {
+        p->InsertEncoded(0, "0123456789");
+        p->DeleteEncoded(0, 3);
+      }
+      EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
+      EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());
     }
-    EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
-    EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "foundation/flexible_string.h"
 #include "foundation/quick_list.h"
+#include "foundation/text_arena.h"
 
 namespace {
 
@@ -169,6 +170,96 @@ TEST(FlexibleString, MovesCarryInlineAndHeapContent) {
     }
   }
 }
+
+TEST(TextArena, BlocksAreDistinctAndChunksHoldMany) {
+  TTextArena arena;
+  struct Taken {
+    uint8_t* block;
+    uint32_t size;
+  };
+  std::vector<Taken> taken;
+  // Small blocks fill one chunk after another; one above a quarter chunk takes a chunk of its own
+  // and the ordinary chunk goes on filling after it.
+  const uint32_t sizes[] = {17, 300, 1, 40000, uint32_t(TTextArena::ChunkSize / 2), 64, 5000};
+  for (int round = 0; round < 40; ++round) {
+    for (const uint32_t size : sizes) {
+      uint8_t* b = arena.Allocate(size);
+      ASSERT_NE(b, nullptr);
+      std::memset(b, round, size);
+      taken.push_back({b, size});
+    }
+  }
+  size_t total = 0;
+  for (size_t i = 0; i < taken.size(); ++i) {
+    total += taken[i].size;
+    EXPECT_EQ(taken[i].block[0], uint8_t(i / std::size(sizes)));
+    EXPECT_EQ(taken[i].block[taken[i].size - 1], uint8_t(i / std::size(sizes)));
+  }
+  std::sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return a.block < b.block; });
+  for (size_t i = 1; i < taken.size(); ++i)
+    EXPECT_GE(taken[i].block, taken[i - 1].block + taken[i - 1].size) << "block " << i << " overlaps";
+  EXPECT_EQ(arena.GetAllocatedBytes(), total);
+  // The big blocks' own chunks plus whole ordinary chunks, none of them left mostly empty.
+  EXPECT_GE(arena.GetReservedBytes(), total);
+  EXPECT_LT(arena.GetReservedBytes(), total + 2 * TTextArena::ChunkSize);
+}
+
+TEST(FlexibleString, ArenaTextMovesToTheHeapAtItsFirstChange) {
+  struct Case {
+    int32_t length;
+    bool inArena;  // at or under the inline size the text stays in the object
+  };
+  const Case cases[] = {{0, false}, {5, false}, {16, false}, {17, true}, {300, true}};
+  for (const Case& c : cases) {
+    TTextArena arena;
+    std::string text(size_t(c.length), 'a');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+    TFlexibleString s;
+    s.SetText(std::string(40, 'z'));  // a heap block before, freed on the way
+    s.SetBytesIn(arena, text.data(), c.length);
+    EXPECT_EQ(s.ToString(), text);
+    EXPECT_EQ(s.IsInArena(), c.inArena) << c.length;
+    EXPECT_EQ(s.GetCapacity(), c.length <= 16 ? TFlexibleString::CapacityFor(c.length) : uint32_t(c.length));
+    EXPECT_EQ(arena.GetAllocatedBytes(), c.inArena ? size_t(c.length) : 0u);
+    // Bytes written in place keep the block.
+    if (c.length > 0) s[0] = 'Q', text[0] = 'Q';
+    EXPECT_EQ(s.IsInArena(), c.inArena);
+    // A move carries the block; the next change of length leaves the arena.
+    TFlexibleString moved(std::move(s));
+    EXPECT_EQ(moved.IsInArena(), c.inArena);
+    moved.AppendByte('!');
+    EXPECT_FALSE(moved.IsInArena());
+    EXPECT_EQ(moved.ToString(), text + "!");
+    // Shrinking and growing again on the heap block.
+    moved.SetLength(c.length / 2);
+    moved.AppendBytes("0123456789012345678901234567890123456789", 40);
+    EXPECT_EQ(moved.ToString(), text.substr(0, size_t(c.length / 2)) + "0123456789012345678901234567890123456789");
+    // From a part of itself into the arena again.
+    const std::string before = moved.ToString();
+    moved.SetBytesIn(arena, moved.Bytes() + 1, moved.GetLength() - 1);
+    EXPECT_TRUE(moved.IsInArena());
+    EXPECT_EQ(moved.ToString(), before.substr(1));
+    // Down to the inline size and to nothing.
+    moved.SetLength(3);
+    EXPECT_FALSE(moved.IsInArena());
+    moved.SetLength(0);
+    EXPECT_EQ(moved.Bytes(), nullptr);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A text's block given back to its arena is poisoned as a freed heap block would be: a pointer
+// kept past the text's change is caught.
+TEST(FlexibleStringDeathTest, ArenaBlockGivenBackIsPoisoned) {
+  TTextArena arena;
+  TFlexibleString s;
+  const std::string text(100, 'x');
+  s.SetBytesIn(arena, text.data(), 100);
+  volatile uint8_t* stale = s.Bytes();
+  s.AppendByte('y');
+  EXPECT_DEATH(stale[10] = 1, "use-after-poison");
+}
+#endif
 
 TEST(FlexibleString, FormatTagLayout) {
   TFlexibleString s;
