@@ -183,16 +183,18 @@ constexpr int64_t MaxMimeAppsListBytes = 4 << 20;
 // The file the user's list is kept in: the list itself, or where its link leads (a list kept in
 // another folder stays there, and the link stays a link).
 std::string MimeAppsListFile(const std::string& list) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(list, ec))) return list;
-  const std::filesystem::path target = std::filesystem::canonical(list, ec);
-  if (!ec) return target.string();
-  if (ec.value() == ENOENT) {
-    std::error_code readError;
-    const std::string leadsTo = std::filesystem::read_symlink(list, readError).string();
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  sysfiles::TFileInfo info;
+  if (fs.Info(list, info, false) != 0 || info.Kind != sysfiles::TFileKind::Link) return list;
+  std::string target;
+  if (fs.ResolvePath(list, target)) return target;
+  const int error = errno;
+  if (error == ENOENT) {
+    std::string leadsTo;
+    fs.ReadLink(list, leadsTo);
     throw TDesktopListRefused(MsgListLinkDangles, {list, leadsTo});
   }
-  throw TDesktopListRefused(MsgListUnreadable, {list, std::strerror(ec.value())});
+  throw TDesktopListRefused(MsgListUnreadable, {list, std::strerror(error)});
 }
 
 void SetDefault(TDesktopEnvironment& env, const std::string& type) {

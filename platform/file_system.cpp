@@ -96,6 +96,13 @@ class TRealFileSystem final : public IFileSystem {
     resolved = buf;
     return true;
   }
+  bool ReadLink(const std::string& path, std::string& target) override {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    if (n < 0) return false;
+    target.assign(buf, size_t(n));
+    return true;
+  }
   bool ListFolder(const std::string& dir, std::vector<std::string>& names) override {
     names.clear();
     DIR* d = ::opendir(dir.c_str());

@@ -59,6 +59,8 @@ class IFileSystem {
   virtual int Access(const std::string& path, int mode) = 0;
   // The absolute path with every link resolved; false when it cannot be resolved.
   virtual bool ResolvePath(const std::string& path, std::string& resolved) = 0;
+  // The text a symbolic link holds; false (errno set) when the path is no link or cannot be read.
+  virtual bool ReadLink(const std::string& path, std::string& target) = 0;
   // Entry names of a folder, without "." and "..".
   virtual bool ListFolder(const std::string& dir, std::vector<std::string>& names) = 0;
   // Flushes a folder's entries (after a rename in it).

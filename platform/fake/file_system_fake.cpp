@@ -106,6 +106,9 @@ int TFakeFileSystem::Access(const std::string& path, int mode) {
 bool TFakeFileSystem::ResolvePath(const std::string& path, std::string& resolved) {
   return Real_.ResolvePath(path, resolved);
 }
+bool TFakeFileSystem::ReadLink(const std::string& path, std::string& target) {
+  return Real_.ReadLink(path, target);
+}
 bool TFakeFileSystem::ListFolder(const std::string& dir, std::vector<std::string>& names) {
   return Real_.ListFolder(dir, names);
 }

@@ -60,6 +60,7 @@ class TFakeFileSystem final : public IFileSystem {
   int MakeFolder(const std::string& path, unsigned mode) override;
   int Access(const std::string& path, int mode) override;
   bool ResolvePath(const std::string& path, std::string& resolved) override;
+  bool ReadLink(const std::string& path, std::string& target) override;
   bool ListFolder(const std::string& dir, std::vector<std::string>& names) override;
   int SyncFolder(const std::string& dir) override;
   uint32_t CurrentUser() override;
