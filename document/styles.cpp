@@ -473,7 +473,7 @@ bool TStyleManager::FindOrCreateStyle(const TStyleList& list, const std::string&
     return true;
   }
   if (name.empty()) {
-    if (info.StyleToApply != -1 && questions.Warn) questions.Warn(LoadMsg(2060));
+    if (info.StyleToApply != -1 && questions.Warn) questions.Warn(2060);
     return false;
   }
   if (!questions.Confirm || !questions.Confirm(FormatMsgLines(2100, {name}))) return false;

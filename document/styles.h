@@ -116,10 +116,10 @@ struct TFormatStyleListInfo {
   bool StyleListChanged = false;
 };
 
-// Questions of the style box: a Yes/No confirmation and a warning, by message text.
+// Questions of the style box: a Yes/No confirmation by message text and a warning by message number.
 struct TStyleQuestions {
   std::function<bool(const std::string&)> Confirm;
-  std::function<void(const std::string&)> Warn;
+  std::function<void(int32_t message)> Warn;
 };
 
 class TStyleManager {

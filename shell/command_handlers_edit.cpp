@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -161,7 +162,7 @@ bool CopySelection(TCommandManager& cm, TDocument& doc) {
     } catch (const std::exception&) {
       copied = false;
     }
-    if (!copied) cm.Host().ShowMessage(MsgCopyFailed, LoadMsg(MsgCopyFailed), true);
+    if (!copied) ShowMsgBox(MsgCopyFailed, {}, TMsgKind::Error);
   }
   cm.Host().InvalidateUI();
   return copied;
@@ -169,7 +170,7 @@ bool CopySelection(TCommandManager& cm, TDocument& doc) {
 
 void Duplicate(TCommandManager& cm, TDocument& doc) {
   if (!doc.HasSelection()) {
-    cm.Host().ShowMessage(MsgNeedsSelection, FormatMsg(MsgNeedsSelection, {LoadMsg(MsgDuplicateName)}), false);
+    ShowMsgBox(MsgNeedsSelection, {LoadMsg(MsgDuplicateName)}, TMsgKind::Information);
     return;
   }
   const TTextRange r = doc.Selection;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
@@ -348,7 +349,7 @@ void RunPicture(TCommandManager& cm, int32_t id) {
   if (id == cmd::PictureFormat) {
     TDocObject* object = d->IsObjectSelected() ? d->GetObjectAt(d->Selection.Start.Par, d->Selection.Start.Pos) : nullptr;
     if (!object) {
-      cm.Host().ShowMessage(MsgNeedsPicture, FormatMsg(MsgNeedsPicture, {LoadMsg(MsgFormatPictureName)}), false);
+      ShowMsgBox(MsgNeedsPicture, {LoadMsg(MsgFormatPictureName)}, TMsgKind::Information);
       return;
     }
     dlg::TObjectFormat picture{{object->Width, object->Height, object->ScaleX, object->ScaleY}};

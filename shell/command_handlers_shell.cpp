@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
@@ -112,7 +113,7 @@ void SaveAll(TCommandManager& cm) {
 void OpenInFolder(TCommandManager& cm, const std::string& folder) {
   ICommandHost& host = cm.Host();
   if (!host.CanOpenMore()) {
-    host.ShowMessage(MsgTooManyDocuments, LoadMsg(MsgTooManyDocuments), false);
+    ShowMsgBox(MsgTooManyDocuments, {}, TMsgKind::Information);
     return;
   }
   const TLoadSaveOptions& ls = cm.Options().LoadSave;
@@ -540,7 +541,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
           TDialogRequest r{0, dlg::TConfirm{text}};
           return host.ExecuteDialog(r);
         };
-        questions.Warn = [&host](const std::string& text) { host.ShowMessage(0, text, false); };
+        questions.Warn = [](int32_t message) { ShowMsgBox(message, {}, TMsgKind::Information); };
         if (!StyleManager().FindOrCreateStyle(doc.GetStyleList(), *name, *info, doc.CurrentParFormat,
                                               doc.CurrentCharFormat, questions))
           return;

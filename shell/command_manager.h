@@ -119,7 +119,6 @@ class ICommandHost {
   // A command whose dialog or window belongs to the program around the commands.
   virtual bool ExecuteDialog(TDialogRequest& request) { return false; }
   virtual IClipboardCommands* Clipboard() { return nullptr; }
-  virtual void ShowMessage(int32_t message, const std::string& text, bool error) {}
   // The main window.
   virtual uint16_t States() { return States_; }
   virtual void SetStates(uint16_t states) { States_ = states; }

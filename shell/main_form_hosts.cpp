@@ -145,9 +145,6 @@ class TMainCommandHost : public ICommandHost {
   }
   bool ExecuteDialog(TDialogRequest& request) override { return ExecuteDialogRequest(request); }
   IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
-  void ShowMessage(int32_t message, const std::string& text, bool error) override {
-    MessageBoxService().ShowNumbered(message, text, error ? TMsgKind::Error : TMsgKind::Information, TMsgButtons::Ok);
-  }
   bool HideAll() override { return Main_.HideAll_; }
   void CloseMainWindow() override { Main_.close(); }
   void UpdateUI() override { Main_.UpdateUI(); }

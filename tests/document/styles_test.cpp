@@ -255,7 +255,7 @@ TEST(Styles, StyleBoxFindsOrAddsAStyle) {
                       ++asked;
                       return answer;
                     },
-                    [&](const std::string&) { ++warned; }};
+                    [&](int32_t message) { warned = message; }};
   TParFormatAttrs par;
   TCharFormatAttrs ch;
   ClearParFormatAttrs(par);
@@ -284,7 +284,7 @@ TEST(Styles, StyleBoxFindsOrAddsAStyle) {
   TFormatStyleListInfo blank;
   blank.StyleToApply = 1;
   EXPECT_FALSE(StyleManager().FindOrCreateStyle(list, "", blank, par, ch, q));
-  EXPECT_EQ(warned, 1);
+  EXPECT_EQ(warned, 2060);
 }
 
 }  // namespace

@@ -16,34 +16,9 @@
 #include "foundation/services.h"
 #include "editor/spell_check.h"
 #include "tests/document/format_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace fs = std::filesystem;
-
-class TRecordingBoxes : public IMessageBoxService {
- public:
-  struct TBox {
-    std::string Text;
-    TMsgKind Kind;
-    TMsgButtons Buttons;
-    int32_t Number = 0;  // the message's, as the box was asked for by number
-  };
-  std::vector<TBox> Boxes;
-  std::deque<TMsgAnswer> Answers;  // then None
-  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    Numbered_ = message;
-    return Show(text, kind, buttons);
-  }
-  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    Boxes.push_back({text, kind, buttons, std::exchange(Numbered_, 0)});
-    if (Answers.empty()) return TMsgAnswer::None;
-    const TMsgAnswer a = Answers.front();
-    Answers.pop_front();
-    return a;
-  }
-
- private:
-  int32_t Numbered_ = 0;
-};
 
 class SpellCheckFixture : public FormatFixture {
  public:
@@ -117,12 +92,8 @@ class SpellCheckFixture : public FormatFixture {
   // The words the driver was asked about (language 1033).
   std::vector<std::string> Checked() const { return LogLines("CheckText 1033 "); }
 
-  // The numbers of the messages shown, in order (0 for a box shown by its text alone).
-  std::vector<int32_t> Messages() const {
-    std::vector<int32_t> ids;
-    for (const auto& box : Boxes.Boxes) ids.push_back(box.Number);
-    return ids;
-  }
+  // The numbers of the messages shown, in order.
+  std::vector<int32_t> Messages() const { return Boxes.Numbers(); }
 
   // The spelling dialog: every request is kept, answers come from the script (then "keep").
   struct TAnswer {
@@ -154,8 +125,7 @@ class SpellCheckFixture : public FormatFixture {
   void* Library = nullptr;
   void (*Configure)(const char*) = nullptr;
   int32_t (*GetLog)(char*, int32_t) = nullptr;
-  TRecordingBoxes Boxes;
-  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
+  TScriptedDialogs Boxes;
   TOptionsHolder Options;
   TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &Options};
   TScopedOverride<std::function<std::vector<std::string>()>> FoldersInstalled{

@@ -270,7 +270,7 @@ TEST_F(SpellCheckTest, TheDialogGetsTheDriversSuggestionsAndItsReplacementIsType
   EXPECT_EQ(Requests[0].Span.Length, 4);
   EXPECT_EQ(Text(), "the quick fox");
   EXPECT_EQ(Messages(), Ids{7760});
-  EXPECT_NE(Boxes.Boxes.back().Text.find("1 change(s) made"), std::string::npos);
+  EXPECT_EQ(Boxes.Boxes.back().Args.at(0), "1");
   // The corrected word keeps its language.
   EXPECT_EQ(FormatAt(0, 5)[caLanguage], 1033);
 }
@@ -332,7 +332,7 @@ TEST_F(SpellCheckTest, AutocorrectAllTakesTheFirstSuggestionForTheRestOfTheRunOn
   // "zzzz" has no suggestion: it stays as it is.
   EXPECT_EQ(Text(), "quick brown fox/lazy zzzz quick");
   EXPECT_EQ(Requests.size(), 1u);
-  EXPECT_NE(Boxes.Boxes.back().Text.find("4 change(s) made"), std::string::npos);
+  EXPECT_EQ(Boxes.Boxes.back().Args.at(0), "4");
   // The next run asks again.
   Renew();
   FillPars({"{l1033}brwn{P}"});
@@ -444,7 +444,7 @@ TEST_F(SpellCheckTest, SomeUncodedWordsAreNamedInTheClosingMessage) {
   FillPars({"{l1033}fox {l1024}quik{P}"});
   Check();
   ASSERT_EQ(Messages(), Ids{7760});
-  EXPECT_NE(Boxes.Boxes[0].Text.find("Caution! All text fragments"), std::string::npos);
+  EXPECT_NE(Boxes.Boxes[0].Args.at(1).find("Caution! All text fragments"), std::string::npos);
 }
 
 TEST_F(SpellCheckTest, ALanguageWithoutASystemIsReportedOnceAndItsWordsSkipped) {
@@ -453,7 +453,7 @@ TEST_F(SpellCheckTest, ALanguageWithoutASystemIsReportedOnceAndItsWordsSkipped) 
   FillPars({"{l1031}quik brwn{P}", "{l1033}lazzy{P}", "{l1031}dgo{P}"});
   Check();
   EXPECT_EQ(Messages(), (Ids{7700, 7760}));
-  EXPECT_NE(Boxes.Boxes[0].Text.find("German"), std::string::npos) << Boxes.Boxes[0].Text;
+  EXPECT_NE(Boxes.Boxes[0].Args.at(0).find("German"), std::string::npos) << Boxes.Boxes[0].Args[0];
   EXPECT_EQ(Boxes.Boxes[0].Kind, TMsgKind::Warning);
   EXPECT_EQ(AskedWords(), Strings{"lazzy"});
 }
@@ -465,7 +465,7 @@ TEST_F(SpellCheckTest, ADriverErrorIsReportedAndStopsTheCheck) {
   Configure("failcheck=1");
   Check();
   EXPECT_EQ(Messages(), Ids{7780});
-  EXPECT_NE(Boxes.Boxes[0].Text.find("(-9)"), std::string::npos);
+  EXPECT_EQ(Boxes.Boxes[0].Args, std::vector<std::string>{"-9"});
   EXPECT_TRUE(Requests.empty());
 }
 

@@ -32,15 +32,6 @@
 
 namespace {
 
-class TRecordingBoxes : public IMessageBoxService {
- public:
-  std::vector<std::string> Texts;
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    Texts.push_back(text);
-    return TMsgAnswer::No;
-  }
-};
-
 // Two systems in the settings, the first with its driver in place, a user dictionary or two.
 class SpellDialogsTest : public ::testing::Test {
  protected:
@@ -78,8 +69,6 @@ class SpellDialogsTest : public ::testing::Test {
     return r;
   }
 
-  TRecordingBoxes Boxes;
-  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
   // The boxes shown by message number.
   TScriptedDialogs Dialogs;
   TFakeSpellDriver Driver;
@@ -205,7 +194,6 @@ TEST_F(SpellDialogsTest, ButtonsCallTheDriverAndAnswer) {
     EXPECT_EQ(Driver.Log, c.WantLog);
     EXPECT_EQ(Manager->AutocorrectAll, c.Button == sbAutocorrectAll);
   }
-  EXPECT_TRUE(Boxes.Texts.empty());
   EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 

@@ -17,6 +17,7 @@
 #include "tests/document/history_fixture.h"
 #include "tests/shell/command_test_host.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ class CommandManagerTest : public ::testing::Test, public HistoryFixture {
     return f[caBold];
   }
 
+  TScriptedDialogs Boxes;
   TTestCommandHost Host;
   TManualClock Clock;
   TCommandManager Manager{Host, Clock};
@@ -102,7 +104,7 @@ TEST_F(CommandManagerTest, EveryPlainIdOnNoDocumentDoesNothingAndSaysNothing) {
   for (auto [first, last] : ranges)
     for (int32_t id = first; id <= last; ++id) Manager.Execute(id);
   EXPECT_EQ(Exceptions, 0);
-  EXPECT_TRUE(Host.Messages.empty());
+  EXPECT_TRUE(Boxes.Boxes.empty());
   // What acts without a document: emptying the Zevara Vido, overwrite mode, Hide All, e-mailing all.
   std::sort(Host.Events.begin(), Host.Events.end());
   EXPECT_EQ(Host.Events, (std::vector<int32_t>{2120, 2400, 2520, 3020}));
@@ -193,7 +195,7 @@ TEST_F(CommandManagerTest, CutKeepsTheTextWhenTheClipboardOrThePiggyBankRefusesI
   Host.ClipboardFake.CopySucceeds = false;
   Manager.Execute(cmd::CUT);
   EXPECT_EQ(Text(), "hello world/second line");
-  EXPECT_EQ(Host.Messages, (std::vector<int32_t>{460}));
+  EXPECT_EQ(Boxes.Numbers(), (std::vector<int32_t>{460}));
 
   Host.ClipboardFake.AppendSucceeds = false;
   Manager.Execute(cmd::CUTTOCLIPPYBANK);

@@ -1,5 +1,5 @@
 // A command host for tests: one document (or none), scripted dialogs, a fake clipboard and
-// recorders for events, messages and refreshes.
+// recorders for events and refreshes.
 #pragma once
 #include <functional>
 #include <string>
@@ -27,7 +27,6 @@ class TTestCommandHost : public ICommandHost {
  public:
   TDocument* Doc = nullptr;
   std::vector<int32_t> Events;
-  std::vector<int32_t> Messages;
   std::vector<std::string> Dialogs;
   std::function<bool(TDialogRequest&)> Script;
   std::vector<std::string> Addresses;
@@ -45,7 +44,6 @@ class TTestCommandHost : public ICommandHost {
     return Script && Script(r);
   }
   IClipboardCommands* Clipboard() override { return &ClipboardFake; }
-  void ShowMessage(int32_t message, const std::string&, bool) override { Messages.push_back(message); }
   void OpenAddress(const std::string& a) override { Addresses.push_back(a); }
 };
 

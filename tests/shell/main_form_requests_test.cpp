@@ -212,7 +212,7 @@ TEST(MainFormRequests, ACommandsMessageKeepsItsNumber) {
   TShownDocument s;
   ASSERT_NE(s.Form, nullptr);
   s.Main().Commands().Execute(cmd::PictureFormat);  // no picture selected
-  EXPECT_EQ(s.Rig.Boxes.Numbers, std::vector<int32_t>{2700});
+  EXPECT_EQ(s.Rig.Dialogs.Numbers(), std::vector<int32_t>{2700});
 }
 
 TEST(MainFormRequests, OtherFormsGoOnToTheDialogs) {
