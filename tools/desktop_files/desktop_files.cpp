@@ -1,5 +1,6 @@
 // Writes the program's desktop entry and MIME package for an installed program: the install step
 // runs it, so an installed copy carries the same texts the program writes for a user.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,9 +21,13 @@ int main(int argc, char** argv) {
   InstallQtMimeLookup();
   desktop::TDesktopEnvironment env = desktop::DesktopEnvironment();
   env.ProgramFile = argv[2];
+  std::vector<std::string> kinds;
+  for (const desktop::TDocumentKind& k : desktop::Kinds) kinds.push_back(k.MimeType);
+  kinds.push_back(desktop::OtherDocumentType);
   std::vector<std::string> types;
-  for (const desktop::TDocumentKind& k : desktop::Kinds) types.push_back(k.MimeType);
-  types.push_back(desktop::OtherDocumentType);
+  for (const std::string& kind : kinds)
+    for (const std::string& name : desktop::NamesOfType(env, kind))
+      if (std::find(types.begin(), types.end(), name) == types.end()) types.push_back(name);
   const std::string entry = share + "applications/" + desktop::DesktopEntryName;
   const std::string package = share + "mime/packages/" + desktop::MimePackageName;
   std::string error;
