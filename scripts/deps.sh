@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when one is missing.
+# Installs the Debian packages the build and the tests need, only when one is missing;
+# "scripts/deps.sh fuzz" adds the compiler and runtime of the fuzz pass (scripts/fuzz.sh).
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
-  clang libclang-rt-14-dev
   qt6-base-dev libgl-dev qt6-multimedia-dev qt6-svg-dev adwaita-icon-theme
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
   libpng-dev pngcheck
@@ -16,6 +16,7 @@ PACKAGES=(
   cups cups-client cups-bsd libcups2-dev
   libhunspell-dev hunspell-en-us hunspell-ru
 )
+if [ "${1:-}" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -7,10 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-30000}"
 shift || true
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not installed, skipped"
-  exit 0
-fi
+bash scripts/deps.sh fuzz
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQM_SANITIZE=ON -DQM_FUZZ_INSTRUMENT=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null

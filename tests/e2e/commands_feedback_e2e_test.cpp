@@ -240,11 +240,7 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
                               "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
         env.Set(var, nullptr);
     }
-    sysfiles::SetUrlOpener(&sysfiles::QtUrlOpener());
-    struct TRestoreOpener {
-      e2e::TAppHarness& App;
-      ~TRestoreOpener() { sysfiles::SetUrlOpener(&App.Urls); }
-    } restore{app};
+    TScopedOverride opener(sysfiles::PlatformServices().UrlOpener, &sysfiles::QtUrlOpener());
     for (const auto& [command, message] : {std::pair{cmd::BROWSEURL, 900}, std::pair{cmd::EMAILDOC, 920}}) {
       app.Boxes.Texts.clear();
       app.Boxes.Numbers.clear();
