@@ -20,6 +20,7 @@
 #include "formats/document_load.h"
 #include "editor/document_form.h"
 #include "tests/support/samples.h"
+#include "bench/bench_rtf_file.h"
 #include "bench/bench_screen.h"
 #include "bench/bench_window_host.h"
 
@@ -66,17 +67,8 @@ BENCHMARK(BM_OpenToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(
 // whole process from its start (the toolkit, the fonts, the reading, the first page's layout and
 // paint). QM_BENCH_RTF names the file: made there when it is missing, kept for the next runs.
 void BM_FreshProcessFirstPaint(benchmark::State& state) {
-  const char* given = std::getenv("QM_BENCH_RTF");
-  if (!given || !*given) {
-    state.SkipWithError("QM_BENCH_RTF names no file");
-    return;
-  }
-  const std::string path = given;
-  if (!std::filesystem::exists(path)) {
-    std::ofstream(path, std::ios::binary) << samples::SampleRtf(24000);
-    state.SkipWithError("the file was made; run again to time the opening");
-    return;
-  }
+  const std::string path = BenchRtfFile(state);
+  if (path.empty()) return;
   TBenchScreen screen;
   TQuietHost host;
   TNoBoxes boxes;

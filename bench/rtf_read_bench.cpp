@@ -22,8 +22,27 @@
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader.h"
 #include "tests/support/samples.h"
+#include "bench/bench_rtf_file.h"
 
 namespace {
+
+// The file read into a new document through the file load buffer, as File > Open reads it.
+std::unique_ptr<TDocument> ReadRtfFile(benchmark::State& state, const std::string& path, int64_t size) {
+  auto doc = std::make_unique<TDocument>(true);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  TFileLoadSource source(fd);
+  TLoadBuffer buffer;
+  buffer.AttachSource(&source, size);
+  buffer.FirstFill();
+  TRtfSource src;
+  src.Buffer = &buffer;
+  TDocOpeningOptions options;
+  options.FileName = path;
+  std::string error;
+  if (!ReadRtf(*doc, src, options, error)) state.SkipWithError(error.c_str());
+  ::close(fd);
+  return doc;
+}
 
 void BM_ReadRtf8MB(benchmark::State& state) {
   InitDocumentDefaults(0x0409);
@@ -36,19 +55,7 @@ void BM_ReadRtf8MB(benchmark::State& state) {
   long peakKb = 0;
   int paragraphs = 0;
   for (auto _ : state) {
-    auto doc = std::make_unique<TDocument>(true);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    TFileLoadSource source(fd);
-    TLoadBuffer buffer;
-    buffer.AttachSource(&source, static_cast<int64_t>(rtf.size()));
-    buffer.FirstFill();
-    TRtfSource src;
-    src.Buffer = &buffer;
-    TDocOpeningOptions options;
-    options.FileName = path;
-    std::string error;
-    if (!ReadRtf(*doc, src, options, error)) state.SkipWithError(error.c_str());
-    ::close(fd);
+    auto doc = ReadRtfFile(state, path, static_cast<int64_t>(rtf.size()));
     paragraphs = doc->GetParagraphCount();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -70,17 +77,8 @@ BENCHMARK(BM_ReadRtf8MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetiti
 // fresh, which a repeated reading in one process never sees. QM_BENCH_RTF names the file: made
 // there when it is missing, kept for the next runs (and for timing other readers on it).
 void BM_ReadRtfFreshProcess(benchmark::State& state) {
-  const char* given = std::getenv("QM_BENCH_RTF");
-  if (!given || !*given) {
-    state.SkipWithError("QM_BENCH_RTF names no file");
-    return;
-  }
-  const std::string path = given;
-  if (!std::filesystem::exists(path)) {
-    std::ofstream(path, std::ios::binary) << samples::SampleRtf(24000);
-    state.SkipWithError("the file was made; run again to time the reading");
-    return;
-  }
+  const std::string path = BenchRtfFile(state);
+  if (path.empty()) return;
   InitDocumentDefaults(0x0409);
   TFakeFontBackend backend;
   TFontManager manager(backend, charsets::ANSI_CHARSET);
@@ -88,19 +86,7 @@ void BM_ReadRtfFreshProcess(benchmark::State& state) {
   const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
   int paragraphs = 0;
   for (auto _ : state) {
-    auto doc = std::make_unique<TDocument>(true);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    TFileLoadSource source(fd);
-    TLoadBuffer buffer;
-    buffer.AttachSource(&source, size);
-    buffer.FirstFill();
-    TRtfSource src;
-    src.Buffer = &buffer;
-    TDocOpeningOptions options;
-    options.FileName = path;
-    std::string error;
-    if (!ReadRtf(*doc, src, options, error)) state.SkipWithError(error.c_str());
-    ::close(fd);
+    auto doc = ReadRtfFile(state, path, size);
     paragraphs = doc->GetParagraphCount();
     state.PauseTiming();
     doc.reset();

@@ -33,6 +33,23 @@ std::vector<std::string> ArgsFor(const std::string& file) {
   return args;
 }
 
+// The Open dialog answers with File, every other dialog is cancelled.
+void AnswerOpenWith(e2e::TAppHarness& app, const std::string& file) {
+  app.Dialogs = [file](TDialogRequest& r) {
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
+    return true;
+  };
+}
+
+// A zip archive named as a Word document: the detector takes it for binary data.
+std::string ZipNamedDoc(const char* folder) {
+  const std::string zip = qmtest::MakeTempSubdir(folder) + "/letters.doc";
+  std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << "word/document.xml";
+  return zip;
+}
+
 std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind('/') + 1); }
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
@@ -50,13 +67,7 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   const std::string other = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
   if (file.empty() || other.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(ArgsFor(std::string()));
-  std::string next = file;
-  app.Dialogs = [&](TDialogRequest& r) {
-    dlg::TExOpen* open = r.If<dlg::TExOpen>();
-    if (!open) return false;
-    open->Files = {next};
-    return true;
-  };
+  AnswerOpenWith(app, file);
   app.Execute(cmd::OPENDOC);
   ASSERT_EQ(app.DocumentCount(), 1);  // the untouched start-up document gave way
   EXPECT_EQ(app.ActiveDocument()->FileName, file);
@@ -67,7 +78,7 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   EXPECT_EQ(shown.Filter, CodingManager->OpenDialogFilter());
   EXPECT_FALSE(shown.InitialFolder.empty());
   // The folder opened from is offered, and preselected, the next time.
-  next = other;
+  AnswerOpenWith(app, other);
   app.Execute(cmd::OPENDOC);
   EXPECT_EQ(app.DocumentCount(), 2);
   ASSERT_EQ(app.FileDialogs.size(), 2u);
@@ -114,17 +125,11 @@ TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
 }
 
 TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
-  const std::string zip = qmtest::MakeTempSubdir("e2e-open-binary") + "/letters.doc";
-  std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << "word/document.xml";
+  const std::string zip = ZipNamedDoc("e2e-open-binary");
   e2e::TAppHarness app(ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
-  app.Dialogs = [&](TDialogRequest& r) {
-    dlg::TExOpen* open = r.If<dlg::TExOpen>();
-    if (!open) return false;
-    open->Files = {zip};
-    return true;
-  };
+  AnswerOpenWith(app, zip);
   // No: nothing opens, and the question named the file.
   app.Boxes.Answers = {TMsgAnswer::No};
   app.Execute(cmd::OPENDOC);
@@ -144,8 +149,7 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
 // The load time the status line gives leaves out the time a box was up: here the question
 // about a binary file, which the user takes five seconds to answer.
 TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
-  const std::string zip = qmtest::MakeTempSubdir("e2e-open-time") + "/letters.doc";
-  std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) << "word/document.xml";
+  const std::string zip = ZipNamedDoc("e2e-open-time");
   e2e::TAppHarness app(ArgsFor(std::string()));
   class TSlowBoxes : public IMessageBoxService {
    public:
@@ -163,12 +167,7 @@ TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
     e2e::TAppHarness& App_;
   } slow(app);
   TScopedOverride<IMessageBoxService*> installed(MessageBoxServices().Installed, &slow);
-  app.Dialogs = [&](TDialogRequest& r) {
-    dlg::TExOpen* open = r.If<dlg::TExOpen>();
-    if (!open) return false;
-    open->Files = {zip};
-    return true;
-  };
+  AnswerOpenWith(app, zip);
   app.Boxes.Answers = {TMsgAnswer::Yes};
   app.Execute(cmd::OPENDOC);
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{265});
@@ -186,12 +185,7 @@ TEST(EndToEndFileDialogs, FileOpenOfAPictureMakesAPictureDocument) {
   e2e::TAppHarness app(ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
-  app.Dialogs = [&](TDialogRequest& r) {
-    dlg::TExOpen* open = r.If<dlg::TExOpen>();
-    if (!open) return false;
-    open->Files = {picture};
-    return true;
-  };
+  AnswerOpenWith(app, picture);
   app.Execute(cmd::OPENDOC);
   EXPECT_TRUE(app.MessageNumbers().empty());
   ASSERT_NE(app.ActiveDocument(), startup);
@@ -222,12 +216,7 @@ TEST(EndToEndFileDialogs, AFileThatGivesNothingLeavesNoWindowBehindItsMessage) {
       e2e::TAppHarness app(ArgsFor(std::string()));
       ASSERT_EQ(app.DocumentCount(), 1);
       TDocument* startup = app.ActiveDocument();
-      app.Dialogs = [&](TDialogRequest& r) {
-        dlg::TExOpen* open = r.If<dlg::TExOpen>();
-        if (!open) return false;
-        open->Files = {c.File};
-        return true;
-      };
+      AnswerOpenWith(app, c.File);
       app.Execute(cmd::OPENDOC);
       EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{c.Message});
       EXPECT_EQ(app.DocumentCount(), 1);
