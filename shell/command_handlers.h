@@ -8,25 +8,25 @@
 #include "document/document.h"
 #include "document/operations.h"
 #include "shell/command_manager.h"
+#include "shell/dialog_table.h"
 
 namespace command_handlers {
 
 // A command whose dialog, window or target belongs to the program around the commands: the
-// host's dialog hook with the dialog named. True when it answered OK.
-bool RunDialog(TCommandManager& cm, TDialogRequest& request);
+// request through the dialog table (ExecuteDialogRequest). True when it answered OK.
 // Dialog starts with what its fields hold and takes back what the dialog filled.
 template <class TKind>
-bool RunDialog(TCommandManager& cm, int32_t id, TKind& dialog, TDocument* doc, int32_t helpContext = 0) {
+bool RunDialog(TCommandManager&, int32_t id, TKind& dialog, TDocument* doc, int32_t helpContext = 0) {
   TDialogRequest r{id, std::move(dialog), doc, helpContext};
-  const bool ok = RunDialog(cm, r);
+  const bool ok = ExecuteDialogRequest(r);
   dialog = std::move(r.As<TKind>());
   return ok;
 }
 // A dialog whose fields the command does not read back.
 template <class TKind>
-bool RunDialog(TCommandManager& cm, int32_t id, const TKind& dialog, TDocument* doc, int32_t helpContext = 0) {
+bool RunDialog(TCommandManager&, int32_t id, const TKind& dialog, TDocument* doc, int32_t helpContext = 0) {
   TDialogRequest r{id, dialog, doc, helpContext};
-  return RunDialog(cm, r);
+  return ExecuteDialogRequest(r);
 }
 
 // Text typed at the caret (operation okTypeText), with the language kept when asked.

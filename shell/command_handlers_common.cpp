@@ -10,8 +10,6 @@
 
 namespace command_handlers {
 
-bool RunDialog(TCommandManager& cm, TDialogRequest& request) { return cm.Host().ExecuteDialog(request); }
-
 void TypeChars(TDocument& doc, std::string_view text, uint8_t flags, bool keepLanguage) {
   TStateGuard guard(doc);
   if (keepLanguage) guard.Include(dsLangKeep);

@@ -537,9 +537,9 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
       if (const auto* name = ArgAs<std::string>(arg)) {
         auto info = std::make_shared<TFormatStyleListInfo>();
         TStyleQuestions questions;
-        questions.Confirm = [&host](const std::string& text) {
+        questions.Confirm = [](const std::string& text) {
           TDialogRequest r{0, dlg::TConfirm{text}};
-          return host.ExecuteDialog(r);
+          return ExecuteDialogRequest(r);
         };
         questions.Warn = [](int32_t message) { ShowMsgBox(message, {}, TMsgKind::Information); };
         if (!StyleManager().FindOrCreateStyle(doc.GetStyleList(), *name, *info, doc.CurrentParFormat,

@@ -116,8 +116,6 @@ class ICommandHost {
   virtual void UpdateUI() {}
   virtual void InvalidateUI() {}
   virtual void RefreshToolbars() {}
-  // A command whose dialog or window belongs to the program around the commands.
-  virtual bool ExecuteDialog(TDialogRequest& request) { return false; }
   virtual IClipboardCommands* Clipboard() { return nullptr; }
   // The main window.
   virtual uint16_t States() { return States_; }

@@ -388,8 +388,6 @@ bool TDocDispatcher::OpenFromOutside(const std::string& fileName) {
 
 TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
   if (!CanOpenMore()) return {TOpenByNameStatus::Refused, nullptr};
-  // The test build's stand-in takes the whole opening (shell_steps.h).
-  if (const auto& open = ShellServices().OpenDocument) return open(fileNameIn, false);
   std::string fileName = ExpandLongPathName(fileNameIn);
   // A shortcut opens what it points at (one step: a shortcut to a shortcut is opened as a file).
   const TShortcutTarget shortcut = ReadShortcutFile(fileName);
@@ -407,6 +405,14 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
   if (TDocument* open = FindDocument(fileName, false)) {
     OpenDocument(fileName, Autodetect(), odfExternal);
     return {TOpenByNameStatus::AlreadyOpen, open};
+  }
+  // The test build's stand-in reads the file (shell_steps.h), which need not exist.
+  if (const auto& standIn = ShellServices().StandInFiles) {
+    if (!standIn(fileName, false) || !NewDocument(std::string(), dfRTF, 0)) return {TOpenByNameStatus::Failed, nullptr};
+    TDocument* doc = Documents_.back();
+    doc->FileName = fileName;
+    Host_.DocumentsChanged();
+    return {TOpenByNameStatus::Opened, doc};
   }
   // A folder, a device or a pipe is no document: reading one could block or never end.
   sysfiles::TFileInfo info;
@@ -454,6 +460,10 @@ int TDocDispatcher::DropFilesAsDocuments(const std::vector<std::string>& files) 
 
 void TDocDispatcher::PrintDocument(TDocument* doc) {
   if (IndexOfDocument(doc) < 0) return;
+  if (const auto& standIn = ShellServices().StandInFiles) {
+    standIn(doc->FileName, true);
+    return;
+  }
   Host_.ActivateDocumentWindow(*doc);
   Host_.PrintDocument(*doc);
 }

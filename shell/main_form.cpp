@@ -400,46 +400,13 @@ bool TMainForm::CanAcceptDocs() {
   return !QApplication::activeModalWidget() && Dispatcher_->GetDocumentCount() < MaxOpenDocuments;
 }
 
-namespace {
-// A file the open hook took has no document: its entry travels as the handle, and only this
-// window's PrintDocument and CloseDocument read it back.
-TDocument* HookHandle(void* entry) { return static_cast<TDocument*>(entry); }
-}  // namespace
+// The single-instance queries open, print and close through the dispatcher, as start-up does.
+TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) { return Dispatcher_->OpenByName(fileName); }
 
-TOpenByNameResult TMainForm::OpenByName(const std::string& fileName) {
-  if (!ShellServices().OpenDocument) return Dispatcher_->OpenByName(fileName);
-  if (Docs_.size() >= size_t(MaxOpenDocuments)) return {TOpenByNameStatus::Refused, nullptr};
-  for (const auto& d : Docs_)
-    if (d->FileName == fileName) {
-      if (d->Form) Area_->setActiveSubWindow(d->Form);
-      return {TOpenByNameStatus::AlreadyOpen, HookHandle(d.get())};
-    }
-  auto entry = std::make_unique<TOpenDoc>();
-  entry->FileName = fileName;
-  // The test entry's hook stands in for the whole opening.
-  const TOpenByNameResult r = ShellServices().OpenDocument(fileName, false);
-  if (!r.Succeeded()) return r;
-  Docs_.push_back(std::move(entry));
-  return {TOpenByNameStatus::Opened, HookHandle(Docs_.back().get())};
-}
-
-void TMainForm::PrintDocument(TDocument* document) {
-  if (const auto& open = ShellServices().OpenDocument) open(static_cast<TOpenDoc*>(static_cast<void*>(document))->FileName, true);
-  else Dispatcher_->PrintDocument(document);
-}
+void TMainForm::PrintDocument(TDocument* document) { Dispatcher_->PrintDocument(document); }
 
 void TMainForm::CloseDocument(TDocument* document) {
-  if (!ShellServices().OpenDocument && Dispatcher_->IndexOfDocument(document) >= 0) {
-    Dispatcher_->CloseDocument(*document, true);
-    return;
-  }
-  for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
-    if (HookHandle(it->get()) != document) continue;
-    TDocumentForm* form = (*it)->Form;
-    Docs_.erase(it);
-    delete form;
-    return;
-  }
+  if (document) Dispatcher_->CloseDocument(*document, true);
 }
 
 uint8_t TMainForm::GetState() {

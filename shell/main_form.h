@@ -284,8 +284,7 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   friend class TMainCommandHost;
   friend class TMainDispatcherHost;
   struct TOpenDoc {
-    std::string FileName;
-    TDocumentForm* Form = nullptr;  // none: handed to the open hook, not shown here
+    TDocumentForm* Form = nullptr;
   };
   void CloseForm(TDocument& doc);
   // Saving asks its dialogs and questions through this window.

@@ -15,7 +15,6 @@
 #include "formats/document_save.h"
 #include "editor/document_form.h"
 #include "shell/command_manager.h"
-#include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "shell/page_picture_paste_date_dialogs.h"
@@ -143,7 +142,6 @@ class TMainCommandHost : public ICommandHost {
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
-  bool ExecuteDialog(TDialogRequest& request) override { return ExecuteDialogRequest(request); }
   IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
   bool HideAll() override { return Main_.HideAll_; }
   void CloseMainWindow() override { Main_.close(); }
@@ -222,7 +220,6 @@ class TMainDispatcherHost : public IDocDispatcherHost {
   explicit TMainDispatcherHost(TMainForm& main) : Main_(main) {}
   void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) override {
     auto entry = std::make_unique<TMainForm::TOpenDoc>();
-    entry->FileName = doc->FileName;
     auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_, MessageBoxService());
     entry->Form = form;
     const bool first = Main_.Forms().empty();

@@ -26,6 +26,7 @@
 #include "dialogs/format_palette.h"
 #include "shell/command_enabling.h"
 #include "shell/command_line.h"
+#include "shell/dialog_table.h"
 #include "shell/find_replace_window.h"
 #include "shell/main_form_menus.h"
 #include "shell/menu_binding.h"
@@ -207,7 +208,7 @@ void BuildMainToolbars(TMainForm& form) {
         break;
       case cmd::SAVESELECTION: {
         TDialogRequest request{cmd::SAVESELECTION, dlg::TSaveSelectionAs{entry}, doc};
-        cm.Host().ExecuteDialog(request);
+        ExecuteDialogRequest(request);
         break;
       }
       case cmd::INSERTPICTURE: InsertPictureFile(*doc, entry, PictureKindByExtension); break;

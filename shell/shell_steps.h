@@ -14,9 +14,11 @@ struct TShellServices {
   // Jobs of the runs that only register something; filled by the parts that do the registering.
   std::function<void(const std::string& extensions)> RegisterFileAssociations;
   std::function<void(const std::string& fileName)> InstallSpellCheckSystem;
-  // The test build's stand-in for opening and printing by name: the dispatcher's opening of
-  // start-up files and the main window's of files handed over by other instances go to it.
-  std::function<TOpenByNameResult(const std::string& fileName, bool print)> OpenDocument;
+  // The hand-over tests' stand-in (quillmar_echo) for the dispatcher's reading of a named file and
+  // its printing of a document, whichever path asks (start-up or another instance): a file it
+  // reads (true) opens as an empty document of that name, and a document printed goes to it by
+  // its name instead of to the print command.
+  std::function<bool(const std::string& fileName, bool print)> StandInFiles;
   // The channel to other instances in place of the socket channel (tests); not owned.
   IInstanceChannel* InstanceChannel = nullptr;
   // The mail program in place of the desktop's (tests); not owned.

@@ -23,11 +23,11 @@ void InstallTestEcho() {
   const char* count = std::getenv("QUILLMAR_TEST_ECHO_FILES");
   if (!count || !*count) return;
   const int limit = std::atoi(count);
-  ShellServices().OpenDocument = [limit, seen = 0](const std::string& fileName, bool print) mutable {
+  ShellServices().StandInFiles = [limit, seen = 0](const std::string& fileName, bool print) mutable {
     std::printf("%s %s\n", print ? "print" : "open", fileName.c_str());
     std::fflush(stdout);
     if (++seen >= limit) QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-    return TOpenByNameResult{TOpenByNameStatus::Opened, nullptr};
+    return true;
   };
 }
 #else

@@ -236,7 +236,7 @@ TEST_F(CommandManagerTest, TheFormatDialogsEditTheBrushOnlyUnderTheBrush) {
     bool Brush = false;
     int32_t Help = 0;
   } par, font;
-  Host.Script = [&](TDialogRequest& r) {
+  TScopedOverride<std::function<bool(TDialogRequest&)>> script(CommandServices().ExecuteDialog, [&](TDialogRequest& r) {
     if (dlg::TParFormat* d = r.If<dlg::TParFormat>()) {
       par = {d->Brush, r.HelpContext};
       d->Format[paAlignment] = 2;
@@ -245,7 +245,7 @@ TEST_F(CommandManagerTest, TheFormatDialogsEditTheBrushOnlyUnderTheBrush) {
       d->Format[caBold] = 1;
     }
     return true;
-  };
+  });
   Select(0, 0, 0, 5);
   Manager.Execute(cmd::FORMATBYTEMPLATE);
   ASSERT_EQ(Manager.MouseTool, mtFormatByTemplate);
@@ -378,10 +378,10 @@ TEST_F(CommandManagerTest, DateAndTimeCommandsTypeTheClocksTimeInTheirFormat) {
     EXPECT_EQ(Text(), std::string(c.Typed) + "/second line") << c.Id;
   }
   Fill({"{P}"});
-  Host.Script = [](TDialogRequest& r) {
+  TScopedOverride<std::function<bool(TDialogRequest&)>> script(CommandServices().ExecuteDialog, [](TDialogRequest& r) {
     r.As<dlg::TDateTime>().FormatIndex = DateTimeFormatCount;  // out of range: nothing is typed
     return true;
-  };
+  });
   Manager.Execute(cmd::DateTimeDialog);
   EXPECT_EQ(Text(), "/second line");
 }

@@ -1,7 +1,7 @@
-// A command host for tests: one document (or none), scripted dialogs, a fake clipboard and
-// recorders for events and refreshes.
+// A command host for tests: one document (or none), a fake clipboard and recorders for events and
+// refreshes. A test scripts its dialogs through CommandServices().ExecuteDialog, where the dialog
+// table sends every dialog before start-up fills it.
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +27,6 @@ class TTestCommandHost : public ICommandHost {
  public:
   TDocument* Doc = nullptr;
   std::vector<int32_t> Events;
-  std::vector<std::string> Dialogs;
-  std::function<bool(TDialogRequest&)> Script;
   std::vector<std::string> Addresses;
   TFakeClipboardCommands ClipboardFake;
   int UIUpdates = 0;
@@ -39,10 +37,6 @@ class TTestCommandHost : public ICommandHost {
   }
   void FireEvent(int32_t event) override { Events.push_back(event); }
   void UpdateUI() override { ++UIUpdates; }
-  bool ExecuteDialog(TDialogRequest& r) override {
-    Dialogs.push_back(r.Form());
-    return Script && Script(r);
-  }
   IClipboardCommands* Clipboard() override { return &ClipboardFake; }
   void OpenAddress(const std::string& a) override { Addresses.push_back(a); }
 };
