@@ -76,7 +76,7 @@ void BM_ExtendAndShrinkAtTheStart(benchmark::State& state) {
   TBenchDocument& b = Shared();
   TDocument& d = *b.Doc;
   const int32_t last = b.Last(), len = b.LastLength();
-  d.SetSelection(last, len, 0, selNoRefresh);
+  d.SetSelection(last, len, 0, 1);
   const bool extend = state.range(0) == 1;
   for (auto _ : state) {
     state.PauseTiming();

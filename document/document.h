@@ -102,12 +102,15 @@ struct TFormatFont {
   int32_t Descent = 0;
 };
 
-// What a change of the selection does besides moving it.
+// What a change of the selection does besides moving it, or-ed.
 enum TSelectionFlags : uint8_t {
   selRefreshUI = 0,      // the interface is refreshed
   selNoRefresh = 1,      // it is not: the caller refreshes it once it is done
   selFromNothing = 2,    // repainted and recomputed as if nothing was selected before
 };
+constexpr TSelectionFlags operator|(TSelectionFlags a, TSelectionFlags b) {
+  return TSelectionFlags(uint8_t(a) | uint8_t(b));
+}
 
 class TDocument {
  public:
@@ -240,10 +243,9 @@ class TDocument {
   TDocObject* GetObjectAt(int32_t par, int32_t pos) const;
   bool IsWholeWordRange(const TTextRange& range) const;
   static bool IntersectRanges(TTextRange& out, const TTextRange& a, const TTextRange& b);
-  // Flags: TSelectionFlags, or-ed.
-  void SetSelection(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos, uint8_t flags = selRefreshUI);
+  void SetSelection(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos, TSelectionFlags flags = selRefreshUI);
   void SelectAll();
-  void ClearSelection(uint8_t flags = selRefreshUI);
+  void ClearSelection(TSelectionFlags flags = selRefreshUI);
   void GetSelectedParagraphs(TTextRange& range) const;
   void GetWholeDocumentRange(TTextRange& range) const;
   void ClampPosition(TTextPosition& pos) const;

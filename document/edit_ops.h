@@ -9,17 +9,6 @@
 
 #include "document/operations.h"
 
-// Edit flags callers pass.
-enum TEditFlags : uint8_t {
-  efEndsWithRestoringTags = 1,  // the inserted text already ends with the tags that restore the format after it
-  efSelectAfter = 2,            // select the inserted or moved text afterwards
-  efNotOwner = 4,               // the new step does not own the pictures and objects in its text
-  efNoParFormatCarry = 8,       // a deletion's surviving paragraph keeps its own format
-  efSmartSpacing = 16,          // one blank between words at the seams
-  efWholeParagraphs = 32,       // a range from a paragraph start (not the first) to the end removes whole paragraphs
-  efUnicodeText = 64,           // plain text in UTF-8: letters the insertion font's page lacks go in under another charset
-};
-
 void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, int32_t parMarkCount,
                   TDocUpdateInfo& update, TOperation* op);
 void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, TDocUpdateInfo& update,

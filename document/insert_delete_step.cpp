@@ -252,7 +252,7 @@ void ChangeKeepingLines(TParagraph& p, bool plainOnly, auto change) {
 }  // namespace
 
 TInsertDeleteOperation::TInsertDeleteOperation(TDocument& doc, bool isDeletion) : TSelfInvertingOperation(doc) {
-  Flags = isDeletion ? fInDocument : 0;
+  Flags = isDeletion ? fInDocument : fNone;
 }
 
 TInsertDeleteOperation::~TInsertDeleteOperation() {
@@ -268,7 +268,7 @@ int32_t TInsertDeleteOperation::GetMemorySize() const {
 }
 
 void TInsertDeleteOperation::Run(TDocUpdateInfo& update) {
-  Flags &= fInDocument;
+  Flags = Flags & fInDocument ? fInDocument : fNone;  // the typing flags are the last run's
   ObjectsSize = 0;
   // Places outside the document would write outside its paragraphs: refused before anything
   // changes. Within a paragraph the places are kept before its mark.
@@ -305,11 +305,11 @@ void TInsertDeleteOperation::Run(TDocUpdateInfo& update) {
     Text = TFlexibleString();
     if (ParMarkCount == 0 && CharCount == 1) {
       const TParagraph& p = *Document.GetParagraph(StartPar);
-      if (StartPos < p.PlainText.GetLength() && p.PlainText[StartPos] == ' ') Flags |= tfSpace;
+      if (StartPos < p.PlainText.GetLength() && p.PlainText[StartPos] == ' ') SetFlag(fSpace, true);
     }
   }
-  if (ParMarkCount == 0 && CharCount == 1) Flags |= tfSingleChar;
-  Flags ^= fInDocument;
+  if (ParMarkCount == 0 && CharCount == 1) SetFlag(fSingleChar, true);
+  SetFlag(fInDocument, !deletion);
   if (laidOut.Repaginates() && !update.FullRepaint &&
       (!update.Repaginates() || update.RepaginateFromPar > laidOut.RepaginateFromPar)) {
     update.RepaginateFromPar = laidOut.RepaginateFromPar;
@@ -373,7 +373,7 @@ void TInsertDeleteOperation::DeleteInParagraph(TDocUpdateInfo& update) {
     });
     RelayoutAfterDelete(c, b, bytesBefore, chars, update);
   }
-  if (space) Flags |= tfSpace;
+  if (space) SetFlag(fSpace, true);
 }
 
 void TInsertDeleteOperation::RelayoutAfterDelete(int32_t start, int32_t end, int32_t bytesBefore,

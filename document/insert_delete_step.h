@@ -21,16 +21,23 @@ inline constexpr uint8_t UndoParFormat = 30;
 
 class TInsertDeleteOperation : public TSelfInvertingOperation {
  public:
-  enum : uint8_t { fInDocument = 1 };  // the text is in the document: the next run deletes it
+  // What the step holds besides its text, or-ed: where the text is, and the TTypingFlags of the
+  // one character a run moved.
+  enum TStepFlags : uint8_t {
+    fNone = 0,
+    fInDocument = 1,  // the text is in the document: the next run deletes it
+    fSpace = tfSpace,
+    fSingleChar = tfSingleChar,
+  };
 
   TInsertDeleteOperation(TDocument& doc, bool isDeletion);
   // Deletes the pictures and objects of text that is out of the document, unless the document
   // keeps deleted objects (they moved elsewhere) or the step does not own them.
   ~TInsertDeleteOperation() override;
   int32_t GetMemorySize() const override;
-  uint8_t GetTypingFlags() const override { return Flags & (tfSpace | tfSingleChar); }
+  uint8_t GetTypingFlags() const override { return Flags & (fSpace | fSingleChar); }
 
-  uint8_t Flags = 0;
+  TStepFlags Flags = fNone;
   // First character of the text and the place just after it. A deletion's EndPar equal to the
   // paragraph count removes whole paragraphs from StartPar (never the first) to the end.
   int32_t StartPar = 0, StartPos = 0;
@@ -43,6 +50,7 @@ class TInsertDeleteOperation : public TSelfInvertingOperation {
 
  protected:
   void Run(TDocUpdateInfo& update) override;
+  void SetFlag(TStepFlags flag, bool on) { Flags = TStepFlags(on ? Flags | flag : Flags & ~flag); }
 
  private:
   void DeleteInParagraph(TDocUpdateInfo& update);

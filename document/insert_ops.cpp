@@ -237,7 +237,7 @@ void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_
   AppendFormatTag(text, tagFont, uint32_t(font));
   text.AppendByte(uint8_t(code));
   doc.NextUndoNameCode = 240;
-  doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View(), 0, 0});
+  doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View()});
   // Typing goes on in the format before the symbol. Set directly: an empty-range format
   // operation would take the word around the caret when formatting without a selection is on,
   // giving the symbol back the old font in a second undo step.
@@ -286,7 +286,7 @@ bool InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
       AppendFormatTag(text, tagPicture, uint32_t(id));
       doc.NextUndoNameCode = 260;
       try {
-        doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View(), 0, 0});
+        doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View()});
       } catch (...) {
         // The text never took the picture: it must not stay behind unreferenced.
         doc.NextUndoNameCode = -1;

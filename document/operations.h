@@ -131,14 +131,28 @@ struct TFormatStyleListParams {  // okFormatStyleList
   TTextRange Range;
   std::shared_ptr<TFormatStyleListInfo> Info;  // the operation takes it over
 };
+// What a text edit does besides its change, or-ed (the records below and the routines of
+// document/edit_ops.h).
+enum TEditFlags : uint8_t {
+  efNone = 0,
+  efEndsWithRestoringTags = 1,  // the inserted text already ends with the tags that restore the format after it
+  efSelectAfter = 2,            // select the inserted or moved text afterwards
+  efNotOwner = 4,               // the new step does not own the pictures and objects in its text
+  efNoParFormatCarry = 8,       // a deletion's surviving paragraph keeps its own format
+  efSmartSpacing = 16,          // one blank between words at the seams
+  efWholeParagraphs = 32,       // a range from a paragraph start (not the first) to the end removes whole paragraphs
+  efUnicodeText = 64,           // plain text in UTF-8: letters the insertion font's page lacks go in under another charset
+};
+constexpr TEditFlags operator|(TEditFlags a, TEditFlags b) { return TEditFlags(uint8_t(a) | uint8_t(b)); }
+constexpr TEditFlags& operator|=(TEditFlags& a, TEditFlags b) { return a = a | b; }
 struct TInsertTextParams {  // okInsertText
   std::string_view Text;  // tagged text with paragraph boundaries (run-buffer form)
   int32_t ParMarkCount = 0;
-  uint8_t Flags = 0;
+  TEditFlags Flags = efNone;
 };
 struct TTypeTextParams {  // okTypeText
   std::string_view Text;  // plain text
-  uint8_t Flags = 0;
+  TEditFlags Flags = efNone;
 };
 struct TPasteParams {  // okPaste
   bool PlainOnly = false;
@@ -146,7 +160,7 @@ struct TPasteParams {  // okPaste
 };
 struct TDeleteTextParams {  // okDeleteText
   TParPoint Start, End;
-  uint8_t Flags = 0;
+  TEditFlags Flags = efNone;
 };
 struct TBlockParams {  // okDeleteRectBlock, okCalculateRectBlock
   TBlockSelection Block;
@@ -154,11 +168,11 @@ struct TBlockParams {  // okDeleteRectBlock, okCalculateRectBlock
 struct TReplaceTextParams {  // okReplaceText
   TParPoint Start, End;
   std::string_view Text;  // plain text
-  uint8_t Flags = 0;
+  TEditFlags Flags = efNone;
 };
 struct TMoveTextParams {  // okDragText, okDuplicateText
   TParPoint Start, End, Target;
-  uint8_t Flags = 0;
+  TEditFlags Flags = efNone;
 };
 struct TParagraphSpanParams {  // okJoinParagraphs, okSplitParagraphs
   int32_t First = 0, Last = 0;

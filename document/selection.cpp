@@ -282,7 +282,7 @@ void TDocument::GetWholeDocumentRange(TTextRange& range) const {
 
 // --- The selection
 
-void TDocument::SetSelection(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos, uint8_t flags) {
+void TDocument::SetSelection(int32_t startPar, int32_t startPos, int32_t endPar, int32_t endPos, TSelectionFlags flags) {
   TTextPosition a = At(startPar, startPos), b = At(endPar, endPos);
   ClampPosition(a);
   ClampPosition(b);
@@ -350,7 +350,7 @@ void TDocument::SelectAll() {
   SetSelection(0, 0, last, ParLength(*GetParagraph(last)), selRefreshUI);
 }
 
-void TDocument::ClearSelection(uint8_t flags) {
+void TDocument::ClearSelection(TSelectionFlags flags) {
   if (HasSelection()) SetSelection(0, 0, 0, 0, flags);
 }
 

@@ -272,7 +272,7 @@ void TFindReplaceModel::ReplaceNext() {
         const std::string plain = Replacement(pattern);
         doc.PrepareInsertionFormats(doc.Caret, false);
         doc.NextUndoNameCode = UndoReplaceText;
-        doc.ExecuteOperation(okReplaceText, TReplaceTextParams{selStart, selEnd, plain, 0});
+        doc.ExecuteOperation(okReplaceText, TReplaceTextParams{selStart, selEnd, plain});
         doc.NextUndoNameCode = -1;
         if (backward) {
           doc.ClearSelection();

@@ -1095,7 +1095,7 @@ void TSpellCheckManager::Replace(TRun& run, const std::string& text) {
     const int32_t before = doc.OperationManager() ? doc.OperationManager()->GetCurrent() : -1;
     doc.NextUndoNameCode = kUndoSpellCheck;
     try {
-      doc.ExecuteOperation(okTypeText, TTypeTextParams{text, 0});
+      doc.ExecuteOperation(okTypeText, TTypeTextParams{text});
     } catch (...) {
       doc.NextUndoNameCode = -1;
       throw;

@@ -30,7 +30,7 @@ bool RunDialog(TCommandManager&, int32_t id, const TKind& dialog, TDocument* doc
 }
 
 // Text typed at the caret (operation okTypeText), with the language kept when asked.
-void TypeChars(TDocument& doc, std::string_view text, uint8_t flags, bool keepLanguage);
+void TypeChars(TDocument& doc, std::string_view text, TEditFlags flags, bool keepLanguage);
 // Whether the option WiseCut&Paste is on.
 bool WiseCutPaste(TCommandManager& cm);
 // The selection deleted as the Delete command does; SmartSpacing allowed by the option.

@@ -10,7 +10,7 @@
 
 namespace command_handlers {
 
-void TypeChars(TDocument& doc, std::string_view text, uint8_t flags, bool keepLanguage) {
+void TypeChars(TDocument& doc, std::string_view text, TEditFlags flags, bool keepLanguage) {
   TStateGuard guard(doc);
   if (keepLanguage) guard.Include(dsLangKeep);
   doc.ExecuteOperation(okTypeText, TTypeTextParams{text, flags});
@@ -35,7 +35,7 @@ bool IsBlankRun(const TDocument& doc, const TTextRange& r) {
 
 void DeleteSelection(TCommandManager& cm, TDocument& doc) {
   const TTextRange r = doc.Selection;
-  uint8_t flags = efWholeParagraphs;
+  TEditFlags flags = efWholeParagraphs;
   if (WiseCutPaste(cm) && doc.IsWholeWordRange(r) && !IsBlankRun(doc, r)) flags |= efSmartSpacing;
   doc.ExecuteOperation(okDeleteText, TDeleteTextParams{{r.Start.Par, r.Start.Pos}, {r.End.Par, r.End.Pos}, flags});
 }

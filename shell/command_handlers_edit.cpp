@@ -33,7 +33,7 @@ TTextPosition SelectionStartOrCaret(const TDocument& doc) {
   return doc.HasSelection() ? doc.Selection.Start : doc.Caret;
 }
 
-void Delete(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags) {
+void Delete(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags) {
   if (start == end) return;
   doc.ExecuteOperation(okDeleteText, TDeleteTextParams{start, end, flags});
 }
@@ -178,7 +178,7 @@ void Duplicate(TCommandManager& cm, TDocument& doc) {
   const int32_t length = TextLength(doc, r.End.Par);
   if (target.Pos > length) target.Pos = length;  // the last paragraph's mark stays last
   if (target.Pos == length && target.Par + 1 < doc.GetParagraphCount() && r.End.Pos > 0) target = {target.Par + 1, 0};
-  uint8_t flags = efSelectAfter;
+  TEditFlags flags = efSelectAfter;
   if (WiseCutPaste(cm) && doc.IsWholeWordRange(r)) flags |= efSmartSpacing;
   doc.ExecuteOperation(okDuplicateText,
                        TMoveTextParams{{r.Start.Par, r.Start.Pos}, {r.End.Par, r.End.Pos}, target, flags});
@@ -222,7 +222,7 @@ void InsertLineBreak(TDocument& doc) {
   text.append(reinterpret_cast<const char*>(tag), FormatTagSize);
   TStateGuard guard(doc);
   guard.Include(dsLangKeep);
-  doc.ExecuteOperation(okInsertText, TInsertTextParams{text, 0, 0});
+  doc.ExecuteOperation(okInsertText, TInsertTextParams{text});
 }
 
 }  // namespace
@@ -237,7 +237,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
   if (const std::optional<int32_t> special = cmd::SpecialCharCommands.IndexOf(id)) {
     if (!d) return;
     const char c = char(SpecialCommandChars[size_t(*special)]);
-    TypeChars(*d, std::string_view(&c, 1), 0, true);
+    TypeChars(*d, std::string_view(&c, 1), efNone, true);
     if (*special <= 1) host.FireEvent(evTypeBreak);  // the line and the paragraph break
     return;
   }
@@ -295,8 +295,8 @@ void RunEdit(TCommandManager& cm, int32_t id) {
         } else {
           TStateGuard guard(doc);
           guard.Include(dsTypingScroll);
-          if (c.Pos > 0) Delete(doc, {c.Par, c.Pos - 1}, {c.Par, c.Pos}, 0);
-          else if (c.Par > 0) Delete(doc, {c.Par - 1, TextLength(doc, c.Par - 1)}, {c.Par, 0}, 0);
+          if (c.Pos > 0) Delete(doc, {c.Par, c.Pos - 1}, {c.Par, c.Pos}, efNone);
+          else if (c.Par > 0) Delete(doc, {c.Par - 1, TextLength(doc, c.Par - 1)}, {c.Par, 0}, efNone);
           else return;
         }
       }
@@ -306,7 +306,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::DeletePrevWord:
     case cmd::DeleteNextWord: {
       const TTextPosition from = SelectionStartOrCaret(doc);
-      const uint8_t smart = WiseCutPaste(cm) ? efSmartSpacing : 0;
+      const TEditFlags smart = WiseCutPaste(cm) ? efSmartSpacing : efNone;
       TTextPosition other;
       if (id == cmd::DeletePrevWord) {
         doc.FindPrevWordStart(from, other);
@@ -314,7 +314,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
         Delete(doc, {other.Par, other.Pos}, {from.Par, from.Pos}, smart);
       } else {
         doc.FindNextWordStart(from, other);
-        Delete(doc, {from.Par, from.Pos}, {other.Par, other.Pos}, uint8_t(efWholeParagraphs | smart));
+        Delete(doc, {from.Par, from.Pos}, {other.Par, other.Pos}, efWholeParagraphs | smart);
       }
       host.FireEvent(evDelete);
       break;
@@ -327,7 +327,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       LineAround(doc, at, s, e);
       const int32_t from = id == cmd::DeleteToLineEnd ? at.Pos : s;
       const int32_t to = id == cmd::DeleteToLineStart ? at.Pos : e;
-      const uint8_t flags = uint8_t(efWholeParagraphs | (WiseCutPaste(cm) ? efSmartSpacing : 0));
+      const TEditFlags flags = efWholeParagraphs | (WiseCutPaste(cm) ? efSmartSpacing : efNone);
       Delete(doc, {at.Par, from}, {at.Par, to}, flags);
       if (id != cmd::DeleteToLineEnd) PlaceCaret(doc, at.Par, from);
       host.FireEvent(evDelete);

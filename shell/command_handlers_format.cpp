@@ -99,7 +99,7 @@ void InsertDateTime(TCommandManager& cm, TDocument& doc, int32_t format) {
   if (text.empty()) return;
   TStateGuard guard(doc);
   guard.Include(dsLangSystemDefault);
-  doc.ExecuteOperation(okTypeText, TTypeTextParams{text, uint8_t(WiseCutPaste(cm) ? efSmartSpacing : 0)});
+  doc.ExecuteOperation(okTypeText, TTypeTextParams{text, WiseCutPaste(cm) ? efSmartSpacing : efNone});
   cm.Host().FireEvent(evDateTime);
 }
 

@@ -530,7 +530,7 @@ void TDocumentInput::CharInput(uint8_t code) {
   guard.Include(dsTypingScroll);
   if (IsNonLetter(code)) guard.Include(dsLangKeep);
   const char ch = char(code);
-  doc.ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&ch, 1), 0});
+  doc.ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&ch, 1)});
   if (!muted && !Host_.IsEventDisabled(evTypeDefaultKey)) {
     int32_t sound = 0;
     if (code == ' ') sound = evTypeSpace;

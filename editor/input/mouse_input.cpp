@@ -29,8 +29,6 @@ namespace {
 
 constexpr int32_t SmallChange = 16;
 constexpr int32_t AutoScrollInterval = 15;  // ms
-constexpr uint8_t TextDropFlags = 34;
-constexpr uint8_t TextDropWholeWords = 16;
 constexpr int32_t CentreOfTextArea = int32_t(0x80000000u);
 
 const TEditOptions& EditOptions() {
@@ -492,8 +490,8 @@ void TDocumentInput::TextDrop() {
   const bool outside = ComparePositions(caret, sel.Start) < 0 || ComparePositions(caret, sel.End) > 0;
   const bool onEdge = SamePlace(caret, sel.Start) || SamePlace(caret, sel.End);
   if (outside || (copying && onEdge)) {
-    uint8_t flags = TextDropFlags;
-    if (EditOptions().WiseCutPaste && doc.IsWholeWordRange(sel)) flags |= TextDropWholeWords;
+    TEditFlags flags = efSelectAfter | efWholeParagraphs;
+    if (EditOptions().WiseCutPaste && doc.IsWholeWordRange(sel)) flags |= efSmartSpacing;
     const TMoveTextParams params{{sel.Start.Par, sel.Start.Pos}, {sel.End.Par, sel.End.Pos}, {caret.Par, caret.Pos}, flags};
     doc.ExecuteOperation(copying ? okDuplicateText : okDragText, params);
     if (Flags & dffStartDragFired) Host_.FireEvent(evDragDrop);

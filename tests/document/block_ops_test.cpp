@@ -175,7 +175,7 @@ TEST(DragText, MovesTheTextWithItsSpacingAndUndoesToTheOriginal) {
     const char* Name;
     std::vector<std::string_view> Pars;
     TParPoint Start, End, Target;
-    uint8_t Flags;
+    TEditFlags Flags;
     std::string After;  // empty: nothing happens
     TParPoint SelStart, SelEnd;
   };

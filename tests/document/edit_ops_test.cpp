@@ -166,7 +166,7 @@ TEST_F(EditOpsTest, SmartSpacingLeavesOneBlankBetweenWords) {
   // The inserted text is selected without the blanks around it.
   Fill({"onetwo{P}"});
   PlaceCaret(0, 3);
-  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"word", 0, uint8_t(efSmartSpacing | efSelectAfter)});
+  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"word", 0, efSmartSpacing | efSelectAfter});
   EXPECT_EQ(Doc->Selection.Start.Pos, 4);
   EXPECT_EQ(Doc->Selection.End.Pos, 8);
 }
@@ -206,16 +206,16 @@ TEST_F(EditOpsTest, BoundaryClasses) {
 TEST_F(EditOpsTest, DeletingAcrossParagraphsKeepsTheRightParagraphFormat) {
   struct Case {
     TParPoint Start, End;
-    uint8_t Flags;
+    TEditFlags Flags;
     const char* Text;
     int32_t Alignment;  // of the joined paragraph
   };
   const Case cases[] = {
-      {{1, 0}, {2, 2}, 0, "abc/i", 2},  // from a paragraph's start: the last paragraph's format
-      {{1, 2}, {2, 2}, 0, "abc/dei", 1},  // from inside: the first paragraph's
+      {{1, 0}, {2, 2}, efNone, "abc/i", 2},  // from a paragraph's start: the last paragraph's format
+      {{1, 2}, {2, 2}, efNone, "abc/dei", 1},  // from inside: the first paragraph's
       {{1, 2}, {2, 2}, efNoParFormatCarry, "abc/dei", 2},
-      {{0, 1}, {1, 3}, 0, "a/ghi", 0},    // up to a mark
-      {{0, 1}, {1, 4}, 0, "aghi", 0},     // through it
+      {{0, 1}, {1, 3}, efNone, "a/ghi", 0},    // up to a mark
+      {{0, 1}, {1, 4}, efNone, "aghi", 0},     // through it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -251,7 +251,7 @@ TEST_F(EditOpsTest, TheLastParagraphMarkSurvivesEveryDeletion) {
   const std::vector<std::pair<TParPoint, TParPoint>> ranges = {
       {{0, 0}, {2, 4}}, {{0, 0}, {3, 0}}, {{0, 0}, {99, 0}}, {{1, 3}, {2, 4}}};
   for (const auto& [start, end] : ranges) {
-    for (uint8_t flags : {uint8_t(0), uint8_t(efWholeParagraphs)}) {
+    for (TEditFlags flags : {efNone, efWholeParagraphs}) {
       SCOPED_TRACE(std::to_string(start.Par) + ":" + std::to_string(end.Par) + " flags " + std::to_string(flags));
       Fill({"abc{P}", "def{P}", "ghi{P}"});
       Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{start, end, flags});

@@ -50,7 +50,7 @@ TEST_F(InsertFunctionTest, BracketsGoAroundTheSelectionOrHoldTheCaret) {
   History().Undo();
   EXPECT_EQ(Text(), "x 16/ab");
 
-  Doc->SetSelection(0, 2, 1, 1, 1);
+  Doc->SetSelection(0, 2, 1, 1, selNoRefresh);
   InsertCalculatorFunction(*Doc, 24);
   EXPECT_EQ(Text(), "x abs(16/a)b");
   History().Undo();

@@ -4,13 +4,22 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
+#include "document/document.h"
 #include "tests/document/history_fixture.h"
 #include "tests/support/stuck_step.h"
 
 namespace {
+
+// Flags are named: a bare number fits neither a record's flags nor the selection's.
+static_assert(!std::is_constructible_v<TTypeTextParams, std::string_view, int>);
+static_assert(std::is_constructible_v<TTypeTextParams, std::string_view, TEditFlags>);
+static_assert(!std::is_invocable_v<decltype(&TDocument::SetSelection), TDocument&, int, int, int, int, int>);
+static_assert(std::is_invocable_v<decltype(&TDocument::SetSelection), TDocument&, int, int, int, int, TSelectionFlags>);
 
 class Dispatcher : public ::testing::Test, public HistoryFixture {
  protected:
@@ -64,7 +73,7 @@ TEST(OperationNames, CaptionsFollowTheKindAndItsParameters) {
 
 TEST_F(Dispatcher, ARecordOfAnotherKindIsRefusedUntouched) {
   const std::string before = Bytes();
-  EXPECT_THROW(Doc->ExecuteOperation(okDeleteText, TTypeTextParams{"x", 0}), std::invalid_argument);
+  EXPECT_THROW(Doc->ExecuteOperation(okDeleteText, TTypeTextParams{"x"}), std::invalid_argument);
   EXPECT_THROW(Doc->ExecuteOperation(TOperationKind(31), TNoParams{}), std::invalid_argument);
   EXPECT_EQ(Bytes(), before);
   EXPECT_EQ(History().GetCount(), 0);
@@ -73,14 +82,14 @@ TEST_F(Dispatcher, ARecordOfAnotherKindIsRefusedUntouched) {
 TEST_F(Dispatcher, ACommittedOperationTakesThePendingName) {
   Replace(okInsertText, Inserting("xy"));
   Doc->NextUndoNameCode = 240;
-  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"xy", 0, 0});
+  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"xy"});
   ASSERT_EQ(History().GetCount(), 1);
   EXPECT_EQ(History().GetOperation(0)->NameCode, 240);
   EXPECT_EQ(Doc->NextUndoNameCode, -1);
   EXPECT_TRUE(Doc->HasState(dsOperationCommitted));
   EXPECT_EQ(Text(), "xyabcdef/ghi");
 
-  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"xy", 0, 0});
+  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"xy"});
   EXPECT_EQ(History().GetOperation(1)->NameCode, 220);
   History().Undo();
   History().Undo();
@@ -90,20 +99,20 @@ TEST_F(Dispatcher, ACommittedOperationTakesThePendingName) {
 TEST_F(Dispatcher, AnOperationThatChangedNothingLeavesTheNamePending) {
   Replace(okInsertText, [](TDocument&, const TOperationParams&, TDocUpdateInfo&, TOperation*) {});
   Doc->NextUndoNameCode = 240;
-  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"", 0, 0});
+  Doc->ExecuteOperation(okInsertText, TInsertTextParams{""});
   EXPECT_EQ(History().GetCount(), 0);
   EXPECT_EQ(Doc->NextUndoNameCode, 240);
   EXPECT_FALSE(Doc->HasState(dsOperationCommitted));
 
   Replace(okInsertText, Inserting("z"));
-  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"z", 0, 0});
+  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"z"});
   ASSERT_EQ(History().GetCount(), 1);
   EXPECT_EQ(History().GetOperation(0)->NameCode, 240);
 }
 
 TEST_F(Dispatcher, AFailingRoutineLeavesTextHistoryAndStatesAsTheyWere) {
   Replace(okInsertText, Inserting("q"));
-  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"q", 0, 0});
+  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"q"});
   const std::string before = Bytes();
   int open = 0;
   TScopedOverride count(DocumentEnvironment().ChangeSensitiveCount, [&](TDocument&, int d) { open += d; });

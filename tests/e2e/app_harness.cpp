@@ -183,7 +183,7 @@ void TAppHarness::ExecuteWithArg(int32_t command, const TCommandArg& arg) {
 void TAppHarness::TypeText(const std::string& text) {
   TDocument* doc = ActiveDocument();
   if (!doc) return;
-  for (char c : text) doc->ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&c, 1), 0});
+  for (char c : text) doc->ExecuteOperation(okTypeText, TTypeTextParams{std::string_view(&c, 1)});
   ProcessEvents();
 }
 

@@ -37,7 +37,7 @@ TEST(IdentifierPickerForm, TypedNameGoesAroundTheSelectionAndIsRemembered) {
   TScopedOverride<TOptionsHolder*> installed{OptionsHolder, &holder};
   TDocument doc(true);
   doc.GetParagraph(0)->SetEncodedText(test_text::Encode("16{P}"));
-  doc.SetSelection(0, 0, 0, 2, 1);
+  doc.SetSelection(0, 0, 0, 2, selNoRefresh);
 
   QPointer<QWidget> form = ShowInsertIdentifierForm(100000, 100000, doc);
   ASSERT_TRUE(form);

@@ -128,7 +128,7 @@ TEST_F(BlockCopy, DuplicatedTextKeepsItsFormatsAndUndoes) {
 TEST_F(BlockCopy, DuplicatingFailsWholeWhenTheTextCannotBeWritten) {
   FillPars({"one two{P}"});
   InsertServices().WriteRtfRange = [](TDocument&, const TTextRange&, std::string&) { return false; };
-  EXPECT_THROW(Doc->ExecuteOperation(okDuplicateText, TMoveTextParams{{0, 0}, {0, 3}, {0, 7}, 0}),
+  EXPECT_THROW(Doc->ExecuteOperation(okDuplicateText, TMoveTextParams{{0, 0}, {0, 3}, {0, 7}}),
                std::runtime_error);
   EXPECT_EQ(Text(), "one two");
   EXPECT_EQ(History().GetCount(), 0);

@@ -29,7 +29,7 @@ class CommandManagerTest : public ::testing::Test, public HistoryFixture {
     Manager.HandleException = [this](std::exception_ptr) { ++Exceptions; };
     Manager.DateLocale = [] { return TDateLocale{}; };
   }
-  void Select(int32_t sp, int32_t spos, int32_t ep, int32_t epos) { Doc->SetSelection(sp, spos, ep, epos, 1); }
+  void Select(int32_t sp, int32_t spos, int32_t ep, int32_t epos) { Doc->SetSelection(sp, spos, ep, epos, selNoRefresh); }
   int32_t BoldAt(int32_t par, int32_t pos) {
     TTextPosition at;
     at.Par = par;
@@ -137,7 +137,7 @@ TEST_F(CommandManagerTest, EditingCommandsWithAndWithoutSelectionOnWritableAndRe
       Fill({"hello world{P}", "second line{P}"});
       History().ClearUndoHistory();
       Doc->SetState(dsReadOnly, readOnly);
-      Doc->ClearSelection(1);
+      Doc->ClearSelection(selNoRefresh);
       if (c.SelStart == c.SelEnd) PlaceCaret(0, c.SelStart);
       else Select(0, c.SelStart, 0, c.SelEnd);
       Host.Events.clear();
@@ -179,7 +179,7 @@ TEST_F(CommandManagerTest, ClicksRunTheirTagAndTheOverrideIsTheTarget) {
   EXPECT_TRUE(Doc->HasSelection());
   QObject button;
   button.setProperty("tag", cmd::SelectWord);
-  Doc->ClearSelection(1);
+  Doc->ClearSelection(selNoRefresh);
   Manager.CommandClick(&button);
   EXPECT_EQ(Manager.LastCommand, cmd::SelectWord);
 

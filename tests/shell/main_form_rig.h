@@ -109,7 +109,7 @@ class TMainFormRig {
     return nullptr;
   }
   static void Type(TDocument& doc, const std::string& text) {
-    doc.ExecuteOperation(okTypeText, TTypeTextParams{text, 0});
+    doc.ExecuteOperation(okTypeText, TTypeTextParams{text});
   }
   static void ProcessEvents() {
     QCoreApplication::processEvents();

@@ -270,7 +270,7 @@ TEST_F(MenuOverDocumentTest, UndoAndRedoCaptionsAfterTypingFormattingAndPasting)
   Doc->ExecuteOperation(okTypeText, TTypeTextParams{"abc"});
   EXPECT_EQ(Caption(cmd::UNDO), QString("&Undo text input"));
 
-  Doc->SetSelection(0, 0, 0, 5, 1);
+  Doc->SetSelection(0, 0, 0, 5, selNoRefresh);
   Cm.Execute(cmd::BOLD);  // a tool button's command: the main menu has no item for it
   EXPECT_EQ(Caption(cmd::UNDO), QString("&Undo font format"));
 
