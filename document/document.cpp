@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/view_host.h"
@@ -358,7 +359,7 @@ bool TDocument::IsTemplate() const {
 
 void TDocument::InitNewDocument() {
   Author = DocumentEnvironment().UserName();
-  CreationTime = static_cast<int64_t>(::time(nullptr));
+  CreationTime = sysclock::SecondsSinceEpoch();
   State_ = (State_ - TDocStates{dsCaretTracking, dsPaginationSuspended}) +
           TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};
   TParagraph* first = GetParagraph(0);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/clock.h"
 #include "foundation/colors.h"
 #include "foundation/font_manager.h"
 #include "document/styles.h"
@@ -518,7 +519,7 @@ void TRtfReader::ReadCreatim() {
   const bool valid = yr >= 1601 && yr <= 9999 && mo >= 1 && mo <= 12 && dy >= 1 &&
                      dy <= (mo == 2 && !leap ? 28 : days[mo - 1]) && hr >= 0 && hr <= 23 && mi >= 0 && mi <= 59 &&
                      se >= 0 && se <= 59;
-  int64_t when = static_cast<int64_t>(std::time(nullptr));
+  int64_t when = sysclock::SecondsSinceEpoch();
   if (valid) {
     std::tm tm{};
     tm.tm_year = yr - 1900;

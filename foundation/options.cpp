@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "foundation/colors.h"
@@ -274,7 +275,7 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
 }
 
 int32_t TodayDayNumber() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = static_cast<std::time_t>(sysclock::SecondsSinceEpoch());
   std::tm t {};
   localtime_r(&now, &t);
   return (t.tm_year + 1900) * 365 + (t.tm_mon + 1) * 31 + t.tm_mday;

@@ -17,9 +17,9 @@ after code and includes whose order is pinned that way are left alone.
 
 It also keeps the layers apart, in every line of a file, not only the leading block:
   - a layer includes only its own and the layers below it (LAYERS, bottom first);
-  - the layers below shell/ reach files only through platform/: a call of DIRECT_FILE_CALLS in
-    foundation/, document/, formats/, editor/ or dialogs/ is refused. platform/ implements them, and
-    shell/, drivers/, tests/, tools/, bench/ and fuzz/ may make them.
+  - the layers below shell/ reach files and the clock only through platform/: a call of
+    DIRECT_FILE_CALLS in foundation/, document/, formats/, editor/ or dialogs/ is refused. platform/
+    implements them, and shell/, drivers/, tests/, tools/, bench/ and fuzz/ may make them.
 These two cannot be fixed by the script.
 
 Usage: scripts/check_includes.py [--fix] [--root DIR] [FILE...]
@@ -56,6 +56,7 @@ DIRECT_FILE_CALLS = [
      "a Qt file class"),
     # The clock is the system's too: tests set the time through platform/clock.h.
     (re.compile(r"\b\w+_clock::now\b"), "a read of the clock"),
+    (re.compile(r"(?<![\w.>])(?:std::|::)?time\s*\("), "a read of the clock"),
 ]
 
 # The C library's headers as glibc installs them, and the POSIX ones beside them.

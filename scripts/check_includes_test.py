@@ -156,13 +156,16 @@ SEAM_CASES = [
      "  if (::stat(name, &st) != 0) ::unlink(temp.c_str());\n"
      "  QFile file(name);\n"
      "  const auto now = std::chrono::steady_clock::now();\n"
-     "}\n", [3, 4, 5, 6, 7, 8]),
+     "  const int64_t when = std::time(nullptr);\n"
+     "  CreationTime = ::time(nullptr);\n"
+     "}\n", [3, 4, 5, 6, 7, 8, 9, 10]),
     ("paths, members, std::remove, comments and strings are no file calls", "editor/spell_check.cpp",
      "void F() {\n"
      "  const std::string name = std::filesystem::path(file).filename().string();\n"
      "  list.erase(std::remove(list.begin(), list.end(), x), list.end());\n"
      "  const auto file = open(choice);\n"
      "  sysfiles::FileSystem().Unlink(temp);  // not ::unlink(temp)\n"
+     "  const std::time_t t = std::mktime(&tm); localtime_r(&t, &out); Doc.time(x); std::time_t(-1);\n"
      "  /* ::stat(name)\n"
      "     std::ifstream */ Log(\"::open(\");\n"
      "}\n", []),

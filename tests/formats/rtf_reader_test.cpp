@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/charsets.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fake/font_backend_fake.h"
 #include "foundation/font_manager.h"
@@ -362,6 +363,23 @@ TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
   ASSERT_TRUE(ReadRtf(copy, safe, opt, error));
   EXPECT_TRUE(safe.Info.HasOriginalFileName);
   EXPECT_EQ(safe.Info.OriginalFileName, "/home/u/x.rtf");
+}
+
+// A creation time that is no date (February 30th) is the time of the reading, from the clock.
+TEST_F(RtfReaderTest, AnImpossibleCreationTimeIsTheClocksTime) {
+  TScopedOverride clock(sysclock::ClockServices().SecondsSinceEpoch, [] { return int64_t(1234567890); });
+  TDocument doc(true);
+  TLoadBuffer buffer;
+  const std::string rtf = "{\\rtf1{\\info{\\creatim\\yr2000\\mo2\\dy30}}a\\par}";
+  buffer.AttachMemory(reinterpret_cast<const uint8_t*>(rtf.data()), static_cast<int64_t>(rtf.size()));
+  TRtfSource src;
+  src.Buffer = &buffer;
+  TDocOpeningOptions opt;
+  opt.FromMemory = true;
+  std::string error;
+  ASSERT_TRUE(ReadRtf(doc, src, opt, error));
+  EXPECT_TRUE(src.Info.HasCreationTime);
+  EXPECT_EQ(doc.CreationTime, 1234567890);
 }
 
 TEST_F(RtfReaderTest, PicturesAndObjectsWithoutKindOrPictureAbortAMemoryRead) {
