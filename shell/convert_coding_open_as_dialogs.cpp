@@ -34,7 +34,7 @@ int ConfirmDetectedFormat(const TFormatConfirmation& confirmation) {
   return ExecuteDialogRequest(request) ? request.As<dlg::TConfirmAutodetecting>().Format : -1;
 }
 
-void InstallCodingDialogViews(TOverrideGroup& views) {
+void InstallCodingDialogViews(TDialogViews& views) {
   InstallDialogView(views, ConvertCodingServices().Show, ShowConvertCodingForm);
   InstallDialogView(views, OpenAsServices().Show, ShowOpenAsForm);
 }

@@ -13,5 +13,5 @@ bool ShowOpenDocumentAsDialog(TDialogRequest& request);
 int ConfirmDetectedFormat(const TFormatConfirmation& confirmation);
 
 // The two dialogs' views, for the run (shell/dialog_table.h).
-class TOverrideGroup;
-void InstallCodingDialogViews(TOverrideGroup& views);
+struct TDialogViews;
+void InstallCodingDialogViews(TDialogViews& views);

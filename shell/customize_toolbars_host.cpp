@@ -186,7 +186,7 @@ bool ShowCustomizeToolbarsDialog() {
   return ok;
 }
 
-void InstallCustomizeToolbarsDialogViews(TOverrideGroup& views) {
+void InstallCustomizeToolbarsDialogViews(TDialogViews& views) {
   InstallDialogView(views, CustomizeToolbarsDialogServices().Show, [](TCustomizeToolbarsModel& model) {
     return RunCustomizeToolbarForm(model, ToolbarCommandImage);
   });

@@ -9,7 +9,7 @@
 
 #include "dialogs/customize_toolbars.h"
 
-class TOverrideGroup;
+struct TDialogViews;
 class TToolbarSettings;
 struct TDialogRequest;
 
@@ -67,4 +67,4 @@ bool ShowCustomizeToolbarsDialog();
 // other commands go to the toolbar manager.
 bool RunToolbarRequestWithCustomize(TDialogRequest& request);
 // The dialog's Qt view, into its services record for the run (shell/dialog_table.h).
-void InstallCustomizeToolbarsDialogViews(TOverrideGroup& views);
+void InstallCustomizeToolbarsDialogViews(TDialogViews& views);

@@ -30,16 +30,18 @@
 
 namespace {
 
+// Views: the installer of the views Entry shows, or NoViews.
 template <class TKind>
-TDialogTableRow Row(bool (*entry)(TDialogRequest&)) {
-  return {TDialogKind(TKind{}).index(), entry, false};
+TDialogTableRow Row(bool (*entry)(TDialogRequest&), void (*views)(TDialogViews&)) {
+  return {TDialogKind(TKind{}).index(), entry, false, views};
 }
 template <class TKind>
 TDialogTableRow OwnRow() {
-  return {TDialogKind(TKind{}).index(), RunMainWindowRequest, true};
+  return {TDialogKind(TKind{}).index(), RunMainWindowRequest, true, nullptr};
 }
+constexpr void (*NoViews)(TDialogViews&) = nullptr;
 
-void InstallTemplateViews(TOverrideGroup& views) {
+void InstallTemplateViews(TDialogViews& views) {
   TTemplateDialogServices& s = TemplateDialogServices();
   InstallDialogView(views, s.ShowTemplateList, RunDocTemplateListForm);
   InstallDialogView(views, s.ShowDocFmtAssoc, RunDocFmtAssocForm);
@@ -47,7 +49,7 @@ void InstallTemplateViews(TOverrideGroup& views) {
 
 // The personal settings' views and the shell's part of them: the sound and toolbar settings
 // and the main window.
-void InstallAssociateViews(TOverrideGroup& views) {
+void InstallAssociateViews(TDialogViews& views) {
   TAssociateServices& s = AssociateServices();
   InstallDialogView(views, s.ShowAssociateForm, RunAssociateForm);
   InstallDialogView(views, s.ShowPersonalSettingsForm, RunPersonalSettingsForm);
@@ -113,41 +115,41 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
   using namespace dlg;
   static const std::vector<TDialogTableRow> list{
       // Files.
-      Row<TExOpen>(ShowOpenDocumentDialog),
-      Row<TExSave>(ShowSaveDocumentDialog),
-      Row<TOpenPicture>(ShowOpenPictureDialog),
-      Row<TSavePicture>(ShowSavePictureDialog),
-      Row<TSaveAllAsZip>(ShowSaveAsZipDialog),
-      Row<TSaveSelectionAs>(ShowSaveSelectionAsDialog),
-      Row<TSaveAsTemplate>(ShowSaveAsTemplateDialog),
-      Row<TSaveSelectedPicture>(ShowSaveSelectedPictureDialog),
-      Row<TCleanFileHistory>(CleanFileHistory),
+      Row<TExOpen>(ShowOpenDocumentDialog, InstallFileDialogViews),
+      Row<TExSave>(ShowSaveDocumentDialog, InstallFileDialogViews),
+      Row<TOpenPicture>(ShowOpenPictureDialog, InstallFileDialogViews),
+      Row<TSavePicture>(ShowSavePictureDialog, InstallFileDialogViews),
+      Row<TSaveAllAsZip>(ShowSaveAsZipDialog, InstallFileDialogViews),
+      Row<TSaveSelectionAs>(ShowSaveSelectionAsDialog, InstallFileDialogViews),
+      Row<TSaveAsTemplate>(ShowSaveAsTemplateDialog, InstallFileDialogViews),
+      Row<TSaveSelectedPicture>(ShowSaveSelectedPictureDialog, InstallFileDialogViews),
+      Row<TCleanFileHistory>(CleanFileHistory, NoViews),
       OwnRow<TSendAllByMail>(),
       OwnRow<TSendZipped>(),
       OwnRow<TSendByMail>(),
-      Row<TDocTemplateList>(ShowDocTemplateList),
-      Row<TDocProperties>(ShowDocPropertiesDialog),
-      Row<TPageFormat>(ShowPageFormatDialog),
-      Row<TPageNumbering>(ShowPageNumberingDialog),
+      Row<TDocTemplateList>(ShowDocTemplateList, InstallTemplateViews),
+      Row<TDocProperties>(ShowDocPropertiesDialog, InstallSmallDialogViews),
+      Row<TPageFormat>(ShowPageFormatDialog, InstallSmallDialogViews),
+      Row<TPageNumbering>(ShowPageNumberingDialog, InstallSmallDialogViews),
       // Settings.
-      Row<TOptionsEditor>(RunOptionsEditorRequest),
-      Row<TSoundSettings>(RunSoundSettingsRequest),
-      Row<TDocFmtAssoc>(ShowDocFmtAssoc),
-      Row<TAssociate>(ShowAssociateRequest),
-      Row<TPersonalSettings>(ShowPersonalSettingsRequest),
+      Row<TOptionsEditor>(RunOptionsEditorRequest, InstallSettingsDialogViews),
+      Row<TSoundSettings>(RunSoundSettingsRequest, InstallSettingsDialogViews),
+      Row<TDocFmtAssoc>(ShowDocFmtAssoc, InstallTemplateViews),
+      Row<TAssociate>(ShowAssociateRequest, InstallAssociateViews),
+      Row<TPersonalSettings>(ShowPersonalSettingsRequest, InstallAssociateViews),
       // Spelling and languages.
-      Row<TSpellCheckDocument>(CheckDocumentSpelling),
-      Row<TSpellCheckSystems>(ShowSpellCheckSystemsDialog),
-      Row<TLanguage>(ShowLanguageDialog),
-      Row<TDefLang>(ShowDefaultLanguageDialog),
-      Row<TKeyboardLayoutConversion>(ShowKeyboardLayoutConversionDialog),
-      Row<TConvertCoding>(ShowConvertCodingDialog),
-      Row<TConfirmAutodetecting>(ShowOpenDocumentAsDialog),
+      Row<TSpellCheckDocument>(CheckDocumentSpelling, InstallLanguageDialogViews),
+      Row<TSpellCheckSystems>(ShowSpellCheckSystemsDialog, InstallLanguageDialogViews),
+      Row<TLanguage>(ShowLanguageDialog, InstallLanguageDialogViews),
+      Row<TDefLang>(ShowDefaultLanguageDialog, InstallLanguageDialogViews),
+      Row<TKeyboardLayoutConversion>(ShowKeyboardLayoutConversionDialog, InstallLanguageDialogViews),
+      Row<TConvertCoding>(ShowConvertCodingDialog, InstallCodingDialogViews),
+      Row<TConfirmAutodetecting>(ShowOpenDocumentAsDialog, InstallCodingDialogViews),
       // Toolbars and the main window's own behaviour.
-      Row<TToggleToolbar>(RunToggleToolbarRequest),
+      Row<TToggleToolbar>(RunToggleToolbarRequest, NoViews),
       // 6220 runs the customise dialog, the manager serves the rest.
-      Row<dlg::TToolbarManager>(RunToolbarRequestWithCustomize),
-      Row<TFocusCommandControl>(RunFocusCommandControlRequest),
+      Row<dlg::TToolbarManager>(RunToolbarRequestWithCustomize, InstallCustomizeToolbarsDialogViews),
+      Row<TFocusCommandControl>(RunFocusCommandControlRequest, NoViews),
       OwnRow<TPiggyBankShowHide>(),
       OwnRow<THideAll>(),
       OwnRow<TFullScreen>(),
@@ -155,28 +157,28 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       OwnRow<TUndoMinimizeAll>(),
       OwnRow<TMinimizeToTray>(),
       OwnRow<TRestoreFromTray>(),
-      Row<TFormatPalette>(ShowFormatPaletteWindow),
-      Row<TActivateWindow>(ShowActivateWindowDialog),
+      Row<TFormatPalette>(ShowFormatPaletteWindow, InstallSmallDialogViews),
+      Row<TActivateWindow>(ShowActivateWindowDialog, InstallSmallDialogViews),
       // Help.
-      Row<THelpTopic>(ShowHelpTopic),
-      Row<THelpContents>(ShowHelpContents),
-      Row<TAdvise>(ShowTipsRequest),
-      Row<TCheckForUpdates>(ShowUpdateCheckRequest),
-      Row<TAbout>(ShowAboutRequest),
+      Row<THelpTopic>(ShowHelpTopic, NoViews),
+      Row<THelpContents>(ShowHelpContents, NoViews),
+      Row<TAdvise>(ShowTipsRequest, InstallHelpDialogViews),
+      Row<TCheckForUpdates>(ShowUpdateCheckRequest, InstallHelpDialogViews),
+      Row<TAbout>(ShowAboutRequest, InstallHelpDialogViews),
       // Editing and formatting.
-      Row<TConfirm>(nullptr),
-      Row<TEditTabs>(ShowEditTabsRequest),
-      Row<TParFormat>(ShowParFormatRequest),
-      Row<TEditStyleList>(ShowStyleListRequest),
-      Row<TFontFormat>(ShowFontFormatRequest),
-      Row<TScaleFont>(ShowScaleFontRequest),
-      Row<TObjectFormat>(ShowObjectFormatDialog),
-      Row<TApplyTemplate>(ShowApplyTemplateRequest),
-      Row<TFindReplace>(nullptr),
-      Row<TExecuteSearch>(nullptr),
-      Row<TPasteSpecial>(ShowPasteSpecialRequest),
-      Row<TDateTime>(ShowDateTimeRequest),
-      Row<TInsertSymbol>(ShowInsertSymbolWindow),
+      Row<TConfirm>(nullptr, NoViews),
+      Row<TEditTabs>(ShowEditTabsRequest, InstallFormatDialogViews),
+      Row<TParFormat>(ShowParFormatRequest, InstallFormatDialogViews),
+      Row<TEditStyleList>(ShowStyleListRequest, InstallStyleDialogViews),
+      Row<TFontFormat>(ShowFontFormatRequest, InstallFormatDialogViews),
+      Row<TScaleFont>(ShowScaleFontRequest, InstallSmallDialogViews),
+      Row<TObjectFormat>(ShowObjectFormatDialog, InstallSmallDialogViews),
+      Row<TApplyTemplate>(ShowApplyTemplateRequest, InstallStyleDialogViews),
+      Row<TFindReplace>(nullptr, NoViews),
+      Row<TExecuteSearch>(nullptr, NoViews),
+      Row<TPasteSpecial>(ShowPasteSpecialRequest, InstallSmallDialogViews),
+      Row<TDateTime>(ShowDateTimeRequest, InstallSmallDialogViews),
+      Row<TInsertSymbol>(ShowInsertSymbolWindow, NoViews),
   };
   return list;
 }
@@ -221,14 +223,14 @@ TTemplateFolder ProgramTemplateFolder(TDocDispatcher& dispatcher) {
   return folder;
 }
 
-TOverrideGroup& InstalledDialogViews() {
+TDialogViews& InstalledDialogViews() {
   // Never freed: the records it restores may be gone by the time statics are destroyed.
-  static TOverrideGroup* views = new TOverrideGroup;
+  static TDialogViews* views = new TDialogViews;
   return *views;
 }
 
 void InstallDialogViews() {
-  TOverrideGroup& views = InstalledDialogViews();
+  TDialogViews& views = InstalledDialogViews();
   InstallFileDialogViews(views);
   InstallFormatDialogViews(views);
   InstallSmallDialogViews(views);
@@ -247,7 +249,10 @@ void InstallDialogViews() {
                     [] { return ToolbarCommandImage(PreviewButtonImageCommand); });
 }
 
-void RemoveDialogViews() { InstalledDialogViews().Restore(); }
+void RemoveDialogViews() {
+  InstalledDialogViews().Group.Restore();
+  InstalledDialogViews().Installed = 0;
+}
 
 void RegisterDialogTableSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;

@@ -19,12 +19,16 @@ class TStartupRegistry;
 
 using TDialogEntry = std::function<bool(TDialogRequest&)>;
 
+struct TDialogViews;
+
 // The program's list: one row for each kind, with its entry function (null: nothing serves it
-// yet) and whether it is served before start-up fills the table.
+// yet), whether it is served before start-up fills the table, and the installer of the views the
+// entry shows (its adapter file's, which InstallDialogViews() runs; null: it shows none).
 struct TDialogTableRow {
   size_t Kind;  // the kind's index in TDialogKind
   bool (*Entry)(TDialogRequest&);
   bool FromTheStart;
+  void (*Views)(TDialogViews&);
 };
 const std::vector<TDialogTableRow>& ProgramDialogList();
 
@@ -49,17 +53,23 @@ bool ExecuteDialogRequest(TDialogRequest& request);
 void RegisterDialogTableSteps(TStartupRegistry& registry);
 
 // The dialogs' views: each is a field of its dialog's services record (ParFormatDialogServices().Show
-// ...), which the start-up step of the table fills for the run through one TOverrideGroup and
-// empties again at shut-down; every shell adapter file puts in the views of its own dialogs
+// ...), which the start-up step of the table fills for the run through one group and empties
+// again at shut-down; every shell adapter file puts in the views of its own dialogs
 // (InstallFormatDialogViews ...). A field already set at start-up holds a test's script, made
 // before the program started so that it answers what start-up and shut-down show too: it is
 // kept. Once the program runs, a test replaces a field with TScopedOverride.
+struct TDialogViews {
+  TOverrideGroup Group;  // restores the fields it filled
+  int Installed = 0;     // how many fields that is
+};
 template <class TField, class TView>
-void InstallDialogView(TOverrideGroup& views, TField& field, TView&& view) {
-  if (!field) views.Add(field, TField(std::forward<TView>(view)));
+void InstallDialogView(TDialogViews& views, TField& field, TView&& view) {
+  if (field) return;
+  views.Group.Add(field, TField(std::forward<TView>(view)));
+  ++views.Installed;
 }
-// The group that holds them, and the whole installation as the start-up step makes it.
-TOverrideGroup& InstalledDialogViews();
+// The views as the start-up step installs them, and the whole installation.
+TDialogViews& InstalledDialogViews();
 void InstallDialogViews();
 void RemoveDialogViews();
 

@@ -206,7 +206,7 @@ bool SaveAsZip(TDialogRequest& request) {
 
 TFileDialogServices& FileDialogServices() { return g_services; }
 
-void InstallFileDialogViews(TOverrideGroup& views) {
+void InstallFileDialogViews(TDialogViews& views) {
   // The picture dialogs have the preview panel beside the list; what the form chose goes into the
   // request as a script's answer would.
   InstallDialogView(views, g_services.Show, [](TExOpenDialog& dialog, TDialogRequest& request) {

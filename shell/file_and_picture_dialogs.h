@@ -41,6 +41,6 @@ bool ShowSaveSelectedPictureDialog(TDialogRequest& request);
 bool CleanFileHistory(TDialogRequest& request);
 
 // The file dialogs' view, for the run (shell/dialog_table.h).
-class TOverrideGroup;
-void InstallFileDialogViews(TOverrideGroup& views);
+struct TDialogViews;
+void InstallFileDialogViews(TDialogViews& views);
 void RegisterFileDialogSteps(TStartupRegistry& registry);

@@ -75,7 +75,7 @@ bool ShowAboutRequest(TDialogRequest&) {
   return true;
 }
 
-void InstallHelpDialogViews(TOverrideGroup& views) {
+void InstallHelpDialogViews(TDialogViews& views) {
   InstallDialogView(views, AboutDialogServices().Show,
                     [](const std::string& version) { RunAboutForm(version, MainForm()); });
   InstallDialogView(views, TipsDialogServices().Show, [](TTipsParams& params) { RunTipsForm(params, MainForm()); });

@@ -2,7 +2,7 @@
 // requests, the automatic update check at closing and the splash window of start-up.
 #pragma once
 
-class TOverrideGroup;
+struct TDialogViews;
 struct TDialogRequest;
 class TStartupRegistry;
 
@@ -10,6 +10,6 @@ bool ShowTipsRequest(TDialogRequest& request);
 bool ShowUpdateCheckRequest(TDialogRequest& request);
 bool ShowAboutRequest(TDialogRequest& request);
 // Their Qt views, into their services records for the run (shell/dialog_table.h).
-void InstallHelpDialogViews(TOverrideGroup& views);
+void InstallHelpDialogViews(TDialogViews& views);
 
 void RegisterHelpWindowSteps(TStartupRegistry& registry);

@@ -110,7 +110,7 @@ bool ShowSpellCheckSystemsDialog(TDialogRequest&) {
   return true;
 }
 
-void InstallLanguageDialogViews(TOverrideGroup& views) {
+void InstallLanguageDialogViews(TDialogViews& views) {
   TLanguageDialogServices& language = LanguageDialogServices();
   InstallDialogView(views, language.ShowKeyLayoutDialog, ShowChooseKeyLayoutForm);
   InstallDialogView(views, language.ShowDefLangDialog, ShowDefLangForm);

@@ -14,7 +14,7 @@ bool ShowLanguageDialog(TDialogRequest& request);
 bool ShowSpellCheckSystemsDialog(TDialogRequest& request);
 
 // The language and spelling dialogs' views, for the run (shell/dialog_table.h).
-class TOverrideGroup;
-void InstallLanguageDialogViews(TOverrideGroup& views);
+struct TDialogViews;
+void InstallLanguageDialogViews(TDialogViews& views);
 // The conversions' choosers and the spell checker's dialogs and hooks.
 void RegisterLanguageDialogSteps(TStartupRegistry& registry);

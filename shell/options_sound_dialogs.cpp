@@ -71,7 +71,7 @@ bool RunOptionsEditorRequest(TDialogRequest&) { return ShowOptionsEditor(); }
 
 bool RunSoundSettingsRequest(TDialogRequest&) { return ShowSoundSettingsForm(); }
 
-void InstallSettingsDialogViews(TOverrideGroup& views) {
+void InstallSettingsDialogViews(TDialogViews& views) {
   TOptionsEditorServices& options = OptionsEditorServices();
   InstallDialogView(views, options.Show, ShowOptionsEditorForm);
   InstallDialogView(views, options.Schemes, ColorSchemes);

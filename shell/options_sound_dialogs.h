@@ -10,5 +10,5 @@ bool RunSoundSettingsRequest(TDialogRequest& request);
 
 // The two dialogs' views and the program's answers to the options editor, for the run
 // (shell/dialog_table.h).
-class TOverrideGroup;
-void InstallSettingsDialogViews(TOverrideGroup& views);
+struct TDialogViews;
+void InstallSettingsDialogViews(TDialogViews& views);

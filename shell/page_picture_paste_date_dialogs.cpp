@@ -141,7 +141,7 @@ bool ShowActivateWindowDialog(TDialogRequest&) {
   return true;
 }
 
-void InstallSmallDialogViews(TOverrideGroup& views) {
+void InstallSmallDialogViews(TDialogViews& views) {
   InstallDialogView(views, PictureSizeDialogServices().Show, ShowObjectFormatForm);
   InstallDialogView(views, PasteSpecialDialogServices().Show, ShowPasteSpecialForm);
   InstallDialogView(views, DateTimeDialogServices().Show, ShowDateTimeForm);

@@ -21,7 +21,7 @@ struct TCharFormatAttrs;
 void AddPickedFormat(const TCharFormatAttrs& format);
 
 // Their views and the palette's services, for the run (shell/dialog_table.h).
-class TOverrideGroup;
-void InstallSmallDialogViews(TOverrideGroup& views);
+struct TDialogViews;
+void InstallSmallDialogViews(TDialogViews& views);
 // Document properties asked on the first save, and the palette written and freed at exit.
 void RegisterSmallDialogSteps(TStartupRegistry& registry);

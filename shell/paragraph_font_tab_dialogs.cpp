@@ -38,7 +38,7 @@ bool ShowEditTabsRequest(TDialogRequest& r) {
   return true;
 }
 
-void InstallFormatDialogViews(TOverrideGroup& views) {
+void InstallFormatDialogViews(TDialogViews& views) {
   InstallDialogView(views, ParFormatDialogServices().Show, RunParFormatForm);
   InstallDialogView(views, FontFormatDialogServices().Show, RunFontFormatForm);
   InstallDialogView(views, EditTabsDialogServices().Show, RunEditTabsForm);
@@ -57,5 +57,6 @@ void InstallFormatDialogViews(TOverrideGroup& views) {
     holder.HasTabs = false;
     holder.HasContent = true;
   };
-  views.Add(ParFormatClipboard(), std::move(clipboard));
+  views.Group.Add(ParFormatClipboard(), std::move(clipboard));
+  ++views.Installed;
 }

@@ -10,6 +10,6 @@ bool ShowParFormatRequest(TDialogRequest& request);
 bool ShowFontFormatRequest(TDialogRequest& request);
 bool ShowEditTabsRequest(TDialogRequest& request);
 
-class TOverrideGroup;
+struct TDialogViews;
 // Their views and the paragraph-format clipboard, for the run (shell/dialog_table.h).
-void InstallFormatDialogViews(TOverrideGroup& views);
+void InstallFormatDialogViews(TDialogViews& views);

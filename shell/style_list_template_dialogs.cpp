@@ -69,7 +69,7 @@ bool ShowApplyTemplateRequest(TDialogRequest& request) {
   return request.Document && ExecuteApplyTemplate(*request.Document);
 }
 
-void InstallStyleDialogViews(TOverrideGroup& views) {
+void InstallStyleDialogViews(TDialogViews& views) {
   TStyleDialogViews& style = StyleDialogViews();
   InstallDialogView(views, style.StyleList, ShowStyleListForm);
   InstallDialogView(views, style.EditStyle, ShowEditStyleForm);

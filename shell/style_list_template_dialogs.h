@@ -12,7 +12,7 @@ bool ShowStyleListRequest(TDialogRequest& request);
 bool ShowApplyTemplateRequest(TDialogRequest& request);
 
 // Their windows, for the run (shell/dialog_table.h).
-class TOverrideGroup;
-void InstallStyleDialogViews(TOverrideGroup& views);
+struct TDialogViews;
+void InstallStyleDialogViews(TDialogViews& views);
 // The documents the dialogs read styles from.
 void RegisterStyleDialogSteps(TStartupRegistry& registry);

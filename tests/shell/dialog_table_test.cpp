@@ -12,35 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/services.h"
-#include "editor/language_dialogs.h"
 #include "editor/printing.h"
-#include "editor/spell_dialogs.h"
-#include "dialogs/about.h"
-#include "dialogs/activate_window.h"
-#include "dialogs/associate.h"
-#include "dialogs/check_for_updates.h"
-#include "dialogs/convert_coding.h"
-#include "dialogs/customize_toolbars.h"
-#include "dialogs/date_time.h"
-#include "dialogs/doc_properties.h"
-#include "dialogs/edit_tabs.h"
-#include "dialogs/font_format.h"
-#include "dialogs/format_palette.h"
-#include "dialogs/open_as.h"
-#include "dialogs/options_editor.h"
-#include "dialogs/page_format.h"
-#include "dialogs/page_numbering.h"
-#include "dialogs/par_format.h"
-#include "dialogs/paste_special.h"
-#include "dialogs/picture_size.h"
-#include "dialogs/qt/picture_dialogs_form.h"
-#include "dialogs/scale_font.h"
-#include "dialogs/sound_settings.h"
-#include "dialogs/style_dialog_views.h"
-#include "dialogs/template_dialogs.h"
-#include "dialogs/tips.h"
 #include "shell/command_manager.h"
-#include "shell/file_and_picture_dialogs.h"
 #include "shell/startup.h"
 
 namespace {
@@ -100,106 +73,6 @@ TEST(DialogTable, BeforeStartUpOnlyTheMainWindowsOwnRequestsAreServed) {
   for (const TDialogTableRow& row : ProgramDialogList()) EXPECT_EQ(bool(full.Entries[row.Kind]), row.Entry != nullptr);
 }
 
-// A test's own script in a view field: callable with anything, answering a default value.
-struct TAnyAnswer {
-  template <class T>
-  operator T() const {
-    return T();
-  }
-};
-struct TTestScript {
-  template <class... A>
-  TAnyAnswer operator()(A&&...) const {
-    return {};
-  }
-};
-
-// One field the start-up step installs: whether it holds something, whether that is the test's
-// script, and scopes that empty it or put the script in until the test ends.
-struct TViewField {
-  std::string Name;
-  std::function<bool()> Filled, Scripted;
-  std::function<std::shared_ptr<void>()> Emptied, WithScript;
-};
-template <class TField>
-TViewField Field(std::string name, TField& field) {
-  return {std::move(name), [&field] { return bool(field); },
-          [&field] { return field.template target<TTestScript>() != nullptr; },
-          [&field] { return std::make_shared<TScopedOverride<TField>>(field, TField()); },
-          [&field] { return std::make_shared<TScopedOverride<TField>>(field, TField(TTestScript{})); }};
-}
-
-std::vector<TViewField> DialogViewFields() {
-  TEditTabsDialogServices& tabs = EditTabsDialogServices();
-  TParFormatClipboardAccess& clipboard = ParFormatClipboard();
-  TPageNumberingDialogServices& numbering = PageNumberingDialogServices();
-  TFormatPaletteServices& palette = FormatPaletteServices();
-  TStyleDialogViews& style = StyleDialogViews();
-  TLanguageDialogServices& language = LanguageDialogServices();
-  TSpellDialogServices& spelling = SpellDialogServices();
-  TOptionsEditorServices& options = OptionsEditorServices();
-  TAssociateServices& associate = AssociateServices();
-  return {
-      Field("file dialogs", FileDialogServices().Show),
-      Field("paragraph", ParFormatDialogServices().Show),
-      Field("paragraph clipboard: has", clipboard.HasFormat),
-      Field("paragraph clipboard: get", clipboard.Get),
-      Field("paragraph clipboard: set", clipboard.Set),
-      Field("font", FontFormatDialogServices().Show),
-      Field("tabs", tabs.Show),
-      Field("tab position", tabs.ShowTabPosition),
-      Field("picture size", PictureSizeDialogServices().Show),
-      Field("paste special", PasteSpecialDialogServices().Show),
-      Field("date and time", DateTimeDialogServices().Show),
-      Field("font scaling", ScaleFontDialogServices().Show),
-      Field("document properties", DocPropertiesDialogServices().Show),
-      Field("page settings", PageFormatDialogServices().Show),
-      Field("page numbering", numbering.Show),
-      Field("page numbering: repaint", numbering.RefreshAllDocuments),
-      Field("window list", ActivateWindowDialogServices().Show),
-      Field("palette window", palette.ShowWindow),
-      Field("palette: file", palette.FileName),
-      Field("palette: settings off", palette.DontSaveSettings),
-      Field("palette: picker", palette.StartFormatPicker),
-      Field("palette: font dialog", palette.EditCharFormat),
-      Field("style list", style.StyleList),
-      Field("edit style", style.EditStyle),
-      Field("import styles", style.ImportStyles),
-      Field("apply template", style.ApplyTemplate),
-      Field("keyboard layouts", language.ShowKeyLayoutDialog),
-      Field("default language", language.ShowDefLangDialog),
-      Field("language", language.ShowChooseLangDialog),
-      Field("spelling: file chooser", spelling.ChooseFile),
-      Field("spelling", spelling.ShowSpellCheckForm),
-      Field("spell-check systems", spelling.ShowSystemsForm),
-      Field("options", options.Show),
-      Field("options: schemes", options.Schemes),
-      Field("options: preview", options.ActiveDocumentInPreview),
-      Field("options: hide all", options.HideAll),
-      Field("options: colours", options.ShowColors),
-      Field("options: apply", options.ApplyOptions),
-      Field("options: templates", options.EditDefaultDocTemplates),
-      Field("options: spell-check systems", options.EditSpellCheckSystems),
-      Field("options: INI file", options.SaveToIniFile),
-      Field("sound settings", SoundSettingsServices().Show),
-      Field("convert coding", ConvertCodingServices().Show),
-      Field("open as", OpenAsServices().Show),
-      Field("associate", associate.ShowAssociateForm),
-      Field("personal settings", associate.ShowPersonalSettingsForm),
-      Field("personal settings: sounds", associate.SaveSoundSettings),
-      Field("personal settings: toolbars", associate.SaveToolbarSettings),
-      Field("personal settings: minimize", associate.MinimizeApplication),
-      Field("template list", TemplateDialogServices().ShowTemplateList),
-      Field("formats and templates", TemplateDialogServices().ShowDocFmtAssoc),
-      Field("picture preview button", PictureDialogFormServices().PreviewButtonImage),
-      Field("about", AboutDialogServices().Show),
-      Field("tips", TipsDialogServices().Show),
-      Field("update check", UpdateCheckDialogServices().Show),
-      Field("customize toolbars", CustomizeToolbarsDialogServices().Show),
-      Field("print", PrintServices().ShowDialog),
-  };
-}
-
 void RunStep(TStartupPhase phase, const std::string& name) {
   TStartupRegistry registry;
   RegisterDialogTableSteps(registry);
@@ -208,27 +81,39 @@ void RunStep(TStartupPhase phase, const std::string& name) {
   ADD_FAILURE() << "no step " << name;
 }
 
-// Every view comes in with the table's start-up step and goes again at shut-down; a script a test
-// put in before start-up stays through both.
-TEST(DialogTable, StartUpInstallsEveryDialogView) {
+// Every view comes in with the table's start-up step and goes again at shut-down; a view already
+// set before start-up (a test's script) stays through both. Walked by the table's rows, each of
+// which names the installer of its entry's views: a row whose installer start-up forgot fails.
+TEST(DialogTable, StartUpInstallsTheViewsOfEveryRow) {
   TScopedOverride<TDialogTable> table(DialogTable(), InitialDialogTable());
-  const std::vector<TViewField> fields = DialogViewFields();
+  const std::vector<std::string> names = KindNames(std::make_index_sequence<std::variant_size_v<TDialogKind>>());
+  // How many fields the row's installer would still fill.
+  const auto unfilled = [](const TDialogTableRow& row) {
+    TDialogViews probe;
+    row.Views(probe);
+    return probe.Installed;
+  };
+  std::vector<const TDialogTableRow*> rows;
+  for (const TDialogTableRow& row : ProgramDialogList())
+    if (row.Views) rows.push_back(&row);
+  ASSERT_FALSE(rows.empty());
   for (const bool scripted : {false, true}) {
-    SCOPED_TRACE(scripted ? "scripted before start-up" : "empty before start-up");
-    std::vector<std::shared_ptr<void>> saved;
-    for (const TViewField& f : fields) saved.push_back(scripted ? f.WithScript() : f.Emptied());
+    SCOPED_TRACE(scripted ? "set before start-up" : "empty before start-up");
+    TDialogViews before;
+    if (scripted)
+      for (const TDialogTableRow* row : rows) row->Views(before);
+    for (const TDialogTableRow* row : rows) EXPECT_EQ(unfilled(*row) > 0, !scripted) << names[row->Kind];
     RunStep(TStartupPhase::Run, "DialogTable");
-    for (const TViewField& f : fields) {
-      EXPECT_TRUE(f.Filled()) << f.Name;
-      EXPECT_EQ(f.Scripted(), scripted) << f.Name;
-    }
+    for (const TDialogTableRow* row : rows) EXPECT_EQ(unfilled(*row), 0) << names[row->Kind];
     RunStep(TStartupPhase::FinalFreeing, "FreeDialogTable");
-    for (const TViewField& f : fields) {
-      EXPECT_EQ(f.Filled(), scripted) << f.Name;
-      EXPECT_EQ(f.Scripted(), scripted) << f.Name;
-    }
-    while (!saved.empty()) saved.pop_back();
+    for (const TDialogTableRow* row : rows) EXPECT_EQ(unfilled(*row) > 0, !scripted) << names[row->Kind];
   }
+  // A view no row shows, since the print command runs it itself: the print dialog's form.
+  TScopedOverride<std::function<bool(TPrintDialogModel&)>> print(PrintServices().ShowDialog, nullptr);
+  RunStep(TStartupPhase::Run, "DialogTable");
+  EXPECT_TRUE(PrintServices().ShowDialog);
+  RunStep(TStartupPhase::FinalFreeing, "FreeDialogTable");
+  EXPECT_FALSE(PrintServices().ShowDialog);
 }
 
 }  // namespace
