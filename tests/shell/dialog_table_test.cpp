@@ -13,6 +13,7 @@
 
 #include "foundation/services.h"
 #include "editor/printing.h"
+#include "dialogs/qt/picture_dialogs_form.h"
 #include "shell/command_manager.h"
 #include "shell/startup.h"
 
@@ -108,12 +109,16 @@ TEST(DialogTable, StartUpInstallsTheViewsOfEveryRow) {
     RunStep(TStartupPhase::FinalFreeing, "FreeDialogTable");
     for (const TDialogTableRow* row : rows) EXPECT_EQ(unfilled(*row) > 0, !scripted) << names[row->Kind];
   }
-  // A view no row shows, since the print command runs it itself: the print dialog's form.
+  // What no row shows, which InstallDialogViews() puts in itself: the print dialog's form (the
+  // print command runs it) and the picture dialogs' preview button image.
   TScopedOverride<std::function<bool(TPrintDialogModel&)>> print(PrintServices().ShowDialog, nullptr);
+  TScopedOverride<std::function<QImage()>> preview(PictureDialogFormServices().PreviewButtonImage, nullptr);
   RunStep(TStartupPhase::Run, "DialogTable");
   EXPECT_TRUE(PrintServices().ShowDialog);
+  EXPECT_TRUE(PictureDialogFormServices().PreviewButtonImage);
   RunStep(TStartupPhase::FinalFreeing, "FreeDialogTable");
   EXPECT_FALSE(PrintServices().ShowDialog);
+  EXPECT_FALSE(PictureDialogFormServices().PreviewButtonImage);
 }
 
 }  // namespace
