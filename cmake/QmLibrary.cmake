@@ -1,7 +1,8 @@
 # The toolkit and standard headers that widget code includes almost everywhere. Parsing them is
 # most of the compile time of a widget source, so a target marked QT_PCH parses them once.
-set(QM_QT_PCH_HEADERS
-  <algorithm> <cstdint> <cstring> <filesystem> <functional> <map> <memory> <string> <string_view> <vector>
+set(QM_STD_PCH_HEADERS
+  <algorithm> <cstdint> <cstring> <filesystem> <functional> <map> <memory> <string> <string_view> <vector>)
+set(QM_QT_PCH_HEADERS ${QM_STD_PCH_HEADERS}
   <QAction> <QApplication> <QCheckBox> <QComboBox> <QFontMetrics> <QGridLayout> <QGroupBox> <QHBoxLayout>
   <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMainWindow> <QMdiArea> <QMenu> <QMouseEvent>
   <QObject> <QPainter> <QPushButton> <QScreen> <QString> <QTimer> <QVBoxLayout> <QWidget>)
@@ -21,6 +22,8 @@ function(qm_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     if(ARG_QT_PCH)
       target_precompile_headers(${target} PRIVATE ${QM_QT_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${QM_STD_PCH_HEADERS})
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -49,5 +52,8 @@ function(qm_test target)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem>
       <fstream> <functional> <map> <memory> <string> <string_view> <vector>)
   endif()
+  # Test files compile in batches: the headers and the GoogleTest templates they share are parsed
+  # and instantiated once per batch rather than once per file.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -66,7 +66,7 @@ int TBitmap::PixelIndex(int x, int y) const {
   }
 }
 
-TColor TBitmap::Pixel(int x, int y) const {
+TColorRef TBitmap::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   if (IsPaletteFormat(format_)) {
     size_t i = size_t(PixelIndex(x, y));
@@ -77,7 +77,7 @@ TColor TBitmap::Pixel(int x, int y) const {
   return RGBColor(p[2], p[1], p[0]);
 }
 
-void TBitmap::SetPixel(int x, int y, TColor color) {
+void TBitmap::SetPixel(int x, int y, TColorRef color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint8_t* row = ScanLine(y);
   switch (format_) {
@@ -95,9 +95,9 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
     case TPixelFormat::pf8bit: row[x] = uint8_t(color); break;
     default: {
       uint8_t* p = row + size_t(x) * (BitsPerPixel(format_) / 8);
-      p[0] = GetBValue(color);
-      p[1] = GetGValue(color);
-      p[2] = GetRValue(color);
+      p[0] = BlueOf(color);
+      p[1] = GreenOf(color);
+      p[2] = RedOf(color);
       if (format_ == TPixelFormat::pf32bit) p[3] = 0;
     }
   }
@@ -121,7 +121,7 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
     if (palette_.size() > count) palette_.resize(count);
     if (IsPaletteFormat(old.format_)) {
       for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) SetPixel(x, y, TColor(std::min<size_t>(old.PixelIndex(x, y), count - 1)));
+        for (int x = 0; x < width_; ++x) SetPixel(x, y, TColorRef(std::min<size_t>(old.PixelIndex(x, y), count - 1)));
     }
     return;
   }
@@ -139,10 +139,10 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
       }
     } else {
       for (int x = 0; x < width_; ++x) {
-        TColor c = old.Pixel(x, y);
-        dst[x * step] = GetBValue(c);
-        dst[x * step + 1] = GetGValue(c);
-        dst[x * step + 2] = GetRValue(c);
+        TColorRef c = old.Pixel(x, y);
+        dst[x * step] = BlueOf(c);
+        dst[x * step + 1] = GreenOf(c);
+        dst[x * step + 2] = RedOf(c);
       }
     }
   }

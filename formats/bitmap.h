@@ -8,12 +8,6 @@
 #include "platform/color_ref.h"
 #include "foundation/streams.h"
 
-// A colour as the program stores it: 0x00BBGGRR (RGBColor makes one).
-using TColor = TColorRef;
-constexpr uint8_t GetRValue(TColor c) { return c & 0xFF; }
-constexpr uint8_t GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr uint8_t GetBValue(TColor c) { return (c >> 16) & 0xFF; }
-
 enum class TPixelFormat { pf1bit = 1, pf4bit = 4, pf8bit = 8, pf24bit = 24, pf32bit = 32 };
 constexpr int BitsPerPixel(TPixelFormat pf) { return static_cast<int>(pf); }
 constexpr bool IsPaletteFormat(TPixelFormat pf) { return BitsPerPixel(pf) <= 8; }
@@ -90,14 +84,14 @@ class TBitmap : public TGraphic {
   const std::vector<TPaletteEntry>& Palette() const { return palette_; }
 
   // The colour of a pixel; a palette index past the palette gives black.
-  TColor Pixel(int x, int y) const;
+  TColorRef Pixel(int x, int y) const;
   // Sets a pixel of a 24- or 32-bit bitmap, or the index of a palette bitmap (low bits of Color).
-  void SetPixel(int x, int y, TColor color);
+  void SetPixel(int x, int y, TColorRef color);
   // The palette index of a pixel of a 1-, 4- or 8-bit bitmap.
   int PixelIndex(int x, int y) const;
 
   bool Transparent = false;
-  TColor TransparentColor = 0;
+  TColorRef TransparentColor = 0;
 
  private:
   int width_ = 0, height_ = 0, rowBytes_ = 0;

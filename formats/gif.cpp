@@ -211,11 +211,11 @@ int64_t MostPixelsCoded(const std::vector<uint8_t>& data) {
 
 // The entry of the palette nearest to the colour: the smallest sum of squared differences,
 // ties to the lower index.
-int NearestEntry(const std::vector<TPaletteEntry>& palette, TColor c) {
+int NearestEntry(const std::vector<TPaletteEntry>& palette, TColorRef c) {
   int best = 0;
   int64_t bestDistance = -1;
   for (size_t i = 0; i < palette.size(); ++i) {
-    const int dr = palette[i].Red - GetRValue(c), dg = palette[i].Green - GetGValue(c), db = palette[i].Blue - GetBValue(c);
+    const int dr = palette[i].Red - RedOf(c), dg = palette[i].Green - GreenOf(c), db = palette[i].Blue - BlueOf(c);
     const int64_t d = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
     if (bestDistance < 0 || d < bestDistance) {
       best = int(i);
@@ -226,7 +226,7 @@ int NearestEntry(const std::vector<TPaletteEntry>& palette, TColor c) {
 }
 }  // namespace
 
-int TGIFColorMap::IndexOf(TColor color) const {
+int TGIFColorMap::IndexOf(TColorRef color) const {
   for (int i = 0; i < Count && i < 256; ++i)
     if (Color(i) == color) return i;
   return -1;
@@ -412,7 +412,7 @@ TBitmap GifReduceColors(const TBitmap& source, bool grayscale) {
   palette.assign(256, TPaletteEntry{128, 128, 128, 0});
   const bool direct = !IsPaletteFormat(source.PixelFormat());
   const int step = direct ? BitsPerPixel(source.PixelFormat()) / 8 : 0;
-  auto colorAt = [&](int x, int y) -> TColor {
+  auto colorAt = [&](int x, int y) -> TColorRef {
     if (!direct) return source.Pixel(x, y);
     const uint8_t* p = source.ScanLine(y) + size_t(x) * size_t(step);
     return RGBColor(p[2], p[1], p[0]);
@@ -423,8 +423,8 @@ TBitmap GifReduceColors(const TBitmap& source, bool grayscale) {
     for (int y = 0; y < height; ++y) {
       uint8_t* dst = out.ScanLine(y);
       for (int x = 0; x < width; ++x) {
-        const TColor c = colorAt(x, y);
-        dst[x] = uint8_t((77 * GetRValue(c) + 150 * GetGValue(c) + 29 * GetBValue(c)) >> 8);
+        const TColorRef c = colorAt(x, y);
+        dst[x] = uint8_t((77 * RedOf(c) + 150 * GreenOf(c) + 29 * BlueOf(c)) >> 8);
       }
     }
     return out;
@@ -455,8 +455,8 @@ TBitmap GifReduceColors(const TBitmap& source, bool grayscale) {
     bool overflow = false;
     for (int y = 0; y < height && !overflow; ++y)
       for (int x = 0; x < width; ++x) {
-        const TColor c = colorAt(x, y);
-        const uint8_t r = GetRValue(c) & maskR, g = GetGValue(c) & maskG, b = GetBValue(c) & maskB;
+        const TColorRef c = colorAt(x, y);
+        const uint8_t r = RedOf(c) & maskR, g = GreenOf(c) & maskG, b = BlueOf(c) & maskB;
         int& s = slotOf(r, g, b);
         if (s >= 0) {
           ++entries[size_t(s)].Count;
@@ -497,8 +497,8 @@ TBitmap GifReduceColors(const TBitmap& source, bool grayscale) {
   for (int y = 0; y < height; ++y) {
     uint8_t* dst = out.ScanLine(y);
     for (int x = 0; x < width; ++x) {
-      const TColor c = colorAt(x, y);
-      dst[x] = uint8_t(entries[size_t(slotOf(GetRValue(c) & maskR, GetGValue(c) & maskG, GetBValue(c) & maskB))].Index);
+      const TColorRef c = colorAt(x, y);
+      dst[x] = uint8_t(entries[size_t(slotOf(RedOf(c) & maskR, GreenOf(c) & maskG, BlueOf(c) & maskB))].Index);
     }
   }
   return out;
@@ -611,10 +611,10 @@ void TGIFFrame::Encode() {
     }
   // As many palette entries as there are distinct colours, rounded up to a power of two, and
   // never fewer than the highest index in use needs.
-  std::vector<TColor> distinct;
+  std::vector<TColorRef> distinct;
   for (int i = 0; i < 256; ++i)
     if (seen[i]) {
-      const TColor c = size_t(i) < b.Palette().size()
+      const TColorRef c = size_t(i) < b.Palette().size()
                            ? RGBColor(b.Palette()[size_t(i)].Red, b.Palette()[size_t(i)].Green, b.Palette()[size_t(i)].Blue)
                            : 0;
       if (std::find(distinct.begin(), distinct.end(), c) == distinct.end()) distinct.push_back(c);
@@ -704,7 +704,7 @@ TBitmap& TGIFImage::GetBitmap() {
   return (f ? f : frames_[0].get())->Bitmap();
 }
 
-TColor TGIFImage::GetTransparentColor() const {
+TColorRef TGIFImage::GetTransparentColor() const {
   const TGIFFrame* f = Current();
   return f ? f->TransparentColor : clNone;
 }

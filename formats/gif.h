@@ -11,15 +11,15 @@
 #include "formats/bitmap.h"
 
 // "No colour": a transparent or background colour that is not set.
-constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColorRef clNone = 0x1FFFFFFF;
 
 struct TGIFColorMap {
   int32_t Count = 0;
   std::array<std::array<uint8_t, 3>, 256> Colors{};  // red, green, blue
 
-  TColor Color(int index) const { return RGBColor(Colors[size_t(index)][0], Colors[size_t(index)][1], Colors[size_t(index)][2]); }
+  TColorRef Color(int index) const { return RGBColor(Colors[size_t(index)][0], Colors[size_t(index)][1], Colors[size_t(index)][2]); }
   // The first entry equal to the colour, -1 when none.
-  int IndexOf(TColor color) const;
+  int IndexOf(TColorRef color) const;
 };
 
 // The image-wide data that copies of an image share.
@@ -88,7 +88,7 @@ class TGIFFrame {
   bool Corrupted = false;
   bool Grayscale = false;
   bool LocalColors = false;
-  TColor TransparentColor = clNone;
+  TColorRef TransparentColor = clNone;
   int Delay = 0;  // milliseconds
   int Disposal = 0;
   std::vector<TExtension> Extensions;
@@ -135,7 +135,7 @@ class TGIFImage : public TGraphic {
   // The current frame's bitmap (frame 0 when the index is out of range; an empty frame is made
   // when there is none).
   TBitmap& GetBitmap();
-  TColor GetTransparentColor() const;
+  TColorRef GetTransparentColor() const;
 
   int FrameCount() const { return int(frames_.size()); }
   TGIFFrame& Frame(int index) { return *frames_.at(size_t(index)); }
@@ -146,7 +146,7 @@ class TGIFImage : public TGraphic {
   int Version = 0;  // 0 none, 1 "87a", 2 "89a"
   int FrameIndex = -1;
   int ScreenWidth = 0, ScreenHeight = 0;
-  TColor BackgroundColor = clNone;
+  TColorRef BackgroundColor = clNone;
   bool Looping = false;
   int LoopCount = 1;
 

@@ -20,7 +20,7 @@ constexpr int MaxChunks = 65536;
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-TColor Rgb(uint32_t r, uint32_t g, uint32_t b) { return TColor(r | g << 8 | b << 16); }
+TColorRef Rgb(uint32_t r, uint32_t g, uint32_t b) { return TColorRef(r | g << 8 | b << 16); }
 
 // The size and depth an image says it has, without decoding it; false for no image we read.
 bool ProbeImage(const uint8_t* p, size_t n, int& w, int& h, int& bits) {
@@ -48,10 +48,10 @@ bool ProbeImage(const uint8_t* p, size_t n, int& w, int& h, int& bits) {
 
 // One image drawn over the background as the desktop draws it: a colour picture with an AND
 // mask (where the mask is set the background shows, XORed with the colour), or with alpha.
-void DrawImage(const uint8_t* p, size_t n, TColor background, TBitmap& out) {
+void DrawImage(const uint8_t* p, size_t n, TColorRef background, TBitmap& out) {
   int w = 0, h = 0, bpp = 0;
   if (!ProbeImage(p, n, w, h, bpp)) Abort();
-  const uint32_t bgR = GetRValue(background), bgG = GetGValue(background), bgB = GetBValue(background);
+  const uint32_t bgR = RedOf(background), bgG = GreenOf(background), bgB = BlueOf(background);
   if (std::memcmp(p, PngSignature, 8) == 0) {
     TPNGImage png;
     TBytesViewStream in(p, n);
@@ -61,10 +61,10 @@ void DrawImage(const uint8_t* p, size_t n, TColor background, TBitmap& out) {
     const bool alpha = png.Alpha.size() == size_t(png.Width()) * size_t(png.Height());
     for (int y = 0; y < png.Height(); ++y)
       for (int x = 0; x < png.Width(); ++x) {
-        const TColor c = png.Pixel(x, y);
+        const TColorRef c = png.Pixel(x, y);
         const uint32_t a = alpha ? png.Alpha[size_t(y) * size_t(png.Width()) + size_t(x)] : 255;
         auto mix = [a](uint32_t fg, uint32_t bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
-        out.SetPixel(x, y, Rgb(mix(GetRValue(c), bgR), mix(GetGValue(c), bgG), mix(GetBValue(c), bgB)));
+        out.SetPixel(x, y, Rgb(mix(RedOf(c), bgR), mix(GreenOf(c), bgG), mix(BlueOf(c), bgB)));
       }
     return;
   }
@@ -131,7 +131,7 @@ void DrawImage(const uint8_t* p, size_t n, TColor background, TBitmap& out) {
 }
 
 // The image of an icon or cursor directory the desktop would pick.
-void ReadDirectory(const uint8_t* data, size_t size, bool cursor, TColor background, TBitmap& bitmap) {
+void ReadDirectory(const uint8_t* data, size_t size, bool cursor, TColorRef background, TBitmap& bitmap) {
   if (size < 6 || U16(data) != 0) Abort();
   const int type = U16(data + 2);
   if (type != 1 && type != 2) Abort();
@@ -173,7 +173,7 @@ void ReadDirectory(const uint8_t* data, size_t size, bool cursor, TColor backgro
 }
 
 // The cursor of an animated cursor's first step.
-void ReadAnimatedCursor(const uint8_t* data, size_t size, TColor background, TBitmap& bitmap) {
+void ReadAnimatedCursor(const uint8_t* data, size_t size, TColorRef background, TBitmap& bitmap) {
   if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "ACON", 4) != 0) Abort();
   const size_t end = std::min<size_t>(size, size_t(U32(data + 4)) + 8);
   std::vector<std::pair<size_t, size_t>> frames;
@@ -211,7 +211,7 @@ void ReadAnimatedCursor(const uint8_t* data, size_t size, TColor background, TBi
 
 }  // namespace
 
-void ReadIconFile(const uint8_t* data, size_t size, TIconFileKind kind, TColor background, TBitmap& bitmap) {
+void ReadIconFile(const uint8_t* data, size_t size, TIconFileKind kind, TColorRef background, TBitmap& bitmap) {
   if (!data) Abort();
   switch (kind) {
     case TIconFileKind::Icon: ReadDirectory(data, size, false, background, bitmap); break;
@@ -222,6 +222,6 @@ void ReadIconFile(const uint8_t* data, size_t size, TIconFileKind kind, TColor b
 
 void TCursorImage::LoadFromData(const uint8_t* data, size_t size, bool animated) {
   constexpr int ButtonFace = 15;
-  const TColor background = WhiteBackground ? TColor(0xFFFFFF) : TColor(GetSysColor(ButtonFace));
+  const TColorRef background = WhiteBackground ? TColorRef(0xFFFFFF) : TColorRef(GetSysColor(ButtonFace));
   ReadIconFile(data, size, animated ? TIconFileKind::AnimatedCursor : TIconFileKind::Cursor, background, *this);
 }

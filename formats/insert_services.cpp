@@ -94,7 +94,7 @@ std::unique_ptr<TDocObject> Gif(TDocument& doc, const std::string& bytes) {
   gif.AssignTo(frame);
   if (!Plausible(frame)) return nullptr;
   const bool transparent = gif.GetTransparent() && frame.Transparent;
-  const TColor key = frame.TransparentColor;
+  const TColorRef key = frame.TransparentColor;
   frame.SetPixelFormat(TPixelFormat::pf24bit);
   if (transparent)
     for (int y = 0; y < frame.Height(); ++y)
@@ -107,7 +107,7 @@ std::unique_ptr<TDocObject> Gif(TDocument& doc, const std::string& bytes) {
 // Icons are drawn over white; cursors over the button face, as the desktop shows them.
 std::unique_ptr<TDocObject> Icon(TDocument& doc, const std::string& bytes) {
   TBitmap image;
-  ReadIconFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), TIconFileKind::Icon, TColor(0xFFFFFF), image);
+  ReadIconFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), TIconFileKind::Icon, TColorRef(0xFFFFFF), image);
   return AsPng(doc, image);
 }
 

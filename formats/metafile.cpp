@@ -297,8 +297,8 @@ bool DecodeDib(const TBytes& info, const TBytes& bits, int32_t sx, int32_t sy, i
   const bool perPixel = alpha.PerPixel && bitmap.PixelFormat() == TPixelFormat::pf32bit;
   for (int64_t y = y0; y < y1; ++y)
     for (int64_t x = x0; x < x1; ++x) {
-      const TColor c = bitmap.Pixel(int(x), int(y));
-      uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c), a = 255;
+      const TColorRef c = bitmap.Pixel(int(x), int(y));
+      uint32_t r = RedOf(c), g = GreenOf(c), b = BlueOf(c), a = 255;
       if (perPixel) {
         a = bitmap.ScanLine(int(y))[size_t(x) * 4 + 3];
         if (a) {

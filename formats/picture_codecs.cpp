@@ -116,8 +116,8 @@ std::unique_ptr<TLivePicture> FromBitmap(const TBitmap& b, const std::vector<uin
     for (int32_t x = 0; x < w; ++x, ++out) {
       uint32_t rgb;
       if (IsPaletteFormat(pf)) {
-        const TColor c = b.Pixel(x, y);
-        rgb = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+        const TColorRef c = b.Pixel(x, y);
+        rgb = uint32_t(RedOf(c)) << 16 | uint32_t(GreenOf(c)) << 8 | BlueOf(c);
       } else {
         const uint8_t* p = row + size_t(x) * size_t(step);
         rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];

@@ -351,8 +351,8 @@ TBitmap24 ToBitmap24(const TBitmap& source) {
           uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
   }
   out.Transparent = source.Transparent;
-  const TColor t = source.TransparentColor;  // 0x00BBGGRR
-  out.TransparentColor = uint32_t(GetRValue(t)) << 16 | uint32_t(GetGValue(t)) << 8 | GetBValue(t);
+  const TColorRef t = source.TransparentColor;  // 0x00BBGGRR
+  out.TransparentColor = uint32_t(RedOf(t)) << 16 | uint32_t(GreenOf(t)) << 8 | BlueOf(t);
   return out;
 }
 

@@ -329,8 +329,8 @@ void TChunkTRNS::SaveToStream(TStream& stream) {
   const TPNGImage& img = Image();
   if (IsPaletteFormat(img.PixelFormat())) return;
   const auto& enc = EncodingGamma(*List);
-  TColor c = img.TransparentColor;
-  uint8_t d[6] = {0, enc[GetRValue(c)], 0, enc[GetGValue(c)], 0, enc[GetBValue(c)]};
+  TColorRef c = img.TransparentColor;
+  uint8_t d[6] = {0, enc[RedOf(c)], 0, enc[GreenOf(c)], 0, enc[BlueOf(c)]};
   Data.SetSize(0);
   Data.SetPosition(0);
   Data.WriteBuffer(d, 6);

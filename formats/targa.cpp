@@ -159,8 +159,8 @@ void TTargaImage::LoadFromStream(TStream& stream) {
         for (int x = 0; x < width / 2; ++x) {
           const int a = bmp.PixelIndex(x, topDown ? r : height - 1 - r);
           const int b = bmp.PixelIndex(width - 1 - x, topDown ? r : height - 1 - r);
-          bmp.SetPixel(x, topDown ? r : height - 1 - r, TColor(b));
-          bmp.SetPixel(width - 1 - x, topDown ? r : height - 1 - r, TColor(a));
+          bmp.SetPixel(x, topDown ? r : height - 1 - r, TColorRef(b));
+          bmp.SetPixel(width - 1 - x, topDown ? r : height - 1 - r, TColorRef(a));
         }
       } else {
         for (int x = 0; x < width / 2; ++x) std::swap_ranges(row + 3 * x, row + 3 * x + 3, row + 3 * (width - 1 - x));

@@ -361,8 +361,8 @@ bool DecodeCell(const TDPElement& element, QImage& cell) {
   image.fill(0);
   for (int y = 0; y < std::min(16, bitmap.Height()); ++y)
     for (int x = 0; x < std::min(16, bitmap.Width()); ++x) {
-      const TColor c = bitmap.Pixel(x, y);
-      image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+      const TColorRef c = bitmap.Pixel(x, y);
+      image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
     }
   const QRgb key = image.pixel(0, 15);
   for (int y = 0; y < 16; ++y) {

@@ -19,11 +19,7 @@
 
 namespace {
 
-int CodingNamed(const TCodingManager& m, const std::string& name) {
-  for (int i = 0; i < m.CodingCount(); ++i)
-    if (m.GetCoding(i).Name.find(name) != std::string::npos) return i;
-  return -1;
-}
+using samples::CodingNamed;
 
 class ConvertCodingTest : public ::testing::Test, public HistoryFixture {
  public:

@@ -32,11 +32,7 @@
 
 namespace {
 
-int CodingNamed(const TCodingManager& m, const std::string& name) {
-  for (int i = 0; i < m.CodingCount(); ++i)
-    if (m.GetCoding(i).Name.find(name) != std::string::npos) return i;
-  return -1;
-}
+using samples::CodingNamed;
 
 std::string WriteFile(const std::string& name, const std::string& bytes) {
   const std::string file = qmtest::MakeTempSubdir("open-as") + "/" + name;

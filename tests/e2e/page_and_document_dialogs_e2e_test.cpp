@@ -21,6 +21,7 @@
 #include "dialogs/page_format.h"
 #include "dialogs/page_numbering.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/e2e/page_format_typing.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -47,9 +48,7 @@ int32_t LinesOnFirstPage(TDocument& doc) {
 }
 
 // Typed into an edit as the user would: the length in the user's unit.
-void TypeTwips(TPageFormatModel& m, int edit, int32_t twips) {
-  m.Type(edit, m.Edit(edit).FormatValue(MeasurementsManager->TwipsToUnits(twips)));
-}
+using e2e::TypeTwips;
 
 TEST(EndToEndPageDialogs, LetterLandscapeWithInchMarginsRepaginatesSavesAndReadsBack) {
   constexpr int Lines = 300;

@@ -29,6 +29,7 @@
 #include "shell/dialog_table.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/e2e/page_format_typing.h"
 
 namespace {
 
@@ -87,9 +88,7 @@ TStraightEdge* RulerOf(e2e::TAppHarness& app, TDocumentForm** formOut = nullptr)
 }
 
 // Typed into an edit of the page dialog as the user would: the length in the user's unit.
-void TypeTwips(TPageFormatModel& m, int edit, int32_t twips) {
-  m.Type(edit, m.Edit(edit).FormatValue(MeasurementsManager->TwipsToUnits(twips)));
-}
+using e2e::TypeTwips;
 
 TEST(EndToEndRuler, FollowsTheCaretsParagraphThePageAndTheTabStops) {
   TScopedOverride<TPageFormatDialogServices> pageDialog{PageFormatDialogServices(), TPageFormatDialogServices{}};

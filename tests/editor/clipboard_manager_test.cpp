@@ -32,7 +32,7 @@ const char* const FormattedRtf =
 std::string PngBytes(int w, int h) {
   TBitmap b(w, h, TPixelFormat::pf24bit);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, TColor(0x102030 * ((x + y) & 3)));
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, TColorRef(0x102030 * ((x + y) & 3)));
   const std::vector<uint8_t> png = EncodePicturePng(b);
   return std::string(png.begin(), png.end());
 }

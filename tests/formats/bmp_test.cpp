@@ -31,9 +31,9 @@ void ExpectSamePixels(const TBitmap& a, const TBitmap& b, int tolerance = 0) {
   int bad = 0;
   for (int y = 0; y < a.Height() && bad < 3; ++y)
     for (int x = 0; x < a.Width() && bad < 3; ++x)
-      if (TColor p = a.Pixel(x, y), q = b.Pixel(x, y);
-          std::abs(GetRValue(p) - GetRValue(q)) > tolerance || std::abs(GetGValue(p) - GetGValue(q)) > tolerance ||
-          std::abs(GetBValue(p) - GetBValue(q)) > tolerance) {
+      if (TColorRef p = a.Pixel(x, y), q = b.Pixel(x, y);
+          std::abs(RedOf(p) - RedOf(q)) > tolerance || std::abs(GreenOf(p) - GreenOf(q)) > tolerance ||
+          std::abs(BlueOf(p) - BlueOf(q)) > tolerance) {
         ++bad;
         ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << a.Pixel(x, y) << " vs " << b.Pixel(x, y);
       }
@@ -101,7 +101,7 @@ TEST(Bmp, PackedDibWithoutFileHeaderReads) {
   TBitmap src(5, 3, TPixelFormat::pf4bit);
   src.Palette() = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}};
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) src.SetPixel(x, y, TColor((x + y) % 3));
+    for (int x = 0; x < 5; ++x) src.SetPixel(x, y, TColorRef((x + y) % 3));
   TMemoryStream file;
   WriteBitmapFile(file, src);
   std::vector<uint8_t> dib(file.Bytes().begin() + 14, file.Bytes().end());
@@ -118,7 +118,7 @@ TEST(Bmp, EveryPixelFormatRoundTrips) {
     if (IsPaletteFormat(pf))
       for (int i = 0; i < (1 << BitsPerPixel(pf)); ++i) src.Palette().push_back({uint8_t(i * 3), uint8_t(255 - i), uint8_t(i), 0});
     for (int y = 0; y < 7; ++y)
-      for (int x = 0; x < 13; ++x) src.SetPixel(x, y, IsPaletteFormat(pf) ? TColor(x * 5 + y) : RGBColor(uint8_t(x * 19), uint8_t(y * 31), 7));
+      for (int x = 0; x < 13; ++x) src.SetPixel(x, y, IsPaletteFormat(pf) ? TColorRef(x * 5 + y) : RGBColor(uint8_t(x * 19), uint8_t(y * 31), 7));
     TMemoryStream s;
     src.SaveToStream(s);
     s.SetPosition(0);

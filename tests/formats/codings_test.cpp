@@ -19,10 +19,7 @@ namespace {
 
 std::string ShippedFile() { return samples::ShippedCodingsPath(); }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using samples::ReadWhole;
 
 int Score(const TCoding& c, const std::string& text) {
   int s = 0;

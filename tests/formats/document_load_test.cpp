@@ -37,17 +37,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::string;
+using FileText = std::string;
 
 // A Word 97 compound file and a Write file of the given size.
-Bytes WriteFile(size_t size) { return sample_files::AsString(sample_files::WriteFile(size, 0xBE31, 1)); }
+FileText WriteFile(size_t size) { return sample_files::AsString(sample_files::WriteFile(size, 0xBE31, 1)); }
 
-Bytes Encrypted(size_t size) { return std::string(EncryptedFileTag) + std::string(size - EncryptedFileTagLength, 'x'); }
+FileText Encrypted(size_t size) { return std::string(EncryptedFileTag) + std::string(size - EncryptedFileTagLength, 'x'); }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using samples::ReadWhole;
 
 void WriteWhole(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -115,7 +112,7 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
   // RTF has its reader; the other binary formats but Word have none yet.
   struct Case {
     const char* name;
-    Bytes data;
+    FileText data;
     int format;
     bool read;
     bool binary = false;  // read as text once the user says so

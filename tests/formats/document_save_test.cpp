@@ -48,7 +48,7 @@
 
 namespace {
 
-class ScriptedPrompt : public ILoadPrompt {
+class SavePrompt : public ILoadPrompt {
  public:
   std::vector<TPromptAnswer> Answers;
   std::vector<int> Asked;
@@ -136,7 +136,7 @@ class DocumentSaveTest : public ::testing::Test {
   TFontManager Fonts{Backend, charsets::ANSI_CHARSET};
   TOptionsHolder OptionsValues;
   TCodingManager Codings;
-  ScriptedPrompt Prompt;
+  SavePrompt Prompt;
   TDocLoadServices Load;
   std::vector<TSaveDialogRequest> Dialogs;
   std::vector<std::string> DialogAnswers;

@@ -15,6 +15,7 @@
 #include "formats/codings.h"
 #include "formats/document_loading.h"
 #include "tests/support/sample_files.h"
+#include "tests/support/samples.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -123,10 +124,7 @@ TEST(FormatDetection, TheWordProbeReadsAnOpenFile) {
   ::close(fd);
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using samples::ReadWhole;
 
 int DetectFile(const std::string& data, const TCodingManager& codings) {
   TFormatProbe probe;

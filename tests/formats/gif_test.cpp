@@ -35,7 +35,7 @@ Bytes Header(const char* version, int w, int h, int bits = 2, int background = 0
   return b;
 }
 
-TColor GlobalEntry(int i) { return RGBColor(uint8_t(i * 40), uint8_t(i * 20), uint8_t(255 - i)); }
+TColorRef GlobalEntry(int i) { return RGBColor(uint8_t(i * 40), uint8_t(i * 20), uint8_t(255 - i)); }
 
 Bytes Image(int w, int h, const Bytes& pixels, int depth = 2, uint8_t packed = 0, int left = 0, int top = 0) {
   Bytes b = {','};
@@ -473,16 +473,16 @@ TEST(GifWrite, ColourReductionKeepsTheMostFrequentColours) {
   EXPECT_EQ(reduced.Palette().size(), 256u);
   EXPECT_EQ(reduced.PixelIndex(0, 0), 0);
   // Coarser counting keeps the high bits of each channel (three dropped at most here).
-  EXPECT_NEAR(GetRValue(reduced.Pixel(0, 0)), 200, 7);
-  EXPECT_NEAR(GetGValue(reduced.Pixel(0, 0)), 100, 7);
-  EXPECT_NEAR(GetBValue(reduced.Pixel(0, 0)), 50, 7);
+  EXPECT_NEAR(RedOf(reduced.Pixel(0, 0)), 200, 7);
+  EXPECT_NEAR(GreenOf(reduced.Pixel(0, 0)), 100, 7);
+  EXPECT_NEAR(BlueOf(reduced.Pixel(0, 0)), 50, 7);
   // Every other pixel takes the entry nearest to it, up to the low bits that coarser counting
   // dropped.
   for (int y = 0; y < 64; y += 7)
     for (int x = 64; x < 128; x += 5) {
-      const TColor c = many.Pixel(x, y), got = reduced.Pixel(x, y);
-      auto distance = [&](TColor p) {
-        const int dr = GetRValue(p) - GetRValue(c), dg = GetGValue(p) - GetGValue(c), db = GetBValue(p) - GetBValue(c);
+      const TColorRef c = many.Pixel(x, y), got = reduced.Pixel(x, y);
+      auto distance = [&](TColorRef p) {
+        const int dr = RedOf(p) - RedOf(c), dg = GreenOf(p) - GreenOf(c), db = BlueOf(p) - BlueOf(c);
         return std::sqrt(double(dr * dr + dg * dg + db * db));
       };
       for (const auto& e : reduced.Palette())
@@ -501,7 +501,7 @@ TEST(GifWrite, OutputDecodesEqualInNetpbm) {
     b.Palette().resize(size_t(1) << BitsPerPixel(pf));
     for (size_t i = 0; i < b.Palette().size(); ++i) b.Palette()[i] = {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 31), 0};
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) b.SetPixel(x, y, TColor(rng() % unsigned(colours)));
+      for (int x = 0; x < w; ++x) b.SetPixel(x, y, TColorRef(rng() % unsigned(colours)));
     return b;
   };
   auto trueColour = [&](int w, int h, int colours) {
@@ -509,7 +509,7 @@ TEST(GifWrite, OutputDecodesEqualInNetpbm) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         unsigned c = colours > 0 ? rng() % unsigned(colours) : rng();
-        b.SetPixel(x, y, colours > 0 ? RGBColor(uint8_t(c * 3), uint8_t(c * 5), uint8_t(c)) : TColor(c & 0xFFFFFF));
+        b.SetPixel(x, y, colours > 0 ? RGBColor(uint8_t(c * 3), uint8_t(c * 5), uint8_t(c)) : TColorRef(c & 0xFFFFFF));
       }
     return b;
   };

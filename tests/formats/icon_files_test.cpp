@@ -26,13 +26,13 @@ TPixelFunc Solid(uint32_t color) {
   return [color](int, int) { return TMadePixel{color}; };
 }
 
-TBitmap Read(const std::string& file, TIconFileKind kind, TColor background) {
+TBitmap Read(const std::string& file, TIconFileKind kind, TColorRef background) {
   TBitmap b;
   ReadIconFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), kind, background, b);
   return b;
 }
 
-constexpr TColor Grey = 0x808080;
+constexpr TColorRef Grey = 0x808080;
 
 TEST(IconFilesTest, MasksAndAlphaAreDrawnOverTheBackground) {
   // Row 0: colour, transparent (black under the mask), inverted (white under the mask).
@@ -43,15 +43,15 @@ TEST(IconFilesTest, MasksAndAlphaAreDrawnOverTheBackground) {
   };
   const TBitmap four = Read(IconFile(1, {{3, DibImage(3, 1, 4, masked)}}), TIconFileKind::Icon, Grey);
   ASSERT_EQ(four.Width(), 3);
-  EXPECT_EQ(four.Pixel(0, 0), TColor(0x0000FF));
+  EXPECT_EQ(four.Pixel(0, 0), TColorRef(0x0000FF));
   EXPECT_EQ(four.Pixel(1, 0), Grey);
-  EXPECT_EQ(four.Pixel(2, 0), TColor(0x7F7F7F));
+  EXPECT_EQ(four.Pixel(2, 0), TColorRef(0x7F7F7F));
 
   const TPixelFunc alpha = [](int x, int) { return TMadePixel{0xFF0000, uint8_t(x == 0 ? 255 : x == 1 ? 0 : 128)}; };
   const TBitmap deep = Read(IconFile(1, {{3, DibImage(3, 1, 32, alpha)}}), TIconFileKind::Icon, 0xFFFFFF);
-  EXPECT_EQ(deep.Pixel(0, 0), TColor(0xFF0000));
-  EXPECT_EQ(deep.Pixel(1, 0), TColor(0xFFFFFF));
-  EXPECT_EQ(deep.Pixel(2, 0), TColor(0xFF7F7F));
+  EXPECT_EQ(deep.Pixel(0, 0), TColorRef(0xFF0000));
+  EXPECT_EQ(deep.Pixel(1, 0), TColorRef(0xFFFFFF));
+  EXPECT_EQ(deep.Pixel(2, 0), TColorRef(0xFF7F7F));
 
   // An image stored as PNG.
   TBitmap source(2, 2, TPixelFormat::pf24bit);
@@ -60,8 +60,8 @@ TEST(IconFilesTest, MasksAndAlphaAreDrawnOverTheBackground) {
   const TBitmap fromPng =
       Read(IconFile(1, {{2, std::string(png.begin(), png.end())}}), TIconFileKind::Icon, 0xFFFFFF);
   ASSERT_EQ(fromPng.Width(), 2);
-  EXPECT_EQ(fromPng.Pixel(1, 1), TColor(0x00FF00));
-  EXPECT_EQ(fromPng.Pixel(0, 0), TColor(0));
+  EXPECT_EQ(fromPng.Pixel(1, 1), TColorRef(0x00FF00));
+  EXPECT_EQ(fromPng.Pixel(0, 0), TColorRef(0));
 }
 
 TEST(IconFilesTest, EachKindPicksTheImageTheDesktopWouldShow) {
@@ -70,23 +70,23 @@ TEST(IconFilesTest, EachKindPicksTheImageTheDesktopWouldShow) {
   const std::string cursorSized = DibImage(32, 32, 32, Solid(0xFFFFFF));
   const TBitmap icon = Read(IconFile(1, {{16, small}, {48, large}}), TIconFileKind::Icon, 0);
   EXPECT_EQ(icon.Width(), 48);
-  EXPECT_EQ(icon.Pixel(0, 0), TColor(0xFF0000));
+  EXPECT_EQ(icon.Pixel(0, 0), TColorRef(0xFF0000));
 
   const TBitmap cursor = Read(IconFile(2, {{48, large}, {32, cursorSized}, {16, small}}), TIconFileKind::Cursor, 0);
   EXPECT_EQ(cursor.Width(), 32);
-  EXPECT_EQ(cursor.Pixel(5, 5), TColor(0xFFFFFF));
+  EXPECT_EQ(cursor.Pixel(5, 5), TColorRef(0xFFFFFF));
   // Only a small image: scaled up to the cursor size.
   const TBitmap scaled = Read(IconFile(2, {{16, small}}), TIconFileKind::Cursor, 0);
   EXPECT_EQ(scaled.Width(), CursorImageSize);
   EXPECT_EQ(scaled.Height(), CursorImageSize);
-  EXPECT_EQ(scaled.Pixel(31, 31), TColor(0x0000FF));
+  EXPECT_EQ(scaled.Pixel(31, 31), TColorRef(0x0000FF));
 
   // An animated cursor shows the frame of its first step.
   const std::string red = IconFile(2, {{32, DibImage(32, 32, 4, Solid(0x0000FF))}});
   const std::string blue = IconFile(2, {{32, DibImage(32, 32, 4, Solid(0xFF0000))}});
-  EXPECT_EQ(Read(AnimatedCursor({red, blue}, {1, 0}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColor(0xFF0000));
-  EXPECT_EQ(Read(AnimatedCursor({red, blue}, {}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColor(0x0000FF));
-  EXPECT_EQ(Read(AnimatedCursor({red}, {7}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColor(0x0000FF));
+  EXPECT_EQ(Read(AnimatedCursor({red, blue}, {1, 0}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColorRef(0xFF0000));
+  EXPECT_EQ(Read(AnimatedCursor({red, blue}, {}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColorRef(0x0000FF));
+  EXPECT_EQ(Read(AnimatedCursor({red}, {7}), TIconFileKind::AnimatedCursor, 0).Pixel(3, 3), TColorRef(0x0000FF));
 }
 
 TEST(IconFilesTest, ACursorImageShowsItsTransparentPixelsOverItsBackground) {
@@ -100,8 +100,8 @@ TEST(IconFilesTest, ACursorImageShowsItsTransparentPixelsOverItsBackground) {
       image.WhiteBackground = white;
       image.LoadFromData(reinterpret_cast<const uint8_t*>(file->data()), file->size(), file == &animated);
       ASSERT_EQ(image.Width(), CursorImageSize);
-      EXPECT_EQ(image.Pixel(0, 5), white ? TColor(0xFFFFFF) : TColor(GetSysColor(ButtonFace))) << white;
-      EXPECT_EQ(image.Pixel(5, 5), TColor(0x0000FF));
+      EXPECT_EQ(image.Pixel(0, 5), white ? TColorRef(0xFFFFFF) : TColorRef(GetSysColor(ButtonFace))) << white;
+      EXPECT_EQ(image.Pixel(5, 5), TColorRef(0x0000FF));
     }
   }
 }

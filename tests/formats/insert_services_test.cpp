@@ -134,7 +134,7 @@ TEST_F(InsertServicesTest, GifIconAndCursorFilesInsertAsPngPictures) {
     std::string File;
     int Kind;
     int Width, Height;
-    TColor At00, At10;
+    TColorRef At00, At10;
   } cases[] = {
       // The transparent colour shows white, as the picture would through a metafile.
       {save("t.gif", std::string(reinterpret_cast<const char*>(gifBytes.Memory()), size_t(gifBytes.Size()))), 4, 4, 2,

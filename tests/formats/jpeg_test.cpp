@@ -37,9 +37,9 @@ double MeanError(const TBitmap& a, const TBitmap& b) {
   double sum = 0;
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x) {
-      TColor p = a.Pixel(x, y), q = b.Pixel(x, y);
-      sum += std::abs(GetRValue(p) - GetRValue(q)) + std::abs(GetGValue(p) - GetGValue(q)) +
-             std::abs(GetBValue(p) - GetBValue(q));
+      TColorRef p = a.Pixel(x, y), q = b.Pixel(x, y);
+      sum += std::abs(RedOf(p) - RedOf(q)) + std::abs(GreenOf(p) - GreenOf(q)) +
+             std::abs(BlueOf(p) - BlueOf(q));
     }
   return sum / (3.0 * a.Width() * a.Height());
 }
@@ -113,8 +113,8 @@ TEST(Jpeg, PaletteAndGreyPicturesEncode) {
     for (int x = 0; x < 20; ++x) pal.SetPixel(x, y, x < 10 ? 0 : 1);
   TJPEGImage back;
   Decode(back, Encode(pal, 90));
-  EXPECT_GT(GetRValue(back.Pixel(2, 2)), 200);
-  EXPECT_GT(GetBValue(back.Pixel(17, 17)), 200);
+  EXPECT_GT(RedOf(back.Pixel(2, 2)), 200);
+  EXPECT_GT(BlueOf(back.Pixel(17, 17)), 200);
 
   TJPEGImage grey;
   grey.Assign(Gradient(32, 32));
@@ -123,9 +123,9 @@ TEST(Jpeg, PaletteAndGreyPicturesEncode) {
   grey.SaveToStream(s);
   TJPEGImage g2;
   Decode(g2, s.Bytes());
-  TColor c = g2.Pixel(16, 16);
-  EXPECT_EQ(GetRValue(c), GetGValue(c));
-  EXPECT_EQ(GetGValue(c), GetBValue(c));
+  TColorRef c = g2.Pixel(16, 16);
+  EXPECT_EQ(RedOf(c), GreenOf(c));
+  EXPECT_EQ(GreenOf(c), BlueOf(c));
 }
 
 TEST(Jpeg, LibraryErrorsBecomeThePictureError) {
@@ -157,7 +157,7 @@ TEST(Jpeg, ProgressivePicturesDecode) {
     TJPEGImage j;
     Decode(j, ProgressiveJpeg(64, repeats));
     EXPECT_EQ(j.Width(), 64) << repeats;
-    EXPECT_NEAR(GetRValue(j.Pixel(5, 9)), 14, 4) << repeats;
+    EXPECT_NEAR(RedOf(j.Pixel(5, 9)), 14, 4) << repeats;
   }
 }
 

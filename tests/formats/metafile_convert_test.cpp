@@ -225,7 +225,7 @@ TEST_F(MetafileConvert, WhatTheOtherKindCannotSayIsRenderedInstead) {
 TEST_F(MetafileConvert, ABitmapInTheDrawingStaysOneBitmapRecordEitherWay) {
   TBitmap source(W, H, TPixelFormat::pf24bit);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) source.SetPixel(x, y, x < W / 2 ? TColor(0x0000FF) : TColor(0xFF0000));
+    for (int x = 0; x < W; ++x) source.SetPixel(x, y, x < W / 2 ? TColorRef(0x0000FF) : TColorRef(0xFF0000));
   const std::vector<uint8_t> emf = BitmapToEnhancedMetafile(source);
   const std::vector<uint8_t> wmf = EnhancedToWindowsMetafile(emf);
   ASSERT_FALSE(wmf.empty());

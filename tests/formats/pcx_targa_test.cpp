@@ -75,7 +75,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 
 struct Expected {
   int x, y;
-  TColor color;
+  TColorRef color;
 };
 
 struct ReadCase {

@@ -37,11 +37,7 @@ std::vector<uint8_t> Encode(TGraphic& g) {
   return out.Bytes();
 }
 
-std::vector<uint8_t> PngOf(const TBitmap& b) {
-  TPNGImage png;
-  png.Assign(b);
-  return Encode(png);
-}
+using pngtest::PngOf;
 
 class CodecsFixture : public ::testing::Test {
  protected:

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int W = 12, H = 8;
 // Left half red, right half blue: enough to see the picture came through the right way round.
-TColor Expected(int x) { return x < W / 2 ? TColor(0x0000FF) : TColor(0xFF0000); }
+TColorRef Expected(int x) { return x < W / 2 ? TColorRef(0x0000FF) : TColorRef(0xFF0000); }
 
 TBitmap Source() {
   TBitmap b(W, H, TPixelFormat::pf24bit);
@@ -83,7 +83,7 @@ bool Decode(int32_t type, const std::vector<uint8_t>& bytes, TBitmap& out) {
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
           const uint32_t p = image.Pixels[size_t(y) * W + size_t(x)];
-          out.SetPixel(x, y, TColor(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)));
+          out.SetPixel(x, y, TColorRef(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)));
         }
       break;
     }
@@ -91,9 +91,9 @@ bool Decode(int32_t type, const std::vector<uint8_t>& bytes, TBitmap& out) {
   return out.Width() == W && out.Height() == H;
 }
 
-bool Near(TColor a, TColor b, int tolerance) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+bool Near(TColorRef a, TColorRef b, int tolerance) {
+  return std::abs(RedOf(a) - RedOf(b)) <= tolerance && std::abs(GreenOf(a) - GreenOf(b)) <= tolerance &&
+         std::abs(BlueOf(a) - BlueOf(b)) <= tolerance;
 }
 
 TEST_F(PictureFile, EveryTypeReadsBackAsThePicture) {
@@ -191,10 +191,10 @@ TEST_F(PictureFile, AnEnhancedMetafileRendersAtItsFrameOnItsReferenceDevice) {
 TEST_F(PictureFile, AGifFrameBecomesAMetafileWhiteWhereItIsTransparent) {
   TBitmap frame(W, H, TPixelFormat::pf24bit);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) frame.SetPixel(x, y, x < W / 2 ? TColor(0x00FF00) : TColor(0xFF0000));
+    for (int x = 0; x < W; ++x) frame.SetPixel(x, y, x < W / 2 ? TColorRef(0x00FF00) : TColorRef(0xFF0000));
   TGIFImage gif;
   gif.AddFrame(frame);
-  gif.Frame(0).TransparentColor = TColor(0x00FF00);
+  gif.Frame(0).TransparentColor = TColorRef(0x00FF00);
   const std::vector<uint8_t> emf = GifToEnhMetafile(gif);
   TMetafileInfo info;
   ASSERT_TRUE(ReadMetafileInfo(emf, false, info));

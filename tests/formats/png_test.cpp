@@ -140,7 +140,7 @@ TEST(PngSuite, ValidFilesDecodeToTheirReferencePixels) {
       for (int x = 0; x < png.Width() && bad < 3; ++x) {
         const int* p = &ref[(size_t(y) * png.Width() + x) * 4];
         auto s = [&](int k) { return gamma[size_t(wide ? p[k] >> 8 : p[k])]; };
-        TColor want = RGBColor(s(0), s(1), s(2)), got = png.Pixel(x, y);
+        TColorRef want = RGBColor(s(0), s(1), s(2)), got = png.Pixel(x, y);
         if (want != got) {
           ++bad;
           ADD_FAILURE() << "pixel " << x << "," << y << " got " << std::hex << got << " want " << want;
@@ -328,10 +328,10 @@ TEST(Png, GammaRoundTripKeepsEveryColour) {
   png.SetPixel(0, 0, RGBColor(1, 128, 254));
   TPNGImage again;
   Load(again, Save(png));
-  TColor c = again.Pixel(0, 0);
-  EXPECT_NEAR(GetRValue(c), 1, 20);
-  EXPECT_NEAR(GetGValue(c), 128, 3);
-  EXPECT_NEAR(GetBValue(c), 254, 3);
+  TColorRef c = again.Pixel(0, 0);
+  EXPECT_NEAR(RedOf(c), 1, 20);
+  EXPECT_NEAR(GreenOf(c), 128, 3);
+  EXPECT_NEAR(BlueOf(c), 254, 3);
 }
 
 TEST(Png, FilterChoiceRoundTripsEveryFilterSet) {

@@ -9,8 +9,20 @@
 #include <vector>
 
 #include "foundation/compression.h"
+#include "foundation/streams.h"
+#include "formats/bitmap.h"
+#include "formats/png.h"
 
 namespace pngtest {
+// The PNG file the program writes for B.
+inline std::vector<uint8_t> PngOf(const TBitmap& b) {
+  TPNGImage png;
+  png.Assign(b);
+  TMemoryStream ms;
+  png.SaveToStream(ms);
+  return ms.Bytes();
+}
+
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};

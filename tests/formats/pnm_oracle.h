@@ -19,7 +19,7 @@ namespace pnmoracle {
 struct Image {
   int Width = 0, Height = 0;
   std::vector<uint8_t> Rgb;  // rows top-down
-  TColor Pixel(int x, int y) const {
+  TColorRef Pixel(int x, int y) const {
     const uint8_t* p = &Rgb[(size_t(y) * size_t(Width) + size_t(x)) * 3];
     return RGBColor(p[0], p[1], p[2]);
   }
@@ -100,9 +100,9 @@ inline int CountDifferences(const TBitmap& ours, const Image& theirs, int tolera
   int bad = 0;
   for (int y = 0; y < ours.Height(); ++y)
     for (int x = 0; x < ours.Width(); ++x) {
-      const TColor a = ours.Pixel(x, y), b = theirs.Pixel(x, y);
-      if (std::abs(GetRValue(a) - GetRValue(b)) > tolerance || std::abs(GetGValue(a) - GetGValue(b)) > tolerance ||
-          std::abs(GetBValue(a) - GetBValue(b)) > tolerance) {
+      const TColorRef a = ours.Pixel(x, y), b = theirs.Pixel(x, y);
+      if (std::abs(RedOf(a) - RedOf(b)) > tolerance || std::abs(GreenOf(a) - GreenOf(b)) > tolerance ||
+          std::abs(BlueOf(a) - BlueOf(b)) > tolerance) {
         if (++bad <= 3) ADD_FAILURE() << "pixel " << x << "," << y << ": ours " << std::hex << a << " theirs " << b;
       }
     }

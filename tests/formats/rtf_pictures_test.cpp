@@ -31,6 +31,7 @@
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
 #include "formats/rtf_writer.h"
+#include "tests/formats/png_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -202,13 +203,7 @@ TBitmap Checker(int w, int h) {
   return b;
 }
 
-Bytes PngOf(const TBitmap& b) {
-  TPNGImage png;
-  png.Assign(b);
-  TMemoryStream ms;
-  png.SaveToStream(ms);
-  return ms.Bytes();
-}
+using pngtest::PngOf;
 
 Bytes JpegOf(const TBitmap& b) {
   TJPEGImage jpeg;
@@ -319,8 +314,8 @@ TEST_F(RtfPicturesTest, BitmapsWithoutPngAreStoredAsPngOfTheSamePixels) {
                     Bytes rows;
                     for (int y = 0; y < 2; ++y) {
                       for (int x = 0; x < 5; ++x) {
-                        const TColor c = pixels.Pixel(x, y);
-                        rows.insert(rows.end(), {GetBValue(c), GetGValue(c), GetRValue(c)});
+                        const TColorRef c = pixels.Pixel(x, y);
+                        rows.insert(rows.end(), {BlueOf(c), GreenOf(c), RedOf(c)});
                       }
                       rows.push_back(0);
                     }

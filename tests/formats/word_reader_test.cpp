@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,16 +31,14 @@
 #include "formats/document_loading.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
+#include "tests/support/samples.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using samples::ReadWhole;
 
 // Plain text of a paragraph with tabs and breaks as spaces, without its paragraph end.
 std::string ParagraphText(const TParagraph& p) {
@@ -248,15 +247,34 @@ std::vector<std::string> AsciiWords(const std::string& text) {
   return words;
 }
 
-// The length of the longest common subsequence of two word lists.
+// The length of the longest common subsequence of two word lists. The lists mostly agree, so the
+// common ends are counted first and the quadratic table covers only the middle, over word numbers.
 size_t CommonWords(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j)
-      cur[j] = a[i - 1] == b[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], cur[j - 1]);
+  size_t head = 0, tail = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  std::unordered_map<std::string, int> numbers;
+  auto numbered = [&](const std::vector<std::string>& words) {
+    std::vector<int> n;
+    for (size_t i = head; i < words.size() - tail; ++i)
+      n.push_back(numbers.emplace(words[i], static_cast<int>(numbers.size())).first->second);
+    return n;
+  };
+  const std::vector<int> x = numbered(a), y = numbered(b);
+  // Plain pointers: the test files compile without the optimiser, and the table is the test's time.
+  std::vector<int> rows(2 * (y.size() + 1));
+  int* prev = rows.data();
+  int* cur = prev + y.size() + 1;
+  const int* yw = y.data();
+  const size_t m = y.size();
+  for (const int w : x) {
+    for (size_t j = 1; j <= m; ++j) {
+      const int left = cur[j - 1], up = prev[j];
+      cur[j] = w == yw[j - 1] ? prev[j - 1] + 1 : (left > up ? left : up);
+    }
     std::swap(prev, cur);
   }
-  return static_cast<size_t>(prev[b.size()]);
+  return head + tail + static_cast<size_t>(prev[m]);
 }
 
 // Text from antiword, when it reads the file cleanly (it exits 0 and says nothing).

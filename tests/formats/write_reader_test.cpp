@@ -72,7 +72,7 @@ std::string Plain(const TParagraph& p) {
   return s;
 }
 
-class RecordingPrompt : public ILoadPrompt {
+class WritePrompt : public ILoadPrompt {
  public:
   TPromptAnswer Ask(int msgId, const std::string&, TPromptKind, TPromptButtons) override {
     Ids.push_back(msgId);
@@ -121,7 +121,7 @@ class WriteReaderTest : public ::testing::Test {
   std::unique_ptr<TFontManager> Fonts;
   TFontManager* Saved = nullptr;
   TCodingManager Codings;
-  RecordingPrompt Prompt;
+  WritePrompt Prompt;
   TDocLoadServices Services;
   int Files = 0;
 };

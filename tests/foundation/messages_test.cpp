@@ -1,10 +1,11 @@
 #include "foundation/messages.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -198,8 +199,11 @@ TEST(MessageTable, EveryMessageNumberUsedInTheCodeIsInTheTable) {
   const std::set<int> ids = TableNumbers();
   ASSERT_TRUE(ids.count(200));
   // Calls that take a message number first: LoadMsg(320), FormatMsg(210, ...), ShowWarning(2060),
-  // MessageBoxMsg(7460, ...) and their kin.
-  const std::regex call(R"(\b(LoadMsg|FormatMsg|FormatMsgLines|Show\w*|\w*Msg)\s*\(\s*(\d+)\s*[,)])");
+  // MessageBoxMsg(7460, ...) and their kin: a name that starts with Show or ends with Msg (or is
+  // FormatMsgLines), a literal number, then a comma or the closing parenthesis. Scanned by hand:
+  // a regular expression over the whole tree is most of this program's run time.
+  auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   std::vector<std::string> missing;
   for (const char* dir : {"platform", "foundation", "document", "formats", "editor", "shell"}) {
     const std::filesystem::path root = std::filesystem::path(qmtest::SourceDir()) / dir;
@@ -211,10 +215,24 @@ TEST(MessageTable, EveryMessageNumberUsedInTheCodeIsInTheTable) {
       std::ostringstream text;
       text << in.rdbuf();
       const std::string s = text.str();
-      for (std::sregex_iterator it(s.begin(), s.end(), call), end; it != end; ++it) {
-        const int id = std::stoi((*it)[2].str());
+      for (size_t open = s.find('('); open != std::string::npos; open = s.find('(', open + 1)) {
+        size_t end = open;
+        while (end > 0 && isSpace(s[end - 1])) --end;
+        size_t start = end;
+        while (start > 0 && isWord(s[start - 1])) --start;
+        const std::string_view name(s.data() + start, end - start);
+        if (!(name.starts_with("Show") || name.ends_with("Msg") || name == "FormatMsgLines")) continue;
+        size_t at = open + 1;
+        while (at < s.size() && isSpace(s[at])) ++at;
+        const size_t digits = at;
+        while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) ++at;
+        if (at == digits) continue;
+        const std::string number = s.substr(digits, at - digits);
+        while (at < s.size() && isSpace(s[at])) ++at;
+        if (at == s.size() || (s[at] != ',' && s[at] != ')')) continue;
+        const int id = std::stoi(number);
         if (id < 100) continue;  // small literals are counts and flags, not message numbers
-        if (!ids.count(id)) missing.push_back(entry.path().filename().string() + ": " + (*it)[0].str());
+        if (!ids.count(id)) missing.push_back(entry.path().filename().string() + ": " + std::string(name) + "(" + number);
       }
     }
   }

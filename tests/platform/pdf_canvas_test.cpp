@@ -21,7 +21,7 @@ namespace {
 
 bool HavePoppler() { return !qmtest::CommandOutput("command -v pdftotext pdfinfo pdffonts pdftoppm").empty(); }
 
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+bool Readable(const std::string& path) { return std::ifstream(path).good(); }
 
 const char* const kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 const char* const kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
@@ -125,7 +125,7 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
   };
   const bool haveQpdf = !qmtest::CommandOutput("command -v qpdf").empty();
   for (const TCase& c : cases) {
-    if (!Exists(c.File)) {
+    if (!Readable(c.File)) {
       if (!c.Optional) ADD_FAILURE() << c.Name << ": " << c.File << " is not installed";
       continue;
     }
@@ -214,7 +214,7 @@ TEST_F(PdfCanvasTest, GlyphsLandWhereTheAdvancesSay) {
   // Far wider than the face's own widths, and uneven: every glyph needs a move of its own.
   const std::vector<int32_t> advances = {600, 900, 300, 1200, 600};
   for (const char* file : {kSerif, kCff, kUrwType1}) {
-    if (!Exists(file)) continue;
+    if (!Readable(file)) continue;
     TPdfCanvas canvas(612, 792, 1200, 1);
     const std::shared_ptr<const IFont> font = FaceFont(file, 400);
     ASSERT_TRUE(font);

@@ -13,8 +13,16 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "formats/codings.h"
 
 namespace samples {
+
+// The first coding whose name contains Name; -1 when none does.
+inline int CodingNamed(const TCodingManager& m, const std::string& name) {
+  for (int i = 0; i < m.CodingCount(); ++i)
+    if (m.GetCoding(i).Name.find(name) != std::string::npos) return i;
+  return -1;
+}
 
 // The codings table the program ships, found from this header's place in the source tree.
 inline std::string ShippedCodingsPath() {
