@@ -19,8 +19,8 @@
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/png.h"
-#include "editor/document_form.h"
 #include "editor/piggy_bank.h"
+#include "editor/qt/document_form.h"
 #include "tests/editor/clipboard_fixture.h"
 #include "tests/support/test_env.h"
 

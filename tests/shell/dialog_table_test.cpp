@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/services.h"
+#include "formats/encryption.h"
 #include "editor/language_dialogs.h"
 #include "editor/printing.h"
 #include "editor/spell_dialogs.h"
@@ -197,6 +198,8 @@ std::vector<TViewField> DialogViewFields() {
       Field("update check", UpdateCheckDialogServices().Show),
       Field("customize toolbars", CustomizeToolbarsDialogServices().Show),
       Field("print", PrintServices().ShowDialog),
+      Field("document password", EncryptionServices().AskDocumentPassword),
+      Field("new password", EncryptionServices().AskNewPassword),
   };
 }
 

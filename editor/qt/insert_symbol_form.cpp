@@ -1,4 +1,4 @@
-#include "editor/insert_symbol_form.h"
+#include "editor/qt/insert_symbol_form.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,7 +19,7 @@
 #include "foundation/languages.h"
 #include "foundation/options.h"
 #include "foundation/qt/glass_form.h"
-#include "editor/char_map_widget.h"
+#include "editor/qt/char_map_widget.h"
 
 namespace {
 

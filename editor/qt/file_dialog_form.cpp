@@ -1,4 +1,4 @@
-#include "editor/file_dialog_form.h"
+#include "editor/qt/file_dialog_form.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 // The print devices: our own PDF writer, its file streamed into a printer's queue or written to
 // a file.
-#include "editor/printing.h"
+#include "editor/qt/printing_qt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "platform/qt/pdf_canvas_qt.h"
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
+#include "foundation/services.h"
 #include "document/document.h"
 
 namespace {
@@ -196,3 +197,5 @@ std::unique_ptr<IPrintDevice> MakePrintDevice(const TPrintChoices& choices, cons
   if (choices.PrinterName.empty()) return nullptr;
   return std::make_unique<TPrinterJobDevice>(choices, doc, printers);
 }
+
+void InstallPrintDevices(TOverrideGroup& installed) { installed.Add(PrintServices().MakeDevice, MakePrintDevice); }

@@ -1,4 +1,4 @@
-#include "editor/find_replace_form.h"
+#include "editor/qt/find_replace_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/editor/spell_check_fixture.h"
+#include "tests/editor_models/spell_check_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "editor/identifier_picker_form.h"
+#include "editor/qt/identifier_picker_form.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "editor/char_map_widget.h"
+#include "editor/qt/char_map_widget.h"
 
 #include <cmath>
 

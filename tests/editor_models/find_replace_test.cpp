@@ -1,9 +1,7 @@
 // The find and replace window's actions on a document: successive finds, replace next, replace
-// all with its messages, the histories, and the commands that open the window first.
+// all with its messages, the histories, and the commands that open the window first. The Qt
+// window itself: tests/editor/find_replace_form_test.cpp.
 #include "editor/find_replace.h"
-
-#include <QComboBox>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -11,36 +9,9 @@
 #include "foundation/dialog_services.h"
 #include "foundation/services.h"
 #include "editor/command_ids.h"
-#include "editor/find_replace_form.h"
-#include "tests/document/format_fixture.h"
-#include "tests/support/qt_app.h"
+#include "tests/editor_models/find_replace_fixture.h"
 
 namespace {
-
-class FindReplaceTest : public ::testing::Test, public FormatFixture {
- protected:
-  FindReplaceTest() {
-    Model.Hooks.ActiveDocument = [this] { return Doc.get(); };
-    Model.Hooks.ShowWindow = [this](TFindReplacePage page) { Shown.push_back(page); };
-    Model.Hooks.FireEvent = [this](int32_t e) { Events.push_back(e); };
-  }
-  std::string Plain(int32_t par) { return Par(par).PlainText.ToString(); }
-  std::pair<TParPoint, TParPoint> Sel() {
-    return {{Doc->Selection.Start.Par, Doc->Selection.Start.Pos}, {Doc->Selection.End.Par, Doc->Selection.End.Pos}};
-  }
-
-  TFindReplaceModel Model;
-  std::vector<int32_t> Messages, Events;
-  std::vector<TFindReplacePage> Shown;
-  std::string LastText;
-  // Every box by its number, and its text as the user reads it.
-  TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> Boxes{
-      DialogServices().MessageBox, [this](const TMsgBoxRequest& r) {
-        Messages.push_back(r.Message);
-        LastText = MsgBoxText(r);
-        return TMsgAnswer::Ok;
-      }};
-};
 
 TEST_F(FindReplaceTest, FindNextSelectsEachOccurrenceThenSaysThereIsNoOther) {
   FillPars({"ab xab{P}", "ab{P}"});
@@ -294,24 +265,6 @@ TEST_F(FindReplaceTest, TextsOfOtherScriptsAreFoundInTheirOwnFonts) {
   Model.AddToHistory(h, "ΟΔΟΣ");
   Model.AddToHistory(h, "οδος");
   EXPECT_EQ(h, std::vector<std::string>{"ΟΔΟΣ"});
-}
-
-TEST_F(FindReplaceTest, TheWindowRunsWhatItsBoxesSay) {
-  qmtest::EnsureQtApp();
-  FillPars({"cat concat cat{P}"});
-  TFindReplaceForm form;
-  form.Model().Hooks.ActiveDocument = [this] { return Doc.get(); };
-  form.ShowPage(TFindReplacePage::Replace, nullptr);
-  EXPECT_TRUE(form.ReplaceAllButton()->isVisible());
-  form.FindBox()->setEditText("cat");
-  form.ReplaceBox()->setEditText("dog");
-  form.ReplaceAllButton()->click();
-  EXPECT_EQ(Plain(0), "dog condog dog\x02");
-  EXPECT_EQ(Messages, std::vector<int32_t>{2640});
-  EXPECT_EQ(form.FindBox()->count(), 1);  // the text went into the history
-  form.ShowPage(TFindReplacePage::Find, nullptr);
-  EXPECT_FALSE(form.ReplaceAllButton()->isVisible());
-  form.hide();
 }
 
 }  // namespace

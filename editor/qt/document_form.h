@@ -61,7 +61,7 @@ class TDocumentForm : public QMdiSubWindow {
   QScrollBar* VerScrollBar95() const { return VerBar_; }
   QToolButton* PageUpSpeedButton() const { return PageUp_; }
   QToolButton* PageDownSpeedButton() const { return PageDown_; }
-  // The ruler above the text (editor/ruler_widget.h).
+  // The ruler above the text (editor/qt/ruler_widget.h).
   TStraightEdge* StraightEdge() const { return Ruler_; }
 
   // Adds the window to Area with its first size and cascaded position.
@@ -145,7 +145,7 @@ class TDocumentForm : public QMdiSubWindow {
 // text takes the keyboard's language (InstallKeyboardTypingEnvironment).
 void InstallDocumentWindowHooks();
 
-// Drops read through the clipboard manager (editor/document_form_drop.cpp); Host runs the paste.
+// Drops read through the clipboard manager (editor/qt/document_form_drop.cpp); Host runs the paste.
 std::unique_ptr<IDropServices> MakeClipboardDropServices(IEditorHost& host);
 
 // Loads FileName into a new document and shows it in a window of Area. Null, with no window

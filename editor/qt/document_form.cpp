@@ -1,4 +1,4 @@
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,7 @@
 #include "document/pagination.h"
 #include "formats/document_load.h"
 #include "editor/command_ids.h"
-#include "editor/ruler_widget.h"
+#include "editor/qt/ruler_widget.h"
 
 namespace {
 constexpr int32_t SmallChange = 16;

@@ -1,4 +1,4 @@
-#include "editor/language_dialog_forms.h"
+#include "editor/qt/language_dialog_forms.h"
 
 #include <QApplication>
 #include <QComboBox>

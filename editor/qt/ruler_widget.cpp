@@ -1,4 +1,4 @@
-#include "editor/ruler_widget.h"
+#include "editor/qt/ruler_widget.h"
 
 #include <cmath>
 
@@ -24,8 +24,8 @@
 #include "document/document.h"
 #include "document/value_not_set.h"
 #include "document/view.h"
-#include "editor/document_form.h"
 #include "editor/input/mouse_input.h"
+#include "editor/qt/document_form.h"
 
 namespace {
 

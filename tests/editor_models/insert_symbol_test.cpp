@@ -1,57 +1,17 @@
 // The "Symbols" window's model on a document: which font and language controls it shows, the
 // status-bar text, inserting a symbol as one undoable step in its own font, the special list
-// running its commands, and the state kept in the settings; then the window itself offscreen.
+// running its commands, and the state kept in the settings. The window itself:
+// tests/editor/insert_symbol_form_test.cpp.
 #include "editor/insert_symbol.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
 #include "foundation/languages.h"
 #include "foundation/options.h"
 #include "document/paragraph.h"
-#include "editor/char_map_widget.h"
-#include "editor/insert_symbol_form.h"
-#include "tests/document/format_fixture.h"
-#include "tests/support/qt_app.h"
+#include "tests/editor_models/insert_symbol_fixture.h"
 
 namespace {
-
-class InsertSymbolTest : public ::testing::Test, public FormatFixture {
- protected:
-  InsertSymbolTest() {
-    Model.CharMap().FontBackend = &Backend;
-    Hook(Model);
-  }
-  void Hook(TInsertSymbolModel& m) {
-    m.Hooks.ActiveDocument = [this] { return Doc.get(); };
-    m.Hooks.ExecuteCommand = [this](int32_t c) { Commands.push_back(c); };
-    m.Hooks.ShowStatusMessage = [this](const std::string& t) { Status.push_back(t); };
-    m.Hooks.StatusBarNormal = [this] { Status.push_back("<panels>"); };
-    m.Hooks.HotKeyText = [](int32_t c) { return c == 3003 ? std::string("Alt+C") : std::string(); };
-  }
-  static TInsertSymbolFormState State(const std::string& font, int32_t lang, int32_t symbol, uint8_t tab) {
-    TInsertSymbolFormState s;
-    s.Font = font;
-    s.Lang = lang;
-    s.Symbol = symbol;
-    s.Tab = tab;
-    return s;
-  }
-  int32_t IndexOfFont(const std::string& name) const {
-    const auto& names = Model.FontNames();
-    const auto it = std::find(names.begin(), names.end(), name);
-    return it == names.end() ? -1 : int32_t(it - names.begin());
-  }
-
-  TInsertSymbolModel Model;
-  std::vector<int32_t> Commands;
-  std::vector<std::string> Status;
-};
 
 TEST_F(InsertSymbolTest, AFontNoLongerInstalledShowsSymbolInTheFontBoxAndTheMap) {
   Model.Load(State("Gone Sans", 0x0409, 65, 0));
@@ -180,55 +140,6 @@ TEST_F(InsertSymbolTest, TheSettingsStateComesBackAsItWasKept) {
   Model.CharMap().SetSelected(66, true);
   Model.SetPage(0);
   EXPECT_EQ(Model.State(), State("Symbol", 0x0419, 66, 0));
-}
-
-// The window offscreen: loaded from the settings, the controls follow the font, Insert inserts,
-// Close hides.
-TEST_F(InsertSymbolTest, TheWindowShowsTheStateAndInsertsThroughItsButton) {
-  qmtest::EnsureQtApp();
-  FillPars({"xy{P}"});
-  PlaceCaret(0, 2);
-  TInsertSymbolForm form;
-  form.CharMapControl()->Model().FontBackend = &Backend;
-  Hook(form.Model());
-  form.Load(State("Gone Font", 0x0419, 174, 0));
-  EXPECT_EQ(form.windowTitle(), "Symbols");
-  EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(form.FontBox()->currentText(), "Symbol");
-  EXPECT_EQ(&form.Model().CharMap(), &form.CharMapControl()->Model());
-  EXPECT_EQ(form.CharMapControl()->Model().Selected(), 174);
-  EXPECT_EQ(form.SpecialList()->count(), 17);
-  form.ShowForm(nullptr);
-  EXPECT_TRUE(form.isVisible());
-  // The map draws in the Symbol the box shows, which has no languages.
-  EXPECT_EQ(form.Model().CharMap().FontName, "Symbol");
-  EXPECT_FALSE(form.LanguageBox()->isVisible());
-
-  const int serif = form.FontBox()->findText("Liberation Serif");
-  form.FontBox()->setCurrentIndex(serif);
-  emit form.FontBox()->activated(serif);
-  EXPECT_TRUE(form.LanguageBox()->isVisible());
-  EXPECT_EQ(form.LanguageBox()->currentData().toInt(), 0x0419);
-
-  const int symbol = form.FontBox()->findText("Symbol");
-  form.FontBox()->setCurrentIndex(symbol);
-  emit form.FontBox()->activated(symbol);
-  EXPECT_EQ(form.Model().CharMap().FontName, "Symbol");
-  EXPECT_FALSE(form.LanguageBox()->isVisible());
-  EXPECT_FALSE(form.LanguageLabel()->isVisible());
-
-  form.InsertButton()->click();
-  EXPECT_EQ(Par(0).PlainText.ToString(), "xy\xAE\x02");
-
-  form.Pages()->setCurrentIndex(1);
-  EXPECT_EQ(form.Model().Page(), TInsertSymbolModel::pgSpecialSymbols);
-  form.SpecialList()->setCurrentRow(7);
-  form.InsertButton()->click();
-  EXPECT_EQ(Commands, std::vector<int32_t>{3005});
-  EXPECT_EQ(form.Model().State().Tab, 1);
-
-  form.CloseButton()->click();
-  EXPECT_FALSE(form.isVisible());
 }
 
 }  // namespace

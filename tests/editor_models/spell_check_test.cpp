@@ -6,7 +6,7 @@
 
 #include "foundation/compression.h"
 #include "document/undo.h"
-#include "tests/editor/spell_check_fixture.h"
+#include "tests/editor_models/spell_check_fixture.h"
 
 namespace {
 

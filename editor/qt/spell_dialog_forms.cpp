@@ -1,4 +1,4 @@
-#include "editor/spell_dialog_forms.h"
+#include "editor/qt/spell_dialog_forms.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The print dialog's Qt form: the printer group, the range, the copies and our odd/even group.
-#include "editor/print_dialog.h"
+#include "editor/qt/print_dialog_form.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/qt/window_utils.h"
+#include "editor/print_dialog.h"
 
 namespace {
 

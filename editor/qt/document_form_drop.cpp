@@ -1,7 +1,7 @@
 // Drops on the document window read through the clipboard manager, which takes the dropped data
 // as if it were the clipboard while one drag message is handled. What a drop does with the data
 // is the input controller's (editor/input/drop_target.cpp).
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 
 #include <memory>
 #include <string>

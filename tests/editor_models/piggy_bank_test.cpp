@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "document/undo.h"
-#include "editor/document_form.h"
-#include "tests/editor/clipboard_fixture.h"
+#include "tests/editor_models/clipboard_wiring.h"
+#include "tests/editor_models/document_fixture.h"
 
 namespace {
 
-using PiggyBankTest = ClipboardFixture;
+struct PiggyBankTest : ::testing::Test, THeadlessDocuments, TClipboardWiring {};
 
 TTextRange Range(int32_t par, int32_t from, int32_t to) {
   TTextRange r;
@@ -21,17 +21,17 @@ TTextRange Range(int32_t par, int32_t from, int32_t to) {
 }
 
 TEST_F(PiggyBankTest, ThreeSelectionsAreCollectedAndPastedInOrderAndOneUndoRemovesThePaste) {
-  TDocumentForm* source = FromRtf("{\\rtf1\\ansi alpha {\\b beta} gamma\\par}");
+  TDocument* source = FromRtf("{\\rtf1\\ansi alpha {\\b beta} gamma\\par}");
   TPiggyBank& bank = Manager.GetPiggyBank();
   EXPECT_TRUE(bank.IsEmpty());
   for (const TTextRange& r : {Range(0, 0, 5), Range(0, 6, 10), Range(0, 11, 16)})
-    ASSERT_TRUE(bank.Append(source->Document(), r));
+    ASSERT_TRUE(bank.Append(*source, r));
   EXPECT_FALSE(bank.IsEmpty());
   EXPECT_EQ(Text(bank.Document()), "alpha|beta|gamma");
-  EXPECT_EQ(Text(source->Document()), "alpha beta gamma");  // appending takes nothing away
+  EXPECT_EQ(Text(*source), "alpha beta gamma");  // appending takes nothing away
 
-  TDocumentForm* target = FromRtf("{\\rtf1\\ansi before\\par}");
-  TDocument& doc = target->Document();
+  TDocument* target = FromRtf("{\\rtf1\\ansi before\\par}");
+  TDocument& doc = *target;
   doc.Caret.Pos = 6;
   doc.ExecuteOperation(okPasteClippyBank, TNoParams{});
   // No paragraph mark of the Zevara Vido's own comes along.
@@ -47,14 +47,14 @@ TEST_F(PiggyBankTest, ThreeSelectionsAreCollectedAndPastedInOrderAndOneUndoRemov
 }
 
 TEST_F(PiggyBankTest, AppendGoesToTheEndWhereverTheUserLeftTheCaret) {
-  TDocumentForm* source = FromRtf("{\\rtf1\\ansi one two three\\par}");
+  TDocument* source = FromRtf("{\\rtf1\\ansi one two three\\par}");
   TPiggyBank& bank = Manager.GetPiggyBank();
-  ASSERT_TRUE(bank.Append(source->Document(), Range(0, 0, 3)));
-  ASSERT_TRUE(bank.Append(source->Document(), Range(0, 4, 7)));
+  ASSERT_TRUE(bank.Append(*source, Range(0, 0, 3)));
+  ASSERT_TRUE(bank.Append(*source, Range(0, 4, 7)));
   // The user edited the Zevara Vido and left its caret inside the first paragraph.
   bank.Document().Caret.Par = 0;
   bank.Document().Caret.Pos = 1;
-  ASSERT_TRUE(bank.Append(source->Document(), Range(0, 8, 13)));
+  ASSERT_TRUE(bank.Append(*source, Range(0, 8, 13)));
   EXPECT_EQ(Text(bank.Document()), "one|two|three");
   // Each append is one step of the Zevara Vido's own history.
   bank.Document().OperationManager()->Undo();
@@ -67,9 +67,9 @@ TEST_F(PiggyBankTest, ClearEmptiesAsOneUndoableStepAndDoesNothingWhenEmpty) {
   bank.Clear();
   EXPECT_FALSE(history.CanUndo());
 
-  TDocumentForm* source = FromRtf("{\\rtf1\\ansi kept words\\par}");
-  ASSERT_TRUE(bank.Append(source->Document(), Range(0, 0, 4)));
-  ASSERT_TRUE(bank.Append(source->Document(), Range(0, 5, 10)));
+  TDocument* source = FromRtf("{\\rtf1\\ansi kept words\\par}");
+  ASSERT_TRUE(bank.Append(*source, Range(0, 0, 4)));
+  ASSERT_TRUE(bank.Append(*source, Range(0, 5, 10)));
   bank.Clear();
   EXPECT_TRUE(bank.IsEmpty());
   EXPECT_TRUE(DocumentEnvironment().PiggyBankIsEmpty());
@@ -79,19 +79,19 @@ TEST_F(PiggyBankTest, ClearEmptiesAsOneUndoableStepAndDoesNothingWhenEmpty) {
 }
 
 TEST_F(PiggyBankTest, ARangeThatCannotBeWrittenOrReadChangesNothing) {
-  TDocumentForm* source = FromRtf("{\\rtf1\\ansi some text\\par}");
+  TDocument* source = FromRtf("{\\rtf1\\ansi some text\\par}");
   TPiggyBank& bank = Manager.GetPiggyBank();
-  ASSERT_TRUE(bank.Append(source->Document(), Range(0, 0, 4)));
+  ASSERT_TRUE(bank.Append(*source, Range(0, 0, 4)));
   {
     TScopedOverride fail(InsertServices().WriteRtfRange,
                          [](TDocument&, const TTextRange&, std::string&) { return false; });
-    EXPECT_FALSE(bank.Append(source->Document(), Range(0, 5, 9)));
+    EXPECT_FALSE(bank.Append(*source, Range(0, 5, 9)));
   }
   {
     TScopedOverride fail(InsertServices().LoadMemory, [](TDocument&, std::string_view, bool, std::string&) {
       return TLoadResult::Failed;
     });
-    EXPECT_FALSE(bank.Append(source->Document(), Range(0, 5, 9)));
+    EXPECT_FALSE(bank.Append(*source, Range(0, 5, 9)));
   }
   EXPECT_EQ(Text(bank.Document()), "some");
 }
