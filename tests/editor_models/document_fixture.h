@@ -2,6 +2,7 @@
 // the fake font backend as start-up sets it: the editor's models on documents with no toolkit.
 #pragma once
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,10 @@ struct THeadlessDocuments {
     o.View->ApplyZoom(o.Document->GetZoomPercent());
     Open.push_back(std::move(o));
     return Open.back().Document.get();
+  }
+  TDocumentView& ViewOf(const TDocument& doc) {
+    for (TOpen& o : Open)
+      if (o.Document.get() == &doc) return *o.View;
+    throw std::logic_error("not a document of the fixture");
   }
 };

@@ -1,6 +1,7 @@
 // The clipboard manager over an in-memory clipboard: what a copy puts there, what a paste of
 // another program's data would insert and does insert, the bad data it refuses, and the exit
-// questions.
+// questions. A metafile played into a picture needs the Qt canvas:
+// tests/editor/clipboard_metafile_test.cpp.
 #include "editor/clipboard_manager.h"
 
 #include <cstdio>
@@ -20,8 +21,9 @@
 #include "formats/codings.h"
 #include "formats/png.h"
 #include "editor/piggy_bank.h"
-#include "editor/qt/document_form.h"
-#include "tests/editor/clipboard_fixture.h"
+#include "tests/editor_models/clipboard_wiring.h"
+#include "tests/editor_models/document_fixture.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -65,11 +67,14 @@ std::vector<std::string> Types(const TFakeClipboard& clip) {
   return types;
 }
 
-using ClipboardManagerTest = ClipboardFixture;
+struct ClipboardManagerTest : ::testing::Test, THeadlessDocuments, TClipboardWiring {
+  // The boxes shown by message number.
+  TScriptedDialogs Dialogs;
+};
 
 TEST_F(ClipboardManagerTest, ACopiedFormattedRangePastesIntoANewDocumentWithItsTextAndFormats) {
-  TDocumentForm* from = FromRtf(FormattedRtf);
-  TDocument& source = from->Document();
+  TDocument* from = FromRtf(FormattedRtf);
+  TDocument& source = *from;
   ASSERT_EQ(Text(source), "plain bold italic|second line");
   source.SetSelection(0, 0, 1, 11);
   Manager.CopyRange(source, source.Selection, 0);
@@ -78,8 +83,8 @@ TEST_F(ClipboardManagerTest, ACopiedFormattedRangePastesIntoANewDocumentWithItsT
   EXPECT_EQ(*Clip.Data(mime::Plain), "plain bold italic\nsecond line");
   EXPECT_TRUE(Clip.HoldsOwnData());
 
-  TDocumentForm* to = FromRtf("{\\rtf1\\ansi }");
-  TDocument& target = to->Document();
+  TDocument* to = FromRtf("{\\rtf1\\ansi }");
+  TDocument& target = *to;
   Paste(target);
   EXPECT_EQ(Text(target), "plain bold italic|second line");
   struct Case {
@@ -101,9 +106,9 @@ TEST_F(ClipboardManagerTest, ACopiedFormattedRangePastesIntoANewDocumentWithItsT
 
 TEST_F(ClipboardManagerTest, TheRtfWeCopyReadsInAnIndependentReaderWithTheSameWords) {
   if (std::system("command -v unrtf >/dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
-  TDocumentForm* from = FromRtf(FormattedRtf);
-  from->Document().SelectAll();
-  Manager.CopyRange(from->Document(), from->Document().Selection, 0);
+  TDocument* from = FromRtf(FormattedRtf);
+  from->SelectAll();
+  Manager.CopyRange(*from, from->Selection, 0);
   const std::string file = qmtest::MakeTempSubdir("unrtf") + "/copy.rtf";
   std::ofstream(file, std::ios::binary) << *Clip.Data(mime::Rtf);
   std::string out;
@@ -117,8 +122,8 @@ TEST_F(ClipboardManagerTest, TheRtfWeCopyReadsInAnIndependentReaderWithTheSameWo
 }
 
 TEST_F(ClipboardManagerTest, APictureFromAnotherProgramPastesAndCopiesBackAsPngWithoutText) {
-  TDocumentForm* form = FromRtf("{\\rtf1\\ansi ab\\par}");
-  TDocument& doc = form->Document();
+  TDocument* form = FromRtf("{\\rtf1\\ansi ab\\par}");
+  TDocument& doc = *form;
   Clip.Offer({{"image/png", PngBytes(30, 20)}});
   TTextPosition one;
   one.Pos = 1;
@@ -134,31 +139,11 @@ TEST_F(ClipboardManagerTest, APictureFromAnotherProgramPastesAndCopiesBackAsPngW
   Manager.CopyRange(doc, doc.Selection, crfNotWholeWords);
   EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Rtf, mime::AppRtf, mime::Png, mime::NotWholeWordsMarker}));
   // The PNG is a picture again when pasted elsewhere.
-  TDocumentForm* other = FromRtf("{\\rtf1\\ansi }");
+  TDocument* other = FromRtf("{\\rtf1\\ansi }");
   Clip.Offer({{mime::Png, *Clip.Data(mime::Png)}});
-  Paste(other->Document());
-  ASSERT_TRUE(other->Document().GetObjectAt(0, 0));
-  EXPECT_EQ(other->Document().GetObjectAt(0, 0)->Width, doc.LayoutToTwips(30));
-}
-
-TEST_F(ClipboardManagerTest, ACopiedMetafileGoesOutAsPngPlayedAtItsSize) {
-  // A 3000 x 1500 twips Windows metafile: a filled rectangle over its whole frame.
-  TDocumentForm* form = FromRtf(
-      "{\\rtf1\\ansi {\\pict\\wmetafile8\\picw5292\\pich2646\\picwgoal3000\\pichgoal1500 "
-      "0100090000032c00000001000700000000000400000003010800050000000b0200000000050000000c026400c800"
-      "07000000fc020000ff0000000000040000002d010000070000001b046400c80000000000030000000000}\\par}");
-  TDocument& doc = form->Document();
-  ASSERT_EQ(uint8_t(ParText(doc, 0)[0]), scPicture);
-  doc.SetSelection(0, 0, 0, 1);
-  Manager.CopyRange(doc, doc.Selection, 0);
-  EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Rtf, mime::AppRtf, mime::Png}));
-  const std::optional<std::string> png = Clip.Data(mime::Png);
-  ASSERT_TRUE(png);
-  TPNGImage image;
-  TBytesViewStream in(png->data(), png->size());
-  image.LoadFromStream(in);
-  EXPECT_EQ(image.Width(), 200);
-  EXPECT_EQ(image.Height(), 100);
+  Paste(*other);
+  ASSERT_TRUE(other->GetObjectAt(0, 0));
+  EXPECT_EQ(other->GetObjectAt(0, 0)->Width, doc.LayoutToTwips(30));
 }
 
 TEST_F(ClipboardManagerTest, WhatAPasteWouldInsertFollowsTheOffer) {
@@ -206,8 +191,8 @@ TEST_F(ClipboardManagerTest, AFileListKeepsOnlyLocalFilesAndDecodesTheirNames) {
 
 TEST_F(ClipboardManagerTest, CyrillicUtf8TextLandsAsCp1251InACyrillicFont) {
   InstallKeyboardTypingEnvironment();
-  TDocumentForm* form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 }");
-  TDocument& doc = form->Document();
+  TDocument* form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 }");
+  TDocument& doc = *form;
   const std::string russian = "Привет, мир";
   Clip.Offer({{mime::Plain, russian}});
   Manager.Open();
@@ -253,12 +238,12 @@ TEST_F(ClipboardManagerTest, PastedCharactersNoCodePageHoldsGoInAsQuestionMarksW
       {"rtf with Cyrillic", {mime::Rtf, rtf("\\u1087?\\u1088?")}, cyrillic, false},
   };
   for (const Case& c : cases) {
-    TDocumentForm* form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 }");
+    TDocument* form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 }");
     beeps = 0;
     status.clear();
     Clip.Offer({c.Offer});
-    Paste(form->Document());
-    EXPECT_EQ(ParText(form->Document(), 0), c.Expected) << c.Name;
+    Paste(*form);
+    EXPECT_EQ(ParText(*form, 0), c.Expected) << c.Name;
     EXPECT_EQ(beeps, c.Told ? 1 : 0) << c.Name;
     EXPECT_EQ(status, c.Told ? std::vector<std::string>{LoadMsg(MsgPasteCharsReplaced)} : std::vector<std::string>{})
         << c.Name;
@@ -289,10 +274,10 @@ TEST_F(ClipboardManagerTest, PastedUnicodeTextGoesInRunByRunEachInACharsetThatHo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TDocumentForm* form = FromRtf(c.Rtf);
-    TDocument& doc = form->Document();
+    TDocument* form = FromRtf(c.Rtf);
+    TDocument& doc = *form;
     doc.ClearSelection();
-    form->View().SetCaret(0, int32_t(ParText(doc, 0).size()), 0, TCaretMoveFlags::ClearSelection);
+    ViewOf(*form).SetCaret(0, int32_t(ParText(doc, 0).size()), 0, TCaretMoveFlags::ClearSelection);
     status.clear();
     Clip.Offer({{mime::Plain, c.Offered}});
     Paste(doc);
@@ -325,11 +310,11 @@ TEST_F(ClipboardManagerTest, BadDataInsertsWhatCanBeReadOrNothingAndSaysSo) {
        {MsgPastePictureUnreadable}},
   };
   for (const Case& c : cases) {
-    TDocumentForm* form = FromRtf("{\\rtf1\\ansi }");
+    TDocument* form = FromRtf("{\\rtf1\\ansi }");
     Shown.clear();
     Clip.Offer(c.Offer);
-    EXPECT_NO_THROW(Paste(form->Document())) << c.Name;
-    const std::string text = Text(form->Document());
+    EXPECT_NO_THROW(Paste(*form)) << c.Name;
+    const std::string text = Text(*form);
     EXPECT_EQ(text.substr(0, 40), c.Expected.substr(0, 40)) << c.Name;
     EXPECT_EQ(text.size(), c.Expected.size()) << c.Name;
     EXPECT_EQ(Shown, c.Messages) << c.Name;
@@ -342,20 +327,20 @@ TEST_F(ClipboardManagerTest, ResultsAndBlocksReachTheClipboardThroughTheEngineHo
   EXPECT_EQ(Types(Clip), (std::vector<std::string>{mime::Plain, mime::NotWholeWordsMarker}));
   EXPECT_EQ(*Clip.Data(mime::Plain), "12,5");
 
-  TDocumentForm* form = FromRtf("{\\rtf1\\ansi ab\\par cd\\par}");
+  TDocument* form = FromRtf("{\\rtf1\\ansi ab\\par cd\\par}");
   TTextRange r;
   r.End.Par = 1;
   r.End.Pos = 2;
-  ASSERT_TRUE(EditEnvironment().CopyRangeToClipboard(form->Document(), r, cmRectangular));
+  ASSERT_TRUE(EditEnvironment().CopyRangeToClipboard(*form, r, cmRectangular));
   Manager.Open();
   EXPECT_TRUE(Manager.IsRectangular());
   EXPECT_FALSE(Manager.IsNotWholeWords());
   Manager.Close();
   // A clipboard that does not take the data is a failed copy.
   Clip.RefuseNextSet = true;
-  EXPECT_FALSE(EditEnvironment().CopyRangeToClipboard(form->Document(), r, 0));
+  EXPECT_FALSE(EditEnvironment().CopyRangeToClipboard(*form, r, 0));
   Clip.RefuseNextSet = true;
-  EXPECT_THROW(Manager.CopyRange(form->Document(), r, 0), std::exception);
+  EXPECT_THROW(Manager.CopyRange(*form, r, 0), std::exception);
 }
 
 TEST_F(ClipboardManagerTest, ExitQuestionsAskOnlyForOurOwnLargeOrEncryptedData) {
@@ -399,10 +384,10 @@ TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
   EXPECT_TRUE(Manager.QueryExit());
   EXPECT_TRUE(Dialogs.Boxes.empty());
 
-  TDocumentForm* form = FromRtf("{\\rtf1\\ansi kept\\par}");
+  TDocument* form = FromRtf("{\\rtf1\\ansi kept\\par}");
   TTextRange r;
   r.End.Pos = 4;
-  ASSERT_TRUE(Manager.GetPiggyBank().Append(form->Document(), r));
+  ASSERT_TRUE(Manager.GetPiggyBank().Append(*form, r));
   EXPECT_FALSE(Manager.QueryExit());
   EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgPiggyBankNotEmpty});
   EXPECT_EQ(shown, 1);
