@@ -1,5 +1,5 @@
 // Printing: real runs of a document window to PDF checked with poppler's tools (the plan of jobs
-// and the dialog's model: tests/editor_models/).
+// and the dialog's model, and runs on a recording device: tests/editor_models/).
 #include "editor/printing.h"
 
 #include <cstdio>
@@ -302,93 +302,6 @@ TEST_F(PrintToPdfTest, UnderlinesArePrintedUnderTheirWords) {
   }
 }
 
-// A choice that leaves no page (even pages of a one-page document or of a range of one page)
-// says so and prints nothing, not even an empty file.
-TEST_F(PrintToPdfTest, ARunThatSelectsNoPageSaysSo) {
-  struct TCase {
-    const char* Name;
-    bool OnePage;
-    int32_t From, To;
-    uint8_t OddEven;
-  };
-  const TCase cases[] = {{"even_of_one", true, 1, 1, 2}, {"even_of_page_two", false, 2, 2, 2}};
-  for (const TCase& c : cases) {
-    TDocumentForm* form =
-        c.OnePage ? FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 one page\\par}") : FivePages();
-    Dialogs.Boxes.clear();
-    TPrintChoices ch;
-    ch.Range = prPages;
-    ch.FromPage = c.From;
-    ch.ToPage = c.To;
-    ch.OddEven = c.OddEven;
-    ch.PrintToFile = true;
-    ch.OutputFile = Dir + "/" + c.Name + ".pdf";
-    Next = ch;
-    PrintDocument(form->Document(), Boxes);
-    EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2010}) << c.Name;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(ch.OutputFile))) << c.Name;
-    EXPECT_FALSE(form->Document().HasState(dsPrinting)) << c.Name;
-  }
-}
-
-// A device that records each job's pages on its own canvas, and can fail at a page.
-class TRecordingPrintDevice : public IPrintDevice {
- public:
-  TPrinterMetrics M{96, 96, 0, 0, 0};
-  bool File = false;
-  int FailAtPage = -1;
-  std::vector<std::unique_ptr<TRecordingCanvas>> Jobs;
-  int Pages = 0, Ended = 0;
-
-  bool OutputIsFile() const override { return File; }
-  TPrinterMetrics Metrics() const override { return M; }
-  ICanvas* BeginJob(const std::string&) override {
-    Jobs.push_back(std::make_unique<TRecordingCanvas>(2000, 2000, M.DpiX, TCanvasKind::Printer));
-    ++Pages;
-    return Jobs.back().get();
-  }
-  void NewPage() override {
-    if (++Pages == FailAtPage) throw std::runtime_error("paper jam");
-  }
-  void EndJob() override { ++Ended; }
-};
-
-TEST_F(PrintToPdfTest, PaperNarrowerThanThePrinterPageIsCentred) {
-  TDocumentForm* form = FivePages();
-  TDocument& doc = form->Document();
-  TRecordingPrintDevice device;
-  device.M.PageWidth = doc.GetPageParams().ZoomedPaperWidth + 200;
-  TPrintChoices one;
-  one.Range = prPages;
-  one.FromPage = one.ToPage = 1;
-  ASSERT_TRUE(PrintPages(doc, device, one, "job"));
-  ASSERT_EQ(device.Jobs.size(), 1u);
-  // The page's first fill is its top band, from the paper's left edge.
-  const auto fills = device.Jobs[0]->OpsOf(TCanvasOpKind::FillRect);
-  ASSERT_FALSE(fills.empty());
-  EXPECT_EQ(fills.front()->Rect.Left, 100);
-  EXPECT_EQ(fills.front()->Rect.Width(), doc.GetPageParams().ZoomedPaperWidth);
-}
-
-TEST_F(PrintToPdfTest, AFailureWhilePrintingGivesTheDocumentBackAsItWas) {
-  TDocumentForm* form = FivePages();
-  TDocument& doc = form->Document();
-  const int32_t zoom = doc.GetZoomPercent(), logCount = doc.StateLogCount();
-  const TPageParams page = doc.GetPageParams();
-  TRecordingPrintDevice device;
-  device.M.DpiX = device.M.DpiY = 600;
-  device.FailAtPage = 3;
-  TPrintChoices all;
-  EXPECT_THROW(PrintPages(doc, device, all, "job"), std::runtime_error);
-  EXPECT_EQ(device.Ended, 1) << "the job is ended";
-  EXPECT_EQ(doc.GetZoomPercent(), zoom);
-  EXPECT_EQ(doc.GetZoomedDpiX(), 96 * zoom / 100);
-  EXPECT_EQ(doc.GetPageParams(), page);
-  EXPECT_EQ(doc.StateLogCount(), logCount);
-  EXPECT_FALSE(doc.HasState(dsPrinting));
-  EXPECT_FALSE(doc.HasState(dsNoView));
-}
-
 // The PDF file device, failing at a chosen page.
 class TFailingFileDevice : public IPrintDevice {
  public:
@@ -543,22 +456,6 @@ TEST_F(PrintToPdfTest, PropertiesChosenInTheDialogGoWithTheJob) {
     EXPECT_EQ(job.Options.PaperLength, 27940);
     EXPECT_FALSE(job.Options.Landscape);
   }
-}
-
-// The dialog offers the print system's printers with its default one chosen.
-TEST_F(PrintToPdfTest, ThePrinterListAndDefaultComeFromThePrintSystem) {
-  Printers.Add("laser");
-  Printers.Add("inkjet");
-  Printers.Default = "inkjet";
-  TDocumentForm* form = FivePages();
-  PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
-    LastModel = m;
-    return false;
-  };
-  PrintDocument(form->Document(), Boxes);
-  EXPECT_EQ(LastModel.Printers, (std::vector<std::string>{"laser", "inkjet"}));
-  EXPECT_EQ(LastModel.Choices.PrinterName, "inkjet");
-  EXPECT_FALSE(LastModel.Choices.PrintToFile);
 }
 
 // A field of pdfinfo's report ("" when it has none).

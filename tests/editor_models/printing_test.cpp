@@ -2,7 +2,9 @@
 // record gives. Printing a document window through the PDF devices: tests/editor/printing_test.cpp.
 #include "editor/printing.h"
 
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,11 @@
 #include "platform/printers.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
+#include "document/pagination.h"
 #include "editor/print_dialog.h"
 #include "tests/editor_models/document_fixture.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -232,6 +236,152 @@ TEST(PrintDocumentTest, TheRunPrintsOnTheServicesDeviceAndWithoutOneSaysThereIsN
   EXPECT_EQ(printed.Jobs, std::vector<std::string>{"/tmp/letter.rtf"});
   EXPECT_EQ(printed.Pages, 2);
   EXPECT_TRUE(printers.Jobs.empty());  // the device is the one that prints
+}
+
+// A device that records each job's pages on its own canvas, and can fail at a page.
+class TRecordingPrintDevice : public IPrintDevice {
+ public:
+  TPrinterMetrics M{96, 96, 0, 0, 0};
+  bool File = false;
+  int FailAtPage = -1;
+  std::vector<std::unique_ptr<TRecordingCanvas>> Jobs;
+  int Pages = 0, Ended = 0;
+
+  bool OutputIsFile() const override { return File; }
+  TPrinterMetrics Metrics() const override { return M; }
+  ICanvas* BeginJob(const std::string&) override {
+    Jobs.push_back(std::make_unique<TRecordingCanvas>(2000, 2000, M.DpiX, TCanvasKind::Printer));
+    ++Pages;
+    return Jobs.back().get();
+  }
+  void NewPage() override {
+    if (++Pages == FailAtPage) throw std::runtime_error("paper jam");
+  }
+  void EndJob() override { ++Ended; }
+};
+
+// Documents of the fake screen printed through a scripted dialog onto the print system's fake.
+struct PrintRunTest : ::testing::Test, THeadlessDocuments {
+  std::unique_ptr<TOptionsHolder> Options = std::make_unique<TOptionsHolder>();
+  std::string Dir = qmtest::MakeTempSubdir("print-run");
+  TScopedOverride<TPrintServices> Saved{PrintServices(), TPrintServices{}};
+  TScopedOverride<TPrinterSettingsKept> NoSettingsKept{KeptPrinterSettings(), TPrinterSettingsKept{}};
+  TPrintChoices Next;  // what the scripted dialog answers
+  TPrintDialogModel LastModel;
+  TFakePrinters Printers;
+  int DevicesMade = 0;
+  // The boxes shown by message number.
+  TScriptedDialogs Dialogs;
+  struct TNoBoxes : IMessageBoxService {
+    TMsgAnswer Show(const std::string&, TMsgKind, TMsgButtons) override { return TMsgAnswer::Ok; }
+  } Boxes;
+
+  PrintRunTest() {
+    OptionsHolder = Options.get();
+    PrintServices().Printers = [this]() -> IPrinters& { return Printers; };
+    PrintServices().MakeDevice = [this](const TPrintChoices&, const TDocument&, IPrinters&) {
+      ++DevicesMade;
+      return std::unique_ptr<IPrintDevice>(std::make_unique<TRecordingPrintDevice>());
+    };
+    PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+      LastModel = m;
+      m.Choices = Next;
+      return m.Normalize();
+    };
+  }
+  ~PrintRunTest() override { OptionsHolder = nullptr; }
+
+  // Five pages, one word each: every paragraph after the first breaks the page.
+  TDocument* FivePages() {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+    for (const char* word : {"alpha", "bravo", "charlie", "delta", "echo"})
+      rtf += std::string(word[0] == 'a' ? "\\pard " : "\\pard\\pagebb ") + word + " page\\par ";
+    rtf += "}";
+    TDocument* doc = FromRtf(rtf);
+    PaginateAll(*doc);
+    EXPECT_EQ(doc->GetPageCount(), 5);
+    return doc;
+  }
+};
+
+// A choice that leaves no page (even pages of a one-page document or of a range of one page)
+// says so and prints nothing, not even an empty file.
+TEST_F(PrintRunTest, ARunThatSelectsNoPageSaysSo) {
+  struct TCase {
+    const char* Name;
+    bool OnePage;
+    int32_t From, To;
+    uint8_t OddEven;
+  };
+  const TCase cases[] = {{"even_of_one", true, 1, 1, 2}, {"even_of_page_two", false, 2, 2, 2}};
+  for (const TCase& c : cases) {
+    TDocument* doc =
+        c.OnePage ? FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 one page\\par}") : FivePages();
+    Dialogs.Boxes.clear();
+    TPrintChoices ch;
+    ch.Range = prPages;
+    ch.FromPage = c.From;
+    ch.ToPage = c.To;
+    ch.OddEven = c.OddEven;
+    ch.PrintToFile = true;
+    ch.OutputFile = Dir + "/" + c.Name + ".pdf";
+    Next = ch;
+    PrintDocument(*doc, Boxes);
+    EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2010}) << c.Name;
+    EXPECT_FALSE(std::filesystem::exists(ch.OutputFile)) << c.Name;
+    EXPECT_EQ(DevicesMade, 0) << c.Name;
+    EXPECT_FALSE(doc->HasState(dsPrinting)) << c.Name;
+  }
+}
+
+TEST_F(PrintRunTest, PaperNarrowerThanThePrinterPageIsCentred) {
+  TDocument& doc = *FivePages();
+  TRecordingPrintDevice device;
+  device.M.PageWidth = doc.GetPageParams().ZoomedPaperWidth + 200;
+  TPrintChoices one;
+  one.Range = prPages;
+  one.FromPage = one.ToPage = 1;
+  ASSERT_TRUE(PrintPages(doc, device, one, "job"));
+  ASSERT_EQ(device.Jobs.size(), 1u);
+  // The page's first fill is its top band, from the paper's left edge.
+  const auto fills = device.Jobs[0]->OpsOf(TCanvasOpKind::FillRect);
+  ASSERT_FALSE(fills.empty());
+  EXPECT_EQ(fills.front()->Rect.Left, 100);
+  EXPECT_EQ(fills.front()->Rect.Width(), doc.GetPageParams().ZoomedPaperWidth);
+}
+
+TEST_F(PrintRunTest, AFailureWhilePrintingGivesTheDocumentBackAsItWas) {
+  TDocument& doc = *FivePages();
+  const int32_t zoom = doc.GetZoomPercent(), logCount = doc.StateLogCount();
+  const TPageParams page = doc.GetPageParams();
+  TRecordingPrintDevice device;
+  device.M.DpiX = device.M.DpiY = 600;
+  device.FailAtPage = 3;
+  TPrintChoices all;
+  EXPECT_THROW(PrintPages(doc, device, all, "job"), std::runtime_error);
+  EXPECT_EQ(device.Ended, 1) << "the job is ended";
+  EXPECT_EQ(doc.GetZoomPercent(), zoom);
+  EXPECT_EQ(doc.GetZoomedDpiX(), 96 * zoom / 100);
+  EXPECT_EQ(doc.GetPageParams(), page);
+  EXPECT_EQ(doc.StateLogCount(), logCount);
+  EXPECT_FALSE(doc.HasState(dsPrinting));
+  EXPECT_FALSE(doc.HasState(dsNoView));
+}
+
+// The dialog offers the print system's printers with its default one chosen.
+TEST_F(PrintRunTest, ThePrinterListAndDefaultComeFromThePrintSystem) {
+  Printers.Add("laser");
+  Printers.Add("inkjet");
+  Printers.Default = "inkjet";
+  TDocument* doc = FivePages();
+  PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+    LastModel = m;
+    return false;
+  };
+  PrintDocument(*doc, Boxes);
+  EXPECT_EQ(LastModel.Printers, (std::vector<std::string>{"laser", "inkjet"}));
+  EXPECT_EQ(LastModel.Choices.PrinterName, "inkjet");
+  EXPECT_FALSE(LastModel.Choices.PrintToFile);
 }
 
 }  // namespace
