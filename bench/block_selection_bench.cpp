@@ -16,7 +16,7 @@
 #include "document/paragraph.h"
 #include "document/view.h"
 #include "formats/document_load.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "tests/support/samples.h"
 #include "bench/bench_screen.h"
 #include "bench/bench_window_host.h"

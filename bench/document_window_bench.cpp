@@ -18,7 +18,7 @@
 #include "document/document.h"
 #include "document/view.h"
 #include "formats/document_load.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "tests/support/samples.h"
 #include "bench/bench_rtf_file.h"
 #include "bench/bench_screen.h"

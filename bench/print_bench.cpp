@@ -17,7 +17,7 @@
 #include "document/document.h"
 #include "document/pagination.h"
 #include "document/paragraph.h"
-#include "editor/printing.h"
+#include "editor/qt/printing_qt.h"
 #include "tests/support/sample_paragraphs.h"
 #include "bench/bench_screen.h"
 

@@ -1,7 +1,7 @@
 // The character map: the codes 32..255 of one font as a grid of 28 x 8 cells, one of them
 // selected and, while the user points at it or walks with the keys, shown magnified. The grid's
 // geometry, hit test, keys, selection and painting live here without any widget; the Qt control
-// (editor/char_map_widget.h) feeds it input and shows what it paints.
+// (editor/qt/char_map_widget.h) feeds it input and shows what it paints.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The open and save dialogs with a drop-down of recently used folders ("Folders:"): what they
 // start with (title, filters, the proposed name and the folder they open in), what they give back
 // (the chosen files and filter) and the rules of the folder drop-down, kept apart from Qt so that
-// they test headless. The Qt view (editor/file_dialog_form.h) shows them.
+// they test headless. The Qt view (editor/qt/file_dialog_form.h) shows them.
 #pragma once
 #include <cstdint>
 #include <functional>

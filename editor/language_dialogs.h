@@ -1,6 +1,6 @@
 // The language dialogs: choosing the pair of keyboard layouts of a layout conversion, the
 // document's default language coding, and a language from the language list. Each is a model
-// without widgets; the Qt views are in editor/language_dialog_forms.cpp, and every dialog runs
+// without widgets; the Qt views are in editor/qt/language_dialog_forms.cpp, and every dialog runs
 // through LanguageDialogServices so that tests answer it without a window.
 #pragma once
 #include <cstdint>
@@ -117,7 +117,7 @@ bool ExecuteDefLangDialog(TDocument& doc);
 // Language then holds.
 bool ChooseLanguage(uint32_t& language, uint8_t mode, const std::string& caption, int32_t helpContext);
 
-// The Qt views (editor/language_dialog_forms.cpp), modal over the active window, which the shell
+// The Qt views (editor/qt/language_dialog_forms.cpp), modal over the active window, which the shell
 // installs in LanguageDialogServices().
 bool ShowChooseKeyLayoutForm(TChooseKeyLayoutModel& model);
 bool ShowDefLangForm(TDefLangModel& model);

@@ -1,5 +1,5 @@
 // The print dialog: its model (the printer and its properties, print to file, range, copies,
-// collation, odd or even pages and reverse order) and the Qt form that shows it.
+// collation, odd or even pages and reverse order). Its Qt form is editor/qt/print_dialog_form.h.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -42,5 +42,3 @@ struct TPrintDialogModel {
   void Store(TPrintOptions& options) const;
 };
 
-// Shows the dialog modally over the active window; on OK the model holds the normalized choices.
-bool ShowPrintDialog(TPrintDialogModel& model);

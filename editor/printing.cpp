@@ -201,7 +201,7 @@ void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
     ShowMsgBox(MsgNoPageToPrint, {}, TMsgKind::Warning);
     return;
   }
-  std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc) : MakePrintDevice(choices, doc, printers);
+  std::unique_ptr<IPrintDevice> device = s.MakeDevice ? s.MakeDevice(choices, doc, printers) : nullptr;
   if (!device) {
     ShowMsgBox(MsgCannotInitPrinter, {}, TMsgKind::Error);
     return;

@@ -1,5 +1,5 @@
 // Printing a document or its selection page by page through the page painter onto a print
-// device (our own PDF, sent to a printer's queue or written to a file), with the copies,
+// device (PrintServices().MakeDevice), with the copies,
 // collation, odd or even pages and reverse order the print dialog chose.
 #pragma once
 #include <cstdint>
@@ -88,12 +88,6 @@ constexpr int32_t MsgPrinterRefused = 2002;
 constexpr int32_t MsgPrinterPaused = 2003;
 constexpr int32_t MsgPrinterFailed = 2004;
 
-// Our PDF of the document's paper, streamed into the chosen printer's queue of Printers with its
-// paper size, orientation and the settings chosen under Properties, or written to the chosen file.
-// The PDF's title, author, subject and keywords are the document's properties. Null when no
-// printer is chosen or the file cannot be made.
-std::unique_ptr<IPrintDevice> MakePrintDevice(const TPrintChoices& choices, const TDocument& doc, IPrinters& printers);
-
 // Paints the pages of Source onto Device as PlanPrintJobs orders them, every job named JobName.
 // Source is laid out whole first; its states, zoom, palette and fonts are given back afterwards,
 // also when painting fails (the failure then passes on). False when the device could not start a
@@ -109,8 +103,10 @@ struct TPrintServices {
   // Runs the print dialog on the model; true on OK. The Qt dialog in the program (installed at
   // start-up, shell/dialog_table.h); none: the dialog counts as cancelled.
   std::function<bool(TPrintDialogModel&)> ShowDialog;
-  // The device for the chosen printer or file. None: MakePrintDevice.
-  std::function<std::unique_ptr<IPrintDevice>(const TPrintChoices&, const TDocument&)> MakeDevice;
+  // The device for the chosen printer or file, a printer's queue on Printers; null when it cannot
+  // be made. The program's own devices paint with the toolkit, so the widgets library installs
+  // them at start-up (InstallPrintDevices, editor/qt/printing_qt.h); none: no device (message 2000).
+  std::function<std::unique_ptr<IPrintDevice>(const TPrintChoices&, const TDocument&, IPrinters&)> MakeDevice;
   // The print system. None: CUPS.
   std::function<IPrinters&()> Printers;
   // The printer names on offer and the default one. None: the print system's.

@@ -1,6 +1,6 @@
 // The ruler above the text: what it shows of the document (a snapshot), its geometry, scale, hit
 // test and snapping, the arithmetic of its drags and the operations they end in, and its painting
-// on a canvas. The Qt widget over it is TStraightEdge (editor/ruler_widget.h).
+// on a canvas. The Qt widget over it is TStraightEdge (editor/qt/ruler_widget.h).
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 // The spelling dialog of a document check and the editor of spell-check systems and their
 // dictionaries, as models without widgets that act on the systems and their drivers at once. The
-// Qt views are in editor/spell_dialog_forms.cpp; file choosers and the views themselves are
+// Qt views are in editor/qt/spell_dialog_forms.cpp; file choosers and the views themselves are
 // reached through SpellDialogServices so that tests never wait on a window.
 #pragma once
 #include <cstdint>
@@ -206,7 +206,7 @@ int ShowSpellCheckDialog(const TSpellCheckWordRequest& request, std::string& rep
 // The systems editor, modal.
 void ShowSpellCheckSystemsForm();
 
-// The Qt views (editor/spell_dialog_forms.cpp), which the shell installs in SpellDialogServices().
+// The Qt views (editor/qt/spell_dialog_forms.cpp), which the shell installs in SpellDialogServices().
 int ShowSpellCheckQtForm(TSpellCheckDialogModel& model);
 void ShowSpellCheckSystemsQtForm(TSpellCheckSystemsModel& model);
 std::string ChooseSpellFileQt(const TSpellFileRequest& request);

@@ -3,8 +3,10 @@
 
 The leading include block of a file is, in this order, one group each, separated by one blank line:
   1. the file's own header: a .cpp's .h beside it, or the header in the same layer folder whose name
-     the .cpp's name extends (editor/document_form_drop.cpp -> editor/document_form.h); for a test,
-     the header it tests (tests/editor/ruler_test.cpp -> editor/ruler.h);
+     the .cpp's name extends (editor/qt/document_form_drop.cpp -> editor/qt/document_form.h); for a
+     test, the header it tests (tests/editor/ruler_test.cpp -> editor/ruler.h, a widget's
+     tests/editor/document_form_test.cpp -> editor/qt/document_form.h, and from the tests of a
+     layer's models tests/editor_models/ruler_test.cpp -> editor/ruler.h);
   2. the standard library: <name> without a dot, and the C library's <name.h> (glibc, POSIX);
   3. Qt: <Q...>;
   4. the other system libraries (<png.h>, <gtest/gtest.h> ...);
@@ -18,9 +20,12 @@ after code and includes whose order is pinned that way are left alone.
 It also keeps the layers apart, in every line of a file, not only the leading block:
   - a layer includes only its own and the layers below it (LAYERS, bottom first);
   - the layers below shell/ reach files and the clock only through platform/: a call of
-    DIRECT_FILE_CALLS in foundation/, document/, formats/, editor/ or dialogs/ is refused. platform/
-    implements them, and shell/, drivers/, tests/, tools/, bench/ and fuzz/ may make them.
-These two cannot be fixed by the script.
+    DIRECT_FILE_CALLS in foundation/, document/, formats/, editor/ or dialogs/ is refused. platform/ implements them, and
+    shell/, drivers/, tests/, tools/, bench/ and fuzz/ may make them;
+  - the layers of NO_TOOLKIT build without Qt but for their qt/ folders: a file outside a qt/ folder
+    there that includes a Qt header (<Q...>) or a header of a qt/ folder is refused, so that the
+    library of its folder (qm_editor, qm_dialogs ...) links no Qt and its tests need no display.
+These three cannot be fixed by the script.
 
 Usage: scripts/check_includes.py [--fix] [--root DIR] [FILE...]
 Lists the files whose block is out of order, and each refused include or call as file:line, and exits
@@ -38,6 +43,10 @@ FOLDERS = ["platform", "foundation", "document", "formats", "editor", "dialogs",
 LAYERS = ["platform", "foundation", "document", "formats", "editor", "dialogs", "shell", "drivers",
           "tests"]
 SOURCE_SUFFIXES = (".cpp", ".h")
+# The layers whose libraries link no toolkit; each keeps its Qt code in a qt/ folder of its own
+# (platform/qt/, foundation/qt/, editor/qt/, dialogs/qt/) with a library of its own.
+NO_TOOLKIT = ["platform", "foundation", "document", "formats", "editor", "dialogs"]
+TOOLKIT_FOLDER = "qt"
 # The layers whose files reach the file system only through platform/.
 BELOW_SHELL = ["foundation", "document", "formats", "editor", "dialogs"]
 # What counts as a direct file call there: the calls that name a path or open a file, as they are
@@ -128,8 +137,13 @@ def OwnHeaderCandidates(relPath, root):
     # A test's own header is the one it tests: tests/editor/ruler_test.cpp -> editor/ruler.h.
     if folder.startswith("tests/") and stem.endswith("_test"):
         folder = folder[len("tests/"):]
+        # The tests of a layer's models, without the toolkit, test the layer's own headers.
+        if "/" not in folder and folder.endswith("_models"):
+            folder = folder[: -len("_models")]
         stem = stem[: -len("_test")]
         found.append(folder + "/" + stem + ".h")
+        # A widget's test: tests/editor/ruler_widget_test.cpp -> editor/qt/ruler_widget.h.
+        found.append(folder + "/" + TOOLKIT_FOLDER + "/" + stem + ".h")
     # A part of a larger unit: the header whose name the file's name extends at a "_", in the same
     # folder or at the top of the same layer.
     folders = [folder]
@@ -302,22 +316,33 @@ def LayerOf(relPath):
     return top if top in LAYERS else None
 
 
+def InToolkitFolder(relPath):
+    return TOOLKIT_FOLDER in relPath.split("/")[:-1]
+
+
 def SeamProblems(path, relPath):
-    """The includes that run up a layer and the direct file calls below shell/, as file:line texts."""
+    """The includes that run up a layer or bring the toolkit where it has no place, and the direct
+    file calls below shell/, as file:line texts."""
     layer = LayerOf(relPath)
     if layer is None:
         return []
     problems = []
     belowShell = layer in BELOW_SHELL
+    withoutToolkit = layer in NO_TOOLKIT and not InToolkitFolder(relPath)
     inBlockComment = False
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             m = INCLUDE_RE.match(line)
             if m and not inBlockComment:
+                name = m.group(2).strip()
                 if m.group(1) == '"':
-                    target = LayerOf(m.group(2).strip())
+                    target = LayerOf(name)
                     if target is not None and LAYERS.index(target) > LAYERS.index(layer):
-                        problems.append(f"{relPath}:{number}: {layer}/ includes {m.group(2).strip()}, a layer above it")
+                        problems.append(f"{relPath}:{number}: {layer}/ includes {name}, a layer above it")
+                        continue
+                if withoutToolkit and (name.startswith("Q") if m.group(1) == "<" else InToolkitFolder(name)):
+                    problems.append(f"{relPath}:{number}: {layer}/ outside {TOOLKIT_FOLDER}/ includes {name}, "
+                                    f"a toolkit header; it goes into {layer}/{TOOLKIT_FOLDER}/")
                 continue
             code, inBlockComment = CodeOf(line, inBlockComment)
             if not belowShell:

@@ -71,12 +71,12 @@ int x;
     ),
     (
         "a part of a larger unit takes the header it belongs to as its own",
-        "editor/document_form_drop.cpp",
-        ["editor/document_form.h"],
+        "editor/qt/document_form_drop.cpp",
+        ["editor/qt/document_form.h"],
         """#include <cmath>
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 """,
-        """#include "editor/document_form.h"
+        """#include "editor/qt/document_form.h"
 
 #include <cmath>
 """,
@@ -94,6 +94,30 @@ int x;
 #include <gtest/gtest.h>
 
 #include "tests/support/test_env.h"
+""",
+    ),
+    (
+        "a widget's test owns the widget's header in the layer's qt/ folder",
+        "tests/editor/document_form_test.cpp",
+        ["editor/qt/document_form.h"],
+        """#include <gtest/gtest.h>
+#include "editor/qt/document_form.h"
+""",
+        """#include "editor/qt/document_form.h"
+
+#include <gtest/gtest.h>
+""",
+    ),
+    (
+        "the tests of a layer's models test the layer's headers",
+        "tests/editor_models/ruler_test.cpp",
+        ["editor/ruler.h"],
+        """#include <gtest/gtest.h>
+#include "editor/ruler.h"
+""",
+        """#include "editor/ruler.h"
+
+#include <gtest/gtest.h>
 """,
     ),
     (
@@ -142,7 +166,7 @@ int x;
 # Path of the file, its text, the lines the layer check refuses in it.
 SEAM_CASES = [
     ("a layer includes one above it", "document/view.cpp",
-     '#include "foundation/options.h"\n#include "editor/document_form.h"\n', [2]),
+     '#include "foundation/options.h"\n#include "editor/qt/document_form.h"\n', [2]),
     ("an upward include after code is found too", "platform/files.cpp",
      'int x;\n#include "shell/main_form.h"\n', [2]),
     ("shell/ and tests/ include what is below them", "tests/shell/command_test_host.cpp",
@@ -173,6 +197,17 @@ SEAM_CASES = [
      "int F() { return ::open(name, O_RDONLY); }\n", []),
     ("", "shell/main_form.cpp", "void F() { std::filesystem::remove(name); }\n", []),
     ("", "tools/make_font.cpp", "void F() { std::ofstream out(name); }\n", []),
+    ("a model outside qt/ includes no Qt header and no header of a qt/ folder", "editor/printing.cpp",
+     '#include <queue>\n\n#include <QPrinter>\n\n#include "platform/printers.h"\n'
+     '#include "platform/qt/pdf_canvas_qt.h"\n#include "editor/qt/printing_qt.h"\n'
+     '#include "dialogs/qt/password_form.h"\n', [3, 6, 7, 8]),
+    ("", "dialogs/password.h", 'int x;\n#if 0\n#include <QDialog>\n#endif\n', [3]),
+    ("", "platform/fake/canvas_fake.h", '#include "platform/qt/canvas_qt.h"\n', [1]),
+    ("the qt/ folders, shell/ and tests/ may include the toolkit", "editor/qt/printing_qt.cpp",
+     '#include <QPainter>\n\n#include "platform/qt/pdf_canvas_qt.h"\n', []),
+    ("", "foundation/qt/base_forms.h", '#include <QDialog>\n', []),
+    ("", "shell/main_form.h", '#include <QMainWindow>\n\n#include "editor/qt/document_form.h"\n', []),
+    ("", "tests/editor/ruler_test.cpp", '#include <QMouseEvent>\n\n#include "editor/qt/ruler_widget.h"\n', []),
 ]
 
 

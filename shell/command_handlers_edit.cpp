@@ -21,7 +21,7 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "document/view.h"
-#include "editor/identifier_picker_form.h"
+#include "editor/qt/identifier_picker_form.h"
 #include "shell/find_replace_window.h"
 
 namespace command_handlers {

@@ -10,10 +10,12 @@
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_save.h"
+#include "formats/encryption.h"
 #include "formats/picture_save.h"
 #include "editor/command_ids.h"
-#include "editor/file_dialog_form.h"
 #include "editor/file_dialogs.h"
+#include "editor/qt/file_dialog_form.h"
+#include "dialogs/qt/password_form.h"
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "shell/command_manager.h"
 #include "shell/convert_coding_open_as_dialogs.h"
@@ -217,6 +219,9 @@ void InstallFileDialogViews(TDialogViews& views) {
     choice.FilterIndex = dialog.FilterIndex;
     return true;
   });
+  // The password of an encrypted document, asked when it is opened and when it is first saved.
+  InstallDialogView(views, EncryptionServices().AskDocumentPassword, AskDocumentPassword);
+  InstallDialogView(views, EncryptionServices().AskNewPassword, AskNewPassword);
 }
 
 bool ShowOpenDocumentDialog(TDialogRequest& request) { return OpenDocumentDialog(request); }

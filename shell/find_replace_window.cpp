@@ -7,7 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "editor/command_ids.h"
-#include "editor/find_replace_form.h"
+#include "editor/qt/find_replace_form.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"

@@ -14,7 +14,7 @@
 #include "platform/qt/key_map_qt.h"
 #include "platform/qt/view_host_qt.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "shell/command_manager.h"
 #include "shell/hot_keys.h"
 #include "shell/startup.h"

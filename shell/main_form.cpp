@@ -57,7 +57,8 @@
 #include "editor/clipboard_manager.h"
 #include "editor/piggy_bank.h"
 #include "editor/printing.h"
-#include "editor/ruler_widget.h"
+#include "editor/qt/printing_qt.h"
+#include "editor/qt/ruler_widget.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
@@ -203,9 +204,9 @@ TMainForm::TMainForm() {
   StartTimer(tmrIdleUnload, 10000);
   SetTrayIcon(CreateQtTrayIcon());
   Installed_.Add(ApplicationServices().HandleException, [this](std::exception_ptr e) { AppException(e); });
-  // A print run keeps the user out of the program while its pages go out, names its job after
-  // the document window's caption, and gives every window back repainted, the printed one in
-  // focus.
+  // A print run goes to our own print devices, keeps the user out of the program while its pages
+  // go out, names its job after the document window's caption, and gives every window back
+  // repainted, the printed one in focus.
   TPrintServices& printing = PrintServices();
   auto formOf = [this](const TDocument& doc) -> TDocumentForm* {
     if (PiggyForm_ && &PiggyForm_->Document() == &doc) return PiggyForm_.data();
@@ -213,6 +214,7 @@ TMainForm::TMainForm() {
       if (&form->Document() == &doc) return form;
     return nullptr;
   };
+  InstallPrintDevices(Installed_);
   Installed_.Add(printing.EnableMainWindow, [this](bool enabled) { setEnabled(enabled); });
   Installed_.Add(printing.JobName, [formOf](const TDocument& doc) {
     const TDocumentForm* form = formOf(doc);

@@ -14,7 +14,7 @@
 
 #include "foundation/options.h"
 #include "foundation/services.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "shell/command_manager.h"
 #include "shell/document_bar.h"
 #include "shell/instance_socket.h"

@@ -13,7 +13,7 @@
 #include "document/view.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "shell/command_manager.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"

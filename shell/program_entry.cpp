@@ -10,7 +10,6 @@
 #include "shell/insert_symbol_window.h"
 #include "shell/language_layout_spelling_dialogs.h"
 #include "shell/main_form.h"
-#include "shell/password_dialog.h"
 #include "shell/screen_fit.h"
 #include "shell/service_steps.h"
 #include "shell/shell_steps.h"

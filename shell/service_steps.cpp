@@ -34,6 +34,7 @@
 #include "document/styles.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
+#include "formats/encryption.h"
 #include "formats/insert_services.h"
 #include "formats/picture_codecs.h"
 #include "formats/rtf_writer.h"
@@ -190,4 +191,13 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
   });
 
   registry.Add(P::FinalFreeing, o::FreeDocumentDefaults, "FreeDocumentDefaults", [] { FreeDocumentDefaults(); });
+}
+
+void RegisterEncryptionSteps(TStartupRegistry& registry) {
+  // Before the shared services, so that the fonts made there already feed the pool.
+  registry.Add(TStartupPhase::Run, startup_order::SharedServices - 1, "Encryption", [] { InstallEncryption(); });
+  registry.Add(TStartupPhase::FinalFreeing, startup_order::EncryptionManager, "FreeEncryptionManager", [] {
+    UninstallEncryption();
+    FreeEncryptionManager();
+  });
 }

@@ -5,3 +5,6 @@
 class TStartupRegistry;
 
 void RegisterServiceSteps(TStartupRegistry& registry);
+// The encrypted format plugged in; at exit the encryption manager freed. The password dialogs come
+// with the other dialog views (InstallFileDialogViews, shell/file_and_picture_dialogs.h).
+void RegisterEncryptionSteps(TStartupRegistry& registry);

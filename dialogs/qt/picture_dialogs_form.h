@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "editor/file_dialog_form.h"
+#include "editor/qt/file_dialog_form.h"
 #include "dialogs/picture_dialogs.h"
 
 class QLabel;

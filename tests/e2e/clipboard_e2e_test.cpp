@@ -27,7 +27,7 @@
 #include "document/undo.h"
 #include "editor/clipboard_manager.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/document_window_fixture.h"

@@ -21,7 +21,7 @@
 #include "foundation/services.h"
 #include "document/document.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "shell/document_bar.h"
 #include "shell/help_window.h"
 #include "shell/mailer.h"

@@ -33,7 +33,7 @@
 #include "foundation/options.h"
 #include "foundation/qt/base_forms.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "dialogs/qt/about_form.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

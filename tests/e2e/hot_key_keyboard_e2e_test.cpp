@@ -16,7 +16,7 @@
 #include "foundation/options.h"
 #include "document/document.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

@@ -10,10 +10,10 @@
 
 #include "foundation/options.h"
 #include "document/document.h"
-#include "editor/char_map_widget.h"
 #include "editor/command_ids.h"
-#include "editor/find_replace_form.h"
-#include "editor/insert_symbol_form.h"
+#include "editor/qt/char_map_widget.h"
+#include "editor/qt/find_replace_form.h"
+#include "editor/qt/insert_symbol_form.h"
 #include "shell/find_replace_window.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/main_form.h"

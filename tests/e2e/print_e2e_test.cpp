@@ -15,9 +15,9 @@
 #include "document/document.h"
 #include "document/painting.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
 #include "editor/print_dialog.h"
 #include "editor/printing.h"
+#include "editor/qt/document_form.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
@@ -114,7 +114,7 @@ TEST(EndToEnd, PrintingHoldsTheMainWindowAndGivesEveryWindowBack) {
     e2e::TAppHarness app({"-dls", "-dss", "-nsp", a, b});
     TMainForm& main = app.MainWindow();
     TPrintWatch watch{&main, fail, {}, {}};
-    TScopedOverride device(PrintServices().MakeDevice, [&watch](const TPrintChoices&, const TDocument&) {
+    TScopedOverride device(PrintServices().MakeDevice, [&watch](const TPrintChoices&, const TDocument&, IPrinters&) {
       return std::unique_ptr<IPrintDevice>(std::make_unique<TWatchingDevice>(watch));
     });
     TDocument* printed = app.ActiveDocument();

@@ -23,8 +23,8 @@
 #include "document/formats.h"
 #include "document/operations.h"
 #include "editor/command_ids.h"
+#include "editor/qt/spell_dialog_forms.h"
 #include "editor/spell_check.h"
-#include "editor/spell_dialog_forms.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

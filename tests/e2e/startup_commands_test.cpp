@@ -18,7 +18,7 @@
 #include "document/undo.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "dialogs/options_editor.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

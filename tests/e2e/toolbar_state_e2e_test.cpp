@@ -18,7 +18,7 @@
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "dialogs/par_format.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"

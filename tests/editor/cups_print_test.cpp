@@ -28,6 +28,7 @@
 #include "foundation/services.h"
 #include "editor/print_dialog.h"
 #include "editor/printing.h"
+#include "editor/qt/printing_qt.h"
 #include "tests/editor/form_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -284,6 +285,7 @@ struct CupsPrintTest : FormFixture {
     ASSERT_TRUE(Cupsd->AddQueue("q")) << Cupsd->Log();
     Cupsd->Admin("lpadmin -d q");
     OptionsHolder = Options.get();
+    PrintServices().MakeDevice = MakePrintDevice;
     PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
       Offered = m;
       m.Choices = Next;

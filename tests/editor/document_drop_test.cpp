@@ -18,9 +18,9 @@
 #include "document/par_line.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
-#include "editor/document_form.h"
 #include "editor/input/document_form_layout.h"
 #include "editor/input/hit_test.h"
+#include "editor/qt/document_form.h"
 #include "tests/editor/clipboard_fixture.h"
 #include "tests/support/test_env.h"
 

@@ -2,7 +2,7 @@
 // the view move the origin together, closing a modified document asks and obeys the answer, a
 // file that fails to load makes no window, and the arithmetic of layout, placement and the page
 // hint.
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 
 #include <fstream>
 #include <set>

@@ -14,7 +14,7 @@
 #include "platform/qt/font_backend_qt.h"
 #include "foundation/services.h"
 #include "document/document.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "tests/editor/recording_editor_host.h"
 #include "tests/support/document_window_fixture.h"
 #include "tests/support/qt_app.h"

@@ -1,6 +1,6 @@
 // The calculator's function list as a window: typed keys pick a name, Enter inserts it around the
 // selection, Escape closes without inserting, the list stays on the screen.
-#include "editor/identifier_picker_form.h"
+#include "editor/qt/identifier_picker_form.h"
 
 #include <QApplication>
 #include <QKeyEvent>

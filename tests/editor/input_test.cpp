@@ -40,9 +40,9 @@
 #include "formats/bitmap.h"
 #include "formats/insert_services.h"
 #include "formats/png.h"
-#include "editor/document_form.h"
 #include "editor/input/hit_test.h"
 #include "editor/input/mouse_input.h"
+#include "editor/qt/document_form.h"
 #include "tests/editor/form_fixture.h"
 
 namespace {

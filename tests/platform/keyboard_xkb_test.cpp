@@ -1,10 +1,11 @@
+#include "platform/qt/keyboard_xkb.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include "platform/qt/keyboard_xkb.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The Qt view host offscreen: the engine paints only what waits to be painted, scrolling keeps
 // the pixels it can, our caret and overlay invert over the content without changing it, and a
 // click beside a scroll bar's thumb moves by the large change.
+#include "platform/qt/view_host_qt.h"
+
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
-#include "platform/qt/view_host_qt.h"
 #include "tests/support/qt_app.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "document/par_line.h"
 #include "document/paragraph.h"
 #include "document/view.h"
-#include "editor/ruler_widget.h"
+#include "editor/qt/ruler_widget.h"
 #include "shell/command_enabling.h"
 #include "shell/main_form_menus.h"
 #include "shell/menu_binding.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/view.h"
-#include "editor/document_form.h"
+#include "editor/qt/document_form.h"
 #include "tests/shell/main_form_rig.h"
 
 namespace {

@@ -1,0 +1,44 @@
+#include "dialogs/password.h"
+
+#include "foundation/messages.h"
+#include "formats/encryption.h"
+
+const char* const NewPasswordPromptText =
+    "Please specify the password you would like to use to open this document in future (Quillmar passwords are "
+    "case sensitive).";
+// The format's cipher is old and weak: the warning must not promise more than it gives.
+const char* const NewPasswordWarningText =
+    "Attention! This encryption keeps casual readers out, but it is an old design and not strong protection: "
+    "someone who has the file and the skill may be able to break it. Do not rely on it for information that "
+    "must stay secret. If you lose a document password, you will not be able to open that document and access "
+    "the information inside. Please be cautious!";
+const char* const DocumentPasswordPromptText = "This document is Password-protected. Specify password:";
+
+void TPasswordEntropy::MouseMoved(int x, int y) {
+  TEncryptionManager& m = GetEncryptionManager();
+  m.AddEntropy(static_cast<uint8_t>(x));
+  m.AddEntropy(static_cast<uint8_t>(y));
+}
+
+void TPasswordEntropy::KeyPressed(uint32_t nowMs) {
+  if (HadKey_) GetEncryptionManager().AddEntropy(static_cast<uint8_t>(nowMs - LastKey_));
+  HadKey_ = true;
+  LastKey_ = nowMs;
+}
+
+TPasswordCheck TNewPasswordModel::Validate() const {
+  if (Password.empty()) return {2940, TMsgKind::Information, pfPassword};
+  if (Utf8Length(Password) < PasswordMinLength) return {2960, TMsgKind::Warning, pfPassword};
+  if (Retyped.empty()) return {2980, TMsgKind::Information, pfRetyped};
+  if (Retyped != Password) return {3000, TMsgKind::Warning, pfRetyped};
+  return {};
+}
+
+TPasswordCheck TDocumentPasswordModel::Validate() const {
+  if (Password.empty()) return {2940, TMsgKind::Information, pfPassword};
+  return {};
+}
+
+std::string PasswordCheckText(const TPasswordCheck& check) {
+  return check.Message == 2960 ? FormatMsg(2960, {PasswordMinLength}) : LoadMsg(check.Message);
+}

@@ -1,0 +1,220 @@
+// The print dialog's Qt form: the printer group, the range, the copies and our odd/even group.
+#include "editor/qt/print_dialog_form.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "foundation/qt/window_utils.h"
+#include "editor/print_dialog.h"
+
+namespace {
+
+class TPrintDialogForm : public QDialog {
+ public:
+  explicit TPrintDialogForm(TPrintDialogModel& model, QWidget* parent) : QDialog(parent), M_(model) {
+    setWindowTitle("Print");
+    auto* top = new QVBoxLayout(this);
+
+    auto* printer = new QGroupBox("Printer", this);
+    auto* pg = new QGridLayout(printer);
+    Printers_ = new QComboBox(printer);
+    for (const std::string& n : M_.Printers) Printers_->addItem(QString::fromStdString(n));
+    Printers_->setCurrentText(QString::fromStdString(M_.Choices.PrinterName));
+    auto* nameLabel = new QLabel("&Name:", printer);
+    nameLabel->setBuddy(Printers_);
+    ToFile_ = new QCheckBox("Print to Fi&le", printer);
+    FileName_ = new QLineEdit(QString::fromStdString(M_.Choices.OutputFile), printer);
+    auto* browse = new QPushButton("...", printer);
+    Properties_ = new QPushButton("P&roperties...", printer);
+    Properties_->setObjectName("1025");
+    pg->addWidget(nameLabel, 0, 0);
+    pg->addWidget(Printers_, 0, 1);
+    pg->addWidget(Properties_, 0, 2);
+    pg->addWidget(ToFile_, 1, 0);
+    pg->addWidget(FileName_, 1, 1);
+    pg->addWidget(browse, 1, 2);
+    top->addWidget(printer);
+
+    auto* middle = new QHBoxLayout;
+    auto* range = new QGroupBox("Print Range", this);
+    auto* rg = new QGridLayout(range);
+    All_ = new QRadioButton("&All", range);
+    Pages_ = new QRadioButton("Pa&ges", range);
+    Selection_ = new QRadioButton("&Selection", range);
+    From_ = new QSpinBox(range);
+    To_ = new QSpinBox(range);
+    for (QSpinBox* s : {From_, To_}) s->setRange(1, M_.PageCount);
+    From_->setValue(M_.Choices.FromPage);
+    To_->setValue(M_.Choices.ToPage);
+    auto* fromLabel = new QLabel("&from:", range);
+    fromLabel->setBuddy(From_);
+    auto* toLabel = new QLabel("&to:", range);
+    toLabel->setBuddy(To_);
+    rg->addWidget(All_, 0, 0, 1, 5);
+    rg->addWidget(Pages_, 1, 0);
+    rg->addWidget(fromLabel, 1, 1);
+    rg->addWidget(From_, 1, 2);
+    rg->addWidget(toLabel, 1, 3);
+    rg->addWidget(To_, 1, 4);
+    rg->addWidget(Selection_, 2, 0, 1, 5);
+    Selection_->setEnabled(M_.HasSelection);
+    (M_.Choices.Range == prSelection ? Selection_ : M_.Choices.Range == prAll ? All_ : Pages_)->setChecked(true);
+    middle->addWidget(range);
+
+    auto* copies = new QGroupBox("Copies", this);
+    auto* cg = new QGridLayout(copies);
+    Copies_ = new QLineEdit(QString::number(M_.Choices.Copies), copies);
+    Copies_->setValidator(new QIntValidator(1, MaxPrintCopies, Copies_));
+    auto* copiesLabel = new QLabel("Number of &Copies:", copies);
+    copiesLabel->setBuddy(Copies_);
+    Collate_ = new QCheckBox("C&ollate", copies);
+    Collate_->setChecked(M_.Choices.Collate);
+    cg->addWidget(copiesLabel, 0, 0);
+    cg->addWidget(Copies_, 0, 1);
+    cg->addWidget(Collate_, 1, 0, 1, 2);
+    middle->addWidget(copies);
+    top->addLayout(middle);
+
+    auto* oddEven = new QGroupBox("Odd/Even Pages", this);
+    auto* og = new QVBoxLayout(oddEven);
+    OddEven_ = new QButtonGroup(this);
+    const char* labels[] = {"P&rint Odd and Even Pages", "Print O&dd Pages Only   (1, 3, 5, ...)",
+                            "Print &Even Pages Only   (2, 4, 6, ...)"};
+    for (int i = 0; i < 3; ++i) {
+      auto* b = new QRadioButton(labels[i], oddEven);
+      OddEven_->addButton(b, i);
+      og->addWidget(b);
+    }
+    OddEven_->button(M_.Choices.OddEven <= 2 ? M_.Choices.OddEven : 0)->setChecked(true);
+    Reverse_ = new QCheckBox("Re&verse Page Order   (... 3, 2, 1)", oddEven);
+    Reverse_->setChecked(M_.Choices.RevOrder);
+    og->addWidget(Reverse_);
+    top->addWidget(oddEven);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    top->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TPrintDialogForm::Accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, [this] {
+      const QString f = QFileDialog::getSaveFileName(this, "Print to File", FileName_->text(), "PDF (*.pdf)");
+      if (!f.isEmpty()) {
+        FileName_->setText(f);
+        ToFile_->setChecked(true);
+      }
+    });
+    connect(Properties_, &QPushButton::clicked, this, &TPrintDialogForm::ShowProperties);
+    auto fileState = [this] {
+      const bool toFile = ToFile_->isChecked() || M_.Printers.empty();
+      FileName_->setEnabled(toFile);
+      Printers_->setEnabled(!toFile);
+      Properties_->setEnabled(!toFile);
+    };
+    connect(ToFile_, &QCheckBox::toggled, this, fileState);
+    ToFile_->setChecked(M_.Choices.PrintToFile);
+    ToFile_->setEnabled(!M_.Printers.empty());
+    fileState();
+    auto pagesEdited = [this] { Pages_->setChecked(true); };
+    connect(From_, &QSpinBox::valueChanged, this, pagesEdited);
+    connect(To_, &QSpinBox::valueChanged, this, pagesEdited);
+  }
+
+  // Centred on the screen horizontally, a third from its top.
+  void Centre() {
+    adjustSize();
+    const QScreen* screen = QApplication::primaryScreen();
+    if (!screen) return;
+    const QRect s = screen->availableGeometry();
+    move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 3);
+  }
+
+ private:
+  // The chosen printer's own settings, each a list that starts with the default: the document's
+  // paper, or what the queue does unless told.
+  void ShowProperties() {
+    const std::string printer = Printers_->currentText().toStdString();
+    const std::vector<TPrinterSetting> settings = M_.PrinterProperties(printer);
+    QDialog d(this);
+    d.setWindowTitle(QString::fromStdString(printer) + " Properties");
+    auto* form = new QFormLayout(&d);
+    std::vector<std::pair<std::string, QComboBox*>> lists;
+    if (settings.empty()) form->addRow(new QLabel("The printer offers no settings to choose.", &d));
+    for (const TPrinterSetting& setting : settings) {
+      auto* list = new QComboBox(&d);
+      list->setObjectName(QString::fromStdString(setting.Name));
+      QString byDefault = setting.Name == "media" ? "As the document" : "Printer's default";
+      for (const TPrinterSetting::TChoice& c : setting.Choices)
+        if (setting.Name != "media" && c.Value == setting.Default)
+          byDefault += " (" + QString::fromStdString(c.Label) + ")";
+      list->addItem(byDefault, QString());
+      for (const TPrinterSetting::TChoice& c : setting.Choices)
+        list->addItem(QString::fromStdString(c.Label), QString::fromStdString(c.Value));
+      list->setCurrentIndex(std::max(0, list->findData(QString::fromStdString(M_.ChosenSetting(printer, setting.Name)))));
+      form->addRow(QString::fromStdString(setting.Label) + ":", list);
+      lists.emplace_back(setting.Name, list);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    if (d.exec() != QDialog::Accepted) return;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto& [name, list] : lists) values.emplace_back(name, list->currentData().toString().toStdString());
+    M_.ChooseSettings(printer, values);
+  }
+
+  void Accept() {
+    TPrintChoices& c = M_.Choices;
+    c.PrinterName = Printers_->currentText().toStdString();
+    c.PrintToFile = ToFile_->isChecked() || M_.Printers.empty();
+    c.OutputFile = FileName_->text().toStdString();
+    c.Range = Selection_->isChecked() ? prSelection : All_->isChecked() ? prAll : prPages;
+    c.FromPage = From_->value();
+    c.ToPage = To_->value();
+    c.Copies = TPrintDialogModel::ParseCopies(Copies_->text().toStdString());
+    c.Collate = Collate_->isChecked();
+    c.OddEven = uint8_t(std::max(0, OddEven_->checkedId()));
+    c.RevOrder = Reverse_->isChecked();
+    if (!M_.Normalize()) {
+      FocusWithTextSelected(*FileName_);
+      return;
+    }
+    accept();
+  }
+
+  TPrintDialogModel& M_;
+  QComboBox* Printers_;
+  QPushButton* Properties_;
+  QCheckBox* ToFile_;
+  QLineEdit* FileName_;
+  QRadioButton *All_, *Pages_, *Selection_;
+  QSpinBox *From_, *To_;
+  QLineEdit* Copies_;
+  QCheckBox* Collate_;
+  QButtonGroup* OddEven_;
+  QCheckBox* Reverse_;
+};
+
+}  // namespace
+
+bool ShowPrintDialog(TPrintDialogModel& model) {
+  TPrintDialogForm form(model, QApplication::activeWindow());
+  form.Centre();
+  return form.exec() == QDialog::Accepted;
+}
