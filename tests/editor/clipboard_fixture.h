@@ -24,12 +24,10 @@ struct ClipboardFixture : FormFixture {
   TScopedOverride<TClipboardManager*> SavedManager{ClipboardManager, nullptr};
   TFakeClipboard Clip;
   TClipboardManager Manager{Clip};
-  std::vector<int32_t> Shown;
 
   ClipboardFixture() {
     InstallPictureServices();
     InstallInsertServices();
-    InsertServices().ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
     InsertServices().WiseCutPaste = [] { return false; };
     InstallClipboardHooks(&Manager);
     ClipboardManager = &Manager;
