@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "foundation/message_boxes.h"
+#include "foundation/dialog_services.h"
 #include "foundation/services.h"
 #include "document/document.h"
 #include "editor/spell_check.h"
@@ -43,11 +43,6 @@ void FillDocument(TDocument& doc) {
   }
 }
 
-class TQuietBoxes : public IMessageBoxService {
- public:
-  TMsgAnswer Show(const std::string&, TMsgKind, TMsgButtons) override { return TMsgAnswer::Ok; }
-};
-
 void BM_CheckDocumentIgnoringMisspellings(benchmark::State& state) {
   if (!fs::exists("/usr/share/hunspell/en_US.dic")) {
     state.SkipWithError("no Hunspell dictionary");
@@ -61,8 +56,8 @@ void BM_CheckDocumentIgnoringMisspellings(benchmark::State& state) {
   std::free(real);
   std::ofstream(folder / "en.qsc") << "[General]\nLanguage=1033\nDriver=" << driver
                                    << "\n[Fixed Lexicons]\nCount=1\nLexicon1=/usr/share/hunspell/en_US.dic\n";
-  TQuietBoxes boxes;
-  TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
+  // Every box the check shows is answered OK at once.
+  TScopedOverride boxes(DialogServices().MessageBox, [](const TMsgBoxRequest&) { return TMsgAnswer::Ok; });
   TScopedOverride folders(SpellCheckServices().SystemFolders,
                           [&] { return std::vector<std::string>{folder.string() + "/"}; });
   int64_t asked = 0;

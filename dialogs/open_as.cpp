@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "foundation/dialog_services.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
@@ -64,7 +65,6 @@ TOpenAsPreview TOpenAsModel::MakePreview() const {
   doc->SetState(dsWholeDocument, true);
   TDocLoadServices services = DocLoadServices();
   services.ConfirmFormat = nullptr;
-  services.Prompt = nullptr;
   services.Codings = &Codings_;
   services.ProgressStart = nullptr;
   services.ProgressStep = nullptr;
@@ -75,6 +75,7 @@ TOpenAsPreview TOpenAsModel::MakePreview() const {
   doc->Password = Info_.Password;
   bool ok = false;
   try {
+    TNoMsgBoxes quiet;
     ok = LoadDocument(*doc, options, services);
   } catch (...) {
     ok = false;

@@ -269,7 +269,7 @@ bool CopyRectBlock(TDocument& doc, const TBlockSelection& selection, TDocument& 
 void CopyRectBlockToClipboard(TDocument& doc, const TBlockSelection& block) {
   TEditEnvironment& env = EditEnvironment();
   auto fail = [] {
-    if (InsertServices().ShowMessage) InsertServices().ShowMessage(MsgClipboardCopyError, LoadMsg(MsgClipboardCopyError), true);
+    ShowMsgBox(MsgClipboardCopyError, {}, TMsgKind::Error);
   };
   TDocument holder(true);
   bool ok = false;

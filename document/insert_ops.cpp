@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/file_system.h"
+#include "foundation/dialog_services.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -51,10 +52,6 @@ bool SmartSpacingOn() {
   const TInsertServices& s = InsertServices();
   if (s.WiseCutPaste) return s.WiseCutPaste();
   return OptionsHolder ? OptionsHolder->Options.Edit.WiseCutPaste : true;
-}
-
-void Show(int32_t msgId, const std::string& text, bool error) {
-  if (InsertServices().ShowMessage) InsertServices().ShowMessage(msgId, text, error);
 }
 
 // Special codes turned back into the plain bytes they came from; 0: left out.
@@ -248,7 +245,7 @@ bool InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
   TInsertServices& s = InsertServices();
   const TFileStatus st = s.StatFile ? s.StatFile(fileName) : StatFromSystem(fileName);
   if (!st.Exists) {
-    Show(MsgCannotOpenFile, FormatMsg(MsgCannotOpenFile, {fileName}), true);
+    ShowMsgBox(MsgCannotOpenFile, {fileName}, TMsgKind::Error);
     return false;
   }
   if (kind < 0 || kind >= PictureKindCount) {
@@ -300,7 +297,7 @@ bool InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
     why = e.what();
   } catch (...) {
   }
-  Show(MsgPictureError, FormatMsg(MsgPictureError, {fileName}) + " (" + why + ")", true);
+  ShowMsgBoxReason(MsgPictureError, {fileName}, why, TMsgKind::Error);
   return false;
 }
 
@@ -324,21 +321,21 @@ std::unique_ptr<TDocument> LoadPrivateCopy(const std::string& fileName, int32_t 
     copy->Format = open->Format < FirstTextDocFormat ? open->Format : RtfDocFormat;
   } else if (st.Exists) {
     if (!st.Regular) {
-      Show(MsgBadDocument, FormatMsg(MsgBadDocument, {"Not a regular file", fileName}), true);
+      ShowMsgBox(MsgBadDocument, {"Not a regular file", fileName}, TMsgKind::Error);
       return nullptr;
     }
     if (st.Size > MaxInsertFileSize) {
-      Show(MsgBadDocument, FormatMsg(MsgBadDocument, {"The file is larger than 1 GB", fileName}), true);
+      ShowMsgBox(MsgBadDocument, {"The file is larger than 1 GB", fileName}, TMsgKind::Error);
       return nullptr;
     }
     if (!s.LoadFile) return nullptr;
     result = s.LoadFile(*copy, fileName, format, error);
   } else {
-    Show(MsgCannotOpenFile, FormatMsg(MsgCannotOpenFile, {fileName}), true);
+    ShowMsgBox(MsgCannotOpenFile, {fileName}, TMsgKind::Error);
     return nullptr;
   }
   if (result == TLoadResult::Failed) return nullptr;
-  if (result == TLoadResult::Damaged && !error.empty()) Show(MsgBadDocument, error, false);
+  if (result == TLoadResult::Damaged && !error.empty()) ShowMsgBox(MsgBadDocument, {error, fileName}, TMsgKind::Warning);
   return copy;
 }
 

@@ -71,9 +71,6 @@ struct TInsertServices {
   std::function<TFileStatus(const std::string& fileName)> StatFile;
   // The clipboard; null when there is none.
   std::function<IPasteSource*()> Clipboard = [] { return static_cast<IPasteSource*>(nullptr); };
-  // An error box (Error) or a warning with a text already formatted; MsgId for tests.
-  std::function<void(int32_t msgId, const std::string& text, bool error)> ShowMessage = [](int32_t,
-                                                                                            const std::string&, bool) {};
   // The recent inserted-pictures and inserted-files lists.
   std::function<void(const std::string&)> AddRecentPicture = [](const std::string&) {};
   std::function<void(const std::string&)> AddRecentFile = [](const std::string&) {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dialog_services.h"
 #include "foundation/options.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
@@ -184,8 +185,9 @@ bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOper
     const TLoadResult result = s.LoadMemory(copy, *bytes, rtf, error);
     if (result == TLoadResult::Failed) return false;
     copy.Format = rtf ? RtfDocFormat : FirstTextDocFormat;
-    // Damaged rich text: what could be read goes in, and the user is told what was wrong.
-    if (result == TLoadResult::Damaged && s.ShowMessage) s.ShowMessage(MsgBadDocument, error, false);
+    // Damaged rich text: what could be read goes in, and the user is told what was wrong. The
+    // data came from no file: the document's name stays empty.
+    if (result == TLoadResult::Damaged) ShowMsgBox(MsgBadDocument, {error, ""}, TMsgKind::Warning);
     if (copy.HasState(dsCharsReplaced)) source.ReportReplacedChars();
     data.ParMarkCount = rtf ? FinishedParagraphCount(copy) : copy.GetParagraphCount() - 1;
     ImportDocumentText(doc, copy, data.ParMarkCount, op, data.Text);

@@ -117,13 +117,12 @@ std::string WithLfLineEnds(std::string text) {
 
 std::string MegaBytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
 
-void ShowPasteMessage(int32_t id, const std::string& text) { InsertServices().ShowMessage(id, text, true); }
 
 // The bytes of one type, refused (with a message) when they are too many to paste.
 std::optional<std::string> Fetch(const IMimeSource& source, const std::string& type, int64_t limit) {
   std::optional<std::string> data = source.Data(type);
   if (data && int64_t(data->size()) > limit) {
-    ShowPasteMessage(MsgPasteTooLarge, FormatMsg(MsgPasteTooLarge, {MegaBytes(int64_t(data->size()))}));
+    ShowMsgBox(MsgPasteTooLarge, {MegaBytes(int64_t(data->size()))}, TMsgKind::Error);
     return std::nullopt;
   }
   return data;
@@ -380,7 +379,7 @@ std::unique_ptr<TDocObject> TClipboardManager::ReadPicture(TDocument& doc, int32
     if (!bytes) return nullptr;
     if (auto picture = LoadPictureBytes(doc, *bytes, kind)) return picture;
   }
-  ShowPasteMessage(MsgPastePictureUnreadable, LoadMsg(MsgPastePictureUnreadable));
+  ShowMsgBox(MsgPastePictureUnreadable, {}, TMsgKind::Error);
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
@@ -50,15 +51,14 @@ std::array<TDocReader, dfAnsiText> Readers{ReadRtfFile, ReadWordDocument};
 // templates folder must not load a template again.
 thread_local int TemplateDepth = 0;
 
-TPromptAnswer Ask(const TDocLoadServices& s, int msgId, const std::string& text, TPromptKind kind,
-                  TPromptButtons buttons) {
-  if (!s.Prompt) return buttons == TPromptButtons::YesNo ? TPromptAnswer::No : TPromptAnswer::Cancel;
-  return s.Prompt->Ask(msgId, text, kind, buttons);
+// Loading asks through the numbered boxes (foundation/dialog_services.h). An answer that is not
+// the one asked for (None included, a box nobody could answer) leaves the file alone.
+bool AskRetry(int msgId, const std::string& fileName) {
+  return ShowMsgBox(msgId, {fileName}, TMsgKind::Error, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
 }
-
-bool AskRetry(const TDocLoadServices& s, int msgId, const std::string& fileName) {
-  return Ask(s, msgId, FormatMsg(msgId, {fileName}), TPromptKind::Error, TPromptButtons::RetryCancel) ==
-         TPromptAnswer::Retry;
+bool AskYes(int msgId, std::initializer_list<TFormatArg> args) {
+  return ShowMsgBox(msgId, std::span<const TFormatArg>(args.begin(), args.size()), TMsgKind::Confirmation,
+                    TMsgButtons::YesNo) == TMsgAnswer::Yes;
 }
 
 const TCodingManager& CodingsOf(const TDocLoadServices& s) {
@@ -159,12 +159,12 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
     }
     if (e == TOpenError::Locked) {
       if (!doc.HasState(dsNoCopyQuestion) &&
-          Ask(s, 220, FormatMsg(220, {fileName}), TPromptKind::Error, TPromptButtons::YesCancel) != TPromptAnswer::Yes)
+          ShowMsgBox(220, {fileName}, TMsgKind::Confirmation, TMsgButtons::OkCancel) != TMsgAnswer::Ok)
         return false;
       for (;;) {
         file.TempCopy = s.MakeTempCopy ? s.MakeTempCopy(fileName) : CopyToTempFile(fileName);
         if (!file.TempCopy.empty()) break;
-        if (!AskRetry(s, 520, fileName)) return false;
+        if (!AskRetry(520, fileName)) return false;
       }
       bool copyReadOnly = false;
       if (OpenLocked(file.TempCopy, file.Fd, copyReadOnly) == TOpenError::None) {
@@ -176,7 +176,7 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
       sysfiles::FileSystem().Unlink(file.TempCopy);
       file.TempCopy.clear();
     }
-    if (!AskRetry(s, 210, fileName)) return false;
+    if (!AskRetry(210, fileName)) return false;
   }
 }
 
@@ -192,8 +192,7 @@ bool MayReadAsText(const TDocument& doc, const TDocOpeningOptions& options, cons
                    const TDocLoadServices& s) {
   if (!LooksLikeBinaryData(probe.Head, probe.HeadCount)) return true;
   if (doc.HasState(dsNoFormatQuestion)) return false;
-  return Ask(s, MsgBinaryAsText, FormatMsg(MsgBinaryAsText, {options.FileName}), TPromptKind::Warning,
-             TPromptButtons::YesNo) == TPromptAnswer::Yes;
+  return AskYes(MsgBinaryAsText, {options.FileName});
 }
 
 // Detection with the user's confirmation when the options ask for it.
@@ -211,8 +210,7 @@ int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe
     WipeString(password);
     if (chosen < 0 || chosen >= codings.FormatCount()) return -1;
     if (chosen == detected || CheckFormatSignature(chosen, probe)) return chosen;
-    if (Ask(s, 260, FormatMsg(260, {options.FileName, FormatName(codings, chosen)}), TPromptKind::Warning,
-            TPromptButtons::YesNo) != TPromptAnswer::Yes)
+    if (!AskYes(260, {options.FileName, FormatName(codings, chosen)}))
       return -1;
     detected = DetectFormatBySignature(probe, codings);
   }
@@ -294,7 +292,7 @@ bool RunReader(TDocLoadContext& ctx, int format, const TCodingManager& codings) 
 
 void TDocLoadContext::ReportBadFile(const std::string& reason) const {
   if (Options.FromMemory) return;
-  Ask(Services, 440, FormatMsgLines(440, {reason, Options.FileName}), TPromptKind::Error, TPromptButtons::Ok);
+  ShowMsgBoxLines(440, {reason, Options.FileName}, TMsgKind::Error);
 }
 
 void TDocLoadContext::Refill() {
@@ -314,7 +312,7 @@ void KeepDocumentInfo(TDocument& doc, const TRtfDocumentInfo& info) {
 
 }  // namespace
 
-// The RTF reader over the loading context: its damage report is message 440 already made.
+// The RTF reader over the loading context: its damage report is message 440 with the reason.
 bool ReadRtfDocument(TDocLoadContext& ctx, int startPosition, std::string* damage) {
   TRtfSource source;
   source.Buffer = &ctx.Buffer;
@@ -326,9 +324,9 @@ bool ReadRtfDocument(TDocLoadContext& ctx, int startPosition, std::string* damag
   // A damaged file that gave nothing opens no document: bound to its file, an unchanged empty
   // window would let one Save replace what a repair could still read.
   const bool ok = ReadRtf(ctx.Doc, source, ctx.Options, error) && !(!error.empty() && HoldsNothing(ctx.Doc));
-  if (damage) *damage = error;
-  else if (!error.empty() && !ctx.Options.FromMemory)
-    Ask(ctx.Services, 440, error, TPromptKind::Error, TPromptButtons::Ok);
+  if (error.empty()) source.Reason.clear();
+  if (damage) *damage = source.Reason;
+  else if (!source.Reason.empty()) ctx.ReportBadFile(source.Reason);
   ctx.CaretParagraph = source.Info.CaretParagraph;
   ctx.CaretChar = source.Info.CaretChar;
   ctx.ScrollLeft = source.Info.ScrollLeft;
@@ -407,7 +405,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
     source = std::make_unique<TFileLoadSource>(file.Fd);
     buffer.AttachSource(source.get(), fileSize);
     const std::string name = options.FileName;
-    buffer.SetReadErrorHandler([&s, name] { return AskRetry(s, 230, name); });
+    buffer.SetReadErrorHandler([name] { return AskRetry(230, name); });
     if (s.ProgressStep) buffer.SetProgressHandler(s.ProgressStep);
     try {
       if (!buffer.FirstFill()) return fail();
@@ -420,8 +418,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       format = DetectFormat(doc, options, probe, codings, s);
     } else if (!CheckFormatSignature(format, probe)) {
       if (doc.HasState(dsNoFormatQuestion) ||
-          Ask(s, 260, FormatMsg(260, {options.FileName, FormatName(codings, format)}), TPromptKind::Warning,
-              TPromptButtons::YesNo) != TPromptAnswer::Yes)
+          !AskYes(260, {options.FileName, FormatName(codings, format)}))
         format = -1;
       else
         format = DetectFormat(doc, options, probe, codings, s);

@@ -34,19 +34,6 @@ class TDocumentFile {
 // Closes the document's file handle, if any.
 void CloseDocumentFile(TDocument& doc);
 
-// Answers of the questions loading asks.
-enum class TPromptKind { Error, Warning, Information };
-enum class TPromptButtons { Ok, YesCancel, YesNo, RetryCancel, YesNoCancel };
-enum class TPromptAnswer { Ok, Yes, No, Retry, Cancel };
-
-// The message boxes of loading; tests script the answers and check the message numbers.
-class ILoadPrompt {
- public:
-  virtual ~ILoadPrompt() = default;
-  // Text is message MsgId already formatted with its arguments.
-  virtual TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind kind, TPromptButtons buttons) = 0;
-};
-
 // The "Open Document As..." confirmation of a detected format: the chosen format, -1 for Cancel.
 struct TFormatConfirmation {
   std::string FileName;
@@ -60,9 +47,9 @@ struct TFormatConfirmation {
 using TConfirmFormatFunc = std::function<int(const TFormatConfirmation&)>;
 
 // What loading needs from the program around it (see foundation/services.h). Every member may
-// stay empty.
+// stay empty. Its questions are numbered boxes through the dialog services
+// (foundation/dialog_services.h); a box nobody answers leaves the file unread.
 struct TDocLoadServices {
-  ILoadPrompt* Prompt = nullptr;  // none: every question is answered Cancel (or No)
   const TCodingManager* Codings = nullptr;  // none: the program's CodingManager, else ANSI and DOS
   // The options ConfirmAutodect and SaveCaretPos; unset: read from the program's options.
   std::function<bool()> ConfirmAutodetect;
@@ -120,8 +107,8 @@ void RegisterDocReader(int format, TDocReader reader);
 TDocReader FindDocReader(int format);
 
 // The RTF reader over the loading context, from buffer position StartPosition (42 after the
-// encrypted format's header). A damage report (message 440 already made) is shown, or handed to
-// Damage when that is given.
+// encrypted format's header). A damage report (message 440 with the reason) is shown, or its
+// reason handed to Damage when that is given.
 bool ReadRtfDocument(TDocLoadContext& context, int startPosition, std::string* damage);
 // A document that holds nothing: one paragraph without text (what a damaged file may give).
 bool HoldsNothing(const TDocument& doc);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/file_system.h"
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/events.h"
 #include "foundation/file_utils.h"
@@ -30,12 +31,19 @@ const TDocSaveServices& S() { return DocSaveServices(); }
 
 const TCodingManager* Codings() { return S().Codings ? S().Codings : CodingManager; }
 
-TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind kind, TPromptButtons buttons) {
-  ILoadPrompt* prompt = S().Prompt ? S().Prompt : DocLoadServices().Prompt;
-  if (!prompt) return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
-  return prompt->Ask(msgId, text, kind, buttons);
+// Saving asks through the numbered boxes (foundation/dialog_services.h). An answer other than the
+// one asked for (None included, a box nobody could answer) cancels.
+void Tell(int msgId, std::initializer_list<TFormatArg> args, TMsgKind kind) { ShowMsgBox(msgId, args, kind); }
+// A failed write or create, with the system's reason: OK stands for Retry.
+bool AskRetry(int msgId, std::initializer_list<TFormatArg> args, std::string_view reason = {}) {
+  return ShowMsgBoxReason(msgId, args, reason, TMsgKind::Error, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
 }
-void Tell(int msgId, const std::string& text, TPromptKind kind) { Ask(msgId, text, kind, TPromptButtons::Ok); }
+bool AskYes(int msgId, std::initializer_list<TFormatArg> args) {
+  return ShowMsgBox(msgId, args, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes;
+}
+TMsgAnswer AskYesNoCancel(int msgId, std::initializer_list<TFormatArg> args) {
+  return ShowMsgBox(msgId, args, TMsgKind::Confirmation, TMsgButtons::YesNoCancel);
+}
 
 const TLoadSaveOptions& LoadSaveOptions() {
   static const TLoadSaveOptions defaults;
@@ -160,8 +168,7 @@ bool WriteCopy(TDocument& doc, const TSaveRange& range, int32_t format, const st
   for (;;) {
     std::string why;
     if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, mode)) return true;
-    if (Ask(MessageWriteError, FormatMsg(MessageWriteError, {fileName}) + " (" + why + ")", TPromptKind::Error,
-            TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
+    if (!AskRetry(MessageWriteError, {fileName}, why))
       return false;
   }
 }
@@ -316,8 +323,7 @@ bool MakeBackup(TDocument& doc, const std::string& fileName) {
     } else if (readError == ENOENT) {
       return true;  // nothing to keep
     }
-    if (Ask(800, FormatMsg(800, {backup, NameOf(doc.FileName), backup}), TPromptKind::Error,
-            TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
+    if (!AskRetry(800, {backup, NameOf(doc.FileName), backup}))
       return false;
   }
 }
@@ -335,7 +341,7 @@ bool FileChangedOnDisk(const TDocument& doc) {
 
 bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
   if (!IsSaveableFormat(format)) {
-    Tell(310, FormatMsg(310, {FormatName(format)}), TPromptKind::Information);
+    Tell(310, {FormatName(format)}, TMsgKind::Information);
     return true;
   }
   if (doc.HasState(dsSaveFormatAsked)) return false;
@@ -353,14 +359,12 @@ bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
     if (mixed) {
       doc.SetState(dsSaveFormatAsked, true);
       const std::string name = FormatName(format);
-      return Ask(300, FormatMsg(300, {NameOf(doc.FileName), name, name}), TPromptKind::Warning,
-                 TPromptButtons::YesNo) != TPromptAnswer::Yes;
+      return !AskYes(300, {NameOf(doc.FileName), name, name});
     }
   }
   if (doc.HasState(dsDataLost)) {
     doc.SetState(dsSaveFormatAsked, true);
-    return Ask(320, FormatMsg(320, {NameOf(doc.FileName)}), TPromptKind::Warning, TPromptButtons::YesNo) !=
-           TPromptAnswer::Yes;
+    return !AskYes(320, {NameOf(doc.FileName)});
   }
   return false;
 }
@@ -382,17 +386,17 @@ TSaveResult SaveDocument(TDocument& doc) {
     }
     if (fd < 0 || locked) {
       const int msg = locked ? 540 : 210;
-      Tell(msg, FormatMsg(msg, {doc.FileName}), TPromptKind::Warning);
+      Tell(msg, {doc.FileName}, TMsgKind::Warning);
       return SaveDocumentAs(doc, std::string(), true, std::string());
     }
-    switch (Ask(560, FormatMsg(560, {doc.FileName}), TPromptKind::Warning, TPromptButtons::YesNoCancel)) {
-      case TPromptAnswer::Yes: return SaveDocumentAs(doc, doc.FileName, false, std::string());
-      case TPromptAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
+    switch (AskYesNoCancel(560, {doc.FileName})) {
+      case TMsgAnswer::Yes: return SaveDocumentAs(doc, doc.FileName, false, std::string());
+      case TMsgAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
       default: return srCancelled;
     }
   }
   if (doc.HasState(dsReadOnly)) {
-    Tell(600, FormatMsg(600, {doc.FileName}), TPromptKind::Information);
+    Tell(600, {doc.FileName}, TMsgKind::Information);
     return SaveDocumentAs(doc, std::string(), true, std::string());
   }
   if (doc.HasState(dsNewDocument) || doc.HasState(dsRestoredFromSafeCopy) || doc.HasState(dsClippyBank) ||
@@ -400,9 +404,9 @@ TSaveResult SaveDocument(TDocument& doc) {
     return SaveDocumentAs(doc, std::string(), true, std::string());
   // Another program changed the file since we read it: overwriting loses its changes silently.
   if (FileChangedOnDisk(doc)) {
-    switch (Ask(560, FormatMsg(560, {doc.FileName}), TPromptKind::Warning, TPromptButtons::YesNoCancel)) {
-      case TPromptAnswer::Yes: break;
-      case TPromptAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
+    switch (AskYesNoCancel(560, {doc.FileName})) {
+      case TMsgAnswer::Yes: break;
+      case TMsgAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
       default: return srCancelled;
     }
   }
@@ -428,11 +432,11 @@ TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileNameIn, bool a
       std::string chosen = codings ? codings->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName;
       chosen = ExpandLongPathName(chosen);
       if (IsOtherDocumentsName(doc, chosen)) {
-        Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
+        Tell(340, {}, TMsgKind::Warning);
         continue;
       }
       if (doc.HasState(dsOpenedAsCopy) && SamePathText(chosen, doc.FileName)) {
-        Tell(540, FormatMsg(540, {chosen}), TPromptKind::Warning);
+        Tell(540, {chosen}, TMsgKind::Warning);
         continue;
       }
       fileName = chosen;
@@ -513,7 +517,7 @@ TSaveResult SaveDocumentAsTemplate(TDocument& doc) {
     }
     if (made && !CanEnterFolder(folder)) made = sysfiles::FileSystem().MakeFolder(f, 0777) == 0;
     if (!made) {
-      Tell(243, FormatMsg(243, {folder}), TPromptKind::Error);
+      Tell(243, {folder}, TMsgKind::Error);
       return srFailed;
     }
   }
@@ -527,12 +531,12 @@ TSaveResult SaveDocumentAsTemplate(TDocument& doc) {
     const TCodingManager* c = Codings();
     const std::string chosen = ExpandLongPathName(c ? c->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName);
     if (!IsFileInFolder(chosen, folder)) {
-      Tell(350, FormatMsg(350, {folder}), TPromptKind::Information);
+      Tell(350, {folder}, TMsgKind::Information);
       continue;
     }
     if (SamePathText(chosen, doc.FileName)) return SaveDocument(doc);
     if (IsOtherDocumentsName(doc, chosen)) {
-      Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
+      Tell(340, {}, TMsgKind::Warning);
       continue;
     }
     return SaveDocumentCopy(doc, chosen);
@@ -556,8 +560,7 @@ bool SaveSafeCopy(TDocument& doc) {
         doc.SafeCopyFileName = name;
         break;
       }
-      if (Ask(240, FormatMsg(240, {problem.Path}) + " (" + problem.Reason + ")", TPromptKind::Error,
-              TPromptButtons::RetryCancel) != TPromptAnswer::Retry)
+      if (!AskRetry(240, {problem.Path}, problem.Reason))
         return false;
     }
   }
@@ -608,7 +611,7 @@ bool SaveRangeToFile(TDocument& doc, const TSaveRange& range, const std::string&
 
 void SaveSelectionAs(TDocument& doc, const std::string& folder) {
   if (!doc.HasSelection()) {
-    Tell(2660, FormatMsg(2660, {FormatMsg(3880, {})}), TPromptKind::Information);
+    Tell(2660, {FormatMsg(3880, {})}, TMsgKind::Information);
     return;
   }
   const TCodingManager* c = Codings();
@@ -625,16 +628,15 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
     if (!S().SaveDialog || !S().SaveDialog(r)) return;
     const std::string chosen = ExpandLongPathName(c ? c->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName);
     if (SamePathText(chosen, doc.FileName) || IsOtherDocumentsName(doc, chosen)) {
-      Tell(340, FormatMsg(340, {}), TPromptKind::Warning);
+      Tell(340, {}, TMsgKind::Warning);
       continue;
     }
     const int32_t format = c ? c->FilterIndexToFormat(r.FilterIndex) : proposed;
     const bool inTheClear = fromEncrypted && format != dfEncrypted;
     if (inTheClear) {
-      const TPromptAnswer a = Ask(MessageSaveUnencrypted, FormatMsg(MessageSaveUnencrypted, {chosen}),
-                                  TPromptKind::Warning, TPromptButtons::YesNoCancel);
-      if (a == TPromptAnswer::No) continue;
-      if (a != TPromptAnswer::Yes) return;
+      const TMsgAnswer a = AskYesNoCancel(MessageSaveUnencrypted, {chosen});
+      if (a == TMsgAnswer::No) continue;
+      if (a != TMsgAnswer::Yes) return;
     }
     TSaveRange range;
     range.StartPos = {doc.Selection.Start.Par, doc.Selection.Start.Pos};
@@ -657,7 +659,7 @@ void SaveSelectedPicture(TDocument& doc) {
   const TDocObject* picture =
       doc.IsObjectSelected() ? doc.GetObjectAt(doc.Selection.Start.Par, doc.Selection.Start.Pos) : nullptr;
   if (!picture) {
-    Tell(2700, FormatMsg(2700, {FormatMsg(3900, {})}), TPromptKind::Information);
+    Tell(2700, {FormatMsg(3900, {})}, TMsgKind::Information);
     return;
   }
   SavePictureToFile(doc, *picture);
@@ -685,15 +687,14 @@ bool SavePictureToFile(TDocument&, const TDocObject& picture) {
   filterIndex = chosenType;
   std::vector<uint8_t> bytes;
   if (!EncodePictureFile(picture, chosenType, bytes)) {
-    Tell(240, FormatMsg(240, {fileName}), TPromptKind::Error);
+    Tell(240, {fileName}, TMsgKind::Error);
     return false;
   }
   for (;;) {
     std::string why;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (WriteFileAtomically(fileName, view, &why)) break;
-    if (Ask(240, FormatMsg(240, {fileName}) + " (" + why + ")", TPromptKind::Error, TPromptButtons::RetryCancel) !=
-        TPromptAnswer::Retry)
+    if (!AskRetry(240, {fileName}, why))
       return false;
   }
   state.LastFolder = FolderOf(fileName);

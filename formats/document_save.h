@@ -28,7 +28,6 @@ struct TSaveDialogRequest {
 // What saving needs from the program around it (see foundation/services.h). Every member may
 // stay empty.
 struct TDocSaveServices {
-  ILoadPrompt* Prompt = nullptr;            // none: the loader's; neither: every question is Cancel
   const TCodingManager* Codings = nullptr;  // none: the program's CodingManager
   std::function<bool(TSaveDialogRequest&)> SaveDialog;  // none: the dialog is cancelled
   // Whether another open document than Doc has this file name.

@@ -6,6 +6,7 @@
 #include <sys/random.h>
 
 #include "platform/clock.h"
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
@@ -285,21 +286,15 @@ TCipherBlock WriteCheckValue() {
   return m.FinishCheckValue();
 }
 
-void Tell(const TDocLoadContext& ctx, int msgId, TPromptKind kind) {
-  if (ctx.Options.FromMemory || !ctx.Services.Prompt) return;
-  ctx.Services.Prompt->Ask(msgId, LoadMsg(msgId), kind, TPromptButtons::Ok);
-}
-
 // The file is damaged, and the password not to blame.
 bool Damaged(const TDocLoadContext& ctx, int msgId) {
-  if (!ctx.Options.FromMemory && ctx.Services.Prompt)
-    ctx.Services.Prompt->Ask(msgId, FormatMsg(msgId, {ctx.Options.FileName}), TPromptKind::Error, TPromptButtons::Ok);
+  if (!ctx.Options.FromMemory) ShowMsgBox(msgId, {ctx.Options.FileName}, TMsgKind::Error);
   return false;
 }
 
 bool WrongPassword(TDocLoadContext& ctx) {
   ctx.Options.PasswordFailed = true;
-  Tell(ctx, MessageWrongPassword, TPromptKind::Warning);
+  if (!ctx.Options.FromMemory) ShowMsgBox(MessageWrongPassword, {}, TMsgKind::Warning);
   return false;
 }
 
@@ -307,10 +302,8 @@ bool WrongPassword(TDocLoadContext& ctx) {
 bool ReadTrailer(TDocLoadContext& ctx, int64_t offset, uint8_t* trailer) {
   for (;;) {
     if (ctx.ReadAt && ctx.ReadAt(offset, trailer, EncryptedTrailerSize)) return true;
-    if (!ctx.Services.Prompt) return false;
-    const TPromptAnswer a = ctx.Services.Prompt->Ask(230, FormatMsg(230, {ctx.Options.FileName}), TPromptKind::Error,
-                                                     TPromptButtons::RetryCancel);
-    if (a != TPromptAnswer::Retry) return false;
+    // OK stands for Retry; any other answer gives up.
+    if (ShowMsgBox(230, {ctx.Options.FileName}, TMsgKind::Error, TMsgButtons::OkCancel) != TMsgAnswer::Ok) return false;
   }
 }
 
@@ -390,8 +383,7 @@ bool ReadEncryptedBody(TDocLoadContext& ctx, const TCipherBlock& passwordKey) {
     return Damaged(ctx, damage.empty() ? MessageEncryptedCheckDamaged : MessageEncryptedTextDamaged);
 
   // Damage is reported only once the password is known to be right: a wrong one reads as noise.
-  if (!damage.empty() && ctx.Services.Prompt && !ctx.Options.FromMemory)
-    ctx.Services.Prompt->Ask(440, damage, TPromptKind::Error, TPromptButtons::Ok);
+  if (!damage.empty()) ctx.ReportBadFile(damage);
   // A damaged body that gave nothing opens no document, as a damaged RTF file does not.
   return damage.empty() || !HoldsNothing(ctx.Doc);
 }

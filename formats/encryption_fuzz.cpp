@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/dialog_services.h"
 #include "document/document.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
@@ -88,6 +89,7 @@ bool RunEncryptedReaderOnce(const uint8_t* data, size_t size) {
   ctx.CurrentParagraph = doc.GetParagraph(0);
   bool ok = false;
   try {
+    TNoMsgBoxes quiet;  // a damaged body is reported; the fuzzer answers nothing
     ok = ReadEncryptedBody(ctx, FuzzKey());
   } catch (const std::exception&) {
     ok = false;

@@ -841,6 +841,7 @@ bool ReadRtf(TDocument& doc, TRtfSource& source, TDocOpeningOptions& options, st
     std::abort();
   }
 #endif
+  source.Reason = reason;
   if (!reason.empty())
     error = options.FromMemory || source.Buffer->FromMemory() ? reason : FormatMsgLines(440, {reason, options.FileName});
   return ok;

@@ -44,6 +44,8 @@ struct TRtfSource {
   int AnsiCodePage = 1252;
   // Filled while reading.
   TRtfDocumentInfo Info;
+  // What was wrong with damaged input, without the message around it.
+  std::string Reason;
 };
 
 // Reads the RTF at the buffer's position into Doc (appending to its last paragraph) and fills

@@ -120,7 +120,7 @@ void TValidationValue::ShowValueError() {
     if (OnFocusOnError) OnFocusOnError();
     if (TakeFocus) TakeFocus();
   }
-  ShowWarning(FormatMsg(error.MessageId, FormatArgs(error)));
+  ShowDlgError(error);
 }
 
 void TValidationValue::SetValue(int32_t v) {

@@ -4,11 +4,15 @@
 #include "foundation/message_boxes.h"
 
 std::string MsgBoxText(const TMsgBoxRequest& request) {
+  std::string text;
   if (request.Utf8) {
-    const std::string text = LoadMsg(request.Message);
-    return text.empty() ? text : FormatString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252), request.Args);
+    text = LoadMsg(request.Message);
+    if (!text.empty()) text = FormatString(codepage::ToUtf8(text, codepage::CP_WINDOWS_1252), request.Args);
+  } else {
+    text = request.Lines ? FormatMsgLines(request.Message, request.Args) : FormatMsg(request.Message, request.Args);
   }
-  return request.Lines ? FormatMsgLines(request.Message, request.Args) : FormatMsg(request.Message, request.Args);
+  if (!request.Reason.empty()) text.append(" (").append(request.Reason).append(")");
+  return text;
 }
 
 TMsgAnswer ShowMsgBoxThroughService(const TMsgBoxRequest& request) {
@@ -58,6 +62,13 @@ TMsgAnswer ShowMsgBoxUtf8(int32_t message, std::initializer_list<TFormatArg> arg
                           TMsgButtons buttons) {
   TMsgBoxRequest r = Request(message, std::span<const TFormatArg>(args.begin(), args.size()), kind, buttons);
   r.Utf8 = true;
+  return ShowMsgBox(r);
+}
+
+TMsgAnswer ShowMsgBoxReason(int32_t message, std::initializer_list<TFormatArg> args, std::string_view reason,
+                            TMsgKind kind, TMsgButtons buttons) {
+  TMsgBoxRequest r = Request(message, std::span<const TFormatArg>(args.begin(), args.size()), kind, buttons);
+  r.Reason = reason;
   return ShowMsgBox(r);
 }
 

@@ -9,10 +9,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/color_ref.h"
 #include "platform/message_box.h"
 #include "foundation/messages.h"
+#include "foundation/services.h"
 
 // A box of the message table: the caller names the message and its arguments, the record makes
 // the text.
@@ -29,6 +31,8 @@ struct TMsgBoxRequest {
   // The program's own plain box with OK: no icon, no sound, the program's title as its caption
   // (ShowMessageBox's custom type), as the editing commands' notices and the statistics show.
   bool Custom = false;
+  // What the system said about a failed read, write or create, added to the text in brackets.
+  std::string_view Reason;
 };
 
 // The text of the request's message, formatted from the message table.
@@ -73,6 +77,19 @@ TMsgAnswer ShowMsgBoxUtf8(int32_t message, std::initializer_list<TFormatArg> arg
                           TMsgButtons buttons = TMsgButtons::Ok);
 // The request as it stands.
 TMsgAnswer ShowMsgBox(const TMsgBoxRequest& request);
+// The same with the system's reason in brackets after the text (TMsgBoxRequest::Reason).
+TMsgAnswer ShowMsgBoxReason(int32_t message, std::initializer_list<TFormatArg> args, std::string_view reason,
+                            TMsgKind kind, TMsgButtons buttons = TMsgButtons::Ok);
 // The program's own plain box (TMsgBoxRequest::Custom) with "||" as CR LF; Lines false: the
 // message as it is formatted.
 void ShowCustomMsgBox(int32_t message, std::initializer_list<TFormatArg> args, bool lines = true);
+
+// While it lives, no numbered box is shown: each is answered None, which every caller takes as
+// Cancel (or No). For work that must ask the user nothing, such as a preview read.
+class TNoMsgBoxes {
+ public:
+  TNoMsgBoxes() : Installed_(DialogServices().MessageBox, [](const TMsgBoxRequest&) { return TMsgAnswer::None; }) {}
+
+ private:
+  TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> Installed_;
+};

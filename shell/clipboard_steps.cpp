@@ -5,10 +5,8 @@
 
 #include "platform/qt/clipboard_qt.h"
 #include "document/document.h"
-#include "document/insert_ops.h"
 #include "editor/clipboard_manager.h"
 #include "editor/piggy_bank.h"
-#include "shell/message_box.h"
 
 namespace {
 
@@ -53,10 +51,6 @@ void RegisterClipboardSteps(TStartupRegistry& registry) {
     ClipboardManager = Parts->Manager.get();
     InstallClipboardHooks(ClipboardManager);
     CommandServices().Clipboard = Parts->Commands.get();
-    // What pasting and inserting have to say reaches the user in a message box.
-    InsertServices().ShowMessage = [](int32_t message, const std::string& text, bool error) {
-      MessageBoxService().ShowNumbered(message, text, error ? TMsgKind::Error : TMsgKind::Warning, TMsgButtons::Ok);
-    };
   });
   // After the main window is gone, before the document defaults its Zevara Vido uses.
   registry.Add(TStartupPhase::FinalFreeing, startup_order::FreeDocumentDefaults - 10, "FreeClipboardManager", [] {

@@ -4,18 +4,17 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
 #include "platform/file_system.h"
-#include "platform/message_box.h"
 #include "platform/resources.h"
 #include "foundation/desktop_integration.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
-#include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
 #include "foundation/text_utils.h"
@@ -35,46 +34,32 @@ namespace {
 
 // The boxes shown while a document loads, timed, so that the load time leaves out how long the
 // user took to answer them.
-class TTimedBoxes : public IMessageBoxService {
+class TTimedBoxes {
  public:
-  explicit TTimedBoxes(IDocDispatcherHost& host) : Host_(host), Inner_(MessageBoxService()) {}
+  using TShow = std::function<TMsgAnswer(const TMsgBoxRequest&)>;
+  explicit TTimedBoxes(IDocDispatcherHost& host) : Host_(host) {}
   int64_t Spent() const { return Spent_; }
 
-  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    return Timed([&] { return Inner_.Show(text, kind, buttons); });
-  }
-  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    return Timed([&] { return Inner_.ShowUtf8(text, kind, buttons); });
-  }
-  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    return Timed([&] { return Inner_.ShowNumbered(message, text, kind, buttons); });
-  }
-  std::optional<TModalResult> ShowGlassBox(const TMessageDlgInfo& info) override {
-    return Timed([&] { return Inner_.ShowGlassBox(info); });
-  }
-  std::optional<TModalResult> ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
-    return Timed([&] { return Inner_.ShowDialog(text, type, buttons); });
-  }
-  bool ShowSystemBox(const std::string& text, const std::string& caption, TMsgKind kind) override {
-    return Timed([&] { return Inner_.ShowSystemBox(text, caption, kind); });
+  // What to install in the dialog services' MessageBox in place of Inner (none: the program's
+  // boxes): Inner, timed.
+  TShow Through(TShow inner) {
+    Inner_ = std::move(inner);
+    return [this](const TMsgBoxRequest& request) {
+      // A box shown from inside another counts once.
+      struct TStop {
+        TTimedBoxes& Boxes;
+        int64_t Start;
+        ~TStop() {
+          if (--Boxes.Depth_ == 0) Boxes.Spent_ += Boxes.Host_.TickCount() - Start;
+        }
+      } stop{*this, Depth_++ == 0 ? Host_.TickCount() : 0};
+      return Inner_ ? Inner_(request) : ShowMsgBoxThroughService(request);
+    };
   }
 
  private:
-  // A box shown from inside another counts once.
-  template <class TShow>
-  auto Timed(TShow&& show) -> decltype(show()) {
-    struct TStop {
-      TTimedBoxes& Boxes;
-      int64_t Start;
-      ~TStop() {
-        if (--Boxes.Depth_ == 0) Boxes.Spent_ += Boxes.Host_.TickCount() - Start;
-      }
-    } stop{*this, Depth_++ == 0 ? Host_.TickCount() : 0};
-    return show();
-  }
-
   IDocDispatcherHost& Host_;
-  IMessageBoxService& Inner_;
+  TShow Inner_;
   int64_t Spent_ = 0;
   int Depth_ = 0;
 };
@@ -351,7 +336,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   Loading_ = true;
   doc->SetState(dsOpening, true);
   try {
-    TScopedOverride<IMessageBoxService*> timed(MessageBoxServices().Installed, &boxes);
+    TScopedOverride timed(DialogServices().MessageBox, boxes.Through(DialogServices().MessageBox));
     if (IsRegularFile(fileName) || !IsBuiltInTemplate(fileName)) {
       ok = LoadServices_ ? LoadDocument(*doc, o, *LoadServices_) : LoadDocument(*doc, o);
     } else {

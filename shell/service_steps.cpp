@@ -20,6 +20,7 @@
 #include "platform/system_colors.h"
 #include "foundation/caret_bitmap.h"
 #include "foundation/colors.h"
+#include "foundation/dialog_services.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "foundation/keyboard_layouts.h"
@@ -60,45 +61,6 @@ TOverrideGroup& SharedInstalled() {
   static TOverrideGroup* installed = new TOverrideGroup;
   return *installed;
 }
-
-// Loading asks its questions through the program's message boxes.
-class TLoadPrompt : public ILoadPrompt {
- public:
-  // The text comes made from the message (with the reason some add), the number for the boxes.
-  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind kind, TPromptButtons buttons) override {
-    const TMsgKind k = kind == TPromptKind::Error     ? TMsgKind::Error
-                       : kind == TPromptKind::Warning ? TMsgKind::Warning
-                                                      : TMsgKind::Information;
-    switch (buttons) {
-      case TPromptButtons::Ok:
-        MessageBoxService().ShowNumbered(msgId, text, k, TMsgButtons::Ok);
-        return TPromptAnswer::Ok;
-      case TPromptButtons::YesNo:
-        return MessageBoxService().ShowNumbered(msgId, text, TMsgKind::Confirmation, TMsgButtons::YesNo) ==
-                       TMsgAnswer::Yes
-                   ? TPromptAnswer::Yes
-                   : TPromptAnswer::No;
-      case TPromptButtons::YesCancel:
-        return MessageBoxService().ShowNumbered(msgId, text, TMsgKind::Confirmation, TMsgButtons::OkCancel) ==
-                       TMsgAnswer::Ok
-                   ? TPromptAnswer::Yes
-                   : TPromptAnswer::Cancel;
-      case TPromptButtons::YesNoCancel:
-        switch (MessageBoxService().ShowNumbered(msgId, text, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
-          case TMsgAnswer::Yes: return TPromptAnswer::Yes;
-          case TMsgAnswer::No: return TPromptAnswer::No;
-          default: return TPromptAnswer::Cancel;
-        }
-      case TPromptButtons::RetryCancel:
-        // OK stands for Retry; a box nobody can answer cancels.
-        return MessageBoxService().ShowNumbered(msgId, text, k, TMsgButtons::OkCancel) == TMsgAnswer::Ok
-                   ? TPromptAnswer::Retry
-                   : TPromptAnswer::Cancel;
-    }
-    return TPromptAnswer::Cancel;
-  }
-};
-TLoadPrompt LoadPrompt;
 
 int32_t ScreenDpiY() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -149,17 +111,15 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
     CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
     CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramDataFolder() + "data/"));
-    DocLoadServices().Prompt = &LoadPrompt;
-    // A document that cannot be written over its file says which file and why, and offers a retry.
+    // A document that cannot be written over its file says which file and why, and offers a retry
+    // (OK stands for Retry).
     WriterEnvironment().AskRetry = [](int message, const std::string& fileName, const std::string& reason) {
-      const std::string text = FormatMsg(message, {fileName}) + (reason.empty() ? "" : " (" + reason + ")");
-      return LoadPrompt.Ask(message, text, TPromptKind::Error, TPromptButtons::RetryCancel) == TPromptAnswer::Retry;
+      return ShowMsgBoxReason(message, {fileName}, reason, TMsgKind::Error, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
     };
   });
 
   registry.Add(P::Run, o::FreeTopLevel + 30, "FreeCodingManager", [] {
     WriterEnvironment().AskRetry = TWriterEnvironment().AskRetry;
-    DocLoadServices().Prompt = nullptr;
     delete CodingManager;
     CodingManager = nullptr;
   });

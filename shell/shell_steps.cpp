@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "foundation/desktop_integration.h"
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
@@ -11,7 +12,6 @@
 #include "foundation/qt/mime_lookup_qt.h"
 #include "shell/command_line.h"
 #include "shell/instance_socket.h"
-#include "shell/message_box.h"
 #include "shell/version_info.h"
 
 bool InTray = false;
@@ -27,10 +27,9 @@ std::string g_ownEndpoint;
 }  // namespace
 
 void ShowOptionsError(int message, const std::string& argument) {
-  // 210 names the file in its text; 820 has no place for the reason, so it goes on a line of its own.
-  std::string text = FormatMsg(message, {argument});
-  if (message != 210 && !argument.empty()) text += "||" + argument;
-  MessageBoxService().ShowNumbered(message, text, TMsgKind::Error, TMsgButtons::Ok);
+  // 210 names the file in its text; 820 has no place for the reason, so it follows the text.
+  if (message == 210) ShowMsgBox(message, {argument}, TMsgKind::Error);
+  else ShowMsgBoxReason(message, {}, argument, TMsgKind::Error);
 }
 
 IInstanceChannel* InstanceChannel() {

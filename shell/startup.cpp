@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
 #include "foundation/messages.h"
 #include "shell/command_line.h"
@@ -35,8 +36,9 @@ std::string FatalErrorText(const std::string& message, int phase) {
          (phase == 0 ? "initializing" : "finalizing");
 }
 
-void ShowFatalErrorAndHalt(const std::string& message, int phase, IMessageBoxService& boxes) {
-  boxes.Show(FatalErrorText(message, phase), TMsgKind::Error, TMsgButtons::Ok);
+void ShowFatalErrorAndHalt(const std::string& message, int phase) {
+  // Its text is fixed, not the message table's, which may be gone or not yet loaded.
+  ShowErrorBox(FatalErrorText(message, phase));
   std::fflush(stdout);
   std::fflush(stderr);
   // A fatal start-up or shut-down error is a failed run: say so to whoever started us.
@@ -55,20 +57,20 @@ std::string ExceptionMessage(std::exception_ptr e) {
 
 namespace {
 
-void RunFatalPhase(const TStartupRegistry& registry, TStartupPhase phase, int fatalPhase, IMessageBoxService& boxes) {
+void RunFatalPhase(const TStartupRegistry& registry, TStartupPhase phase, int fatalPhase) {
   for (const TStartupStep* step : registry.StepsOf(phase)) {
     try {
       step->Run();
     } catch (...) {
-      ShowFatalErrorAndHalt(ExceptionMessage(std::current_exception()), fatalPhase, boxes);
+      ShowFatalErrorAndHalt(ExceptionMessage(std::current_exception()), fatalPhase);
     }
   }
 }
 
 }  // namespace
 
-int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes) {
-  RunFatalPhase(registry, TStartupPhase::EarlySetUp, 0, boxes);
+int RunEntryRoutine(const TStartupRegistry& registry) {
+  RunFatalPhase(registry, TStartupPhase::EarlySetUp, 0);
 
   int exitCode = 0;
   try {
@@ -79,12 +81,11 @@ int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes)
   } catch (const EAbort&) {
     // The normal early end of a run: files handed over, tray instance present, registration run.
   } catch (...) {
-    boxes.ShowNumbered(430, FormatMsgLines(430, {ExceptionMessage(std::current_exception())}), TMsgKind::Error,
-                       TMsgButtons::Ok);
+    ShowMsgBoxLines(430, {ExceptionMessage(std::current_exception())}, TMsgKind::Error);
     exitCode = 1;
   }
 
-  RunFatalPhase(registry, TStartupPhase::FinalFreeing, 1, boxes);
+  RunFatalPhase(registry, TStartupPhase::FinalFreeing, 1);
 
   for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Cleanup)) {
     try {

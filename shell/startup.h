@@ -63,15 +63,16 @@ TStartupRegistry& StartupRegistry();
 // The fixed text of the fatal box: Phase 0 "initializing", 1 "finalizing".
 std::string FatalErrorText(const std::string& message, int phase);
 
-// Shows the fatal box and ends the process at once with exit code 1, with no further clean-up.
-[[noreturn]] void ShowFatalErrorAndHalt(const std::string& message, int phase, IMessageBoxService& boxes);
+// Shows the fatal box (the bare error box) and ends the process at once with exit code 1, with no
+// further clean-up.
+[[noreturn]] void ShowFatalErrorAndHalt(const std::string& message, int phase);
 
 // The text an exception carries (non-standard exceptions have none of their own).
 std::string ExceptionMessage(std::exception_ptr e);
 
 // Runs the three phases and the clean-up; returns the process exit code: 0 for a normal run or a
 // silent abort, 1 after an exception in phase 2 (message 430 was shown). Fatal phases never return.
-int RunEntryRoutine(const TStartupRegistry& registry, IMessageBoxService& boxes);
+int RunEntryRoutine(const TStartupRegistry& registry);
 
 // The constants of the run: the message table, the command line (Params without the program name,
 // made absolute against StartDir), the start mode and the out-of-memory text. (The character

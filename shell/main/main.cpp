@@ -78,5 +78,5 @@ int main(int argc, char** argv) {
   RegisterProgramSteps(registry, std::move(params), startDir);
   InstallTestEcho();
 
-  return RunEntryRoutine(registry, MessageBoxService());
+  return RunEntryRoutine(registry);
 }

@@ -28,6 +28,7 @@
 #include "dialogs/qt/open_as_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/samples.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -90,6 +91,14 @@ TEST_F(OpenAsTest, DocumentFormatsReadTheFileOrSayTheyCannot) {
   ASSERT_FALSE(preview.Failed) << preview.Text;
   ASSERT_NE(preview.Document, nullptr);
   EXPECT_EQ(preview.Document->GetParagraph(0)->PlainText.ToString().substr(0, 13), "Hello preview");
+  // The preview asks nothing: a damaged file is reported when it is opened, not while it is looked at.
+  {
+    TScriptedDialogs dialogs;
+    const std::string cut = "{\\rtf1\\ansi {\\b cut short";
+    TConfirmAutodetectingInfo damaged = InfoFor(WriteFile("cut.rtf", cut), cut, dfRTF);
+    EXPECT_FALSE(TOpenAsModel(damaged, Codings, true).MakePreview().Failed);
+    EXPECT_TRUE(dialogs.Boxes.empty()) << dialogs.Boxes[0].Message;
+  }
 
   // A plain text read as a Word document cannot be.
   const std::string textFile = WriteFile("plain.txt", "just some words");

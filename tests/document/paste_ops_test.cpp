@@ -18,6 +18,7 @@
 #include "document/undo.h"
 #include "tests/document/encoded_text.h"
 #include "tests/support/fake_paste_source.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -57,18 +58,11 @@ std::string_view TextOf(const TFlexibleString& buffer, const TRunParagraph& p) {
   return buffer.View().substr(size_t(p.TextOffset), size_t(p.TextLength));
 }
 
-struct TShown {
-  int32_t Id;
-  std::string Text;
-  bool Error;
-};
-
 
 class PasteOpsTest : public ::testing::Test {
  protected:
   PasteOpsTest() {
     TInsertServices& s = InsertServices();
-    s.ShowMessage = [this](int32_t id, const std::string& text, bool error) { Shown.push_back({id, text, error}); };
     s.WiseCutPaste = [] { return false; };
     s.Clipboard = [this] { return &Clipboard; };
     s.StatFile = [this](const std::string& name) {
@@ -111,7 +105,7 @@ class PasteOpsTest : public ::testing::Test {
 
   TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
   FakePasteSource Clipboard;
-  std::vector<TShown> Shown;
+  TScriptedDialogs Shown;
   std::map<std::string, TFileStatus> Disk;
   std::map<std::string, std::string> Contents;
   std::vector<std::string> LoadedFiles;
@@ -238,7 +232,7 @@ TEST_F(PasteOpsTest, InsertingAFileOpenElsewhereReadsAFreshCopyAndLeavesTheOpenO
   // The copy's own picture came over, not the open document's.
   ASSERT_EQ(active.GetObjectManager().Objects().size(), 1u);
   EXPECT_EQ(active.GetObjectManager().Objects()[0]->Width, 100);
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Shown.Boxes.empty());
 }
 
 TEST_F(PasteOpsTest, InsertingAnOpenDocumentWithoutAFileGoesThroughACopyInMemory) {
@@ -274,17 +268,16 @@ TEST_F(PasteOpsTest, FilesThatCannotBeInsertedAreRefusedAndNothingChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Disk.clear();
-    Shown.clear();
+    Shown.Clear();
     LoadedFiles.clear();
     if (c.Status) Disk[c.Name] = *c.Status;
     TDocument active(false);
     Fill(active, {"keep{P}", ""});
     InsertFile(active, c.Name, RtfDocFormat);
     EXPECT_TRUE(LoadedFiles.empty());
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0].Id, c.Message);
-    EXPECT_TRUE(Shown[0].Error);
-    EXPECT_NE(Shown[0].Text.find(c.Name), std::string::npos);
+    ASSERT_EQ(Shown.Numbers(), std::vector<int32_t>{c.Message});
+    EXPECT_EQ(Shown.Boxes[0].Kind, TMsgKind::Error);
+    EXPECT_EQ(Shown.Boxes[0].Args.back(), c.Name);
     EXPECT_EQ(active.GetParagraphCount(), 2);
     EXPECT_EQ(active.GetParagraph(0)->Text.ToString(), Encode("keep{P}"));
     EXPECT_EQ(active.OperationManager()->GetCount(), 0);
@@ -320,10 +313,9 @@ TEST_F(PasteOpsTest, DamagedPastedRtfInsertsWhatWasReadAndSaysSo) {
   ASSERT_TRUE(ReadPasteData(doc, Clipboard, data, nullptr, 0, false));
   EXPECT_EQ(data.ParMarkCount, 1);
   EXPECT_NE(data.Text.View().find(Encode("good{P}")), std::string_view::npos);
-  ASSERT_EQ(Shown.size(), 1u);
-  EXPECT_EQ(Shown[0].Id, MsgBadDocument);
-  EXPECT_FALSE(Shown[0].Error);
-  EXPECT_EQ(Shown[0].Text, "unexpected end of data");
+  ASSERT_EQ(Shown.Numbers(), std::vector<int32_t>{MsgBadDocument});
+  EXPECT_EQ(Shown.Boxes[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(Shown.Boxes[0].Args, (std::vector<std::string>{"unexpected end of data", ""}));
 }
 
 TEST_F(PasteOpsTest, PastedPictureIsScaledToThePageAndRegistered) {

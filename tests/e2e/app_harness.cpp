@@ -59,17 +59,18 @@ int QtKeyOf(int vk) {
 
 }  // namespace
 
-TMsgAnswer TScriptedMessageBoxes::Show(const std::string& text, TMsgKind, TMsgButtons) {
-  Texts.push_back(text);
-  Numbers.push_back(std::exchange(Numbered_, 0));
-  if (Answers.empty()) return TMsgAnswer::None;
-  const TMsgAnswer a = Answers.front();
-  Answers.pop_front();
-  return a;
+bool TAppHarness::EnsureApp() {
+  App();
+  return true;
+}
+
+std::vector<std::string> TAppHarness::Messages() const {
+  std::vector<std::string> texts;
+  for (const TScriptedDialogs::TBox& box : Boxes.Boxes) texts.push_back(box.Text);
+  return texts;
 }
 
 TAppHarness::TAppHarness(std::vector<std::string> args) {
-  App();
   TCommandServices& services = CommandServices();
   Commands_.Add(services.Clock, &Clock);
   // The log hears each event beside the event manager, which the program's steps install.

@@ -17,32 +17,12 @@
 #include "shell/command_manager.h"
 #include "shell/message_box.h"
 #include "shell/startup.h"
+#include "tests/support/scripted_dialogs.h"
 
 class TDocument;
 class TMainForm;
 
 namespace e2e {
-
-// Message boxes: every text is logged with its message number (0 for a box shown by its text
-// alone), answers come from the script (None when it runs out).
-class TScriptedMessageBoxes : public IMessageBoxService {
- public:
-  std::vector<std::string> Texts;
-  std::vector<int32_t> Numbers;
-  std::deque<TMsgAnswer> Answers;
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override;
-  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    Numbered_ = message;
-    return Show(text, kind, buttons);
-  }
-  // Logged as asked, in UTF-8.
-  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    return Show(text, kind, buttons);
-  }
-
- private:
-  int32_t Numbered_ = 0;
-};
 
 class TFakeClock : public ICommandClock {
  public:
@@ -91,12 +71,22 @@ class TAppHarness {
   // "/"), the character format at a place, the message log, the event log.
   std::string DocumentText();
   TCharFormatAttrs CharFormatAt(int32_t par, int32_t pos);
-  const std::vector<std::string>& Messages() const { return Boxes.Texts; }
-  const std::vector<int32_t>& MessageNumbers() const { return Boxes.Numbers; }
+  // The boxes' texts as they would read, for a test whose point is the wording and for failure
+  // output; the others check MessageNumbers() and Boxes.Boxes' arguments.
+  std::vector<std::string> Messages() const;
+  std::vector<int32_t> MessageNumbers() const { return Boxes.Numbers(); }
   const std::vector<int32_t>& Events() const { return EventLog; }
 
-  TScriptedMessageBoxes Boxes;
-  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
+ private:
+  static bool EnsureApp();
+  // The application before the scripts: the dialog services it installs lie under them.
+  bool AppMade_ = EnsureApp();
+  // A box that bypassed the dialog services writes to standard error, never waits on screen.
+  TScopedOverride<IMessageBoxService*> Headless_{MessageBoxServices().Default, nullptr};
+
+ public:
+  // Message boxes by number and arguments; answers from the script (None when it runs out).
+  TScriptedDialogs Boxes;
   // Dialogs: by form name, what the dialog does (false: cancelled). Unscripted dialogs cancel;
   // every request is logged by form name.
   std::function<bool(TDialogRequest&)> Dialogs;

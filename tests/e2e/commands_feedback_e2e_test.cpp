@@ -20,6 +20,7 @@
 #include "foundation/qt/message_box_qt.h"
 #include "foundation/services.h"
 #include "document/document.h"
+#include "document/selection.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
 #include "shell/document_bar.h"
@@ -33,21 +34,16 @@
 
 namespace {
 
-// The boxes with the title each was shown under.
-class TTitledBoxes : public e2e::TScriptedMessageBoxes {
- public:
-  std::vector<std::string> Titles;
-  TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    const auto& title = MessageBoxServices().ApplicationTitle;
-    Titles.push_back(title ? title() : std::string());
-    return TScriptedMessageBoxes::Show(text, kind, buttons);
-  }
-};
-
 TEST(CommandFeedbackEndToEnd, StatisticsShowTheirBoxUnderTheirTitleByMenuAndKey) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  TTitledBoxes boxes;
-  TScopedOverride<IMessageBoxService*> installed{MessageBoxServices().Installed, &boxes};
+  // The title each box was shown under.
+  std::vector<std::string> titles;
+  const auto scripted = DialogServices().MessageBox;
+  TScopedOverride titled(DialogServices().MessageBox, [&](const TMsgBoxRequest& request) {
+    const auto& title = MessageBoxServices().ApplicationTitle;
+    titles.push_back(title ? title() : std::string());
+    return scripted(request);
+  });
   const std::string titleBefore = MessageBoxServices().ApplicationTitle ? MessageBoxServices().ApplicationTitle() : "";
   app.TypeText("One two. Three");
   struct TCase {
@@ -58,14 +54,14 @@ TEST(CommandFeedbackEndToEnd, StatisticsShowTheirBoxUnderTheirTitleByMenuAndKey)
     const char* Words;
   };
   const TCase cases[] = {
-      {"whole document, by the menu", -1, -1, false, 6440, "Word count: 3"},
-      {"whole document, by Ctrl+K W", -1, -1, true, 6440, "Word count: 3"},
-      {"a selection", 0, 4, false, 6460, "Word count: 1"},
-      {"one word selected whole", 4, 7, false, 6460, "Word count: 1"},
+      {"whole document, by the menu", -1, -1, false, 6440, "3"},
+      {"whole document, by Ctrl+K W", -1, -1, true, 6440, "3"},
+      {"a selection", 0, 4, false, 6460, "1"},
+      {"one word selected whole", 4, 7, false, 6460, "1"},
   };
   for (const TCase& c : cases) {
-    boxes.Texts.clear();
-    boxes.Titles.clear();
+    app.Boxes.Boxes.clear();
+    titles.clear();
     if (c.SelectFrom >= 0) app.Select(0, c.SelectFrom, 0, c.SelectTo);
     else app.SetCaret(0, 0);
     if (c.ByKey) {
@@ -74,11 +70,14 @@ TEST(CommandFeedbackEndToEnd, StatisticsShowTheirBoxUnderTheirTitleByMenuAndKey)
     } else {
       app.Execute(cmd::DOCSTATISTICS);
     }
-    ASSERT_EQ(boxes.Texts.size(), 1u) << c.Name;
-    EXPECT_EQ(boxes.Titles[0], LoadMsg(c.Title)) << c.Name;
-    EXPECT_EQ(boxes.Texts[0].rfind("Page count: 1", 0), 0u) << boxes.Texts[0];
-    EXPECT_NE(boxes.Texts[0].find(c.Words), std::string::npos) << boxes.Texts[0];
-    EXPECT_NE(boxes.Texts[0].find("Format: Rich Text Format"), std::string::npos) << boxes.Texts[0];
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{MsgStatistics}) << c.Name;
+    EXPECT_EQ(titles[0], LoadMsg(c.Title)) << c.Name;
+    // Page count, word count, ..., format.
+    const std::vector<std::string>& args = app.Boxes.Boxes[0].Args;
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[0], "1");
+    EXPECT_EQ(args[1], c.Words) << c.Name;
+    EXPECT_EQ(args[9], "Rich Text Format");
     // The title is the program's again afterwards.
     EXPECT_EQ(MessageBoxServices().ApplicationTitle ? MessageBoxServices().ApplicationTitle() : "", titleBefore);
   }
@@ -92,14 +91,10 @@ TEST(CommandFeedbackEndToEnd, StatisticsOfAWordFileNameItsVersion) {
     SCOPED_TRACE(file);
     e2e::TAppHarness app({"-dls", "-dss", "-nsp", (std::filesystem::path(qmtest::CorpusDir()) / file).string()});
     ASSERT_EQ(app.DocumentCount(), 1);
-    TTitledBoxes boxes;
-    TScopedOverride<IMessageBoxService*> installed{MessageBoxServices().Installed, &boxes};
     app.Execute(cmd::DOCSTATISTICS);
-    ASSERT_EQ(boxes.Texts.size(), 1u);
-    const std::string& text = boxes.Texts[0];
-    const size_t format = text.find("Format: ");
-    ASSERT_NE(format, std::string::npos) << text;
-    EXPECT_NE(text.find(version, format), std::string::npos) << text;
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{MsgStatistics});
+    const std::string& format = app.Boxes.Boxes[0].Args.at(9);
+    EXPECT_NE(format.find(version), std::string::npos) << format;
   }
 }
 
@@ -139,8 +134,7 @@ TEST(CommandFeedbackEndToEnd, EmailCommandsMailTheDocumentsOrSayThatNoMailProgra
     ASSERT_EQ(app.DocumentCount(), 2);
     for (const TCase& c : cases) {
       mailer.Sent.clear();
-      app.Boxes.Texts.clear();
-      app.Boxes.Numbers.clear();
+      app.Boxes.Boxes.clear();
       app.Execute(c.Command);
       if (!works) {
         EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{920}) << c.Name;
@@ -242,8 +236,7 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
     }
     TScopedOverride opener(sysfiles::PlatformServices().UrlOpener, &sysfiles::QtUrlOpener());
     for (const auto& [command, message] : {std::pair{cmd::BROWSEURL, 900}, std::pair{cmd::EMAILDOC, 920}}) {
-      app.Boxes.Texts.clear();
-      app.Boxes.Numbers.clear();
+      app.Boxes.Boxes.clear();
       app.Execute(command);
       // The helper runs on its own; its end arrives through the event loop.
       for (int i = 0; i < 2000 && app.MessageNumbers().empty(); ++i) {

@@ -164,8 +164,7 @@ TEST(DocumentWindowsEndToEnd, CtrlWClosesTheDocumentAndAMaximisedWindowStaysMaxi
 
   app.Boxes.Answers = {TMsgAnswer::Cancel};
   app.Key('W', 4);
-  ASSERT_EQ(app.Messages().size(), 1u);
-  EXPECT_NE(app.Messages()[0].find("has been modified"), std::string::npos) << app.Messages()[0];
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{980});
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_TRUE(main.Forms()[0]->isMaximized());
   EXPECT_EQ(app.DocumentText(), "kept");

@@ -136,7 +136,7 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   EXPECT_EQ(app.DocumentCount(), 1);
   EXPECT_EQ(app.ActiveDocument(), startup);
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{265});
-  EXPECT_NE(app.Messages()[0].find(zip), std::string::npos) << app.Messages()[0];
+  EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{zip});
   // Yes: it opens as text, as asked.
   app.Boxes.Answers = {TMsgAnswer::Yes};
   app.Execute(cmd::OPENDOC);
@@ -151,22 +151,11 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
 TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
   const std::string zip = ZipNamedDoc("e2e-open-time");
   e2e::TAppHarness app(ArgsFor(std::string()));
-  class TSlowBoxes : public IMessageBoxService {
-   public:
-    explicit TSlowBoxes(e2e::TAppHarness& app) : App_(app) {}
-    TMsgAnswer Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-      App_.Clock.Ticks += 5000;
-      return App_.Boxes.Show(text, kind, buttons);
-    }
-    TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-      App_.Clock.Ticks += 5000;
-      return App_.Boxes.ShowNumbered(message, text, kind, buttons);
-    }
-
-   private:
-    e2e::TAppHarness& App_;
-  } slow(app);
-  TScopedOverride<IMessageBoxService*> installed(MessageBoxServices().Installed, &slow);
+  const auto scripted = DialogServices().MessageBox;
+  TScopedOverride slow(DialogServices().MessageBox, [&](const TMsgBoxRequest& request) {
+    app.Clock.Ticks += 5000;
+    return scripted(request);
+  });
   AnswerOpenWith(app, zip);
   app.Boxes.Answers = {TMsgAnswer::Yes};
   app.Execute(cmd::OPENDOC);
@@ -289,8 +278,9 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
   app.SetCaret(0, 1);
   app.Execute(cmd::SAVEPICTURE);
   EXPECT_EQ(app.FileDialogs.size(), 1u);
-  ASSERT_FALSE(app.Messages().empty());
-  EXPECT_NE(app.Messages().back().find("save picture to file"), std::string::npos) << app.Messages().back();
+  ASSERT_FALSE(app.Boxes.Boxes.empty());
+  EXPECT_EQ(app.Boxes.Boxes.back().Message, 2700);
+  EXPECT_EQ(app.Boxes.Boxes.back().Args, std::vector<std::string>{FormatMsg(3900, {})});
 
   app.Select(0, 0, 0, 1);
   ASSERT_TRUE(app.ActiveDocument()->IsObjectSelected());

@@ -41,8 +41,9 @@ TEST(EndToEndFind, ReplaceAllThroughTheWindowThenUndoAndFindAgain) {
   app.SetCaret(0, 0);
   form.ReplaceAllButton()->click();
   EXPECT_EQ(app.DocumentText().substr(0, 12), "Zoe one Zoe ");
-  ASSERT_FALSE(app.Messages().empty());
-  EXPECT_NE(app.Messages().back().find("Replaced 2"), std::string::npos) << app.Messages().back();
+  ASSERT_FALSE(app.Boxes.Boxes.empty());
+  EXPECT_EQ(app.Boxes.Boxes.back().Message, 2640);
+  EXPECT_EQ(app.Boxes.Boxes.back().Args, std::vector<std::string>{"2"});
 
   app.Execute(cmd::UNDO);
   EXPECT_EQ(app.DocumentText(), before);
@@ -84,7 +85,9 @@ TEST(EndToEndFind, GreekAndTurkishTextIsFoundThroughTheWindow) {
   form.FindBox()->setEditText(QString::fromUtf8("ωμέγα"));
   form.FindNextButton()->click();
   ASSERT_EQ(app.Messages().size(), shown + 1);
-  EXPECT_NE(app.Messages().back().find("\"ωμέγα\""), std::string::npos) << app.Messages().back();
+  EXPECT_EQ(app.Boxes.Boxes.back().Message, 2620);
+  // In UTF-8, with all its letters: the window's code page has none of them.
+  EXPECT_EQ(app.Boxes.Boxes.back().Args, std::vector<std::string>{"ωμέγα"});
   EXPECT_EQ(form.FindBox()->currentText(), QString::fromUtf8("ωμέγα"));
   form.hide();
 }

@@ -75,7 +75,7 @@ TEST(EndToEndJoinReplace, JoiningOrSortingOneParagraphIsRefusedWithAnInformation
   app.TypeText("one paragraph");
   for (const int32_t id : {cmd::JOINPARS, cmd::SORT_AZ, cmd::SORT_ZA}) {
     SCOPED_TRACE(id);
-    app.Boxes.Numbers.clear();
+    app.Boxes.Boxes.clear();
     app.Execute(id);
     EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{2680});
     EXPECT_EQ(app.DocumentText(), "one paragraph");

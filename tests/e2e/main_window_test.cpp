@@ -28,6 +28,7 @@
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/foundation/container_maker.h"
+#include "tests/support/recording_box_backend.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -66,8 +67,8 @@ TEST(EndToEnd, TwoDocumentsSwitchedByTheDocumentBarAndClosingAsksAboutTheModifie
   // Cancel keeps the program and the edit.
   app.Boxes.Answers = {TMsgAnswer::Cancel};
   EXPECT_FALSE(main.close());
-  ASSERT_EQ(app.Messages().size(), 1u);
-  EXPECT_NE(app.Messages()[0].find("first.txt"), std::string::npos) << app.Messages()[0];
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{980});
+  EXPECT_NE(app.Boxes.Boxes[0].Args.at(0).find("first.txt"), std::string::npos) << app.Boxes.Boxes[0].Args.at(0);
   EXPECT_TRUE(main.isVisible());
   EXPECT_EQ(app.DocumentText(), "Go alpha");
 
@@ -144,6 +145,9 @@ TEST(EndToEnd, TheMainWindowStartsWithItsSavedPlacementKeptOnTheScreen) {
 
 TEST(EndToEnd, MessageBoxesComeUpOverTheProgramAndAreOnlyNoticesWhileItEnds) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  // The subject is how the program's boxes are drawn: a backend that records them.
+  TRecordingBoxBackend backend;
+  TScopedOverride<IMessageBoxService*> installed(MessageBoxServices().Installed, &backend);
   TMainForm& main = app.MainWindow();
   main.show();
   QWidget other;
@@ -155,10 +159,12 @@ TEST(EndToEnd, MessageBoxesComeUpOverTheProgramAndAreOnlyNoticesWhileItEnds) {
   app.ProcessEvents();
   EXPECT_EQ(QApplication::activeWindow(), &main);
 
-  app.Boxes.Answers = {TMsgAnswer::Yes};
+  // While the program ends, a question is a plain notice whatever the backend would answer.
+  backend.Dialog = TModalResult::Yes;
   main.SetTerminating();
   EXPECT_EQ(ShowConfirmation("Go on?"), TModalResult::Cancel);
-  EXPECT_EQ(app.Messages().back(), "Go on?");
+  EXPECT_EQ(backend.Log.back(), "system");
+  EXPECT_EQ(backend.LastText, "Go on?");
 }
 
 // A key's own sound plays only when the scheme has one; typing sounds turned off make none.

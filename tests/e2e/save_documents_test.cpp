@@ -88,7 +88,7 @@ TEST(EndToEndSaving, ASafeCopyLeftByAnEndedRunIsOfferedAndRestoresTheEdits) {
   // The offer comes at start-up; this harness already started, so the question went unanswered
   // (None): the copy must still be there for another try.
   ASSERT_EQ(next.MessageNumbers(), std::vector<int32_t>{640});
-  EXPECT_EQ(next.Messages()[0], FormatMsg(640, {1}));
+  EXPECT_EQ(next.Boxes.Boxes[0].Args, std::vector<std::string>{"1"});
   ASSERT_TRUE(std::ifstream(leftBehind).good());
   TStartupDocumentsRequest request;
   next.MainWindow().Dispatcher().OpenStartupDocuments(request);
@@ -117,7 +117,7 @@ TEST(EndToEndSaving, AFileAKilledSaveLeftDamagedIsOfferedItsOldContentsAtTheNext
   e2e::TAppHarness app(ArgsFor(std::string()));
   // Asked at start-up, unanswered: the backup stays for another try.
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{645});
-  EXPECT_EQ(app.Messages()[0], FormatMsg(645, {file}));
+  EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{file});
   ASSERT_TRUE(std::ifstream(backup).good());
   app.Boxes.Answers = {TMsgAnswer::Yes};
   app.MainWindow().Dispatcher().OpenStartupDocuments(TStartupDocumentsRequest{});
@@ -187,10 +187,9 @@ TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
     app.Boxes.Answers = {TMsgAnswer::Cancel};
     app.Execute(cmd::SAVEDOC);
   }
-  ASSERT_EQ(app.Messages().size(), 1u);
-  const std::string& said = app.Messages().back();
-  EXPECT_EQ(said.rfind(FormatMsg(250, {file}), 0), 0u) << said;
-  EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{250});
+  EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{file});
+  EXPECT_NE(app.Boxes.Boxes[0].Reason.find(std::strerror(ENOSPC)), std::string::npos) << app.Boxes.Boxes[0].Reason;
   EXPECT_TRUE(app.ActiveDocument()->IsModified());
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(file, bytes));
@@ -263,7 +262,7 @@ TEST(EndToEndSaving, AnEditThatFailsOffersTheEmergencySaveAndClosesItsDocument) 
     app.Execute(cmd::QUICKDATE);
   }
   ASSERT_EQ(app.MessageNumbers(), (std::vector<int32_t>{3780, 3800}));
-  EXPECT_NE(app.Messages()[0].find(file), std::string::npos) << app.Messages()[0];
+  EXPECT_NE(app.Boxes.Boxes[0].Args.at(1).find(file), std::string::npos) << app.Messages()[0];
   EXPECT_EQ(app.DocumentCount(), 0);
   EXPECT_FALSE(app.MainWindow().EmergencyCloseRunning());
 
@@ -282,12 +281,13 @@ TEST(EndToEndSaving, SafeCopiesLeftUnansweredAtExitAreOfferedAgain) {
   {
     // The program is closed while the restore question is still up: no answer.
     e2e::TAppHarness app(ArgsFor(std::string()));
-    ASSERT_EQ(app.Messages(), std::vector<std::string>{FormatMsg(640, {2})});
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{640});
+    EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{"2"});
   }
   for (const std::string& copy : copies) EXPECT_TRUE(std::ifstream(copy).good()) << copy;
   e2e::TAppHarness next(ArgsFor(std::string()));
   ASSERT_EQ(next.MessageNumbers(), std::vector<int32_t>{640});
-  EXPECT_EQ(next.Messages()[0], FormatMsg(640, {2}));
+  EXPECT_EQ(next.Boxes.Boxes[0].Args, std::vector<std::string>{"2"});
   // Answering No now is what lets them go.
   next.Boxes.Answers = {TMsgAnswer::No};
   TStartupDocumentsRequest request;

@@ -141,8 +141,7 @@ TEST(ShellWindowsEndToEnd, ThePiggyBankWindowShowsHidesAndIsOfferedForSavingAtEx
     app.Boxes.Answers = {TMsgAnswer::Yes};
     app.AnswerSaveDialog(saved);
     EXPECT_TRUE(main.close());
-    ASSERT_EQ(app.Messages().size(), 1u);
-    EXPECT_EQ(app.Messages()[0], "The Zevara Vido is not empty. Save its contents to a file?");
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{985});
     // It was shown for the question (the main window itself is closed now).
     EXPECT_FALSE(main.PiggyBankForm()->isHidden());
   }

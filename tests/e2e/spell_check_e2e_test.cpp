@@ -104,8 +104,9 @@ TEST(EndToEndSpellCheck, TheSpellingCommandCorrectsWithTheShippedEnglishSystem) 
   EXPECT_EQ(asked[0].Word, "mispeled");
   EXPECT_EQ(asked[1].Word, "anothr");
   EXPECT_EQ(app.DocumentText(), "a misspelled word and another one");
-  ASSERT_FALSE(app.Messages().empty());
-  EXPECT_NE(app.Messages().back().find("2 change(s) made"), std::string::npos) << app.Messages().back();
+  ASSERT_FALSE(app.Boxes.Boxes.empty());
+  EXPECT_EQ(app.Boxes.Boxes.back().Message, 7760);
+  EXPECT_EQ(app.Boxes.Boxes.back().Args.at(0), "2");
   // The running check kept the idle timer from unloading the drivers; it is over now.
   EXPECT_FALSE(app.Commands().SpellCheckRunning);
 

@@ -104,8 +104,8 @@ TEST(EndToEnd, AFailingCommandIsReportedOnceAndTheDocumentStaysAsItWas) {
   app.Execute(cmd::BOLD);
   EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
   EXPECT_FALSE(app.ActiveDocument()->IsModified());
-  ASSERT_EQ(app.Messages().size(), 1u);
-  EXPECT_NE(app.Messages()[0].find("disk on fire"), std::string::npos) << app.Messages()[0];
+  ASSERT_EQ(app.Boxes.Boxes.size(), 1u);
+  EXPECT_NE(app.Boxes.Boxes[0].Args.at(0).find("disk on fire"), std::string::npos) << app.Messages()[0];
   // The program goes on: the next command works.
   app.Execute(cmd::UNDO);
   app.Execute(cmd::CENTEREDALIGN);
@@ -215,8 +215,8 @@ TEST(EndToEnd, ShortcutFilesOpenWhatTheyPointAtAndNeverRunAProgram) {
   EXPECT_EQ(run.ActiveDocument()->FileName, target);
   EXPECT_EQ(run.Urls.Opened, std::vector<std::string>{"https://example.org/page"});
   ASSERT_EQ(run.MessageNumbers(), std::vector<int32_t>{211});
-  EXPECT_EQ(run.Messages()[0],
-            FormatMsgLines(211, {app, "The desktop entry starts a program, and programs are never started from documents"}));
+  EXPECT_EQ(run.Boxes.Boxes[0].Args,
+            (std::vector<std::string>{app, "The desktop entry starts a program, and programs are never started from documents"}));
   EXPECT_FALSE(std::filesystem::exists(marker));
 
   // A browser's link drop on the main window: a web address to the opener, a file opened.

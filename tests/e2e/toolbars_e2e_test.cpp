@@ -270,7 +270,7 @@ TEST(EndToEndToolbars, TypedZoomsAndSizesAreTakenAsTypedAndCheckedForRange) {
   };
   for (const auto& c : cases) {
     app.Select(0, 0, 0, 5);
-    app.Boxes.Numbers.clear();
+    app.Boxes.Boxes.clear();
     FocusBox(app, c.Box);
     TypeKeysAndEnter(app, c.Typed);
     const std::string what = c.Typed.toStdString();

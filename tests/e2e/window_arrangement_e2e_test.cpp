@@ -173,7 +173,8 @@ TEST(WindowArrangementEndToEnd, TheLastSessionsDocumentsComeBackMaximisedAndAreN
   e2e::TAppHarness app({"-nsp"});
   ASSERT_EQ(app.DocumentCount(), 2);
   ASSERT_TRUE(app.MainWindow().OpenByName(first).Status == TOpenByNameStatus::AlreadyOpen);
-  EXPECT_EQ(app.Messages(), std::vector<std::string>{FormatMsg(290, {first})});
+  ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{290});
+  EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{first});
   OptionsHolder->Options.LoadSave.ReloadDocs = false;
 }
 

@@ -204,13 +204,10 @@ TEST_F(FormFixture, AFileThatFailsToLoadMakesNoWindowAndSaysWhy) {
   };
   for (const Case& c : {Case{dir + "/missing.rtf", 210}, Case{folder, 210}}) {
     SCOPED_TRACE(c.File);
-    Prompt.Asked.clear();
     Dialogs.Boxes.clear();
     EXPECT_EQ(OpenDocumentForm(c.File, Area, Placement, Host, Boxes, Services), nullptr);
     EXPECT_TRUE(Area.subWindowList().isEmpty());
-    std::vector<int> said = Prompt.Asked;
-    EXPECT_TRUE(Dialogs.Boxes.empty());
-    EXPECT_EQ(said, std::vector<int>{c.Message});
+    EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{c.Message});
   }
   // A failure loading did not report itself is reported with its reason.
   const std::string good = dir + "/good.rtf";

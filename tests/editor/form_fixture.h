@@ -20,19 +20,9 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
 
-class TScriptedBoxes : public IMessageBoxService {
- public:
-  std::vector<std::string> Texts;
-  TMsgAnswer Answer = TMsgAnswer::None;
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    Texts.push_back(text);
-    return Answer;
-  }
-  // Kept as asked: a name in UTF-8 with all its letters.
-  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    return Show(text, kind, buttons);
-  }
-};
+// The program's box drawer (foundation/message_boxes.h, whose colour names clash with
+// formats/bitmap.h, which the clipboard tests include).
+IMessageBoxService& MessageBoxService();
 
 // The program's screen device on Qt, as start-up sets it, once the application is there.
 struct TQtAppFirst {
@@ -45,16 +35,15 @@ struct TQtScreen : TQtAppFirst, qmtest::TScreenDevice<TQtFontBackend, TQtCanvasF
 struct FormFixture : ::testing::Test {
   TQtScreen Screen;
   TRecordingEditorHost Host;
-  TScriptedBoxes Boxes;
+  // What the window is given to draw boxes with; every box it asks is one of Dialogs.
+  IMessageBoxService& Boxes = MessageBoxService();
   // The boxes shown by message number.
   TScriptedDialogs Dialogs;
-  qmtest::TCancellingLoadPrompt Prompt;
   TDocLoadServices Services;
   TMdiPlacementState Placement;
   QMdiArea Area;
 
   FormFixture() {
-    Services.Prompt = &Prompt;
     Area.setAttribute(Qt::WA_DontShowOnScreen);
     Area.resize(800, 700);
     Area.show();

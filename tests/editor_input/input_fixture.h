@@ -70,7 +70,6 @@ struct InputFixture : ::testing::Test {
   TScriptedDrops Drops;
   // The boxes shown by message number.
   TScriptedDialogs Dialogs;
-  qmtest::TCancellingLoadPrompt Prompt;
   TFakeViewHost Window{620, 560};
   std::unique_ptr<TDocument> Document;
   std::unique_ptr<TDocumentView> DocView;
@@ -90,7 +89,6 @@ struct InputFixture : ::testing::Test {
     Document = std::make_unique<TDocument>(false);
     Document->SetState(dsNoView, true);
     TDocLoadServices services;
-    services.Prompt = &Prompt;
     ASSERT_TRUE(qmtest::LoadRtf(*Document, qmtest::ArialRtf(body, styles), services));
     Window.Focus = true;
     DocView = std::make_unique<TDocumentView>(*Document, &Window);

@@ -101,7 +101,7 @@ TEST_F(ClipboardManagerTest, ACopiedFormattedRangePastesIntoANewDocumentWithItsT
   // The paste is one step of the history.
   target.OperationManager()->Undo();
   EXPECT_EQ(Text(target), "");
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 TEST_F(ClipboardManagerTest, TheRtfWeCopyReadsInAnIndependentReaderWithTheSameWords) {
@@ -311,13 +311,13 @@ TEST_F(ClipboardManagerTest, BadDataInsertsWhatCanBeReadOrNothingAndSaysSo) {
   };
   for (const Case& c : cases) {
     TDocument* form = FromRtf("{\\rtf1\\ansi }");
-    Shown.clear();
+    Dialogs.Clear();
     Clip.Offer(c.Offer);
     EXPECT_NO_THROW(Paste(*form)) << c.Name;
     const std::string text = Text(*form);
     EXPECT_EQ(text.substr(0, 40), c.Expected.substr(0, 40)) << c.Name;
     EXPECT_EQ(text.size(), c.Expected.size()) << c.Name;
-    EXPECT_EQ(Shown, c.Messages) << c.Name;
+    EXPECT_EQ(Dialogs.Numbers(), c.Messages) << c.Name;
   }
 }
 

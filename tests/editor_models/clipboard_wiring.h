@@ -1,7 +1,7 @@
 // The clipboard manager over an in-memory clipboard, wired into the engine the way start-up wires
-// it, with the messages of pasting recorded; and the texts of documents to check against. No
-// toolkit: the document-window fixture of tests/editor/ puts it over windows on the Qt screen
-// device, the models' tests over headless documents on the fake one.
+// it, and the texts of documents to check against. No toolkit: the document-window fixture of
+// tests/editor/ puts it over windows on the Qt screen device, the models' tests over headless
+// documents on the fake one.
 #pragma once
 #include <string>
 #include <vector>
@@ -24,12 +24,10 @@ struct TClipboardWiring {
   TScopedOverride<TClipboardManager*> SavedManager{ClipboardManager, nullptr};
   TFakeClipboard Clip;
   TClipboardManager Manager{Clip};
-  std::vector<int32_t> Shown;
 
   TClipboardWiring() {
     InstallPictureServices();
     InstallInsertServices();
-    InsertServices().ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
     InsertServices().WiseCutPaste = [] { return false; };
     InstallClipboardHooks(&Manager);
     ClipboardManager = &Manager;

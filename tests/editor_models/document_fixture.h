@@ -34,7 +34,6 @@ struct THeadlessDocuments {
   };
 
   TScreen Screen;
-  qmtest::TCancellingLoadPrompt Prompt;
   std::vector<TOpen> Open;
 
   ~THeadlessDocuments() {
@@ -51,7 +50,6 @@ struct THeadlessDocuments {
     o.Document = std::make_unique<TDocument>(false);
     o.Document->SetState(dsNoView, true);
     TDocLoadServices services;
-    services.Prompt = &Prompt;
     if (!qmtest::LoadRtf(*o.Document, rtf, services)) return nullptr;
     o.Window = std::make_unique<TFakeViewHost>(620, 560);
     o.View = std::make_unique<TDocumentView>(*o.Document, o.Window.get());

@@ -9,6 +9,7 @@
 #include "formats/insert_services.h"
 #include "tests/document/format_fixture.h"
 #include "tests/support/fake_paste_source.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ class BlockCopy : public FormatFixture, public ::testing::Test {
     InstallInsertServices();
     TInsertServices& s = InsertServices();
     s.WiseCutPaste = [] { return false; };
-    s.ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
     s.Clipboard = [this] { return &Clipboard; };
     // The clipboard takes the holder's range as RTF, as the clipboard manager writes it.
     EditEnvironment().CopyRangeToClipboard = [this](TDocument& doc, const TTextRange& range, uint8_t markers) {
@@ -64,7 +64,7 @@ class BlockCopy : public FormatFixture, public ::testing::Test {
   TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
   TScopedOverride<TEditEnvironment> SavedEdit{EditEnvironment(), TEditEnvironment(EditEnvironment())};
   FakePasteSource Clipboard;
-  std::vector<int32_t> Shown;
+  TScriptedDialogs Dialogs;
   std::vector<std::string> Holder;
   std::string HolderUnderline;
   bool Accepts = true;
@@ -77,7 +77,7 @@ TEST_F(BlockCopy, ABlockOfTwoLinesPastesBackIntoTwoLinesAtTheCaretsColumn) {
   EXPECT_EQ(Holder, (std::vector<std::string>{"bcd", "hij", ""}));
   EXPECT_EQ(HolderUnderline, "011/000/");
   EXPECT_TRUE(Clipboard.Rectangular);
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   EXPECT_EQ(Bytes(), before) << "copying leaves the text alone";
   EXPECT_EQ(History().GetCount(), 0);
 
@@ -95,7 +95,7 @@ TEST_F(BlockCopy, AClipboardThatRefusesTheBlockIsReported) {
   FillPars({"abcdef{P}"});
   Accepts = false;
   CopyRectBlockToClipboard(*Doc, Block(0, 0, 0, 0, 1, 4));
-  EXPECT_EQ(Shown, std::vector<int32_t>{460});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{460});
 }
 
 TEST_F(BlockCopy, DuplicatedTextKeepsItsFormatsAndUndoes) {

@@ -31,6 +31,7 @@
 #include "formats/text_reader.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/samples.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 #include "tests/support/write_file_maker.h"
 
@@ -51,23 +52,6 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Answers questions from a script (Cancel or No once it runs out) and records their numbers.
-class ScriptedPrompt : public ILoadPrompt {
- public:
-  std::vector<TPromptAnswer> Answers;
-  std::vector<int> Asked;
-  std::vector<std::string> Texts;
-  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind, TPromptButtons buttons) override {
-    Asked.push_back(msgId);
-    Texts.push_back(text);
-    if (next_ < Answers.size()) return Answers[next_++];
-    return buttons == TPromptButtons::YesNo ? TPromptAnswer::No : TPromptAnswer::Cancel;
-  }
-
- private:
-  size_t next_ = 0;
-};
-
 // Paragraph plain texts with the paragraph end shown as '|'; special characters as their codes.
 std::vector<std::string> PlainTexts(const TDocument& doc) {
   std::vector<std::string> out;
@@ -83,7 +67,6 @@ class DocumentLoad : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    services_.Prompt = &prompt_;
     services_.Codings = &codings_;
     services_.IsRemovable = [](const std::string&) { return false; };
   }
@@ -102,7 +85,7 @@ class DocumentLoad : public ::testing::Test {
   }
 
   std::string dir_;
-  ScriptedPrompt prompt_;
+  TScriptedDialogs dialogs_;  // no answer left: None, which loading takes as Cancel or No
   TCodingManager codings_{1252, 437};
   TDocLoadServices services_;
   TDocOpeningOptions opts_;
@@ -128,18 +111,18 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    prompt_ = ScriptedPrompt{};
-    if (c.binary) prompt_.Answers = {TPromptAnswer::Yes};
+    dialogs_.Clear();
+    if (c.binary) dialogs_.Answers = {TMsgAnswer::Yes};
     TDocument doc(true);
     EXPECT_EQ(Load(doc, File("f.bin", c.data)), c.read);
     EXPECT_EQ(opts_.Format, c.format);
     EXPECT_EQ(doc.Format, c.format);
     if (c.read) {
-      EXPECT_EQ(prompt_.Asked, c.binary ? std::vector<int>{265} : std::vector<int>{});
+      EXPECT_EQ(dialogs_.Numbers(), c.binary ? std::vector<int32_t>{265} : std::vector<int32_t>{});
     } else {
-      ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
-      EXPECT_NE(prompt_.Texts[0].find(codings_.GetFormat(c.format).Description), std::string::npos);
-      EXPECT_NE(prompt_.Texts[0].find("f.bin"), std::string::npos);
+      ASSERT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
+      EXPECT_NE(dialogs_.Boxes[0].Args[0].find(codings_.GetFormat(c.format).Description), std::string::npos);
+      EXPECT_EQ(dialogs_.Boxes[0].Args[1], dir_ + "/f.bin");
     }
   }
 }
@@ -184,13 +167,13 @@ TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
   }
   RegisterDocReader(dfRTF, &ThrowingReader);
   {
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, File("b.rtf", "{\\rtf1 abc}")));
-    ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
-    EXPECT_NE(prompt_.Texts[0].find("group nesting too deep"), std::string::npos);
+    ASSERT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
+    EXPECT_NE(dialogs_.Boxes[0].Args[0].find("group nesting too deep"), std::string::npos);
     // From memory the failure is silent.
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument mem(true);
     static const char rtf[] = "{\\rtf1 abc}";
     TDocOpeningOptions o;
@@ -199,7 +182,7 @@ TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
     o.DataSize = sizeof rtf - 1;
     o.Format = codings_.DocFormatAutodetect();
     EXPECT_FALSE(LoadDocument(mem, o, services_));
-    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_TRUE(dialogs_.Boxes.empty());
   }
   RegisterDocReader(dfRTF, saved);
 
@@ -219,32 +202,32 @@ TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
 TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
   const std::string path = File("t.txt", "just text");
   {
-    prompt_.Answers = {TPromptAnswer::Yes};
+    dialogs_.Answers = {TMsgAnswer::Yes};
     TDocument doc(true);
     ASSERT_TRUE(Load(doc, path, dfRTF));
-    EXPECT_EQ(prompt_.Asked, std::vector<int>{260});
-    EXPECT_NE(prompt_.Texts[0].find("Rich Text Format"), std::string::npos);
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{260});
+    EXPECT_EQ(dialogs_.Boxes[0].Args, (std::vector<std::string>{path, codings_.GetFormat(dfRTF).Description}));
     EXPECT_EQ(doc.Format, dfAnsiText);
   }
   {
-    prompt_ = ScriptedPrompt{};
-    prompt_.Answers = {TPromptAnswer::No};
+    dialogs_.Clear();
+    dialogs_.Answers = {TMsgAnswer::No};
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, path, dfRTF));
     EXPECT_EQ(opts_.Format, -1);
   }
   {
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument doc(true);
     doc.SetState(dsNoFormatQuestion, true);
     EXPECT_FALSE(Load(doc, path, dfRTF));
-    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_TRUE(dialogs_.Boxes.empty());
     EXPECT_EQ(opts_.Format, -1);
   }
   {
     // The confirmation: a choice that fails its check is questioned; Yes detects and asks again.
-    prompt_ = ScriptedPrompt{};
-    prompt_.Answers = {TPromptAnswer::Yes};
+    dialogs_.Clear();
+    dialogs_.Answers = {TMsgAnswer::Yes};
     std::vector<int> offered;
     std::vector<int> choices = {dfWrite, dfAnsiText};
     services_.ConfirmAutodetect = [] { return true; };
@@ -255,8 +238,8 @@ TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
     };
     TDocument doc(false);
     ASSERT_TRUE(Load(doc, path));
-    EXPECT_EQ(offered, (std::vector<int>{dfAnsiText, dfAnsiText}));
-    EXPECT_EQ(prompt_.Asked, std::vector<int>{260});
+    EXPECT_EQ(offered, (std::vector<int32_t>{dfAnsiText, dfAnsiText}));
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{260});
     // Headless documents are not asked.
     CloseDocumentFile(doc);
     offered.clear();
@@ -273,49 +256,48 @@ TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
     const char* Name;
     const std::string& Path;
     int Format;  // -1: detected
-    std::vector<TPromptAnswer> Answers;
+    std::vector<TMsgAnswer> Answers;
     std::vector<int> Asked;
     bool Read;
   } cases[] = {
-      {"detected, No", zip, -1, {TPromptAnswer::No}, {265}, false},
-      {"detected, Yes", zip, -1, {TPromptAnswer::Yes}, {265}, true},
-      {"a text format chosen", zip, dfAnsiText + 1, {TPromptAnswer::No}, {265}, false},
-      {"named as RTF, detected after asking", fakeRtf, dfRTF, {TPromptAnswer::Yes, TPromptAnswer::No}, {260, 265}, false},
+      {"detected, No", zip, -1, {TMsgAnswer::No}, {265}, false},
+      {"detected, Yes", zip, -1, {TMsgAnswer::Yes}, {265}, true},
+      {"a text format chosen", zip, dfAnsiText + 1, {TMsgAnswer::No}, {265}, false},
+      {"named as RTF, detected after asking", fakeRtf, dfRTF, {TMsgAnswer::Yes, TMsgAnswer::No}, {260, 265}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    prompt_ = ScriptedPrompt{};
-    prompt_.Answers = c.Answers;
+    dialogs_.Clear();
+    dialogs_.Answers.assign(c.Answers.begin(), c.Answers.end());
     TDocument doc(true);
     EXPECT_EQ(Load(doc, c.Path, c.Format), c.Read);
-    EXPECT_EQ(prompt_.Asked, c.Asked);
-    if (!prompt_.Texts.empty())
-      EXPECT_NE(prompt_.Texts.back().find(fs::path(c.Path).filename().string()), std::string::npos) << prompt_.Texts.back();
+    EXPECT_EQ(dialogs_.Numbers(), c.Asked);
+    if (!dialogs_.Boxes.empty()) EXPECT_EQ(dialogs_.Boxes.back().Args[0], c.Path);
     EXPECT_EQ(opts_.Format, c.Read ? dfAnsiText : -1);
   }
   {
     // Without a question it is refused.
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument doc(true);
     doc.SetState(dsNoFormatQuestion, true);
     EXPECT_FALSE(Load(doc, zip));
-    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_TRUE(dialogs_.Boxes.empty());
   }
   {
     // Whoever picks the format seeing the first bytes is not asked again.
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     services_.ConfirmAutodetect = [] { return true; };
     services_.ConfirmFormat = [](const TFormatConfirmation&) { return dfAnsiText; };
     TDocument doc(false);
     EXPECT_TRUE(Load(doc, zip));
-    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_TRUE(dialogs_.Boxes.empty());
     CloseDocumentFile(doc);
     services_.ConfirmAutodetect = nullptr;
     services_.ConfirmFormat = nullptr;
   }
   {
     // Data from memory (a paste) is never questioned.
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     static const char bytes[] = "PK\x03\x04\x14\x00\x00\x00";
     TDocument doc(true);
     TDocOpeningOptions o;
@@ -324,7 +306,7 @@ TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
     o.DataSize = sizeof bytes - 1;
     o.Format = codings_.DocFormatAutodetect();
     EXPECT_TRUE(LoadDocument(doc, o, services_));
-    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_TRUE(dialogs_.Boxes.empty());
   }
 }
 
@@ -338,10 +320,10 @@ TEST_F(DocumentLoad, CorpusTextsOpenWithoutAskingAndOtherFilesAreQuestioned) {
     for (const auto& e : fs::recursive_directory_iterator(corpus / folder)) {
       if (!e.is_regular_file()) continue;
       SCOPED_TRACE(e.path().string());
-      prompt_ = ScriptedPrompt{};
+      dialogs_.Clear();
       TDocument doc(true);
       EXPECT_TRUE(Load(doc, e.path().string()));
-      EXPECT_TRUE(prompt_.Asked.empty());
+      EXPECT_TRUE(dialogs_.Boxes.empty());
       ++texts;
     }
   }
@@ -349,21 +331,22 @@ TEST_F(DocumentLoad, CorpusTextsOpenWithoutAskingAndOtherFilesAreQuestioned) {
   for (const char* file : {"tika/doc/testWordPerfect_42.doc", "tika/images/testGIF.gif", "tika/images/testPCX.pcx",
                            "pngsuite/PngSuite.png"}) {
     SCOPED_TRACE(file);
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, (corpus / file).string()));
-    EXPECT_EQ(prompt_.Asked, std::vector<int>{265});
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{265});
   }
   // Documents of the Word versions before compound files are no text: the Word reader says which
   // version it does not read.
   for (const char* file : {"poi/doc/word2.doc", "libwps-reference/doc/works3-export-winword2-various.doc"}) {
     SCOPED_TRACE(file);
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, (corpus / file).string()));
-    ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
-    EXPECT_NE(prompt_.Texts[0].find("Word for Windows 2.0, a Word version this program does not read"), std::string::npos)
-        << prompt_.Texts[0];
+    ASSERT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
+    EXPECT_NE(dialogs_.Boxes[0].Args[0].find("Word for Windows 2.0, a Word version this program does not read"),
+              std::string::npos)
+        << dialogs_.Boxes[0].Args[0];
   }
 }
 
@@ -425,25 +408,25 @@ TEST_F(DocumentLoad, AnEmptyFileOpensAsAnEmptyDocument) {
   EXPECT_EQ(doc.Format, dfAnsiText);
   EXPECT_EQ(opts_.CharCount, 0);
   EXPECT_EQ(opts_.ParagraphCount, 1);
-  EXPECT_TRUE(prompt_.Asked.empty());
+  EXPECT_TRUE(dialogs_.Boxes.empty());
   EXPECT_TRUE(doc.HasState(dsCaretTracking));
   EXPECT_FALSE(doc.HasState(dsNoView));
 }
 
 TEST_F(DocumentLoad, AMissingFileAsksToRetryAndFails) {
-  prompt_.Answers = {TPromptAnswer::Retry, TPromptAnswer::Cancel};
+  dialogs_.Answers = {TMsgAnswer::Ok, TMsgAnswer::Cancel};
   TDocument doc(true);
   EXPECT_FALSE(Load(doc, dir_ + "/nowhere.txt"));
-  EXPECT_EQ(prompt_.Asked, (std::vector<int>{210, 210}));
+  EXPECT_EQ(dialogs_.Numbers(), (std::vector<int32_t>{210, 210}));
   EXPECT_FALSE(doc.FileHandle);
   // A folder or a pipe is no document either, and a pipe must not hang the open.
   for (const std::string& path : {dir_, dir_ + "/pipe"}) {
     if (path != dir_) {
       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     }
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     EXPECT_FALSE(Load(doc, path));
-    EXPECT_EQ(prompt_.Asked, std::vector<int>{210});
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{210});
   }
 }
 
@@ -461,9 +444,9 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   {
     TDocument second(true);
     EXPECT_FALSE(Load(second, path));
-    EXPECT_EQ(prompt_.Asked, std::vector<int>{220});
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{220});
   }
-  // Yes reads a temporary copy, deleted afterwards; the document is not bound to the file.
+  // OK reads a temporary copy, deleted afterwards; the document is not bound to the file.
   std::vector<std::string> copies;
   services_.MakeTempCopy = [&](const std::string& from) {
     std::string to = dir_ + "/copy" + std::to_string(copies.size());
@@ -472,8 +455,8 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
     return to;
   };
   {
-    prompt_ = ScriptedPrompt{};
-    prompt_.Answers = {TPromptAnswer::Yes};
+    dialogs_.Clear();
+    dialogs_.Answers = {TMsgAnswer::Ok};
     TDocument second(true);
     ASSERT_TRUE(Load(second, path));
     EXPECT_EQ(PlainTexts(second)[0], "shared words|");
@@ -486,21 +469,21 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   }
   // A failed copy asks with message 520.
   {
-    prompt_ = ScriptedPrompt{};
-    prompt_.Answers = {TPromptAnswer::Yes, TPromptAnswer::Cancel};
+    dialogs_.Clear();
+    dialogs_.Answers = {TMsgAnswer::Ok, TMsgAnswer::Cancel};
     services_.MakeTempCopy = [](const std::string&) { return std::string(); };
     TDocument second(true);
     EXPECT_FALSE(Load(second, path));
-    EXPECT_EQ(prompt_.Asked, (std::vector<int>{220, 520}));
+    EXPECT_EQ(dialogs_.Numbers(), (std::vector<int32_t>{220, 520}));
   }
   // The program's own copier, without asking when the document says so.
   {
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     services_.MakeTempCopy = nullptr;
     TDocument second(true);
     second.SetState(dsNoCopyQuestion, true);
     ASSERT_TRUE(Load(second, path));
-    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_TRUE(dialogs_.Boxes.empty());
     EXPECT_EQ(PlainTexts(second)[0], "shared words|");
   }
   // Once the first document closes its file, the next one gets the file itself.
@@ -529,7 +512,7 @@ TEST_F(DocumentLoad, SavingMovesTheLockToTheNewFile) {
   // So another document still cannot take the file.
   TDocument second(true);
   EXPECT_FALSE(Load(second, path));
-  EXPECT_EQ(prompt_.Asked, std::vector<int>{220});
+  EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{220});
 }
 
 TEST_F(DocumentLoad, AWriteProtectedFileOpensReadOnlyAndIsClosedAtOnce) {
@@ -747,7 +730,7 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     doc.SetState(dsWholeDocument, true);
     ASSERT_TRUE(Load(doc, File("a.rtf", "{\\rtf1\\ansi First\\par Second\\par }")));
     EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"First|", "Second|"}));
-    EXPECT_TRUE(prompt_.Asked.empty());
+    EXPECT_TRUE(dialogs_.Boxes.empty());
   }
   // The characters of the text, counted once whether or not its last paragraph is ended.
   for (const auto& [rtf, chars] : {std::pair{"{\\rtf1 abc}", 3}, {"{\\rtf1 abc\\par}", 3}, {"{\\rtf1 a\\par bc}", 3}}) {
@@ -758,22 +741,23 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     EXPECT_EQ(opts_.CharCount, chars);
   }
   {
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument doc(true);
     EXPECT_TRUE(Load(doc, File("cut.rtf", "{\\rtf1\\ansi {\\b cut short")));  // what was read is kept
-    EXPECT_EQ(prompt_.Asked, std::vector<int>{440});
-    ASSERT_FALSE(prompt_.Texts.empty());
-    EXPECT_NE(prompt_.Texts[0].find("cut.rtf"), std::string::npos);
-    EXPECT_EQ(prompt_.Texts[0].find("||"), std::string::npos) << prompt_.Texts[0];
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
+    ASSERT_FALSE(dialogs_.Boxes.empty());
+    EXPECT_EQ(dialogs_.Boxes[0].Args[1], dir_ + "/cut.rtf");
+    // The reason stands on its own lines: the box breaks the text rather than showing "||".
+    EXPECT_EQ(dialogs_.Boxes[0].Text.find("||"), std::string::npos) << dialogs_.Boxes[0].Text;
     EXPECT_TRUE(doc.HasState(dsDataLost));
     EXPECT_NE(doc.GetParagraph(0)->PlainText.View().find("cut short"), std::string::npos);
   }
   {
     // Cut inside its first picture, before any text: nothing was read, and no document is made.
-    prompt_ = ScriptedPrompt{};
+    dialogs_.Clear();
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, File("cutpict.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip 89504e47")));
-    EXPECT_EQ(prompt_.Asked, std::vector<int>{440});
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
   }
 }
 
@@ -782,11 +766,11 @@ TEST_F(DocumentLoad, AFileOfLineEndsPastTheParagraphMemoryLimitIsRefusedAsOutOfM
   TScopedOverride limit(DocumentEnvironment().ParagraphMemoryLimit, [] { return int64_t(3000) * 300; });
   TDocument doc(true);
   EXPECT_FALSE(Load(doc, File("lines.txt", std::string(20000, '\n'))));
-  ASSERT_EQ(prompt_.Asked, std::vector<int>{440});
-  EXPECT_NE(prompt_.Texts[0].find(OutOfMemoryText), std::string::npos) << prompt_.Texts[0];
+  ASSERT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
+  EXPECT_EQ(dialogs_.Boxes[0].Args[0], OutOfMemoryText);
 
   // Under the limit the same file loads whole.
-  prompt_ = ScriptedPrompt{};
+  dialogs_.Clear();
   TDocument small(true);
   EXPECT_TRUE(Load(small, File("few.txt", std::string(2000, '\n'))));
   EXPECT_EQ(small.GetParagraphCount(), 2001);

@@ -44,25 +44,10 @@
 #include "formats/rtf_reader.h"
 #include "tests/document/history_fixture.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
-
-class SavePrompt : public ILoadPrompt {
- public:
-  std::vector<TPromptAnswer> Answers;
-  std::vector<int> Asked;
-  std::vector<std::string> Texts;
-  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind, TPromptButtons buttons) override {
-    Asked.push_back(msgId);
-    Texts.push_back(text);
-    if (Next_ < Answers.size()) return Answers[Next_++];
-    return buttons == TPromptButtons::Ok ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
-  }
-
- private:
-  size_t Next_ = 0;
-};
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -82,10 +67,8 @@ class DocumentSaveTest : public ::testing::Test {
   void SetUp() override {
     Codings.LoadBuiltInOnly();
     Dir = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Load.Prompt = &Prompt;
     Load.Codings = &Codings;
     Load.IsRemovable = [](const std::string&) { return false; };
-    Save.Prompt = &Prompt;
     Save.Codings = &Codings;
     Save.IsRemovable = [](const std::string&) { return false; };
     Save.SaveDialog = [this](TSaveDialogRequest& r) {
@@ -136,7 +119,7 @@ class DocumentSaveTest : public ::testing::Test {
   TFontManager Fonts{Backend, charsets::ANSI_CHARSET};
   TOptionsHolder OptionsValues;
   TCodingManager Codings;
-  SavePrompt Prompt;
+  TScriptedDialogs Prompt;  // the boxes; no answer left: None, which saving takes as Cancel
   TDocLoadServices Load;
   std::vector<TSaveDialogRequest> Dialogs;
   std::vector<std::string> DialogAnswers;
@@ -155,7 +138,7 @@ TEST_F(DocumentSaveTest, SaveReplacesTheFileKeepsItsModeAndHoldsTheNewOne) {
   ::chmod(doc->FileName.c_str(), 0640);
   Retype(*doc, "New words");
   ASSERT_EQ(SaveDocument(*doc), srSaved);
-  EXPECT_TRUE(Prompt.Asked.empty());
+  EXPECT_TRUE(Prompt.Boxes.empty());
   EXPECT_FALSE(doc->IsModified());
   struct stat st{};
   ASSERT_EQ(::stat(doc->FileName.c_str(), &st), 0);
@@ -169,7 +152,7 @@ TEST_F(DocumentSaveTest, SaveReplacesTheFileKeepsItsModeAndHoldsTheNewOne) {
   // The next save finds the file as it left it: no question about another program.
   Retype(*doc, "Newer words");
   EXPECT_EQ(SaveDocument(*doc), srSaved);
-  EXPECT_TRUE(Prompt.Asked.empty());
+  EXPECT_TRUE(Prompt.Boxes.empty());
 }
 
 TEST_F(DocumentSaveTest, SaveKeepsEveryNameOfAFileWithHardLinksAndStillHoldsIt) {
@@ -220,7 +203,7 @@ TEST_F(DocumentSaveTest, AFailedSaveOrSaveAsLeavesEveryFileAndTheDocumentAsTheyW
     EXPECT_TRUE(doc->IsModified());
     ASSERT_TRUE(doc->FileHandle && doc->FileHandle->IsOpen());
     // The copy's failure said why and offered another try.
-    EXPECT_EQ(Prompt.Asked.back(), MessageWriteError);
+    EXPECT_EQ(Prompt.Boxes.back().Message, MessageWriteError);
     EXPECT_EQ(SaveDocument(*doc), srSaved);  // and it still saves once the fault is gone
   }
 }
@@ -338,7 +321,7 @@ TEST_F(DocumentSaveTest, BackupsTakeTheOldBytesUnderTheirOwnName) {
   sysfiles::TScopedFakeFileSystem fake;
   fake.Fs.DenyCreate = true;
   EXPECT_EQ(SaveDocument(*doc), srCancelled);
-  EXPECT_EQ(Prompt.Asked, std::vector<int>{800});
+  EXPECT_EQ(Prompt.Numbers(), std::vector<int>{800});
   EXPECT_EQ(Slurp(doc->FileName), before);
 }
 
@@ -364,16 +347,16 @@ TEST_F(DocumentSaveTest, FormatsThatLoseContentAskFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Prompt.Asked.clear();
+    Prompt.Clear();
     TDocument doc(true);
     ASSERT_TRUE(ReadRtfFromMemory(doc, *c.Rtf));
     doc.SetState(dsDataLost, c.DataLost);
     EXPECT_EQ(ConfirmSaveFormat(doc, c.Format), !c.Asked.empty());
-    EXPECT_EQ(Prompt.Asked, c.Asked);
+    EXPECT_EQ(Prompt.Numbers(), c.Asked);
     // Asked once per document: the next save goes ahead.
     if (!c.Asked.empty() && c.Format != dfWord) {
       EXPECT_FALSE(ConfirmSaveFormat(doc, c.Format));
-      EXPECT_EQ(Prompt.Asked.size(), 1u);
+      EXPECT_EQ(Prompt.Boxes.size(), 1u);
     }
   }
 }
@@ -392,14 +375,14 @@ TEST_F(DocumentSaveTest, SaveGoesToTheDialogWhereTheFileCannotSimplyBeWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Prompt.Asked.clear();
+    Prompt.Clear();
     Dialogs.clear();
     auto doc = Open("doc.rtf", "{\\rtf1\\ansi Text\\par}");
     const std::string before = Slurp(doc->FileName);
     c.Arrange(*doc);
     Retype(*doc, "Changed");
     EXPECT_EQ(SaveDocument(*doc), srCancelled);
-    EXPECT_EQ(Prompt.Asked, c.Asked);
+    EXPECT_EQ(Prompt.Numbers(), c.Asked);
     ASSERT_EQ(Dialogs.size(), 1u);
     EXPECT_EQ(Dialogs[0].TitleMessage, 720);
     EXPECT_EQ(Slurp(doc->FileName), before);
@@ -414,7 +397,7 @@ TEST_F(DocumentSaveTest, SaveAsRefusesAnotherOpenDocumentsNameAndTakesTheNewName
   int renamed = 0;
   Save.NameChanged = [&](TDocument&) { ++renamed; };
   ASSERT_EQ(SaveDocumentAs(*doc, std::string(), true, std::string()), srSaved);
-  EXPECT_EQ(Prompt.Asked, std::vector<int>{340});
+  EXPECT_EQ(Prompt.Numbers(), std::vector<int>{340});
   EXPECT_EQ(Dialogs.size(), 2u);
   EXPECT_EQ(doc->FileName, Dir + "/second.rtf");  // the filter's extension
   EXPECT_EQ(renamed, 1);
@@ -431,10 +414,10 @@ TEST_F(DocumentSaveTest, AFileChangedByAnotherProgramIsNotOverwrittenWithoutAski
   Put(doc->FileName, theirs);
   EXPECT_TRUE(FileChangedOnDisk(*doc));
   EXPECT_EQ(SaveDocument(*doc), srCancelled);
-  EXPECT_EQ(Prompt.Asked, std::vector<int>{560});
+  EXPECT_EQ(Prompt.Numbers(), std::vector<int>{560});
   EXPECT_EQ(Slurp(doc->FileName), theirs);
   // No: save under another name; Yes: overwrite.
-  Prompt.Answers = {TPromptAnswer::No, TPromptAnswer::Yes};
+  Prompt.Answers = {TMsgAnswer::No, TMsgAnswer::Yes};
   DialogAnswers = {Dir + "/mine.rtf"};
   EXPECT_EQ(SaveDocument(*doc), srSaved);
   EXPECT_EQ(Slurp(Dir + "/shared.rtf"), theirs);
@@ -555,9 +538,9 @@ TEST_F(EncryptedSaveTest, EverySaveAsToTheEncryptedFormatAsksForThePassword) {
   std::string text;
   EXPECT_TRUE(OpensWith(path, "second password", &text));
   EXPECT_EQ(text, "Private words");
-  Prompt.Asked.clear();
+  Prompt.Clear();
   EXPECT_FALSE(OpensWith(path, "first password"));
-  EXPECT_EQ(Prompt.Asked, std::vector<int>{MessageWrongPassword});
+  EXPECT_EQ(Prompt.Numbers(), std::vector<int>{MessageWrongPassword});
 
   // A plain Save keeps the password without asking.
   Retype(*doc, "Edited words");
@@ -629,17 +612,17 @@ TEST_F(EncryptedSaveTest, TheSelectionOfAnEncryptedDocumentStaysEncryptedUnlessT
   ASSERT_EQ(Dialogs.size(), 1u);
   EXPECT_EQ(Dialogs[0].FilterIndex, Codings.FormatToFilterIndex(dfEncrypted));
   EXPECT_EQ(Dialogs[0].FileName.substr(Dialogs[0].FileName.size() - 4), ".cod");
-  EXPECT_TRUE(Prompt.Asked.empty());
+  EXPECT_TRUE(Prompt.Boxes.empty());
   std::string text;
   EXPECT_TRUE(OpensWith(Dir + "/part.cod", "doc password", &text));
   EXPECT_EQ(text, "Private");
 
   // Another format asks first: No chooses again, Yes writes, private to the user.
   DialogFormat = dfRTF;
-  Prompt.Answers = {TPromptAnswer::No, TPromptAnswer::Yes};
+  Prompt.Answers = {TMsgAnswer::No, TMsgAnswer::Yes};
   DialogAnswers = {Dir + "/first.rtf", Dir + "/second.rtf"};
   SaveSelectionAs(*doc, Dir + "/");
-  EXPECT_EQ(Prompt.Asked, (std::vector<int>{MessageSaveUnencrypted, MessageSaveUnencrypted}));
+  EXPECT_EQ(Prompt.Numbers(), (std::vector<int>{MessageSaveUnencrypted, MessageSaveUnencrypted}));
   EXPECT_FALSE(std::ifstream(Dir + "/first.rtf").good());
   EXPECT_NE(Slurp(Dir + "/second.rtf").find("Private"), std::string::npos);
   struct stat st{};
@@ -694,11 +677,11 @@ TEST_F(DocumentSaveTest, ASafeCopyWithoutItsPrivateFolderNamesTheFolderAndWhy) {
     auto doc = Open("doc.rtf", "{\\rtf1\\ansi Words\\par}");
     Retype(*doc, "Edited");
     doc->SetState(dsChangedSinceAutosave, true);
-    Prompt.Asked.clear();
-    Prompt.Texts.clear();
+    Prompt.Clear();
     EXPECT_FALSE(SaveSafeCopy(*doc));
-    ASSERT_EQ(Prompt.Asked, std::vector<int>{240});
-    EXPECT_EQ(Prompt.Texts[0], FormatMsg(240, {folder}) + " (" + c.Reason + ")");
+    ASSERT_EQ(Prompt.Numbers(), std::vector<int>{240});
+    EXPECT_EQ(Prompt.Boxes[0].Args, std::vector<std::string>{folder});
+    EXPECT_EQ(Prompt.Boxes[0].Reason, c.Reason);
     EXPECT_TRUE(doc->SafeCopyFileName.empty());
   }
 }

@@ -27,6 +27,7 @@
 #include "formats/format_detection.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -232,18 +233,8 @@ TEST(EncryptionCipher, MaskingIsItsOwnInverseAndEntropyWrapsAround) {
 
 class EncryptedDocuments : public ::testing::Test {
  protected:
-  class Prompt : public ILoadPrompt {
-   public:
-    std::vector<int> Asked;
-    TPromptAnswer Ask(int id, const std::string&, TPromptKind, TPromptButtons) override {
-      Asked.push_back(id);
-      return TPromptAnswer::Ok;
-    }
-  };
-
   void SetUp() override {
     Dir = qmtest::MakeTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Services.Prompt = &Asked;
     Services.Codings = &Codings;
     Services.IsRemovable = [](const std::string&) { return false; };
     InstallEncryption();
@@ -306,7 +297,7 @@ class EncryptedDocuments : public ::testing::Test {
   TScopedOverride<TEncryptionServices> Encryption{EncryptionServices(), TEncryptionServices()};
   TScopedOverride<TFontManager*> FontsInstalled{FontManager, &Fonts};
   TScopedOverride<TOptionsHolder*> OptionsInstalled{OptionsHolder, &OptionsValues};
-  Prompt Asked;
+  TScriptedDialogs Asked;
   TDocLoadServices Services;
   TDocOpeningOptions Options;
   std::string Typed;
@@ -326,7 +317,7 @@ TEST_F(EncryptedDocuments, OpenEditAndSaveAgain) {
     TDocument doc(true);
     ASSERT_TRUE(Load(doc, path));
     EXPECT_EQ(PasswordAsked, 1);
-    EXPECT_TRUE(Asked.Asked.empty());
+    EXPECT_TRUE(Asked.Boxes.empty());
     EXPECT_EQ(doc.Format, dfEncrypted);
     EXPECT_EQ(Text(doc, 0).substr(0, 17), "Secret words caf\xe9");
     // The password is kept, masked, and the cipher's state is gone.
@@ -372,7 +363,7 @@ TEST_F(EncryptedDocuments, AWrongPasswordSaysSoAndChangesNothing) {
   TDocument doc(true);
   EXPECT_FALSE(Load(doc, path));
   EXPECT_TRUE(Options.PasswordFailed);
-  EXPECT_EQ(Asked.Asked, std::vector<int>{MessageWrongPassword});
+  EXPECT_EQ(Asked.Numbers(), std::vector<int32_t>{MessageWrongPassword});
   // Nothing of the noise reached the document, the password was not taken, the file is as it was.
   EXPECT_EQ(doc.GetParagraphCount(), 1);
   EXPECT_EQ(doc.GetParagraph(0)->PlainText.GetLength(), 0);
@@ -386,7 +377,7 @@ TEST_F(EncryptedDocuments, CancelAtThePasswordEndsTheLoadQuietly) {
   TDocument doc(true);
   EXPECT_FALSE(Load(doc, path));
   EXPECT_EQ(PasswordAsked, 1);
-  EXPECT_TRUE(Asked.Asked.empty());
+  EXPECT_TRUE(Asked.Boxes.empty());
   EXPECT_FALSE(Options.PasswordFailed);
 }
 
@@ -426,7 +417,7 @@ TEST_F(EncryptedDocuments, DamageIsToldApartFromAWrongPassword) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Asked.Asked.clear();
+    Asked.Clear();
     PasswordAsked = 0;
     const std::string path = Dir + "/bad.cod";
     Write(path, c.bytes);
@@ -434,8 +425,8 @@ TEST_F(EncryptedDocuments, DamageIsToldApartFromAWrongPassword) {
     EXPECT_FALSE(Load(doc, path));
     EXPECT_EQ(Options.PasswordFailed, c.passwordFailed);
     EXPECT_EQ(PasswordAsked, c.passwordsAsked);
-    ASSERT_EQ(Asked.Asked.size(), 1u);
-    EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), Asked.Asked[0]), c.messages.end()) << Asked.Asked[0];
+    ASSERT_EQ(Asked.Boxes.size(), 1u);
+    EXPECT_NE(std::find(c.messages.begin(), c.messages.end(), Asked.Boxes[0].Message), c.messages.end()) << Asked.Boxes[0].Message;
     EXPECT_TRUE(doc.Password.empty());
   }
 }

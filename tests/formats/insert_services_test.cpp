@@ -24,6 +24,7 @@
 #include "tests/document/history_fixture.h"
 #include "tests/support/fake_paste_source.h"
 #include "tests/support/icon_file_maker.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 #include "tests/support/write_file_maker.h"
 
@@ -40,10 +41,9 @@ class InsertServicesTest : public ::testing::Test {
  protected:
   InsertServicesTest() {
     InstallInsertServices();
-    InsertServices().ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
   }
   TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
-  std::vector<int32_t> Shown;
+  TScriptedDialogs Dialogs;
 };
 
 int32_t AddStyle(TDocument& doc, const std::string& name) {
@@ -71,7 +71,7 @@ TEST_F(InsertServicesTest, PastedRtfParagraphsTakeTheDocumentsStyleOfTheSameName
   EXPECT_EQ(pars[1].Format[paStyle], 0);
   // The document's own definition stays: the pasted one was bold.
   EXPECT_NE(doc.GetStyleList().GetStyle(quote)->CharFormat[caBold], 1);
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 TEST_F(InsertServicesTest, DamagedPastedRtfGivesWhatWasReadAndAWarning) {
@@ -80,7 +80,7 @@ TEST_F(InsertServicesTest, DamagedPastedRtfGivesWhatWasReadAndAWarning) {
   TPasteData data;
   ASSERT_TRUE(ReadPasteData(doc, clipboard, data, nullptr, 0, false));
   EXPECT_NE(data.Text.View().find("first paragraph"), std::string_view::npos);
-  EXPECT_EQ(Shown, std::vector<int32_t>{MsgBadDocument});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgBadDocument});
 }
 
 std::string WriteBmp(const std::string& path, int w, int h) {
@@ -158,11 +158,11 @@ TEST_F(InsertServicesTest, GifIconAndCursorFilesInsertAsPngPictures) {
     EXPECT_EQ(png.Pixel(0, 0), c.At00);
     EXPECT_EQ(png.Pixel(1, 0), c.At10);
     // By extension, through the whole insert.
-    Shown.clear();
+    Dialogs.Clear();
     TDocument target(false);
     InsertPictureFile(target, c.File, PictureKindByExtension);
     EXPECT_EQ(target.GetObjectManager().Objects().size(), 1u);
-    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
   }
 }
 
@@ -184,11 +184,11 @@ TEST_F(InsertServicesTest, InsertPictureFileTriesEveryLoaderAndReportsAFileNoneR
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
-    Shown.clear();
+    Dialogs.Clear();
     TDocument doc(false);
     InsertPictureFile(doc, c.File, c.Kind);
     EXPECT_EQ(doc.GetObjectManager().Objects().size(), c.Objects);
-    EXPECT_EQ(Shown, c.Messages);
+    EXPECT_EQ(Dialogs.Numbers(), c.Messages);
   }
 }
 
@@ -241,19 +241,18 @@ TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
       {"gif-chosen-as-bitmap.gif", gif, "41203 x 6500 pixels is far more than its", 0},
       {"png-named.gif", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, 'Z'), "its data end before the picture does"},
   };
-  std::vector<std::string> texts;
-  InsertServices().ShowMessage = [&](int32_t, const std::string& text, bool) { texts.push_back(text); };
+  TScriptedDialogs dialogs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string file = dir + "/" + c.Name;
     SaveTextToFile(file, c.Bytes);
-    texts.clear();
+    dialogs.Clear();
     TDocument doc(false);
     InsertPictureFile(doc, file, c.Kind);
     EXPECT_TRUE(doc.GetObjectManager().Objects().empty());
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find(file), std::string::npos) << texts[0];
-    EXPECT_NE(texts[0].find(c.Reason), std::string::npos) << texts[0];
+    ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{MsgPictureError});
+    EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{file});
+    EXPECT_NE(dialogs.Boxes[0].Reason.find(c.Reason), std::string::npos) << dialogs.Boxes[0].Reason;
   }
 }
 
@@ -262,7 +261,6 @@ class PasteIntoDocumentTest : public ::testing::Test, public HistoryFixture {
  protected:
   PasteIntoDocumentTest() {
     InstallInsertServices();
-    InsertServices().ShowMessage = [this](int32_t id, const std::string&, bool) { Shown.push_back(id); };
     InsertServices().WiseCutPaste = [] { return false; };
     InsertServices().Clipboard = [this] { return &Clipboard; };
   }
@@ -281,7 +279,7 @@ class PasteIntoDocumentTest : public ::testing::Test, public HistoryFixture {
   }
   TScopedOverride<TInsertServices> Saved{InsertServices(), TInsertServices(InsertServices())};
   FakePasteSource Clipboard;
-  std::vector<int32_t> Shown;
+  TScriptedDialogs Dialogs;
 };
 
 TEST_F(PasteIntoDocumentTest, RtfWithClashingStylesKeepsTheDocumentsStylesAndUndoesWhole) {
@@ -303,7 +301,7 @@ TEST_F(PasteIntoDocumentTest, RtfWithClashingStylesKeepsTheDocumentsStylesAndUnd
   History().Undo();
   EXPECT_EQ(Texts(), std::vector<std::string>{"ab"});
   EXPECT_EQ(Doc->GetStyleList().FindByName("Body"), -1);
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 TEST_F(PasteIntoDocumentTest, DamagedRtfIsPastedAsFarAsItReads) {
@@ -312,7 +310,7 @@ TEST_F(PasteIntoDocumentTest, DamagedRtfIsPastedAsFarAsItReads) {
   Doc->ExecuteOperation(okPaste, TPasteParams{});
   ASSERT_GE(Doc->GetParagraphCount(), 1);
   EXPECT_EQ(Texts()[0], "kept");
-  EXPECT_EQ(Shown, std::vector<int32_t>{MsgBadDocument});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgBadDocument});
   EXPECT_TRUE(History().CanUndo());
 }
 
@@ -398,7 +396,7 @@ TEST_F(PasteIntoDocumentTest, AnInsertedFileKeepsEveryLineEndItHas) {
     History().Undo();
     EXPECT_EQ(Texts(), std::vector<std::string>{"<>"});
   }
-  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 }  // namespace

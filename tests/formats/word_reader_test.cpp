@@ -32,6 +32,7 @@
 #include "formats/rtf_reader.h"
 #include "formats/rtf_reader_builder.h"
 #include "tests/support/samples.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -1110,17 +1111,6 @@ TEST_F(WordReaderTest, StoredPicturesBecomePicturesOfTheDocument) {
 
 namespace {
 
-class RecordingPrompt : public ILoadPrompt {
- public:
-  std::vector<int> Asked;
-  std::vector<std::string> Texts;
-  TPromptAnswer Ask(int msgId, const std::string& text, TPromptKind, TPromptButtons) override {
-    Asked.push_back(msgId);
-    Texts.push_back(text);
-    return TPromptAnswer::Ok;
-  }
-};
-
 // Through the loader from a file: a Word document is detected and read; a compound file that is no
 // Word document, and a damaged one, are reported with message 440 naming the file and not opened.
 TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
@@ -1146,9 +1136,8 @@ TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
     SCOPED_TRACE(c.Name);
     const std::string path = dir + "/file.doc";
     { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.File; }
-    RecordingPrompt prompt;
+    TScriptedDialogs dialogs;
     TDocLoadServices services;
-    services.Prompt = &prompt;
     services.Codings = &codings;
     TDocument doc(true);
     doc.SetState(dsWholeDocument, true);
@@ -1158,11 +1147,11 @@ TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
     EXPECT_EQ(LoadDocument(doc, options, services), c.Loads);
     EXPECT_EQ(doc.Format, dfWord);
     if (c.Says) {
-      ASSERT_EQ(prompt.Asked, std::vector<int>{440});
-      EXPECT_NE(prompt.Texts[0].find(c.Says), std::string::npos) << prompt.Texts[0];
-      EXPECT_NE(prompt.Texts[0].find(path), std::string::npos);
+      ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{440});
+      EXPECT_NE(dialogs.Boxes[0].Args[0].find(c.Says), std::string::npos) << dialogs.Boxes[0].Args[0];
+      EXPECT_EQ(dialogs.Boxes[0].Args[1], path);
     } else {
-      EXPECT_TRUE(prompt.Asked.empty());
+      EXPECT_TRUE(dialogs.Boxes.empty());
     }
     EXPECT_EQ(doc.HasState(dsDataLost), c.DataLost);
     if (c.Loads) {

@@ -21,6 +21,7 @@
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/rtf_reader_builder.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 #include "tests/support/write_file_maker.h"
 
@@ -72,15 +73,6 @@ std::string Plain(const TParagraph& p) {
   return s;
 }
 
-class WritePrompt : public ILoadPrompt {
- public:
-  TPromptAnswer Ask(int msgId, const std::string&, TPromptKind, TPromptButtons) override {
-    Ids.push_back(msgId);
-    return TPromptAnswer::Ok;
-  }
-  std::vector<int> Ids;
-};
-
 class WriteReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,7 +80,6 @@ class WriteReaderTest : public ::testing::Test {
     Fonts = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
     Saved = FontManager;
     FontManager = Fonts.get();
-    Services.Prompt = &Prompt;
     Services.Codings = &Codings;
     Services.IsRemovable = [](const std::string&) { return false; };
   }
@@ -121,7 +112,7 @@ class WriteReaderTest : public ::testing::Test {
   std::unique_ptr<TFontManager> Fonts;
   TFontManager* Saved = nullptr;
   TCodingManager Codings;
-  WritePrompt Prompt;
+  TScriptedDialogs Dialogs;
   TDocLoadServices Services;
   int Files = 0;
 };
@@ -147,7 +138,7 @@ TEST_F(WriteReaderTest, FontsFormatsAndTabsImportAndHeadersAreLeftOut) {
 
   auto doc = Load(m.Build());
   ASSERT_EQ(doc->GetParagraphCount(), 3);
-  EXPECT_TRUE(Prompt.Ids.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
   const int32_t courier = Fonts->FindFont("Courier New");
   const int32_t arial = Fonts->FindFont("Arial");
 
@@ -229,14 +220,14 @@ TEST_F(WriteReaderTest, MetafilePicturesAreKeptAndBitmapsAreDroppedAsLostData) {
   const std::string bits = "metafile bits, kept as they are";
   for (int mm : {8, 227}) {
     SCOPED_TRACE(mm);
-    Prompt.Ids.clear();
+    Dialogs.Clear();
     TWriteFileMaker m;
     m.AddParagraph("before", "", true);
     m.AddParagraph(writefile::MetafilePicture(bits, 2880, 1440, mm, 500, 2000), ParProps(1, 0, 0, 0, 240, 16));
     m.AddParagraph("after", "", true);
     m.AddCharText("", CharProps(false, false, 0, 24));
     auto doc = Load(m.Build());
-    EXPECT_TRUE(Prompt.Ids.empty());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     const auto& objects = doc->GetObjectManager().Objects();
     if (mm == 227) {
       EXPECT_TRUE(objects.empty());
@@ -294,12 +285,12 @@ TEST_F(WriteReaderTest, DamagedFilesLoadWhatCanBeReadAndSaySo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Prompt.Ids.clear();
+    Dialogs.Clear();
     std::string file = good;
     c.Spoil(file);
     auto doc = Load(file);
     EXPECT_TRUE(doc->HasState(dsDataLost));
-    EXPECT_EQ(Prompt.Ids, std::vector<int>{440});
+    EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{440});
     if (c.TextKept) {
       ASSERT_GE(doc->GetParagraphCount(), 2);
       EXPECT_EQ(Plain(*doc->GetParagraph(0)), "first");
@@ -330,9 +321,9 @@ TEST_F(WriteReaderTest, GenuineWriteFilesOfTheCorpusKeepTheirTextAndFormats) {
   QM_REQUIRE_CORPUS();
   for (const char* name : {"works3-export-write30-various.wri", "works3-export-write31-various.wri"}) {
     SCOPED_TRACE(name);
-    Prompt.Ids.clear();
+    Dialogs.Clear();
     auto doc = LoadFile(qmtest::CorpusDir() + "/libwps-reference/wri/" + name);
-    EXPECT_TRUE(Prompt.Ids.empty());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
     auto find = [&](const std::string& text) -> const TParagraph* {
       for (int32_t i = 0; i < doc->GetParagraphCount(); ++i)
         if (Plain(*doc->GetParagraph(i)) == text) return doc->GetParagraph(i);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/key_input.h"
-#include "foundation/message_boxes.h"
 #include "foundation/services.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -40,17 +40,6 @@ TEST(FixedValues, ScaleDecimalText) {
   for (const auto& c : cases) EXPECT_EQ(ScaleDecimalText(c.s, c.digits, c.locale), c.scaled) << c.s;
 }
 
-// Records the warning boxes the edits show.
-class TWarnings : public IMessageBoxService {
- public:
-  std::vector<std::string> Texts;
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override { return TMsgAnswer::Ok; }
-  std::optional<TModalResult> ShowDialog(const std::string& text, TMsgDlgType, TMsgDlgButtons) override {
-    Texts.push_back(text);
-    return TModalResult::Ok;
-  }
-};
-
 class NumberEditTest : public ::testing::Test {
  protected:
   NumberEditTest() {
@@ -63,8 +52,7 @@ class NumberEditTest : public ::testing::Test {
     Edit.TakeFocus = [this] { ++Focused; };
   }
 
-  TWarnings Boxes;
-  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
+  TScriptedDialogs Dialogs;  // the warnings the edits show
   TUpDownValue Edit;
   int Changed = 0, Focused = 0;
 };
@@ -94,9 +82,10 @@ TEST_F(NumberEditTest, ErrorsNameTheEditAndTheLimitsWithTheirUnit) {
   Edit.ShowValueError();
   Edit.Change("twelve");
   Edit.ShowValueError();
-  ASSERT_EQ(Boxes.Texts.size(), 2u);
-  EXPECT_EQ(Boxes.Texts[0], "Left indent value must be in range [-2 cm, 10 cm]");
-  EXPECT_EQ(Boxes.Texts[1], "Left indent has invalid value");
+  ASSERT_EQ(Dialogs.Numbers(), (std::vector<int32_t>{MsgValueRange, MsgInvalidValue}));
+  EXPECT_EQ(Dialogs.Boxes[0].Args, (std::vector<std::string>{"Left indent", "-2 cm", "10 cm"}));
+  EXPECT_EQ(Dialogs.Boxes[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(Dialogs.Boxes[1].Args, std::vector<std::string>{"Left indent"});
   EXPECT_EQ(Focused, 2);
   Edit.FocusOnError = false;
   Edit.ShowValueError();
@@ -249,12 +238,13 @@ TEST_F(FormManagerTest, ValidationReportsTheFirstBadEditInOrder) {
   Second.Change("x");
   Edit.Change("20");
   EXPECT_FALSE(Manager.ValidateEdits());
-  ASSERT_EQ(Boxes.Texts.size(), 1u);
-  EXPECT_EQ(Boxes.Texts[0], "Left indent value must be in range [-2 cm, 10 cm]");
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgValueRange});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, (std::vector<std::string>{"Left indent", "-2 cm", "10 cm"}));
   EXPECT_EQ(Focused, 1);
   Edit.Change("2");
   EXPECT_FALSE(Manager.ValidateEdits());
-  EXPECT_EQ(Boxes.Texts.back(), "Right indent has invalid value");
+  EXPECT_EQ(Dialogs.Boxes.back().Message, MsgInvalidValue);
+  EXPECT_EQ(Dialogs.Boxes.back().Args, std::vector<std::string>{"Right indent"});
   Second.SetEmpty(true);
   EXPECT_TRUE(Manager.ValidateEdits());
   EXPECT_FALSE(Manager.HasValue(&Second));
@@ -290,7 +280,7 @@ TEST_F(FormManagerTest, CheckEditsPutsTheErrorOnTheRegisteredControl) {
   });
   EXPECT_EQ(own.Control, 9);
   EXPECT_EQ(own.Args, std::vector<TDlgError::TArg>{std::string("Right indent")});
-  EXPECT_TRUE(Boxes.Texts.empty());
+  EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
 }  // namespace

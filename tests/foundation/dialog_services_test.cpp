@@ -11,35 +11,19 @@
 #include "foundation/message_boxes.h"
 #include "foundation/qt/dialog_services_qt.h"
 #include "foundation/services.h"
+#include "tests/support/recording_box_backend.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
 
-class TNumberedService : public IMessageBoxService {
- public:
-  std::vector<std::string> Texts, Utf8Texts;
-  std::vector<int32_t> Numbers;
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    Texts.push_back(text);
-    return TMsgAnswer::Yes;
-  }
-  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
-    Numbers.push_back(message);
-    return Show(text, kind, buttons);
-  }
-  TMsgAnswer ShowUtf8(const std::string& text, TMsgKind, TMsgButtons) override {
-    Utf8Texts.push_back(text);
-    return TMsgAnswer::No;
-  }
-};
-
 struct DialogServicesTest : ::testing::Test {
-  TNumberedService Service;
+  TRecordingBoxBackend Service;
   TScopedOverride<IMessageBoxService*> Installed{MessageBoxServices().Installed, &Service};
   TScopedOverride<TDialogServices> Plain{DialogServices(), TDialogServices()};
 };
 
 TEST_F(DialogServicesTest, ABoxByNumberShowsTheTableTextWithItsArgumentsAndTheNumber) {
+  Service.Answers = {TMsgAnswer::Yes, TMsgAnswer::Yes, TMsgAnswer::No, TMsgAnswer::Ok};
   EXPECT_EQ(ShowMsgBox(210, {"/home/a b.rtf"}, TMsgKind::Error), TMsgAnswer::Yes);
   EXPECT_EQ(ShowMsgBoxLines(430, {"boom"}, TMsgKind::Error), TMsgAnswer::Yes);
   EXPECT_EQ(Service.Numbers, (std::vector<int32_t>{210, 430}));
@@ -53,6 +37,11 @@ TEST_F(DialogServicesTest, ABoxByNumberShowsTheTableTextWithItsArgumentsAndTheNu
   EXPECT_NE(Service.Utf8Texts[0].find(name), std::string::npos);
   EXPECT_EQ(codepage::FromUtf8(Service.Utf8Texts[0], codepage::CP_WINDOWS_1252),
             FormatMsg(980, {codepage::FromUtf8(name, codepage::CP_WINDOWS_1252)}));
+  // The system's reason follows the text in brackets.
+  EXPECT_EQ(ShowMsgBoxReason(240, {"/x/a.rtf"}, "No space left on device", TMsgKind::Error, TMsgButtons::OkCancel),
+            TMsgAnswer::Ok);
+  EXPECT_EQ(Service.Texts.back(), FormatMsg(240, {"/x/a.rtf"}) + " (No space left on device)");
+  EXPECT_EQ(Service.Numbers.back(), 240);
 }
 
 TEST_F(DialogServicesTest, AScriptedRecordTakesEveryBoxAndChoiceWhileItLives) {

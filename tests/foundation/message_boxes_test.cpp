@@ -10,51 +10,15 @@
 
 #include "foundation/errors.h"
 #include "foundation/services.h"
+#include "tests/support/recording_box_backend.h"
 
 namespace {
 
-// Records every way a box was shown, and the events and window calls, in one log.
-class TRecordingBoxes : public IMessageBoxService {
- public:
-  std::vector<std::string>* Log = nullptr;
-  std::optional<TModalResult> Glass, Dialog;  // none: that way fails
-  bool SystemShows = true;
-  TMessageDlgInfo LastGlass;
-  std::string LastText, LastCaption;
-  TMsgDlgButtons LastButtons = 0;
-
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    Log->push_back("show");
-    return TMsgAnswer::None;
-  }
-  std::optional<TModalResult> ShowGlassBox(const TMessageDlgInfo& info) override {
-    Log->push_back("glass");
-    LastGlass = info;
-    LastText = info.Text;
-    return Glass;
-  }
-  std::optional<TModalResult> ShowDialog(const std::string& text, TMsgDlgType, TMsgDlgButtons buttons) override {
-    Log->push_back("dialog");
-    LastText = text;
-    LastButtons = buttons;
-    return Dialog;
-  }
-  bool ShowSystemBox(const std::string& text, const std::string& caption, TMsgKind) override {
-    Log->push_back(text == OutOfMemoryText ? "oom" : "system");
-    LastText = text;
-    LastCaption = caption;
-    return SystemShows;
-  }
-};
-
 class MessageBoxesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Boxes.Log = &Log;
-  }
-
-  TRecordingBoxes Boxes;
-  std::vector<std::string> Log;
+  // Every way a box was shown, and the events and window calls, in one log.
+  TRecordingBoxBackend Boxes;
+  std::vector<std::string>& Log = Boxes.Log;
   bool Glass = false, Terminating = false, Visible = true;
   TMessageBoxServices& S = MessageBoxServices();
   TScopedOverride<TMessageBoxServices> Saved{S, TMessageBoxServices{

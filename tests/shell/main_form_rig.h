@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include "foundation/message_boxes.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "document/document.h"
@@ -16,7 +17,6 @@
 #include "shell/command_line.h"
 #include "shell/main_form.h"
 #include "tests/shell/command_test_host.h"
-#include "tests/shell/scripted_boxes.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
@@ -118,8 +118,8 @@ class TMainFormRig {
   // The clock as if the last command ran Milliseconds ago.
   void IdleFor(uint32_t milliseconds) { Form->Commands().LastCommandTime = Clock.Ticks - milliseconds; }
 
-  TScriptedBoxes Boxes;
-  TScopedOverride<IMessageBoxService*> BoxesInstalled{MessageBoxServices().Installed, &Boxes};
+  // A box that somehow bypassed the dialog services writes to standard error, never blocks.
+  TScopedOverride<IMessageBoxService*> Headless{MessageBoxServices().Default, nullptr};
   // The boxes shown by message number.
   TScriptedDialogs Dialogs;
   TManualClock Clock;

@@ -19,7 +19,6 @@
 #include "shell/command_line.h"
 #include "shell/shell_steps.h"
 #include "shell/version_info.h"
-#include "tests/shell/scripted_boxes.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
@@ -49,11 +48,11 @@ TEST(Startup, StepsRunByPhaseAndOrderKeyWhateverOrderTheyWereAddedIn) {
   rec.Add(r, P::EarlySetUp, startup_order::VersionInfo, "version");
   rec.Add(r, P::EarlySetUp, startup_order::InitConstants, "constants");
   rec.Add(r, P::Run, startup_order::SharedServices, "shared services, second");
-  TScriptedBoxes boxes;
-  EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+  TScriptedDialogs dialogs;
+  EXPECT_EQ(RunEntryRoutine(r), 0);
   EXPECT_EQ(rec.Ran, (std::vector<std::string>{"constants", "version", "shared services", "shared services, second",
                                                "loop", "toolbars", "DoneConstants", "temp files"}));
-  EXPECT_TRUE(boxes.Texts.empty());
+  EXPECT_TRUE(dialogs.Boxes.empty());
 }
 
 TEST(Startup, SilentAbortSkipsTheRestOfTheRunButFreesEverything) {
@@ -62,10 +61,10 @@ TEST(Startup, SilentAbortSkipsTheRestOfTheRunButFreesEverything) {
   rec.Add(r, TStartupPhase::Run, startup_order::HandOver, "hand-over", [] { Abort(); });
   rec.Add(r, TStartupPhase::Run, startup_order::MainWindow, "main window");
   rec.Add(r, TStartupPhase::FinalFreeing, startup_order::DoneConstants, "DoneConstants");
-  TScriptedBoxes boxes;
-  EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+  TScriptedDialogs dialogs;
+  EXPECT_EQ(RunEntryRoutine(r), 0);
   EXPECT_EQ(rec.Ran, (std::vector<std::string>{"hand-over", "DoneConstants"}));
-  EXPECT_TRUE(boxes.Texts.empty());
+  EXPECT_TRUE(dialogs.Boxes.empty());
 }
 
 TEST(Startup, OtherExceptionInTheRunShowsMessage430AndFails) {
@@ -76,12 +75,12 @@ TEST(Startup, OtherExceptionInTheRunShowsMessage430AndFails) {
   rec.Add(r, TStartupPhase::Run, startup_order::MessageLoop, "loop");
   rec.Add(r, TStartupPhase::FinalFreeing, startup_order::DoneConstants, "DoneConstants");
   rec.Add(r, TStartupPhase::Cleanup, startup_order::DeleteOwnTempFiles, "temp files", [] { throw 1; });
-  TScriptedBoxes boxes;
-  EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
+  TScriptedDialogs dialogs;
+  EXPECT_EQ(RunEntryRoutine(r), 1);
   EXPECT_EQ(rec.Ran, (std::vector<std::string>{"options", "DoneConstants", "temp files"}));
-  EXPECT_EQ(boxes.Numbers, std::vector<int32_t>{430});
-  ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_EQ(boxes.Texts[0], "Exception:\r\ndisk on fire");
+  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{430});
+  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{"disk on fire"});
+  EXPECT_EQ(dialogs.Boxes[0].Kind, TMsgKind::Error);
 }
 
 TEST(Startup, FatalTextNamesThePhase) {
@@ -89,35 +88,28 @@ TEST(Startup, FatalTextNamesThePhase) {
   EXPECT_EQ(FatalErrorText("boom", 1), "Exception with message\r\n\"boom\"\r\nraised when finalizing");
 }
 
-// The box writes to standard error so that the child's text can be matched.
-class TStderrBoxes : public IMessageBoxService {
- public:
-  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
-    std::fprintf(stderr, "BOX[%s]\n", text.c_str());
-    return TMsgAnswer::Ok;
-  }
-};
-
 void RunWithFailingStep(TStartupPhase phase) {
   TStartupRegistry r;
   r.Add(phase, 100, "failing", [] { throw std::runtime_error("broken step"); });
   r.Add(phase, 200, "later", [] { std::fprintf(stderr, "LATER STEP RAN\n"); });
   r.Add(TStartupPhase::Cleanup, 100, "cleanup", [] { std::fprintf(stderr, "CLEANUP RAN\n"); });
-  TStderrBoxes boxes;
-  RunEntryRoutine(r, boxes);
+  // Without a display the program's boxes write their text to standard error, where the child's
+  // text can be matched.
+  TScopedOverride headless(MessageBoxServices().Default, nullptr);
+  RunEntryRoutine(r);
   std::exit(0);  // not reached: the fatal box ends the process
 }
 
 TEST(StartupDeathTest, ExceptionInEarlySetUpEndsTheProcessNamingInitializing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(RunWithFailingStep(TStartupPhase::EarlySetUp), testing::ExitedWithCode(1),
-              "BOX\\[Exception with message\r\n\"broken step\"\r\nraised when initializing\\]\n$");
+              "Exception with message\r\n\"broken step\"\r\nraised when initializing\n$");
 }
 
 TEST(StartupDeathTest, ExceptionInFinalFreeingEndsTheProcessNamingFinalizing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(RunWithFailingStep(TStartupPhase::FinalFreeing), testing::ExitedWithCode(1),
-              "raised when finalizing\\]\n$");
+              "raised when finalizing\n$");
 }
 
 TEST(Startup, InitConstantsFillsTheCommandLineGlobals) {
@@ -176,8 +168,7 @@ TEST(Startup, ShellStepsEndRegistrationTrayAndHandOverRuns) {
       reached = true;
       Abort();
     });
-    TScriptedBoxes boxes;
-    EXPECT_EQ(RunEntryRoutine(r, boxes), 0) << c.Name;
+    EXPECT_EQ(RunEntryRoutine(r), 0) << c.Name;
     EXPECT_EQ(reached, c.GoesOn) << c.Name;
     EXPECT_EQ(channel.Log, c.Queries) << c.Name;
     if (c.Params[0] == "-assoc") {
@@ -196,10 +187,9 @@ TEST(Startup, AnAssociationRunThatLeavesTheListAloneWarnsAndFails) {
   });
   TStartupRegistry r;
   RegisterShellStartupSteps(r, {"-assoc", "rtf"}, "/w");
-  TScriptedBoxes boxes;
   TScriptedDialogs dialogs;
-  EXPECT_EQ(RunEntryRoutine(r, boxes), 1);
-  EXPECT_TRUE(boxes.Texts.empty()) << "no exception box";
+  EXPECT_EQ(RunEntryRoutine(r), 1);
+  // No exception box (430): the warning alone.
   ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{desktop::MsgListLinkDangles});
   EXPECT_EQ(dialogs.Boxes[0].Kind, TMsgKind::Warning);
   EXPECT_EQ(dialogs.Boxes[0].Args,
@@ -236,8 +226,7 @@ TEST(Startup, ANormalExitDeletesTheProgramsTemporaryFilesUnlessAnotherInstanceRu
       TScopedOverride installed(ShellServices().InstanceChannel, static_cast<IInstanceChannel*>(&channel));
       TStartupRegistry r;
       RegisterShellStartupSteps(r, {"-assoc", "rtf"}, "/w");  // a run that ends early still cleans up
-      TScriptedBoxes boxes;
-      EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+      EXPECT_EQ(RunEntryRoutine(r), 0);
     }
     if (old) setenv("TMPDIR", keep.c_str(), 1);
     else unsetenv("TMPDIR");
@@ -265,8 +254,7 @@ TEST(Startup, SubsystemStepLandsBetweenTheShellsOwnSteps) {
   r.Add(TStartupPhase::FinalFreeing, startup_order::FreeDocumentDefaults, "free defaults", [&seen] {
     seen.push_back(std::string("free defaults, constants ") + (CommandLineFiles.empty() ? "gone" : "kept"));
   });
-  TScriptedBoxes boxes;
-  EXPECT_EQ(RunEntryRoutine(r, boxes), 0);
+  EXPECT_EQ(RunEntryRoutine(r), 0);
   EXPECT_EQ(seen, (std::vector<std::string>{"defaults: 1.x Ember Slate /w/x.rtf", "free defaults, constants kept"}));
   EXPECT_TRUE(CommandLineFiles.empty()) << "DoneConstants ran last";
 }
@@ -286,15 +274,13 @@ TEST(Startup, ApplicationTitleCarriesTheSessionName) {
 namespace {
 
 TEST(Startup, SettingsErrorsReachAnErrorBoxWithTheirReason) {
-  TScriptedBoxes boxes;
-  {
-    TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
-    ShowOptionsError(210, "/p/Quillmar.ini");
-    ShowOptionsError(820, "/c/registry.ini: No space left on device");
-  }
-  EXPECT_EQ(boxes.Numbers, (std::vector<int32_t>{210, 820}));
-  EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Cannot open file \"/p/Quillmar.ini\"",
-                                                   "Error saving options||/c/registry.ini: No space left on device"}));
+  TScriptedDialogs dialogs;
+  ShowOptionsError(210, "/p/Quillmar.ini");
+  ShowOptionsError(820, "/c/registry.ini: No space left on device");
+  ASSERT_EQ(dialogs.Numbers(), (std::vector<int32_t>{210, 820}));
+  EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{"/p/Quillmar.ini"});
+  EXPECT_TRUE(dialogs.Boxes[1].Args.empty());
+  EXPECT_EQ(dialogs.Boxes[1].Reason, "/c/registry.ini: No space left on device");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // What the document-window fixtures share, with no toolkit in it: the screen device as start-up
-// sets it up over a font backend, a load prompt that records and cancels, a document read from RTF
-// text, and the point in the middle of a line that a click aims at.
+// sets it up over a font backend, a document read from RTF text, and the point in the middle of a line that a click aims at.
 #pragma once
 #include <memory>
 #include <string>
@@ -53,16 +52,6 @@ struct TScreenDevice {
   }
   TScreenDevice(const TScreenDevice&) = delete;
   TScreenDevice& operator=(const TScreenDevice&) = delete;
-};
-
-// Answers every question of a load with Cancel and keeps the message numbers asked.
-class TCancellingLoadPrompt : public ILoadPrompt {
- public:
-  std::vector<int> Asked;
-  TPromptAnswer Ask(int msgId, const std::string&, TPromptKind, TPromptButtons) override {
-    Asked.push_back(msgId);
-    return TPromptAnswer::Cancel;
-  }
 };
 
 // A document in 12-point Arial: Styles goes into the header, Body is its text.

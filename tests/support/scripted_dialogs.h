@@ -17,6 +17,8 @@ class TScriptedDialogs {
     std::vector<std::string> Args;  // each as text: numbers in decimal
     TMsgKind Kind = TMsgKind::Information;
     TMsgButtons Buttons = TMsgButtons::Ok;
+    std::string Reason;  // TMsgBoxRequest::Reason
+    std::string Text;    // as the box would show it, for a test whose point is the wording
   };
   std::vector<TBox> Boxes;
   std::deque<TMsgAnswer> Answers;  // none left: None, as a box nobody could answer
@@ -28,6 +30,11 @@ class TScriptedDialogs {
   TScriptedDialogs(const TScriptedDialogs&) = delete;
   TScriptedDialogs& operator=(const TScriptedDialogs&) = delete;
 
+  // Forgets the boxes shown and the answers left.
+  void Clear() {
+    Boxes.clear();
+    Answers.clear();
+  }
   std::vector<int32_t> Numbers() const {
     std::vector<int32_t> n;
     for (const TBox& b : Boxes) n.push_back(b.Message);
@@ -55,7 +62,7 @@ class TScriptedDialogs {
   TDialogServices Services() {
     TDialogServices s;
     s.MessageBox = [this](const TMsgBoxRequest& r) {
-      TBox box{r.Message, {}, r.Kind, r.Buttons};
+      TBox box{r.Message, {}, r.Kind, r.Buttons, std::string(r.Reason), MsgBoxText(r)};
       for (const TFormatArg& a : r.Args) box.Args.push_back(ArgText(a));
       Boxes.push_back(std::move(box));
       return Next(Answers, TMsgAnswer::None);
