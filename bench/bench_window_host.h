@@ -1,10 +1,9 @@
 // What the document-window benchmarks give the window in place of the program around it: a host
-// that runs no command and a message-box service that answers nothing.
+// that runs no command.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
 #include "editor/editor_host.h"
 
 class TQuietHost : public IEditorHost {
@@ -31,7 +30,3 @@ class TQuietHost : public IEditorHost {
   void FireEvent(int32_t) override {}
 };
 
-class TNoBoxes : public IMessageBoxService {
- public:
-  TMsgAnswer Show(const std::string&, TMsgKind, TMsgButtons) override { return TMsgAnswer::None; }
-};

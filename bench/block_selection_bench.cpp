@@ -26,7 +26,6 @@ namespace {
 struct TWindow {
   TBenchScreen Screen;
   TQuietHost Host;
-  TNoBoxes Boxes;
   TDocLoadServices Services;
   QMdiArea Area;
   TDocumentForm* Form = nullptr;
@@ -44,7 +43,7 @@ struct TWindow {
     Area.show();
     QApplication::processEvents();
     TMdiPlacementState placement;
-    Form = OpenDocumentForm(path, Area, placement, Host, Boxes, Services);
+    Form = OpenDocumentForm(path, Area, placement, Host, Services);
     std::remove(path.c_str());
     if (!Form) return;
     QApplication::processEvents();

@@ -32,7 +32,6 @@ void BM_OpenToFirstPagePainted(benchmark::State& state) {
   const std::string path = "/tmp/quillmar-docwin-bench-" + std::to_string(::getpid()) + ".rtf";
   { std::ofstream(path, std::ios::binary) << rtf; }
   TQuietHost host;
-  TNoBoxes boxes;
   TDocLoadServices services;
   QMdiArea area;
   area.setAttribute(Qt::WA_DontShowOnScreen);
@@ -42,7 +41,7 @@ void BM_OpenToFirstPagePainted(benchmark::State& state) {
   int32_t pages = 0, paints = 0;
   for (auto _ : state) {
     TMdiPlacementState placement;
-    TDocumentForm* form = OpenDocumentForm(path, area, placement, host, boxes, services);
+    TDocumentForm* form = OpenDocumentForm(path, area, placement, host, services);
     if (!form) {
       state.SkipWithError("the file did not load");
       break;
@@ -71,7 +70,6 @@ void BM_FreshProcessFirstPaint(benchmark::State& state) {
   if (path.empty()) return;
   TBenchScreen screen;
   TQuietHost host;
-  TNoBoxes boxes;
   TDocLoadServices services;
   QMdiArea area;
   area.setAttribute(Qt::WA_DontShowOnScreen);
@@ -80,7 +78,7 @@ void BM_FreshProcessFirstPaint(benchmark::State& state) {
   int32_t pages = 0, paragraphs = 0;
   for (auto _ : state) {
     TMdiPlacementState placement;
-    TDocumentForm* form = OpenDocumentForm(path, area, placement, host, boxes, services);
+    TDocumentForm* form = OpenDocumentForm(path, area, placement, host, services);
     if (!form) {
       state.SkipWithError("the file did not load");
       break;
@@ -100,7 +98,6 @@ void BM_KeyPressInDocumentWindow(benchmark::State& state) {
   const std::string path = "/tmp/quillmar-keypress-bench-" + std::to_string(::getpid()) + ".rtf";
   { std::ofstream(path, std::ios::binary) << rtf; }
   TQuietHost host;
-  TNoBoxes boxes;
   TDocLoadServices services;
   QMdiArea area;
   area.setAttribute(Qt::WA_DontShowOnScreen);
@@ -108,7 +105,7 @@ void BM_KeyPressInDocumentWindow(benchmark::State& state) {
   area.show();
   QApplication::processEvents();
   TMdiPlacementState placement;
-  TDocumentForm* form = OpenDocumentForm(path, area, placement, host, boxes, services);
+  TDocumentForm* form = OpenDocumentForm(path, area, placement, host, services);
   std::remove(path.c_str());
   if (!form) {
     state.SkipWithError("the file did not load");

@@ -171,7 +171,7 @@ constexpr int32_t MsgNoPageToPrint = 2010;
 constexpr int32_t MsgCannotCreateFile = 240;
 }  // namespace
 
-void PrintDocument(TDocument& doc, IMessageBoxService& boxes) {
+void PrintDocument(TDocument& doc) {
   TPrintServices& s = PrintServices();
   LayOutWhole(doc);
 

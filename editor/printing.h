@@ -11,7 +11,6 @@
 #include <vector>
 
 class ICanvas;
-class IMessageBoxService;
 class IPrinters;
 class TDocument;
 struct TPrintDialogModel;
@@ -134,4 +133,4 @@ TPrinterSettingsKept& KeptPrinterSettings();
 // name (MsgPrinter...); a selection that cannot be copied prints nothing. While the pages go out
 // the main window is disabled; afterwards, also when printing fails, every document window is
 // repainted and the printed one has the focus.
-void PrintDocument(TDocument& doc, IMessageBoxService& boxes);
+void PrintDocument(TDocument& doc);

@@ -277,7 +277,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
     }
     case cmd::PRINTDOC:
       host.FireEvent(evPrintDoc);
-      ::PrintDocument(doc, MessageBoxService());
+      ::PrintDocument(doc);
       break;
     case cmd::PREVIEW: {
       const bool entering = !doc.InPreviewMode();

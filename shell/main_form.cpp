@@ -863,7 +863,7 @@ void TMainForm::ShowPiggyBank() {
   if (!ClipboardManager || Terminating_) return;
   TPiggyBank& bank = ClipboardManager->GetPiggyBank();
   if (!PiggyForm_) {
-    auto* form = new TDocumentForm(bank.Document(), *EditorHost_, MessageBoxService());
+    auto* form = new TDocumentForm(bank.Document(), *EditorHost_);
     form->PlaceIn(*Area_, Placement_);
     form->setWindowTitle(QString::fromStdString(codepage::ToUtf8(LoadMsg(780), codepage::CP_WINDOWS_1252)));
     PiggyForm_ = form;

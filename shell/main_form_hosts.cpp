@@ -220,7 +220,7 @@ class TMainDispatcherHost : public IDocDispatcherHost {
   explicit TMainDispatcherHost(TMainForm& main) : Main_(main) {}
   void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) override {
     auto entry = std::make_unique<TMainForm::TOpenDoc>();
-    auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_, MessageBoxService());
+    auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_);
     entry->Form = form;
     const bool first = Main_.Forms().empty();
     Main_.Docs_.push_back(std::move(entry));

@@ -300,9 +300,9 @@ void InstallDocumentWindowHooks() {
   InstallKeyboardTypingEnvironment();
 }
 
-TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, IMessageBoxService& boxes,
+TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
                              uint32_t flags, QWidget* parent)
-    : QMdiSubWindow(parent), Document_(std::move(doc)), Host_(host), Boxes_(boxes) {
+    : QMdiSubWindow(parent), Document_(std::move(doc)), Host_(host) {
   Flags = flags & dffOpenAsPreview;
   Document_->SetState(dsNoView, true);
   setMinimumSize(docform::MinWindowSize, docform::MinWindowSize);
@@ -379,8 +379,8 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, 
   setFocusProxy(TextView_);
 }
 
-TDocumentForm::TDocumentForm(TDocument& borrowed, IEditorHost& host, IMessageBoxService& boxes)
-    : TDocumentForm(std::unique_ptr<TDocument>(&borrowed), host, boxes) {
+TDocumentForm::TDocumentForm(TDocument& borrowed, IEditorHost& host)
+    : TDocumentForm(std::unique_ptr<TDocument>(&borrowed), host) {
   Borrowed_ = true;
 }
 
@@ -658,7 +658,7 @@ void TDocumentForm::closeEvent(QCloseEvent* event) {
 }
 
 TDocumentForm* OpenDocumentForm(const std::string& fileName, QMdiArea& area, TMdiPlacementState& placement,
-                                IEditorHost& host, IMessageBoxService& boxes, const TDocLoadServices& services) {
+                                IEditorHost& host, const TDocLoadServices& services) {
   auto doc = std::make_unique<TDocument>(false);
   TDocOpeningOptions options;
   options.FileName = fileName;
@@ -671,7 +671,7 @@ TDocumentForm* OpenDocumentForm(const std::string& fileName, QMdiArea& area, TMd
     ShowMsgBox(440, {std::string(e.what()), codepage::FromUtf8(fileName, codepage::CP_WINDOWS_1252)}, TMsgKind::Error);
     return nullptr;
   }
-  auto* form = new TDocumentForm(std::move(doc), host, boxes);
+  auto* form = new TDocumentForm(std::move(doc), host);
   form->PlaceIn(area, placement);
   TDocumentView& view = form->View();
   view.SetCaret(options.CaretParagraph, options.CaretChar, 0, TCaretMoveFlags::ClearSelection);

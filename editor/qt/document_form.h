@@ -13,7 +13,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "platform/message_box.h"
 #include "document/view.h"
 #include "editor/editor_host.h"
 #include "editor/input/document_form_layout.h"
@@ -45,11 +44,11 @@ class TDocumentForm : public QMdiSubWindow {
  public:
   // The window of Doc (owned from here on, freed after the window's view). Flags may hold
   // dffOpenAsPreview.
-  TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, IMessageBoxService& boxes, uint32_t flags = 0,
+  TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host, uint32_t flags = 0,
                 QWidget* parent = nullptr);
   // A window over a document someone else owns (the Zevara Vido's): it outlives the window, which
   // must go before it does.
-  TDocumentForm(TDocument& borrowed, IEditorHost& host, IMessageBoxService& boxes);
+  TDocumentForm(TDocument& borrowed, IEditorHost& host);
   ~TDocumentForm() override;
 
   TDocument& Document() { return *Document_; }
@@ -122,7 +121,6 @@ class TDocumentForm : public QMdiSubWindow {
   std::unique_ptr<TDocument> Document_;
   bool Borrowed_ = false;
   IEditorHost& Host_;
-  IMessageBoxService& Boxes_;
   QWidget* Client_ = nullptr;
   TDocFormTextArea* TextView_ = nullptr;
   QScrollBar* HorBar_ = nullptr;
@@ -152,4 +150,4 @@ std::unique_ptr<IDropServices> MakeClipboardDropServices(IEditorHost& host);
 // made, when it could not be loaded: loading has said why (or, for a failure it did not report,
 // message 440 with the reason).
 TDocumentForm* OpenDocumentForm(const std::string& fileName, QMdiArea& area, TMdiPlacementState& placement,
-                                IEditorHost& host, IMessageBoxService& boxes, const TDocLoadServices& services);
+                                IEditorHost& host, const TDocLoadServices& services);

@@ -316,7 +316,7 @@ struct CupsPrintTest : FormFixture {
     Next.RevOrder = true;
     Next.Copies = 2;
     Next.Collate = collate;
-    PrintDocument(doc, Boxes);
+    PrintDocument(doc);
   }
 
   // Waits (bounded) until the scheduler is done with the job.
@@ -397,7 +397,7 @@ TEST_F(CupsPrintTest, TheDialogOffersTheSchedulersPrinters) {
     return false;
   };
   TDocumentForm* form = FivePages();
-  PrintDocument(form->Document(), Boxes);
+  PrintDocument(form->Document());
   EXPECT_EQ(Offered.Printers, std::vector<std::string>{"q"});
   EXPECT_EQ(Offered.Choices.PrinterName, "q");
 }
@@ -430,7 +430,7 @@ TEST_F(CupsPrintTest, TheJobSaysItsPaperAndOrientation) {
     Next = {};
     Next.PrinterName = queue;
     Next.Range = prAll;
-    PrintDocument(form->Document(), Boxes);
+    PrintDocument(form->Document());
     EXPECT_TRUE(Dialogs.Boxes.empty());
     const std::vector<TJobSeen> jobs = Jobs(queue);
     ASSERT_EQ(jobs.size(), 1u) << Cupsd->Log();
@@ -456,7 +456,7 @@ TEST_F(CupsPrintTest, ThePrintersPropertiesGoWithItsJobs) {
   Next = {};
   Next.PrinterName = "pq";
   Next.Range = prAll;
-  PrintDocument(form->Document(), Boxes);
+  PrintDocument(form->Document());
 
   auto values = [&](const char* name) {
     std::vector<std::string> found;
@@ -479,9 +479,9 @@ TEST_F(CupsPrintTest, ThePrintersPropertiesGoWithItsJobs) {
     m.Choices = Next;
     return m.Normalize();
   };
-  PrintDocument(form->Document(), Boxes);
+  PrintDocument(form->Document());
   Next.PrinterName = "q";
-  PrintDocument(form->Document(), Boxes);
+  PrintDocument(form->Document());
   EXPECT_TRUE(Dialogs.Boxes.empty());
 
   const std::vector<TJobSeen> jobs = Jobs("pq");

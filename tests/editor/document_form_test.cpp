@@ -43,7 +43,7 @@ TEST_F(FormFixture, ShowsACorpusRtfFileWithItsPageFrameWhereTheViewPutsIt) {
   QM_REQUIRE_CORPUS();
   const std::string file = qmtest::CorpusDir() + "/rtfpipe/Headings.rtf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
-  TDocumentForm* form = OpenDocumentForm(file, Area, Placement, Host, Boxes, Services);
+  TDocumentForm* form = OpenDocumentForm(file, Area, Placement, Host, Services);
   ASSERT_NE(form, nullptr);
   QApplication::processEvents();
   const QImage shot = Painted(*form);
@@ -205,7 +205,7 @@ TEST_F(FormFixture, AFileThatFailsToLoadMakesNoWindowAndSaysWhy) {
   for (const Case& c : {Case{dir + "/missing.rtf", 210}, Case{folder, 210}}) {
     SCOPED_TRACE(c.File);
     Dialogs.Boxes.clear();
-    EXPECT_EQ(OpenDocumentForm(c.File, Area, Placement, Host, Boxes, Services), nullptr);
+    EXPECT_EQ(OpenDocumentForm(c.File, Area, Placement, Host, Services), nullptr);
     EXPECT_TRUE(Area.subWindowList().isEmpty());
     EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{c.Message});
   }
@@ -214,7 +214,7 @@ TEST_F(FormFixture, AFileThatFailsToLoadMakesNoWindowAndSaysWhy) {
   { std::ofstream(good, std::ios::binary) << "{\\rtf1 Text.\\par}"; }
   Services.ProgressStart = [](const std::string&, int64_t) { throw std::runtime_error("the disk went away"); };
   Dialogs.Boxes.clear();
-  EXPECT_EQ(OpenDocumentForm(good, Area, Placement, Host, Boxes, Services), nullptr);
+  EXPECT_EQ(OpenDocumentForm(good, Area, Placement, Host, Services), nullptr);
   EXPECT_TRUE(Area.subWindowList().isEmpty());
   ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{440});
   EXPECT_EQ(Dialogs.Boxes[0].Args, (std::vector<std::string>{"the disk went away", good}));

@@ -20,10 +20,6 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
 
-// The program's box drawer (foundation/message_boxes.h, whose colour names clash with
-// formats/bitmap.h, which the clipboard tests include).
-IMessageBoxService& MessageBoxService();
-
 // The program's screen device on Qt, as start-up sets it, once the application is there.
 struct TQtAppFirst {
   QApplication& App = qmtest::EnsureQtApp();
@@ -35,8 +31,6 @@ struct TQtScreen : TQtAppFirst, qmtest::TScreenDevice<TQtFontBackend, TQtCanvasF
 struct FormFixture : ::testing::Test {
   TQtScreen Screen;
   TRecordingEditorHost Host;
-  // What the window is given to draw boxes with; every box it asks is one of Dialogs.
-  IMessageBoxService& Boxes = MessageBoxService();
   // The boxes shown by message number.
   TScriptedDialogs Dialogs;
   TDocLoadServices Services;
@@ -57,7 +51,7 @@ struct FormFixture : ::testing::Test {
   TDocumentForm* FromRtf(const std::string& rtf) {
     auto doc = std::make_unique<TDocument>(false);
     EXPECT_TRUE(qmtest::LoadRtf(*doc, rtf, Services));
-    auto* form = new TDocumentForm(std::move(doc), Host, Boxes);
+    auto* form = new TDocumentForm(std::move(doc), Host);
     form->PlaceIn(Area, Placement);
     form->show();
     QApplication::processEvents();

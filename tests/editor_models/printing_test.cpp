@@ -215,10 +215,7 @@ TEST(PrintDocumentTest, TheRunPrintsOnTheServicesDeviceAndWithoutOneSaysThereIsN
   PrintServices().Printers = [&printers]() -> IPrinters& { return printers; };
   PrintServices().ShowDialog = [](TPrintDialogModel& m) { return m.Normalize(); };
 
-  struct TNoBoxes : IMessageBoxService {
-    TMsgAnswer Show(const std::string&, TMsgKind, TMsgButtons) override { return TMsgAnswer::Ok; }
-  } noBoxes;
-  PrintDocument(*doc, noBoxes);
+  PrintDocument(*doc);
   EXPECT_EQ(boxes.Numbers(), std::vector<int32_t>{2000});
 
   TPrinted printed;
@@ -229,7 +226,7 @@ TEST(PrintDocumentTest, TheRunPrintsOnTheServicesDeviceAndWithoutOneSaysThereIsN
     asked = &p;
     return std::unique_ptr<IPrintDevice>(std::make_unique<TCountingPrintDevice>(printed));
   };
-  PrintDocument(*doc, noBoxes);
+  PrintDocument(*doc);
   EXPECT_EQ(boxes.Numbers(), std::vector<int32_t>{2000});  // nothing more to say
   EXPECT_EQ(chosen, "laser");
   EXPECT_EQ(asked, &printers);
@@ -272,9 +269,6 @@ struct PrintRunTest : ::testing::Test, THeadlessDocuments {
   int DevicesMade = 0;
   // The boxes shown by message number.
   TScriptedDialogs Dialogs;
-  struct TNoBoxes : IMessageBoxService {
-    TMsgAnswer Show(const std::string&, TMsgKind, TMsgButtons) override { return TMsgAnswer::Ok; }
-  } Boxes;
 
   PrintRunTest() {
     OptionsHolder = Options.get();
@@ -326,7 +320,7 @@ TEST_F(PrintRunTest, ARunThatSelectsNoPageSaysSo) {
     ch.PrintToFile = true;
     ch.OutputFile = Dir + "/" + c.Name + ".pdf";
     Next = ch;
-    PrintDocument(*doc, Boxes);
+    PrintDocument(*doc);
     EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{2010}) << c.Name;
     EXPECT_FALSE(std::filesystem::exists(ch.OutputFile)) << c.Name;
     EXPECT_EQ(DevicesMade, 0) << c.Name;
@@ -378,7 +372,7 @@ TEST_F(PrintRunTest, ThePrinterListAndDefaultComeFromThePrintSystem) {
     LastModel = m;
     return false;
   };
-  PrintDocument(*doc, Boxes);
+  PrintDocument(*doc);
   EXPECT_EQ(LastModel.Printers, (std::vector<std::string>{"laser", "inkjet"}));
   EXPECT_EQ(LastModel.Choices.PrinterName, "inkjet");
   EXPECT_FALSE(LastModel.Choices.PrintToFile);
