@@ -83,6 +83,7 @@ TInsertServices& InsertServices();
 inline constexpr int32_t MsgCannotOpenFile = 210;
 inline constexpr int32_t MsgPictureError = 280;
 inline constexpr int32_t MsgBadDocument = 440;
+inline constexpr int32_t MsgPastedTextDamaged = 469;
 
 // Source's first ParCount whole paragraphs and then the text of paragraph ParCount (its unfinished
 // last one) when it exists, as text for inserting into Doc: plain text (CR LF between paragraphs)

@@ -185,9 +185,8 @@ bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOper
     const TLoadResult result = s.LoadMemory(copy, *bytes, rtf, error);
     if (result == TLoadResult::Failed) return false;
     copy.Format = rtf ? RtfDocFormat : FirstTextDocFormat;
-    // Damaged rich text: what could be read goes in, and the user is told what was wrong. The
-    // data came from no file: the document's name stays empty.
-    if (result == TLoadResult::Damaged) ShowMsgBox(MsgBadDocument, {error, ""}, TMsgKind::Warning);
+    // Damaged rich text: what could be read goes in, and the user is told what was wrong.
+    if (result == TLoadResult::Damaged) ShowMsgBox(MsgPastedTextDamaged, {error}, TMsgKind::Warning);
     if (copy.HasState(dsCharsReplaced)) source.ReportReplacedChars();
     data.ParMarkCount = rtf ? FinishedParagraphCount(copy) : copy.GetParagraphCount() - 1;
     ImportDocumentText(doc, copy, data.ParMarkCount, op, data.Text);

@@ -313,9 +313,9 @@ TEST_F(PasteOpsTest, DamagedPastedRtfInsertsWhatWasReadAndSaysSo) {
   ASSERT_TRUE(ReadPasteData(doc, Clipboard, data, nullptr, 0, false));
   EXPECT_EQ(data.ParMarkCount, 1);
   EXPECT_NE(data.Text.View().find(Encode("good{P}")), std::string_view::npos);
-  ASSERT_EQ(Shown.Numbers(), std::vector<int32_t>{MsgBadDocument});
+  ASSERT_EQ(Shown.Numbers(), std::vector<int32_t>{MsgPastedTextDamaged});
   EXPECT_EQ(Shown.Boxes[0].Kind, TMsgKind::Warning);
-  EXPECT_EQ(Shown.Boxes[0].Args, (std::vector<std::string>{"unexpected end of data", ""}));
+  EXPECT_EQ(Shown.Boxes[0].Args, std::vector<std::string>{"unexpected end of data"});
 }
 
 TEST_F(PasteOpsTest, PastedPictureIsScaledToThePageAndRegistered) {

@@ -301,8 +301,8 @@ TEST_F(ClipboardManagerTest, BadDataInsertsWhatCanBeReadOrNothingAndSaysSo) {
     std::vector<int32_t> Messages;
   };
   const Case cases[] = {
-      {"damaged rtf", {{mime::Rtf, "{\\rtf1\\ansi first\\par second {\\b broken"}}, "first|second broken", {MsgBadDocument}},
-      {"not rtf at all", {{mime::Rtf, std::string("\x00\xff junk", 7)}}, "", {MsgBadDocument}},
+      {"damaged rtf", {{mime::Rtf, "{\\rtf1\\ansi first\\par second {\\b broken"}}, "first|second broken", {MsgPastedTextDamaged}},
+      {"not rtf at all", {{mime::Rtf, std::string("\x00\xff junk", 7)}}, "", {MsgPastedTextDamaged}},
       {"text too large", {{mime::Plain, std::string((1 << 16) + 1, 'x')}}, "", {MsgPasteTooLarge}},
       {"rtf too large", {{mime::Rtf, "{\\rtf1 " + std::string(1 << 16, 'x') + "}"}}, "", {MsgPasteTooLarge}},
       {"text at the limit", {{mime::Plain, std::string(1 << 16, 'y')}}, std::string(1 << 16, 'y'), {}},

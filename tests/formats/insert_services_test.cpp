@@ -80,7 +80,7 @@ TEST_F(InsertServicesTest, DamagedPastedRtfGivesWhatWasReadAndAWarning) {
   TPasteData data;
   ASSERT_TRUE(ReadPasteData(doc, clipboard, data, nullptr, 0, false));
   EXPECT_NE(data.Text.View().find("first paragraph"), std::string_view::npos);
-  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgBadDocument});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgPastedTextDamaged});
 }
 
 std::string WriteBmp(const std::string& path, int w, int h) {
@@ -310,7 +310,7 @@ TEST_F(PasteIntoDocumentTest, DamagedRtfIsPastedAsFarAsItReads) {
   Doc->ExecuteOperation(okPaste, TPasteParams{});
   ASSERT_GE(Doc->GetParagraphCount(), 1);
   EXPECT_EQ(Texts()[0], "kept");
-  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgBadDocument});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgPastedTextDamaged});
   EXPECT_TRUE(History().CanUndo());
 }
 
