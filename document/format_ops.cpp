@@ -194,7 +194,7 @@ void FormatParagraphs(TDocument& doc, const TTextRange& range, const TParFormatA
     for (int slot = paLineSpacing; slot < ParAttrCount; ++slot)
       if (delta[slot] != ValueNotSet) target[slot] = delta[slot];
     for (int slot = 0; slot < ParAttrCount; ++slot)
-      if (target[slot] != f[slot]) step->AddChange(i, uint8_t(slot), target[slot]);
+      if (target[slot] != f[slot]) step->AddChange(i, TParAttr(slot), target[slot]);
   }
   if (!step->IsEmpty()) RunStep(std::move(step), update, op);
   KeepSelectionAndCaret(doc, update);
@@ -238,7 +238,7 @@ void SetTypingFormat(TDocument& doc, const TCharFormatAttrs& delta) {
   if (const auto& refresh = SelectionEnvironment().InvalidateUI) refresh();
 }
 
-void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, int32_t step, TDocUpdateInfo& update,
+void StepCharAttribute(TDocument& doc, const TTextRange& range, TCharAttr slot, int32_t step, TDocUpdateInfo& update,
                        TOperation* op) {
   if (slot != caSize && slot != caSpacing && slot != caOffset) return;
   const TTextRange r = Clamped(doc, range);

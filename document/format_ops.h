@@ -14,7 +14,7 @@ void FormatParagraphs(TDocument& doc, const TTextRange& range, const TParFormatA
 // Flags bit 0: clear the selection afterwards.
 void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs& delta, TFormatTextFlags flags,
                 TDocUpdateInfo& update, TOperation* op);
-void StepCharAttribute(TDocument& doc, const TTextRange& range, int32_t slot, int32_t step, TDocUpdateInfo& update,
+void StepCharAttribute(TDocument& doc, const TTextRange& range, TCharAttr slot, int32_t step, TDocUpdateInfo& update,
                        TOperation* op);
 // The set slots of Delta become the format the next typed text takes; nothing is recorded.
 void SetTypingFormat(TDocument& doc, const TCharFormatAttrs& delta);

@@ -40,7 +40,7 @@ class TChangeDefLangOperation : public TSelfInvertingOperation {
 struct TParSlotChange {
   int32_t Par = 0;
   int32_t Value = 0;
-  uint8_t Slot = 0;
+  TParAttr Slot = paFirstIndent;
 };
 
 class TFormatParagraphsOperation : public TSelfInvertingOperation {
@@ -49,7 +49,7 @@ class TFormatParagraphsOperation : public TSelfInvertingOperation {
   int32_t GetMemorySize() const override;
 
   // Records are kept in paragraph order; Value is what the next run writes into the paragraph.
-  void AddChange(int32_t par, uint8_t slot, int32_t value) { Changes.push_back({par, value, slot}); }
+  void AddChange(int32_t par, TParAttr slot, int32_t value) { Changes.push_back({par, value, slot}); }
   bool IsEmpty() const { return Changes.empty(); }
 
   std::vector<TParSlotChange> Changes;

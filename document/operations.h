@@ -94,7 +94,7 @@ struct TFormatRectBlockParams {  // okFormatRectBlock
 };
 struct TStepCharAttributeParams {  // okStepCharAttribute
   TTextRange Range;
-  int32_t Slot = 0;  // 1 size, 9 spacing, 10 vertical offset
+  TCharAttr Slot = caSize;  // caSize, caSpacing or caOffset
   int32_t Step = 0;
 };
 struct TFormatBrushParams {  // okFormatBrush

@@ -50,7 +50,7 @@ void StepIndents(TDocument& doc, TStepIndentsMode mode, int32_t step) {
   doc.ExecuteOperation(okStepIndents, TStepIndentsParams{r, mode, step});
 }
 
-void StepChar(TDocument& doc, int32_t slot, int32_t step) {
+void StepChar(TDocument& doc, TCharAttr slot, int32_t step) {
   doc.ExecuteOperation(okStepCharAttribute, TStepCharAttributeParams{doc.Selection, slot, step});
 }
 

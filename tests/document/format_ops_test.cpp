@@ -19,7 +19,7 @@ class FormatOpsTest : public FormatFixture, public testing::Test {
 };
 
 struct TStepCase {
-  int Slot;
+  TCharAttr Slot;
   int32_t Initial;
   int32_t Step;
   int32_t Expected;
