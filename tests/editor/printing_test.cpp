@@ -111,7 +111,7 @@ struct PrintToPdfTest : FormFixture {
     choices.PrintToFile = true;
     choices.OutputFile = Dir + "/" + name + ".pdf";
     Next = choices;
-    PrintDocument(doc, Boxes);
+    PrintDocument(doc);
     std::vector<std::string> order;
     const std::vector<std::string> pages = PageTexts(choices.OutputFile);
     EXPECT_EQ(PdfPageCount(choices.OutputFile), int(pages.size())) << name;
@@ -219,7 +219,7 @@ TEST_F(PrintToPdfTest, TheChoicesAreRememberedForTheNextDialog) {
     m.Choices.Copies = 9;
     return false;
   };
-  PrintDocument(form->Document(), Boxes);
+  PrintDocument(form->Document());
   EXPECT_EQ(LastModel.Choices.Copies, 3);
   EXPECT_TRUE(LastModel.Choices.Collate);
   EXPECT_EQ(LastModel.Choices.OddEven, 1);
@@ -240,7 +240,7 @@ TEST_F(PrintToPdfTest, AnOutputThatCannotBeWrittenIsReported) {
     ch.PrintToFile = true;
     ch.OutputFile = file;
     Next = ch;
-    PrintDocument(form->Document(), Boxes);
+    PrintDocument(form->Document());
     EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{message}) << file;
     EXPECT_FALSE(form->Document().HasState(dsPrinting)) << file;
   }
@@ -378,7 +378,7 @@ TEST_F(PrintToPdfTest, APrinterGetsOnePdfAndSaysWhyItDidNotPrint) {
     ch.Collate = true;
     ch.RevOrder = true;
     Next = ch;
-    PrintDocument(form->Document(), Boxes);
+    PrintDocument(form->Document());
     EXPECT_FALSE(form->Document().HasState(dsPrinting)) << c.Name;
     if (c.Message == 0) {
       EXPECT_TRUE(Dialogs.Boxes.empty()) << c.Name;
@@ -442,12 +442,12 @@ TEST_F(PrintToPdfTest, PropertiesChosenInTheDialogGoWithTheJob) {
     });
     return ShowPrintDialog(m);
   };
-  PrintDocument(form->Document(), Boxes);
+  PrintDocument(form->Document());
   // Each list starts with the default: the document's paper, the printer's own.
   EXPECT_EQ(shownLists, (std::vector<std::string>{"media:3:As the document", "sides:3:Printer's default (Off)"}));
   // The second run asks nothing and prints the same way.
   PrintServices().ShowDialog = [](TPrintDialogModel& m) { return m.Normalize(); };
-  PrintDocument(form->Document(), Boxes);
+  PrintDocument(form->Document());
   ASSERT_EQ(Printers.Jobs.size(), 2u);
   for (const TFakePrinters::TJob& job : Printers.Jobs) {
     EXPECT_EQ(job.Options.Settings, (TPrinterSettingValues{{"sides", "two-sided-long-edge"}}));
@@ -517,7 +517,8 @@ TEST_F(PrintToPdfTest, JpegPicturesKeepTheirOwnBytes) {
     std::vector<uint8_t> jpeg;
     const std::string source = Dir + "/" + c.Name + ".jpg";
     if (c.Magick) {
-      if (::Run("command -v convert").empty()) continue;
+      // Only ImageMagick makes the CMYK file; a stand-in that answers to the name does not.
+      if (::Run("convert -version 2>/dev/null").find("ImageMagick") == std::string::npos) continue;
       ::Run("convert -size 64x48 xc:'rgb(200,80,60)' " + std::string(c.Magick) + " -quality 90 '" + source + "'");
       std::ifstream in(source, std::ios::binary);
       jpeg.assign(std::istreambuf_iterator<char>(in), {});
