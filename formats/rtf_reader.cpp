@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -165,7 +166,8 @@ namespace {
 
 // Groups that hold data for other programs and never text (themes, XML, revision ids, math and
 // list settings, a font's alternatives): skipped whether or not their "\\*" came through intact.
-constexpr const char* DataDestinations[] = {
+// Every group start asks, so the names carry their lengths.
+constexpr std::string_view DataDestinations[] = {
     "bkmkend",   "bkmkstart", "colorschememapping", "datastore",   "defchp",   "defpap",     "docvar",
     "falt",      "fchars",    "generator",          "latentstyles", "lchars",  "listoverridetable", "listtable",
     "mmathpr",   "panose",    "pgdsctbl",           "pnseclvl",    "protusertbl", "revtbl",  "rsidtbl",
@@ -179,9 +181,8 @@ bool IsDataDestinationAt(const char* p, const char* e) {
   while (p < e && IsLetter(*p) && n < MaxWordLetters)
     word[n++] = static_cast<char>(LowerLetterTable[static_cast<unsigned char>(*p++)]);
   if (p < e && IsLetter(*p)) return false;
-  for (const char* d : DataDestinations)
-    if (std::strlen(d) == static_cast<size_t>(n) && std::memcmp(d, word, static_cast<size_t>(n)) == 0) return true;
-  return false;
+  const std::string_view given(word, static_cast<size_t>(n));
+  return std::find(std::begin(DataDestinations), std::end(DataDestinations), given) != std::end(DataDestinations);
 }
 
 // After a group's '{' and line ends: the length of a "\\*" whose backslash was lost, with the line
