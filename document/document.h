@@ -11,6 +11,7 @@
 #include "foundation/text_arena.h"
 #include "document/document_state.h"
 #include "document/formats.h"
+#include "document/line_pool.h"
 #include "document/page_params.h"
 #include "document/text_position.h"
 
@@ -130,6 +131,7 @@ class TDocument {
   TQuickList& ParagraphList() { return Paragraphs_; }
   // Where the texts of paragraphs read from a file take their blocks; freed with the document.
   TTextArena& TextArena() { return TextArena_; }
+  TLinePool& LinePool() { return LinePool_; }
   TQuickList& PageList() { return Pages_; }
 
   // State bits. Temporary changes go through the log and are undone by RestoreStates with the
@@ -326,6 +328,7 @@ class TDocument {
   void FreeParagraphs();
 
   TTextArena TextArena_;  // first, so that it goes after everything that may hold its texts
+  TLinePool LinePool_;    // and the same for the lines
   TQuickList Paragraphs_;
   TQuickList Pages_;
   int32_t ZoomPercent_ = 100;

@@ -90,38 +90,8 @@ void CompactLineStarts(TParagraph& par) {
   par.LineStartFormats = std::move(packed);
 }
 
-// Line objects that re-breaks replaced, kept with their boundary buffers: typing that pushes a
-// word down every following line of a long paragraph would otherwise make and free all of them on
-// each keystroke. Bounded, so that a huge paragraph laid out once leaves no large reserve behind.
-class TSpareLines {
- public:
-  std::unique_ptr<TParLine> Take(TParagraph& par) {
-    if (Lines_.empty()) return std::make_unique<TParLine>(&par);
-    std::unique_ptr<TParLine> line = std::move(Lines_.back());
-    Lines_.pop_back();
-    // Made anew in its own storage, keeping only the buffer.
-    std::vector<uint32_t> charX = std::move(line->CharX);
-    charX.clear();
-    line->~TParLine();
-    new (line.get()) TParLine(&par);
-    line->CharX = std::move(charX);
-    return line;
-  }
-  void Give(std::unique_ptr<TParLine> line) {
-    if (!line) return;
-    line->Unplace();
-    if (Lines_.size() < MaxLines && line->CharX.capacity() <= MaxBoundaries) Lines_.push_back(std::move(line));
-  }
-
- private:
-  static constexpr size_t MaxLines = 2048, MaxBoundaries = 1024;
-  std::vector<std::unique_ptr<TParLine>> Lines_;
-};
-
-thread_local TSpareLines SpareLines;
-
 TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
-  std::unique_ptr<TParLine> line = SpareLines.Take(par);
+  std::unique_ptr<TParLine> line = par.Document->LinePool().Take(par);
   if (!par.Lines.empty()) {
     const TParLine& last = *par.Lines.back();
     line->TextOffset = last.TextOffset + last.TextLength;
@@ -137,7 +107,8 @@ TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
 }  // namespace
 
 TRebreakResult::~TRebreakResult() {
-  for (auto& line : Replaced) SpareLines.Give(std::move(line));
+  if (Pool)
+    for (auto& line : Replaced) Pool->Give(std::move(line));
 }
 
 bool IsLineBreakAfterChar(uint8_t c) {
@@ -215,6 +186,7 @@ bool RebreakParagraphFrom(TParagraph& par, int32_t from, const TTextChange& chan
   }
   old.resize(met);
   result.Replaced = std::move(old);
+  result.Pool = &doc->LinePool();
   CompactLineStarts(par);
   return true;
 }

@@ -33,10 +33,11 @@ struct TRebreakResult {
   TRebreakResult() = default;
   TRebreakResult(const TRebreakResult&) = delete;
   TRebreakResult& operator=(const TRebreakResult&) = delete;
-  // The replaced lines are kept, off their pages, for the next re-break to fill.
+  // The replaced lines are kept, off their pages, in the document's pool for the next re-break.
   ~TRebreakResult();
   int32_t First = 0, NewEnd = 0;
   std::vector<std::unique_ptr<TParLine>> Replaced;
+  TLinePool* Pool = nullptr;
 };
 
 // Breaks the paragraph again from line From (or the line before the one the change starts in,

@@ -1,8 +1,11 @@
 // One laid-out line of a paragraph: which part of the paragraph's text it holds, its metrics and
 // the x position of every character boundary. Line breaking (line_breaking.cpp) fills it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "document/line_pool.h"
 
 class ICanvas;
 class TLineBreaker;
@@ -22,6 +25,12 @@ class TParLine {
   virtual ~TParLine();
   TParLine(const TParLine&) = delete;
   TParLine& operator=(const TParLine&) = delete;
+
+  // Lines live in their document's pool (line_pool.h); one made with a plain new is on the heap.
+  static void* operator new(size_t size) { return TLinePool::AllocateOnHeap(size); }
+  static void* operator new(size_t size, TLinePool& pool) { return pool.Allocate(size); }
+  static void operator delete(void* p) { TLinePool::Free(p); }
+  static void operator delete(void* p, TLinePool&) { TLinePool::Free(p); }
 
   std::vector<uint32_t> CharX;  // boundary positions 0..CharCount, eighths; bit 31 the italic flag
   int32_t TextAscent = 0;

@@ -1,0 +1,70 @@
+// Lines are made in their document's pool and given back to it; the pool is what a layout of a
+// large file allocates from, so that its growth follows the lines held, not the layouts made.
+#include "document/line_pool.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/document/layout_fixture.h"
+
+namespace {
+
+// Twelve characters to a line: 600 lines, more than one chunk holds.
+std::string LongParagraph() { return std::string(12 * 600 - 1, 'a') + "{P}"; }
+
+TEST(LinePool, LayingOutAgainReusesTheBlocksOfTheLinesItReplaces) {
+  LayoutFixture f;
+  TParagraph& p = f.Layout(LongParagraph());
+  ASSERT_EQ(p.GetLineCount(), 600);
+  const size_t chunks = f.Doc->LinePool().GetChunkCount();
+  EXPECT_EQ(chunks, (600 + TLinePool::LinesPerChunk - 1) / TLinePool::LinesPerChunk);
+  for (int i = 0; i < 5; ++i) p.Reformat(true);
+  EXPECT_EQ(p.GetLineCount(), 600);
+  EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), chunks);
+}
+
+TEST(LinePool, EachDocumentKeepsItsOwnLines) {
+  LayoutFixture f;
+  TParagraph& kept = f.Layout("aaaa bbbb cccc dddd{P}");
+  auto other = std::make_unique<TDocument>(true);
+  other->SetPageParams(f.Doc->GetPageParams(), false);
+  TParagraph& gone = *other->GetParagraph(0);
+  gone.SetEncodedText(test_text::Encode(LongParagraph()));
+  gone.Reformat(true);
+  ASSERT_EQ(gone.GetLineCount(), 600);
+  // The other document goes with its pool; these lines stay whole and are laid out again.
+  FreePages(*other);
+  other.reset();
+  EXPECT_EQ(LayoutFixture::Lines(kept), "aaaa bbbb |cccc dddd#");
+  kept.Reformat(true);
+  EXPECT_EQ(LayoutFixture::Lines(kept), "aaaa bbbb |cccc dddd#");
+  EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), 1u);
+}
+
+TEST(LinePool, KeptLinesComeBackEmptyWithTheirBuffersAndTheKeptAreBounded) {
+  LayoutFixture f;
+  TParagraph& p = f.Layout("aaaa bbbb cccc dddd{P}");
+  TLinePool& pool = f.Doc->LinePool();
+  std::unique_ptr<TParLine> line = std::move(p.Lines[0]);
+  const size_t capacity = line->CharX.capacity();
+  ASSERT_GT(capacity, 0u);
+  const TParLine* storage = line.get();
+  pool.Give(std::move(line));
+  EXPECT_EQ(pool.GetKeptCount(), 1u);
+  std::unique_ptr<TParLine> again = pool.Take(p);
+  EXPECT_EQ(again.get(), storage);
+  EXPECT_EQ(again->Paragraph, &p);
+  EXPECT_EQ(again->CharCount, 0);
+  EXPECT_EQ(again->Page, nullptr);
+  EXPECT_TRUE(again->CharX.empty());
+  EXPECT_EQ(again->CharX.capacity(), capacity);
+
+  // A line with a large boundary buffer is freed, not kept.
+  again->CharX.reserve(TLinePool::MaxKeptBoundaries + 1);
+  pool.Give(std::move(again));
+  EXPECT_EQ(pool.GetKeptCount(), 0u);
+  p.Reformat(true);
+}
+
+}  // namespace
