@@ -16,8 +16,10 @@
 #include "platform/charsets.h"
 #include "platform/fake/font_backend_fake.h"
 #include "foundation/font_manager.h"
+#include "foundation/kerning.h"
 #include "document/document.h"
 #include "document/formats.h"
+#include "document/pagination.h"
 #include "formats/document_loading.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader.h"
@@ -96,5 +98,34 @@ void BM_ReadRtfFreshProcess(benchmark::State& state) {
   FontManager = nullptr;
 }
 BENCHMARK(BM_ReadRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same reading followed by the layout and pagination of every page, in a process of its own:
+// what opening the file costs before its first page is drawn.
+void BM_ReadAndLayOutRtfFreshProcess(benchmark::State& state) {
+  const std::string path = BenchRtfFile(state);
+  if (path.empty()) return;
+  InitDocumentDefaults(0x0409);
+  TFakeFontBackend backend;
+  TFontManager manager(backend, charsets::ANSI_CHARSET);
+  TKerningPairsManager kerning;
+  FontManager = &manager;
+  KerningPairsManager = &kerning;
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
+  int pages = 0;
+  for (auto _ : state) {
+    auto doc = ReadRtfFile(state, path, size);
+    doc->SetState(dsPaginationSuspended, false);
+    PaginateAll(*doc);
+    pages = doc->GetPageCount();
+    state.PauseTiming();
+    FreePages(*doc);
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+  KerningPairsManager = nullptr;
+  FontManager = nullptr;
+}
+BENCHMARK(BM_ReadAndLayOutRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
