@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "foundation/bulk_memory.h"
 #include "foundation/errors.h"
 
 #if defined(__has_feature)
@@ -33,7 +34,8 @@ TTextArena::~TTextArena() {
 }
 
 uint8_t* TTextArena::NewChunk(size_t size) {
-  auto* chunk = static_cast<uint8_t*>(std::malloc(size));
+  // Past the first small chunk, a whole chunk is a huge page (bulk_memory.h); std::free takes both.
+  auto* chunk = static_cast<uint8_t*>(size == ChunkSize ? bulkmem::AllocateHuge(size) : std::malloc(size));
   if (!chunk) OutOfMemoryError();
   Chunks_.push_back({chunk, size});
   Reserved_ += size;
@@ -44,12 +46,13 @@ uint8_t* TTextArena::NewChunk(size_t size) {
 uint8_t* TTextArena::Allocate(uint32_t size) {
   const size_t need = size_t(size) + RedZone;
   uint8_t* block;
-  if (need > ChunkSize / 4) {
+  const size_t chunk = Chunks_.empty() ? bulkmem::FirstChunkSize : ChunkSize;
+  if (need > chunk / 4) {
     block = NewChunk(need);  // the ordinary chunk being filled stays the one to fill
   } else {
     if (need > Left_) {
-      Next_ = NewChunk(ChunkSize);
-      Left_ = ChunkSize;
+      Next_ = NewChunk(chunk);
+      Left_ = chunk;
     }
     block = Next_;
     Next_ += need;

@@ -28,8 +28,9 @@ class TTextArena {
   // Bytes handed out by Allocate (given back ones included).
   size_t GetAllocatedBytes() const { return Allocated_; }
 
-  // The size of an ordinary chunk; a block above a quarter of it gets a chunk of its own.
-  static constexpr size_t ChunkSize = size_t(1) << 20;
+  // The size of an ordinary chunk, a huge page (the first is smaller); a block above a quarter of
+  // the chunk being filled gets a chunk of its own.
+  static constexpr size_t ChunkSize = size_t(2) << 20;
 
  private:
   uint8_t* NewChunk(size_t size);

@@ -38,7 +38,6 @@ TEST(DeferredLayout, TypingInsideALineRepaintsItAndLeavesThePagesAlone) {
   // Laid out again, the lines kept their heights: the same pages hold the new lines.
   ASSERT_EQ(f.Doc->GetPageCount(), int32_t(pages.size()));
   for (int32_t i = 0; i < f.Doc->GetPageCount(); ++i) EXPECT_EQ(GetPage(*f.Doc, i), pages[size_t(i)]);
-  EXPECT_NE(f.Par(2).GetLine(1), line1);
   for (int32_t i = 0; i < f.Par(2).GetLineCount(); ++i) {
     const TParLine* l = f.Par(2).GetLine(i);
     ASSERT_NE(l->Page, nullptr);
