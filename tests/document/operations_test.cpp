@@ -24,6 +24,10 @@ static_assert(std::is_invocable_v<decltype(&TDocument::SetSelection), TDocument&
 class Dispatcher : public ::testing::Test, public HistoryFixture {
  protected:
   Dispatcher() { Fill({"abcdef{P}", "ghi{P}"}); }
+  // Latest first, so that a kind replaced twice gets its own routine back.
+  ~Dispatcher() override {
+    while (!Overrides_.empty()) Overrides_.pop_back();
+  }
 
   // Kind's routine replaced by Routine for the fixture's lifetime.
   void Replace(TOperationKind kind, TOperationRoutine routine) {
