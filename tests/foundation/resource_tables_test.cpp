@@ -27,21 +27,21 @@ Bytes IdStringTable(const std::vector<std::pair<uint32_t, std::string>>& entries
   return b;
 }
 
-TResourceData View(const Bytes& b) { return {b.data(), static_cast<uint32_t>(b.size())}; }
+TResourceData ResourceView(const Bytes& b) { return {b.data(), static_cast<uint32_t>(b.size())}; }
 
 // ---- Id-string tables ----
 
 TEST(IdStrings, FindAtFirstLastAndPastTheLastId) {
   const Bytes t = IdStringTable({{100, "Create a new document"}, {120, "Open"}, {3340, ""}, {212300, "Font color"}});
-  EXPECT_EQ(FindIdString(View(t), 100), "Create a new document");
-  EXPECT_EQ(FindIdString(View(t), 212300), "Font color");
-  EXPECT_EQ(FindIdString(View(t), 120), "Open");
-  EXPECT_EQ(FindIdString(View(t), 3340), "");
-  EXPECT_EQ(FindIdString(View(t), 212301), "");
-  EXPECT_EQ(FindIdString(View(t), 99), "");
-  EXPECT_EQ(FindIdString(View(t), 121), "");
+  EXPECT_EQ(FindIdString(ResourceView(t), 100), "Create a new document");
+  EXPECT_EQ(FindIdString(ResourceView(t), 212300), "Font color");
+  EXPECT_EQ(FindIdString(ResourceView(t), 120), "Open");
+  EXPECT_EQ(FindIdString(ResourceView(t), 3340), "");
+  EXPECT_EQ(FindIdString(ResourceView(t), 212301), "");
+  EXPECT_EQ(FindIdString(ResourceView(t), 99), "");
+  EXPECT_EQ(FindIdString(ResourceView(t), 121), "");
 
-  const auto all = ListIdStrings(View(t));
+  const auto all = ListIdStrings(ResourceView(t));
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0], std::make_pair(std::string("Create a new document"), 100u));
   EXPECT_EQ(all[3], std::make_pair(std::string("Font color"), 212300u));
@@ -53,13 +53,13 @@ TEST(IdStrings, MissingOrDamagedTablesAreEmpty) {
 
   Bytes claimsTooMany = IdStringTable({{1, "a"}});
   claimsTooMany[0] = 200;  // 200 entries cannot fit in the bytes there are
-  EXPECT_EQ(FindIdString(View(claimsTooMany), 1), "");
-  EXPECT_TRUE(ListIdStrings(View(claimsTooMany)).empty());
+  EXPECT_EQ(FindIdString(ResourceView(claimsTooMany), 1), "");
+  EXPECT_TRUE(ListIdStrings(ResourceView(claimsTooMany)).empty());
 
   Bytes textOutside = IdStringTable({{1, "abc"}, {2, "de"}});
   textOutside.resize(textOutside.size() - 1);  // the last text now runs past the end
-  EXPECT_EQ(FindIdString(View(textOutside), 1), "abc");
-  EXPECT_EQ(FindIdString(View(textOutside), 2), "");
+  EXPECT_EQ(FindIdString(ResourceView(textOutside), 1), "abc");
+  EXPECT_EQ(FindIdString(ResourceView(textOutside), 2), "");
 }
 
 TEST(IdStrings, EmbeddedTablesOfTheProgramAreSorted) {

@@ -85,14 +85,14 @@ TEST(NumberNotations, ParseRomanOfLongInputRaisesInsteadOfWrapping) {
   }
 }
 
-struct FormatCase {
+struct TextFormatCase {
   std::function<std::string(int32_t)> format;
   int32_t value;
   const char* text;
 };
 
 TEST(NumberNotations, FormatTableOfCases) {
-  const FormatCase cases[] = {
+  const TextFormatCase cases[] = {
       {FormatBin, 0, "0"},
       {FormatBin, 5, "101"},
       {FormatBin, -5, "-101"},
@@ -124,7 +124,7 @@ TEST(NumberNotations, FormatTableOfCases) {
       {FormatRoman, 3999, "MMMCMXCIX"},
       {FormatRoman, 5000, "MMMMM"},
   };
-  for (const FormatCase& c : cases) {
+  for (const TextFormatCase& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(c.format(c.value), c.text);
   }
