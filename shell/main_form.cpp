@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -21,7 +20,6 @@
 #include <QSessionManager>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 #include <QVariant>
 
 #include "platform/codepage.h"
@@ -51,7 +49,6 @@
 #include "document/reformat_queue.h"
 #include "document/selection.h"
 #include "document/view.h"
-#include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_save.h"
 #include "editor/clipboard_manager.h"
