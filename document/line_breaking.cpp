@@ -357,7 +357,7 @@ bool TLineBreaker::TakeFittingChars(const uint8_t* p) {
   const uint32_t flag = EncodeCharX(0, f.Metrics.Italic);
   const int32_t* widths = f.Widths;
   const int32_t spacing = Spacing_, limit = LineWidth_, end = Remaining_;
-  std::pmr::vector<uint32_t>& charX = l.CharX;
+  std::vector<uint32_t>& charX = l.CharX;
   // Filled on the stack and appended in blocks: the loop then keeps everything in registers.
   constexpr int32_t Block = 256;
   uint32_t block[Block];
@@ -578,11 +578,6 @@ void TLineBreaker::BreakLine(TParLine& line, TLineCursor& cursor) {
   line.TextLength = Remaining_;
   Advance(Remaining_);
 }
-
-TParLine::TParLine(TParagraph* paragraph)
-    : CharX(paragraph && paragraph->Document ? &paragraph->Document->LinePool().Memory()
-                                             : std::pmr::new_delete_resource()),
-      Paragraph(paragraph) {}
 
 TParLine::~TParLine() { Unplace(); }
 

@@ -2,61 +2,117 @@
 
 #include <new>
 
+#include "foundation/bulk_memory.h"
+#include "foundation/errors.h"
 #include "document/par_line.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_LINE_POOL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_LINE_POOL_ASAN 1
+#endif
+
+#ifdef QM_LINE_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+// A free block's line is poisoned, so that a line used after its delete is caught as on the heap.
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
-// Boundary buffers run to a few hundred entries; the pools take any below this size.
-constexpr size_t LargestPooledBlock = size_t(64) << 10;
+constexpr size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+constexpr size_t LineBytes = RoundUp(sizeof(TParLine), TLinePool::HeaderSize);
+constexpr size_t BlockBytes = TLinePool::HeaderSize + LineBytes;
+constexpr size_t ChunkBytes = BlockBytes * TLinePool::LinesPerChunk;
 
 struct THeader {
   TLinePool* Pool;
+  void* Next;  // the next free block while this one is free
 };
 static_assert(sizeof(THeader) <= TLinePool::HeaderSize);
 
 THeader* HeaderOf(void* payload) { return reinterpret_cast<THeader*>(static_cast<std::byte*>(payload) - TLinePool::HeaderSize); }
 void* PayloadOf(void* block) { return static_cast<std::byte*>(block) + TLinePool::HeaderSize; }
 
-std::pmr::pool_options PoolOptions() {
-  std::pmr::pool_options o;
-  o.largest_required_pool_block = LargestPooledBlock;
-  return o;
-}
-
 }  // namespace
 
-TLinePool::TLinePool() : Pools_(PoolOptions(), &Bulk_) {}
-
-TLinePool::~TLinePool() { Kept_.clear(); }
+TLinePool::~TLinePool() {
+  Kept_.clear();
+  for (size_t i = 0; i < Chunks_.size(); ++i) {
+    POOL_UNPOISON(Chunks_[i], i == 0 ? ChunkBytes : bulkmem::HugePageSize);
+    if (i == 0)
+      delete[] Chunks_[i];
+    else
+      bulkmem::FreeHuge(Chunks_[i]);
+  }
+}
 
 void* TLinePool::AllocateOnHeap(size_t size) {
   void* block = ::operator new(HeaderSize + size);
-  static_cast<THeader*>(block)->Pool = nullptr;
+  auto* h = static_cast<THeader*>(block);
+  h->Pool = nullptr;
   return PayloadOf(block);
+}
+
+void* TLinePool::NewBlock() {
+  if (FreeList_) {
+    void* block = FreeList_;
+    FreeList_ = static_cast<THeader*>(block)->Next;
+    return block;
+  }
+  if (Left_ == 0) {
+    // The first chunk from the heap; a document with more lines gets huge pages (bulk_memory.h).
+    const bool first = Chunks_.empty();
+    auto* chunk = first ? new (std::nothrow) std::byte[ChunkBytes]
+                        : static_cast<std::byte*>(bulkmem::AllocateHuge(bulkmem::HugePageSize));
+    if (!chunk) OutOfMemoryError();
+    Chunks_.push_back(chunk);
+    Next_ = chunk;
+    Left_ = first ? LinesPerChunk : bulkmem::HugePageSize / BlockBytes;
+    for (size_t i = 0; i < Left_; ++i) POOL_POISON(Next_ + i * BlockBytes + HeaderSize, LineBytes);
+  }
+  void* block = Next_;
+  Next_ += BlockBytes;
+  --Left_;
+  return block;
 }
 
 void* TLinePool::Allocate(size_t size) {
-  void* block = Pools_.allocate(HeaderSize + size, alignof(std::max_align_t));
-  static_cast<THeader*>(block)->Pool = this;
+  if (size > LineBytes) return AllocateOnHeap(size);
+  void* block = NewBlock();
+  auto* h = static_cast<THeader*>(block);
+  h->Pool = this;
+  h->Next = nullptr;
+  POOL_UNPOISON(PayloadOf(block), size);
   return PayloadOf(block);
 }
 
-void TLinePool::Free(void* payload, size_t size) {
+void TLinePool::Free(void* payload) {
   if (!payload) return;
   THeader* h = HeaderOf(payload);
-  if (TLinePool* pool = h->Pool)
-    pool->Pools_.deallocate(h, HeaderSize + size, alignof(std::max_align_t));
-  else
+  TLinePool* pool = h->Pool;
+  if (!pool) {
     ::operator delete(h);
+    return;
+  }
+  POOL_POISON(payload, LineBytes);
+  h->Next = pool->FreeList_;
+  pool->FreeList_ = h;
 }
 
 std::unique_ptr<TParLine> TLinePool::Take(TParagraph& par) {
   if (Kept_.empty()) return std::unique_ptr<TParLine>(new (*this) TParLine(&par));
   std::unique_ptr<TParLine> line = std::move(Kept_.back());
   Kept_.pop_back();
-  // Made anew in its own storage, keeping only the buffer (which is this pool's, as the new
-  // line's is: the move takes it over).
-  std::pmr::vector<uint32_t> charX = std::move(line->CharX);
+  // Made anew in its own storage, keeping only the buffer.
+  std::vector<uint32_t> charX = std::move(line->CharX);
   charX.clear();
   line->~TParLine();
   ::new (line.get()) TParLine(&par);

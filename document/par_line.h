@@ -3,7 +3,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
 #include <vector>
 
 #include "document/line_pool.h"
@@ -21,8 +20,7 @@ struct TLineCursor {
 
 class TParLine {
  public:
-  // Its boundaries go in the memory of the paragraph's document, or on the heap without one.
-  explicit TParLine(TParagraph* paragraph);
+  explicit TParLine(TParagraph* paragraph) : Paragraph(paragraph) {}
   // Clears the line's entry in the page it is placed on.
   virtual ~TParLine();
   TParLine(const TParLine&) = delete;
@@ -31,10 +29,10 @@ class TParLine {
   // Lines live in their document's pool (line_pool.h); one made with a plain new is on the heap.
   static void* operator new(size_t size) { return TLinePool::AllocateOnHeap(size); }
   static void* operator new(size_t size, TLinePool& pool) { return pool.Allocate(size); }
-  static void operator delete(void* p, size_t size) { TLinePool::Free(p, size); }
-  static void operator delete(void* p, TLinePool&) { TLinePool::Free(p, sizeof(TParLine)); }
+  static void operator delete(void* p) { TLinePool::Free(p); }
+  static void operator delete(void* p, TLinePool&) { TLinePool::Free(p); }
 
-  std::pmr::vector<uint32_t> CharX;  // boundary positions 0..CharCount, eighths; bit 31 the italic flag
+  std::vector<uint32_t> CharX;  // boundary positions 0..CharCount, eighths; bit 31 the italic flag
   int32_t TextAscent = 0;
   TParagraph* Paragraph;
   int32_t StartFormatOffset = -1;  // group in the paragraph's line-start buffer, -1 none

@@ -10,18 +10,18 @@
 
 namespace {
 
-// Twelve characters to a line: 3,000 lines, more than the pool's first chunk holds.
-std::string LongParagraph() { return std::string(12 * 3000 - 1, 'a') + "{P}"; }
+// Twelve characters to a line: 600 lines, more than the first chunk holds.
+std::string LongParagraph() { return std::string(12 * 600 - 1, 'a') + "{P}"; }
 
 TEST(LinePool, LayingOutAgainReusesTheBlocksOfTheLinesItReplaces) {
   LayoutFixture f;
   TParagraph& p = f.Layout(LongParagraph());
-  ASSERT_EQ(p.GetLineCount(), 3000);
-  const size_t reserved = f.Doc->LinePool().GetReservedBytes();
-  EXPECT_GT(reserved, bulkmem::FirstChunkSize);
+  ASSERT_EQ(p.GetLineCount(), 600);
+  const size_t chunks = f.Doc->LinePool().GetChunkCount();
+  EXPECT_EQ(chunks, 2u);  // the first, and a huge page
   for (int i = 0; i < 5; ++i) p.Reformat(true);
-  EXPECT_EQ(p.GetLineCount(), 3000);
-  EXPECT_EQ(f.Doc->LinePool().GetReservedBytes(), reserved);
+  EXPECT_EQ(p.GetLineCount(), 600);
+  EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), chunks);
 }
 
 TEST(LinePool, EachDocumentKeepsItsOwnLines) {
@@ -32,14 +32,14 @@ TEST(LinePool, EachDocumentKeepsItsOwnLines) {
   TParagraph& gone = *other->GetParagraph(0);
   gone.SetEncodedText(test_text::Encode(LongParagraph()));
   gone.Reformat(true);
-  ASSERT_EQ(gone.GetLineCount(), 3000);
+  ASSERT_EQ(gone.GetLineCount(), 600);
   // The other document goes with its pool; these lines stay whole and are laid out again.
   FreePages(*other);
   other.reset();
   EXPECT_EQ(LayoutFixture::Lines(kept), "aaaa bbbb |cccc dddd#");
   kept.Reformat(true);
   EXPECT_EQ(LayoutFixture::Lines(kept), "aaaa bbbb |cccc dddd#");
-  EXPECT_EQ(f.Doc->LinePool().GetReservedBytes(), bulkmem::FirstChunkSize);
+  EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), 1u);
 }
 
 TEST(LinePool, KeptLinesComeBackEmptyWithTheirBuffersAndTheKeptAreBounded) {
