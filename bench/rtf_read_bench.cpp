@@ -17,6 +17,7 @@
 #include "platform/fake/font_backend_fake.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
+#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/pagination.h"
@@ -46,11 +47,21 @@ std::unique_ptr<TDocument> ReadRtfFile(benchmark::State& state, const std::strin
   return doc;
 }
 
+// The document defaults, and the fake font backend installed as the program's fonts and kerning
+// pairs, for one benchmark.
+struct TDefaultsFirst {
+  TDefaultsFirst() { InitDocumentDefaults(0x0409); }
+};
+struct TBenchFonts : TDefaultsFirst {
+  TFakeFontBackend Backend;
+  TFontManager Manager{Backend, charsets::ANSI_CHARSET};
+  TKerningPairsManager Kerning;
+  TScopedOverride<TFontManager*> FontsInstalled{FontManager, &Manager};
+  TScopedOverride<TKerningPairsManager*> KerningInstalled{KerningPairsManager, &Kerning};
+};
+
 void BM_ReadRtf8MB(benchmark::State& state) {
-  InitDocumentDefaults(0x0409);
-  TFakeFontBackend backend;
-  TFontManager manager(backend, charsets::ANSI_CHARSET);
-  FontManager = &manager;
+  TBenchFonts fonts;
   const std::string rtf = samples::SampleRtf(24000);
   const std::string path = "/tmp/quillmar-rtf-bench-" + std::to_string(::getpid()) + ".rtf";
   { std::ofstream(path, std::ios::binary) << rtf; }
@@ -71,7 +82,6 @@ void BM_ReadRtf8MB(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(rtf.size()) / 1e6;
   state.counters["paragraphs"] = paragraphs;
   state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
-  FontManager = nullptr;
 }
 BENCHMARK(BM_ReadRtf8MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -81,10 +91,7 @@ BENCHMARK(BM_ReadRtf8MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetiti
 void BM_ReadRtfFreshProcess(benchmark::State& state) {
   const std::string path = BenchRtfFile(state);
   if (path.empty()) return;
-  InitDocumentDefaults(0x0409);
-  TFakeFontBackend backend;
-  TFontManager manager(backend, charsets::ANSI_CHARSET);
-  FontManager = &manager;
+  TBenchFonts fonts;
   const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
   int paragraphs = 0;
   for (auto _ : state) {
@@ -95,7 +102,6 @@ void BM_ReadRtfFreshProcess(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["paragraphs"] = paragraphs;
-  FontManager = nullptr;
 }
 BENCHMARK(BM_ReadRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -104,12 +110,7 @@ BENCHMARK(BM_ReadRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ReadAndLayOutRtfFreshProcess(benchmark::State& state) {
   const std::string path = BenchRtfFile(state);
   if (path.empty()) return;
-  InitDocumentDefaults(0x0409);
-  TFakeFontBackend backend;
-  TFontManager manager(backend, charsets::ANSI_CHARSET);
-  TKerningPairsManager kerning;
-  FontManager = &manager;
-  KerningPairsManager = &kerning;
+  TBenchFonts fonts;
   const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
   int pages = 0;
   for (auto _ : state) {
@@ -123,8 +124,6 @@ void BM_ReadAndLayOutRtfFreshProcess(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["pages"] = pages;
-  KerningPairsManager = nullptr;
-  FontManager = nullptr;
 }
 BENCHMARK(BM_ReadAndLayOutRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 

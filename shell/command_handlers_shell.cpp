@@ -17,7 +17,6 @@
 #include "document/styles.h"
 #include "document/view.h"
 #include "editor/printing.h"
-#include "shell/message_box.h"
 
 namespace command_handlers {
 namespace {

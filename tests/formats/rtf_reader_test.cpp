@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,24 @@ class RtfReaderTest : public ::testing::Test {
   TFakeFontBackend Backend;
   std::unique_ptr<TFontManager> Manager = std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET);
   TScopedOverride<TFontManager*> FontsInstalled{FontManager, Manager.get()};
+};
+
+// RTF in memory read through a source of its own, as ReadRtf takes it, for the tests that check
+// what the reader tells its source (Source.Info) beside the document.
+struct TMemoryRtf {
+  explicit TMemoryRtf(std::string text) : Text(std::move(text)) {
+    Buffer.AttachMemory(reinterpret_cast<const uint8_t*>(Text.data()), static_cast<int64_t>(Text.size()));
+    Source.Buffer = &Buffer;
+    Options.FromMemory = true;
+  }
+  bool ReadInto(TDocument& doc) {
+    std::string error;
+    return ReadRtf(doc, Source, Options, error);
+  }
+  std::string Text;
+  TLoadBuffer Buffer;
+  TRtfSource Source;
+  TDocOpeningOptions Options;
 };
 
 // Plain text of each paragraph with the special characters spelt out.
@@ -325,18 +344,14 @@ TEST_F(RtfReaderTest, StyleSheet) {
 
 TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
   TDocument doc(true);
-  TLoadBuffer buffer;
   const std::string rtf =
       "{\\rtf1{\\info{\\title The \\'e9 title}{\\author Ann}{\\operator Op\\bullet\\enspace x}{\\*\\company Co}"
       "{\\creatim\\yr2021\\mo8\\dy4\\hr17\\min1}\\dskparnr3\\dskcharnr7\\dsklefttopx10\\dsklefttopy20\\preview}"
       "{\\*\\autosavedorigname /home/u/x.rtf}text}";
-  buffer.AttachMemory(reinterpret_cast<const uint8_t*>(rtf.data()), static_cast<int64_t>(rtf.size()));
-  TRtfSource src;
-  src.Buffer = &buffer;
-  TDocOpeningOptions opt;
-  opt.FromMemory = true;
-  std::string error;
-  ASSERT_TRUE(ReadRtf(doc, src, opt, error));
+  TMemoryRtf read(rtf);
+  ASSERT_TRUE(read.ReadInto(doc));
+  const TRtfSource& src = read.Source;
+  const TDocOpeningOptions& opt = read.Options;
   EXPECT_EQ(src.Info.Title, "The \xE9 title");
   EXPECT_EQ(doc.Author, "Ann");
   EXPECT_EQ(src.Info.Operator, "Op\x95 x");
@@ -356,29 +371,20 @@ TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
   EXPECT_EQ(Texts(doc), (Paragraphs{"text"}));
 
   TDocument copy(true);
-  TRtfSource safe;
-  safe.Buffer = &buffer;
-  safe.SafeCopy = true;
-  buffer.SetPosition(0);
-  ASSERT_TRUE(ReadRtf(copy, safe, opt, error));
-  EXPECT_TRUE(safe.Info.HasOriginalFileName);
-  EXPECT_EQ(safe.Info.OriginalFileName, "/home/u/x.rtf");
+  TMemoryRtf safe(rtf);
+  safe.Source.SafeCopy = true;
+  ASSERT_TRUE(safe.ReadInto(copy));
+  EXPECT_TRUE(safe.Source.Info.HasOriginalFileName);
+  EXPECT_EQ(safe.Source.Info.OriginalFileName, "/home/u/x.rtf");
 }
 
 // A creation time that is no date (February 30th) is the time of the reading, from the clock.
 TEST_F(RtfReaderTest, AnImpossibleCreationTimeIsTheClocksTime) {
   TScopedOverride clock(sysclock::ClockServices().SecondsSinceEpoch, [] { return int64_t(1234567890); });
   TDocument doc(true);
-  TLoadBuffer buffer;
-  const std::string rtf = "{\\rtf1{\\info{\\creatim\\yr2000\\mo2\\dy30}}a\\par}";
-  buffer.AttachMemory(reinterpret_cast<const uint8_t*>(rtf.data()), static_cast<int64_t>(rtf.size()));
-  TRtfSource src;
-  src.Buffer = &buffer;
-  TDocOpeningOptions opt;
-  opt.FromMemory = true;
-  std::string error;
-  ASSERT_TRUE(ReadRtf(doc, src, opt, error));
-  EXPECT_TRUE(src.Info.HasCreationTime);
+  TMemoryRtf read("{\\rtf1{\\info{\\creatim\\yr2000\\mo2\\dy30}}a\\par}");
+  ASSERT_TRUE(read.ReadInto(doc));
+  EXPECT_TRUE(read.Source.Info.HasCreationTime);
   EXPECT_EQ(doc.CreationTime, 1234567890);
 }
 
@@ -490,17 +496,12 @@ TEST_F(RtfReaderTest, SafeCopyWordsInsideTheInfoGroupReadBack) {
   codings.LoadBuiltInOnly();
   const std::string rtf = "{\\rtf1{\\info{\\*\\autosavedorigname /home/u/orig.txt}{\\*\\autosavedorigfmt " +
                           codings.GetFormat(dfAnsiText).Name + "}{\\title T}}text}";
-  TLoadBuffer buffer;
-  buffer.AttachMemory(reinterpret_cast<const uint8_t*>(rtf.data()), static_cast<int64_t>(rtf.size()));
-  TRtfSource src;
-  src.Buffer = &buffer;
+  TMemoryRtf read(rtf);
+  TRtfSource& src = read.Source;
   src.SafeCopy = true;
   src.Codings = &codings;
-  TDocOpeningOptions opt;
-  opt.FromMemory = true;
   TDocument doc(true);
-  std::string error;
-  ASSERT_TRUE(ReadRtf(doc, src, opt, error));
+  ASSERT_TRUE(read.ReadInto(doc));
   EXPECT_TRUE(src.Info.HasOriginalFileName);
   EXPECT_EQ(src.Info.OriginalFileName, "/home/u/orig.txt");
   EXPECT_EQ(src.Info.OriginalFormat, dfAnsiText);
