@@ -6,25 +6,6 @@
 #include "foundation/errors.h"
 #include "document/par_line.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QM_LINE_POOL_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QM_LINE_POOL_ASAN 1
-#endif
-
-#ifdef QM_LINE_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-// A free block's line is poisoned, so that a line used after its delete is caught as on the heap.
-#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define POOL_POISON(p, n) ((void)(p), (void)(n))
-#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 namespace {
 
 constexpr size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
@@ -46,7 +27,7 @@ void* PayloadOf(void* block) { return static_cast<std::byte*>(block) + TLinePool
 TLinePool::~TLinePool() {
   Kept_.clear();
   for (size_t i = 0; i < Chunks_.size(); ++i) {
-    POOL_UNPOISON(Chunks_[i], i == 0 ? ChunkBytes : bulkmem::HugePageSize);
+    bulkmem::Unpoison(Chunks_[i], i == 0 ? ChunkBytes : bulkmem::HugePageSize);
     if (i == 0)
       delete[] Chunks_[i];
     else
@@ -76,7 +57,7 @@ void* TLinePool::NewBlock() {
     Chunks_.push_back(chunk);
     Next_ = chunk;
     Left_ = first ? LinesPerChunk : bulkmem::HugePageSize / BlockBytes;
-    for (size_t i = 0; i < Left_; ++i) POOL_POISON(Next_ + i * BlockBytes + HeaderSize, LineBytes);
+    for (size_t i = 0; i < Left_; ++i) bulkmem::Poison(Next_ + i * BlockBytes + HeaderSize, LineBytes);
   }
   void* block = Next_;
   Next_ += BlockBytes;
@@ -90,7 +71,7 @@ void* TLinePool::Allocate(size_t size) {
   auto* h = static_cast<THeader*>(block);
   h->Pool = this;
   h->Next = nullptr;
-  POOL_UNPOISON(PayloadOf(block), size);
+  bulkmem::Unpoison(PayloadOf(block), size);
   return PayloadOf(block);
 }
 
@@ -102,7 +83,7 @@ void TLinePool::Free(void* payload) {
     ::operator delete(h);
     return;
   }
-  POOL_POISON(payload, LineBytes);
+  bulkmem::Poison(payload, LineBytes);
   h->Next = pool->FreeList_;
   pool->FreeList_ = h;
 }

@@ -6,6 +6,17 @@
 #pragma once
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_BULK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_BULK_ASAN 1
+#endif
+#endif
+#ifdef QM_BULK_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace bulkmem {
 
 inline constexpr size_t HugePageSize = size_t(2) << 20;
@@ -15,5 +26,24 @@ inline constexpr size_t FirstChunkSize = size_t(256) << 10;
 // (OutOfMemoryError). FreeHuge gives them back; std::free does too.
 void* AllocateHuge(size_t size);
 void FreeHuge(void* block);
+
+// Bytes that the bulk's allocators hold but have not handed out are poisoned under
+// AddressSanitizer, so that a stale pointer into them is caught as in a freed heap block.
+inline constexpr bool UnderAddressSanitizer =
+#ifdef QM_BULK_ASAN
+    true;
+#else
+    false;
+#endif
+inline void Poison([[maybe_unused]] const void* p, [[maybe_unused]] size_t n) {
+#ifdef QM_BULK_ASAN
+  ASAN_POISON_MEMORY_REGION(p, n);
+#endif
+}
+inline void Unpoison([[maybe_unused]] const void* p, [[maybe_unused]] size_t n) {
+#ifdef QM_BULK_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(p, n);
+#endif
+}
 
 }  // namespace bulkmem

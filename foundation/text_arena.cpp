@@ -5,30 +5,12 @@
 #include "foundation/bulk_memory.h"
 #include "foundation/errors.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QM_ARENA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QM_ARENA_ASAN 1
-#endif
-
-#ifdef QM_ARENA_ASAN
-#include <sanitizer/asan_interface.h>
-#define ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-// Poisoned bytes after every block, so that running off its end is caught too.
-constexpr size_t RedZone = 16;
-#else
-#define ARENA_POISON(p, n) ((void)(p), (void)(n))
-#define ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
-constexpr size_t RedZone = 0;
-#endif
+// Poisoned bytes after every block under AddressSanitizer, so that running off its end is caught.
+constexpr size_t RedZone = bulkmem::UnderAddressSanitizer ? 16 : 0;
 
 TTextArena::~TTextArena() {
   for (const TChunk& c : Chunks_) {
-    ARENA_UNPOISON(c.Bytes, c.Size);
+    bulkmem::Unpoison(c.Bytes, c.Size);
     std::free(c.Bytes);
   }
 }
@@ -39,7 +21,7 @@ uint8_t* TTextArena::NewChunk(size_t size) {
   if (!chunk) OutOfMemoryError();
   Chunks_.push_back({chunk, size});
   Reserved_ += size;
-  ARENA_POISON(chunk, size);
+  bulkmem::Poison(chunk, size);
   return chunk;
 }
 
@@ -59,8 +41,8 @@ uint8_t* TTextArena::Allocate(uint32_t size) {
     Left_ -= need;
   }
   Allocated_ += size;
-  ARENA_UNPOISON(block, size);
+  bulkmem::Unpoison(block, size);
   return block;
 }
 
-void TTextArena::Release(uint8_t* block, uint32_t size) { ARENA_POISON(block, size); }
+void TTextArena::Release(uint8_t* block, uint32_t size) { bulkmem::Poison(block, size); }

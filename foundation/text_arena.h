@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/bulk_memory.h"
+
 class TTextArena {
  public:
   TTextArena() = default;
@@ -30,7 +32,7 @@ class TTextArena {
 
   // The size of an ordinary chunk, a huge page (the first is smaller); a block above a quarter of
   // the chunk being filled gets a chunk of its own.
-  static constexpr size_t ChunkSize = size_t(2) << 20;
+  static constexpr size_t ChunkSize = bulkmem::HugePageSize;
 
  private:
   uint8_t* NewChunk(size_t size);
