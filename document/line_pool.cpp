@@ -31,7 +31,7 @@ TLinePool::~TLinePool() {
     if (i == 0)
       delete[] Chunks_[i];
     else
-      bulkmem::FreeHuge(Chunks_[i]);
+      bulkmem::FreeHuge(Chunks_[i], bulkmem::HugePageSize);
   }
 }
 

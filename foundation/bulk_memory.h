@@ -23,9 +23,14 @@ inline constexpr size_t HugePageSize = size_t(2) << 20;
 inline constexpr size_t FirstChunkSize = size_t(256) << 10;
 
 // Size bytes (rounded up to whole huge pages), aligned to a huge page; never nil
-// (OutOfMemoryError). FreeHuge gives them back; std::free does too.
+// (OutOfMemoryError). They are mapped for themselves, not taken from the heap, so that they go
+// back to the system as soon as FreeHuge (given the same Size) frees them and no alignment slack
+// stays mapped beside them.
 void* AllocateHuge(size_t size);
-void FreeHuge(void* block);
+void FreeHuge(void* block, size_t size);
+// Bytes of the blocks AllocateHuge has mapped and FreeHuge not yet freed (for memory figures: the
+// heap's own counts do not see them).
+size_t GetMappedBytes();
 
 // Bytes that the bulk's allocators hold but have not handed out are poisoned under
 // AddressSanitizer, so that a stale pointer into them is caught as in a freed heap block.

@@ -11,12 +11,15 @@ constexpr size_t RedZone = bulkmem::UnderAddressSanitizer ? 16 : 0;
 TTextArena::~TTextArena() {
   for (const TChunk& c : Chunks_) {
     bulkmem::Unpoison(c.Bytes, c.Size);
-    std::free(c.Bytes);
+    if (c.Size == ChunkSize)
+      bulkmem::FreeHuge(c.Bytes, c.Size);
+    else
+      std::free(c.Bytes);
   }
 }
 
 uint8_t* TTextArena::NewChunk(size_t size) {
-  // Past the first small chunk, a whole chunk is a huge page (bulk_memory.h); std::free takes both.
+  // Past the first small chunk, a whole chunk is a huge page (bulk_memory.h).
   auto* chunk = static_cast<uint8_t*>(size == ChunkSize ? bulkmem::AllocateHuge(size) : std::malloc(size));
   if (!chunk) OutOfMemoryError();
   Chunks_.push_back({chunk, size});

@@ -10,13 +10,18 @@
 
 namespace {
 
-TEST(BulkMemory, HugeBlocksAreAlignedToAHugePageAndWritableWhole) {
+TEST(BulkMemory, HugeBlocksAreAlignedToAHugePageWritableWholeAndGivenBack) {
+  const size_t before = bulkmem::GetMappedBytes();
   for (const size_t size : {size_t(1), bulkmem::HugePageSize, bulkmem::HugePageSize + 1}) {
     SCOPED_TRACE(size);
     void* block = bulkmem::AllocateHuge(size);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % bulkmem::HugePageSize, 0u);
+    // Whole huge pages are mapped, and nothing for the alignment.
+    const size_t pages = (size + bulkmem::HugePageSize - 1) / bulkmem::HugePageSize;
+    EXPECT_EQ(bulkmem::GetMappedBytes() - before, pages * bulkmem::HugePageSize);
     std::memset(block, 0xA5, size);
-    bulkmem::FreeHuge(block);
+    bulkmem::FreeHuge(block, size);
+    EXPECT_EQ(bulkmem::GetMappedBytes(), before);
   }
 }
 
