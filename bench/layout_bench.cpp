@@ -81,9 +81,11 @@ struct TBenchDocument {
     int64_t bytes = 0;
     for (int32_t i = 0; i < Doc->GetParagraphCount(); ++i) {
       const TParagraph& p = *Doc->GetParagraph(i);
-      bytes += int64_t(sizeof(TParagraph)) + p.Text.GetLength() + p.PlainText.GetLength() +
-               int64_t(p.LineStartFormats.capacity()) + int64_t(p.Lines.capacity() * sizeof(void*));
-      for (const auto& l : p.Lines) bytes += int64_t(sizeof(TParLine)) + int64_t(l->CharX.capacity() * 4);
+      bytes += int64_t(sizeof(TParagraph)) + p.Text.GetLength() + p.PlainText.GetLength();
+      if (p.GetLayout())
+        bytes += int64_t(sizeof(TParLayout)) + int64_t(p.LineStartFormats().capacity()) +
+                 int64_t(p.Lines().capacity() * sizeof(void*));
+      for (const auto& l : p.Lines()) bytes += int64_t(sizeof(TParLine)) + int64_t(l->CharX.capacity() * 4);
     }
     for (int32_t i = 0; i < Doc->GetPageCount(); ++i) {
       const TPage& page = *GetPage(*Doc, i);

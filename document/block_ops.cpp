@@ -489,7 +489,7 @@ class TParagraphsSwap : public TSelfInvertingOperation {
       std::vector<std::unique_ptr<TParagraph>> made;
       made.reserve(size_t(held - 1));
       for (int32_t k = 1; k < held; ++k) {
-        auto p = std::make_unique<TParagraph>(&doc);
+        std::unique_ptr<TParagraph> p(TParagraph::Create(&doc));
         p->Format = Held_[size_t(k)].Format;
         p->SetEncodedText(Held_[size_t(k)].Text);
         made.push_back(std::move(p));

@@ -28,9 +28,9 @@ TDocumentEnvironment& DocumentEnvironment() {
 
 namespace {
 TParagraph* NewEmptyParagraph(TDocument* doc, uint8_t widowControl) {
-  auto* p = new TParagraph(doc);
+  TParagraph* p = TParagraph::Create(doc);
   p->Format = DefaultParFormat;
-  p->Format[paWidowControl] = widowControl;
+  p->Format.Set(paWidowControl, widowControl);
   return p;
 }
 
@@ -90,15 +90,15 @@ int64_t DefaultParagraphMemoryLimit() {
 }
 
 TParagraph* TDocument::AddParagraph(TParagraph* last) {
-  // An empty paragraph's object (its short texts live inside it) with the allocator's header and
-  // rounding, and its list slot; checked every 1024 paragraphs so adding stays cheap.
-  constexpr int64_t BytesPerEmptyParagraph = (sizeof(TParagraph) + 8 + 15) / 16 * 16 + sizeof(void*);
+  // An empty paragraph's block in the paragraph pool (its short texts live inside it) and its list
+  // slot; checked every 1024 paragraphs so adding stays cheap.
+  constexpr int64_t BytesPerEmptyParagraph = TParagraphPool::BlockSize + sizeof(void*);
   const int64_t count = Paragraphs_.GetCount();
   if ((count & 1023) == 0 && count * BytesPerEmptyParagraph > DocumentEnvironment().ParagraphMemoryLimit())
     OutOfMemoryError();
   if (last && last->Format[paLineSpacingMultiple] == 1 && last->Format[paLineSpacing] <= 0)
-    last->Format[paLineSpacing] = 240;
-  auto* p = new TParagraph(this);
+    last->Format.Set(paLineSpacing, 240);
+  TParagraph* p = TParagraph::Create(this);
   p->Index = Paragraphs_.GetCount();
   Paragraphs_.Add(p);
   return p;

@@ -13,6 +13,7 @@
 #include "document/formats.h"
 #include "document/line_pool.h"
 #include "document/page_params.h"
+#include "document/paragraph_pool.h"
 #include "document/text_position.h"
 
 class ICanvas;
@@ -132,6 +133,8 @@ class TDocument {
   // Where the texts of paragraphs read from a file take their blocks; freed with the document.
   TTextArena& TextArena() { return TextArena_; }
   TLinePool& LinePool() { return LinePool_; }
+  // Where the paragraph objects and their laid-out state live (TParagraph::Create).
+  TParagraphPool& ParagraphPool() { return ParagraphPool_; }
   TQuickList& PageList() { return Pages_; }
 
   // State bits. Temporary changes go through the log and are undone by RestoreStates with the
@@ -329,6 +332,7 @@ class TDocument {
 
   TTextArena TextArena_;  // first, so that it goes after everything that may hold its texts
   TLinePool LinePool_;    // and the same for the lines
+  TParagraphPool ParagraphPool_;  // and for the paragraphs
   TQuickList Paragraphs_;
   TQuickList Pages_;
   int32_t ZoomPercent_ = 100;

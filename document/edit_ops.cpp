@@ -94,7 +94,9 @@ class TParFormatSwap : public TSelfInvertingOperation {
  protected:
   void Run(TDocUpdateInfo& update) override {
     TParagraph& p = *Document.GetParagraph(Par_);
-    std::swap(p.Format, Format_);
+    const TParFormatAttrs was = p.Format;
+    p.Format = Format_;
+    Format_ = was;
     SetRepaginateFrom(Document, update, Par_);
     p.Reformat(false);
   }

@@ -100,7 +100,9 @@ void TFormatParagraphsOperation::Run(TDocUpdateInfo& update) {
   bool onePar = true;
   for (TParSlotChange& c : Changes) {
     TParagraph& p = *doc.GetParagraph(c.Par);
-    std::swap(p.Format.Values[c.Slot], c.Value);
+    const int32_t was = p.Format[c.Slot];
+    p.Format.Set(c.Slot, c.Value);
+    c.Value = was;
     if (c.Slot >= paKeepWithNext && c.Slot <= paWidowControl) placement = true;
     if (c.Par != Changes.front().Par) onePar = false;
   }

@@ -103,7 +103,7 @@ void AppendParagraphs(TFlexibleString& text, const TDocument& doc, int32_t from,
     const TParagraph& p = *doc.GetParagraph(i);
     total += int64_t(bytesOf(i).size()) + 1;
     if (!written || !(*written == p.Format)) total += 1 + ParFormatBytes;
-    written = &p.Format;
+    written = &p.Format.Get();
   }
   if (total > INT32_MAX) throw std::length_error("text step too long");
   int32_t at = text.GetLength();
@@ -120,7 +120,7 @@ void AppendParagraphs(TFlexibleString& text, const TDocument& doc, int32_t from,
     out[at] = UndoParFormat;
     StoreParFormat(p.Format, out + at + 1);
     at += 1 + ParFormatBytes;
-    written = &p.Format;
+    written = &p.Format.Get();
   }
   if (!tail.empty()) std::memcpy(out + at, tail.data(), tail.size());
 }
@@ -556,7 +556,7 @@ void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
     SetRepaginateFrom(doc, update, count - 1);
     const TParagraph* previous = doc.GetParagraph(count - 1);
     for (int32_t k = 0; k < ParMarkCount; ++k) {
-      auto* p = new TParagraph(&doc);
+      TParagraph* p = TParagraph::Create(&doc);
       p->Format = parts[size_t(k)].HasFormat ? parts[size_t(k)].Format : previous->Format;
       p->SetEncodedText(parts[size_t(k)].Encoded());
       list.Add(p);
@@ -577,9 +577,9 @@ void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
   // after them, however many there are.
   std::vector<std::unique_ptr<TParagraph>> made;
   made.reserve(size_t(ParMarkCount));
-  const TParFormatAttrs* previous = parts[0].HasFormat ? &parts[0].Format : &first.Format;
+  const TParFormatAttrs* previous = parts[0].HasFormat ? &parts[0].Format : &first.Format.Get();
   for (int32_t k = 1; k <= ParMarkCount; ++k) {
-    auto p = std::make_unique<TParagraph>(&doc);
+    std::unique_ptr<TParagraph> p(TParagraph::Create(&doc));
     const TPart& part = parts[size_t(k)];
     const bool isLast = k == ParMarkCount;
     p->Format = isLast ? oldFormat : part.HasFormat ? part.Format : *previous;
@@ -590,7 +590,7 @@ void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
     } else {
       p->SetEncodedText(part.Encoded());
     }
-    previous = &p->Format;
+    previous = &p->Format.Get();
     made.push_back(std::move(p));
   }
   std::string joined(Bytes(first, 0, a));

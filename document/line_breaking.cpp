@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/eighths.h"
+#include "foundation/errors.h"
 #include "foundation/font_manager.h"
 #include "foundation/kerning.h"
 #include "document/document.h"
@@ -52,15 +55,15 @@ TCharFormatAttrs LineStartLayoutFormat(const TParagraph& par, int32_t offset) {
   TCharFormatAttrs f;
   par.GetLineStartFormat(f, offset);
   // Without a group every slot equals the default, the size in eighths too: nothing to convert.
-  if (offset >= 0 && offset < int32_t(par.LineStartFormats.size())) f[caSize] = ToEighths(f[caSize]);
+  if (offset >= 0 && offset < int32_t(par.LineStartFormats().size())) f[caSize] = ToEighths(f[caSize]);
   return f;
 }
 
 // Bytes of the group at Offset with its end byte; 0 for none.
 int32_t LineStartGroupSize(const TParagraph& par, int32_t offset) {
-  const auto size = int32_t(par.LineStartFormats.size());
+  const auto size = int32_t(par.LineStartFormats().size());
   if (offset < 0 || offset >= size) return 0;
-  const uint8_t* b = par.LineStartFormats.data();
+  const uint8_t* b = par.LineStartFormats().data();
   int32_t p = offset;
   while (p + 5 <= size && b[p] != 29) p += 5;
   return std::min(size, p + 1) - offset;
@@ -71,10 +74,11 @@ int32_t LineStartGroupSize(const TParagraph& par, int32_t offset) {
 // (13 slots of 5 bytes and the end byte each), at least half of it is such garbage.
 void CompactLineStarts(TParagraph& par) {
   constexpr int64_t LargestGroup = 5 * CharAttrCount + 1;
-  if (int64_t(par.LineStartFormats.size()) <= 2 * LargestGroup * (int64_t(par.GetLineCount()) + 8)) return;
-  TLazyVector<uint8_t> packed;
+  if (int64_t(par.LineStartFormats().size()) <= 2 * LargestGroup * (int64_t(par.GetLineCount()) + 8)) return;
+  TParLayout& layout = par.Layout();
+  TLineStartBuffer packed;
   int32_t oldShared = -1, newShared = -1;  // lines in a row that share a group keep sharing it
-  for (auto& line : par.Lines) {
+  for (auto& line : layout.Lines) {
     const int32_t offset = line->StartFormatOffset;
     if (offset >= 0 && offset == oldShared) {
       line->StartFormatOffset = newShared;
@@ -82,26 +86,27 @@ void CompactLineStarts(TParagraph& par) {
     }
     const int32_t n = LineStartGroupSize(par, offset);
     if (n == 0) continue;
-    const uint8_t* group = par.LineStartFormats.data() + offset;
+    const uint8_t* group = layout.LineStartFormats.data() + offset;
     oldShared = offset;
     newShared = line->StartFormatOffset = int32_t(packed.size());
     packed.append(group, group + n);
   }
-  par.LineStartFormats = std::move(packed);
+  layout.LineStartFormats = std::move(packed);
 }
 
 TParLine* NewLine(TParagraph& par, const TCharFormatAttrs& format) {
   std::unique_ptr<TParLine> line = par.Document->LinePool().Take(par);
-  if (!par.Lines.empty()) {
-    const TParLine& last = *par.Lines.back();
+  TParLines& lines = par.Layout().Lines;
+  if (!lines.empty()) {
+    const TParLine& last = *lines.back();
     line->TextOffset = last.TextOffset + last.TextLength;
     line->PlainOffset = last.PlainOffset + last.CharCount;
     if (line->CharX.capacity() < size_t(last.CharCount) + 2) line->CharX.reserve(size_t(last.CharCount) + 16);
   }
   // Most lines start in the format the line before them did: they share its group.
-  line->StartFormatOffset = par.AddLineStartFormat(format, par.Lines.empty() ? -1 : par.Lines.back()->StartFormatOffset);
-  par.Lines.push_back(std::move(line));
-  return par.Lines.back().get();
+  line->StartFormatOffset = par.AddLineStartFormat(format, lines.empty() ? -1 : lines.back()->StartFormatOffset);
+  lines.push_back(std::move(line));
+  return lines.back().get();
 }
 
 }  // namespace
@@ -117,30 +122,35 @@ bool IsLineBreakAfterChar(uint8_t c) {
 
 void BreakParagraphIntoLines(TParagraph& par) {
   TDocument* doc = par.Document;
-  par.Lines.clear();
-  if (!doc) return;
-  par.LineWidth = LineWidthOf(*doc, par);
+  if (!doc) {
+    if (par.GetLayout()) par.Layout().Lines.clear();
+    return;
+  }
+  TParLayout& layout = par.Layout();
+  layout.Lines.clear();
+  layout.LineWidth = LineWidthOf(*doc, par);
   TCharFormatAttrs f = DefaultCharFormat;
   f[caSize] = ToEighths(f[caSize]);
   TLineBreaker breaker(par, f);
   const int32_t len = par.Text.GetLength();
   if (len == 0) return;
-  par.Lines.reserve(size_t(len / 64 + 1));
+  layout.Lines.reserve(size_t(len / 64 + 1));
   TLineCursor cursor{par.Text.Bytes(), len};
-  NewLine(par, breaker.GetFormat())->CharX.reserve(size_t(std::min(len, 128)) + 1);
+  // Boundaries for the characters of a short paragraph, which is one line, and no more.
+  NewLine(par, breaker.GetFormat())->CharX.reserve(size_t(std::min(par.PlainText.GetLength(), 128)) + 1);
   for (;;) {
-    par.Lines.back()->BreakLine(breaker, cursor);
+    layout.Lines.back()->BreakLine(breaker, cursor);
     if (cursor.Remaining <= 0) break;
     NewLine(par, breaker.GetFormat());
   }
-  for (auto it = par.Lines.rbegin(); it != par.Lines.rend(); ++it) (*it)->FinishLayout();
+  for (auto it = layout.Lines.rbegin(); it != layout.Lines.rend(); ++it) (*it)->FinishLayout();
 }
 
 bool RebreakParagraphFrom(TParagraph& par, int32_t from, const TTextChange& change, TRebreakResult& result) {
   TDocument* doc = par.Document;
   const int32_t count = par.GetLineCount();
   const int32_t len = par.Text.GetLength();
-  if (!doc || count == 0 || par.LineWidth != LineWidthOf(*doc, par)) return false;
+  if (!doc || count == 0 || par.LineWidth() != LineWidthOf(*doc, par)) return false;
   // The line before the one the change starts in may take text back.
   int32_t lo = 0, hi = count - 1;
   while (lo < hi) {
@@ -153,15 +163,16 @@ bool RebreakParagraphFrom(TParagraph& par, int32_t from, const TTextChange& chan
 
   std::vector<std::unique_ptr<TParLine>> old;
   old.reserve(size_t(count - first));
-  for (int32_t i = first; i < count; ++i) old.push_back(std::move(par.Lines[size_t(i)]));
-  par.Lines.truncate(size_t(first));
+  TParLines& lines = par.Layout().Lines;
+  for (int32_t i = first; i < count; ++i) old.push_back(std::move(lines[size_t(i)]));
+  lines.truncate(size_t(first));
   TLineBreaker breaker(par, LineStartLayoutFormat(par, old[0]->StartFormatOffset));
   TLineCursor cursor{par.Text.Bytes() + startOffset, len - startOffset};
   size_t met = old.size();  // the old line the new breaks meet, none yet
   size_t j = 1;
   NewLine(par, breaker.GetFormat());
   for (;;) {
-    par.Lines.back()->BreakLine(breaker, cursor);
+    lines.back()->BreakLine(breaker, cursor);
     if (cursor.Remaining <= 0) break;
     const int32_t at = len - cursor.Remaining;
     while (j < old.size() && old[j]->TextOffset + change.ByteDelta < at) ++j;
@@ -182,7 +193,7 @@ bool RebreakParagraphFrom(TParagraph& par, int32_t from, const TTextChange& chan
   for (size_t k = met; k < old.size(); ++k) {
     old[k]->TextOffset += change.ByteDelta;
     old[k]->PlainOffset += change.CharDelta;
-    par.Lines.push_back(std::move(old[k]));
+    lines.push_back(std::move(old[k]));
   }
   old.resize(met);
   result.Replaced = std::move(old);
@@ -357,7 +368,7 @@ bool TLineBreaker::TakeFittingChars(const uint8_t* p) {
   const uint32_t flag = EncodeCharX(0, f.Metrics.Italic);
   const int32_t* widths = f.Widths;
   const int32_t spacing = Spacing_, limit = LineWidth_, end = Remaining_;
-  std::vector<uint32_t>& charX = l.CharX;
+  TBoundaryArray& charX = l.CharX;
   // Filled on the stack and appended in blocks: the loop then keeps everything in registers.
   constexpr int32_t Block = 256;
   uint32_t block[Block];
@@ -376,12 +387,12 @@ bool TLineBreaker::TakeFittingChars(const uint8_t* p) {
       breakLength = i;
     }
     if (n == Block) {
-      charX.insert(charX.end(), block, block + n);
+      charX.append(block, block + n);
       count += n;
       n = 0;
     }
   }
-  charX.insert(charX.end(), block, block + n);
+  charX.append(block, block + n);
   count += n;
   if (i == I_) return false;
   if (l.CharCount == 0) {
@@ -506,7 +517,7 @@ void TLineBreaker::StartLine(TParLine& line, TLineCursor& cursor) {
   Cursor_ = &cursor;
   Bytes_ = cursor.Text;
   Remaining_ = cursor.Remaining;
-  LineWidth_ = Par_.LineWidth;
+  LineWidth_ = Par_.LineWidth();
   Plain_ = Par_.PlainText.Bytes();
   PlainLength_ = Par_.PlainText.GetLength();
   I_ = 0;
@@ -581,6 +592,46 @@ void TLineBreaker::BreakLine(TParLine& line, TLineCursor& cursor) {
 
 TParLine::~TParLine() { Unplace(); }
 
+// ---- the boundary array ----
+
+TBoundaryArray::TBoundaryArray(TBoundaryArray&& other) noexcept : Size_(other.Size_), Capacity_(other.Capacity_) {
+  std::memcpy(Inline_, other.Inline_, sizeof Inline_);  // the block's address or the boundaries themselves
+  other.Size_ = 0;
+  other.Capacity_ = InlineCount;
+}
+
+TBoundaryArray& TBoundaryArray::operator=(TBoundaryArray&& other) noexcept {
+  if (this != &other) {
+    if (Capacity_ > InlineCount) std::free(Heap_);
+    std::memcpy(Inline_, other.Inline_, sizeof Inline_);
+    Size_ = std::exchange(other.Size_, 0);
+    Capacity_ = std::exchange(other.Capacity_, InlineCount);
+  }
+  return *this;
+}
+
+void TBoundaryArray::Grow(size_t capacity) {
+  auto* block = static_cast<uint32_t*>(std::malloc(capacity * sizeof(uint32_t)));
+  if (!block) OutOfMemoryError();
+  if (Size_) std::memcpy(block, data(), Size_ * sizeof(uint32_t));
+  if (Capacity_ > InlineCount) std::free(Heap_);
+  Heap_ = block;
+  Capacity_ = static_cast<uint32_t>(capacity);
+}
+
+void TBoundaryArray::append(const uint32_t* first, const uint32_t* last) {
+  const auto n = static_cast<size_t>(last - first);
+  if (Size_ + n > Capacity_) Grow(std::max(Size_ + n, size_t(Capacity_) * 2));
+  if (n) std::memcpy(data() + Size_, first, n * sizeof(uint32_t));
+  Size_ += static_cast<uint32_t>(n);
+}
+
+void TBoundaryArray::resize(size_t n) {
+  reserve(n);
+  if (n > Size_) std::memset(data() + Size_, 0, (n - Size_) * sizeof(uint32_t));
+  Size_ = static_cast<uint32_t>(n);
+}
+
 void TParLine::Unplace() {
   if (!Page) return;
   for (TParLine*& l : Page->Lines)
@@ -619,7 +670,7 @@ void TParLine::Align() {
   const uint8_t last = plain[CharCount - 1];
   if (last == scParagraphEnd || last == scLineBreak || last == scPageBreak) --r;
   for (int n = 0; n < 2 && r > 0 && plain[r - 1] == ' '; ++n) --r;
-  const int32_t f = std::max(0, Paragraph->LineWidth - GetRawCharX(r));
+  const int32_t f = std::max(0, Paragraph->LineWidth() - GetRawCharX(r));
   switch (Slot(Paragraph->Format[paAlignment])) {
     case 1:
     case 2: {
@@ -696,7 +747,7 @@ bool TParLine::RebreakInPlace(int32_t changedPos) {
   const TParLine* next = index + 1 < par.GetLineCount() ? par.GetLine(index + 1) : nullptr;
   const int32_t nextLength = next ? std::min(next->TextLength, len - TextOffset - TextLength) : 0;
   auto startFormat = [&](const TParLine& l) { return LineStartLayoutFormat(par, l.StartFormatOffset); };
-  par.LineWidth = LineWidthOf(*doc, par);
+  par.Layout().LineWidth = LineWidthOf(*doc, par);
   // The line above must not be able to take the start of this one (a typed space in its first word).
   if (index > 0 && !ChangeIsPastFirstWord(par, PlainOffset, changedPos)) {
     const TParLine& prev = *par.GetLine(index - 1);
@@ -739,7 +790,7 @@ bool TParLine::RebreakInPlace(int32_t changedPos) {
 }
 
 int32_t TParLine::GetIndex() const {
-  const auto& lines = Paragraph->Lines;
+  const auto& lines = Paragraph->Lines();
   int32_t lo = 0, hi = int32_t(lines.size()) - 1;
   while (lo <= hi) {
     const int32_t m = lo + (hi - lo) / 2;

@@ -93,7 +93,7 @@ std::unique_ptr<TParLine> TLinePool::Take(TParagraph& par) {
   std::unique_ptr<TParLine> line = std::move(Kept_.back());
   Kept_.pop_back();
   // Made anew in its own storage, keeping only the buffer.
-  std::vector<uint32_t> charX = std::move(line->CharX);
+  TBoundaryArray charX = std::move(line->CharX);
   charX.clear();
   line->~TParLine();
   ::new (line.get()) TParLine(&par);

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
 
 #include "document/line_pool.h"
 
@@ -11,6 +12,68 @@ class ICanvas;
 class TLineBreaker;
 class TParagraph;
 class TPage;
+
+// A line's boundary positions: the few of a short line (an empty paragraph's has two) live in
+// place, a longer line's in a heap block. Only the part of the vector's interface lines use.
+class TBoundaryArray {
+ public:
+  TBoundaryArray() : Heap_(nullptr) {}
+  ~TBoundaryArray() {
+    if (Capacity_ > InlineCount) std::free(Heap_);
+  }
+  TBoundaryArray(TBoundaryArray&& other) noexcept;
+  TBoundaryArray& operator=(TBoundaryArray&& other) noexcept;
+  TBoundaryArray(const TBoundaryArray&) = delete;
+  TBoundaryArray& operator=(const TBoundaryArray&) = delete;
+
+  bool empty() const { return Size_ == 0; }
+  size_t size() const { return Size_; }
+  size_t capacity() const { return Capacity_; }
+  uint32_t* data() { return Capacity_ > InlineCount ? Heap_ : Inline_; }
+  const uint32_t* data() const { return Capacity_ > InlineCount ? Heap_ : Inline_; }
+  uint32_t& operator[](size_t i) { return data()[i]; }
+  uint32_t operator[](size_t i) const { return data()[i]; }
+  uint32_t* begin() { return data(); }
+  uint32_t* end() { return data() + Size_; }
+  const uint32_t* begin() const { return data(); }
+  const uint32_t* end() const { return data() + Size_; }
+  friend bool operator==(const TBoundaryArray& a, const TBoundaryArray& b) {
+    return a.Size_ == b.Size_ && (a.Size_ == 0 || std::memcmp(a.data(), b.data(), a.Size_ * sizeof(uint32_t)) == 0);
+  }
+
+  void push_back(uint32_t v) {
+    if (Size_ == Capacity_) Grow(size_t(Capacity_) * 2);
+    data()[Size_++] = v;
+  }
+  void reserve(size_t n) {
+    if (n > Capacity_) Grow(n);
+  }
+  // Appends [first, last) at the end.
+  void append(const uint32_t* first, const uint32_t* last);
+  // New entries are 0.
+  void resize(size_t n);
+  void clear() { Size_ = 0; }
+  template <typename It>
+  void assign(It first, It last) {
+    const auto n = static_cast<size_t>(last - first);
+    Size_ = 0;
+    reserve(n);
+    uint32_t* d = data();
+    for (size_t i = 0; i < n; ++i) d[i] = first[i];
+    Size_ = static_cast<uint32_t>(n);
+  }
+
+ private:
+  static constexpr uint32_t InlineCount = 4;
+  void Grow(size_t capacity);
+
+  union {
+    uint32_t* Heap_;
+    uint32_t Inline_[InlineCount];
+  };
+  uint32_t Size_ = 0;
+  uint32_t Capacity_ = InlineCount;
+};
 
 // The part of a paragraph's encoded text still to be broken into lines.
 struct TLineCursor {
@@ -32,7 +95,7 @@ class TParLine {
   static void operator delete(void* p) { TLinePool::Free(p); }
   static void operator delete(void* p, TLinePool&) { TLinePool::Free(p); }
 
-  std::vector<uint32_t> CharX;  // boundary positions 0..CharCount, eighths; bit 31 the italic flag
+  TBoundaryArray CharX;  // boundary positions 0..CharCount, eighths; bit 31 the italic flag
   int32_t TextAscent = 0;
   TParagraph* Paragraph;
   int32_t StartFormatOffset = -1;  // group in the paragraph's line-start buffer, -1 none

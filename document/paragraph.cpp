@@ -3,12 +3,17 @@
 #include "document/paragraph.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "foundation/eighths.h"
+#include "foundation/errors.h"
 #include "document/document.h"
 #include "document/engine_internal.h"
 #include "document/line_breaking.h"
+#include "document/paragraph_pool.h"
 
 namespace {
 
@@ -97,15 +102,155 @@ void DerivePlainText(const uint8_t* t, int32_t len, TFlexibleString& plain) {
   }
 }
 
-TParagraph::~TParagraph() = default;
+// Both live in the paragraph pool's blocks, and the layout's address leaves room for three flags.
+static_assert(sizeof(TParagraph) <= TParagraphPool::BlockSize && alignof(TParagraph) <= 16);
+static_assert(sizeof(TParLayout) <= TParagraphPool::BlockSize && alignof(TParLayout) >= 8 && alignof(TParLayout) <= 16);
+static_assert(TParagraphPool::BlockSize % 16 == 0);
+
+// ---- the lines ----
+
+TParLines::~TParLines() {
+  if (Capacity_ > 1) {
+    for (uint32_t i = 0; i < Count_; ++i) Many_[i].~TItem();
+    ::operator delete(Many_);
+  } else {
+    One_.~TItem();
+  }
+}
+
+void TParLines::reserve(size_t n) {
+  if (n <= Capacity_) return;
+  auto* block = static_cast<TItem*>(::operator new(n * sizeof(TItem)));
+  TItem* old = data();
+  for (uint32_t i = 0; i < Count_; ++i) {
+    ::new (block + i) TItem(std::move(old[i]));
+    old[i].~TItem();
+  }
+  if (Capacity_ > 1) {
+    ::operator delete(Many_);
+  } else if (Count_ == 0) {
+    One_.~TItem();
+  }
+  Many_ = block;
+  Capacity_ = static_cast<uint32_t>(n);
+}
+
+void TParLines::push_back(TItem&& item) {
+  if (Count_ == Capacity_) reserve(size_t(Capacity_) * 2);
+  if (Capacity_ > 1)
+    ::new (Many_ + Count_) TItem(std::move(item));
+  else
+    One_ = std::move(item);
+  ++Count_;
+}
+
+void TParLines::truncate(size_t n) {
+  if (n >= Count_) return;
+  if (Capacity_ > 1) {
+    for (size_t i = n; i < Count_; ++i) Many_[i].~TItem();
+  } else {
+    One_.reset();
+  }
+  Count_ = static_cast<uint32_t>(n);
+}
+
+// ---- the line-start buffer ----
+
+TLineStartBuffer::TLineStartBuffer(TLineStartBuffer&& other) noexcept : Size_(other.Size_), Capacity_(other.Capacity_) {
+  std::memcpy(Inline_, other.Inline_, InlineBytes);  // the block's address or the bytes themselves
+  other.Size_ = other.Capacity_ = 0;
+}
+
+TLineStartBuffer& TLineStartBuffer::operator=(TLineStartBuffer&& other) noexcept {
+  if (this != &other) {
+    release();
+    std::memcpy(Inline_, other.Inline_, InlineBytes);
+    Size_ = std::exchange(other.Size_, 0);
+    Capacity_ = std::exchange(other.Capacity_, 0);
+  }
+  return *this;
+}
+
+void TLineStartBuffer::append(const uint8_t* first, const uint8_t* last) {
+  const auto n = static_cast<uint32_t>(last - first);
+  if (n == 0) return;
+  if (Size_ + n > Capacity_) {
+    const uint32_t wanted = Size_ + n;
+    if (wanted <= InlineBytes) {
+      Capacity_ = InlineBytes;  // still empty: nothing to move
+    } else {
+      const uint32_t capacity = std::max(wanted, Capacity_ * 2);
+      auto* block = static_cast<uint8_t*>(std::malloc(capacity));
+      if (!block) OutOfMemoryError();
+      if (Size_) std::memcpy(block, data(), Size_);
+      if (Capacity_ > InlineBytes) std::free(Heap_);
+      Heap_ = block;
+      Capacity_ = capacity;
+    }
+  }
+  std::memcpy(data() + Size_, first, n);
+  Size_ += n;
+}
+
+void TLineStartBuffer::release() {
+  if (Capacity_ > InlineBytes) std::free(Heap_);
+  Size_ = Capacity_ = 0;
+}
+
+// ---- the paragraph ----
+
+TParagraph::~TParagraph() {
+  if (TParLayout* layout = LayoutOf(LayoutAndFlags_)) {
+    layout->~TParLayout();
+    if (Document)
+      Document->ParagraphPool().Free(layout);
+    else
+      ::operator delete(layout);
+  }
+}
+
+TParagraph* TParagraph::Create(TDocument* document) {
+  if (!document) return new TParagraph(nullptr);
+  TParagraphPool& pool = document->ParagraphPool();
+  void* block = pool.Allocate();
+  TParagraph* p;
+  try {
+    p = ::new (block) TParagraph(document);
+  } catch (...) {
+    pool.Free(block);
+    throw;
+  }
+  p->LayoutAndFlags_ |= InPoolBit;
+  return p;
+}
+
+void TParagraph::operator delete(TParagraph* p, std::destroying_delete_t) {
+  TDocument* doc = p->Document;
+  const bool pooled = (p->LayoutAndFlags_ & InPoolBit) != 0;
+  p->~TParagraph();
+  if (pooled)
+    doc->ParagraphPool().Free(p);
+  else
+    ::operator delete(static_cast<void*>(p));
+}
+
+constinit const TParLayout TParagraph::NoLayout_;
+
+TParLayout& TParagraph::Layout() {
+  if (TParLayout* layout = LayoutOf(LayoutAndFlags_)) return *layout;
+  void* block = Document ? Document->ParagraphPool().Allocate() : ::operator new(sizeof(TParLayout));
+  auto* layout = ::new (block) TParLayout;
+  LayoutAndFlags_ = reinterpret_cast<uintptr_t>(layout) | (LayoutAndFlags_ & FlagBits);
+  return *layout;
+}
 
 void TParagraph::UpdatePlainText() { DerivePlainText(Text.Bytes(), Text.GetLength(), PlainText); }
 
 void TParagraph::SetEncodedText(std::string_view encoded) {
   Text.SetText(encoded);
   UpdatePlainText();
-  TagsNormalized = false;
-  LaidOut = false;
+  SetTagsNormalized(false);
+  SetLaidOut(false);
 }
 
 void TParagraph::SetReadText(std::string_view encoded, std::string_view plain) {
@@ -119,8 +264,8 @@ void TParagraph::SetReadText(std::string_view encoded, std::string_view plain) {
     PlainText.SetLengthExact(static_cast<int32_t>(plain.size()));
     if (!plain.empty()) std::memcpy(PlainText.Bytes(), plain.data(), plain.size());
   }
-  TagsNormalized = false;
-  LaidOut = false;
+  SetTagsNormalized(false);
+  SetLaidOut(false);
 }
 
 void TParagraph::InsertEncoded(int32_t offset, std::string_view encoded) {
@@ -135,8 +280,8 @@ void TParagraph::InsertEncoded(int32_t offset, std::string_view encoded) {
   DerivePlainText(src, count, plain);
   Text.InsertBytes(src, at, count);
   if (plain.GetLength() > 0) PlainText.InsertBytes(plain.Bytes(), charIndex, plain.GetLength());
-  TagsNormalized = false;
-  LaidOut = false;
+  SetTagsNormalized(false);
+  SetLaidOut(false);
 }
 
 void TParagraph::DeleteEncoded(int32_t offset, int32_t count) {
@@ -148,8 +293,8 @@ void TParagraph::DeleteEncoded(int32_t offset, int32_t count) {
   if (last <= first) return;
   Text.DeleteBytes(first, last - first);
   if (lastChar > firstChar) PlainText.DeleteBytes(firstChar, lastChar - firstChar);
-  TagsNormalized = false;
-  LaidOut = false;
+  SetTagsNormalized(false);
+  SetLaidOut(false);
 }
 
 void TParagraph::NormalizeTags() {
@@ -227,7 +372,7 @@ void TParagraph::NormalizeTags() {
   // tags behind the last character are candidates, so text that breaks the rules loses no character.
   while (w > 15 && w - FormatTagSize >= keptEnd && t[w - 1] == 1 && t[w - 7] <= tagLanguage) w -= FormatTagSize;
   if (w != len) Text.SetLength(w);
-  TagsNormalized = true;
+  SetTagsNormalized(true);
 }
 
 int32_t TParagraph::CharToTextOffset(int32_t charIndex) const {
@@ -282,32 +427,36 @@ int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format, int32_t s
   }
   if (n == 0) return -1;
   group[n++] = 29;
-  if (sameAs >= 0 && size_t(sameAs) + size_t(n) <= LineStartFormats.size() &&
-      std::memcmp(LineStartFormats.data() + sameAs, group, size_t(n)) == 0)
+  TLineStartBuffer& buffer = Layout().LineStartFormats;
+  if (sameAs >= 0 && size_t(sameAs) + size_t(n) <= buffer.size() &&
+      std::memcmp(buffer.data() + sameAs, group, size_t(n)) == 0)
     return sameAs;
-  const auto start = static_cast<int32_t>(LineStartFormats.size());
-  LineStartFormats.append(group, group + n);
+  const auto start = static_cast<int32_t>(buffer.size());
+  buffer.append(group, group + n);
   return start;
 }
 
 void TParagraph::GetLineStartFormat(TCharFormatAttrs& format, int32_t offset) const {
   format = DefaultCharFormat;
-  const auto size = static_cast<int32_t>(LineStartFormats.size());
+  const TLineStartBuffer& buffer = LineStartFormats();
+  const auto size = static_cast<int32_t>(buffer.size());
   if (offset < 0 || offset >= size) return;
-  const uint8_t* b = LineStartFormats.data();
+  const uint8_t* b = buffer.data();
   for (int32_t p = offset; p + 5 <= size && b[p] != 29; p += 5)
     if (b[p] < CharAttrCount) format[b[p]] = ReadInt32(b + p + 1);
   format[caSize] = FromEighths(format[caSize]);
 }
 
 void TParagraph::Reformat(bool layout) {
-  Lines.clear();
-  LineStartFormats.release();
+  if (TParLayout* made = LayoutOf(LayoutAndFlags_)) {
+    made->Lines.clear();
+    made->LineStartFormats.release();
+  }
   if (layout) {
-    if (!TagsNormalized) NormalizeTags();
+    if (!IsTagsNormalized()) NormalizeTags();
     BreakIntoLines();
   }
-  LaidOut = layout;
+  SetLaidOut(layout);
 }
 
 void TParagraph::BreakIntoLines() {
@@ -320,14 +469,14 @@ int32_t TParagraph::FindLine(int32_t charIndex, int32_t lineHint, uint32_t flags
   int32_t lo = 0, hi = count - 1, m = 0;
   while (lo <= hi) {
     m = lo + (hi - lo) / 2;
-    const TParLine& line = *Lines[m];
+    const TParLine& line = *GetLine(m);
     if (charIndex < line.PlainOffset) {
       hi = m - 1;
     } else if (charIndex >= line.PlainOffset + line.CharCount) {
       lo = m + 1;
     } else {
       if (lineHint < m && m > 0 && charIndex == line.PlainOffset) {
-        const TParLine& above = *Lines[m - 1];
+        const TParLine& above = *GetLine(m - 1);
         const int32_t last = above.PlainOffset + above.CharCount - 1;
         const bool breakEnded = last >= 0 && last < PlainText.GetLength() &&
                                 (PlainText[last] == scLineBreak || PlainText[last] == scPageBreak);
@@ -339,4 +488,4 @@ int32_t TParagraph::FindLine(int32_t charIndex, int32_t lineHint, uint32_t flags
   return m;
 }
 
-bool TParagraph::HasPlacedLines() const { return LaidOut && !Lines.empty() && Lines[0]->Page != nullptr; }
+bool TParagraph::HasPlacedLines() const { return IsLaidOut() && GetLineCount() > 0 && GetLine(0)->Page != nullptr; }

@@ -1,70 +1,101 @@
 // A paragraph: its encoded text of characters and format tags, the derived plain text (one byte per
-// character), its paragraph format, its laid-out lines and the line-start format buffer.
+// character), its paragraph format (shared with the paragraphs of the same format), its laid-out
+// lines and the line-start format buffer.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string_view>
-#include <vector>
 
 #include "foundation/flexible_string.h"
 #include "document/formats.h"
 #include "document/par_line.h"
+#include "document/shared_par_format.h"
 #include "document/tags.h"
 
 class TDocument;
 
-// A vector that takes one pointer until something is stored in it: most paragraphs of a long
-// document are never laid out, and the few that are pay for their buffers then. Only the part of
-// the vector's interface that the lines and the line-start buffer use.
-template <typename T>
-class TLazyVector {
+// The laid-out lines of a paragraph: most paragraphs hold one line, which takes no block of its
+// own. Only the part of the vector's interface that layout uses.
+class TParLines {
  public:
-  bool empty() const { return !Items_ || Items_->empty(); }
-  size_t size() const { return Items_ ? Items_->size() : 0; }
-  size_t capacity() const { return Items_ ? Items_->capacity() : 0; }
-  T* data() { return Items_ ? Items_->data() : nullptr; }
-  const T* data() const { return Items_ ? Items_->data() : nullptr; }
-  T& operator[](size_t i) { return (*Items_)[i]; }
-  const T& operator[](size_t i) const { return (*Items_)[i]; }
-  T& back() { return Items_->back(); }
-  const T& back() const { return Items_->back(); }
-  T* begin() { return data(); }
-  T* end() { return data() + size(); }
-  const T* begin() const { return data(); }
-  const T* end() const { return data() + size(); }
-  std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
-  std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
-  // Reads as the vector it stands for, an empty one before the first item.
-  operator const std::vector<T>&() const {
-    static const std::vector<T> none;
-    return Items_ ? *Items_ : none;
-  }
+  using TItem = std::unique_ptr<TParLine>;
+  constexpr TParLines() : One_() {}
+  ~TParLines();
+  TParLines(const TParLines&) = delete;
+  TParLines& operator=(const TParLines&) = delete;
 
-  void push_back(T&& item) { Vector().push_back(std::move(item)); }
-  void push_back(const T& item) { Vector().push_back(item); }
-  // Appends [first, last) at the end (the only place the buffers insert).
-  template <typename It>
-  void append(It first, It last) { Vector().insert(Items_->end(), first, last); }
-  // Keeps the first N items.
-  void truncate(size_t n) {
-    if (Items_ && n < Items_->size()) Items_->erase(Items_->begin() + std::ptrdiff_t(n), Items_->end());
-  }
-  void reserve(size_t n) { Vector().reserve(n); }
-  // Drops the items and keeps the storage, as std::vector does.
-  void clear() {
-    if (Items_) Items_->clear();
-  }
-  // Drops the items and the storage.
-  void release() { Items_.reset(); }
+  bool empty() const { return Count_ == 0; }
+  size_t size() const { return Count_; }
+  size_t capacity() const { return Capacity_; }
+  TItem* data() { return Capacity_ > 1 ? Many_ : &One_; }
+  const TItem* data() const { return Capacity_ > 1 ? Many_ : &One_; }
+  TItem& operator[](size_t i) { return data()[i]; }
+  const TItem& operator[](size_t i) const { return data()[i]; }
+  TItem& back() { return data()[Count_ - 1]; }
+  const TItem& back() const { return data()[Count_ - 1]; }
+  TItem* begin() { return data(); }
+  TItem* end() { return data() + Count_; }
+  const TItem* begin() const { return data(); }
+  const TItem* end() const { return data() + Count_; }
+  std::reverse_iterator<TItem*> rbegin() { return std::reverse_iterator<TItem*>(end()); }
+  std::reverse_iterator<TItem*> rend() { return std::reverse_iterator<TItem*>(begin()); }
+
+  void push_back(TItem&& item);
+  void reserve(size_t n);
+  // Keeps the first N lines.
+  void truncate(size_t n);
+  // Drops the lines and keeps the storage.
+  void clear() { truncate(0); }
 
  private:
-  std::vector<T>& Vector() {
-    if (!Items_) Items_ = std::make_unique<std::vector<T>>();
-    return *Items_;
-  }
-  std::unique_ptr<std::vector<T>> Items_;
+  // The one line in place, or the block of Capacity_ lines.
+  union {
+    TItem One_;
+    TItem* Many_;
+  };
+  uint32_t Count_ = 0;
+  uint32_t Capacity_ = 1;
+};
+
+// The line-start format buffer: one group of a few bytes for most lines, and most paragraphs are
+// one line, so up to 16 bytes live in place. Only the part of the vector's interface it needs.
+class TLineStartBuffer {
+ public:
+  constexpr TLineStartBuffer() = default;
+  ~TLineStartBuffer() { release(); }
+  TLineStartBuffer(TLineStartBuffer&& other) noexcept;
+  TLineStartBuffer& operator=(TLineStartBuffer&& other) noexcept;
+
+  bool empty() const { return Size_ == 0; }
+  size_t size() const { return Size_; }
+  // 0 until something is stored.
+  size_t capacity() const { return Capacity_; }
+  uint8_t* data() { return Capacity_ > InlineBytes ? Heap_ : Inline_; }
+  const uint8_t* data() const { return Capacity_ > InlineBytes ? Heap_ : Inline_; }
+  // Appends [first, last) at the end (the only place the buffer grows).
+  void append(const uint8_t* first, const uint8_t* last);
+  // Drops the bytes and the storage.
+  void release();
+
+ private:
+  static constexpr uint32_t InlineBytes = 16;
+  union {
+    uint8_t Inline_[InlineBytes] = {};
+    uint8_t* Heap_;
+  };
+  uint32_t Size_ = 0;
+  uint32_t Capacity_ = 0;  // InlineBytes in place, more for a heap block
+};
+
+// What layout made of a paragraph, kept apart from it: most paragraphs of a long document are
+// never laid out, and those that are pay for this then.
+struct TParLayout {
+  TParLines Lines;
+  TLineStartBuffer LineStartFormats;
+  int32_t LineWidth = 0;  // eighths of a layout pixel
 };
 
 class TParagraph {
@@ -74,30 +105,48 @@ class TParagraph {
   TParagraph(const TParagraph&) = delete;
   TParagraph& operator=(const TParagraph&) = delete;
 
+  // A paragraph in its document's paragraph pool (on the heap without a document); delete gives
+  // its storage back to wherever it came from, as for one made with new.
+  static TParagraph* Create(TDocument* document);
+  static void operator delete(TParagraph* p, std::destroying_delete_t);
+
   // Ordered by alignment so that the object has no holes: a long text file makes one paragraph
-  // of every line.
-  TLazyVector<std::unique_ptr<TParLine>> Lines;  // valid only while LaidOut
+  // of every line, and each byte here is a megabyte there.
   TDocument* Document;  // not owned
   TFlexibleString Text;       // encoded text
   TFlexibleString PlainText;  // derived from Text
-  TLazyVector<uint8_t> LineStartFormats;
-  TParFormatAttrs Format = DefaultParFormat;
   int32_t Index = 0;
-  int32_t LineWidth = 0;  // eighths of a layout pixel
-  bool TagsNormalized = false;
-  bool LaidOut = false;
+  TSharedParFormat Format;
 
-  bool IsTagsNormalized() const { return TagsNormalized; }
-  void SetTagsNormalized(bool value) { TagsNormalized = value; }
-  bool IsLaidOut() const { return LaidOut; }
-  void SetLaidOut(bool value) { LaidOut = value; }
+  bool IsTagsNormalized() const { return (LayoutAndFlags_ & TagsNormalizedBit) != 0; }
+  void SetTagsNormalized(bool value) { SetFlag(TagsNormalizedBit, value); }
+  bool IsLaidOut() const { return (LayoutAndFlags_ & LaidOutBit) != 0; }
+  void SetLaidOut(bool value) { SetFlag(LaidOutBit, value); }
+
+  // The laid-out state: the lines (valid only while laid out), the line-start buffer and the
+  // width the lines were broken for; empty, and 0, before the first layout.
+  const TParLines& Lines() const {
+    const TParLayout* layout = GetLayout();
+    return layout ? layout->Lines : NoLayout_.Lines;
+  }
+  const TLineStartBuffer& LineStartFormats() const {
+    const TParLayout* layout = GetLayout();
+    return layout ? layout->LineStartFormats : NoLayout_.LineStartFormats;
+  }
+  int32_t LineWidth() const {
+    const TParLayout* layout = GetLayout();
+    return layout ? layout->LineWidth : 0;
+  }
+  const TParLayout* GetLayout() const { return LayoutOf(LayoutAndFlags_); }
+  // The same for changing it, made on first use.
+  TParLayout& Layout();
 
   // Drops the lines and the line-start buffer; with Layout, normalises and breaks into lines again.
   void Reformat(bool layout);
   void BreakIntoLines();
 
-  int32_t GetLineCount() const { return static_cast<int32_t>(Lines.size()); }
-  TParLine* GetLine(int32_t i) const { return Lines[i].get(); }
+  int32_t GetLineCount() const { return static_cast<int32_t>(Lines().size()); }
+  TParLine* GetLine(int32_t i) const { return Lines()[size_t(i)].get(); }
   // The line holding CharIndex; at a wrap point the upper line unless LineHint or Flags bit 0 says
   // otherwise. -1 when there are no lines.
   int32_t FindLine(int32_t charIndex, int32_t lineHint, uint32_t flags) const;
@@ -136,6 +185,16 @@ class TParagraph {
   void DeleteEncoded(int32_t offset, int32_t count);
   // Derives PlainText from Text again.
   void UpdatePlainText();
+
+ private:
+  static constexpr uintptr_t TagsNormalizedBit = 1, LaidOutBit = 2, InPoolBit = 4, FlagBits = 7;
+  static TParLayout* LayoutOf(uintptr_t v) { return reinterpret_cast<TParLayout*>(v & ~FlagBits); }
+  void SetFlag(uintptr_t bit, bool on) { LayoutAndFlags_ = on ? LayoutAndFlags_ | bit : LayoutAndFlags_ & ~bit; }
+
+  // What a paragraph not yet laid out reads as.
+  static const TParLayout NoLayout_;
+
+  uintptr_t LayoutAndFlags_ = 0;  // the TParLayout (none before the first layout) and the flags
 };
 
 // The plain text of encoded text: characters as themselves, character tags as their codes,

@@ -308,8 +308,10 @@ void TDocumentBuilder::Finish() {
   const bool shorter =
       Doc_.GetStyleList().GetCount() < MostStyles_ || Doc_.GetTabManager().GetCount() < MostTabTables_;
   for (int32_t i = 0; shorter && i < Doc_.GetParagraphCount(); ++i) {
-    TParFormatAttrs& f = Doc_.GetParagraph(i)->Format;
+    TParagraph& p = *Doc_.GetParagraph(i);
+    TParFormatAttrs f = p.Format;
     for (int s = 0; s < ParAttrCount; ++s) f[s] = Par(s, f[s]);
+    p.Format = f;
   }
   if (DefaultTab_ != INT32_MIN) Doc_.GetTabManager().SetDefaultTabInterval(std::min(DefaultTab_, MaxTwips));
   TPageParams p = Page_;

@@ -8,33 +8,36 @@
 #include "foundation/errors.h"
 #include "foundation/text_arena.h"
 
-TFlexibleString::TFlexibleString(TFlexibleString&& other) noexcept
-    : Capacity_(other.Capacity_), Length_(other.Length_) {
-  std::memcpy(Inline_, other.Inline_, sizeof Inline_);  // the block and its origin, or the inline bytes
-  other.Heap_ = {nullptr, false};
-  other.Capacity_ = 0;
-  other.Length_ = 0;
+TFlexibleString::TFlexibleString(TFlexibleString&& other) noexcept : Bits_(other.Bits_) {
+  std::memcpy(Storage_, other.Storage_, sizeof Storage_);  // the block, or the inline bytes
+  std::memset(other.Storage_, 0, sizeof other.Storage_);
+  other.Bits_ = 0;
 }
 
 TFlexibleString& TFlexibleString::operator=(TFlexibleString&& other) noexcept {
   if (this != &other) {
     FreeBlock();
-    std::memcpy(Inline_, other.Inline_, sizeof Inline_);
-    Capacity_ = std::exchange(other.Capacity_, 0);
-    Length_ = std::exchange(other.Length_, 0);
-    other.Heap_ = {nullptr, false};
+    std::memcpy(Storage_, other.Storage_, sizeof Storage_);
+    Bits_ = std::exchange(other.Bits_, 0);
+    std::memset(other.Storage_, 0, sizeof other.Storage_);
   }
   return *this;
 }
 
 TFlexibleString::~TFlexibleString() { FreeBlock(); }
 
+uint32_t TFlexibleString::GetCapacity() const {
+  const int32_t n = GetLength();
+  if (n <= static_cast<int32_t>(InlineCapacity)) return n ? InlineCapacity : 0;
+  return (Bits_ & ExactBit) ? static_cast<uint32_t>(n) : CapacityFor(n);
+}
+
 void TFlexibleString::FreeBlock() {
-  if (Capacity_ == InlineCapacity || !Heap_.Bytes) return;
-  if (Heap_.Borrowed)
-    TTextArena::Release(Heap_.Bytes, Capacity_);
+  if (GetLength() <= static_cast<int32_t>(InlineCapacity)) return;
+  if (IsInArena())
+    TTextArena::Release(HeapBytes(), GetCapacity());
   else
-    std::free(Heap_.Bytes);
+    std::free(HeapBytes());
 }
 
 void TFlexibleString::SetBytesIn(TTextArena& arena, const void* src, int32_t count) {
@@ -42,16 +45,17 @@ void TFlexibleString::SetBytesIn(TTextArena& arena, const void* src, int32_t cou
     SetBytes(src, count);
     return;
   }
+  if (count > MaxLength) OutOfMemoryError();
   uint8_t* block = arena.Allocate(static_cast<uint32_t>(count));
   std::memcpy(block, src, static_cast<size_t>(count));  // before the old block goes: Src may lie in it
   FreeBlock();
-  Heap_ = {block, true};
-  Capacity_ = static_cast<uint32_t>(count);
-  Length_ = count;
+  SetHeapBytes(block);
+  Bits_ = static_cast<uint32_t>(count) | ExactBit | BorrowedBit;
 }
 
 uint32_t TFlexibleString::CapacityFor(int32_t n) {
   if (n <= 0) return 0;
+  if (n <= 8) return InlineCapacity;
   if (n < 16) return 16;
   if (n < 32) return 32;
   if (n < 64) return 64;
@@ -61,7 +65,7 @@ uint32_t TFlexibleString::CapacityFor(int32_t n) {
 }
 
 TFlexibleString& TFlexibleString::SetLength(int32_t newLength) {
-  Reshape(static_cast<uint32_t>(newLength) == Capacity_ ? Capacity_ : CapacityFor(newLength), newLength);
+  Reshape(static_cast<uint32_t>(newLength) == GetCapacity() ? GetCapacity() : CapacityFor(newLength), newLength);
   return *this;
 }
 
@@ -72,42 +76,51 @@ TFlexibleString& TFlexibleString::SetLengthExact(int32_t newLength) {
 }
 
 void TFlexibleString::Reshape(uint32_t wanted, int32_t newLength) {
-  if (wanted != Capacity_) {
+  if (newLength > MaxLength) OutOfMemoryError();
+  const uint32_t capacity = GetCapacity();
+  if (wanted != capacity) {
     // The length changes only once the storage is there, so a failed allocation leaves the buffer
     // as it was.
-    const auto keep = static_cast<size_t>(std::min<uint32_t>(static_cast<uint32_t>(Length_), wanted));
+    const int32_t length = GetLength();
+    const auto keep = static_cast<size_t>(std::min<uint32_t>(static_cast<uint32_t>(length), wanted));
+    const bool inline_ = capacity == InlineCapacity;
     if (wanted == 0) {
       FreeBlock();
-      Heap_ = {nullptr, false};
+      SetHeapBytes(nullptr);
     } else if (wanted == InlineCapacity) {
-      const THeapBlock old = Heap_;  // Heap_ and Inline_ share their bytes
-      if (old.Bytes) {
-        std::memcpy(Inline_, old.Bytes, keep);
-        if (old.Borrowed)
-          TTextArena::Release(old.Bytes, Capacity_);
+      uint8_t* old = HeapBytes();  // the block's address and the inline bytes share their place
+      if (old) {
+        std::memcpy(Storage_, old, keep);
+        if (IsInArena())
+          TTextArena::Release(old, capacity);
         else
-          std::free(old.Bytes);
+          std::free(old);
       }
-    } else if (Capacity_ == InlineCapacity || Heap_.Borrowed) {
+    } else if (inline_ || IsInArena()) {
       // An arena's block is never resized in place: the text moves to a heap block of its own.
       auto* block = static_cast<uint8_t*>(std::malloc(wanted));
       if (!block) OutOfMemoryError();
       std::memcpy(block, Bytes(), keep);
       FreeBlock();
-      Heap_ = {block, false};
+      SetHeapBytes(block);
     } else {
-      void* block = std::realloc(Heap_.Bytes, wanted);
+      void* block = std::realloc(HeapBytes(), wanted);
       if (!block) OutOfMemoryError();
-      Heap_.Bytes = static_cast<uint8_t*>(block);
+      SetHeapBytes(static_cast<uint8_t*>(block));
     }
-    Capacity_ = wanted;
+    Bits_ = static_cast<uint32_t>(newLength) |
+            (wanted > InlineCapacity && wanted == static_cast<uint32_t>(newLength) ? ExactBit : 0u);
+    return;
   }
-  Length_ = newLength;
+  // The same block: its kind (exact or by the rule) follows from the new length.
+  Bits_ = static_cast<uint32_t>(newLength) | (Bits_ & BorrowedBit) |
+          (wanted > InlineCapacity && wanted == static_cast<uint32_t>(newLength) ? ExactBit : 0u);
 }
 
 void TFlexibleString::AppendByte(uint8_t b) {
-  SetLength(Length_ + 1);
-  Bytes()[Length_ - 1] = b;
+  const int32_t old = GetLength();
+  SetLength(old + 1);
+  Bytes()[old] = b;
 }
 
 void TFlexibleString::AppendWord(uint16_t w) {
@@ -123,7 +136,7 @@ void TFlexibleString::AppendDWord(uint32_t d) {
 
 void TFlexibleString::AppendBytes(const void* src, int32_t count) {
   if (count <= 0) return;
-  const int32_t old = Length_;
+  const int32_t old = GetLength();
   // The source may live inside this buffer, which the reallocation can move.
   if (Contains(src)) {
     const int32_t offset = static_cast<int32_t>(static_cast<const uint8_t*>(src) - Bytes());
@@ -142,7 +155,7 @@ void TFlexibleString::InsertBytes(const void* src, int32_t pos, int32_t count) {
     keep.assign(static_cast<const char*>(src), static_cast<size_t>(count));
     src = keep.data();
   }
-  const int32_t old = Length_;
+  const int32_t old = GetLength();
   SetLength(old + count);
   uint8_t* d = Bytes();
   std::memmove(d + pos + count, d + pos, static_cast<size_t>(old - pos));
@@ -152,8 +165,8 @@ void TFlexibleString::InsertBytes(const void* src, int32_t pos, int32_t count) {
 void TFlexibleString::DeleteBytes(int32_t pos, int32_t count) {
   if (count <= 0) return;
   uint8_t* d = Bytes();
-  std::memmove(d + pos, d + pos + count, static_cast<size_t>(Length_ - pos - count));
-  SetLength(Length_ - count);
+  std::memmove(d + pos, d + pos + count, static_cast<size_t>(GetLength() - pos - count));
+  SetLength(GetLength() - count);
 }
 
 void TFlexibleString::SetBytes(const void* src, int32_t count) {

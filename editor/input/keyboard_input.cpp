@@ -548,5 +548,5 @@ bool TDocumentInput::NearLineEnd() const {
   const int32_t align = par.Format[paAlignment];
   if (align != 0 && align != 3 && align != ValueNotSet) return false;
   constexpr int32_t WarningDistance = 200 * 8;  // layout pixels, in eighths
-  return par.LineWidth > 0 && par.LineWidth - doc.Caret.X < WarningDistance;
+  return par.LineWidth() > 0 && par.LineWidth() - doc.Caret.X < WarningDistance;
 }

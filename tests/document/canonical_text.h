@@ -43,7 +43,7 @@ inline std::string CanonicalText(const TDocument& doc) {
   for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
     const TParagraph& p = *doc.GetParagraph(i);
     s += CanonicalEncoded(p);
-    s.append(reinterpret_cast<const char*>(p.Format.Values), sizeof p.Format.Values);
+    s.append(reinterpret_cast<const char*>(p.Format.Get().Values), sizeof p.Format.Get().Values);
     s += '\x1d';
   }
   return s;

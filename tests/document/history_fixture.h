@@ -103,7 +103,7 @@ class HistoryFixture : public LayoutFixture {
     for (int32_t i = 0; i < Doc->GetParagraphCount(); ++i) {
       const TParagraph& p = *Doc->GetParagraph(i);
       s.append(reinterpret_cast<const char*>(p.Text.Bytes()), size_t(p.Text.GetLength()));
-      s.append(reinterpret_cast<const char*>(p.Format.Values), sizeof p.Format.Values);
+      s.append(reinterpret_cast<const char*>(p.Format.Get().Values), sizeof p.Format.Get().Values);
       s += '\x1d';
     }
     return s;

@@ -251,16 +251,16 @@ TEST(LineBreaking, TwoDocumentsLaidOutInterleavedGiveTheLinesOfEachAlone) {
   b.Format[paBullet] = 1;
   b.Format[paAlignment] = 1;
 
-  auto describeAll = [](const TParagraph& p, const std::vector<std::unique_ptr<TParLine>>& lines) {
+  auto describeAll = [](const TParagraph& p, const auto& lines) {
     std::vector<std::string> out;
     for (const auto& l : lines) out.push_back(Describe(p, *l));
     return out;
   };
   TParagraph& a = f.LayoutEncoded(textA);
-  const std::vector<std::string> aloneA = describeAll(a, a.Lines);
+  const std::vector<std::string> aloneA = describeAll(a, a.Lines());
   b.SetEncodedText(textB);
   b.Reformat(true);
-  const std::vector<std::string> aloneB = describeAll(b, b.Lines);
+  const std::vector<std::string> aloneB = describeAll(b, b.Lines());
   ASSERT_GT(aloneA.size(), 3u);
   ASSERT_GT(aloneB.size(), 3u);
 

@@ -46,7 +46,7 @@ TEST(LinePool, KeptLinesComeBackEmptyWithTheirBuffersAndTheKeptAreBounded) {
   LayoutFixture f;
   TParagraph& p = f.Layout("aaaa bbbb cccc dddd{P}");
   TLinePool& pool = f.Doc->LinePool();
-  std::unique_ptr<TParLine> line = std::move(p.Lines[0]);
+  std::unique_ptr<TParLine> line = std::move(p.Layout().Lines[0]);
   const size_t capacity = line->CharX.capacity();
   ASSERT_GT(capacity, 0u);
   const TParLine* storage = line.get();

@@ -261,8 +261,8 @@ TEST_F(ParagraphTest, LineStartFormatsRoundTrip) {
   EXPECT_EQ(read, DefaultCharFormat);
 
   p.Reformat(false);
-  EXPECT_TRUE(p.LineStartFormats.empty());
-  EXPECT_EQ(p.LineStartFormats.capacity(), 0u);
+  EXPECT_TRUE(p.LineStartFormats().empty());
+  EXPECT_EQ(p.LineStartFormats().capacity(), 0u);
 }
 
 class LinesFixture : public ParagraphTest {
@@ -276,7 +276,7 @@ class LinesFixture : public ParagraphTest {
       auto line = std::make_unique<TParLine>(&p);
       line->PlainOffset = offset;
       line->CharCount = count;
-      p.Lines.push_back(std::move(line));
+      p.Layout().Lines.push_back(std::move(line));
     }
     p.SetLaidOut(true);
   }
@@ -343,7 +343,7 @@ TEST_F(ParagraphTest, ReadTextReadsAndEditsAsSetText) {
       "",
       Encode("{P}"),
       Encode("ab{b1}c{T}d{P}"),                    // attribute and character tags
-      std::string(15, 'x') + Encode("{P}"),        // a text over the inline size, its plain text not
+      std::string(7, 'x') + Encode("{P}"),         // a text over the inline size, its plain text not
       std::string(300, 'y') + Encode("{i1}z{i0}{L}w{P}"),
   };
   TDocument doc(true);
@@ -354,10 +354,10 @@ TEST_F(ParagraphTest, ReadTextReadsAndEditsAsSetText) {
       const size_t arenaBefore = doc.TextArena().GetAllocatedBytes();
       read.SetReadText(text, Read(text).plain);
       // Only texts over the inline size take a block, and only a document's from its arena.
-      EXPECT_EQ(read.Text.IsInArena(), owner && text.size() > 16);
-      const auto blockOf = [](size_t n) { return n > 16 ? n : 0; };
+      EXPECT_EQ(read.Text.IsInArena(), owner && text.size() > 8);
+      const auto blockOf = [](size_t n) { return n > 8 ? n : 0; };
       const size_t taken = owner ? blockOf(text.size()) + blockOf(size_t(read.PlainText.GetLength())) : 0;
-      EXPECT_EQ(read.PlainText.IsInArena(), owner && read.PlainText.GetLength() > 16);
+      EXPECT_EQ(read.PlainText.IsInArena(), owner && read.PlainText.GetLength() > 8);
       EXPECT_EQ(doc.TextArena().GetAllocatedBytes() - arenaBefore, taken);
       EXPECT_EQ(read.Text.ToString(), set.Text.ToString());
       EXPECT_EQ(read.PlainText.ToString(), set.PlainText.ToString());

@@ -236,7 +236,7 @@ TEST(DeferredLayout, RepeatedPartialReLayoutsKeepTheLineStartBufferBounded) {
     TDocUpdateInfo u;
     f.Queue().ReformatParagraph(0, p.FindLine(12, 0, 0), u, &change);
     f.History().ApplyUpdate(u);
-    largest = std::max(largest, p.LineStartFormats.size());
+    largest = std::max(largest, p.LineStartFormats().size());
   }
   EXPECT_LE(largest, size_t(2 * (5 * CharAttrCount + 1) * (p.GetLineCount() + 8)));
   for (int32_t i = 1; i < p.GetLineCount(); ++i) {  // the first line starts before the tags

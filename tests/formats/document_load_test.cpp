@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <malloc.h>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/fake/file_system_fake.h"
 #include "platform/fake/font_backend_fake.h"
+#include "foundation/bulk_memory.h"
 #include "foundation/errors.h"
 #include "foundation/font_manager.h"
 #include "foundation/services.h"
@@ -758,6 +760,49 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
     TDocument doc(true);
     EXPECT_FALSE(Load(doc, File("cutpict.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip 89504e47")));
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
+  }
+}
+
+// Heap in use, large blocks included, and the huge pages of the documents' bulk beside it.
+int64_t HeapInUse() {
+  const struct mallinfo2 mi = mallinfo2();
+  return int64_t(mi.uordblks) + int64_t(mi.hblkhd) + int64_t(bulkmem::GetMappedBytes());
+}
+
+TEST_F(DocumentLoad, EmptyParagraphsShareOneFormatAndTakeAtMost64BytesEach) {
+  // Enough that the chunks the paragraphs are carved from are filled but for the last; without
+  // the heap's figures a few serve as well.
+  const int Count = bulkmem::UnderAddressSanitizer ? 5000 : 300000;
+  struct Case {
+    const char* name;
+    std::string head, body, tail;
+  };
+  const Case cases[] = {
+      {"pars.rtf", "{\\rtf1\\ansi ", "\\par", "}"},
+      {"lf.txt", "", "\n", ""},
+      {"crlf.txt", "", "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.head;
+    for (int i = 0; i < Count; ++i) bytes += c.body;
+    bytes += c.tail;
+    const std::string path = File(c.name, bytes);
+    const auto fileSize = int64_t(bytes.size());
+    bytes = std::string();
+    const int64_t before = HeapInUse();
+    auto doc = std::make_unique<TDocument>(true);
+    ASSERT_TRUE(Load(*doc, path));
+    const int64_t used = HeapInUse() - before;
+    const int32_t pars = doc->GetParagraphCount();
+    ASSERT_GE(pars, Count);
+    // One record serves them all, whatever the paragraphs' number.
+    EXPECT_GE(doc->GetParagraph(pars / 2)->Format.GetReferenceCount(), uint32_t(Count));
+    if (!bulkmem::UnderAddressSanitizer) {  // its allocator keeps its own books
+      EXPECT_LE(used, int64_t(64) * pars) << double(used) / pars << " bytes a paragraph";
+      // Four bytes of RTF a paragraph: no more than 20 times the file.
+      if (c.body == "\\par") EXPECT_LE(used, 20 * fileSize);
+    }
   }
 }
 

@@ -752,8 +752,7 @@ class TRandomDocument {
     const int parCount = 1 + Pick(12);
     for (int pi = 0; pi < parCount; ++pi) {
       if (pi > 0) par = Doc.AddParagraph(par);
-      TParFormatAttrs& f = par->Format;
-      f = DefaultParFormat;
+      TParFormatAttrs f = DefaultParFormat;
       f[paWidowControl] = Doc.WidowControl;
       if (Pick(2)) f[paFirstIndent] = -360 + Pick(1080);
       if (Pick(2)) f[paLeftIndent] = Pick(1440);
@@ -772,6 +771,7 @@ class TRandomDocument {
       f[paStyle] = Pick(styleCount);
       f[paTabTable] = Pick(2) ? -1 : tables[static_cast<size_t>(Pick(3))];
       f[paBullet] = Pick(5) == 0;
+      par->Format = f;
 
       std::string text;
       TCharFormatAttrs current = DefaultCharFormat;

@@ -18,10 +18,11 @@ TEST(FlexibleString, CapacityFollowsTheLengthBothWays) {
     int32_t length;
     uint32_t capacity;
   };
-  // One buffer through a sequence of lengths: small steps, exact fit, shrinking, the 256 edge.
-  const Step steps[] = {{10, 16}, {16, 16}, {17, 32}, {15, 16}, {0, 0},    {16, 32},  {31, 32},
-                        {32, 32}, {33, 64}, {255, 256}, {256, 256}, {257, 321}, {300, 375}, {299, 373},
-                        {373, 373}, {1, 16}, {0, 0}};
+  // One buffer through a sequence of lengths: small steps, exact fit, shrinking, the inline and
+  // the 256 edges.
+  const Step steps[] = {{5, 8},    {8, 8},     {9, 16},    {10, 16},   {16, 16},   {17, 32},  {15, 16},
+                        {8, 8},    {0, 0},     {16, 32},   {31, 32},   {32, 32},   {33, 64},  {255, 256},
+                        {256, 256}, {257, 321}, {300, 375}, {299, 373}, {373, 373}, {1, 8},   {0, 0}};
   TFlexibleString s;
   for (const Step& st : steps) {
     s.SetLength(st.length);
@@ -40,8 +41,8 @@ TEST(FlexibleString, ExactLengthTakesNoSlackUntilTheNextChange) {
   // Exact blocks above the inline size, the inline size and below kept, and the rule again at the
   // next ordinary change, up or down.
   const Step steps[] = {{true, 300, 300}, {false, 300, 300}, {false, 301, 376}, {true, 100, 100},
-                        {false, 99, 128},  {true, 16, 32},    {true, 5, 16},     {true, 17, 17},
-                        {false, 18, 32},   {true, 0, 0}};
+                        {false, 99, 128},  {true, 16, 16},    {true, 5, 8},      {true, 8, 8},
+                        {true, 9, 9},      {true, 17, 17},    {false, 18, 32},   {true, 0, 0}};
   TFlexibleString s;
   std::string shadow;
   for (const Step& st : steps) {
@@ -62,7 +63,7 @@ TEST(FlexibleString, ContentSurvivesGrowingAndShrinking) {
   for (int i = 0; i < 1000; ++i) s.AppendByte(static_cast<uint8_t>('a' + i % 26));
   s.DeleteBytes(5, 1000);
   EXPECT_EQ(s.ToString(), "hello");
-  EXPECT_EQ(s.GetCapacity(), 16u);
+  EXPECT_EQ(s.GetCapacity(), 8u);
 }
 
 TEST(FlexibleString, EditsGiveTheExpectedBytes) {
@@ -98,7 +99,7 @@ TEST(FlexibleString, ResizeExternalLeavesTheBufferAlone) {
   EXPECT_EQ(size, 375u);
   EXPECT_EQ(std::memcmp(block, "abc", 3), 0);
   EXPECT_EQ(s.ToString(), "keep");
-  EXPECT_EQ(s.GetCapacity(), 16u);
+  EXPECT_EQ(s.GetCapacity(), 8u);
   s.ResizeExternal(block, size, 0);
   EXPECT_EQ(block, nullptr);
   EXPECT_EQ(size, 0u);
@@ -146,7 +147,7 @@ TEST(FlexibleString, ContentCrossesTheInlineEdgeIntact) {
 }
 
 TEST(FlexibleString, MovesCarryInlineAndHeapContent) {
-  for (const int32_t length : {0, 5, 16, 40}) {
+  for (const int32_t length : {0, 5, 8, 16, 40}) {
     for (const int32_t targetLength : {0, 7, 300}) {
       const std::string text(size_t(length), 'x');
       TFlexibleString source;
@@ -209,7 +210,7 @@ TEST(FlexibleString, ArenaTextMovesToTheHeapAtItsFirstChange) {
     int32_t length;
     bool inArena;  // at or under the inline size the text stays in the object
   };
-  const Case cases[] = {{0, false}, {5, false}, {16, false}, {17, true}, {300, true}};
+  const Case cases[] = {{0, false}, {5, false}, {8, false}, {9, true}, {16, true}, {300, true}};
   for (const Case& c : cases) {
     TTextArena arena;
     std::string text(size_t(c.length), 'a');
@@ -219,7 +220,7 @@ TEST(FlexibleString, ArenaTextMovesToTheHeapAtItsFirstChange) {
     s.SetBytesIn(arena, text.data(), c.length);
     EXPECT_EQ(s.ToString(), text);
     EXPECT_EQ(s.IsInArena(), c.inArena) << c.length;
-    EXPECT_EQ(s.GetCapacity(), c.length <= 16 ? TFlexibleString::CapacityFor(c.length) : uint32_t(c.length));
+    EXPECT_EQ(s.GetCapacity(), c.length <= 8 ? TFlexibleString::CapacityFor(c.length) : uint32_t(c.length));
     EXPECT_EQ(arena.GetAllocatedBytes(), c.inArena ? size_t(c.length) : 0u);
     // Bytes written in place keep the block.
     if (c.length > 0) s[0] = 'Q', text[0] = 'Q';
