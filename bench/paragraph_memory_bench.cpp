@@ -1,26 +1,33 @@
-// Memory of a document of empty paragraphs: a text file of 1,000,000 line ends loaded through the
-// text reader as File > Open does it. Reports the growth of the process's resident set and of the
-// heap in use per paragraph, beside the sizes of the objects involved. One iteration: a second
-// load would reuse the pages the first one left to the allocator.
+// Memory of a document of empty paragraphs: a text file of 1,000,000 line ends, and an RTF file of
+// 2,500,000 \par (10 MB), loaded as File > Open does it. Reports the growth of the process's
+// resident set and of the heap in use per paragraph and per byte of the file, after reading and,
+// for the RTF file, after laying out every page, beside the sizes of the objects involved. One
+// iteration each: a second load would reuse the pages the first one left to the allocator.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <stdlib.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include "foundation/bulk_memory.h"
 #include "document/document.h"
+#include "document/pagination.h"
 #include "document/paragraph.h"
+#include "document/shared_par_format.h"
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "tests/support/samples.h"
+#include "bench/bench_fonts.h"
 
 namespace {
 
 constexpr int LineEnds = 1000000;
+constexpr int RtfParagraphs = 2500000;
 
 const TCodingManager& Codings() {
   static TCodingManager m = [] {
@@ -31,14 +38,23 @@ const TCodingManager& Codings() {
   return m;
 }
 
+// Head, then Body Count times, then Tail: written piece by piece, so that making the file leaves
+// no freed block of its size behind to change how the heap serves the load measured after it.
 struct TempFile {
   std::string dir, path;
-  TempFile() {
+  int64_t size = 0;
+  TempFile(const char* name, std::string_view head, std::string_view body, int count, std::string_view tail) {
     char tmpl[] = "/tmp/qm-par-mem-XXXXXX";
     dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    path = dir + "/lines.txt";
-    const std::string text(LineEnds, '\n');
-    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    path = dir + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    std::string piece;
+    for (int i = 0; i < 1024; ++i) piece += body;
+    out << head;
+    for (int i = 0; i < count / 1024; ++i) out << piece;
+    for (int i = 0; i < count % 1024; ++i) out << body;
+    out << tail;
+    size = int64_t(head.size() + body.size() * size_t(count) + tail.size());
   }
   ~TempFile() {
     if (dir != "/tmp") std::filesystem::remove_all(dir);
@@ -54,26 +70,33 @@ int64_t ResidentBytes() {
   return int64_t(resident) * sysconf(_SC_PAGESIZE);
 }
 
-// Heap in use, chunk headers and rounding included, large blocks (mapped on their own) too.
+// Heap in use, chunk headers and rounding included, large blocks (mapped on their own) too, and
+// the huge-page chunks of the document's bulk, which are mapped beside the heap.
 int64_t HeapBytes() {
   const struct mallinfo2 mi = mallinfo2();
-  return int64_t(mi.uordblks) + int64_t(mi.hblkhd);
+  return int64_t(mi.uordblks) + int64_t(mi.hblkhd) + int64_t(bulkmem::GetMappedBytes());
 }
 
-void BM_EmptyParagraphMemory(benchmark::State& state) {
-  static TempFile file;
+// The file loaded into a new document as File > Open loads it.
+std::unique_ptr<TDocument> Load(benchmark::State& state, const std::string& path) {
   TDocLoadServices services;
   services.Codings = &Codings();
   services.IsRemovable = [](const std::string&) { return false; };
+  auto doc = std::make_unique<TDocument>(true);
+  doc->SetState(dsWholeDocument, true);
+  TDocOpeningOptions options;
+  options.FileName = path;
+  options.Format = Codings().DocFormatAutodetect();
+  if (!LoadDocument(*doc, options, services)) state.SkipWithError("load failed");
+  return doc;
+}
+
+void BM_EmptyParagraphMemory(benchmark::State& state) {
+  static TempFile file("lines.txt", "", "\n", LineEnds, "");
   for (auto _ : state) {
     malloc_trim(0);
     const int64_t rss0 = ResidentBytes(), heap0 = HeapBytes();
-    auto doc = std::make_unique<TDocument>(true);
-    doc->SetState(dsWholeDocument, true);
-    TDocOpeningOptions options;
-    options.FileName = file.path;
-    options.Format = Codings().DocFormatAutodetect();
-    if (!LoadDocument(*doc, options, services)) state.SkipWithError("load failed");
+    auto doc = Load(state, file.path);
     const double count = doc->GetParagraphCount();
     state.counters["paragraphs"] = count;
     state.counters["rss_per_par"] = double(ResidentBytes() - rss0) / count;
@@ -88,5 +111,36 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
   state.counters["sizeof_string"] = double(sizeof(TFlexibleString));
 }
 BENCHMARK(BM_EmptyParagraphMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The RTF file of empty paragraphs: what reading holds, and what laying out every page adds (one
+// line per paragraph, its boundaries and line-start formats, and the pages).
+void BM_EmptyRtfParagraphMemory(benchmark::State& state) {
+  static TempFile file("pars.rtf", "{\\rtf1\\ansi ", "\\par", RtfParagraphs, "}");
+  TBenchFonts fonts;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const int64_t rss0 = ResidentBytes(), heap0 = HeapBytes();
+    auto doc = Load(state, file.path);
+    const double count = doc->GetParagraphCount();
+    const double heapRead = double(HeapBytes() - heap0), rssRead = double(ResidentBytes() - rss0);
+    state.counters["paragraphs"] = count;
+    state.counters["heap_per_par"] = heapRead / count;
+    state.counters["rss_per_par"] = rssRead / count;
+    state.counters["heap_per_file_byte"] = heapRead / double(file.size);
+    state.counters["format_records"] = TSharedParFormat::GetRecordCount();
+    doc->SetState(dsPaginationSuspended, false);
+    PaginateAll(*doc);
+    const double heapLaidOut = double(HeapBytes() - heap0);
+    state.counters["laid_out_heap_per_par"] = heapLaidOut / count;
+    state.counters["laid_out_rss_per_par"] = double(ResidentBytes() - rss0) / count;
+    state.counters["laid_out_heap_per_file_byte"] = heapLaidOut / double(file.size);
+    FreePages(*doc);
+    doc.reset();
+  }
+  state.counters["sizeof_par"] = double(sizeof(TParagraph));
+  state.counters["sizeof_layout"] = double(sizeof(TParLayout));
+  state.counters["sizeof_line"] = double(sizeof(TParLine));
+}
+BENCHMARK(BM_EmptyRtfParagraphMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

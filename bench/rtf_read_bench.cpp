@@ -13,11 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/charsets.h"
-#include "platform/fake/font_backend_fake.h"
-#include "foundation/font_manager.h"
-#include "foundation/kerning.h"
-#include "foundation/services.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/pagination.h"
@@ -25,6 +20,7 @@
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader.h"
 #include "tests/support/samples.h"
+#include "bench/bench_fonts.h"
 #include "bench/bench_rtf_file.h"
 
 namespace {
@@ -46,19 +42,6 @@ std::unique_ptr<TDocument> ReadRtfFile(benchmark::State& state, const std::strin
   ::close(fd);
   return doc;
 }
-
-// The document defaults, and the fake font backend installed as the program's fonts and kerning
-// pairs, for one benchmark.
-struct TDefaultsFirst {
-  TDefaultsFirst() { InitDocumentDefaults(0x0409); }
-};
-struct TBenchFonts : TDefaultsFirst {
-  TFakeFontBackend Backend;
-  TFontManager Manager{Backend, charsets::ANSI_CHARSET};
-  TKerningPairsManager Kerning;
-  TScopedOverride<TFontManager*> FontsInstalled{FontManager, &Manager};
-  TScopedOverride<TKerningPairsManager*> KerningInstalled{KerningPairsManager, &Kerning};
-};
 
 void BM_ReadRtf8MB(benchmark::State& state) {
   TBenchFonts fonts;
@@ -85,9 +68,17 @@ void BM_ReadRtf8MB(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRtf8MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The most the process has held resident so far.
+double PeakResidentMB() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
 // One reading in a process of its own, as File > Open meets it first: the heap and the pages are
 // fresh, which a repeated reading in one process never sees. QM_BENCH_RTF names the file: made
-// there when it is missing, kept for the next runs (and for timing other readers on it).
+// there when it is missing, kept for the next runs (and for timing other readers on it; the file
+// of empty paragraphs comes from bench/make_empty_paragraphs_rtf.sh).
 void BM_ReadRtfFreshProcess(benchmark::State& state) {
   const std::string path = BenchRtfFile(state);
   if (path.empty()) return;
@@ -102,6 +93,7 @@ void BM_ReadRtfFreshProcess(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["paragraphs"] = paragraphs;
+  state.counters["peak_rss_MB"] = PeakResidentMB();
 }
 BENCHMARK(BM_ReadRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -124,6 +116,7 @@ void BM_ReadAndLayOutRtfFreshProcess(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["pages"] = pages;
+  state.counters["peak_rss_MB"] = PeakResidentMB();
 }
 BENCHMARK(BM_ReadAndLayOutRtfFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
