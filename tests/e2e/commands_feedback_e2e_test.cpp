@@ -175,26 +175,6 @@ TEST(CommandFeedbackEndToEnd, AWebPageThatNoBrowserOpensSaysSo) {
   EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{900});
 }
 
-// Environment variables set for a test and put back after it.
-class TScopedEnv {
- public:
-  ~TScopedEnv() {
-    for (auto it = Saved_.rbegin(); it != Saved_.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-  void Set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    Saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name.c_str(), value, 1);
-    else unsetenv(name.c_str());
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> Saved_;
-};
-
 // The desktop's helpers start, but nothing handles the address: they end with exit status 3 and
 // "no method available", as on a fresh desktop. The commands say so once the helper has ended.
 TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
@@ -224,7 +204,7 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
     if (c.Real && !std::filesystem::exists("/usr/bin/xdg-open")) continue;  // xdg-utils not installed
     e2e::TAppHarness app({"-dls", "-dss", "-nsp", document});
     ASSERT_EQ(app.DocumentCount(), 1);
-    TScopedEnv env;
+    qmtest::TScopedEnv env;
     env.Set("PATH", c.Path.c_str());
     if (c.Real) {
       const std::string home = (folder / "desktop").string();

@@ -27,12 +27,6 @@
 
 namespace {
 
-std::vector<std::string> ArgsFor(const std::string& file) {
-  std::vector<std::string> args = {"-dls", "-dss", "-nsp"};
-  if (!file.empty()) args.push_back(file);
-  return args;
-}
-
 // The Open dialog answers with File, every other dialog is cancelled.
 void AnswerOpenWith(e2e::TAppHarness& app, const std::string& file) {
   app.Dialogs = [file](TDialogRequest& r) {
@@ -66,7 +60,7 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   const std::string other = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
   if (file.empty() || other.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   AnswerOpenWith(app, file);
   app.Execute(cmd::OPENDOC);
   ASSERT_EQ(app.DocumentCount(), 1);  // the untouched start-up document gave way
@@ -98,7 +92,7 @@ TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
   const std::vector<std::string> files = {base + "/first/one.rtf", base + "/second/two.rtf", base + "/first/three.rtf",
                                           base + "/second/four.rtf"};
   for (const std::string& f : files) std::ofstream(f, std::ios::binary) << "{\\rtf1\\ansi x\\par}";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   size_t next = 0;
   app.Dialogs = [&](TDialogRequest& r) {
     dlg::TExOpen* open = r.If<dlg::TExOpen>();
@@ -126,7 +120,7 @@ TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
 
 TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   const std::string zip = ZipNamedDoc("e2e-open-binary");
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   AnswerOpenWith(app, zip);
@@ -150,7 +144,7 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
 // about a binary file, which the user takes five seconds to answer.
 TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
   const std::string zip = ZipNamedDoc("e2e-open-time");
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   const auto scripted = DialogServices().MessageBox;
   TScopedOverride slow(DialogServices().MessageBox, [&](const TMsgBoxRequest& request) {
     app.Clock.Ticks += 5000;
@@ -171,7 +165,7 @@ TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
 TEST(EndToEndFileDialogs, FileOpenOfAPictureMakesAPictureDocument) {
   const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
   if (picture.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   AnswerOpenWith(app, picture);
@@ -202,7 +196,7 @@ TEST(EndToEndFileDialogs, AFileThatGivesNothingLeavesNoWindowBehindItsMessage) {
     SCOPED_TRACE(c.Name);
     const std::string stem = std::filesystem::path(c.File).stem().string();
     {
-      e2e::TAppHarness app(ArgsFor(std::string()));
+      e2e::TAppHarness app(e2e::ArgsFor(std::string()));
       ASSERT_EQ(app.DocumentCount(), 1);
       TDocument* startup = app.ActiveDocument();
       AnswerOpenWith(app, c.File);
@@ -212,7 +206,7 @@ TEST(EndToEndFileDialogs, AFileThatGivesNothingLeavesNoWindowBehindItsMessage) {
       EXPECT_EQ(app.ActiveDocument(), startup);
     }
     {
-      e2e::TAppHarness app(ArgsFor(c.File));
+      e2e::TAppHarness app(e2e::ArgsFor(c.File));
       EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{c.Message});
       for (TDocumentForm* form : app.MainWindow().Forms())
         EXPECT_EQ(form->Document().FileName.find(stem), std::string::npos) << form->Document().FileName;
@@ -224,7 +218,7 @@ TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWind
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   const std::string target = qmtest::MakeTempSubdir("e2e-save-as") + "/renamed.txt";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   const std::string text = app.DocumentText();
   ASSERT_NE(CodingManager, nullptr);
@@ -254,7 +248,7 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
   const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
   if (picture.empty()) GTEST_SKIP() << "no corpus";
   const std::string folder = qmtest::MakeTempSubdir("e2e-save-picture") + "/";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   std::string savedAs = folder + "Picture001.png";
   int32_t savedType = 6;
@@ -309,7 +303,7 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
 
 TEST(EndToEndFileDialogs, TheSelectionIsSavedOnItsOwn) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-save-selection") + "/";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   app.TypeText("keep this part and not the rest");
   app.Select(0, 0, 0, 14);
@@ -330,7 +324,7 @@ TEST(EndToEndFileDialogs, APictureOpenedAsADocumentShowsItAndSaveAsksForAName) {
   // A document of the name the picture's document takes must never be overwritten unasked.
   const std::string sameName = FolderOf(picture) + "basn2c08.rtf";
   { std::ofstream(sameName) << "{\\rtf1 keep me\\par}"; }
-  e2e::TAppHarness app(ArgsFor(picture));
+  e2e::TAppHarness app(e2e::ArgsFor(picture));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* doc = app.ActiveDocument();
   ASSERT_NE(doc, nullptr);
