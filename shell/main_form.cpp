@@ -49,6 +49,7 @@
 #include "document/reformat_queue.h"
 #include "document/selection.h"
 #include "document/view.h"
+#include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_save.h"
 #include "editor/clipboard_manager.h"
@@ -1180,6 +1181,10 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     g_mainForm = std::make_unique<TMainForm>();
     g_mainForm->ListenForInstances();
     if (StartMode != smNoFiles && !InTray) g_mainForm->show();
+  });
+  // The coding manager comes after the window and names the formats File > New offers.
+  registry.Add(P::Run, o::CodingManager + 2, "NewDocumentMenuItems", [] {
+    if (g_mainForm && CodingManager) InsertNewDocumentMenuItems(*g_mainForm, *CodingManager);
   });
   registry.Add(P::Run, o::StartupDocuments, "StartupDocuments", [] {
     TStartupDocumentsRequest request;
