@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPixmap>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyle>
@@ -49,9 +50,11 @@
 #include "document/reformat_queue.h"
 #include "document/selection.h"
 #include "document/view.h"
+#include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_save.h"
 #include "editor/clipboard_manager.h"
+#include "editor/command_ids.h"
 #include "editor/piggy_bank.h"
 #include "editor/printing.h"
 #include "editor/qt/printing_qt.h"
@@ -66,6 +69,7 @@
 #include "shell/main_form_menus.h"
 #include "shell/page_picture_paste_date_dialogs.h"
 #include "shell/shell_steps.h"
+#include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "shell/version_info.h"
 #include "shell/window_arrangement.h"
@@ -124,12 +128,19 @@ TMainForm::TMainForm() {
   setCentralWidget(central);
   DocButtonBar_->SetAlign(dbaBottom);
   DocButtonBar_->Activate = [this](TDocument* doc) {
-    for (TDocumentForm* form : Forms())
+    for (TDocumentForm* form : DocumentBarForms())
       if (&form->Document() == doc) {
         if (form->isMinimized()) form->showNormal();
         Area_->setActiveSubWindow(form);
       }
     InvalidateUI();
+  };
+  DocButtonBar_->OwnGlyph = [this](const TDocument* doc) {
+    if (!doc || !IsPiggyBankDocument(*doc)) return QIcon();
+    const QImage image = Toolbars_ ? Toolbars_->GetButtonImages().GetCommandBitmap(cmd::APPENDTOCLIPPYBANK)
+                                   : BuiltInToolbarImage(cmd::APPENDTOCLIPPYBANK, 16, TToolbarImageState::Normal,
+                                                         PaletteImageColors());
+    return QIcon(QPixmap::fromImage(image));
   };
   DocButtonBar_->ContextMenu = [this](TDocument* doc, QPoint at) {
     if (!doc) {
@@ -180,6 +191,12 @@ TMainForm::TMainForm() {
   // Saving it asks for a name: it has no file of its own.
   Installed_.Add(clipboard.SaveDocument, [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; });
   Installed_.Add(clipboard.ShowStatusMessage, [this](const std::string& text) { ShowStatusMessage(text); });
+  Installed_.Add(clipboard.TemplatePageParams, [this](TPageParams& page) {
+    const std::unique_ptr<TDocument> normal = Dispatcher_->LoadTemplate(LoadMsg(420));
+    if (!normal) return false;
+    page = normal->GetPageParams();
+    return true;
+  });
   BuildMainMenus(*this);
   BuildMainToolbars(*this);
 
@@ -560,7 +577,7 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
     DocButtonBar_->hide();
     return;
   }
-  const std::vector<TDocumentForm*> forms = Forms();
+  const std::vector<TDocumentForm*> forms = DocumentBarForms();
   // The buttons are made again when asked, or when they no longer match the documents (the bar
   // was hidden while documents came and went).
   bool rebuild = HasState(mfsDocBarRebuildPending) || DocButtonBar_->GetButtonCount() != int(forms.size());
@@ -569,6 +586,11 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
   if (rebuild) {
     DocButtonBar_->Clear();
     for (TDocumentForm* form : forms) {
+      if (form == PiggyForm_) {
+        const std::string title = form->windowTitle().toStdString();
+        DocButtonBar_->AddButton(DocBarCaption(title), title, &form->Document(), std::string());
+        continue;
+      }
       const std::string& name = form->Document().FileName;
       // The name is the file system's, UTF-8 already.
       DocButtonBar_->AddButton(DocBarCaption(name), name, &form->Document(), name);
@@ -579,6 +601,12 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
   DocButtonBar_->SetFlat(view.FlatDocBtnBar);
   DocButtonBar_->show();
   DocButtonBar_->SetDownIndex(DocButtonBar_->IndexOfDocument(doc));
+}
+
+std::vector<TDocumentForm*> TMainForm::DocumentBarForms() const {
+  std::vector<TDocumentForm*> forms = Forms();
+  if (PiggyBankVisible()) forms.push_back(PiggyForm_);
+  return forms;
 }
 
 void TMainForm::PlaceDocumentBar(uint8_t align) {
@@ -1180,6 +1208,10 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     g_mainForm = std::make_unique<TMainForm>();
     g_mainForm->ListenForInstances();
     if (StartMode != smNoFiles && !InTray) g_mainForm->show();
+  });
+  // The coding manager comes after the window and names the formats File > New offers.
+  registry.Add(P::Run, o::CodingManager + 2, "NewDocumentMenuItems", [] {
+    if (g_mainForm && CodingManager) InsertNewDocumentMenuItems(*g_mainForm, *CodingManager);
   });
   registry.Add(P::Run, o::StartupDocuments, "StartupDocuments", [] {
     TStartupDocumentsRequest request;

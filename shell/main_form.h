@@ -302,6 +302,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   void StopTimer(int id);
   void RefreshStatusBar(TDocument* doc);
   void RefreshDocumentBar(TDocument* doc);
+  // The windows the document bar has a button for: the documents', then the Zevara Vido's while
+  // it is shown.
+  std::vector<TDocumentForm*> DocumentBarForms() const;
   void PlaceDocumentBar(uint8_t align);
   void PaginationTimer();
   void ServiceBitmapTimer();

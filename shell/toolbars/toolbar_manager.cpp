@@ -733,7 +733,10 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
       tree.Items.clear();
     }
     auto* part = new QMenu(menu);
-    BindMenu(part, tree, Cm_, Ctx_);
+    TBoundMenu* bound = BindMenu(part, tree, Cm_, Ctx_);
+    // The part never opens itself: its items take their states (the history's items shown only
+    // while it has entries) as the menu they join is filled.
+    bound->UpdateMenu(part);
     QMenu* target = menu;
     if (built.Into)
       if (QAction* head = FindActionByCommand(part, built.Into); head && head->menu()) target = head->menu();

@@ -616,8 +616,8 @@ TEST(EndToEndToolbars, TheInsertFileButtonInsertsAFileInsertedBefore) {
   EXPECT_NE(app.DocumentText().find("inserted words"), std::string::npos) << app.DocumentText();
 }
 
-// Remove Obsolete drops what is gone from the list its menu shows, Remove All empties it, and
-// the other lists stay as they were.
+// Remove Obsolete drops what is gone from the list its menu shows, Remove All empties it and
+// takes the removal items from the menu, and the other lists stay as they were.
 TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList) {
   THistoryFixture f("e2e-history-removal");
   const std::string file = f.Folder + "kept.rtf";
@@ -665,7 +665,14 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
     all->trigger();
     app.ProcessEvents();
     EXPECT_TRUE(own.Items.empty());
-    EXPECT_EQ(ItemNaming(toolbars->PrepareDropDownMenu(row.Button), kept), nullptr);
+    QMenu* emptied = toolbars->PrepareDropDownMenu(row.Button);
+    EXPECT_EQ(ItemNaming(emptied, kept), nullptr);
+    // With nothing left to remove, the removal items and the separators around them go.
+    for (QAction* a : emptied->actions()) {
+      const int32_t tag = ActionTag(a);
+      if (tag == row.RemoveObsolete || tag == row.RemoveAll || (row.Button == cmd::INSERTPICTURE && a->isSeparator()))
+        EXPECT_FALSE(a->isVisible()) << tag;
+    }
   }
 }
 
