@@ -176,8 +176,8 @@ void BindRecentDocumentsMenu(TMainForm& form, QWidget* bar) {
   });
 }
 
-// One item for each of the first nine documents before "Other...", "&1 " and the window's caption;
-// choosing one shows that window.
+// One item for each of the first nine documents before "Other...", "&1 " and the window's caption,
+// checked for the active one; choosing one shows that window.
 void BindWindowMenu(TMainForm& form, QWidget* bar) {
   QAction* head = FindActionByCommand(bar, WindowMenu);
   QMenu* sub = head ? head->menu() : nullptr;
@@ -195,6 +195,9 @@ void BindWindowMenu(TMainForm& form, QWidget* bar) {
         if (&w->Document() == docs[i]) title = w->windowTitle();
       const QString caption = "&" + QString::number(i + 1) + " " + title.replace("&", "&&");
       QAction* a = NewDynamicItem(caption, sub);
+      // The document in front carries the check mark.
+      a->setCheckable(true);
+      a->setChecked(docs[i] == f->ActiveDocument());
       const int32_t command = *cmd::ShowDocumentCommands.CommandOf(int32_t(i));
       QObject::connect(a, &QAction::triggered, f, [f, command] { f->Commands().Execute(command); });
       sub->insertAction(before, a);

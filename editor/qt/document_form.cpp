@@ -447,9 +447,11 @@ void TDocumentForm::SetupPageButtons() {
     if (image.Width > 0 && image.Height > 0) {
       // The button shows the 10 x 10 pixels that start at 3,3 of the 16 x 16 image.
       const QImage whole = ToQImage(image).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      button->setArrowType(Qt::NoArrow);
       button->setIcon(QIcon(QPixmap::fromImage(whole.copy(3, 3, 10, 10))));
       button->setIconSize(QSize(10, 10));
     } else {
+      button->setIcon(QIcon());
       button->setArrowType(command == cmd::SCROLLPAGEUP ? Qt::UpArrow : Qt::DownArrow);
     }
     button->setToolTip(FromAnsi(Host_.CommandHint(command)));
@@ -609,6 +611,11 @@ void TDocumentForm::Activated() {
   Host_.InvalidateUI();
   if (!Document_->HasState(dsOpening)) Host_.StatusBarNormal();
   TextView_->setFocus();
+  // The preview's zoom is that of the document in front.
+  if (Document_->InPreviewMode() && OptionsHolder) {
+    OptionsHolder->Preview.ZoomFactor = Document_->GetZoomPercent();
+    OptionsHolder->Preview.ZoomKind = Document_->GetZoomKind();
+  }
 }
 
 void TDocumentForm::Deactivated() {

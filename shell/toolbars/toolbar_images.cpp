@@ -99,6 +99,8 @@ constexpr TImageSource Sources[] = {
     {cmd::INVERTCAPITALS, nullptr, "invertcapitals"},
     {cmd::HOTCALCIDENTLIST, nullptr, "hotcalcidentlist"},
     {cmd::CALCULATE, nullptr, "calculate"},
+    {cmd::SCROLLPAGEUP, "go-up", "scrollpageup"},
+    {cmd::SCROLLPAGEDOWN, "go-down", "scrollpagedown"},
     {cmd::SPECIALSYMBOLS, nullptr, "specialsymbols"},
     {cmd::PAGEMARGINBORDERS, nullptr, "pagemarginborders"},
     {cmd::RULER, nullptr, "ruler"},
@@ -162,7 +164,7 @@ constexpr TImageSource Sources[] = {
     {cmd::BROWSEURL, nullptr, "browseurl"},
     {1000000000, nullptr, "combobox"},
 };
-static_assert(std::size(Sources) == 116);
+static_assert(std::size(Sources) == 118);
 
 const TImageSource* FindSource(int32_t id) {
   for (const TImageSource& s : Sources)

@@ -255,6 +255,12 @@ TToolbarButtonImages& TToolbarManager::GetButtonImages() {
   return *Images_;
 }
 
+void TToolbarManager::ReloadButtonImages() {
+  if (Images_) Images_->Reload(Settings);
+  else GetButtonImages();
+  Host_.ButtonImagesReloaded();
+}
+
 bool TToolbarManager::BrushActive() const { return Cm_.MouseTool == mtFormatByTemplate; }
 
 bool TToolbarManager::IsToolbarShown(int32_t index) const {
@@ -1156,7 +1162,7 @@ bool TToolbarManager::RunViewCommand(int32_t id) {
                                               : Settings.ComboBoxHints;
       flag = !flag;
       Settings.Modified = true;
-      if (id == cmd::LargeButtons && Images_) Images_->Reload(Settings);
+      if (id == cmd::LargeButtons && Images_) ReloadButtonImages();
       if (id != cmd::ComboBoxHints) BuildToolbars();
       return true;
     }
