@@ -127,8 +127,7 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     };
 
     DataPluginPrompts().RetryOpen = [](const std::string& fileName) {
-      ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
-      return false;
+      return ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
     };
     DataPluginPrompts().ShowNotValid = [](const std::string& fileName) {
       ShowMsgBox(7440, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
