@@ -172,6 +172,7 @@ TMainForm::TMainForm() {
   InstallSaveServices();
   InstallInsertHooks();
   InstallStatisticsHooks();
+  InstallPaginationHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = MakeDispatcherForMainForm(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();

@@ -295,6 +295,7 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // After a maximised window closed: the window now at the front, maximised.
   void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
   void InstallStatisticsHooks();
+  void InstallPaginationHooks();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;
