@@ -16,6 +16,7 @@
 #include "foundation/flexible_string.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/sounds.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/selection.h"
@@ -594,6 +595,8 @@ bool SaveSafeCopy(TDocument& doc) {
   if (TOperationManager* history = doc.OperationManager()) history->MarkAutosaved();
   doc.SetState(dsChangedSinceAutosave, false);
   if (S().FireEvent) S().FireEvent(evAutoSave);
+  // The safeguard's sound is not cut short by whatever sounds next.
+  LetSoundFinish();
   return true;
 }
 

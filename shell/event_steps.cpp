@@ -20,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
 #include "shell/help_window.h"
+#include "shell/main_form.h"
 #include "shell/message_box.h"
 
 namespace {
@@ -132,6 +133,10 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     DataPluginPrompts().ShowNotValid = [](const std::string& fileName) {
       ShowMsgBox(7440, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
     };
+    // Unpacked waves are made again when their events next sound.
+    EventHooks().Add(MainFormServices().IdleUnload.SoundWaves, [] {
+      if (SoundManager) SoundManager->DeleteTempWaveFiles();
+    });
   });
 
   registry.Add(P::Run, o::ProgramStartEvent - 10, "HelpHooks", [] {
