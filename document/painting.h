@@ -47,7 +47,8 @@ struct TPaintEnvironment {
   std::function<void(TDocument*)> SelectDocumentView;
   // The ruler redraws its guide line after a horizontal scroll or a repaint.
   std::function<void(TDocument&)> RedrawRulerGuide;
-  // The status bar's text is kept while painting paginates (true) and given back (false).
+  // The status bar's text is kept while the document paginates (true) and given back (false):
+  // pagination shows its progress there (TPaginationHooks::ShowProgress) and leaves it.
   std::function<void(bool save)> KeepStatusBar;
 };
 TPaintEnvironment& PaintEnvironment();

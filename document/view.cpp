@@ -659,21 +659,16 @@ int32_t TDocumentView::FindPageOfLine(int32_t parIndex, int32_t lineIndex) {
   };
   for (int32_t i = Doc_.GetPageCount() - 1; i >= 0; --i)
     if (holds(*GetPage(Doc_, i))) return i;
-  TPaintEnvironment& env = PaintEnvironment();
   // A few pages at a time, more as the search goes on: every pagination also re-places the view's
-  // pages, so one page per call would cost the square of the pages made.
+  // pages, so one page per call would cost the square of the pages made. The larger batches of a
+  // long search count their pages in the status bar, which is given back once the page is found.
+  const TKeptStatusBar statusBar;
   int32_t batch = 1;
   for (;;) {
     if (Doc_.HasState(dsPaginationSuspended)) return -1;
     const int32_t n = Doc_.GetPageCount();
-    if (env.KeepStatusBar) env.KeepStatusBar(true);
-    {
-      TStateGuard guard(Doc_);
-      guard.Include(dsNoProgress);
-      Paginate(Doc_, n, n + batch - 1, n);
-    }
+    Paginate(Doc_, n, n + batch - 1, n);
     batch = std::min(batch * 2, 64);
-    if (env.KeepStatusBar) env.KeepStatusBar(false);
     // The last page is made again with the new one: look at both.
     for (int32_t i = Doc_.GetPageCount() - 1; i >= std::max(0, n - 1); --i)
       if (holds(*GetPage(Doc_, i))) return i;

@@ -302,8 +302,9 @@ bool WrongPassword(TDocLoadContext& ctx) {
 bool ReadTrailer(TDocLoadContext& ctx, int64_t offset, uint8_t* trailer) {
   for (;;) {
     if (ctx.ReadAt && ctx.ReadAt(offset, trailer, EncryptedTrailerSize)) return true;
-    // OK stands for Retry; any other answer gives up.
-    if (ShowMsgBox(230, {ctx.Options.FileName}, TMsgKind::Error, TMsgButtons::OkCancel) != TMsgAnswer::Ok) return false;
+    // Any answer but Retry gives up.
+    if (ShowMsgBox(230, {ctx.Options.FileName}, TMsgKind::Error, TMsgButtons::RetryCancel) != TMsgAnswer::Retry)
+      return false;
   }
 }
 

@@ -286,3 +286,16 @@ bool TSoundManager::PlayWaveFile(const std::string& fileName) {
 void TSoundManager::DeleteTempWaveFiles() {
   if (Scheme_) Scheme_->DeleteTempFiles();
 }
+
+void LetSoundFinish() {
+  if (SoundManager) SoundManager->NoInterrupt = true;
+}
+
+TSoundsMuted::TSoundsMuted() : Manager_(SoundManager) {
+  if (Manager_) Manager_->DisableSounds();
+}
+
+TSoundsMuted::~TSoundsMuted() {
+  // A manager replaced meanwhile is gone: only the one still in place is given its sounds back.
+  if (Manager_ && Manager_ == SoundManager) Manager_->EnableSounds();
+}

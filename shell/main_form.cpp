@@ -128,11 +128,7 @@ TMainForm::TMainForm() {
   setCentralWidget(central);
   DocButtonBar_->SetAlign(dbaBottom);
   DocButtonBar_->Activate = [this](TDocument* doc) {
-    for (TDocumentForm* form : DocumentBarForms())
-      if (&form->Document() == doc) {
-        if (form->isMinimized()) form->showNormal();
-        Area_->setActiveSubWindow(form);
-      }
+    if (doc) ShowDocument(*doc);
     InvalidateUI();
   };
   DocButtonBar_->OwnGlyph = [this](const TDocument* doc) {
@@ -183,6 +179,7 @@ TMainForm::TMainForm() {
   InstallSaveServices();
   InstallInsertHooks();
   InstallStatisticsHooks();
+  InstallPaginationHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = MakeDispatcherForMainForm(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
@@ -255,6 +252,19 @@ TMainForm::TMainForm() {
     front->activateWindow();
   };
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
+}
+
+void TMainForm::ShowDocument(TDocument& doc) {
+  TDocumentForm* target = PiggyForm_ && &PiggyForm_->Document() == &doc ? PiggyForm_.data() : nullptr;
+  for (TDocumentForm* form : Forms())
+    if (&form->Document() == &doc) target = form;
+  if (!target) return;
+  if (target->isMinimized()) target->showNormal();
+  if (ActiveDocument() != &doc) FireProgramEvent(evActivateDoc);
+  // On top too: the area, not yet on screen during start-up, brings its top window forward once
+  // it is shown.
+  target->raise();
+  Area_->setActiveSubWindow(target);
 }
 
 void TMainForm::MaximizeFrontWindowBut(QMdiSubWindow* leaving) {
@@ -720,8 +730,11 @@ void TMainForm::TimerFired(int id) {
       break;
     case tmrIdleUnload:
       // A running spell check needs its drivers.
-      if (commands.IsIdleFor(300000) && !commands.SpellCheckRunning && MainFormServices().IdleUnload)
-        MainFormServices().IdleUnload();
+      if (commands.IsIdleFor(300000) && !commands.SpellCheckRunning) {
+        const TMainFormServices::TIdleUnload& unload = MainFormServices().IdleUnload;
+        if (unload.SoundWaves) unload.SoundWaves();
+        if (unload.SpellCheckDrivers) unload.SpellCheckDrivers();
+      }
       break;
     default: break;
   }

@@ -94,8 +94,13 @@ struct TMainFormServices {
   std::function<void(TMainForm&)> UpdateMenus;
   // A popup of the named menu resources at a screen point; none: the main menus' (PopupMainMenus).
   std::function<void(const std::vector<std::string>& menuNames, QPoint screenPoint)> PopupMenu;
-  // After five minutes without a command: the spell-check drivers unloaded.
-  std::function<void()> IdleUnload;
+  // After five minutes without a command (and no spell check running) each part lets go of what
+  // it makes again when needed, through a field of its own: the sound scheme's unpacked waves are
+  // deleted, then the spell-check drivers unloaded.
+  struct TIdleUnload {
+    std::function<void()> SoundWaves;
+    std::function<void()> SpellCheckDrivers;
+  } IdleUnload;
   // The last open document closed: the tool windows that work on documents hide. Each window
   // hears it through a field of its own.
   struct TNoDocumentsLeft {
@@ -129,6 +134,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   TToolbarManager* Toolbars() { return Toolbars_; }
   // The active document's window takes the focus when it lacks it.
   void FocusActiveDocument();
+  // Doc's window restored when minimised, brought to the front and made active; event
+  // evActivateDoc when Doc was not the active document.
+  void ShowDocument(TDocument& doc);
 
   // States.
   uint16_t States() const { return States_; }
@@ -295,6 +303,7 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // After a maximised window closed: the window now at the front, maximised.
   void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
   void InstallStatisticsHooks();
+  void InstallPaginationHooks();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;

@@ -223,8 +223,7 @@ class TMainCommandHost : public ICommandHost {
   void ActivateDocument(int32_t index) override {
     const std::vector<TDocumentForm*> forms = Main_.Forms();
     if (index < 0 || size_t(index) >= forms.size()) return;
-    if (forms[size_t(index)]->isMinimized()) forms[size_t(index)]->showNormal();
-    Main_.Area_->setActiveSubWindow(forms[size_t(index)]);
+    Main_.ShowDocument(forms[size_t(index)]->Document());
   }
   void SetDocumentWindowState(TDocument& doc, int32_t state) override {
     TDocumentForm* form = FormOf(doc);
@@ -280,16 +279,7 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     // Shown, the window has its size; a file saved without a place of its own opens at its text.
     view.ScrollToTextStart();
   }
-  void ActivateDocumentWindow(TDocument& doc) override {
-    for (TDocumentForm* form : Main_.Forms())
-      if (&form->Document() == &doc) {
-        if (form->isMinimized()) form->showNormal();
-        // On top too: the area, not yet on screen during start-up, brings its top window forward
-        // once it is shown.
-        form->raise();
-        Main_.Area_->setActiveSubWindow(form);
-      }
-  }
+  void ActivateDocumentWindow(TDocument& doc) override { Main_.ShowDocument(doc); }
   void ReleaseDocumentWindow(TDocument& doc) override {
     for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
       TDocumentForm* form = (*it)->Form;

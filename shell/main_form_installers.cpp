@@ -8,9 +8,12 @@
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/message_boxes.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
+#include "document/pagination.h"
+#include "document/painting.h"
 #include "document/selection.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
@@ -18,6 +21,7 @@
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
+#include "shell/status_bar.h"
 
 // Inserting a file that is open takes the window's text, not the stale file; inserted files and
 // pictures join the lists their menus offer.
@@ -30,6 +34,20 @@ void TMainForm::InstallInsertHooks() {
   insert.AddRecentFile = [](const std::string& fileName) {
     if (OptionsHolder) OptionsHolder->InsertDocFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
   };
+}
+
+// A long pagination (printing, statistics, a jump far ahead) counts its pages in the status bar,
+// which those who paginate keep and give back afterwards.
+void TMainForm::InstallPaginationHooks() {
+  Installed_.Add(PaginationHooks().ShowProgress, [this](TDocument&, int32_t pageCount) {
+    StatusBar_->SetSimpleText(FormatMsg(1060, {pageCount}));
+    // Repainted at once: the pages are made without the event loop.
+    StatusBar_->SetMode(sbmMessage);
+  });
+  Installed_.Add(PaintEnvironment().KeepStatusBar, [this](bool save) {
+    if (save) SaveStatusBar();
+    else RestoreStatusBar();
+  });
 }
 
 namespace {

@@ -111,10 +111,10 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
     CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
     CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramDataFolder() + "data/"));
-    // A document that cannot be written over its file says which file and why, and offers a retry
-    // (OK stands for Retry).
+    // A document that cannot be written over its file says which file and why, and offers a retry.
     WriterEnvironment().AskRetry = [](int message, const std::string& fileName, const std::string& reason) {
-      return ShowMsgBoxReason(message, {fileName}, reason, TMsgKind::Error, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
+      return ShowMsgBoxReason(message, {fileName}, reason, TMsgKind::Error, TMsgButtons::RetryCancel) ==
+             TMsgAnswer::Retry;
     };
   });
 

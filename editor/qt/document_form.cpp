@@ -31,6 +31,7 @@
 #include "platform/qt/view_host_qt.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -628,7 +629,10 @@ bool TDocumentForm::FormCloseQuery() {
   if (!Document_->IsModified() || Document_->HasState(dsClippyBank)) return true;
   // Shown for the question, but a maximised window stays maximised.
   if (isMinimized()) showNormal();
-  if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
+  if (QMdiArea* area = mdiArea()) {
+    if (area->activeSubWindow() != this) Host_.FireEvent(evActivateDoc);
+    area->setActiveSubWindow(this);
+  }
   const bool fullPaths = OptionsHolder && OptionsHolder->Options.General.FullPaths;
   const QFontMetrics metrics(QApplication::font());
   const std::string name = FitPathToWidth(Document_->FileName, fullPaths, CloseQueryNameWidth, [&](const std::string& s) {

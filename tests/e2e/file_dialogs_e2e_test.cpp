@@ -1,9 +1,12 @@
-// The file dialogs as a user meets them: File Open opens what was chosen, Save As writes under a
-// new name in another format and the window takes the name, a selected picture is saved to a file
-// of its own that other programs read, the selection is saved on its own.
+// The file dialogs as a user meets them: File Open opens what was chosen (and a file that cannot
+// be read is asked about with Retry and Cancel), Save As writes under a new name in another format
+// and the window takes the name, a selected picture is saved to a file of its own that other
+// programs read, the selection is saved on its own.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,16 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/file_system_fake.h"
 #include "platform/message_box.h"
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/message_boxes.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
+#include "shell/dialog_requests.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
@@ -344,6 +351,80 @@ TEST(EndToEndFileDialogs, APictureOpenedAsADocumentShowsItAndSaveAsksForAName) {
   std::string kept;
   ASSERT_TRUE(ReadFileBytes(sameName, kept));
   EXPECT_EQ(kept, "{\\rtf1 keep me\\par}");
+}
+
+// ---- A file that cannot be opened
+
+struct TRetryOpenCase {
+  const char* Name;
+  std::vector<TMsgAnswer> Answers;
+  bool CauseGoesAtFirstBox;  // the file becomes readable while the first box is up
+  int Boxes;                 // of "Cannot open file"
+  bool Opened;
+};
+
+const std::vector<TRetryOpenCase>& RetryOpenCases() {
+  static const std::vector<TRetryOpenCase> cases = {
+      {"Cancel gives up", {TMsgAnswer::Cancel}, false, 1, false},
+      {"Retry tries again until Cancel", {TMsgAnswer::Retry, TMsgAnswer::Retry, TMsgAnswer::Cancel}, false, 3, false},
+      {"Retry once the cause is gone", {TMsgAnswer::Retry}, true, 1, true},
+  };
+  return cases;
+}
+
+// Takes the cause of the failure away while the first box of Message is up (none for 0), after
+// the script answered it.
+class TLiftCauseAtFirstBox {
+ public:
+  TLiftCauseAtFirstBox(int32_t message, std::function<void()> lift)
+      : Scripted_(DialogServices().MessageBox),
+        Installed_(DialogServices().MessageBox, [this, message, lift](const TMsgBoxRequest& r) {
+          const TMsgAnswer answer = Scripted_(r);
+          if (r.Message == message && !Lifted_ && lift) {
+            Lifted_ = true;
+            lift();
+          }
+          return answer;
+        }) {}
+
+ private:
+  std::function<TMsgAnswer(const TMsgBoxRequest&)> Scripted_;
+  bool Lifted_ = false;
+  TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> Installed_;
+};
+
+// File > Open on a file the user may not read: the box says so with the system's reason and offers
+// Retry and Cancel.
+TEST(EndToEndRetryBoxes, AFileThatCannotBeReadIsAskedAboutWithRetryAndTheReason) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-retry-open") + "/locked away.rtf";
+  std::ofstream(file) << "{\\rtf1 Kept from the user\\par}";
+  for (const TRetryOpenCase& c : RetryOpenCases()) {
+    SCOPED_TRACE(c.Name);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    const int before = app.DocumentCount();
+    sysfiles::TScopedFakeFileSystem fake;
+    fake.Fs.DeniedPaths = {file};
+    TLiftCauseAtFirstBox lift(c.CauseGoesAtFirstBox ? 211 : 0, [&] { fake.Fs.DeniedPaths.clear(); });
+    app.Boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
+    app.Dialogs = [&](TDialogRequest& r) {
+      dlg::TExOpen* open = r.If<dlg::TExOpen>();
+      if (!open) return false;
+      open->Files = {file};
+      return true;
+    };
+    app.Execute(cmd::OPENDOC);
+    int asked = 0;
+    for (const TScriptedDialogs::TBox& box : app.Boxes.Boxes) {
+      if (box.Message != 211) continue;
+      ++asked;
+      EXPECT_EQ(box.Buttons, TMsgButtons::RetryCancel);
+      EXPECT_EQ(box.Args, (std::vector<std::string>{file, "Permission denied"}));
+    }
+    EXPECT_EQ(asked, c.Boxes) << ::testing::PrintToString(app.MessageNumbers());
+    // Opened, it takes the untouched blank document's place.
+    EXPECT_EQ(app.DocumentCount(), before);
+    EXPECT_EQ(app.DocumentText() == "Kept from the user", c.Opened) << app.DocumentText();
+  }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(MainFormTimers, StandStillWhileStartingOrTerminating) {
     if (phase == Terminating) form.SetTerminating();
     int ticks = 0, unloads = 0;
     form.TickerCallback = [&] { ++ticks; };
-    TScopedOverride unload(MainFormServices().IdleUnload, [&] { ++unloads; });
+    TScopedOverride unload(MainFormServices().IdleUnload.SpellCheckDrivers, [&] { ++unloads; });
     rig.IdleFor(600000);
     for (int id : {tmrTicker, tmrSafeCopies, tmrIdleUnload}) form.TimerFired(id);
     const int expected = phase == Running ? 1 : 0;
@@ -86,7 +86,7 @@ TEST(MainFormTimers, IdleUnloadWaitsFiveMinutesAndSparesARunningSpellCheck) {
     SCOPED_TRACE(c.IdleMs);
     TMainFormRig rig;
     int unloads = 0;
-    TScopedOverride unload(MainFormServices().IdleUnload, [&] { ++unloads; });
+    TScopedOverride unload(MainFormServices().IdleUnload.SpellCheckDrivers, [&] { ++unloads; });
     rig.Form->Commands().PasteCheckPending = c.PasteCheckPending;
     rig.Form->Commands().SpellCheckRunning = c.SpellCheckRunning;
     rig.IdleFor(c.IdleMs);
@@ -379,7 +379,10 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
     EXPECT_EQ(form.FormCloseQuery(), c.Closes);
     EXPECT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>(c.Questions, 980));
     EXPECT_EQ(form.HasState(mfsInTray), c.InTray);
-    EXPECT_EQ(rig.Events, c.InTray ? std::vector<int32_t>{evExit} : std::vector<int32_t>{});
+    // Each document asked about is brought to the front for its question; none was in front.
+    std::vector<int32_t> events(c.Questions, evActivateDoc);
+    if (c.InTray) events.push_back(evExit);
+    EXPECT_EQ(rig.Events, events);
     EXPECT_FALSE(form.HasState(mfsClosing));
     EXPECT_EQ(form.Forms().size(), 2u);
   }
