@@ -8,9 +8,9 @@
 #include "platform/color_ref.h"
 
 enum class TMsgKind { Error, Warning, Information, Confirmation };
-enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel, IgnoreCancel };
 // None: the box could not be answered (no display); callers then do nothing destructive.
-enum class TMsgAnswer { None, Ok, Cancel, Yes, No };
+enum class TMsgAnswer { None, Ok, Cancel, Yes, No, Ignore };
 
 // The types of the program's own boxes, numbered as the box code stores them.
 enum class TMsgDlgType : uint8_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };

@@ -123,6 +123,7 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case TMsgButtons::OkCancel: qtButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
     case TMsgButtons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
     case TMsgButtons::YesNoCancel: qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case TMsgButtons::IgnoreCancel: qtButtons = QMessageBox::Ignore | QMessageBox::Cancel; break;
   }
   // Captioned by its kind, as the message dialog is.
   QMessageBox box(IconOf(kind), MessageBoxCaption(TypeOf(kind), Title()), text, qtButtons);
@@ -133,6 +134,7 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case QMessageBox::Cancel: return TMsgAnswer::Cancel;
     case QMessageBox::Yes: return TMsgAnswer::Yes;
     case QMessageBox::No: return TMsgAnswer::No;
+    case QMessageBox::Ignore: return TMsgAnswer::Ignore;
     default: return TMsgAnswer::None;
   }
 }
