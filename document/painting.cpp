@@ -455,7 +455,11 @@ void TLinePainter::Object(const TFormatTag& tag, int32_t k) {
   req.Page = L.Page ? L.Page->Index : 0;
   req.Paragraph = P.Index;
   req.Line = L.GetIndex();
-  if (Screen && View && D.HasSelection()) req.InSelection = D.IsPositionInSelection(TTextPosition{P.Index, L.PlainOffset + k});
+  if (Screen && View && D.HasSelection()) {
+    req.InSelection = D.IsPositionInSelection(TTextPosition{P.Index, L.PlainOffset + k});
+    // The selection is this object alone: it shows its handles.
+    req.Selected = D.IsObjectSelected() && D.Selection.Start.Par == P.Index && D.Selection.Start.Pos == L.PlainOffset + k;
+  }
   req.Deferred = Screen && Options.PictDrawing == 1 && !D.HasState(dsPicturesAtOnce);
   if (!req.Deferred && Screen && IntersectRects(r, Visible).IsEmpty()) return;
   PaintEnvironment().PaintObject(D, *T, req);
