@@ -347,6 +347,7 @@ void TObjectManager::RunRepaints() {
   const TRect area = view->TextArea();
   const TPoint o = view->TextAreaOrigin();
   const int32_t dx = o.X - view->ScrollPos.X, dy = o.Y - view->ScrollPos.Y;
+  const TDocumentPaletteScope palette(*Document_);
   if (PaintEnvironment().SelectDocumentView) PaintEnvironment().SelectDocumentView(Document_);
   for (TObjectRepaintCommand c : queue) {
     if (c.Zoom != zoom || !c.Object) continue;

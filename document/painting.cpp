@@ -44,6 +44,23 @@ TPaintOptions CurrentPaintOptions() {
   return o;
 }
 
+void SelectDocumentPalette(const TDocument& doc) {
+  if (!ColorManager) return;
+  if (doc.InPreviewMode()) ColorManager->UsePreviewPalette();
+  else ColorManager->UseScreenPalette();
+}
+
+TDocumentPaletteScope::TDocumentPaletteScope(const TDocument& doc)
+    : WasPreview_(ColorManager && &ColorManager->GetCurrentPalette() != &ColorManager->GetScreenPalette()) {
+  SelectDocumentPalette(doc);
+}
+
+TDocumentPaletteScope::~TDocumentPaletteScope() {
+  if (!ColorManager) return;
+  if (WasPreview_) ColorManager->UsePreviewPalette();
+  else ColorManager->UseScreenPalette();
+}
+
 std::string FormatPageNumber(int32_t number, int32_t format) {
   switch (format) {
     case 1: {
