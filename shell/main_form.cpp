@@ -172,6 +172,7 @@ TMainForm::TMainForm() {
   InstallSaveServices();
   InstallInsertHooks();
   InstallStatisticsHooks();
+  InstallSystemChangeHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = MakeDispatcherForMainForm(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
@@ -281,6 +282,7 @@ void TMainForm::ArrangeWindows(int kind) {
 TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
+  SystemChangeFilter_.reset();
   Installed_.Restore();
   MessageBoxServices().IsTerminating = nullptr;
   MessageBoxServices().BringToFront = nullptr;
