@@ -54,6 +54,21 @@ struct TPaintEnvironment {
 TPaintEnvironment& PaintEnvironment();
 TPaintOptions CurrentPaintOptions();
 
+// The colour manager's palette for Doc: the preview palette while Doc is in print preview (black
+// text on the paper's white, whatever the screen's scheme), the screen's otherwise.
+void SelectDocumentPalette(const TDocument& doc);
+// Doc's palette while it paints; the palette in use before comes back at the scope's end.
+class TDocumentPaletteScope {
+ public:
+  explicit TDocumentPaletteScope(const TDocument& doc);
+  ~TDocumentPaletteScope();
+  TDocumentPaletteScope(const TDocumentPaletteScope&) = delete;
+  TDocumentPaletteScope& operator=(const TDocumentPaletteScope&) = delete;
+
+ private:
+  bool WasPreview_;
+};
+
 // What a rectangular block inverts on one line: the characters [From, To) when the block covers
 // whole characters, otherwise the pixels [From, To) from the page's left edge; empty when the block
 // misses the line. LineTop and PageLeft are the line's top and its page's left edge in view

@@ -502,6 +502,7 @@ void TDocumentView::ViewSettingsChanged() {
 
 void TDocumentView::PaintView(ICanvas& dc) {
   ++PaintCount;
+  const TDocumentPaletteScope palette(Doc_);
   TPaintEnvironment& env = PaintEnvironment();
   if (env.SelectDocumentView) env.SelectDocumentView(&Doc_);
   const bool focus = View_ && View_->HasFocus();
@@ -593,6 +594,7 @@ void TDocumentView::RepaintLine(const TTextPosition& pos) {
   const TRect r = IntersectRects({page.Left, top, page.Right, top + line.GetPaintHeight() + 1}, TextArea());
   if (r.IsEmpty()) return;
   UpdateRegion.Reset(r);
+  const TDocumentPaletteScope palette(Doc_);
   dc->SetClip(&UpdateRegion);
   line.Paint(*dc, page.Left, top);
   dc->SetClip(nullptr);

@@ -41,8 +41,10 @@ std::optional<TModalResult> IMessageBoxService::ShowDialog(const std::string& te
   };
   const bool yes = HasMsgBtn(buttons, mbYes), cancel = HasMsgBtn(buttons, mbCancel);
   const bool retry = HasMsgBtn(buttons, mbRetry) && !HasMsgBtn(buttons, mbOK);
+  const bool ignore = (buttons & ~MsgBtn(mbHelp)) == (MsgBtn(mbIgnore) | MsgBtn(mbCancel));
   const TMsgButtons set = yes      ? (cancel ? TMsgButtons::YesNoCancel : TMsgButtons::YesNo)
                           : retry  ? TMsgButtons::RetryCancel
+                          : ignore ? TMsgButtons::IgnoreCancel
                           : cancel ? TMsgButtons::OkCancel
                                    : TMsgButtons::Ok;
   switch (Show(text, kind, set)) {
@@ -51,6 +53,7 @@ std::optional<TModalResult> IMessageBoxService::ShowDialog(const std::string& te
     case TMsgAnswer::Yes: return TModalResult::Yes;
     case TMsgAnswer::No: return TModalResult::No;
     case TMsgAnswer::Retry: return TModalResult::Retry;
+    case TMsgAnswer::Ignore: return TModalResult::Ignore;
     case TMsgAnswer::None: break;
   }
   return TModalResult::None;

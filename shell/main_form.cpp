@@ -180,6 +180,7 @@ TMainForm::TMainForm() {
   InstallInsertHooks();
   InstallStatisticsHooks();
   InstallPaginationHooks();
+  InstallSystemChangeHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = MakeDispatcherForMainForm(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
@@ -308,6 +309,7 @@ void TMainForm::ArrangeWindows(int kind) {
 TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
+  SystemChangeFilter_.reset();
   Installed_.Restore();
   MessageBoxServices().IsTerminating = nullptr;
   MessageBoxServices().BringToFront = nullptr;

@@ -304,6 +304,14 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
   void InstallStatisticsHooks();
   void InstallPaginationHooks();
+  // The desktop's colours or installed fonts changed: the palettes, the fonts and every document
+  // window follow.
+  void InstallSystemChangeHooks();
+  void SystemColorsChanged();
+  void SystemFontsChanged();
+  // Every document window (the Zevara Vido's included) painted again, or laid out again first.
+  void RepaintAllDocumentWindows();
+  void RelayoutAllDocuments();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;
@@ -337,6 +345,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   std::unique_ptr<IMainFormDispatcher> OwnFormDispatcher_;
   // What this window installs for as long as it lives.
   TOverrideGroup Installed_;
+  // Hears the application's palette changes.
+  std::unique_ptr<QObject> SystemChangeFilter_;
   // The page count panel 0 showed, so that it never goes down while pagination is pending.
   const TDocument* CountDoc_ = nullptr;
   int32_t ShownPageCount_ = 0;

@@ -12,6 +12,7 @@
 #include "foundation/options.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
+#include "document/painting.h"
 #include "document/view.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
@@ -33,6 +34,7 @@ class TDispatcherForMainForm : public IMainFormDispatcher {
  public:
   explicit TDispatcherForMainForm(TDocDispatcher& dispatcher) : D_(dispatcher) {}
   void SaveSafeCopies() override { D_.SaveSafeCopies(); }
+  void SelectColorPalette(TDocument& doc) override { SelectDocumentPalette(doc); }
   bool IsTemplate(TDocument& doc) override { return D_.IsInTemplatesFolder(doc.FileName); }
   bool InSensitiveOperation() override { return D_.InSensitiveOperation(); }
   TDocument* SensitiveDocument() override { return D_.SensitiveDocument(); }

@@ -5,23 +5,38 @@
 #include <filesystem>
 #include <functional>
 
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+
+#include "platform/qt/view_host_qt.h"
+#include "foundation/colors.h"
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
+#include "foundation/font_manager.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/service_bitmap.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
 #include "document/pagination.h"
 #include "document/painting.h"
 #include "document/selection.h"
+#include "document/view.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
 #include "formats/rtf_writer.h"
+#include "editor/qt/char_map_widget.h"
+#include "editor/qt/document_form.h"
+#include "editor/qt/insert_symbol_form.h"
+#include "editor/qt/ruler_widget.h"
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
+#include "shell/insert_symbol_window.h"
 #include "shell/status_bar.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 // Inserting a file that is open takes the window's text, not the stale file; inserted files and
 // pictures join the lists their menus offer.
@@ -142,4 +157,84 @@ void TMainForm::InstallSaveServices() {
     else Dispatcher_->EndSensitiveOperation();
   };
   DocumentEnvironment().ProgramStarting = [this] { return HasState(mfsStarting); };
+}
+
+namespace {
+// The desktop's colour changes reach the application object as an event of its own.
+class TPaletteChangeFilter : public QObject {
+ public:
+  explicit TPaletteChangeFilter(std::function<void()> changed) : Changed_(std::move(changed)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) Changed_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> Changed_;
+};
+}  // namespace
+
+// The stand-ins of the system's colour-change and font-change messages: the toolkit's
+// application palette change and its font database change.
+void TMainForm::InstallSystemChangeHooks() {
+  Installed_.Add(ColorManagerServices().PaletteChanged, [this] { RepaintAllDocumentWindows(); });
+  Installed_.Add(FontManagerServices().AfterRefresh, [this] { RelayoutAllDocuments(); });
+  SystemChangeFilter_ = std::make_unique<TPaletteChangeFilter>([this] { SystemColorsChanged(); });
+  qApp->installEventFilter(SystemChangeFilter_.get());
+  connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [this] { SystemFontsChanged(); });
+}
+
+void TMainForm::SystemColorsChanged() {
+  if (Terminating_ || !ColorManager) return;
+  ColorManager->UpdatePalette();
+  if (ServiceBitmap) ResizeServiceBitmap(ServiceBitmap->Width, ServiceBitmap->Height);
+}
+
+void TMainForm::SystemFontsChanged() {
+  if (Terminating_ || !FontManager) return;
+  FontManager->RefreshFonts();
+  if (Toolbars_) {
+    Toolbars_->BuildToolbars();
+    Toolbars_->UpdateToolbars();
+  }
+  if (TInsertSymbolForm* symbols = InsertSymbolForm())
+    if (TCharMapWidget* map = symbols->CharMapControl()) map->RecreateFonts();
+}
+
+namespace {
+std::vector<TDocumentForm*> AllDocumentForms(const std::vector<TDocumentForm*>& forms, TDocumentForm* piggy) {
+  std::vector<TDocumentForm*> all = forms;
+  if (piggy) all.push_back(piggy);
+  return all;
+}
+}  // namespace
+
+void TMainForm::RepaintAllDocumentWindows() {
+  for (TDocumentForm* form : AllDocumentForms(Forms(), PiggyForm_.data())) {
+    if (!form->IsLive()) continue;
+    form->ArrangeControls();
+    form->View().RepaintView();
+    if (TStraightEdge* ruler = form->StraightEdge()) ruler->update();
+    form->TextView().update();
+  }
+}
+
+void TMainForm::RelayoutAllDocuments() {
+  for (TDocumentForm* form : AllDocumentForms(Forms(), PiggyForm_.data())) {
+    if (!form->IsLive()) continue;
+    TDocument& doc = form->Document();
+    TDocumentView& view = form->View();
+    // The fonts the lines were measured in may be gone: every line is made again.
+    form->Input().CancelMode();
+    InvalidateParagraphLayouts(doc);
+    FreePages(doc);
+    doc.SetState(dsPaginationSuspended, false);
+    SaveStatusBar();
+    view.LocatePosition(doc.Caret, false);
+    view.UpdateCaretShape();
+    view.UpdateCaretCoordinates();
+    RestoreStatusBar();
+    view.RepaintView();
+    form->RecreateCaret();
+  }
 }

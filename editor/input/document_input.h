@@ -59,6 +59,8 @@ class TDocumentInput {
   void CheckAutoScroll(int32_t x, int32_t y, uint8_t keys);
   // The cursor number the window shows now (editor/input/mouse_input.h).
   int32_t CursorNumber() const { return Cursor_; }
+  // The drags in progress, as TMouseTracking bits (document/selection.h).
+  uint32_t MouseTracking() const;
 
   // Keys. KeyDown answers whether the key was consumed; CharInput types one character of the
   // active layout's code page (32..255).

@@ -38,6 +38,8 @@
 #include "foundation/qt/cursor_manager_qt.h"
 #include "document/document.h"
 #include "document/pagination.h"
+#include "document/reformat_queue.h"
+#include "document/selection.h"
 #include "formats/document_load.h"
 #include "editor/command_ids.h"
 #include "editor/qt/ruler_widget.h"
@@ -98,6 +100,7 @@ class TDocFormTextArea : public TQtViewHost {
   }
   bool AcceptsInput() const override { return !Form_.Destroying() && !QCoreApplication::closingDown(); }
   void SetPointerCursor(int32_t cursor) override;
+  TDocumentForm& Form() const { return Form_; }
   std::function<void(QPoint)> ContextMenu;
   // The window's input controller, while there is one.
   TDocumentInput* Input = nullptr;
@@ -298,6 +301,11 @@ void TDocFormTextArea::SetPointerCursor(int32_t cursor) {
 void InstallDocumentWindowHooks() {
   PaginationHooks().PlacePageInView = PlacePageInView;
   PaginationHooks().AfterPagination = SizeViewAfterPagination;
+  // A document learns of a drag from the window that shows it; a document without one has none.
+  SelectionEnvironment().MouseTracking = [](const TDocument& doc) -> uint32_t {
+    const auto* area = dynamic_cast<const TDocFormTextArea*>(doc.GetView());
+    return area ? area->Form().MouseTracking() : uint32_t(mtrNone);
+  };
   InstallKeyboardTypingEnvironment();
 }
 
@@ -374,6 +382,9 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
   Input_->WheelPresent = true;
   std::copy(std::begin(LargeChange_), std::end(LargeChange_), std::begin(Input_->LargeChange));
   TextView_->Input = Input_.get();
+  // The queued re-layout waits while the mouse drags in this window.
+  if (TParReformatingManager* queue = Document_->ReformatingManager())
+    queue->IsMouseTracking = [doc = Document_.get()] { return doc->IsMouseTracking(); };
   Document_->SetState(dsNoView, false);
   Document_->SetState(dsScrollBarsPending, false);
   View_->ApplyZoom(Document_->GetZoomPercent());
@@ -391,6 +402,7 @@ TDocumentForm::~TDocumentForm() {
   disconnect(StateConnection_);
   EndPageHint();
   TextView_->Input = nullptr;
+  if (TParReformatingManager* queue = Document_->ReformatingManager()) queue->IsMouseTracking = nullptr;
   if (Input_) Input_->CancelDragFeedback();
   Input_.reset();
   // The widgets go before the document: the text area must not paint a freed document.
@@ -403,6 +415,12 @@ TDocumentForm::~TDocumentForm() {
 }
 
 TQtViewHost& TDocumentForm::TextView() { return *TextView_; }
+
+uint32_t TDocumentForm::MouseTracking() const {
+  uint32_t bits = Input_ ? Input_->MouseTracking() : uint32_t(mtrNone);
+  if (Ruler_ && Ruler_->Model().Dragging()) bits |= mtrRuler;
+  return bits;
+}
 
 bool TDocumentForm::IsLive() const { return !Destroying_ && View_ && Input_ && Input_->IsLive(); }
 

@@ -124,6 +124,7 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case TMsgButtons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
     case TMsgButtons::YesNoCancel: qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case TMsgButtons::RetryCancel: qtButtons = QMessageBox::Retry | QMessageBox::Cancel; break;
+    case TMsgButtons::IgnoreCancel: qtButtons = QMessageBox::Ignore | QMessageBox::Cancel; break;
   }
   // Captioned by its kind, as the message dialog is.
   QMessageBox box(IconOf(kind), MessageBoxCaption(TypeOf(kind), Title()), text, qtButtons);
@@ -139,6 +140,7 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case QMessageBox::Yes: return TMsgAnswer::Yes;
     case QMessageBox::No: return TMsgAnswer::No;
     case QMessageBox::Retry: return TMsgAnswer::Retry;
+    case QMessageBox::Ignore: return TMsgAnswer::Ignore;
     default: return TMsgAnswer::None;
   }
 }

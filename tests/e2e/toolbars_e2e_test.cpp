@@ -374,6 +374,30 @@ TEST(EndToEndToolbars, TypingIntoTheFontBoxReplacesTheNameItShows) {
   EXPECT_EQ(FaceAt(app, 0, 2), other.toStdString());
 }
 
+// A typed name no installed font has asks first (message 2560, Ignore or Cancel): Cancel leaves
+// the text as it was, Ignore takes the name.
+TEST(EndToEndToolbars, AFontNameTheSystemLacksIsTakenOnlyWhenTheUserIgnoresTheWarning) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  QComboBox* fontBox = toolbars->BoxOf(cmd::FontName);
+  ASSERT_NE(fontBox, nullptr);
+  app.TypeText("some words");
+  const std::string before = FaceAt(app, 0, 2);
+  for (const TMsgAnswer answer : {TMsgAnswer::Cancel, TMsgAnswer::Ignore}) {
+    app.Select(0, 0, 0, 4);
+    app.Boxes.Clear();
+    app.Boxes.Answers.push_back(answer);
+    FocusBox(app, fontBox);
+    TypeKeysAndEnter(app, "Nowhere Grotesk");
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{2560});
+    EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{"Nowhere Grotesk"});
+    EXPECT_EQ(app.Boxes.Boxes[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(app.Boxes.Boxes[0].Buttons, TMsgButtons::IgnoreCancel);
+    EXPECT_EQ(FaceAt(app, 0, 2), answer == TMsgAnswer::Ignore ? "Nowhere Grotesk" : before);
+  }
+}
+
 TEST(EndToEndToolbars, OnlyAChoiceInTheStyleListAppliesAStyle) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TToolbarManager* toolbars = app.MainWindow().Toolbars();
