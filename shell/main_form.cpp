@@ -182,6 +182,7 @@ TMainForm::TMainForm() {
   Installed_.Add(clipboard.ShowStatusMessage, [this](const std::string& text) { ShowStatusMessage(text); });
   BuildMainMenus(*this);
   BuildMainToolbars(*this);
+  InstallWindowHooks();
 
   IdleTimer_ = new QTimer(this);
   IdleTimer_->setSingleShot(true);
@@ -446,6 +447,7 @@ void TMainForm::AppIdle() {
     ~TReset() { Flag = false; }
   } reset{InIdle_};
   if (HasState(mfsUIUpdatePending) || HasState(mfsToolbarsStale)) UpdateUI();
+  if (HasState(mfsMouseMoveResend)) ResendMouseMove();
   // Not while the program sits in the tray: the tips wait until it is back.
   if (HasState(mfsShowTipsPending) && !HasState(mfsInTray)) Commands_->Execute(cmd::Tips);
 }

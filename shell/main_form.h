@@ -87,12 +87,14 @@ class IMainFormDispatcher {
 // step fills its own fields; each does nothing (or allows) while unset.
 struct TMainFormServices {
   // The clipboard's say before the program closes; none: the clipboard manager's QueryExit.
+  // Left empty by the program: the clipboard manager's QueryExit is the clipboard's say.
   std::function<bool()> ClipboardQueryExit;
   // The update check when it is due.
   std::function<void()> RunUpdateCheck;
   // The main menu refreshed from the command states (UpdateUI).
   std::function<void(TMainForm&)> UpdateMenus;
   // A popup of the named menu resources at a screen point; none: the main menus' (PopupMainMenus).
+  // Left empty by the program: the main menus' popups are the program's; tests record theirs here.
   std::function<void(const std::vector<std::string>& menuNames, QPoint screenPoint)> PopupMenu;
   // After five minutes without a command: the spell-check drivers unloaded.
   std::function<void()> IdleUnload;
@@ -295,6 +297,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // After a maximised window closed: the window now at the front, maximised.
   void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
   void InstallStatisticsHooks();
+  void InstallWindowHooks();
+  // The idle job that lets the document window under the pointer hear where it is.
+  void ResendMouseMove();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;

@@ -733,7 +733,9 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
       tree.Items.clear();
     }
     auto* part = new QMenu(menu);
-    BindMenu(part, tree, Cm_, Ctx_);
+    // The items move into the drop-down menu, so they take their state now rather than when
+    // their own menu would have shown.
+    BindMenu(part, tree, Cm_, Ctx_)->UpdateMenu(part);
     QMenu* target = menu;
     if (built.Into)
       if (QAction* head = FindActionByCommand(part, built.Into); head && head->menu()) target = head->menu();
@@ -1008,7 +1010,9 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
   if (!tree.Items.empty()) {
     if (!menu->isEmpty()) menu->addSeparator();
     auto* part = new QMenu(menu);
-    BindMenu(part, tree, Cm_, Ctx_);
+    // The items move into the drop-down menu, so they take their state now rather than when
+    // their own menu would have shown.
+    BindMenu(part, tree, Cm_, Ctx_)->UpdateMenu(part);
     for (QAction* a : part->actions()) menu->addAction(a);
   }
 }
