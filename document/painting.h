@@ -38,14 +38,19 @@ struct TObjectPaintRequest {
 // What painting needs from the program around it; the shell fills it in, tests replace fields.
 struct TPaintEnvironment {
   // The options of the view; without one, the options holder's (or the defaults).
+  // Left empty by the program: the options holder's are the view's.
   std::function<TPaintOptions()> Options;
   // The object manager paints (or queues) a picture or object; without it objects stay blank.
   std::function<void(TDocument&, ICanvas&, const TObjectPaintRequest&)> PaintObject;
   // Queued deferred object repaints are dropped (a whole repaint follows).
   std::function<void(TDocument&)> DropQueuedObjectPaints;
   // The palette and view flags of a document are selected; none: the active document's again.
+  // Left empty by the program: every paint selects its document's palette itself
+  // (TDocumentPaletteScope), and the view flags keep no state in the window to select.
   std::function<void(TDocument*)> SelectDocumentView;
   // The ruler redraws its guide line after a horizontal scroll or a repaint.
+  // Left empty by the program: the guide line is a widget of its own over the text area, which neither a
+  // repaint nor a scroll of the view paints over.
   std::function<void(TDocument&)> RedrawRulerGuide;
   // The status bar's text is kept while the document paginates (true) and given back (false):
   // pagination shows its progress there (TPaginationHooks::ShowProgress) and leaves it.

@@ -115,6 +115,8 @@ class TClipboardManager : public IPasteSource {
 
   // The data of a drop while it is examined and pasted; null: the system clipboard again.
   void SetDataSource(const IMimeSource* source);
+  // Whether a drop's data stands in for the clipboard now.
+  bool ExaminingDrop() const { return DataSource_ != nullptr; }
 
   TPiggyBank& GetPiggyBank();
   bool HasPiggyBank() const { return PiggyBank_ != nullptr; }

@@ -107,9 +107,12 @@ struct TPrintServices {
   // them at start-up (InstallPrintDevices, editor/qt/printing_qt.h); none: no device (message 2000).
   std::function<std::unique_ptr<IPrintDevice>(const TPrintChoices&, const TDocument&, IPrinters&)> MakeDevice;
   // The print system. None: CUPS.
+  // Left empty by the program: CUPS is the print system; tests put theirs here.
   std::function<IPrinters&()> Printers;
   // The printer names on offer and the default one. None: the print system's.
+  // Left empty by the program: the print system's names are the ones on offer.
   std::function<std::vector<std::string>()> PrinterNames;
+  // Left empty by the program: the print system's default is the default.
   std::function<std::string()> DefaultPrinter;
   // The main window disabled while the pages go out (false) and enabled again (true); the main
   // window installs it.

@@ -118,10 +118,6 @@ std::vector<std::string> DefaultSystemFolders() {
   if (!program.empty()) folders.push_back(program + "data/SpellCheck/");
   return folders;
 }
-std::vector<std::string> SystemFolders() {
-  const auto& f = SpellCheckServices().SystemFolders;
-  return f ? f() : DefaultSystemFolders();
-}
 
 // The folders beside a description file (Sub "Bin/" or "Lex/"), then those of the system folders,
 // so that a user's own copy of a shipped description still finds the shipped driver.
@@ -129,7 +125,7 @@ std::vector<std::string> BesideDescription(const std::string& description, const
   std::vector<std::string> folders;
   const std::string own = FolderOf(description);
   if (!own.empty()) folders.push_back(own + sub);
-  for (const std::string& f : SystemFolders())
+  for (const std::string& f : SpellCheckSystemFolders())
     if (f + sub != folders.front()) folders.push_back(f + sub);
   return folders;
 }
@@ -247,6 +243,11 @@ std::string LanguageName(uint32_t language) {
 }
 
 }  // namespace
+
+std::vector<std::string> SpellCheckSystemFolders() {
+  const auto& f = SpellCheckServices().SystemFolders;
+  return f ? f() : DefaultSystemFolders();
+}
 
 TSpellCheckServices& SpellCheckServices() {
   static TSpellCheckServices services;
@@ -427,7 +428,7 @@ TSpellCheckSystem::TSpellCheckSystem(const std::string& fileName) : FileName(fil
 
 TSpellCheckSystem::TSpellCheckSystem(const TInstalledDictionary& dictionary)
     : Language(dictionary.Language), InstalledDictionary(dictionary.Dictionary) {
-  const std::vector<std::string> folders = SystemFolders();
+  const std::vector<std::string> folders = SpellCheckSystemFolders();
   FileName = (folders.empty() ? std::string() : folders.front()) + dictionary.Name + ".qsc";
 }
 
@@ -458,7 +459,7 @@ TSpellCheckSystem::~TSpellCheckSystem() {
 }
 
 bool TSpellCheckSystem::ReadDescription() {
-  FileName = ResolveIn(FileName, SystemFolders());
+  FileName = ResolveIn(FileName, SpellCheckSystemFolders());
   // An installed dictionary has a description file only once the user changed its lexicons.
   if (!InstalledDictionary.empty() && !IsRegularFile(FileName)) return DescribeInstalledDictionary();
   DescriptionLoaded = false;
@@ -494,7 +495,7 @@ bool TSpellCheckSystem::WriteDescription() {
   if (!InstalledDictionary.empty()) sysfiles::MakeFolders(sysfiles::FileSystem(), FolderOf(FileName));
   if (!WriteFileAtomically(FileName, text)) {
     // A shipped description lies in the read-only program folder: the user's copy takes the change.
-    const std::vector<std::string> folders = SystemFolders();
+    const std::vector<std::string> folders = SpellCheckSystemFolders();
     const std::string own = folders.empty() ? std::string() : folders.front() + NamePart(FileName);
     if (!own.empty() && own != FileName) sysfiles::MakeFolders(sysfiles::FileSystem(), FolderOf(own));
     if (own.empty() || own == FileName || !WriteFileAtomically(own, text)) {

@@ -72,6 +72,7 @@ struct TSpellCheckServices {
       ChooseLanguage;
   // The folders where description files are looked for, each ending in "/", first match wins.
   // Default: the per-user data folder's "SpellCheck/", then the program data folder's.
+  // Left empty by the program: the default folders are the program's (SpellCheckSystemFolders).
   std::function<std::vector<std::string>()> SystemFolders;
   // The folders where installed Hunspell dictionaries are looked for, each ending in "/", first
   // match wins for a name. Default: none (the shell installs DefaultDictionaryFolders).
@@ -87,6 +88,8 @@ struct TSpellCheckServices {
   std::function<bool()> DontSaveSettings;
 };
 TSpellCheckServices& SpellCheckServices();
+// The folders where description files are looked for: SystemFolders when set, else its default.
+std::vector<std::string> SpellCheckSystemFolders();
 
 // Message 7780 with the value.
 void ReportDriverError(int32_t error);

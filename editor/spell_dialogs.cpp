@@ -432,9 +432,7 @@ std::string TSpellCheckSystemsModel::ChooseFile(TSpellFileRequest& request) {
 }
 
 std::string TSpellCheckSystemsModel::SystemFolder() const {
-  const auto& folders = SpellCheckServices().SystemFolders;
-  if (!folders) return std::string();
-  const std::vector<std::string> list = folders();
+  const std::vector<std::string> list = SpellCheckSystemFolders();
   for (const std::string& folder : list) {
     sysfiles::TFileInfo info;
     if (sysfiles::FileSystem().Info(folder, info, true) == 0 && info.Kind == sysfiles::TFileKind::Folder) return folder;

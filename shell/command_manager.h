@@ -233,6 +233,8 @@ TCommandManager* GetCommandManager();
 // clipboard, no event, the system clock). ExecuteDialog answers the requests whose entry in the
 // dialog table (shell/dialog_table.h) is empty: the dialogs still to come.
 struct TCommandServices {
+  // Left empty by the program: every dialog of the program answers through its entry in the dialog table;
+  // tests script theirs here.
   std::function<bool(TDialogRequest&)> ExecuteDialog;
   // Who hears an event of the program, each through a field of its own: a test's log first, then
   // the event manager (its start-up step installs it). Fired with neither: nothing happens.

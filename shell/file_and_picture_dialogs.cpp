@@ -303,9 +303,11 @@ void RegisterFileDialogSteps(TStartupRegistry& registry) {
   });
   // The open dialog's filter is kept in the settings by its index, and its last entry (detection)
   // comes after every coding: the range it is read back in counts the codings, which exist by now
-  // and the settings are read next.
+  // and the settings are read next. The default format read back with them is one that can be
+  // saved, by the formats' own rule.
   registry.Add(P::Run, o::CodingManager + 1, "FileDialogFilterRange", [] {
     if (OptionsHolder && CodingManager) OptionsHolder->Env.DocFormatCount = CodingManager->FormatCount();
+    if (OptionsHolder) OptionsHolder->Env.IsSaveableFormat = [](int32_t format) { return IsSaveableFormat(format); };
   });
   registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeFileDialogRequests", [] {
     if (std::exchange(g_ownConfirmFormat, false)) DocLoadServices().ConfirmFormat = nullptr;

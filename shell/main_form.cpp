@@ -197,6 +197,7 @@ TMainForm::TMainForm() {
   });
   BuildMainMenus(*this);
   BuildMainToolbars(*this);
+  InstallWindowHooks();
 
   IdleTimer_ = new QTimer(this);
   IdleTimer_->setSingleShot(true);
@@ -475,6 +476,7 @@ void TMainForm::AppIdle() {
     ~TReset() { Flag = false; }
   } reset{InIdle_};
   if (HasState(mfsUIUpdatePending) || HasState(mfsToolbarsStale)) UpdateUI();
+  if (HasState(mfsMouseMoveResend)) ResendMouseMove();
   // Not while the program sits in the tray: the tips wait until it is back.
   if (HasState(mfsShowTipsPending) && !HasState(mfsInTray)) Commands_->Execute(cmd::Tips);
 }

@@ -87,12 +87,14 @@ class IMainFormDispatcher {
 // step fills its own fields; each does nothing (or allows) while unset.
 struct TMainFormServices {
   // The clipboard's say before the program closes; none: the clipboard manager's QueryExit.
+  // Left empty by the program: the clipboard manager's QueryExit is the clipboard's say.
   std::function<bool()> ClipboardQueryExit;
   // The update check when it is due.
   std::function<void()> RunUpdateCheck;
   // The main menu refreshed from the command states (UpdateUI).
   std::function<void(TMainForm&)> UpdateMenus;
   // A popup of the named menu resources at a screen point; none: the main menus' (PopupMainMenus).
+  // Left empty by the program: the main menus' popups are the program's; tests record theirs here.
   std::function<void(const std::vector<std::string>& menuNames, QPoint screenPoint)> PopupMenu;
   // After five minutes without a command (and no spell check running) each part lets go of what
   // it makes again when needed, through a field of its own: the sound scheme's unpacked waves are
@@ -312,6 +314,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // Every document window (the Zevara Vido's included) painted again, or laid out again first.
   void RepaintAllDocumentWindows();
   void RelayoutAllDocuments();
+  void InstallWindowHooks();
+  // The idle job that lets the document window under the pointer hear where it is.
+  void ResendMouseMove();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;

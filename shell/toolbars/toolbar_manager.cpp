@@ -1017,7 +1017,9 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
   if (!tree.Items.empty()) {
     if (!menu->isEmpty()) menu->addSeparator();
     auto* part = new QMenu(menu);
-    BindMenu(part, tree, Cm_, Ctx_);
+    // The items move into the drop-down menu, so they take their state now rather than when
+    // their own menu would have shown.
+    BindMenu(part, tree, Cm_, Ctx_)->UpdateMenu(part);
     for (QAction* a : part->actions()) menu->addAction(a);
   }
 }

@@ -12,11 +12,13 @@
 
 #include "foundation/errors.h"
 #include "foundation/events.h"
+#include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/text_utils.h"
 #include "document/document_state.h"
 #include "editor/clipboard_manager.h"
 #include "tests/shell/main_form_rig.h"
+#include "tests/support/recording_box_backend.h"
 
 namespace {
 
@@ -332,6 +334,46 @@ TEST(MainFormTray, HidesBehindTheIconOnlyWhereATrayExists) {
     EXPECT_FALSE(rig.Tray->Shown);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(rig.Events, available ? std::vector<int32_t>{evFromSysTray} : std::vector<int32_t>{});
+  }
+}
+
+// A box that brought the window up while the program sat in the tray sends it back behind the
+// icon; a window the user took out of the tray meanwhile, or one on screen before, stays.
+TEST(MainFormTray, ABoxLeavesTheWindowWhereTheUserHadIt) {
+  struct TCase {
+    const char* Name;
+    bool InTray;
+    bool UserRestores;  // during the box
+    bool VisibleAfter;
+  };
+  const TCase cases[] = {{"in the tray", true, false, false},
+                         {"taken out of the tray meanwhile", true, true, true},
+                         {"on screen", false, false, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMainFormRig rig;
+    TMainForm& form = *rig.Form;
+    form.show();
+    if (c.InTray) form.MinimizeToTray();
+    ASSERT_EQ(form.isVisible(), !c.InTray);
+    // The box's own window brings the main window it belongs to up.
+    struct TBringingBox : TRecordingBoxBackend {
+      std::function<void()> WhileShown;
+      std::optional<TModalResult> ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+        WhileShown();
+        return TRecordingBoxBackend::ShowDialog(text, type, buttons);
+      }
+    } box;
+    box.Dialog = TModalResult::Ok;
+    box.WhileShown = [&] {
+      if (c.UserRestores) form.RestoreFromTray();
+      else form.show();
+    };
+    TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&box));
+    EXPECT_EQ(ShowMessageBox("Something happened", TMsgDlgType::Information, MsgBtn(mbOK)), TModalResult::Ok);
+    ASSERT_EQ(box.Log, std::vector<std::string>{"dialog"});
+    EXPECT_EQ(form.isVisible(), c.VisibleAfter);
+    EXPECT_EQ(form.HasState(mfsInTray), c.InTray && !c.UserRestores);
   }
 }
 
