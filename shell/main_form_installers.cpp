@@ -249,6 +249,8 @@ void TMainForm::RelayoutAllDocuments() {
     view.RepaintView();
     form->RecreateCaret();
   }
+}
+
 // The services the engine and the dialogs ask of the window around them: the boxes' view of the
 // window, the dialogs' help, the status bar kept while painting paginates, the pointer's shape
 // looked at again after the document changed under it, and the style box told that its list
