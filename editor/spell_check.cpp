@@ -26,6 +26,7 @@
 #include "document/paragraph.h"
 #include "document/undo.h"
 #include "document/view.h"
+#include "editor/reveal_text.h"
 
 TSC_Settings* SC_Settings = nullptr;
 TSpellCheckManager* SpellCheckManager = nullptr;
@@ -221,18 +222,10 @@ uint32_t LanguageAt(const TDocument& doc, const TTextPosition& at) {
   return uint32_t(f[caLanguage]) & 0xFFFF;
 }
 
-void ShowSpan(TDocument& doc, const TTextSpan& span, bool centre) {
-  const TTextPosition end = Pos(span.Start.Par, span.Start.Pos + span.Length);
-  if (doc.DocView) {
-    doc.DocView->MoveCaretTo(span.Start, TCaretMoveFlags::None);
-    doc.DocView->ScrollCaretIntoView(centre ? TScrollMode::Centre : TScrollMode::Minimal);
-  } else {
-    doc.Caret = span.Start;
-  }
-  doc.SetSelection(span.Start.Par, span.Start.Pos, end.Par, end.Pos);
-  doc.SelectionAnchor = doc.Selection.Start;
-  if (doc.DocView) doc.DocView->MoveCaretTo(end, TCaretMoveFlags::None);
-  else doc.Caret = end;
+// The word selected and scrolled into view; its box in view coordinates.
+TRect ShowSpan(TDocument& doc, const TTextSpan& span, TScrollMode scroll) {
+  const TParPoint start{span.Start.Par, span.Start.Pos};
+  return RevealRange(doc, start, {start.Par, start.Pos + span.Length}, scroll);
 }
 
 uint16_t CurrentFlags() { return OptionsHolder ? OptionsHolder->Options.SpellCheck.Flags : uint16_t(0x01BE); }
@@ -941,7 +934,7 @@ void TSpellCheckManager::CheckNextWord(TRun& run) {
   TSpellCheckSystem* system = FindSystem(language);
   if (!system) {
     run.NoSystem.push_back(language);
-    ShowSpan(doc, word, false);
+    ShowSpan(doc, word, TScrollMode::Minimal);
     ShowMsgBox(MsgNoSystem, {LanguageName(language)}, TMsgKind::Warning);
     return skip();
   }
@@ -1048,11 +1041,12 @@ int TSpellCheckManager::CheckWord(TRun& run, const std::string& text, const TTex
     else replacement = suggestions.empty() ? std::string() : suggestions.front();
     // A word with nothing to become stays: replacing it by nothing would delete it.
     if (replacement.empty()) return scaKeep;
-    ShowSpan(run.Doc, span, false);
+    ShowSpan(run.Doc, span, TScrollMode::Minimal);
     return scaReplace;
   }
-  ShowSpan(run.Doc, span, true);
+  const TRect box = ShowSpan(run.Doc, span, TScrollMode::Centre);
   TSpellCheckWordRequest request;
+  request.KeepClearOf = [&doc = run.Doc, box](const TRect& frame) { KeepClearOfWindow(doc, box, frame); };
   request.Span = span;
   request.Word = text;
   request.Mode = mode;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "document/text_position.h"
 #include "editor/spell_driver_api.h"
 
@@ -56,6 +57,9 @@ struct TSpellCheckWordRequest {
   TSpellCheckSystem* System = nullptr;   // the word's system
   std::vector<std::string> Suggestions;  // the driver's list; a doubled pair: the single word
   std::string Proposed;                  // the replacement offered first (the first suggestion)
+  // Scrolls the word out from under the dialog once its frame on the screen is known. Default:
+  // nothing (no document window).
+  std::function<void(const TRect& dialogFrame)> KeepClearOf = [](const TRect&) {};
 };
 
 // The dialog's answers.

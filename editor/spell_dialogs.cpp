@@ -99,7 +99,8 @@ TSpellDialogServices& SpellDialogServices() {
 // The spelling dialog.
 
 TSpellCheckDialogModel::TSpellCheckDialogModel(const TSpellCheckWordRequest& request)
-    : System_(request.System), Mode_(request.Mode) {
+    : System_(request.System), Mode_(request.Mode), KeepClearOf_(request.KeepClearOf) {
+  if (!KeepClearOf_) KeepClearOf_ = [](const TRect&) {};
   Caption = FormatMsg(MsgCaption, {System_ ? GetLocaleLanguageName(System_->Language) : std::string()});
   Label = LoadMsg(Mode_ == swmDoubled ? MsgDoubled : MsgMisspelt);
   MisspelledWord = Truncated(request.Word);

@@ -106,7 +106,7 @@ bool OpenDocumentDialog(TDialogRequest& request) {
   // A folder asked for (a recent folder, the documents folder) is where it starts; otherwise the
   // folder of the file chosen last. The name itself is not proposed again.
   dialog.FileName = open.StartFolder.empty() ? FileDialogFolderOf(dialog.FileName) : std::string();
-  dialog.Title = OpenDocumentTitle;
+  dialog.Title = request.Command == cmd::INSERTFILE ? InsertFileTitle : OpenDocumentTitle;
   dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(2860);
   dialog.FilterIndex = Holder() ? Holder()->OpenDocDlgFilter : 1;
   dialog.DefaultExt = "rtf";

@@ -193,6 +193,8 @@ int ShowSpellCheckQtForm(TSpellCheckDialogModel& model) {
     const TFormRect place = PlaceSpellCheckForm(main, frame.width(), frame.height(), statusBar);
     form.move(place.Left, place.Top);
   }
+  const QRect frame = form.frameGeometry();
+  model.Placed({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1});
   FocusWithTextSelected(*form.ReplaceWithEdit());
   form.exec();
   return form.Answer();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@
 #include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
+#include "editor/qt/file_dialog_form.h"
+#include "dialogs/qt/picture_dialogs_form.h"
 #include "shell/dialog_requests.h"
+#include "shell/file_and_picture_dialogs.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
@@ -424,6 +428,46 @@ TEST(EndToEndRetryBoxes, AFileThatCannotBeReadIsAskedAboutWithRetryAndTheReason)
     // Opened, it takes the untouched blank document's place.
     EXPECT_EQ(app.DocumentCount(), before);
     EXPECT_EQ(app.DocumentText() == "Kept from the user", c.Opened) << app.DocumentText();
+  }
+}
+
+// Each command that asks for a file shows the dialog under a caption of its own, the one that
+// says what the chosen file is for: the window the program shows, over its main window.
+TEST(EndToEndFileDialogs, EachFileDialogHasItsOwnCaption) {
+  struct TCase {
+    int32_t Command;
+    const char* Caption;
+  } const cases[] = {
+      {cmd::OPENDOC, "Open Document"},
+      {cmd::INSERTFILE, "Insert File"},
+      {cmd::INSERTPICTURE, "Insert Picture"},
+      {cmd::SAVEDOCAS, "Save Document As..."},
+      {cmd::SaveAsTemplate, "Save Document Template As..."},
+      {cmd::SAVESELECTION, "Save Selection As..."},
+      {cmd::SaveAsZip, "Save Document(s) As Zip..."},
+      {cmd::SaveAllAsZip, "Save Document(s) As Zip..."},
+  };
+  e2e::TAppHarness app(ArgsFor(std::string()));
+  app.TypeText("a few words to save");
+  std::vector<std::string> shown;
+  // The forms the program's view shows (the picture dialogs with their preview), read and cancelled.
+  TScopedOverride view(FileDialogServices().Show, [&](TExOpenDialog& dialog, TDialogRequest& request) {
+    const bool picture = request.If<dlg::TOpenPicture>() || request.If<dlg::TSavePicture>();
+    std::unique_ptr<TFileDialogForm> form;
+    if (picture) form = std::make_unique<TPictureFileDialogForm>(dialog, &app.MainWindow());
+    else form = std::make_unique<TFileDialogForm>(dialog, &app.MainWindow());
+    form->show();
+    app.ProcessEvents();
+    shown.push_back(form->isVisible() ? form->windowTitle().toStdString() : std::string("(not shown)"));
+    form->reject();
+    return false;
+  });
+  for (const TCase& c : cases) {
+    app.Select(0, 0, 0, 5);  // Save Selection As needs one
+    const size_t before = shown.size();
+    app.Execute(c.Command);
+    ASSERT_EQ(shown.size(), before + 1) << "command " << c.Command;
+    EXPECT_EQ(shown.back(), c.Caption) << "command " << c.Command;
   }
 }
 
