@@ -447,7 +447,7 @@ TEST(EndToEndFileDialogs, EachFileDialogHasItsOwnCaption) {
       {cmd::SaveAsZip, "Save Document(s) As Zip..."},
       {cmd::SaveAllAsZip, "Save Document(s) As Zip..."},
   };
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   app.TypeText("a few words to save");
   std::vector<std::string> shown;
   // The forms the program's view shows (the picture dialogs with their preview), read and cancelled.

@@ -58,8 +58,6 @@
 
 namespace {
 
-std::vector<std::string> ArgsFor(const std::string& file) { return {"-dls", "-dss", "-nsp", file}; }
-
 std::string WriteFile(const std::string& folder, const std::string& name, const std::string& bytes) {
   const std::string path = folder + "/" + name;
   std::ofstream(path, std::ios::binary) << bytes;
@@ -157,7 +155,7 @@ TEST(WindowServicesEndToEnd, OtherWindowsIsCheckedForADocumentPastTheNinth) {
 // clipboard holds cannot be pasted.
 TEST(WindowServicesEndToEnd, DroppedTextGoesInWhenTheClipboardHasNothingToPaste) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-drop-text");
-  e2e::TAppHarness app(ArgsFor(WriteFile(folder, "ab.txt", "ab")));
+  e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "ab.txt", "ab")));
   ASSERT_NE(OptionsHolder, nullptr);
   OptionsHolder->Options.Edit.WiseCutPaste = false;
   QGuiApplication::clipboard()->clear();
@@ -225,7 +223,7 @@ TEST(WindowServicesEndToEnd, FOneInADialogShowsItsHelpTopic) {
 // still pointer gives it that shape without the mouse moving.
 TEST(WindowServicesEndToEnd, ThePointerTakesTheShapeOfASelectionMadeUnderIt) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-pointer-shape");
-  e2e::TAppHarness app(ArgsFor(WriteFile(folder, "words.txt", "alpha beta gamma delta")));
+  e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "words.txt", "alpha beta gamma delta")));
   app.MainWindow().show();
   app.ProcessEvents();
   TDocumentForm* form = ActiveForm(app);
@@ -251,7 +249,7 @@ TEST(WindowServicesEndToEnd, ThePointerTakesTheShapeOfASelectionMadeUnderIt) {
 // names what it would undo.
 TEST(WindowServicesEndToEnd, TheMainMenuFollowsTheDocumentWhileItIsClosed) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-closed-menu");
-  e2e::TAppHarness app(ArgsFor(WriteFile(folder, "words.txt", "words")));
+  e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "words.txt", "words")));
   app.ProcessEvents();
   QAction* undo = FindActionByCommand(app.MainWindow().menuBar(), cmd::UNDO);
   ASSERT_NE(undo, nullptr);
@@ -269,7 +267,7 @@ TEST(WindowServicesEndToEnd, UpdateStyleOverParagraphsOfTwoStylesSaysWhyItDidNot
   const std::string file = WriteFile(folder, "styles.rtf",
                                      "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s1\\b Heading 1;}}"
                                      "\\pard\\s0 one\\par\\pard\\s1\\b two\\par}");
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   TRecordingBoxBackend boxes;
   boxes.Dialog = TModalResult::Ok;
   TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&boxes));
@@ -283,7 +281,7 @@ TEST(WindowServicesEndToEnd, UpdateStyleOverParagraphsOfTwoStylesSaysWhyItDidNot
 // A text file opens in the page and font of the text template, as a new text document does.
 TEST(WindowServicesEndToEnd, ATextFileTakesTheTemplateOfTextDocuments) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-text-template");
-  e2e::TAppHarness app(ArgsFor(WriteFile(folder, "plain.txt", "plain words")));
+  e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "plain.txt", "plain words")));
   TDocument* opened = app.ActiveDocument();
   ASSERT_NE(opened, nullptr);
   ASSERT_NE(FontManager, nullptr);
@@ -356,7 +354,7 @@ TEST(WindowServicesEndToEnd, TheStatusBarMessageComesBackAfterPaintingMadePages)
   const std::string folder = qmtest::MakeTempSubdir("e2e-paint-pages");
   std::string text;
   for (int i = 0; i < 400; ++i) text += "A line of text that fills part of a page, number " + std::to_string(i) + "\r\n";
-  e2e::TAppHarness app(ArgsFor(WriteFile(folder, "pages.txt", text)));
+  e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "pages.txt", text)));
   TMainForm& main = app.MainWindow();
   main.show();
   app.ProcessEvents();
