@@ -741,7 +741,9 @@ void TRtfReader::ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style) 
     case waPageBB: SetPar(paPageBreakBefore, 1, style); break;
     case waKerning: SetChar(caKerning, v, style); break;
     case waLang: SetChar(caLanguage, v, style); break;
-    case waLandscape: page.Orientation = 1; break;
+    // The document's word that other programs write beside the section's.
+    case waLandscape:
+    case waDocLandscape: page.Orientation = 1; break;
     case waMargB: page.MarginBottom = v; break;
     case waMargL: page.MarginLeft = v; break;
     case waMargR: page.MarginRight = v; break;

@@ -228,7 +228,16 @@ TMainForm::TMainForm() {
     return nullptr;
   };
   InstallPrintDevices(Installed_);
-  Installed_.Add(printing.EnableMainWindow, [this](bool enabled) { setEnabled(enabled); });
+  // While its pages go out the window takes no input and shows that it is busy.
+  Installed_.Add(printing.EnableMainWindow, [this](bool enabled) {
+    if (enabled == !Printing_) return;
+    Printing_ = !enabled;
+    setEnabled(enabled);
+    if (enabled)
+      QApplication::restoreOverrideCursor();
+    else
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+  });
   Installed_.Add(printing.JobName, [formOf](const TDocument& doc) {
     const TDocumentForm* form = formOf(doc);
     return form ? form->windowTitle().toStdString() : doc.FileName;
@@ -453,7 +462,7 @@ void TMainForm::SetState(uint16_t flag, bool on) {
   else States_ = uint16_t(States_ & ~flag);
 }
 
-bool TMainForm::Gated() const { return Terminating_ || EmergencyClose_ || HasState(mfsStarting); }
+bool TMainForm::Gated() const { return Terminating_ || EmergencyClose_ || Printing_ || HasState(mfsStarting); }
 
 void TMainForm::PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint) {
   if (const auto& popup = MainFormServices().PopupMenu) popup(menuNames, screenPoint);

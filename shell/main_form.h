@@ -333,6 +333,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   bool TrayUsable();
   uint16_t States_ = mfsStarting;
   bool EmergencyClose_ = false;
+  // A print run's pages go out: the timers and the idle refresh wait, as the user does.
+  bool Printing_ = false;
   bool FullScreen_ = false;
   bool HideAll_ = false;
   QPointer<TDocumentForm> PiggyForm_;

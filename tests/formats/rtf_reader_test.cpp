@@ -273,6 +273,29 @@ TEST_F(RtfReaderTest, PageZoomAndDocumentSettings) {
   EXPECT_EQ(doc->GetParagraph(0)->Format[paWidowControl], 0);
 }
 
+// A landscape page as this program writes it (the section's word) and as other programs write
+// it (the document's word beside it); the paper keeps the measures the file gives.
+TEST_F(RtfReaderTest, TheOrientationWordsOfDocumentAndSection) {
+  const struct {
+    const char* Words;
+    int32_t Orientation;
+  } cases[] = {
+      {"\\paperw15840\\paperh12240\\landscape", 1},
+      {"\\paperw15840\\paperh12240\\lndscpsxn", 1},
+      {"\\paperw15840\\paperh12240\\margl1440\\landscape\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240", 1},
+      {"\\paperw15840\\paperh12240", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Words);
+    auto doc = Read(std::string("{\\rtf1") + c.Words + " a\\par}");
+    const TPageParams& pp = doc->GetPageParams();
+    EXPECT_EQ(pp.PaperWidth, 15840);
+    EXPECT_EQ(pp.PaperHeight, 12240);
+    EXPECT_EQ(pp.Orientation, c.Orientation);
+    EXPECT_EQ(Texts(*doc), Paragraphs{"a"});
+  }
+}
+
 TEST_F(RtfReaderTest, BulletParagraphs) {
   // The bullet text read before the bullet word is removed; pntext is skipped once it is one.
   auto doc = Read("{\\rtf1 {\\pntext \\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb \\'b7}}Item\\par"
