@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
@@ -125,7 +126,8 @@ TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
   app.Execute(cmd::OPENDOC);
   EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TExOpenDialog"}));
   EXPECT_EQ(app.DocumentCount(), 2);
-  EXPECT_EQ(app.Events(), (std::vector<int32_t>{2020}));
+  // The new document opens; the one open already comes to the front, as any window activated.
+  EXPECT_EQ(app.Events(), (std::vector<int32_t>{evOpenDoc, evActivateDoc}));
 }
 
 TEST(EndToEnd, TheDocumentWindowsPageButtonsRunTheirCommands) {
