@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "foundation/char_tables.h"
@@ -567,8 +568,7 @@ std::string TSpellCheckSystem::InflateIfPacked(const std::string& path) {
   const int in = fs.OpenRegular(path, false);
   if (in < 0) return path;
   uint8_t tag[4];
-  if (fs.Read(in, tag, 4) != 4 ||
-      (uint32_t(tag[0]) | uint32_t(tag[1]) << 8 | uint32_t(tag[2]) << 16 | uint32_t(tag[3]) << 24) != kPackedLexiconTag) {
+  if (fs.Read(in, tag, 4) != 4 || byteorder::LoadLE32(tag) != kPackedLexiconTag) {
     fs.Close(in);
     return path;
   }
