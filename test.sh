@@ -12,6 +12,9 @@ jobs="$(nproc)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 cmake --build build/test -j "$jobs"
+# What the libraries below shell/ call, read from their archives: no file, process or clock call
+# but through platform/, whatever its spelling in the source.
+python3 scripts/check_symbols.py build/test
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build/test

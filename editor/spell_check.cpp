@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <zlib.h>
@@ -535,14 +534,14 @@ bool TSpellCheckSystem::DoLoadDriver() {
   const std::string path = DriverPath();
   std::string canonical;
   if (!IsRegularFile(path) || !sysfiles::FileSystem().ResolvePath(path, canonical)) canonical.clear();
-  void* library = canonical.empty() || !IsRegularFile(canonical) ? nullptr : ::dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = canonical.empty() || !IsRegularFile(canonical) ? nullptr : sysfiles::LoadModule(canonical);
   if (!library) {
     ShowMsgBox(MsgCannotLoad, {path}, TMsgKind::Error);
     return false;
   }
   Library = library;
   DriverLoaded = true;
-  const auto getInterface = reinterpret_cast<TQmSpellGetInterface>(::dlsym(Library, QM_SPELL_DRIVER_EXPORT));
+  const auto getInterface = reinterpret_cast<TQmSpellGetInterface>(sysfiles::ModuleSymbol(Library, QM_SPELL_DRIVER_EXPORT));
   if (!getInterface) throw TLoadResult::Invalid;
   IQuillmarSpellCheckDriver* intf = nullptr;
   const int32_t got = getInterface(&intf);
@@ -646,7 +645,7 @@ void TSpellCheckSystem::Unload() {
   TempLexicon = -1;
   for (auto* list : {&FixedLexicons, &EditableLexicons})
     for (TSpellCheckLexicon& lex : *list) lex.Handle = -1;
-  if (Library) ::dlclose(Library);
+  sysfiles::UnloadModule(Library);
   Library = nullptr;
   for (const std::string& f : TempFiles) sysfiles::FileSystem().Unlink(f);
   TempFiles.clear();

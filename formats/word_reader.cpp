@@ -603,16 +603,3 @@ bool ReadWordDocument(TDocLoadContext& ctx) {
   ctx.CurrentParagraph = ctx.Doc.GetParagraph(ctx.Doc.GetParagraphCount() - 1);
   return ok;
 }
-
-std::string RunWordReaderOnce(const uint8_t* data, size_t size) {
-  TDocument doc(true);
-  doc.SetState(dsWholeDocument, true);
-  TWordSource source;
-  source.ReadAt = MakeMemoryReadAt(data, static_cast<int64_t>(size));
-  source.FileSize = static_cast<int64_t>(size);
-  TDocOpeningOptions options;
-  options.FromMemory = true;
-  std::string error;
-  ReadWordFile(doc, source, options, error);
-  return ValidateDocument(doc);
-}

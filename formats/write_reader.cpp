@@ -559,13 +559,3 @@ bool ReadWriteDocument(TDocLoadContext& ctx) {
   DropTrailingEmptyParagraph(ctx);
   return true;
 }
-
-std::string RunWriteReaderOnce(const uint8_t* data, size_t size) {
-  TDocument doc(true);
-  doc.SetState(dsWholeDocument, true);
-  TDocOpeningOptions options;
-  options.FromMemory = true;
-  std::string damage;
-  ReadWriteData(doc, data, size, options, damage);
-  return ValidateDocument(doc);
-}

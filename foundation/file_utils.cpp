@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/files.h"
 #include "foundation/dialog_services.h"
 
 namespace {
@@ -56,7 +57,7 @@ void PopCurrentDir() {
   if (DirectoryStack.empty()) return;
   std::string dir = DirectoryStack.back();
   DirectoryStack.pop_back();
-  if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+  if (!sysfiles::ChangeWorkingFolder(dir)) {
     // The folder went away meanwhile; the current directory stays as it is.
   }
 }

@@ -32,9 +32,9 @@
 #include "formats/document_save.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
-#include "formats/rtf_reader_fuzz.h"
 #include "formats/rtf_writer.h"
 #include "tests/support/test_env.h"
+#include "fuzz/document_reader_entries.h"
 
 namespace {
 
