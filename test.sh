@@ -6,10 +6,15 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 # Every source opens with its includes in the one order; scripts/check_includes.py --fix restores it.
 python3 scripts/check_includes.py
+# Every hook of a services record is filled by the program, or its declaration says why not.
+python3 scripts/check_hooks.py
 jobs="$(nproc)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 cmake --build build/test -j "$jobs"
+# What the libraries below shell/ call, read from their archives: no file, process or clock call
+# but through platform/, whatever its spelling in the source.
+python3 scripts/check_symbols.py build/test
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build/test

@@ -23,4 +23,23 @@ install(CODE "
   endif()
   message(STATUS \"Installing: \${share}/applications/quillmar.desktop\")
   message(STATUS \"Installing: \${share}/mime/packages/quillmar.xml\")
+  # Desktops read the compiled MIME database and the desktop entries' cache, not the packages
+  # themselves: without this the program's own kinds stay unknown until something else compiles
+  # them. A staged install (DESTDIR) leaves that to the package's own triggers.
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    find_program(qm_update_mime update-mime-database)
+    if(qm_update_mime)
+      execute_process(COMMAND \"\${qm_update_mime}\" \"\${share}/mime\" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+      if(NOT rc EQUAL 0)
+        message(WARNING \"update-mime-database \${share}/mime failed\")
+      endif()
+    endif()
+    find_program(qm_update_desktop update-desktop-database)
+    if(qm_update_desktop)
+      execute_process(COMMAND \"\${qm_update_desktop}\" \"\${share}/applications\" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+      if(NOT rc EQUAL 0)
+        message(WARNING \"update-desktop-database \${share}/applications failed\")
+      endif()
+    endif()
+  endif()
 ")

@@ -77,7 +77,7 @@ std::vector<TOptionControl> ViewControls() {
       Check("Ruler", "R&uler", QM_FIELD(Window.Ruler), 0, window),
       Check("StatusBar", "&Status Bar", QM_FIELD(Window.StatusBar), 0, window),
       Check("HorScrollBar", "&Horizontal Scrollbar", QM_FIELD(Window.ScrollBars), 1, window),
-      Check("VerScrollBar", "&Vertical Scrollbar", QM_FIELD(Window.ScrollBars), 2, window),
+      Check("VerScrollBar", "V&ertical Scrollbar", QM_FIELD(Window.ScrollBars), 2, window),
       Check("DocBtnBar", "D&ocument Bar", QM_FIELD(Window.DocBtnBar), 0, window),
   };
 }
@@ -113,7 +113,7 @@ std::vector<TOptionControl> LoadSaveControls() {
       Check("AutoSaveOn", "&Safeguard every",
             [](const TOptionsEditorData& d) -> int32_t { return d.Options.LoadSave.AutoSave != 0; },
             [](TOptionsEditorData& d, int32_t v) { d.Options.LoadSave.AutoSave = v ? 3 : 0; }),
-      Number("AutoSave", "minutes (against system failure && crashes)", 0, 120, QM_FIELD(Options.LoadSave.AutoSave)),
+      Number("AutoSave", "&minutes (against system failure && crashes)", 0, 120, QM_FIELD(Options.LoadSave.AutoSave)),
       Check("UseDocFolder", "Use &Document Folder:", QM_FIELD(Options.LoadSave.UseDocFolder)),
       {"DocFolder", K::Text, "", 0, 0, 0, nullptr, nullptr, nullptr},
       Button("BrowseDocFolder", "B&rowse..."),

@@ -14,7 +14,8 @@ const char* const EditNames[] = {"Top margin", "Bottom margin", "Left margin", "
 TPageFormatModel::TPageFormatModel(const TPageParams& params, const TMeasurementsManager& units,
                                    const TPredefinedPageInfos& sizes)
     : Params_(params), Units_(units), Sizes_(sizes), Edits_(EditCount) {
-  Params_.Orientation = Params_.Orientation == 1 ? 1 : 0;
+  // The orientation shown is the one the paper has, so that the other one turns it over.
+  Params_.Orientation = IsLandscapePage(Params_) ? 1 : 0;
   const std::string suffix = Units_.GetUnitSuffix();
   for (int i = 0; i < EditCount; ++i) {
     TUpDownValue& e = Edits_[size_t(i)];

@@ -22,6 +22,8 @@ struct TConvertEnvironment {
   // None: the pair stands.
   std::function<bool(int& source, int& destination)> ChooseKeyboardLayouts;
   // Makes the layout of that index the active one.
+  // Left empty by the program: the desktop switches the keyboard's layout; it lets a program here neither set
+  // nor read which one is active.
   std::function<void(int layout)> ActivateKeyboardLayout;
   // The language dialog (caption message 2751, help context 18000), starting from Language;
   // false: cancelled. None: nothing can be chosen, so nothing changes.

@@ -14,6 +14,7 @@
 #include "document/pages.h"
 #include "document/pagination.h"
 #include "document/painting.h"
+#include "document/selection.h"
 #include "document/view.h"
 
 TPictureCodecs& PictureCodecs() {
@@ -332,9 +333,10 @@ void TObjectManager::QueueRepaint(const TObjectRepaintCommand& request) {
 
 void TObjectManager::RunRepaints() {
   if (Repaints_.empty()) return;
-  // Painting while the mouse drags a selection would flicker under it; the queue waits for the
-  // next run. (The hand tool, which may paint while tracking, comes with the mouse tools.)
-  if (Document_ && Document_->IsMouseTracking()) return;
+  // Painting while the mouse drags would flicker under it; the queue waits for the next run. The
+  // hand tool's pan is the one drag that shows the pictures it brings into view.
+  const auto& tracking = SelectionEnvironment().MouseTracking;
+  if (Document_ && tracking && (tracking(*Document_) & ~uint32_t(mtrPan)) != 0) return;
   std::vector<TObjectRepaintCommand> queue;
   queue.swap(Repaints_);  // a paint may queue again; that waits for the next run
   IViewHost* host = Document_ ? Document_->GetView() : nullptr;
@@ -345,6 +347,7 @@ void TObjectManager::RunRepaints() {
   const TRect area = view->TextArea();
   const TPoint o = view->TextAreaOrigin();
   const int32_t dx = o.X - view->ScrollPos.X, dy = o.Y - view->ScrollPos.Y;
+  const TDocumentPaletteScope palette(*Document_);
   if (PaintEnvironment().SelectDocumentView) PaintEnvironment().SelectDocumentView(Document_);
   for (TObjectRepaintCommand c : queue) {
     if (c.Zoom != zoom || !c.Object) continue;

@@ -75,6 +75,7 @@ struct TInsertServices {
   std::function<void(const std::string&)> AddRecentPicture = [](const std::string&) {};
   std::function<void(const std::string&)> AddRecentFile = [](const std::string&) {};
   // The option WiseCut&Paste; unset: read from the program's options.
+  // Left empty by the program: the program's options are the ones read.
   std::function<bool()> WiseCutPaste;
 };
 TInsertServices& InsertServices();

@@ -32,3 +32,10 @@ struct TPageParams {
   bool operator==(const TPageParams&) const = default;
 };
 static_assert(sizeof(TPageParams) == 22 * 4);
+
+// The orientation the page has: its paper's shape; a square paper keeps the orientation it was
+// given. The width and height hold the paper as it lies, so a paper wider than high is landscape
+// whatever a file's orientation word said.
+inline bool IsLandscapePage(const TPageParams& p) {
+  return p.PaperWidth != p.PaperHeight ? p.PaperWidth > p.PaperHeight : p.Orientation == 1;
+}

@@ -7,11 +7,20 @@
 #include "document/engine_internal.h"
 #include "document/line_breaking.h"
 #include "document/pages.h"
+#include "document/painting.h"
 #include "document/paragraph.h"
 
 TPaginationHooks& PaginationHooks() {
   static TPaginationHooks hooks;
   return hooks;
+}
+
+TKeptStatusBar::TKeptStatusBar() {
+  if (const auto& keep = PaintEnvironment().KeepStatusBar) keep(true);
+}
+
+TKeptStatusBar::~TKeptStatusBar() {
+  if (const auto& keep = PaintEnvironment().KeepStatusBar) keep(false);
 }
 
 TPage* GetPage(const TDocument& doc, int32_t index) {
@@ -167,6 +176,7 @@ void Paginate(TDocument& doc, int32_t fromPage, int32_t toPage, int32_t firstNew
 
 void PaginateAll(TDocument& doc) {
   if (doc.HasState(dsPaginationSuspended)) return;
+  const TKeptStatusBar statusBar;
   const int32_t n = doc.GetPageCount();
   Paginate(doc, n, INT_MAX, n);
 }

@@ -44,6 +44,23 @@ TPaintOptions CurrentPaintOptions() {
   return o;
 }
 
+void SelectDocumentPalette(const TDocument& doc) {
+  if (!ColorManager) return;
+  if (doc.InPreviewMode()) ColorManager->UsePreviewPalette();
+  else ColorManager->UseScreenPalette();
+}
+
+TDocumentPaletteScope::TDocumentPaletteScope(const TDocument& doc)
+    : WasPreview_(ColorManager && &ColorManager->GetCurrentPalette() != &ColorManager->GetScreenPalette()) {
+  SelectDocumentPalette(doc);
+}
+
+TDocumentPaletteScope::~TDocumentPaletteScope() {
+  if (!ColorManager) return;
+  if (WasPreview_) ColorManager->UsePreviewPalette();
+  else ColorManager->UseScreenPalette();
+}
+
 std::string FormatPageNumber(int32_t number, int32_t format) {
   switch (format) {
     case 1: {
@@ -455,7 +472,11 @@ void TLinePainter::Object(const TFormatTag& tag, int32_t k) {
   req.Page = L.Page ? L.Page->Index : 0;
   req.Paragraph = P.Index;
   req.Line = L.GetIndex();
-  if (Screen && View && D.HasSelection()) req.InSelection = D.IsPositionInSelection(TTextPosition{P.Index, L.PlainOffset + k});
+  if (Screen && View && D.HasSelection()) {
+    req.InSelection = D.IsPositionInSelection(TTextPosition{P.Index, L.PlainOffset + k});
+    // The selection is this object alone: it shows its handles.
+    req.Selected = D.IsObjectSelected() && D.Selection.Start.Par == P.Index && D.Selection.Start.Pos == L.PlainOffset + k;
+  }
   req.Deferred = Screen && Options.PictDrawing == 1 && !D.HasState(dsPicturesAtOnce);
   if (!req.Deferred && Screen && IntersectRects(r, Visible).IsEmpty()) return;
   PaintEnvironment().PaintObject(D, *T, req);

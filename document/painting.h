@@ -38,20 +38,41 @@ struct TObjectPaintRequest {
 // What painting needs from the program around it; the shell fills it in, tests replace fields.
 struct TPaintEnvironment {
   // The options of the view; without one, the options holder's (or the defaults).
+  // Left empty by the program: the options holder's are the view's.
   std::function<TPaintOptions()> Options;
   // The object manager paints (or queues) a picture or object; without it objects stay blank.
   std::function<void(TDocument&, ICanvas&, const TObjectPaintRequest&)> PaintObject;
   // Queued deferred object repaints are dropped (a whole repaint follows).
   std::function<void(TDocument&)> DropQueuedObjectPaints;
   // The palette and view flags of a document are selected; none: the active document's again.
+  // Left empty by the program: every paint selects its document's palette itself
+  // (TDocumentPaletteScope), and the view flags keep no state in the window to select.
   std::function<void(TDocument*)> SelectDocumentView;
   // The ruler redraws its guide line after a horizontal scroll or a repaint.
+  // Left empty by the program: the guide line is a widget of its own over the text area, which neither a
+  // repaint nor a scroll of the view paints over.
   std::function<void(TDocument&)> RedrawRulerGuide;
-  // The status bar's text is kept while painting paginates (true) and given back (false).
+  // The status bar's text is kept while the document paginates (true) and given back (false):
+  // pagination shows its progress there (TPaginationHooks::ShowProgress) and leaves it.
   std::function<void(bool save)> KeepStatusBar;
 };
 TPaintEnvironment& PaintEnvironment();
 TPaintOptions CurrentPaintOptions();
+
+// The colour manager's palette for Doc: the preview palette while Doc is in print preview (black
+// text on the paper's white, whatever the screen's scheme), the screen's otherwise.
+void SelectDocumentPalette(const TDocument& doc);
+// Doc's palette while it paints; the palette in use before comes back at the scope's end.
+class TDocumentPaletteScope {
+ public:
+  explicit TDocumentPaletteScope(const TDocument& doc);
+  ~TDocumentPaletteScope();
+  TDocumentPaletteScope(const TDocumentPaletteScope&) = delete;
+  TDocumentPaletteScope& operator=(const TDocumentPaletteScope&) = delete;
+
+ private:
+  bool WasPreview_;
+};
 
 // What a rectangular block inverts on one line: the characters [From, To) when the block covers
 // whole characters, otherwise the pixels [From, To) from the page's left edge; empty when the block

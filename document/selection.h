@@ -48,6 +48,9 @@ struct TSelectionEnvironment {
   std::function<void(const TDocument&, TCharFormatAttrs&)> SetInsertionLanguage;
   // The span written as ANSI text by the document writer; none: the plain characters, with
   // breaks as CR LF and tabs as TAB.
+  // Left empty by the program: its readers (the find window's word at the caret, the address of a
+  // Ctrl+click) take the span's bytes in the code page of its font, which the writer's ANSI text
+  // would have turned into '?' for every other page.
   std::function<std::string(const TDocument&, const TTextSpan&)> SpanText;
   // What the statistics box shows beside the counts.
   std::function<int32_t(const TDocument&)> FileSize;

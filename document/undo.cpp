@@ -365,6 +365,8 @@ void TOperationManager::DropLineRepaintsFrom(int32_t par) {
 }
 
 void TOperationManager::ApplyUpdate(TDocUpdateInfo& update) {
+  // Repagination may show its progress in the status bar.
+  const TKeptStatusBar statusBar;
   TDocumentView* view = ViewOf(Doc_);
   TTextPosition caret;
   {

@@ -288,10 +288,14 @@ void TDocumentView::RefreshCaretAfterScroll() {
 }
 
 TPoint TDocumentView::GetScrollOriginForRect(const TRect& r, TScrollMode mode) const {
+  return OriginForRect(r, mode, ScrollPos, CurrentPaintOptions().DiscreteVerticalScroll);
+}
+
+TPoint TDocumentView::OriginForRect(const TRect& r, TScrollMode mode, TPoint from, bool discrete) const {
   const int32_t w = ClientWidth(), h = ClientHeight();
-  const TRect v{ScrollPos.X, ScrollPos.Y, ScrollPos.X + w, ScrollPos.Y + h};
+  const TRect v{from.X, from.Y, from.X + w, from.Y + h};
   const bool lead = mode == TScrollMode::Typing && Doc_.GetZoomKind() != zkTextWidth;
-  TPoint o = ScrollPos;
+  TPoint o = from;
   if (r.Left < v.Left) {
     o.X = r.Left - (lead ? w / 5 : 0);
   } else if (r.Right > v.Right) {
@@ -310,9 +314,9 @@ TPoint TDocumentView::GetScrollOriginForRect(const TRect& r, TScrollMode mode) c
     else
       o.Y = r.Top;
   }
-  if (CurrentPaintOptions().DiscreteVerticalScroll && r.Height() < h) {
+  if (discrete && r.Height() < h) {
     const int32_t d = (h - r.Height()) / 3;
-    if (o.Y < ScrollPos.Y)
+    if (o.Y < from.Y)
       o.Y -= d;
     else if (r.Bottom >= v.Bottom)
       o.Y += d;
@@ -342,19 +346,149 @@ void TDocumentView::ScrollToTextStart() {
   ScrollTo(GetScrollOriginForRect(start, TScrollMode::Minimal));
 }
 
-void TDocumentView::ApplyZoom(int32_t percent) {
+// --- Zoom
+
+namespace {
+// V at zoom From, at zoom To (rounded to the nearest, kept within what a view can hold).
+int32_t Rescaled(int32_t v, int32_t to, int32_t from) {
+  if (from == to || from <= 0) return v;
+  const int64_t p = int64_t(v) * to;
+  const int64_t q = (p < 0 ? p - from / 2 : p + from / 2) / from;
+  return int32_t(std::clamp<int64_t>(q, INT32_MIN / 2, INT32_MAX / 2));
+}
+}  // namespace
+
+TZoomAnchor TDocumentView::AnchorAt(TPoint client) const {
+  const TPoint o = TextAreaOrigin();
+  const TPoint v{client.X - o.X + ScrollPos.X, client.Y - o.Y + ScrollPos.Y};
+  TZoomAnchor a;
+  a.Client = client;
+  const int32_t last = std::min(GetLastVisiblePage(), std::max(0, Doc_.ViewPageCount - 1));
+  for (int32_t i = std::max(0, GetFirstVisiblePage()); i <= last; ++i) {
+    const TRect r = PageRectOf(i);
+    if (v.X >= r.Left && v.X < r.Right && v.Y >= r.Top && v.Y < r.Bottom) {
+      a.Page = i;
+      a.OnPage = {v.X - r.Left, v.Y - r.Top};
+      break;
+    }
+  }
+  return a;
+}
+
+TDocumentView::TZoomPlace TDocumentView::FixZoomPlace(const std::optional<TZoomAnchor>& anchor) {
+  TZoomPlace place;
+  place.Zoom = Doc_.GetZoomPercent();
+  // A view not laid out yet shows nothing a zoom could keep.
+  if (!View_ || Doc_.HasState(dsNoView) || ViewExtent.X <= 0 || ViewExtent.Y <= 0) return place;
+  if (anchor) {
+    place.Anchor = anchor;
+    const TPoint o = TextAreaOrigin();
+    place.AnchorView = {anchor->Client.X - o.X + ScrollPos.X, anchor->Client.Y - o.Y + ScrollPos.Y};
+    return place;
+  }
+  const TRect visible{ScrollPos.X, ScrollPos.Y, ScrollPos.X + ClientWidth(), ScrollPos.Y + ClientHeight()};
+  UpdateCaretCoordinates();
+  const TRect caret{CaretX, CaretY, CaretX + CaretWidth, CaretY + CaretHeight};
+  TRect area;
+  if (GetPage(Doc_, Doc_.Caret.Page) && !IntersectRects(caret, visible).IsEmpty()) {
+    place.Page = Doc_.Caret.Page;
+    place.CaretInView = true;
+    area = PageRectOf(place.Page);
+  } else {
+    place.Page = std::max(0, GetFirstVisiblePage());
+    if (place.Page >= Doc_.ViewPageCount) {
+      place.Page = -1;
+      return place;
+    }
+    const TPageParams& pp = Doc_.GetPageParams();
+    const TRect page = PageRectOf(place.Page);
+    area = {page.Left + pp.ZoomedMarginLeft, page.Top + pp.ZoomedMarginTop, page.Right - pp.ZoomedMarginRight,
+            page.Bottom - pp.ZoomedMarginBottom};
+  }
+  const TRect kept = IntersectRects(area, visible);
+  if (kept.IsEmpty()) {
+    place.Page = -1;
+    return place;
+  }
+  const TRect page = PageRectOf(place.Page);
+  place.OnPage = {kept.Left - page.Left, kept.Top - page.Top, kept.Right - page.Left, kept.Bottom - page.Top};
+  return place;
+}
+
+void TDocumentView::KeepZoomPlace(const TZoomPlace& place) {
+  if (!View_ || Doc_.HasState(dsNoView)) return ViewSettingsChanged();
+  const TPoint before = ScrollPos;
+  {
+    TStateGuard guard(Doc_);
+    guard.Include(dsFreezeScroll);
+    UpdateViewExtent();
+    const int32_t now = Doc_.GetZoomPercent();
+    auto scaled = [&](int32_t v) { return Rescaled(v, now, place.Zoom); };
+    TPoint target = ScrollPos;
+    // A window that has only just been filled from a file keeps the place the file gave it.
+    const bool anchored = !Doc_.HasState(dsJustLoaded);
+    if (anchored && place.Anchor) {
+      const TZoomAnchor& a = *place.Anchor;
+      const TPoint o = TextAreaOrigin();
+      TPoint v{scaled(place.AnchorView.X), scaled(place.AnchorView.Y)};
+      if (a.Page >= 0 && a.Page < Doc_.ViewPageCount) {
+        const TRect page = PageRectOf(a.Page);
+        v = {page.Left + scaled(a.OnPage.X), page.Top + scaled(a.OnPage.Y)};
+      }
+      target = {v.X - (a.Client.X - o.X), v.Y - (a.Client.Y - o.Y)};
+    } else if (anchored && place.Page >= 0 && place.Page < Doc_.ViewPageCount) {
+      const TRect page = PageRectOf(place.Page);
+      const TRect kept{page.Left + scaled(place.OnPage.Left), page.Top + scaled(place.OnPage.Top),
+                       page.Left + scaled(place.OnPage.Right), page.Top + scaled(place.OnPage.Bottom)};
+      // As much of it as fits brought in with the least move.
+      target = OriginForRect(kept, TScrollMode::Minimal, ScrollPos, false);
+      if (Doc_.GetZoomKind() == zkTextWidth) target.X = page.Left + Doc_.GetPageParams().ZoomedMarginLeft - 20;
+    }
+    ClampScrollPos(target);
+    ScrollTo(target);
+    UpdateCaretShape();
+    UpdateCaretCoordinates();
+    if (anchored && place.CaretInView && !IsCaretVisible()) {
+      TPoint p = OriginForRect(GetCaretRect(), TScrollMode::Minimal, ScrollPos, false);
+      ClampScrollPos(p);
+      ScrollTo(p);
+    }
+  }
+  SetScrollBars();
+  if (Doc_.HasState(dsCaretTracking)) {
+    UpdateCaretCoordinates();
+    if (View_->HasFocus()) SetSystemCaretPos();
+  }
+  View_->InvalidateAll();
+  if (!(ScrollPos == before)) View_->InterfaceChanged();
+}
+
+void TDocumentView::ApplyZoom(int32_t percent, const std::optional<TZoomAnchor>& anchor) {
+  const TZoomPlace place = FixZoomPlace(anchor);
   Doc_.ApplyZoom(percent);
-  ViewSettingsChanged();
+  KeepZoomPlace(place);
 }
 
 void TDocumentView::SetZoomKind(TZoomKind kind) {
+  const TZoomPlace place = FixZoomPlace(std::nullopt);
   Doc_.SetZoomKind(kind);
-  ViewSettingsChanged();
+  KeepZoomPlace(place);
 }
 
 void TDocumentView::SetPreviewMode(bool on, const TDocViewSettings& previewSettings) {
+  if (on == Doc_.InPreviewMode()) return;
+  if (on) SavedScrollPos = ScrollPos;
+  TZoomPlace place = FixZoomPlace(std::nullopt);
+  // Leaving goes back to where the normal view was, not to the preview's place.
+  if (!on) place = TZoomPlace{place.Zoom};
   Doc_.SetPreviewMode(on, previewSettings);
-  ViewSettingsChanged();
+  KeepZoomPlace(place);
+  if (!on && View_) {
+    TPoint p = SavedScrollPos;
+    ClampScrollPos(p);
+    ScrollTo(p);
+  }
+  if (View_) View_->InterfaceChanged();
 }
 
 void TDocumentView::ViewSettingsChanged() {
@@ -368,6 +502,7 @@ void TDocumentView::ViewSettingsChanged() {
 
 void TDocumentView::PaintView(ICanvas& dc) {
   ++PaintCount;
+  const TDocumentPaletteScope palette(Doc_);
   TPaintEnvironment& env = PaintEnvironment();
   if (env.SelectDocumentView) env.SelectDocumentView(&Doc_);
   const bool focus = View_ && View_->HasFocus();
@@ -459,6 +594,7 @@ void TDocumentView::RepaintLine(const TTextPosition& pos) {
   const TRect r = IntersectRects({page.Left, top, page.Right, top + line.GetPaintHeight() + 1}, TextArea());
   if (r.IsEmpty()) return;
   UpdateRegion.Reset(r);
+  const TDocumentPaletteScope palette(Doc_);
   dc->SetClip(&UpdateRegion);
   line.Paint(*dc, page.Left, top);
   dc->SetClip(nullptr);
@@ -525,21 +661,16 @@ int32_t TDocumentView::FindPageOfLine(int32_t parIndex, int32_t lineIndex) {
   };
   for (int32_t i = Doc_.GetPageCount() - 1; i >= 0; --i)
     if (holds(*GetPage(Doc_, i))) return i;
-  TPaintEnvironment& env = PaintEnvironment();
   // A few pages at a time, more as the search goes on: every pagination also re-places the view's
-  // pages, so one page per call would cost the square of the pages made.
+  // pages, so one page per call would cost the square of the pages made. The larger batches of a
+  // long search count their pages in the status bar, which is given back once the page is found.
+  const TKeptStatusBar statusBar;
   int32_t batch = 1;
   for (;;) {
     if (Doc_.HasState(dsPaginationSuspended)) return -1;
     const int32_t n = Doc_.GetPageCount();
-    if (env.KeepStatusBar) env.KeepStatusBar(true);
-    {
-      TStateGuard guard(Doc_);
-      guard.Include(dsNoProgress);
-      Paginate(Doc_, n, n + batch - 1, n);
-    }
+    Paginate(Doc_, n, n + batch - 1, n);
     batch = std::min(batch * 2, 64);
-    if (env.KeepStatusBar) env.KeepStatusBar(false);
     // The last page is made again with the new one: look at both.
     for (int32_t i = Doc_.GetPageCount() - 1; i >= std::max(0, n - 1); --i)
       if (holds(*GetPage(Doc_, i))) return i;

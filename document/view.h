@@ -14,6 +14,7 @@
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/text_position.h"
+#include "document/zoom_anchor.h"
 
 class IViewHost;
 class TDocument;
@@ -73,10 +74,16 @@ class TDocumentView {
   // with the least move, unless the zoom fits the page to the window or the program is still
   // starting up (its windows are not yet at their final size then).
   void ScrollToTextStart();
-  // Zoom and preview through the view, so that the grid, the caret and the window follow.
-  void ApplyZoom(int32_t percent);
+  // Zoom and preview through the view, so that the grid, the caret and the window follow. A zoom
+  // keeps the user's place: the anchor given stays under its window point; without one, what was
+  // shown of the caret's page while the caret is in view, else of the text of the first page in
+  // view, is brought into view as far as it fits, and a caret that was in view stays in view.
+  void ApplyZoom(int32_t percent, const std::optional<TZoomAnchor>& anchor = std::nullopt);
   void SetZoomKind(TZoomKind kind);
+  // Entering keeps the normal view's scroll position, which leaving brings back.
   void SetPreviewMode(bool on, const TDocViewSettings& previewSettings);
+  // The anchor of a window point: the page under it and the point's place on that page.
+  TZoomAnchor AnchorAt(TPoint client) const;
 
   // Painting.
   void PaintView(ICanvas& dc);
@@ -109,6 +116,7 @@ class TDocumentView {
   // The view's fields; the window and the painters read them.
   TPoint ViewExtent;  // width and height of the virtual area
   TPoint ScrollPos;   // view coordinates of the window's top-left
+  TPoint SavedScrollPos;  // the normal view's, while print preview is on
   int32_t PagesPerRow = 1;
   int32_t RowCount = 1;
   TRegion UpdateRegion;  // window coordinates
@@ -130,6 +138,18 @@ class TDocumentView {
   int32_t PaintCount = 0;
 
  private:
+  // What a zoom keeps in place, fixed before the zoom changes.
+  struct TZoomPlace {
+    int32_t Zoom = 100;  // the zoom it was taken at
+    std::optional<TZoomAnchor> Anchor;
+    TPoint AnchorView;  // the given anchor's view point, for one on no page
+    int32_t Page = -1;  // the page of the rectangle kept; -1: none
+    TRect OnPage;       // the rectangle, relative to that page's top-left
+    bool CaretInView = false;
+  };
+  TZoomPlace FixZoomPlace(const std::optional<TZoomAnchor>& anchor);
+  void KeepZoomPlace(const TZoomPlace& place);
+  TPoint OriginForRect(const TRect& r, TScrollMode mode, TPoint from, bool discrete) const;
   void ScrollBy(TScrollAxis axis, int32_t delta);
   void ViewSettingsChanged();
   void SetScrollBars();

@@ -17,6 +17,7 @@
 
 class TDocument;
 class TPiggyBank;
+struct TPageParams;
 
 // Format numbers beside the standard ones of document/paste_source.h. The registered ones are
 // fixed numbers of ours; each stands for one MIME type (or a family of them).
@@ -62,6 +63,9 @@ struct TClipboardServices {
   std::function<bool(TDocument&)> SaveDocument;
   // The main window's status bar, for what a paste has to say in passing.
   std::function<void(const std::string&)> ShowStatusMessage;
+  // The page settings of the default template ("Normal.rtf"), which a new Zevara Vido takes;
+  // false (or unset) leaves it the document's own.
+  std::function<bool(TPageParams&)> TemplatePageParams;
 };
 TClipboardServices& ClipboardServices();
 
@@ -111,6 +115,8 @@ class TClipboardManager : public IPasteSource {
 
   // The data of a drop while it is examined and pasted; null: the system clipboard again.
   void SetDataSource(const IMimeSource* source);
+  // Whether a drop's data stands in for the clipboard now.
+  bool ExaminingDrop() const { return DataSource_ != nullptr; }
 
   TPiggyBank& GetPiggyBank();
   bool HasPiggyBank() const { return PiggyBank_ != nullptr; }

@@ -10,6 +10,7 @@
 #include "platform/canvas.h"
 #include "foundation/options.h"
 #include "document/formats.h"
+#include "document/zoom_anchor.h"
 
 class IMimeSource;
 class TDocument;
@@ -40,6 +41,8 @@ class IEditorHost {
   virtual bool ExecuteCommand(int32_t command) = 0;
   // A command that takes an integer argument (such as the tabs dialog at a given stop).
   virtual bool ExecuteCommandWithArg(int32_t command, int32_t arg) = 0;
+  // The relative zoom: Step percent in or out, keeping Anchor where it is.
+  virtual void ZoomAbout(bool zoomIn, const TZoomAnchor& anchor, int32_t step) {}
   virtual void StampCommandTime() = 0;
   // The hot keys: the command of a hot-key word, 0 for none; whether a key starts a two-stroke chord.
   virtual int32_t FindHotKeyCommand(uint32_t hotKey) = 0;

@@ -1,9 +1,8 @@
 #include "editor/file_dialogs.h"
 
 #include <climits>
-#include <memory>
-#include <unistd.h>
 
+#include "platform/files.h"
 #include "foundation/messages.h"
 
 namespace {
@@ -39,8 +38,8 @@ std::string WithoutSlash(std::string folder) {
 }
 
 std::string ProcessFolder() {
-  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), free);
-  return cwd ? WithSlash(cwd.get()) : std::string("/");
+  const std::string cwd = sysfiles::WorkingFolder();
+  return cwd.empty() ? std::string("/") : WithSlash(cwd);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "platform/charsets.h"
 #include "platform/codepage.h"
-#include "platform/view_host.h"
 #include "foundation/case_folding.h"
 #include "foundation/dialog_services.h"
 #include "foundation/events.h"
@@ -18,6 +17,7 @@
 #include "document/text_position.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
+#include "editor/reveal_text.h"
 
 namespace {
 
@@ -25,29 +25,6 @@ constexpr int32_t MsgNoFindText = 2600;
 constexpr int32_t MsgNotFound = 2620;
 constexpr int32_t MsgReplaced = 2640;
 constexpr int32_t UndoReplaceText = 360;
-
-// Moves the caret (and the view) to Pos, leaving the selection as it is.
-void PlaceCaret(TDocument& doc, TParPoint pos, bool centre) {
-  TTextPosition p;
-  p.Par = pos.Par;
-  p.Pos = pos.Pos;
-  doc.ClampPosition(p);
-  if (doc.DocView) {
-    // The line and page of the place first: the caret is drawn and scrolled to by them.
-    doc.DocView->LocatePosition(p, false);
-    doc.DocView->MoveCaretTo(p, TCaretMoveFlags::None);
-    doc.DocView->ScrollCaretIntoView(centre ? TScrollMode::Centre : TScrollMode::Minimal);
-  } else {
-    doc.Caret.Par = p.Par;
-    doc.Caret.Pos = p.Pos;
-  }
-}
-
-TRect CaretBox(const TDocumentView& v) { return {v.CaretX, v.CaretY, v.CaretX + v.CaretWidth, v.CaretY + v.CaretHeight}; }
-
-TRect UnionOf(const TRect& a, const TRect& b) {
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
 
 bool AtFinalMark(const TDocument& doc, TParPoint p) {
   const int32_t last = doc.GetParagraphCount() - 1;
@@ -216,37 +193,11 @@ bool TFindReplaceModel::FindFromSelection(TDocument& doc, const TSearchPattern& 
     ReportNotFound();
     return false;
   }
-  PlaceCaret(doc, found.Start, Hooks.WindowVisible());
-  const TRect matchStart = doc.DocView ? CaretBox(*doc.DocView) : TRect{};
-  doc.SetSelection(found.Start.Par, found.Start.Pos, found.End.Par, found.End.Pos);
-  doc.SelectionAnchor = doc.Selection.Start;
-  PlaceCaret(doc, found.End, false);
-  KeepClearOfWindow(doc, matchStart);
+  const TRect match =
+      RevealRange(doc, found.Start, found.End, Hooks.WindowVisible() ? TScrollMode::Centre : TScrollMode::Minimal);
+  KeepClearOfWindow(doc, match, Hooks.WindowFrame());
   Hooks.FireEvent(evTextFound);
   return true;
-}
-
-void TFindReplaceModel::KeepClearOfWindow(TDocument& doc, const TRect& from) {
-  TDocumentView* v = doc.DocView;
-  const std::optional<TRect> frame = Hooks.WindowFrame();
-  if (!v || !v->Host() || !frame || frame->IsEmpty()) return;
-  // All in the document window's coordinates.
-  const TViewPoint origin = v->Host()->ClientToScreen({0, 0});
-  const TRect covered{frame->Left - origin.X, frame->Top - origin.Y, frame->Right - origin.X, frame->Bottom - origin.Y};
-  const TRect area = v->TextArea();
-  const TRect match = UnionOf(from, CaretBox(*v));
-  const TPoint o = v->TextAreaOrigin();
-  const TRect shown{match.Left - v->ScrollPos.X + o.X, match.Top - v->ScrollPos.Y + o.Y,
-                    match.Right - v->ScrollPos.X + o.X, match.Bottom - v->ScrollPos.Y + o.Y};
-  if (IntersectRects(shown, IntersectRects(covered, area)).IsEmpty()) return;
-  // Into the middle of the part of the text area left free above the window, else below it.
-  const int32_t height = shown.Height();
-  const int32_t above = covered.Top - area.Top, below = area.Bottom - covered.Bottom;
-  int32_t top = 0;
-  if (above >= height) top = area.Top + (above - height) / 2;
-  else if (below >= height) top = covered.Bottom + (below - height) / 2;
-  else return;
-  v->ScrollTo({v->ScrollPos.X, v->ScrollPos.Y + shown.Top - top});
 }
 
 void TFindReplaceModel::FindNext() {
@@ -276,7 +227,7 @@ void TFindReplaceModel::ReplaceNext() {
         doc.NextUndoNameCode = -1;
         if (backward) {
           doc.ClearSelection();
-          PlaceCaret(doc, selStart, false);
+          PlaceCaretAt(doc, selStart, TScrollMode::Minimal);
         }
       }
     }
@@ -294,7 +245,7 @@ void TFindReplaceModel::ReplaceAll() {
     if (count > 0 && doc.DocView) {
       // The last replacement is where the caret stands: on the screen, not under the window.
       doc.DocView->ScrollCaretIntoView(TScrollMode::Minimal);
-      KeepClearOfWindow(doc, CaretBox(*doc.DocView));
+      KeepClearOfWindow(doc, CaretBoxOf(doc), Hooks.WindowFrame());
     }
     if (count > 0)
       ShowMsgBox(MsgReplaced, {count}, TMsgKind::Information);

@@ -87,8 +87,5 @@ class TFindReplaceModel {
   std::string Replacement(const TSearchPattern& pattern) const;
   // Searches from the selection or the caret and selects what it finds.
   bool FindFromSelection(TDocument& doc, const TSearchPattern& pattern);
-  // Scrolls what lies between the caret's place From (view coordinates) and the caret out from
-  // under the window.
-  void KeepClearOfWindow(TDocument& doc, const TRect& from);
   void ReportNotFound();
 };

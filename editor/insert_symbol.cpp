@@ -40,12 +40,16 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 
 constexpr const char* DefaultFont = "Symbol";
 
+// The face the system stands in with for Symbol where no family has that name.
+std::string DefaultFace() { return FontManager ? FontManager->ResolveFace(DefaultFont) : std::string(DefaultFont); }
+
 // The installed family the map draws in for a font the settings name: that font while it is
-// installed, else Symbol, else the face documents are set in, else the first family. A map in a
-// font that is not there shows nothing but missing-glyph boxes.
-std::string InstalledFontFor(const std::string& wanted, const std::vector<std::string>& families) {
+// installed, else Symbol or the face standing in for it, else the face documents are set in,
+// else the first family. A map in a font that is not there shows nothing but missing-glyph boxes.
+std::string InstalledFontFor(const std::string& wanted, const std::vector<std::string>& families,
+                             const std::string& defaultFace) {
   if (families.empty()) return wanted;
-  std::vector<std::string> choices{wanted, DefaultFont};
+  std::vector<std::string> choices{wanted, DefaultFont, defaultFace};
   if (FontManager && FontManager->DefaultSerifFont >= 0 && FontManager->DefaultSerifFont < FontManager->GetFontCount())
     choices.push_back(FontManager->GetSubstituteFace(FontManager->GetFont(FontManager->DefaultSerifFont).Name));
   for (const std::string& choice : choices)
@@ -85,7 +89,8 @@ void TInsertSymbolModel::Load(const TInsertSymbolFormState& state) {
   FontNames_ = FontManager ? FontManager->GetFamilyNames() : std::vector<std::string>{};
 
   TCharMap& map = CharMap();
-  map.FontName = InstalledFontFor(state.Font, FontNames_);
+  DefaultFace_ = DefaultFace();
+  map.FontName = InstalledFontFor(state.Font, FontNames_, DefaultFace_);
   // The settings keep the user's font until another is chosen; it may be installed again.
   KeptFont_ = map.FontName == state.Font ? std::string() : state.Font;
   map.Language = uint32_t(state.Lang);
@@ -104,7 +109,7 @@ TInsertSymbolFormState TInsertSymbolModel::State() const {
 }
 
 int32_t TInsertSymbolModel::FontIndex() const {
-  for (const std::string& wanted : {CharMap().FontName, std::string(DefaultFont)})
+  for (const std::string& wanted : {CharMap().FontName, std::string(DefaultFont), DefaultFace_})
     for (size_t i = 0; i < FontNames_.size(); ++i)
       if (SameNameNoCase(FontNames_[i], wanted)) return int32_t(i);
   return -1;

@@ -69,8 +69,8 @@ class TInsertSymbolModel {
   int32_t SpecialIndex = 0;
   const std::vector<std::string>& FontNames() const { return FontNames_; }
 
-  // What the controls show: the font box's entry (the map's font, or "Symbol" when that is not
-  // listed; -1 when neither is), whether the language label and box are shown (not for a symbol
+  // What the controls show: the font box's entry (the map's font, or "Symbol" or the face standing
+  // in for it when that is not listed; -1 when none is), whether the language label and box are shown (not for a symbol
   // font) and the language box's entry (-1 when the language is not listed).
   int32_t FontIndex() const;
   bool ShowsLanguage() const;
@@ -105,6 +105,7 @@ class TInsertSymbolModel {
   std::vector<TSpecialSymbolToInsert> SpecialSymbols_;
   std::vector<std::string> FontNames_;
   std::string KeptFont_;  // the settings' font while the map stands in with an installed one
+  std::string DefaultFace_ = "Symbol";  // the face Symbol is drawn in
   uint8_t Page_ = pgSymbols;
   bool Active_ = false;
   bool StatusShown_ = false;

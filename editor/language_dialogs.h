@@ -104,6 +104,7 @@ struct TLanguageDialogServices {
   std::function<bool(TDefLangModel&)> ShowDefLangDialog;
   std::function<bool(TChooseLangModel&, const std::string& caption, int32_t helpContext)> ShowChooseLangDialog;
   // The system default LCID; none: the language of the locale.
+  // Left empty by the program: the locale's language is the system's default.
   std::function<int32_t()> SystemDefaultLanguage;
 };
 TLanguageDialogServices& LanguageDialogServices();

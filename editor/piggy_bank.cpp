@@ -12,6 +12,7 @@
 #include "document/paragraph.h"
 #include "document/tags.h"
 #include "document/undo.h"
+#include "editor/clipboard_manager.h"
 
 const std::string_view PiggyBankPseudoName{"\0piggybank", 10};
 
@@ -63,6 +64,10 @@ void TPiggyBank::Reset() {
   }
   Document_ = std::make_unique<TDocument>(false);
   Document_->SetState(dsClippyBank, true);
+  if (const auto& templatePage = ClipboardServices().TemplatePageParams) {
+    TPageParams page = Document_->GetPageParams();
+    if (templatePage(page)) Document_->SetPageParams(page, true);
+  }
   // One paragraph holding only its mark.
   uint8_t mark[FormatTagSize];
   TFormatTag::Write(mark, tagSpecialChar, scParagraphEnd);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 void TPrintDialogModel::Load(const TPrintOptions& remembered, int32_t pageCount, bool hasSelection,
                              std::vector<std::string> printers, const std::string& defaultPrinter) {
@@ -46,6 +48,9 @@ bool TPrintDialogModel::Normalize() {
   if (c.OddEven > 2) c.OddEven = 0;
   const auto kept = ChosenSettings.find(c.PrinterName);
   c.PrinterSettings = c.PrintToFile || kept == ChosenSettings.end() ? TPrinterSettingValues{} : kept->second;
+  const TPrinterSetting::TChoice paper = c.PrintToFile ? TPrinterSetting::TChoice{} : ChosenPaper(c.PrinterName);
+  c.PaperWidth = paper.Width;
+  c.PaperLength = paper.Length;
   return !c.PrintToFile || !c.OutputFile.empty();
 }
 
@@ -58,7 +63,36 @@ void TPrintDialogModel::Store(TPrintOptions& options) const {
 
 std::vector<TPrinterSetting> TPrintDialogModel::PrinterProperties(const std::string& printer) const {
   if (printer.empty() || !QuerySettings) return {};
-  return QuerySettings(printer);
+  const auto queried = Queried_.find(printer);
+  if (queried != Queried_.end()) return queried->second;
+  return Queried_[printer] = QuerySettings(printer);
+}
+
+bool TPrintDialogModel::IsDocumentPaper(const TPrinterSetting::TChoice& paper) const {
+  // Within half a millimetre, the page settings' values being whole twips.
+  auto hundredthsMm = [](int32_t twips) { return int32_t(std::lround(twips * 2540.0 / 1440.0)); };
+  const int32_t w = hundredthsMm(std::min(DocumentPaperWidth, DocumentPaperHeight));
+  const int32_t l = hundredthsMm(std::max(DocumentPaperWidth, DocumentPaperHeight));
+  return paper.Width > 0 && std::abs(paper.Width - w) <= 50 && std::abs(paper.Length - l) <= 50;
+}
+
+std::string TPrintDialogModel::ShownSetting(const std::string& printer, const TPrinterSetting& setting) const {
+  std::string value = ChosenSetting(printer, setting.Name);
+  if (!value.empty() || setting.Name != "media") return value;
+  for (const TPrinterSetting::TChoice& c : setting.Choices)
+    if (IsDocumentPaper(c)) return c.Value;
+  return {};
+}
+
+TPrinterSetting::TChoice TPrintDialogModel::ChosenPaper(const std::string& printer) const {
+  const std::string value = ChosenSetting(printer, "media");
+  if (value.empty()) return {};
+  for (const TPrinterSetting& setting : PrinterProperties(printer))
+    if (setting.Name == "media")
+      for (const TPrinterSetting::TChoice& c : setting.Choices)
+        if (c.Value == value) return c;
+  // A paper the printer no longer lists is still named in the job.
+  return {value, value};
 }
 
 std::string TPrintDialogModel::ChosenSetting(const std::string& printer, const std::string& name) const {
@@ -74,7 +108,13 @@ void TPrintDialogModel::ChooseSettings(const std::string& printer,
   TPrinterSettingValues& kept = ChosenSettings[printer];
   for (const auto& [name, value] : values) {
     std::erase_if(kept, [&](const auto& v) { return v.first == name; });
-    if (!value.empty()) kept.emplace_back(name, value);
+    if (value.empty()) continue;
+    if (name == "media") {
+      kept.emplace_back(name, value);
+      if (IsDocumentPaper(ChosenPaper(printer))) kept.pop_back();
+      continue;
+    }
+    kept.emplace_back(name, value);
   }
   if (kept.empty()) ChosenSettings.erase(printer);
 }

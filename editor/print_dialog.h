@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct TPrintDialogModel {
   TPrinterSettingsKept ChosenSettings;
   // Asks the print system for a printer's settings; none: no printer has any.
   std::function<std::vector<TPrinterSetting>(const std::string&)> QuerySettings;
+  // The document's paper in twips, as its page settings give it.
+  int32_t DocumentPaperWidth = 12240, DocumentPaperHeight = 15840;
 
   // The dialog as it opens: the remembered copies, collation, odd or even and reverse choices; the
   // default printer; "Selection" chosen when there is one, "Pages" over every page when not.
@@ -32,13 +35,26 @@ struct TPrintDialogModel {
   // 1 to MaxPrintCopies copies, no "Selection" without a selection; the chosen printer's settings
   // go with the job. False when printing to a file without a file name.
   bool Normalize();
-  // Properties: what Printer offers of paper size, two-sided printing, quality and colour.
+  // Properties: what Printer offers of paper size, two-sided printing, quality and colour (asked
+  // of the print system once for each printer while the dialog is open).
   std::vector<TPrinterSetting> PrinterProperties(const std::string& printer) const;
-  // The value a setting of Printer shows: the one chosen before, "" for the default.
+  // The value chosen before for a setting of Printer, "" for none.
   std::string ChosenSetting(const std::string& printer, const std::string& name) const;
-  // OK on Properties: each setting's value ("" the default) is kept for Printer.
+  // The value a setting's list shows: the one chosen before; for the paper, else the printer's
+  // paper of the document's size, as the job would go out; "" for the printer's default.
+  std::string ShownSetting(const std::string& printer, const TPrinterSetting& setting) const;
+  // OK on Properties: each setting's value ("" the default) is kept for Printer. A paper of the
+  // document's size is not kept: the document's paper goes out anyway, and a later document
+  // keeps its own.
   void ChooseSettings(const std::string& printer, const std::vector<std::pair<std::string, std::string>>& values);
+  // The paper chosen under Properties that is in force for Printer: its choice, none (an empty
+  // value) when the document's paper goes out.
+  TPrinterSetting::TChoice ChosenPaper(const std::string& printer) const;
   // The choices that are remembered, into the options (after OK only).
   void Store(TPrintOptions& options) const;
+
+ private:
+  bool IsDocumentPaper(const TPrinterSetting::TChoice& paper) const;
+  mutable std::map<std::string, std::vector<TPrinterSetting>> Queried_;
 };
 

@@ -182,6 +182,8 @@ void PrintDocument(TDocument& doc) {
   model.Load(remembered, doc.GetPageCount(), doc.HasSelection(), s.PrinterNames ? s.PrinterNames() : printers.Names(),
              s.DefaultPrinter ? s.DefaultPrinter() : printers.DefaultName());
   model.ChosenSettings = KeptPrinterSettings();
+  model.DocumentPaperWidth = doc.GetPageParams().PaperWidth;
+  model.DocumentPaperHeight = doc.GetPageParams().PaperHeight;
   model.QuerySettings = [&printers](const std::string& printer) { return printers.Settings(printer); };
   const bool ok = s.ShowDialog && s.ShowDialog(model);
   if (!ok) return;
@@ -208,16 +210,20 @@ void PrintDocument(TDocument& doc) {
   }
   const std::string name = s.JobName ? s.JobName(doc) : doc.FileName;
 
-  struct TAfter {
-    TPrintServices& S;
-    TDocument& Doc;
-    ~TAfter() {
-      if (S.EnableMainWindow) S.EnableMainWindow(true);
-      if (S.AfterPrinting) S.AfterPrinting(Doc);
-    }
-  } after{s, doc};
-  if (s.EnableMainWindow) s.EnableMainWindow(false);
-  const bool printed = PrintPages(source, *device, choices, name);
+  bool printed = false;
+  {
+    struct TAfter {
+      TPrintServices& S;
+      TDocument& Doc;
+      ~TAfter() {
+        if (S.EnableMainWindow) S.EnableMainWindow(true);
+        if (S.AfterPrinting) S.AfterPrinting(Doc);
+      }
+    } after{s, doc};
+    if (s.EnableMainWindow) s.EnableMainWindow(false);
+    printed = PrintPages(source, *device, choices, name);
+  }
+  // What went wrong is said once the program is back.
   const IPrintDevice::TNotice notice = device->Notice();
   if (notice.Message != 0) {
     std::vector<TFormatArg> args(notice.Args.begin(), notice.Args.end());

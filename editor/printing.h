@@ -35,6 +35,9 @@ struct TPrintChoices {
   bool RevOrder = false;
   // The printer's own settings chosen under Properties.
   TPrinterSettingValues PrinterSettings;
+  // The size of the paper chosen there, in hundredths of a millimetre, width no more than length;
+  // 0: none is chosen, the pages go out on the document's paper.
+  int32_t PaperWidth = 0, PaperLength = 0;
 };
 
 // The most copies one run prints, as many as the dialog's copies box holds digits for.
@@ -86,6 +89,7 @@ constexpr int32_t MsgPrinterMissing = 2001;
 constexpr int32_t MsgPrinterRefused = 2002;
 constexpr int32_t MsgPrinterPaused = 2003;
 constexpr int32_t MsgPrinterFailed = 2004;
+constexpr int32_t MsgPrinterUnreachable = 2005;
 
 // Paints the pages of Source onto Device as PlanPrintJobs orders them, every job named JobName.
 // Source is laid out whole first; its states, zoom, palette and fonts are given back afterwards,
@@ -107,9 +111,12 @@ struct TPrintServices {
   // them at start-up (InstallPrintDevices, editor/qt/printing_qt.h); none: no device (message 2000).
   std::function<std::unique_ptr<IPrintDevice>(const TPrintChoices&, const TDocument&, IPrinters&)> MakeDevice;
   // The print system. None: CUPS.
+  // Left empty by the program: CUPS is the print system; tests put theirs here.
   std::function<IPrinters&()> Printers;
   // The printer names on offer and the default one. None: the print system's.
+  // Left empty by the program: the print system's names are the ones on offer.
   std::function<std::vector<std::string>()> PrinterNames;
+  // Left empty by the program: the print system's default is the default.
   std::function<std::string()> DefaultPrinter;
   // The main window disabled while the pages go out (false) and enabled again (true); the main
   // window installs it.
@@ -130,7 +137,7 @@ TPrinterSettingsKept& KeptPrinterSettings();
 // under Properties for the run), and prints. Cancelling the dialog does nothing; choices that
 // leave no page to print give message 2010 and touch no printer or file; no printer gives
 // message 2000, and a printer that is missing, refuses the job, fails or is paused says so by
-// name (MsgPrinter...); a selection that cannot be copied prints nothing. While the pages go out
-// the main window is disabled; afterwards, also when printing fails, every document window is
-// repainted and the printed one has the focus.
+// name (MsgPrinter...), as does a print service that cannot be reached; a selection that cannot
+// be copied prints nothing. While the pages go out the main window is disabled; afterwards, also
+// when printing fails, every document window is repainted and the printed one has the focus.
 void PrintDocument(TDocument& doc);

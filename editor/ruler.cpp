@@ -176,8 +176,27 @@ bool TRulerModel::UpdateFromDocument() {
   return changed;
 }
 
+bool TRulerModel::Hover(TPoint p) {
+  std::optional<int32_t> preview;
+  if (!Dragging() && Snap_.Valid && RulerHitTest(Snap_, p).Op == roAddTab) {
+    const TRulerGeometry g = Geometry();
+    const int32_t pos = std::min(RulerSnap(g.Twips(p.X - g.TextStart), ValueNotSet, Unit), Snap_.Page.TextWidth);
+    if (pos > 0 && !Snap_.Tabs.HasPosition(pos)) preview = pos;
+  }
+  if (preview == Preview_) return false;
+  Preview_ = preview;
+  return true;
+}
+
+bool TRulerModel::ClearPreview() {
+  if (!Preview_) return false;
+  Preview_.reset();
+  return true;
+}
+
 bool TRulerModel::Press(TPoint p) {
   Message = 0;
+  Preview_.reset();
   UpdateFromDocument();
   const TRulerHit hit = RulerHitTest(Snap_, p);
   const TRulerGeometry g = Geometry();
@@ -317,6 +336,7 @@ int32_t TRulerModel::GuideX() const {
 
 void TRulerModel::Cancel() {
   Drag_ = {};
+  Preview_.reset();
   if (Frozen) return;
   Snap_ = {};
   UpdateFromDocument();
@@ -463,6 +483,7 @@ void TRulerModel::Paint(ICanvas& dc, int32_t width) const {
     if (dragged && !Drag_.Removed)
       marker(g.TextStart + g.Px(Drag_.Value), TabStopKind(stop), g.BandBottom, Color(ceRulerTabPosition));
   }
+  if (Preview_) marker(g.TextStart + g.Px(*Preview_), CurrentTabKind, g.BandBottom, Color(ceRulerNewTabPosition));
   // Default stops after the last own one.
   if (s.TabsKnown && s.DefaultTab > 0 && g.Px(s.DefaultTab) >= 20) {
     for (int32_t t = (lastStop / s.DefaultTab + 1) * s.DefaultTab; t <= s.Page.TextWidth; t += s.DefaultTab) {

@@ -146,6 +146,12 @@ class TRulerModel {
     Snap_.CaretPage.Left -= dx;
     Snap_.CaretPage.Right -= dx;
   }
+  // The add-tab preview of a hover, where a click would add a stop of the selector's kind (twips
+  // from the text start): Hover shows it over the text band where no stop stands and hides it
+  // elsewhere; both answer whether the picture changed. A press or a cancel hides it too.
+  bool Hover(TPoint p);
+  bool ClearPreview();
+  std::optional<int32_t> Preview() const { return Preview_; }
   const TRulerDrag& Drag() const { return Drag_; }
   bool Dragging() const { return Drag_.Kind != TRulerDrag::None; }
   // The value a drag shows in its hint and guide (twips), and the guide's x.
@@ -162,4 +168,5 @@ class TRulerModel {
   TDocument& Doc_;
   TRulerSnapshot Snap_;
   TRulerDrag Drag_;
+  std::optional<int32_t> Preview_;
 };

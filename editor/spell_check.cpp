@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <zlib.h>
 
+#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "foundation/char_tables.h"
@@ -26,6 +26,7 @@
 #include "document/paragraph.h"
 #include "document/undo.h"
 #include "document/view.h"
+#include "editor/reveal_text.h"
 
 TSC_Settings* SC_Settings = nullptr;
 TSpellCheckManager* SpellCheckManager = nullptr;
@@ -118,10 +119,6 @@ std::vector<std::string> DefaultSystemFolders() {
   if (!program.empty()) folders.push_back(program + "data/SpellCheck/");
   return folders;
 }
-std::vector<std::string> SystemFolders() {
-  const auto& f = SpellCheckServices().SystemFolders;
-  return f ? f() : DefaultSystemFolders();
-}
 
 // The folders beside a description file (Sub "Bin/" or "Lex/"), then those of the system folders,
 // so that a user's own copy of a shipped description still finds the shipped driver.
@@ -129,7 +126,7 @@ std::vector<std::string> BesideDescription(const std::string& description, const
   std::vector<std::string> folders;
   const std::string own = FolderOf(description);
   if (!own.empty()) folders.push_back(own + sub);
-  for (const std::string& f : SystemFolders())
+  for (const std::string& f : SpellCheckSystemFolders())
     if (f + sub != folders.front()) folders.push_back(f + sub);
   return folders;
 }
@@ -225,18 +222,10 @@ uint32_t LanguageAt(const TDocument& doc, const TTextPosition& at) {
   return uint32_t(f[caLanguage]) & 0xFFFF;
 }
 
-void ShowSpan(TDocument& doc, const TTextSpan& span, bool centre) {
-  const TTextPosition end = Pos(span.Start.Par, span.Start.Pos + span.Length);
-  if (doc.DocView) {
-    doc.DocView->MoveCaretTo(span.Start, TCaretMoveFlags::None);
-    doc.DocView->ScrollCaretIntoView(centre ? TScrollMode::Centre : TScrollMode::Minimal);
-  } else {
-    doc.Caret = span.Start;
-  }
-  doc.SetSelection(span.Start.Par, span.Start.Pos, end.Par, end.Pos);
-  doc.SelectionAnchor = doc.Selection.Start;
-  if (doc.DocView) doc.DocView->MoveCaretTo(end, TCaretMoveFlags::None);
-  else doc.Caret = end;
+// The word selected and scrolled into view; its box in view coordinates.
+TRect ShowSpan(TDocument& doc, const TTextSpan& span, TScrollMode scroll) {
+  const TParPoint start{span.Start.Par, span.Start.Pos};
+  return RevealRange(doc, start, {start.Par, start.Pos + span.Length}, scroll);
 }
 
 uint16_t CurrentFlags() { return OptionsHolder ? OptionsHolder->Options.SpellCheck.Flags : uint16_t(0x01BE); }
@@ -247,6 +236,11 @@ std::string LanguageName(uint32_t language) {
 }
 
 }  // namespace
+
+std::vector<std::string> SpellCheckSystemFolders() {
+  const auto& f = SpellCheckServices().SystemFolders;
+  return f ? f() : DefaultSystemFolders();
+}
 
 TSpellCheckServices& SpellCheckServices() {
   static TSpellCheckServices services;
@@ -427,7 +421,7 @@ TSpellCheckSystem::TSpellCheckSystem(const std::string& fileName) : FileName(fil
 
 TSpellCheckSystem::TSpellCheckSystem(const TInstalledDictionary& dictionary)
     : Language(dictionary.Language), InstalledDictionary(dictionary.Dictionary) {
-  const std::vector<std::string> folders = SystemFolders();
+  const std::vector<std::string> folders = SpellCheckSystemFolders();
   FileName = (folders.empty() ? std::string() : folders.front()) + dictionary.Name + ".qsc";
 }
 
@@ -458,7 +452,7 @@ TSpellCheckSystem::~TSpellCheckSystem() {
 }
 
 bool TSpellCheckSystem::ReadDescription() {
-  FileName = ResolveIn(FileName, SystemFolders());
+  FileName = ResolveIn(FileName, SpellCheckSystemFolders());
   // An installed dictionary has a description file only once the user changed its lexicons.
   if (!InstalledDictionary.empty() && !IsRegularFile(FileName)) return DescribeInstalledDictionary();
   DescriptionLoaded = false;
@@ -494,7 +488,7 @@ bool TSpellCheckSystem::WriteDescription() {
   if (!InstalledDictionary.empty()) sysfiles::MakeFolders(sysfiles::FileSystem(), FolderOf(FileName));
   if (!WriteFileAtomically(FileName, text)) {
     // A shipped description lies in the read-only program folder: the user's copy takes the change.
-    const std::vector<std::string> folders = SystemFolders();
+    const std::vector<std::string> folders = SpellCheckSystemFolders();
     const std::string own = folders.empty() ? std::string() : folders.front() + NamePart(FileName);
     if (!own.empty() && own != FileName) sysfiles::MakeFolders(sysfiles::FileSystem(), FolderOf(own));
     if (own.empty() || own == FileName || !WriteFileAtomically(own, text)) {
@@ -540,14 +534,14 @@ bool TSpellCheckSystem::DoLoadDriver() {
   const std::string path = DriverPath();
   std::string canonical;
   if (!IsRegularFile(path) || !sysfiles::FileSystem().ResolvePath(path, canonical)) canonical.clear();
-  void* library = canonical.empty() || !IsRegularFile(canonical) ? nullptr : ::dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = canonical.empty() || !IsRegularFile(canonical) ? nullptr : sysfiles::LoadModule(canonical);
   if (!library) {
     ShowMsgBox(MsgCannotLoad, {path}, TMsgKind::Error);
     return false;
   }
   Library = library;
   DriverLoaded = true;
-  const auto getInterface = reinterpret_cast<TQmSpellGetInterface>(::dlsym(Library, QM_SPELL_DRIVER_EXPORT));
+  const auto getInterface = reinterpret_cast<TQmSpellGetInterface>(sysfiles::ModuleSymbol(Library, QM_SPELL_DRIVER_EXPORT));
   if (!getInterface) throw TLoadResult::Invalid;
   IQuillmarSpellCheckDriver* intf = nullptr;
   const int32_t got = getInterface(&intf);
@@ -573,8 +567,7 @@ std::string TSpellCheckSystem::InflateIfPacked(const std::string& path) {
   const int in = fs.OpenRegular(path, false);
   if (in < 0) return path;
   uint8_t tag[4];
-  if (fs.Read(in, tag, 4) != 4 ||
-      (uint32_t(tag[0]) | uint32_t(tag[1]) << 8 | uint32_t(tag[2]) << 16 | uint32_t(tag[3]) << 24) != kPackedLexiconTag) {
+  if (fs.Read(in, tag, 4) != 4 || byteorder::LoadLE32(tag) != kPackedLexiconTag) {
     fs.Close(in);
     return path;
   }
@@ -652,7 +645,7 @@ void TSpellCheckSystem::Unload() {
   TempLexicon = -1;
   for (auto* list : {&FixedLexicons, &EditableLexicons})
     for (TSpellCheckLexicon& lex : *list) lex.Handle = -1;
-  if (Library) ::dlclose(Library);
+  sysfiles::UnloadModule(Library);
   Library = nullptr;
   for (const std::string& f : TempFiles) sysfiles::FileSystem().Unlink(f);
   TempFiles.clear();
@@ -940,7 +933,7 @@ void TSpellCheckManager::CheckNextWord(TRun& run) {
   TSpellCheckSystem* system = FindSystem(language);
   if (!system) {
     run.NoSystem.push_back(language);
-    ShowSpan(doc, word, false);
+    ShowSpan(doc, word, TScrollMode::Minimal);
     ShowMsgBox(MsgNoSystem, {LanguageName(language)}, TMsgKind::Warning);
     return skip();
   }
@@ -1047,11 +1040,12 @@ int TSpellCheckManager::CheckWord(TRun& run, const std::string& text, const TTex
     else replacement = suggestions.empty() ? std::string() : suggestions.front();
     // A word with nothing to become stays: replacing it by nothing would delete it.
     if (replacement.empty()) return scaKeep;
-    ShowSpan(run.Doc, span, false);
+    ShowSpan(run.Doc, span, TScrollMode::Minimal);
     return scaReplace;
   }
-  ShowSpan(run.Doc, span, true);
+  const TRect box = ShowSpan(run.Doc, span, TScrollMode::Centre);
   TSpellCheckWordRequest request;
+  request.KeepClearOf = [&doc = run.Doc, box](const TRect& frame) { KeepClearOfWindow(doc, box, frame); };
   request.Span = span;
   request.Word = text;
   request.Mode = mode;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "document/text_position.h"
 #include "editor/spell_driver_api.h"
 
@@ -56,6 +57,9 @@ struct TSpellCheckWordRequest {
   TSpellCheckSystem* System = nullptr;   // the word's system
   std::vector<std::string> Suggestions;  // the driver's list; a doubled pair: the single word
   std::string Proposed;                  // the replacement offered first (the first suggestion)
+  // Scrolls the word out from under the dialog once its frame on the screen is known. Default:
+  // nothing (no document window).
+  std::function<void(const TRect& dialogFrame)> KeepClearOf = [](const TRect&) {};
 };
 
 // The dialog's answers.
@@ -72,6 +76,7 @@ struct TSpellCheckServices {
       ChooseLanguage;
   // The folders where description files are looked for, each ending in "/", first match wins.
   // Default: the per-user data folder's "SpellCheck/", then the program data folder's.
+  // Left empty by the program: the default folders are the program's (SpellCheckSystemFolders).
   std::function<std::vector<std::string>()> SystemFolders;
   // The folders where installed Hunspell dictionaries are looked for, each ending in "/", first
   // match wins for a name. Default: none (the shell installs DefaultDictionaryFolders).
@@ -87,6 +92,8 @@ struct TSpellCheckServices {
   std::function<bool()> DontSaveSettings;
 };
 TSpellCheckServices& SpellCheckServices();
+// The folders where description files are looked for: SystemFolders when set, else its default.
+std::vector<std::string> SpellCheckSystemFolders();
 
 // Message 7780 with the value.
 void ReportDriverError(int32_t error);

@@ -99,7 +99,8 @@ TSpellDialogServices& SpellDialogServices() {
 // The spelling dialog.
 
 TSpellCheckDialogModel::TSpellCheckDialogModel(const TSpellCheckWordRequest& request)
-    : System_(request.System), Mode_(request.Mode) {
+    : System_(request.System), Mode_(request.Mode), KeepClearOf_(request.KeepClearOf) {
+  if (!KeepClearOf_) KeepClearOf_ = [](const TRect&) {};
   Caption = FormatMsg(MsgCaption, {System_ ? GetLocaleLanguageName(System_->Language) : std::string()});
   Label = LoadMsg(Mode_ == swmDoubled ? MsgDoubled : MsgMisspelt);
   MisspelledWord = Truncated(request.Word);
@@ -432,9 +433,7 @@ std::string TSpellCheckSystemsModel::ChooseFile(TSpellFileRequest& request) {
 }
 
 std::string TSpellCheckSystemsModel::SystemFolder() const {
-  const auto& folders = SpellCheckServices().SystemFolders;
-  if (!folders) return std::string();
-  const std::vector<std::string> list = folders();
+  const std::vector<std::string> list = SpellCheckSystemFolders();
   for (const std::string& folder : list) {
     sysfiles::TFileInfo info;
     if (sysfiles::FileSystem().Info(folder, info, true) == 0 && info.Kind == sysfiles::TFileKind::Folder) return folder;

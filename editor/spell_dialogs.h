@@ -78,6 +78,8 @@ class TSpellCheckDialogModel {
   // in the system, and with answer 1 the replacement is ReplaceWith.
   int Finish(int answer, std::string& replacement);
   int Answer() const { return Answer_; }
+  // The dialog stands at Frame on the screen: the word it asks about is scrolled out from under it.
+  void Placed(const TRect& frame) const { KeepClearOf_(frame); }
 
  private:
   bool AddToTempLexicon(int32_t kind, const std::string& word, const std::string& replacement);
@@ -85,6 +87,7 @@ class TSpellCheckDialogModel {
 
   TSpellCheckSystem* System_;
   TSpellCheckWordMode Mode_;
+  std::function<void(const TRect&)> KeepClearOf_;
   std::string ReplaceWith_;
   bool Caps_[6] = {};
   bool DictionaryEnabled_ = false;

@@ -6,14 +6,10 @@
 #include <new>
 #include <string>
 
+#include "platform/byte_order.h"
+
 namespace {
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
-void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-void Put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 
 // The reasons a bitmap is refused, for the message that names its file.
 const char* const EndsEarly = "its data end before the picture does";
@@ -105,12 +101,12 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   if (sig[0] == 'B' && sig[1] == 'M') {
     uint8_t fh[14];
     in.Get(0, fh, 14);
-    pixelOffset = U32(fh + 10);
+    pixelOffset = byteorder::LoadLE32(fh + 10);
     dib = 14;
   }
   uint8_t h[124] = {};
   in.Get(dib, h, 4);
-  uint32_t headerSize = U32(h);
+  uint32_t headerSize = byteorder::LoadLE32(h);
   bool core = headerSize == 12;
   bool os2v2 = headerSize >= 16 && headerSize <= 64 && headerSize != 40 && headerSize != 52 && headerSize != 56;
   if (!core && !os2v2 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
@@ -120,17 +116,17 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   int64_t width, height;
   uint32_t planes, bpp, compression = BI_RGB, clrUsed = 0;
   if (core) {
-    width = U16(h + 4);
-    height = int16_t(U16(h + 6));
-    planes = U16(h + 8);
-    bpp = U16(h + 10);
+    width = byteorder::LoadLE16(h + 4);
+    height = byteorder::LoadLEInt16(h + 6);
+    planes = byteorder::LoadLE16(h + 8);
+    bpp = byteorder::LoadLE16(h + 10);
   } else {
-    width = I32(h + 4);
-    height = I32(h + 8);
-    planes = U16(h + 12);
-    bpp = U16(h + 14);
-    if (headerSize >= 20) compression = U32(h + 16);
-    if (headerSize >= 36) clrUsed = U32(h + 32);
+    width = byteorder::LoadLEInt32(h + 4);
+    height = byteorder::LoadLEInt32(h + 8);
+    planes = byteorder::LoadLE16(h + 12);
+    bpp = byteorder::LoadLE16(h + 14);
+    if (headerSize >= 20) compression = byteorder::LoadLE32(h + 16);
+    if (headerSize >= 36) clrUsed = byteorder::LoadLE32(h + 32);
   }
   bool topDown = height < 0;
   if (topDown) height = -height;
@@ -156,11 +152,11 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
     if (headerSize == 40) {
       uint8_t m[16];
       in.Get(pos, m, 4 * count);
-      for (int i = 0; i < count; ++i) masks[i] = U32(m + 4 * i);
+      for (int i = 0; i < count; ++i) masks[i] = byteorder::LoadLE32(m + 4 * i);
       pos += 4 * count;
     } else if (headerSize >= 52) {
-      for (int i = 0; i < 3; ++i) masks[i] = U32(h + 40 + 4 * i);
-      if (headerSize >= 56) masks[3] = U32(h + 52);
+      for (int i = 0; i < 3; ++i) masks[i] = byteorder::LoadLE32(h + 40 + 4 * i);
+      if (headerSize >= 56) masks[3] = byteorder::LoadLE32(h + 52);
     } else {
       Refuse(NotRead);
     }
@@ -201,7 +197,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   int64_t rleBytes = 0;
   if (rle) {
     const int64_t avail = in.size - pixelOffset;
-    const uint32_t sizeImage = core ? 0 : U32(h + 20);
+    const uint32_t sizeImage = core ? 0 : byteorder::LoadLE32(h + 20);
     rleBytes = sizeImage && sizeImage <= avail ? sizeImage : avail;
     // Rows the data never reaches stay blank, so a few bytes could declare a picture of any size,
     // which costs its full size once written back. The most a byte of RLE data stands for is a
@@ -241,7 +237,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
         case 16:
         case 32:
           for (int x = 0; x < width; ++x) {
-            uint32_t v = bpp == 16 ? U16(row.data() + 2 * x) : U32(row.data() + 4 * x);
+            uint32_t v = bpp == 16 ? byteorder::LoadLE16(row.data() + 2 * x) : byteorder::LoadLE32(row.data() + 4 * x);
             if (bpp == 32 && plain32) {
               std::memcpy(dst + 4 * x, row.data() + 4 * x, 4);
               continue;
@@ -280,17 +276,17 @@ void WriteBitmapFile(TStream& stream, const TBitmap& bitmap) {
   const uint32_t imageSize = stride * uint32_t(bitmap.Height());
   const uint32_t offBits = 14 + 40 + colours * 4;
   uint8_t head[54] = {'B', 'M'};
-  Put32(head + 2, offBits + imageSize);
-  Put32(head + 10, offBits);
-  Put32(head + 14, 40);
-  Put32(head + 18, uint32_t(bitmap.Width()));
-  Put32(head + 22, uint32_t(bitmap.Height()));
-  Put16(head + 26, 1);
-  Put16(head + 28, uint32_t(bpp));
-  Put32(head + 34, imageSize);
-  Put32(head + 38, 3780);  // 96 dots per inch
-  Put32(head + 42, 3780);
-  Put32(head + 46, colours);
+  byteorder::StoreLE32(head + 2, offBits + imageSize);
+  byteorder::StoreLE32(head + 10, offBits);
+  byteorder::StoreLE32(head + 14, 40);
+  byteorder::StoreLE32(head + 18, uint32_t(bitmap.Width()));
+  byteorder::StoreLE32(head + 22, uint32_t(bitmap.Height()));
+  byteorder::StoreLE16(head + 26, 1);
+  byteorder::StoreLE16(head + 28, uint32_t(bpp));
+  byteorder::StoreLE32(head + 34, imageSize);
+  byteorder::StoreLE32(head + 38, 3780);  // 96 dots per inch
+  byteorder::StoreLE32(head + 42, 3780);
+  byteorder::StoreLE32(head + 46, colours);
   stream.Reserve(int64_t(offBits) + imageSize);
   stream.WriteBuffer(head, sizeof head);
   for (uint32_t i = 0; i < colours; ++i) {

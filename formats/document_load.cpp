@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -54,7 +55,20 @@ thread_local int TemplateDepth = 0;
 // Loading asks through the numbered boxes (foundation/dialog_services.h). An answer that is not
 // the one asked for (None included, a box nobody could answer) leaves the file alone.
 bool AskRetry(int msgId, const std::string& fileName) {
-  return ShowMsgBox(msgId, {fileName}, TMsgKind::Error, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
+  return ShowMsgBox(msgId, {fileName}, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
+}
+// "Cannot open file" with what the system said (message 211), the name as the file system has it.
+constexpr int MsgCannotOpenBecause = 211;
+bool AskRetryOpen(const std::string& fileName, int error) {
+  const std::string reason = std::strerror(error);
+  const TFormatArg args[] = {fileName, reason};
+  TMsgBoxRequest r;
+  r.Message = MsgCannotOpenBecause;
+  r.Args = args;
+  r.Kind = TMsgKind::Error;
+  r.Buttons = TMsgButtons::RetryCancel;
+  r.Utf8 = true;
+  return ShowMsgBox(r) == TMsgAnswer::Retry;
 }
 bool AskYes(int msgId, std::initializer_list<TFormatArg> args) {
   return ShowMsgBox(msgId, std::span<const TFormatArg>(args.begin(), args.size()), TMsgKind::Confirmation,
@@ -113,17 +127,21 @@ std::string CopyToTempFile(const std::string& fileName) {
 enum class TOpenError { None, Locked, Failed };
 
 // Opens a regular file for reading and writing with a write lock, or for reading only with a read
-// lock when it is write-protected.
-TOpenError OpenLocked(const std::string& name, int& fd, bool& readOnly) {
+// lock when it is write-protected. Error: the system's error of a failed open.
+TOpenError OpenLocked(const std::string& name, int& fd, bool& readOnly, int& error) {
   sysfiles::IFileSystem& fs = sysfiles::FileSystem();
   fd = -1;
   readOnly = false;
+  error = 0;
   int f = fs.OpenRegular(name, true);
   if (f < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
     f = fs.OpenRegular(name, false);
     readOnly = f >= 0;
   }
-  if (f < 0) return TOpenError::Failed;
+  if (f < 0) {
+    error = errno;
+    return TOpenError::Failed;
+  }
   if (fs.Lock(f, !readOnly) != 0 && (errno == EAGAIN || errno == EACCES)) {
     fs.Close(f);
     return TOpenError::Locked;
@@ -151,7 +169,8 @@ struct TOpenedFile {
 
 bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoadServices& s, TOpenedFile& file) {
   for (;;) {
-    TOpenError e = OpenLocked(fileName, file.Fd, file.ReadOnly);
+    int error = 0;
+    TOpenError e = OpenLocked(fileName, file.Fd, file.ReadOnly, error);
     if (e == TOpenError::None) {
       file.FileRead = fileName;
       if (file.ReadOnly) doc.SetState(dsReadOnly, true);
@@ -167,7 +186,7 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
         if (!AskRetry(520, fileName)) return false;
       }
       bool copyReadOnly = false;
-      if (OpenLocked(file.TempCopy, file.Fd, copyReadOnly) == TOpenError::None) {
+      if (OpenLocked(file.TempCopy, file.Fd, copyReadOnly, error) == TOpenError::None) {
         file.FileRead = file.TempCopy;
         file.AsCopy = true;
         doc.SetState(dsOpenedAsCopy, true);
@@ -176,7 +195,7 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
       sysfiles::FileSystem().Unlink(file.TempCopy);
       file.TempCopy.clear();
     }
-    if (!AskRetry(210, fileName)) return false;
+    if (error == 0 ? !AskRetry(210, fileName) : !AskRetryOpen(fileName, error)) return false;
   }
 }
 

@@ -52,7 +52,9 @@ using TConfirmFormatFunc = std::function<int(const TFormatConfirmation&)>;
 struct TDocLoadServices {
   const TCodingManager* Codings = nullptr;  // none: the program's CodingManager, else ANSI and DOS
   // The options ConfirmAutodect and SaveCaretPos; unset: read from the program's options.
+  // Left empty by the program: the program's options are the ones read.
   std::function<bool()> ConfirmAutodetect;
+  // Left empty by the program: the program's options are the ones read.
   std::function<bool()> SaveCaretPos;
   TConfirmFormatFunc ConfirmFormat;  // none: a detected format is taken as it is
   // The template of a text or Write file, loaded by the dispatcher (a shared pointer whose deleter
@@ -64,8 +66,10 @@ struct TDocLoadServices {
   std::function<void(int64_t position)> ProgressStep;
   std::function<void()> ProgressEnd;
   // Whether the file lies on a removable or CD drive (then it is not kept open).
+  // Left empty by the program: the default reads the system's mount table.
   std::function<bool(const std::string& fileName)> IsRemovable;
   // Makes the temporary copy of a file another holder has open; empty when none could be made.
+  // Left empty by the program: the default copies the file into the private temporary folder.
   std::function<std::string(const std::string& fileName)> MakeTempCopy;
 };
 

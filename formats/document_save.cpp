@@ -16,6 +16,7 @@
 #include "foundation/flexible_string.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/sounds.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/selection.h"
@@ -34,9 +35,9 @@ const TCodingManager* Codings() { return S().Codings ? S().Codings : CodingManag
 // Saving asks through the numbered boxes (foundation/dialog_services.h). An answer other than the
 // one asked for (None included, a box nobody could answer) cancels.
 void Tell(int msgId, std::initializer_list<TFormatArg> args, TMsgKind kind) { ShowMsgBox(msgId, args, kind); }
-// A failed write or create, with the system's reason: OK stands for Retry.
+// A failed write or create, with the system's reason: Retry tries again.
 bool AskRetry(int msgId, std::initializer_list<TFormatArg> args, std::string_view reason = {}) {
-  return ShowMsgBoxReason(msgId, args, reason, TMsgKind::Error, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
+  return ShowMsgBoxReason(msgId, args, reason, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
 }
 bool AskYes(int msgId, std::initializer_list<TFormatArg> args) {
   return ShowMsgBox(msgId, args, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes;
@@ -594,6 +595,8 @@ bool SaveSafeCopy(TDocument& doc) {
   if (TOperationManager* history = doc.OperationManager()) history->MarkAutosaved();
   doc.SetState(dsChangedSinceAutosave, false);
   if (S().FireEvent) S().FireEvent(evAutoSave);
+  // The safeguard's sound is not cut short by whatever sounds next.
+  LetSoundFinish();
   return true;
 }
 

@@ -39,6 +39,8 @@ struct TDocSaveServices {
   // The document's name changed: captions and its document-bar button.
   std::function<void(TDocument&)> NameChanged;
   std::function<void(int32_t event)> FireEvent;
+  // Whether the file lies on a removable or CD drive.
+  // Left empty by the program: the default reads the system's mount table.
   std::function<bool(const std::string& fileName)> IsRemovable;
   std::function<std::string()> TemplatesFolder;  // ending in "/"
   // The save-picture dialog: FileName proposed with its folder, FilterIndex 1..6 of

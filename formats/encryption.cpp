@@ -5,6 +5,7 @@
 #include <memory>
 #include <sys/random.h>
 
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
@@ -69,7 +70,7 @@ uint8_t TPc1Stream::NextByte() {
   uint16_t r = 0;
   uint16_t w = 0;
   for (int i = 0; i < 8; ++i) {
-    const uint16_t k = static_cast<uint16_t>((Key[2 * i] << 8) | Key[2 * i + 1]);
+    const uint16_t k = byteorder::LoadBE16(Key.data() + 2 * i);
     const uint16_t t = i == 0 ? k : static_cast<uint16_t>(k ^ w);
     X = static_cast<uint16_t>(S + static_cast<uint32_t>(static_cast<uint16_t>(X + i)) * 0x4E35u + t * 0x015Au);
     S = static_cast<uint16_t>(t * 0x015Au);
@@ -302,8 +303,9 @@ bool WrongPassword(TDocLoadContext& ctx) {
 bool ReadTrailer(TDocLoadContext& ctx, int64_t offset, uint8_t* trailer) {
   for (;;) {
     if (ctx.ReadAt && ctx.ReadAt(offset, trailer, EncryptedTrailerSize)) return true;
-    // OK stands for Retry; any other answer gives up.
-    if (ShowMsgBox(230, {ctx.Options.FileName}, TMsgKind::Error, TMsgButtons::OkCancel) != TMsgAnswer::Ok) return false;
+    // Any answer but Retry gives up.
+    if (ShowMsgBox(230, {ctx.Options.FileName}, TMsgKind::Error, TMsgButtons::RetryCancel) != TMsgAnswer::Retry)
+      return false;
   }
 }
 

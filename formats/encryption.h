@@ -113,8 +113,10 @@ struct TEncryptionServices {
   std::function<bool(std::string& password)> AskDocumentPassword;
   std::function<bool(std::string& password)> AskNewPassword;
   // Milliseconds of a steady clock, for the entropy pool; unset: the system's.
+  // Left empty by the program: the system's clock is the program's; tests set their own.
   std::function<uint32_t()> TickCount;
   // The system's random source; unset: getrandom. False when it gave no bytes.
+  // Left empty by the program: the system's random source is the program's; tests set their own.
   std::function<bool(uint8_t* dest, size_t count)> RandomBytes;
 };
 TEncryptionServices& EncryptionServices();

@@ -3,16 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "formats/codings.h"
 #include "formats/word_storage.h"
 
 namespace {
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 constexpr uint32_t EndOfChain = 0xFFFFFFFE;
 constexpr int FibProbeSize = 426;
@@ -25,11 +20,11 @@ class TCompoundProbe {
   bool Open() {
     static const uint8_t magic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (FileSize_ < 512 || !ReadAt_(0, Header_, 512) || std::memcmp(Header_, magic, 8) != 0) return false;
-    int shift = U16(Header_ + 0x1E);
-    int miniShift = U16(Header_ + 0x20);
+    int shift = byteorder::LoadLE16(Header_ + 0x1E);
+    int miniShift = byteorder::LoadLE16(Header_ + 0x20);
     if ((shift != 9 && shift != 12) || miniShift != 6) return false;
     SectorSize_ = 1 << shift;
-    MiniCutoff_ = U32(Header_ + 0x38);
+    MiniCutoff_ = byteorder::LoadLE32(Header_ + 0x38);
     // A chain can never be longer than the file has sectors; longer means a loop.
     MaxSteps_ = FileSize_ / SectorSize_ + 1;
     return true;
@@ -37,7 +32,7 @@ class TCompoundProbe {
 
   // Finds the stream's start sector and size; false when there is no such stream.
   bool FindStream(const char* name, uint32_t& start, uint64_t& size, uint32_t& rootStart, uint64_t& rootSize) {
-    uint32_t sector = U32(Header_ + 0x30);
+    uint32_t sector = byteorder::LoadLE32(Header_ + 0x30);
     std::vector<uint8_t> buf(SectorSize_);
     bool haveRoot = false;
     for (int64_t steps = 0; sector < 0xFFFFFFFA && steps < MaxSteps_; ++steps) {
@@ -45,15 +40,15 @@ class TCompoundProbe {
       for (int e = 0; e < SectorSize_ / 128; ++e) {
         const uint8_t* d = buf.data() + e * 128;
         int type = d[0x42];
-        uint64_t sz = U32(d + 0x78);
-        if (SectorSize_ == 4096) sz |= static_cast<uint64_t>(U32(d + 0x7C)) << 32;
+        uint64_t sz = byteorder::LoadLE32(d + 0x78);
+        if (SectorSize_ == 4096) sz |= static_cast<uint64_t>(byteorder::LoadLE32(d + 0x7C)) << 32;
         if (type == 5 && !haveRoot) {
-          rootStart = U32(d + 0x74);
+          rootStart = byteorder::LoadLE32(d + 0x74);
           rootSize = sz;
           haveRoot = true;
         }
         if (type == 2 && NameIs(d, name)) {
-          start = U32(d + 0x74);
+          start = byteorder::LoadLE32(d + 0x74);
           size = sz;
           return haveRoot || sz >= MiniCutoff_;
         }
@@ -75,11 +70,11 @@ class TCompoundProbe {
 
  private:
   static bool NameIs(const uint8_t* entry, const char* name) {
-    int bytes = U16(entry + 0x40);
+    int bytes = byteorder::LoadLE16(entry + 0x40);
     int len = static_cast<int>(std::strlen(name));
     if (bytes != (len + 1) * 2) return false;
     for (int i = 0; i < len; ++i) {
-      uint16_t c = U16(entry + 2 * i);
+      uint16_t c = byteorder::LoadLE16(entry + 2 * i);
       auto lower = [](unsigned v) { return v >= 'A' && v <= 'Z' ? v + 32 : v; };
       if (lower(c) != lower(static_cast<unsigned char>(name[i]))) return false;
     }
@@ -95,21 +90,21 @@ class TCompoundProbe {
   // The FAT sector that holds entry N, found through the header's table or the DIFAT chain.
   bool FatSectorOf(uint32_t index, uint32_t& fatSector) {
     if (index < 109) {
-      fatSector = U32(Header_ + 0x4C + 4 * index);
+      fatSector = byteorder::LoadLE32(Header_ + 0x4C + 4 * index);
       return true;
     }
     index -= 109;
     uint32_t per = SectorSize_ / 4 - 1;
-    uint32_t difat = U32(Header_ + 0x44);
+    uint32_t difat = byteorder::LoadLE32(Header_ + 0x44);
     std::vector<uint8_t> buf(SectorSize_);
     for (int64_t steps = 0; steps < MaxSteps_; ++steps) {
       if (difat >= 0xFFFFFFFA || !ReadSector(difat, buf.data())) return false;
       if (index < per) {
-        fatSector = U32(buf.data() + 4 * index);
+        fatSector = byteorder::LoadLE32(buf.data() + 4 * index);
         return true;
       }
       index -= per;
-      difat = U32(buf.data() + 4 * per);
+      difat = byteorder::LoadLE32(buf.data() + 4 * per);
     }
     return false;
   }
@@ -121,21 +116,21 @@ class TCompoundProbe {
     int64_t off = (static_cast<int64_t>(fatSector) + 1) * SectorSize_ + 4 * (sector % per);
     uint8_t b[4];
     if (off + 4 > FileSize_ || !ReadAt_(off, b, 4)) return false;
-    next = U32(b);
+    next = byteorder::LoadLE32(b);
     return true;
   }
 
   bool NextMiniSector(uint32_t sector, uint32_t& next) {
     // The mini FAT is a chain of ordinary sectors.
     uint32_t per = SectorSize_ / 4;
-    uint32_t s = U32(Header_ + 0x3C);
+    uint32_t s = byteorder::LoadLE32(Header_ + 0x3C);
     for (uint32_t i = 0; i < sector / per; ++i)
       if (s >= 0xFFFFFFFA || !NextSector(s, s) || i > MaxSteps_) return false;
     if (s >= 0xFFFFFFFA) return false;
     int64_t off = (static_cast<int64_t>(s) + 1) * SectorSize_ + 4 * (sector % per);
     uint8_t b[4];
     if (off + 4 > FileSize_ || !ReadAt_(off, b, 4)) return false;
-    next = U32(b);
+    next = byteorder::LoadLE32(b);
     return true;
   }
 
@@ -199,7 +194,7 @@ bool ProbeWordStorage(const TReadAt& readAt, int64_t fileSize) {
   if (!cf.FindStream("WordDocument", start, size, rootStart, rootSize)) return false;
   uint8_t fib[FibProbeSize];
   if (!cf.ReadStreamStart(start, size, rootStart, rootSize, fib, FibProbeSize)) return false;
-  uint16_t ident = U16(fib), nFib = U16(fib + 2);
+  uint16_t ident = byteorder::LoadLE16(fib), nFib = byteorder::LoadLE16(fib + 2);
   return (ident == 0xA5DC || ident == 0xA5EC) && nFib > 100;
 }
 
@@ -207,7 +202,7 @@ bool IsEarlyWordHead(const uint8_t* head, int count) {
   // Word for Windows 1.0 and 1.x (A59B, A59C) and 2.0 (A5DB); the file information block that
   // follows is 384 bytes or more.
   if (!head || count < 4) return false;
-  const uint16_t ident = U16(head);
+  const uint16_t ident = byteorder::LoadLE16(head);
   return ident == 0xA59B || ident == 0xA59C || ident == 0xA5DB;
 }
 
@@ -223,9 +218,9 @@ bool CheckFormatSignature(int format, TFormatProbe& probe) {
              std::memcmp(h, EncryptedFileTag, EncryptedFileTagLength) == 0;
     case dfWrite: {
       if (probe.DataSize <= 0 || probe.DataSize % 128 != 0 || n < 98) return false;
-      uint16_t magic = U16(h);
+      uint16_t magic = byteorder::LoadLE16(h);
       // Word for MS-DOS files (no page count at 96) share the identifier and the layout.
-      return (magic == 0xBE31 || magic == 0xBE32) && U16(h + 4) == 0xAB00;
+      return (magic == 0xBE31 || magic == 0xBE32) && byteorder::LoadLE16(h + 4) == 0xAB00;
     }
     case dfWord:
       // Any compound file, and a document of the Word versions before them, goes to the Word reader,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_order.h"
+
 namespace {
 constexpr int MaxCodes = 4096;
 constexpr int MaxLoopCount = 30000;
@@ -16,12 +18,6 @@ bool SameText(const uint8_t* p, const char* s, size_t n) {
     if (a != b) return false;
   }
   return true;
-}
-
-int U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-void PutU16(std::vector<uint8_t>& out, int v) {
-  out.push_back(uint8_t(v & 0xFF));
-  out.push_back(uint8_t((v >> 8) & 0xFF));
 }
 
 // The smallest b >= 1 with 2^b >= count.
@@ -789,10 +785,10 @@ void TGIFImage::ReadFrame(const uint8_t* p, size_t size, size_t& at, TGIFFrame& 
     at = size;
     return;
   }
-  frame.Left = U16(p + at);
-  frame.Top = U16(p + at + 2);
-  item.Width = U16(p + at + 4);
-  item.Height = U16(p + at + 6);
+  frame.Left = byteorder::LoadLE16(p + at);
+  frame.Top = byteorder::LoadLE16(p + at + 2);
+  item.Width = byteorder::LoadLE16(p + at + 4);
+  item.Height = byteorder::LoadLE16(p + at + 6);
   item.Packed = p[at + 8];
   at += 9;
   frame.Interlaced = (item.Packed & 0x40) != 0;
@@ -893,8 +889,8 @@ void TGIFImage::LoadFromStream(TStream& stream) {
     Refuse("its GIF version is not one this program reads");
   if (size < 13) Refuse(EndsEarly);
   TGIFData& gd = *data_;
-  ScreenWidth = U16(p + 6);
-  ScreenHeight = U16(p + 8);
+  ScreenWidth = byteorder::LoadLE16(p + 6);
+  ScreenHeight = byteorder::LoadLE16(p + 8);
   const uint8_t packed = p[10], background = p[11];
   gd.AspectRatio = p[12];
   gd.GlobalBits = (packed & 7) + 1;
@@ -934,7 +930,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
           if (!blocks.empty() && blocks[0].size() >= 4) {
             const auto* b = reinterpret_cast<const uint8_t*>(blocks[0].data());
             e.Packed = b[0];
-            e.Delay = uint16_t(U16(b + 1));
+            e.Delay = byteorder::LoadLE16(b + 1);
             e.TransparentIndex = b[3];
           }
           collected.push_back(std::move(e));
@@ -951,7 +947,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
           if (blocks.size() >= 2 && blocks[0].size() == 11 &&
               (blocks[0] == "NETSCAPE2.0" || blocks[0] == "ANIMEXTS1.0") && blocks[1].size() >= 3 && blocks[1][0] == 1) {
             Looping = true;
-            LoopCount = std::min(MaxLoopCount, U16(reinterpret_cast<const uint8_t*>(blocks[1].data()) + 1));
+            LoopCount = std::min(MaxLoopCount, int(byteorder::LoadLE16(blocks[1], 1)));
           }
           break;
         default: break;  // an extension we do not know is skipped with its sub-blocks
@@ -1050,8 +1046,8 @@ void TGIFImage::SaveToStream(TStream& stream) {
   }
   ScreenWidth = std::min(screenWidth, 65535);
   ScreenHeight = std::min(screenHeight, 65535);
-  PutU16(out, ScreenWidth);
-  PutU16(out, ScreenHeight);
+  byteorder::AppendLE16(out, ScreenWidth);
+  byteorder::AppendLE16(out, ScreenHeight);
   if (gd.GlobalColors.Count > 0) {
     const int bits = BitsFor(gd.GlobalColors.Count);
     const int globalBits = std::clamp(gd.GlobalBits, 1, 8);
@@ -1068,7 +1064,7 @@ void TGIFImage::SaveToStream(TStream& stream) {
     out.insert(out.end(), {'!', 0xFF, 11});
     out.insert(out.end(), id, id + 11);
     out.insert(out.end(), {3, 1});
-    PutU16(out, std::clamp(LoopCount, 0, 65535));
+    byteorder::AppendLE16(out, std::clamp(LoopCount, 0, 65535));
     out.push_back(0);
   }
   for (const auto& f : frames_) {
@@ -1079,7 +1075,7 @@ void TGIFImage::SaveToStream(TStream& stream) {
       switch (e.Kind) {
         case TExtensionKind::ekGraphicControl:
           out.insert(out.end(), {4, e.Packed});
-          PutU16(out, e.Delay);
+          byteorder::AppendLE16(out, e.Delay);
           out.insert(out.end(), {e.TransparentIndex, 0});
           continue;
         case TExtensionKind::ekPlainText: {
@@ -1105,10 +1101,10 @@ void TGIFImage::SaveToStream(TStream& stream) {
     }
     const TGIFItem& item = *frame.Item;
     out.push_back(',');
-    PutU16(out, frame.Left);
-    PutU16(out, frame.Top);
-    PutU16(out, item.Width);
-    PutU16(out, item.Height);
+    byteorder::AppendLE16(out, frame.Left);
+    byteorder::AppendLE16(out, frame.Top);
+    byteorder::AppendLE16(out, item.Width);
+    byteorder::AppendLE16(out, item.Height);
     const int bits = BitsFor(item.Colors.Count);
     out.push_back(frame.LocalColors ? uint8_t(0x80 | (bits - 1)) : 0);
     if (frame.LocalColors) PutColorMap(out, item.Colors, 1 << bits);

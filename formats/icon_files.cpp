@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/system_colors.h"
 #include "foundation/errors.h"
 #include "foundation/streams.h"
@@ -17,28 +18,25 @@ constexpr int MaxIconSide = 1024;
 constexpr int MaxEntries = 512;
 constexpr int MaxChunks = 65536;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 TColorRef Rgb(uint32_t r, uint32_t g, uint32_t b) { return TColorRef(r | g << 8 | b << 16); }
 
 // The size and depth an image says it has, without decoding it; false for no image we read.
 bool ProbeImage(const uint8_t* p, size_t n, int& w, int& h, int& bits) {
   if (n >= 24 && std::memcmp(p, PngSignature, 8) == 0) {
-    const uint32_t pw = uint32_t(p[16]) << 24 | uint32_t(p[17]) << 16 | uint32_t(p[18]) << 8 | p[19];
-    const uint32_t ph = uint32_t(p[20]) << 24 | uint32_t(p[21]) << 16 | uint32_t(p[22]) << 8 | p[23];
+    const uint32_t pw = byteorder::LoadBE32(p + 16);
+    const uint32_t ph = byteorder::LoadBE32(p + 20);
     if (pw == 0 || ph == 0 || pw > MaxIconSide || ph > MaxIconSide) return false;
     w = int(pw);
     h = int(ph);
     bits = 32;
     return true;
   }
-  if (n < 40 || U32(p) < 40 || U32(p) > n) return false;
-  const int32_t width = int32_t(U32(p + 4));
-  const int32_t height = int32_t(U32(p + 8));
-  const int bpp = U16(p + 14);
+  if (n < 40 || byteorder::LoadLE32(p) < 40 || byteorder::LoadLE32(p) > n) return false;
+  const int32_t width = int32_t(byteorder::LoadLE32(p + 4));
+  const int32_t height = int32_t(byteorder::LoadLE32(p + 8));
+  const int bpp = byteorder::LoadLE16(p + 14);
   if (width <= 0 || width > MaxIconSide || height == 0 || height < -2 * MaxIconSide || height > 2 * MaxIconSide) return false;
-  if (U32(p + 16) != 0) return false;  // only uncompressed rows in icons
+  if (byteorder::LoadLE32(p + 16) != 0) return false;  // only uncompressed rows in icons
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
   w = width;
   h = std::max(1, std::abs(height) / 2);
@@ -68,11 +66,11 @@ void DrawImage(const uint8_t* p, size_t n, TColorRef background, TBitmap& out) {
       }
     return;
   }
-  const size_t header = U32(p);
-  const bool topDown = int32_t(U32(p + 8)) < 0;
+  const size_t header = byteorder::LoadLE32(p);
+  const bool topDown = int32_t(byteorder::LoadLE32(p + 8)) < 0;
   size_t colours = 0;
   if (bpp <= 8) {
-    const uint32_t used = U32(p + 32);
+    const uint32_t used = byteorder::LoadLE32(p + 32);
     colours = used != 0 && used < (1u << bpp) ? used : (1u << bpp);
   }
   const size_t palette = header;
@@ -107,7 +105,7 @@ void DrawImage(const uint8_t* p, size_t n, TColorRef background, TBitmap& out) {
           r = q[2];
         }
       } else if (bpp == 16) {
-        const uint32_t v = U16(src + size_t(x) * 2);
+        const uint32_t v = byteorder::LoadLE16(src + size_t(x) * 2);
         r = ((v >> 10) & 31) * 255 / 31;
         g = ((v >> 5) & 31) * 255 / 31;
         b = (v & 31) * 255 / 31;
@@ -132,18 +130,18 @@ void DrawImage(const uint8_t* p, size_t n, TColorRef background, TBitmap& out) {
 
 // The image of an icon or cursor directory the desktop would pick.
 void ReadDirectory(const uint8_t* data, size_t size, bool cursor, TColorRef background, TBitmap& bitmap) {
-  if (size < 6 || U16(data) != 0) Abort();
-  const int type = U16(data + 2);
+  if (size < 6 || byteorder::LoadLE16(data) != 0) Abort();
+  const int type = byteorder::LoadLE16(data + 2);
   if (type != 1 && type != 2) Abort();
-  const int count = std::min<int>(U16(data + 4), MaxEntries);
+  const int count = std::min<int>(byteorder::LoadLE16(data + 4), MaxEntries);
   int best = -1;
   int64_t bestScore = 0;
   size_t bestAt = 0, bestSize = 0;
   for (int i = 0; i < count; ++i) {
     const size_t e = 6 + size_t(i) * 16;
     if (e + 16 > size) break;
-    const size_t bytes = U32(data + e + 8);
-    const size_t at = U32(data + e + 12);
+    const size_t bytes = byteorder::LoadLE32(data + e + 8);
+    const size_t at = byteorder::LoadLE32(data + e + 12);
     if (at >= size || bytes == 0 || bytes > size - at) continue;
     int w = 0, h = 0, bits = 0;
     if (!ProbeImage(data + at, bytes, w, h, bits)) continue;
@@ -175,7 +173,7 @@ void ReadDirectory(const uint8_t* data, size_t size, bool cursor, TColorRef back
 // The cursor of an animated cursor's first step.
 void ReadAnimatedCursor(const uint8_t* data, size_t size, TColorRef background, TBitmap& bitmap) {
   if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "ACON", 4) != 0) Abort();
-  const size_t end = std::min<size_t>(size, size_t(U32(data + 4)) + 8);
+  const size_t end = std::min<size_t>(size, size_t(byteorder::LoadLE32(data + 4)) + 8);
   std::vector<std::pair<size_t, size_t>> frames;
   std::vector<uint32_t> sequence;
   bool iconFrames = true;
@@ -184,14 +182,14 @@ void ReadAnimatedCursor(const uint8_t* data, size_t size, TColorRef background, 
     int chunks = 0;
     for (size_t at = from; at + 8 <= to && chunks < MaxChunks; ++chunks) {
       const uint8_t* id = data + at;
-      const size_t length = U32(data + at + 4);
+      const size_t length = byteorder::LoadLE32(data + at + 4);
       const size_t body = at + 8;
       if (length > to - body) break;
       if (std::memcmp(id, "anih", 4) == 0 && length >= 36) {
-        iconFrames = (U32(data + body + 32) & 1) != 0;
+        iconFrames = (byteorder::LoadLE32(data + body + 32) & 1) != 0;
       } else if (std::memcmp(id, "seq ", 4) == 0) {
         for (size_t k = 0; k + 4 <= length && sequence.size() < size_t(MaxChunks); k += 4)
-          sequence.push_back(U32(data + body + k));
+          sequence.push_back(byteorder::LoadLE32(data + body + k));
       } else if (std::memcmp(id, "LIST", 4) == 0 && length >= 4 && depth == 0 &&
                  std::memcmp(data + body, "fram", 4) == 0) {
         self(body + 4, body + length, self, depth + 1);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/byte_order.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 #include "platform/vector_painter.h"
@@ -39,9 +40,9 @@ struct TBytes {
   size_t N = 0;
   bool Has(size_t off, size_t len) const { return off <= N && len <= N - off; }
   uint32_t U8(size_t off) const { return Has(off, 1) ? P[off] : 0; }
-  uint32_t U16(size_t off) const { return Has(off, 2) ? uint32_t(P[off]) | uint32_t(P[off + 1]) << 8 : 0; }
+  uint32_t U16(size_t off) const { return Has(off, 2) ? byteorder::LoadLE16(P + off) : 0; }
   int32_t I16(size_t off) const { return int16_t(U16(off)); }
-  uint32_t U32(size_t off) const { return Has(off, 4) ? U16(off) | U16(off + 2) << 16 : 0; }
+  uint32_t U32(size_t off) const { return Has(off, 4) ? byteorder::LoadLE32(P + off) : 0; }
   int32_t I32(size_t off) const { return int32_t(U32(off)); }
   float F32(size_t off) const {
     const uint32_t v = U32(off);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/byte_order.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 
@@ -27,24 +28,22 @@ struct TIn {
   size_t N = 0;
   bool Has(size_t off, size_t len) const { return off <= N && len <= N - off; }
   uint32_t U8(size_t o) const { return P[o]; }
-  uint32_t U16(size_t o) const { return uint32_t(P[o]) | uint32_t(P[o + 1]) << 8; }
+  uint32_t U16(size_t o) const { return byteorder::LoadLE16(P + o); }
   int32_t I16(size_t o) const { return int16_t(U16(o)); }
-  uint32_t U32(size_t o) const { return U16(o) | U16(o + 2) << 16; }
+  uint32_t U32(size_t o) const { return byteorder::LoadLE32(P + o); }
   int32_t I32(size_t o) const { return int32_t(U32(o)); }
 };
 
 struct TOut {
   std::vector<uint8_t> B;
   void U8(uint32_t v) { B.push_back(uint8_t(v)); }
-  void U16(uint32_t v) { U8(v), U8(v >> 8); }
-  void U32(uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+  void U16(uint32_t v) { byteorder::AppendLE16(B, uint16_t(v)); }
+  void U32(uint32_t v) { byteorder::AppendLE32(B, v); }
   void Bytes(const uint8_t* p, size_t n) { B.insert(B.end(), p, p + n); }
   void Pad(size_t multiple) {
     while (B.size() % multiple) U8(0);
   }
-  void Put32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) B[at + size_t(i)] = uint8_t(v >> (8 * i));
-  }
+  void Put32(size_t at, uint32_t v) { byteorder::StoreLE32(B.data() + at, v); }
 };
 
 // Thrown inside a conversion: the picture says something the other kind cannot.
@@ -116,7 +115,7 @@ class TToWmf {
       out.U16(uint32_t(inch));
       out.U32(0);
       uint16_t check = 0;
-      for (size_t i = 0; i < 20; i += 2) check ^= uint16_t(out.B[i] | out.B[i + 1] << 8);
+      for (size_t i = 0; i < 20; i += 2) check ^= byteorder::LoadLE16(out.B.data() + i);
       out.U16(check);
       out.U16(1);
       out.U16(9);
@@ -200,7 +199,7 @@ class TToWmf {
       } else if (n >= 10 && n <= 17 && n != 15) {
         const uint32_t slot = NewSlot(key, charsets::ANSI_CHARSET);
         std::vector<uint8_t> font(50, 0);
-        font[8] = uint8_t(400 & 0xFF), font[9] = uint8_t(400 >> 8);
+        byteorder::StoreLE16(font.data() + 8, 400);
         Record(0x02FB, {}, font);
         made = Stock_.emplace(n, slot).first;
       } else {

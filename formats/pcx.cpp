@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/byte_order.h"
+
 namespace {
 // A picture past the pixel or byte cap, refused with its size.
 [[noreturn]] void RefuseSize(int width, int height) {
@@ -11,8 +13,6 @@ namespace {
 }
 
 constexpr size_t HeaderSize = 128, PaletteSize = 768;
-
-int U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // The run-length coded bytes, handed out a row at a time; a run goes on into the next row.
 class RunReader {
@@ -63,10 +63,11 @@ void TPCXImage::LoadFromStream(TStream& stream) {
   if (h[0] != 10 || (version != 0 && version != 2 && version != 5)) Abort();
   if (planes != 1 && planes != 3 && planes != 4) Abort();
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) Abort();
-  const int xMin = U16(h + 4), yMin = U16(h + 6), xMax = U16(h + 8), yMax = U16(h + 10);
+  const int xMin = byteorder::LoadLE16(h + 4), yMin = byteorder::LoadLE16(h + 6);
+  const int xMax = byteorder::LoadLE16(h + 8), yMax = byteorder::LoadLE16(h + 10);
   if (xMax < xMin || yMax < yMin) Abort();
   const int width = xMax - xMin + 1, height = yMax - yMin + 1;
-  const size_t lineBytes = size_t(U16(h + 66));
+  const size_t lineBytes = size_t(byteorder::LoadLE16(h + 66));
   // Each plane's row must hold its pixels.
   if (lineBytes < (size_t(width) * size_t(bits) + 7) / 8) Abort();
   if (!SizeAllowed(width, height)) RefuseSize(width, height);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/resources.h"
 #include "foundation/compression.h"
 #include "foundation/drawing_utils.h"
@@ -49,18 +50,10 @@ bool IsEnhanced(const TDocObjectImage& image) { return !IsBitmapImage(image) && 
 class TBytesOut {
  public:
   void U8(uint8_t v) { Bytes.push_back(v); }
-  void U16(uint32_t v) {
-    U8(uint8_t(v));
-    U8(uint8_t(v >> 8));
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
+  void U16(uint32_t v) { byteorder::AppendLE16(Bytes, uint16_t(v)); }
+  void U32(uint32_t v) { byteorder::AppendLE32(Bytes, v); }
   void Append(const std::vector<uint8_t>& b) { Bytes.insert(Bytes.end(), b.begin(), b.end()); }
-  void Put32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) Bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-  }
+  void Put32(size_t at, uint32_t v) { byteorder::StoreLE32(Bytes.data() + at, v); }
   std::vector<uint8_t> Bytes;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/byte_order.h"
+
 namespace {
 const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -20,14 +22,6 @@ constexpr TChunkType T(const char (&s)[5]) { return {s[0], s[1], s[2], s[3]}; }
 constexpr TChunkType IHDR = T("IHDR"), PLTE = T("PLTE"), IDAT = T("IDAT"), IEND = T("IEND"), GAMA = T("gAMA"),
                      TEXT = T("tEXt"), TRNS = T("tRNS"), SBIT = T("sBIT"), BKGD = T("bKGD"), HIST = T("hIST"),
                      ICCP = T("iCCP");
-
-uint32_t BE32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-void PutBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 
 // Half away from zero, with a 64-bit product.
 int MulDiv(int a, int b, int c) {
@@ -261,14 +255,14 @@ void TChunk::Assign(const TChunk& source) {
 void TChunk::WriteData(TStream& stream) {
   const auto& bytes = Data.Bytes();
   uint8_t head[8];
-  PutBE32(head, uint32_t(bytes.size()));
+  byteorder::StoreBE32(head, uint32_t(bytes.size()));
   std::memcpy(head + 4, Type.data(), 4);
   stream.WriteBuffer(head, 8);
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
   uint32_t crc = UpdateCrc32(0xFFFFFFFFu, Type.data(), 4);
   crc = UpdateCrc32(crc, bytes.data(), bytes.size()) ^ 0xFFFFFFFFu;
   uint8_t tail[4];
-  PutBE32(tail, crc);
+  byteorder::StoreBE32(tail, crc);
   stream.WriteBuffer(tail, 4);
 }
 
@@ -278,14 +272,14 @@ void TChunk::SaveToStream(TStream& stream) { WriteData(stream); }
 
 TChunkIHDR::TChunkIHDR(TChunkList* owner) : TChunk(owner) { Data.SetSize(13); }
 
-uint32_t TChunkIHDR::Width() const { return BE32(Data.Memory()); }
-uint32_t TChunkIHDR::Height() const { return BE32(Data.Memory() + 4); }
+uint32_t TChunkIHDR::Width() const { return byteorder::LoadBE32(Data.Memory()); }
+uint32_t TChunkIHDR::Height() const { return byteorder::LoadBE32(Data.Memory() + 4); }
 
 void TChunkIHDR::Set(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace) {
   Data.SetSize(13);
   uint8_t* p = Data.Memory();
-  PutBE32(p, width);
-  PutBE32(p + 4, height);
+  byteorder::StoreBE32(p, width);
+  byteorder::StoreBE32(p + 4, height);
   p[8] = depth;
   p[9] = colorType;
   p[10] = 0;
@@ -371,7 +365,7 @@ void TChunkGAMA::Build() {
   built_ = true;
   valid_ = false;
   if (Data.Size() < 4) return;
-  uint32_t g = BE32(Data.Memory());
+  uint32_t g = byteorder::LoadBE32(Data.Memory());
   if (g == 0) return;  // would divide by zero: no gamma at all
   valid_ = true;
   std::array<bool, 256> hit{};
@@ -631,7 +625,7 @@ void TChunkList::Delete(int index) {
 TChunk& TChunkList::ReadChunk(TStream& stream) {
   uint8_t head[8];
   stream.ReadBuffer(head, 8);
-  const uint32_t length = BE32(head);
+  const uint32_t length = byteorder::LoadBE32(head);
   TChunkType type;
   std::memcpy(type.data(), head + 4, 4);
   // The length comes from the file: it must fit in what remains, data and CRC, before any
@@ -649,7 +643,7 @@ TChunk& TChunkList::ReadChunk(TStream& stream) {
     // zlib's CRC-32 is the same function, several times faster than the table walk.
     uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
     if (!data.empty()) crc = ::crc32_z(crc, data.data(), data.size());  // a null buffer would restart it
-    if (crc != BE32(crcBytes)) Refuse("a part of its data is damaged (a checksum does not match)");
+    if (crc != byteorder::LoadBE32(crcBytes)) Refuse("a part of its data is damaged (a checksum does not match)");
   }
   chunk->Data.Bytes() = std::move(data);
   chunk->Data.SetPosition(0);

@@ -438,7 +438,7 @@ void TRtfReader::ResetCharFormat(TStyleTarget* style) {
     if (s == caFont) v = DefaultFont();
     SetChar(s, v, style);
   }
-  if (!style) Charset_ = charsets::ANSI_CHARSET;
+  if (!style) Charset_ = DefaultFontCharset();
 }
 
 void TRtfReader::SelectFont(int32_t number, TStyleTarget* style) {
@@ -450,7 +450,37 @@ void TRtfReader::SelectFont(int32_t number, TStyleTarget* style) {
   if (!style) Charset_ = f.Charset == ValueNotSet ? charsets::ANSI_CHARSET : f.Charset;
 }
 
+const TDocFontInfo* TRtfReader::DeffEntry() const {
+  if (DeffNumber_ == ValueNotSet) return nullptr;
+  auto it = std::lower_bound(Fonts_.begin(), Fonts_.end(), DeffNumber_,
+                             [](const TDocFontInfo& e, int32_t n) { return e.Number < n; });
+  // The program's own entry (number MaxInt) is no font of the file's.
+  if (it == Fonts_.end() || it->Number != DeffNumber_ || it->Number == INT32_MAX) return nullptr;
+  return &*it;
+}
+
+int32_t TRtfReader::DefaultFontCharset() const {
+  const TDocFontInfo* deff = DeffEntry();
+  return deff && deff->Charset != ValueNotSet ? deff->Charset : charsets::ANSI_CHARSET;
+}
+
+void TRtfReader::FollowDefaultFont(int32_t before) {
+  const int32_t after = DefaultFont();
+  if (after == before) return;
+  const int32_t charset = DefaultFontCharset();
+  for (TGroupState& f : GroupStack_)
+    if (f.Char[caFont] == before) {
+      f.Char[caFont] = after;
+      f.Charset = charset;
+    }
+  if (Cur_[caFont] == before) {
+    SetChar(caFont, after, nullptr);
+    Charset_ = charset;
+  }
+}
+
 int32_t TRtfReader::DefaultFont() {
+  if (const TDocFontInfo* deff = DeffEntry()) return deff->Registered;
   if (DefaultFontPage_ == AnsiCp_) return DefaultFont_;
   DefaultFontPage_ = AnsiCp_;
   DefaultFont_ = DefaultBase_;
@@ -595,6 +625,12 @@ void TRtfReader::ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style) 
     // count, and a section end ends its paragraph.
     if (IsWord(tok, "bin")) {
       SkipBytes(ControlWordValue(tok));
+    } else if (IsWord(tok, "deff") && !style && !StyleSheet_) {
+      // The header's default font: text that names no font of its own is in it. Until the font
+      // table is read the number names nothing, and the table's end makes the change.
+      const int32_t before = DefaultFont();
+      DeffNumber_ = ControlWordValue(tok);
+      FollowDefaultFont(before);
     } else if (IsWord(tok, "sect") && !style && !IgnoringText()) {
       ParagraphEnd();
     } else if (IsWord(tok, "nestcell")) {
@@ -620,13 +656,9 @@ void TRtfReader::ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style) 
     case waAnsiCpg: {
       const int32_t before = DefaultFont();
       AnsiCp_ = v < 0 ? Src_.AnsiCodePage : v;
-      const int32_t after = DefaultFont();
-      if (after == before || style) break;
       // The page belongs in the header, before any text; what is in the default font by then
-      // (the state the open groups go back to included) goes on in it under the new page.
-      for (TGroupState& f : GroupStack_)
-        if (f.Char[caFont] == before) f.Char[caFont] = after;
-      if (Cur_[caFont] == before) SetChar(caFont, after, nullptr);
+      // goes on in it under the new page.
+      if (!style) FollowDefaultFont(before);
       break;
     }
     case waBold: SetChar(caBold, toggle, style); break;
@@ -709,7 +741,9 @@ void TRtfReader::ApplyFormattingWord(const TRtfToken& tok, TStyleTarget* style) 
     case waPageBB: SetPar(paPageBreakBefore, 1, style); break;
     case waKerning: SetChar(caKerning, v, style); break;
     case waLang: SetChar(caLanguage, v, style); break;
-    case waLandscape: page.Orientation = 1; break;
+    // The document's word that other programs write beside the section's.
+    case waLandscape:
+    case waDocLandscape: page.Orientation = 1; break;
     case waMargB: page.MarginBottom = v; break;
     case waMargL: page.MarginLeft = v; break;
     case waMargR: page.MarginRight = v; break;

@@ -166,9 +166,17 @@ class TRtfReader {
   void ParagraphEnd();
   void ResetCharFormat(TStyleTarget* style);
   void SelectFont(int32_t number, TStyleTarget* style);
-  // The font \plain and a file without a font table give: the default font under the charset of
-  // the page the file declares, as a table font without a charset of its own.
+  // The font \plain and text before any \f give: the table entry \deff names; without one the
+  // program's default font under the charset of the page the file declares, as a table font
+  // without a charset of its own.
   int32_t DefaultFont();
+  // The charset of that font, for Unicode characters.
+  int32_t DefaultFontCharset() const;
+  // The table entry \deff names; null before the table or when it names none.
+  const TDocFontInfo* DeffEntry() const;
+  // What was in the default font Before (the state the open groups go back to included) goes on
+  // in the default font as it is now.
+  void FollowDefaultFont(int32_t before);
   int32_t MapColor(int32_t entry) const;
   uint8_t ReadUnicodeChar(int32_t value);
   bool UnicodeToByte(uint32_t code, uint8_t& out);
@@ -232,6 +240,7 @@ class TRtfReader {
   int32_t DefaultBase_ = 0;             // the default character format's font
   int32_t DefaultFont_ = 0;             // what DefaultFont gave for DefaultFontPage_
   int32_t DefaultFontPage_ = 1252;
+  int32_t DeffNumber_ = ValueNotSet;    // the file's \deff
   std::vector<TGroupState> GroupStack_;
   std::vector<TDocFontInfo> Fonts_;  // sorted by number
   std::vector<int32_t> Colors_;    // mapped colour indexes

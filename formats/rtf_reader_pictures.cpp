@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "document/tags.h"
 #include "formats/bmp.h"
 #include "formats/jpeg.h"
@@ -79,7 +80,7 @@ bool DeviceBitmapToBitmap(const TPictWords& w, const std::vector<uint8_t>& bytes
     for (int x = 0; x < width; ++x) {
       uint8_t r, g, b;
       if (bits == 16) {
-        const unsigned v = src[2 * x] | (src[2 * x + 1] << 8);
+        const unsigned v = byteorder::LoadLE16(src + 2 * x);
         r = uint8_t(((v >> 10) & 31) * 255 / 31);
         g = uint8_t(((v >> 5) & 31) * 255 / 31);
         b = uint8_t((v & 31) * 255 / 31);
@@ -107,7 +108,7 @@ void PngSize(const std::vector<uint8_t>& b, int64_t& w, int64_t& h) {
   w = h = 0;
   static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
   if (b.size() < 24 || std::memcmp(b.data(), sig, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return;
-  auto be = [&](size_t at) { return int64_t(b[at]) << 24 | int64_t(b[at + 1]) << 16 | int64_t(b[at + 2]) << 8 | b[at + 3]; };
+  auto be = [&](size_t at) { return int64_t(byteorder::LoadBE32(b.data() + at)); };
   w = be(16);
   h = be(20);
 }
@@ -116,7 +117,7 @@ void PngSize(const std::vector<uint8_t>& b, int64_t& w, int64_t& h) {
 void EmfFrame(const std::vector<uint8_t>& b, int64_t& w, int64_t& h) {
   w = h = 0;
   if (b.size() < 40) return;
-  auto le = [&](size_t at) { return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24); };
+  auto le = [&](size_t at) { return byteorder::LoadLEInt32(b.data() + at); };
   if (le(0) != 1) return;
   w = int64_t(le(32)) - le(24);
   h = int64_t(le(36)) - le(28);

@@ -247,7 +247,10 @@ void TRtfReader::ReadFontTable() {
   TDocFontInfo def = Fonts_.back().Number == INT32_MAX ? Fonts_.back() : TDocFontInfo();
   RegisterFontTable(entries);
   entries.push_back(def);
+  const int32_t before = DefaultFont();
   Fonts_.swap(entries);
+  // Text before any \f takes the font \deff names, which only the table can say.
+  FollowDefaultFont(before);
 }
 
 void TRtfReader::RegisterFontTable(std::vector<TDocFontInfo>& list) {

@@ -105,6 +105,7 @@ const TRtfWord RtfWords[RtfWordCount] = {
     {"kerning", wkFormatting, waKerning},
     {"keycode", wkValue, vaKeycode},
     {"keywords", wkDestination, daKeywords},
+    {"landscape", wkFormatting, waDocLandscape},
     {"lang", wkFormatting, waLang},
     {"ldblquote", wkFormatting, waLdblQuote},
     {"li", wkFormatting, waLeftIndent},

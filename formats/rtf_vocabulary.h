@@ -55,7 +55,7 @@ enum TWordAction : uint8_t {
   waRquote, waStyle, waSpaceAfter, waSpaceBefore, waLineSpacing, waLineMult, waStrike, waSub, waSuper, waTab,
   waBarTab, waLeaderDot, waLeaderHyphen, waLeaderLine, waTabCentre, waTabDecimal, waTabRight, waRowDefaults,
   waTabStop, waUnicode, waUnicodeCount, waUnderline, waUnderlineNone, waUp, waViewScale, waViewZoomKind,
-  waWidCtlPar, waWidowCtrl,
+  waWidCtlPar, waWidowCtrl, waDocLandscape,
   waCount,  // not an action: one past the last
 };
 
@@ -80,7 +80,7 @@ struct TRtfWord {
   TRtfWordKind Kind;
   uint8_t Action;
 };
-inline constexpr int RtfWordCount = 221;
+inline constexpr int RtfWordCount = 222;
 extern const TRtfWord RtfWords[RtfWordCount];
 
 // Lookup among the words of one kind: constant time for words of one and two letters, a binary

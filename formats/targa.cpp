@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/byte_order.h"
+
 namespace {
 // A picture past the pixel or byte cap, refused with its size.
 [[noreturn]] void RefuseSize(int width, int height) {
@@ -11,8 +13,6 @@ namespace {
 }
 
 constexpr size_t HeaderSize = 18;
-
-int U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Five bits to eight, so that 31 is full intensity.
 uint8_t Five(int v) { return uint8_t(((v & 31) << 3) | ((v & 31) >> 2)); }
@@ -65,8 +65,9 @@ void TTargaImage::LoadFromStream(TStream& stream) {
   if (bytes.size() < HeaderSize) Refuse("it is too short for a Targa picture");
   const uint8_t* h = bytes.data();
   const int idLength = h[0], mapType = h[1], type = h[2];
-  const int mapFirst = U16(h + 3), mapLength = U16(h + 5), entryBits = h[7];
-  const int width = U16(h + 12), height = U16(h + 14), depth = h[16], descriptor = h[17];
+  const int mapFirst = byteorder::LoadLE16(h + 3), mapLength = byteorder::LoadLE16(h + 5), entryBits = h[7];
+  const int width = byteorder::LoadLE16(h + 12), height = byteorder::LoadLE16(h + 14);
+  const int depth = h[16], descriptor = h[17];
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) Abort();
   // Depth 4 has no row layout of its own; it is refused with the depths Targa does not know.
   if (depth != 1 && depth != 8 && depth != 16 && depth != 24 && depth != 32) Abort();
@@ -87,7 +88,7 @@ void TTargaImage::LoadFromStream(TStream& stream) {
       const uint8_t* e = bytes.data() + at;
       TPaletteEntry& p = map[size_t(index)];
       if (entryBits == 15 || entryBits == 16) {
-        const int v = U16(e);
+        const int v = byteorder::LoadLE16(e);
         p = {Five(v >> 10), Five(v >> 5), Five(v), 0};
       } else if (entryBits == 24 || entryBits == 32) {
         p = {e[2], e[1], e[0], 0};
@@ -140,7 +141,7 @@ void TTargaImage::LoadFromStream(TStream& stream) {
             // Grey and alpha: the grey byte comes first.
             row[3 * i] = row[3 * i + 1] = row[3 * i + 2] = v[0];
           } else {
-            const int c = U16(v);
+            const int c = byteorder::LoadLE16(v);
             row[3 * i] = Five(c);
             row[3 * i + 1] = Five(c >> 5);
             row[3 * i + 2] = Five(c >> 10);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/byte_order.h"
 #include "platform/codepage.h"
 #include "foundation/messages.h"
 #include "document/document.h"
@@ -398,7 +399,7 @@ bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
       Rebuild(rkCharacter);
       EmitCharFormat();
     }
-    const uint32_t c = compressed ? text[i] : static_cast<uint32_t>(text[2 * i] | text[2 * i + 1] << 8);
+    const uint32_t c = compressed ? text[i] : byteorder::LoadLE16(text + 2 * i);
     const bool inCode = std::find(Fields_.begin(), Fields_.end(), true) != Fields_.end() || FieldsBeyond_ > 0;
     if (Char_.Special == 1 || c == 19 || c == 20 || c == 21) {
       if (c == 19) {
@@ -601,17 +602,4 @@ bool ReadWordDocument(TDocLoadContext& ctx) {
   if (!error.empty()) ctx.ReportBadFile(error);
   ctx.CurrentParagraph = ctx.Doc.GetParagraph(ctx.Doc.GetParagraphCount() - 1);
   return ok;
-}
-
-std::string RunWordReaderOnce(const uint8_t* data, size_t size) {
-  TDocument doc(true);
-  doc.SetState(dsWholeDocument, true);
-  TWordSource source;
-  source.ReadAt = MakeMemoryReadAt(data, static_cast<int64_t>(size));
-  source.FileSize = static_cast<int64_t>(size);
-  TDocOpeningOptions options;
-  options.FromMemory = true;
-  std::string error;
-  ReadWordFile(doc, source, options, error);
-  return ValidateDocument(doc);
 }

@@ -27,7 +27,3 @@ bool ReadWordFile(TDocument& doc, const TWordSource& source, TDocOpeningOptions&
 
 // The loader's reader of dfWord: message 440 for both kinds of Error.
 bool ReadWordDocument(TDocLoadContext& context);
-
-// One read of arbitrary bytes into a new headless document, for the fuzz target and the tests;
-// returns the first invariant the document breaks, empty when it is valid.
-std::string RunWordReaderOnce(const uint8_t* data, size_t size);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "foundation/errors.h"
 #include "document/formats.h"
 #include "document/tabs.h"
@@ -35,13 +36,9 @@ struct TBytes {
     return at >= 0 && count >= 0 && static_cast<uint64_t>(at) <= N && N - static_cast<uint64_t>(at) >= static_cast<uint64_t>(count);
   }
   uint8_t U8(int64_t at) const { return Has(at, 1) ? P[at] : 0; }
-  uint16_t U16(int64_t at) const { return Has(at, 2) ? static_cast<uint16_t>(P[at] | P[at + 1] << 8) : 0; }
+  uint16_t U16(int64_t at) const { return Has(at, 2) ? byteorder::LoadLE16(P + at) : 0; }
   int16_t I16(int64_t at) const { return static_cast<int16_t>(U16(at)); }
-  uint32_t U32(int64_t at) const {
-    if (!Has(at, 4)) return 0;
-    return static_cast<uint32_t>(P[at]) | static_cast<uint32_t>(P[at + 1]) << 8 |
-           static_cast<uint32_t>(P[at + 2]) << 16 | static_cast<uint32_t>(P[at + 3]) << 24;
-  }
+  uint32_t U32(int64_t at) const { return Has(at, 4) ? byteorder::LoadLE32(P + at) : 0; }
   int32_t I32(int64_t at) const { return static_cast<int32_t>(U32(at)); }
   // The part [At, At + Count) cut to what there is.
   TBytes Sub(int64_t at, int64_t count) const {

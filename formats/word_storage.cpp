@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "platform/byte_order.h"
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+namespace {
 
 constexpr uint32_t FreeSector = 0xFFFFFFFF;
 constexpr uint32_t NoStream = 0xFFFFFFFF;
@@ -68,8 +64,8 @@ bool TCompoundFile::Open(const TReadAt& readAt, int64_t fileSize, std::string& e
     error = "The file is no compound document, as Word 6.0 and later documents are";
     return false;
   }
-  const int shift = U16(header + 0x1E);
-  if ((shift != 9 && shift != 12) || U16(header + 0x20) != 6) {
+  const int shift = byteorder::LoadLE16(header + 0x1E);
+  if ((shift != 9 && shift != 12) || byteorder::LoadLE16(header + 0x20) != 6) {
     error = "The compound file has sectors of an unknown size";
     return false;
   }
@@ -77,23 +73,24 @@ bool TCompoundFile::Open(const TReadAt& readAt, int64_t fileSize, std::string& e
   const bool version4 = shift == 12;
   const int64_t sectors = fileSize / SectorSize_;  // the header takes the first sector's place
   SectorCount_ = static_cast<uint32_t>(std::min<int64_t>(sectors, 0xFFFFFFF0));
-  MiniCutoff_ = U32(header + 0x38);
+  MiniCutoff_ = byteorder::LoadLE32(header + 0x38);
   const uint32_t perSector = SectorSize_ / 4;
 
   // The allocation table's sectors: 109 in the header, the rest along the DIFAT chain.
   std::vector<uint32_t> fatSectors;
-  const uint32_t fatCount = std::min<uint32_t>(U32(header + 0x2C), SectorCount_);
-  for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(U32(header + 0x4C + 4 * i));
+  const uint32_t fatCount = std::min<uint32_t>(byteorder::LoadLE32(header + 0x2C), SectorCount_);
+  for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
+    fatSectors.push_back(byteorder::LoadLE32(header + 0x4C + 4 * i));
   {
     std::vector<uint8_t> buf(SectorSize_);
     std::vector<bool> seen(SectorCount_);
-    uint32_t d = U32(header + 0x44);
+    uint32_t d = byteorder::LoadLE32(header + 0x44);
     while (fatSectors.size() < fatCount && d < SectorCount_ && !seen[d]) {
       seen[d] = true;
       if (!ReadSector(d, buf.data())) break;
       for (uint32_t i = 0; i + 1 < perSector && fatSectors.size() < fatCount; ++i)
-        fatSectors.push_back(U32(buf.data() + 4 * i));
-      d = U32(buf.data() + 4 * (perSector - 1));
+        fatSectors.push_back(byteorder::LoadLE32(buf.data() + 4 * i));
+      d = byteorder::LoadLE32(buf.data() + 4 * (perSector - 1));
     }
   }
   // Entries past the file's sectors could only name sectors that are not there.
@@ -104,13 +101,15 @@ bool TCompoundFile::Open(const TReadAt& readAt, int64_t fileSize, std::string& e
       const size_t base = k * perSector;
       if (base >= Fat_.size()) break;
       if (fatSectors[k] >= SectorCount_ || !ReadSector(fatSectors[k], buf.data())) continue;
-      for (uint32_t i = 0; i < perSector && base + i < Fat_.size(); ++i) Fat_[base + i] = U32(buf.data() + 4 * i);
+      for (uint32_t i = 0; i < perSector && base + i < Fat_.size(); ++i)
+        Fat_[base + i] = byteorder::LoadLE32(buf.data() + 4 * i);
     }
   }
   auto sectorReader = [this](uint32_t s, uint8_t* dest) { return ReadSector(s, dest); };
 
   std::vector<uint8_t> dir;
-  ReadChain(Fat_, U32(header + 0x30), static_cast<uint64_t>(Fat_.size()) * SectorSize_, SectorSize_, sectorReader, dir);
+  ReadChain(Fat_, byteorder::LoadLE32(header + 0x30), static_cast<uint64_t>(Fat_.size()) * SectorSize_, SectorSize_,
+            sectorReader, dir);
   const size_t entryCount = dir.size() / 128;
   if (entryCount == 0 || dir[0x42] != 5) {
     error = "The compound file's directory is damaged";
@@ -119,16 +118,16 @@ bool TCompoundFile::Open(const TReadAt& readAt, int64_t fileSize, std::string& e
   auto entryAt = [&](size_t i) {
     const uint8_t* d = dir.data() + i * 128;
     TEntry e;
-    const int bytes = std::min<int>(U16(d + 0x40), 64);
+    const int bytes = std::min<int>(byteorder::LoadLE16(d + 0x40), 64);
     for (int k = 0; k + 1 < bytes; k += 2) {
-      const uint16_t c = U16(d + k);
+      const uint16_t c = byteorder::LoadLE16(d + k);
       if (c == 0) break;
       e.Name.push_back(c < 256 ? static_cast<char>(c) : '?');
     }
     e.Type = d[0x42];
-    e.Start = U32(d + 0x74);
-    e.Size = U32(d + 0x78);
-    if (version4) e.Size |= static_cast<uint64_t>(U32(d + 0x7C)) << 32;  // version 3 keeps only 32 bits
+    e.Start = byteorder::LoadLE32(d + 0x74);
+    e.Size = byteorder::LoadLE32(d + 0x78);
+    if (version4) e.Size |= static_cast<uint64_t>(byteorder::LoadLE32(d + 0x7C)) << 32;  // version 3 keeps only 32 bits
     return e;
   };
   const TEntry root = entryAt(0);
@@ -137,17 +136,17 @@ bool TCompoundFile::Open(const TReadAt& readAt, int64_t fileSize, std::string& e
   ReadChain(Fat_, root.Start, root.Size, SectorSize_, sectorReader, MiniStream_);
   {
     std::vector<uint8_t> bytes;
-    const uint64_t miniFatBytes = std::min<uint64_t>(U32(header + 0x40), SectorCount_) * SectorSize_;
-    ReadChain(Fat_, U32(header + 0x3C), miniFatBytes, SectorSize_, sectorReader, bytes);
+    const uint64_t miniFatBytes = std::min<uint64_t>(byteorder::LoadLE32(header + 0x40), SectorCount_) * SectorSize_;
+    ReadChain(Fat_, byteorder::LoadLE32(header + 0x3C), miniFatBytes, SectorSize_, sectorReader, bytes);
     const size_t limit = MiniStream_.size() / 64;  // entries for mini sectors that exist
     MiniFat_.assign(std::min(bytes.size() / 4, limit), FreeSector);
-    for (size_t i = 0; i < MiniFat_.size(); ++i) MiniFat_[i] = U32(bytes.data() + 4 * i);
+    for (size_t i = 0; i < MiniFat_.size(); ++i) MiniFat_[i] = byteorder::LoadLE32(bytes.data() + 4 * i);
   }
 
   // The root's children form a tree through the left and right links; walked without recursion,
   // each entry at most once.
   std::vector<bool> seen(entryCount);
-  std::vector<uint32_t> stack{U32(dir.data() + 0x4C)};
+  std::vector<uint32_t> stack{byteorder::LoadLE32(dir.data() + 0x4C)};
   while (!stack.empty()) {
     const uint32_t i = stack.back();
     stack.pop_back();
@@ -156,8 +155,8 @@ bool TCompoundFile::Open(const TReadAt& readAt, int64_t fileSize, std::string& e
     const uint8_t* d = dir.data() + static_cast<size_t>(i) * 128;
     TEntry e = entryAt(i);
     if (e.Type == 1 || e.Type == 2) TopLevel_.push_back(std::move(e));
-    stack.push_back(U32(d + 0x44));
-    stack.push_back(U32(d + 0x48));
+    stack.push_back(byteorder::LoadLE32(d + 0x44));
+    stack.push_back(byteorder::LoadLE32(d + 0x48));
   }
   if (TopLevel_.empty()) {
     // No tree to walk (its links are damaged or were never written): every entry counts.

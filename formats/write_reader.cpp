@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 #include "foundation/errors.h"
@@ -52,10 +53,6 @@ std::array<uint8_t, ParPropSize> MakeDefaultParProps() {
   return p;
 }
 const std::array<uint8_t, ParPropSize> DefaultParProps = MakeDefaultParProps();
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-int16_t I16(const uint8_t* p) { return int16_t(U16(p)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // One kind of property run (character or paragraph): its pages, the entry it is at and the
 // bytes of the run in effect.
@@ -128,12 +125,12 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
     return false;
   }
   const uint8_t* h = Data_;
-  const uint16_t ident = U16(h);
-  if ((ident != 0xBE31 && ident != 0xBE32) || U16(h + 4) != 0xAB00) {
+  const uint16_t ident = byteorder::LoadLE16(h);
+  if ((ident != 0xBE31 && ident != 0xBE32) || byteorder::LoadLE16(h + 4) != 0xAB00) {
     refusal = "The file is not a Windows Write document";
     return false;
   }
-  PnMac_ = U16(h + 96);
+  PnMac_ = byteorder::LoadLE16(h + 96);
   const int64_t filePages = Size_ / PageSize;
   if (PnMac_ == 0) {
     // Word for MS-DOS writes the same identifier and lays out its text and property pages as
@@ -144,18 +141,18 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
   }
   if (Size_ % PageSize != 0 || PnMac_ > filePages) Damage("The file is shorter than its header says");
   PnMac_ = std::min(PnMac_, filePages);
-  const int64_t fcMac = U32(h + 14);
+  const int64_t fcMac = byteorder::LoadLE32(h + 14);
   FcMac_ = fcMac;
   if (FcMac_ > Size_) {
     Damage("The text runs past the end of the file");
     FcMac_ = Size_;
   }
   FcMac_ = std::max<int64_t>(FcMac_, PageSize);
-  PnPara_ = U16(h + 18);
-  PnFfntb_ = U16(h + 28);
-  PnSep_ = U16(h + 22);
-  PnSetb_ = U16(h + 24);
-  PnPgtb_ = U16(h + 26);
+  PnPara_ = byteorder::LoadLE16(h + 18);
+  PnFfntb_ = byteorder::LoadLE16(h + 28);
+  PnSep_ = byteorder::LoadLE16(h + 22);
+  PnSetb_ = byteorder::LoadLE16(h + 24);
+  PnPgtb_ = byteorder::LoadLE16(h + 26);
 
   // Character pages lie between the text and the paragraph pages; paragraph pages up to the next
   // part of the file the header names (a part at the same page leaves them none). Page 0 is the
@@ -165,7 +162,7 @@ bool TWriteReader::ReadHeader(std::string& refusal) {
   ParWalk_.FirstPage = PnPara_;
   int64_t parLimit = PnMac_;
   for (int at = 20; at <= 28; at += 2) {
-    const int64_t page = U16(h + at);
+    const int64_t page = byteorder::LoadLE16(h + at);
     if (page >= PnPara_) parLimit = std::min(parLimit, page);
   }
   ParWalk_.LimitPage = parLimit;
@@ -187,7 +184,7 @@ void TWriteReader::ReadFonts() {
       Damage("The font table is damaged");
       return;
     }
-    const uint16_t cb = U16(Data_ + at);
+    const uint16_t cb = byteorder::LoadLE16(Data_ + at);
     if (cb == 0) return;
     if (cb == 0xFFFF) {
       if (++page >= PnMac_) {
@@ -225,20 +222,19 @@ void TWriteReader::ReadPageSetup() {
       (PnSetb_ + 1) * PageSize > Size_)
     return;
   const uint8_t* table = Data_ + PnSetb_ * PageSize;
-  if (U16(table) == 0) return;
-  const int64_t fcSep = U32(table + 10);
+  if (byteorder::LoadLE16(table) == 0) return;
+  const int64_t fcSep = byteorder::LoadLE32(table + 10);
   if (fcSep < PnSep_ * PageSize || fcSep >= PnSetb_ * PageSize) return;
   uint8_t sep[17] = {};
   const int first = WordForDos_ ? 3 : 2;  // where the page height is
   const uint16_t defaults[] = {15840, 12240, 0xFFFF, 1440, 12960, 1800, 8640};
-  for (int k = 0; k < 7; ++k) {
-    sep[first + 2 * k] = uint8_t(defaults[k]);
-    sep[first + 2 * k + 1] = uint8_t(defaults[k] >> 8);
-  }
+  for (int k = 0; k < 7; ++k) byteorder::StoreLE16(sep + first + 2 * k, defaults[k]);
   const int64_t stored = std::min<int64_t>({Data_[fcSep], int64_t(sizeof sep) - 1, Size_ - fcSep - 1});
   std::memcpy(sep + 1, Data_ + fcSep + 1, size_t(stored));
-  const int32_t height = U16(sep + first), width = U16(sep + first + 2), top = U16(sep + first + 6),
-                textHeight = U16(sep + first + 8), left = U16(sep + first + 10), textWidth = U16(sep + first + 12);
+  const uint8_t* fields = sep + first;
+  const int32_t height = byteorder::LoadLE16(fields), width = byteorder::LoadLE16(fields + 2),
+                top = byteorder::LoadLE16(fields + 6), textHeight = byteorder::LoadLE16(fields + 8),
+                left = byteorder::LoadLE16(fields + 10), textWidth = byteorder::LoadLE16(fields + 12);
   if (height <= 0 || width <= 0 || textHeight <= 0 || textWidth <= 0 || top + textHeight > height || left + textWidth > width)
     return;
   TPageParams& page = B_.Page();
@@ -272,8 +268,8 @@ bool TWriteReader::NextRun(TRunWalk& w, int propSize, uint8_t* props) {
     const uint8_t* page = Data_ + w.Page * PageSize;
     const uint8_t* fod = page + 4 + w.Entry * FodSize;
     ++w.Entry;
-    const int64_t lim = U32(fod);
-    const int bfprop = U16(fod + 4);
+    const int64_t lim = byteorder::LoadLE32(fod);
+    const int bfprop = byteorder::LoadLE16(fod + 4);
     // Runs must move on: a run that ends where the last did (or before) is damage, not progress.
     if (lim <= w.End) {
       Damage("A property page is damaged");
@@ -308,18 +304,18 @@ void TWriteReader::BuildParFormat() {
   Par_ = DefaultParFormat;
   if (ParWalk_.LastBfprop == 0xFFFF) return;
   Par_[paAlignment] = p[1] & 3;
-  Par_[paRightIndent] = I16(p + 4);
-  Par_[paLeftIndent] = I16(p + 6);
-  Par_[paFirstIndent] = I16(p + 8);
+  Par_[paRightIndent] = byteorder::LoadLEInt16(p + 4);
+  Par_[paLeftIndent] = byteorder::LoadLEInt16(p + 6);
+  Par_[paFirstIndent] = byteorder::LoadLEInt16(p + 8);
   // A spacing that is not positive (Word for MS-DOS writes one where the spacing is automatic)
   // makes no line: single spacing.
-  const int16_t lineSpacing = I16(p + 10);
+  const int16_t lineSpacing = byteorder::LoadLEInt16(p + 10);
   Par_[paLineSpacing] = lineSpacing > 0 ? lineSpacing : DefaultParFormat[paLineSpacing];
-  if (U16(p + TabEntriesAt) != 0) {
+  if (byteorder::LoadLE16(p + TabEntriesAt) != 0) {
     Tabs_.Clear();
     for (int k = 0; k < MaxTabEntries; ++k) {
       const uint8_t* t = p + TabEntriesAt + 4 * k;
-      const uint16_t position = U16(t);
+      const uint16_t position = byteorder::LoadLE16(t);
       if (position == 0) break;
       uint8_t kind = (t[2] & 7) != 0 ? tabDecimal : tabLeft;
       uint8_t leader = tldNone;
@@ -385,13 +381,13 @@ void TWriteReader::ReadPicture(int64_t start, int64_t end) {
     return;
   }
   const uint8_t* h = Data_ + start;
-  const uint16_t mm = U16(h);
+  const uint16_t mm = byteorder::LoadLE16(h);
   if (mm == 227 || mm == 228) {
     // Bitmaps and OLE objects of Write are not kept.
     Doc_.SetState(dsDataLost, true);
     return;
   }
-  const int64_t cb = U32(h + 32);
+  const int64_t cb = byteorder::LoadLE32(h + 32);
   if (cb <= 0 || start + PictureHeaderSize + cb > end) {
     Damage("A picture is cut short");
     return;
@@ -400,18 +396,18 @@ void TWriteReader::ReadPicture(int64_t start, int64_t end) {
   picture->Image = std::make_unique<TDocObjectImage>(picture.get());
   auto twips = [](int32_t v) { return std::clamp<int32_t>(v, 1, MaxPictureTwips); };
   auto scale = [](int32_t v) { return v <= 0 ? 100 : std::clamp(v / 10, 1, 1000); };
-  picture->Width = twips(U16(h + 10));
-  picture->Height = twips(U16(h + 12));
-  picture->ScaleX = scale(U16(h + 36));
-  picture->ScaleY = scale(U16(h + 38));
+  picture->Width = twips(byteorder::LoadLE16(h + 10));
+  picture->Height = twips(byteorder::LoadLE16(h + 12));
+  picture->ScaleX = scale(byteorder::LoadLE16(h + 36));
+  picture->ScaleY = scale(byteorder::LoadLE16(h + 38));
   TDocObjectImage& image = *picture->Image;
   image.Kind = TStoredKind::Metafile;
   image.IsWinMetafile = true;
   image.Compressed = false;
   image.Stored = true;
   image.MetafilePict.MappingMode = mm & 15;
-  image.MetafilePict.XExt = U16(h + 2);
-  image.MetafilePict.YExt = U16(h + 4);
+  image.MetafilePict.XExt = byteorder::LoadLE16(h + 2);
+  image.MetafilePict.YExt = byteorder::LoadLE16(h + 4);
   image.StoredData.assign(h + PictureHeaderSize, h + PictureHeaderSize + cb);
   const int32_t id = Doc_.GetObjectManager().AddObject(std::move(picture));
   B_.AppendObjectTag(tagPicture, id);
@@ -562,14 +558,4 @@ bool ReadWriteDocument(TDocLoadContext& ctx) {
   ctx.CurrentParagraph = ctx.Doc.GetParagraph(ctx.Doc.GetParagraphCount() - 1);
   DropTrailingEmptyParagraph(ctx);
   return true;
-}
-
-std::string RunWriteReaderOnce(const uint8_t* data, size_t size) {
-  TDocument doc(true);
-  doc.SetState(dsWholeDocument, true);
-  TDocOpeningOptions options;
-  options.FromMemory = true;
-  std::string damage;
-  ReadWriteData(doc, data, size, options, damage);
-  return ValidateDocument(doc);
 }

@@ -37,7 +37,3 @@ TWriteReadResult ReadWriteData(TDocument& doc, const uint8_t* data, size_t size,
 // The loader's reader for the Write format: the whole file through the context's random access;
 // a damaged file is loaded and reported with message 440, a refused one reported and not loaded.
 bool ReadWriteDocument(TDocLoadContext& context);
-
-// One run over arbitrary bytes into a new headless document, for the fuzz target and the tests
-// that drive it: the first invariant the document breaks, empty when it is valid.
-std::string RunWriteReaderOnce(const uint8_t* data, size_t size);

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "platform/byte_order.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "foundation/compression.h"
@@ -25,14 +26,6 @@ constexpr uint16_t FlagUtf8Name = 0x0800;
 constexpr uint16_t VersionNeeded = 20;
 constexpr uint16_t MethodDeflate = 8;
 constexpr size_t CentralHeaderSize = 46;
-
-void Put16(std::string& s, uint16_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8));
-}
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 // A's and B's letters compared without regard to ASCII case, as archives are often unpacked onto
 // file systems that ignore it.
@@ -197,16 +190,16 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
   const int64_t localOffset = Offset_;
 
   std::string local;
-  Put32(local, 0x04034B50);
-  Put16(local, VersionNeeded);
-  Put16(local, flags);
-  Put16(local, MethodDeflate);
-  Put32(local, dosTime);
-  Put32(local, 0);  // CRC and sizes are patched in once known
-  Put32(local, 0);
-  Put32(local, 0);
-  Put16(local, static_cast<uint16_t>(stored.size()));
-  Put16(local, 0);
+  byteorder::AppendLE32(local, 0x04034B50);
+  byteorder::AppendLE16(local, VersionNeeded);
+  byteorder::AppendLE16(local, flags);
+  byteorder::AppendLE16(local, MethodDeflate);
+  byteorder::AppendLE32(local, dosTime);
+  byteorder::AppendLE32(local, 0);  // CRC and sizes are patched in once known
+  byteorder::AppendLE32(local, 0);
+  byteorder::AppendLE32(local, 0);
+  byteorder::AppendLE16(local, static_cast<uint16_t>(stored.size()));
+  byteorder::AppendLE16(local, 0);
   local += stored;
   if (!WriteBytes(local.data(), local.size())) return WriteFailed();
 
@@ -268,28 +261,28 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
   crc ^= 0xFFFFFFFFu;
 
   std::string sizes;
-  Put32(sizes, crc);
-  Put32(sizes, static_cast<uint32_t>(packedSize));
-  Put32(sizes, static_cast<uint32_t>(plainSize));
+  byteorder::AppendLE32(sizes, crc);
+  byteorder::AppendLE32(sizes, static_cast<uint32_t>(packedSize));
+  byteorder::AppendLE32(sizes, static_cast<uint32_t>(plainSize));
   if (!WriteAt(localOffset + 14, sizes.data(), sizes.size())) return WriteFailed();
 
   std::string& d = Directory_;
-  Put32(d, 0x02014B50);
+  byteorder::AppendLE32(d, 0x02014B50);
   // Made by MS-DOS, so the external attributes are DOS attributes. A UTF-8 name says Unix: some
   // unzip programs take every MS-DOS name for OEM text whatever flag bit 11 says.
-  Put16(d, lossless ? 0 : static_cast<uint16_t>(3 << 8 | VersionNeeded));
-  Put16(d, VersionNeeded);
-  Put16(d, flags);
-  Put16(d, MethodDeflate);
-  Put32(d, dosTime);
+  byteorder::AppendLE16(d, lossless ? 0 : static_cast<uint16_t>(3 << 8 | VersionNeeded));
+  byteorder::AppendLE16(d, VersionNeeded);
+  byteorder::AppendLE16(d, flags);
+  byteorder::AppendLE16(d, MethodDeflate);
+  byteorder::AppendLE32(d, dosTime);
   d += sizes;
-  Put16(d, static_cast<uint16_t>(stored.size()));
-  Put16(d, 0);
-  Put16(d, 0);
-  Put16(d, 0);
-  Put16(d, 0);  // internal attributes: bit 0 would claim a text file
-  Put32(d, lossless ? attributes : attributes | (0100000u | (info.Mode & 0777)) << 16);
-  Put32(d, static_cast<uint32_t>(localOffset));
+  byteorder::AppendLE16(d, static_cast<uint16_t>(stored.size()));
+  byteorder::AppendLE16(d, 0);
+  byteorder::AppendLE16(d, 0);
+  byteorder::AppendLE16(d, 0);
+  byteorder::AppendLE16(d, 0);  // internal attributes: bit 0 would claim a text file
+  byteorder::AppendLE32(d, lossless ? attributes : attributes | (0100000u | (info.Mode & 0777)) << 16);
+  byteorder::AppendLE32(d, static_cast<uint32_t>(localOffset));
   d += stored;
   ++Entries_;
   Names_.push_back(name);
@@ -305,14 +298,14 @@ bool TZipFile::CloseArchive() {
   }
   if (ok) {
     std::string end;
-    Put32(end, 0x06054B50);
-    Put16(end, 0);
-    Put16(end, 0);
-    Put16(end, static_cast<uint16_t>(Entries_));
-    Put16(end, static_cast<uint16_t>(Entries_));
-    Put32(end, static_cast<uint32_t>(Directory_.size()));
-    Put32(end, static_cast<uint32_t>(directoryOffset));
-    Put16(end, 0);
+    byteorder::AppendLE32(end, 0x06054B50);
+    byteorder::AppendLE16(end, 0);
+    byteorder::AppendLE16(end, 0);
+    byteorder::AppendLE16(end, static_cast<uint16_t>(Entries_));
+    byteorder::AppendLE16(end, static_cast<uint16_t>(Entries_));
+    byteorder::AppendLE32(end, static_cast<uint32_t>(Directory_.size()));
+    byteorder::AppendLE32(end, static_cast<uint32_t>(directoryOffset));
+    byteorder::AppendLE16(end, 0);
     Directory_ += end;
     if (!WriteBytes(Directory_.data(), Directory_.size())) ok = WriteFailed();
   }

@@ -1,23 +1,19 @@
 #include "foundation/caret_bitmap.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "platform/byte_order.h"
 
 TCaretBitmap* CaretBitmap = nullptr;
 
-namespace {
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-}  // namespace
-
 TCaretBitmap::TCaretBitmap() {
   uint8_t* h = BitmapInfo_.data();
-  Put32(h, 40);       // header size
-  Put16(h + 12, 1);   // planes
-  Put16(h + 14, 1);   // bits a pixel
-  Put32(h + 16, 0);   // uncompressed
-  Put32(h + 40, 0x000000);  // colour 0 black
-  Put32(h + 44, 0xFFFFFF);  // colour 1 white
+  byteorder::StoreLE32(h, 40);       // header size
+  byteorder::StoreLE16(h + 12, 1);   // planes
+  byteorder::StoreLE16(h + 14, 1);   // bits a pixel
+  byteorder::StoreLE32(h + 16, 0);   // uncompressed
+  byteorder::StoreLE32(h + 40, 0x000000);  // colour 0 black
+  byteorder::StoreLE32(h + 44, 0xFFFFFF);  // colour 1 white
 }
 
 void TCaretBitmap::SetSize(int32_t width, int32_t height) {
@@ -26,8 +22,8 @@ void TCaretBitmap::SetSize(int32_t width, int32_t height) {
   if (width == Width_ && height == Height_) return;
   Width_ = width;
   Height_ = height;
-  Put32(BitmapInfo_.data() + 4, uint32_t(width));
-  Put32(BitmapInfo_.data() + 8, uint32_t(height));
+  byteorder::StoreLE32(BitmapInfo_.data() + 4, uint32_t(width));
+  byteorder::StoreLE32(BitmapInfo_.data() + 8, uint32_t(height));
   Bits_.assign(size_t(RowBytes()) * size_t(height), 0);
 }
 

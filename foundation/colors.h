@@ -89,6 +89,7 @@ using TColorMessageSource = std::function<std::string(int id)>;
 
 struct TColorManagerServices {
   // Where UpdatePalette takes the user's scheme from; none: the options holder's scheme text.
+  // Left empty by the program: the options holder's scheme text is the user's scheme.
   std::function<const TColorScheme&()> OptionsScheme;
   // Called after UpdatePalette so that every document window is laid out and painted again.
   std::function<void()> PaletteChanged;

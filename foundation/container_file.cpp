@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 
@@ -58,8 +59,7 @@ std::vector<uint8_t> TDPElement::ReadData() const {
 int32_t TDPElement::AsInteger() const {
   uint8_t bytes[4] = {0, 0, 0, 0};
   if (Plugin) Plugin->ReadAt(DataStart, bytes, std::min<int64_t>(4, GetDataSize()));
-  return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                              uint32_t(bytes[3]) << 24);
+  return byteorder::LoadLEInt32(bytes);
 }
 
 std::string TDPElement::AsString(int64_t maxBytes) const {
@@ -83,8 +83,7 @@ bool TDPElementList::Read(const TDPRange& range, TDataPlugin& plugin) {
   while (pos < finish) {
     uint8_t header[6];
     if (finish - pos < 6 || plugin.ReadAt(pos, header, 6) != 6) break;
-    const auto length = static_cast<int32_t>(uint32_t(header[0]) | uint32_t(header[1]) << 8 |
-                                             uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24);
+    const int32_t length = byteorder::LoadLEInt32(header);
     const uint8_t nameLength = header[5];
     // Type and name-length bytes must fit, and so must the name: anything else is a bad file
     // (a length of -4 or less would also step back and never end).
@@ -156,8 +155,7 @@ bool TDataPlugin::Open(const std::string& fileName, uint32_t kindTag) {
   HeadersLeft_ = limits.MaxHeaders;
   uint8_t tag[4];
   const bool ok = FileSize_ >= 4 && FileSize_ <= limits.MaxFileSize && ReadAt(0, tag, 4) == 4 &&
-                  (uint32_t(tag[0]) | uint32_t(tag[1]) << 8 | uint32_t(tag[2]) << 16 | uint32_t(tag[3]) << 24) ==
-                      kindTag &&
+                  byteorder::LoadLE32(tag) == kindTag &&
                   Elements_.Read({4, FileSize_}, *this);
   if (!ok) {
     Close();

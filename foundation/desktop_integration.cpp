@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/codepage.h"
@@ -18,8 +16,6 @@
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/text_utils.h"
-
-extern char** environ;
 
 namespace desktop {
 
@@ -210,19 +206,6 @@ void SetDefault(TDesktopEnvironment& env, const std::string& type) {
   Write(file, text);
 }
 
-bool RunDirect(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 TDesktopEnvironment& DesktopEnvironment() {
@@ -233,7 +216,7 @@ TDesktopEnvironment& DesktopEnvironment() {
     if (!sysfiles::FileSystem().ResolvePath("/proc/self/exe", e.ProgramFile)) e.ProgramFile.clear();
     e.IconFolder = sysfiles::ProgramDataFolder() + "data/desktop/";
     e.Text = [](int message) { return codepage::ToUtf8(LoadMsg(message), codepage::CP_WINDOWS_1252); };
-    e.Run = RunDirect;
+    e.Run = RunProgramAndWait;
     return e;
   }();
   return env;

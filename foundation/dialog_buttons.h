@@ -9,7 +9,8 @@
 struct TBaseFormsServices {
   // Shows a help topic; none: no help.
   std::function<void(int32_t context)> ShowHelpTopic;
-  // The screen's pixels per inch; none: 96.
+  // The screen's pixels per inch; none: the form's own, which is the screen's.
+  // Left empty by the program: the toolkit tells each form its screen's resolution.
   std::function<int32_t()> ScreenDpi;
 };
 TBaseFormsServices& BaseFormsServices();

@@ -18,6 +18,7 @@ constexpr int32_t MsgValueRange = 6100;    // "%s value must be in range [%s, %s
 
 struct TDialogControlsServices {
   // The decimal separator of the user's locale; none: the C library's.
+  // Left empty by the program: the toolkit sets the C library's locale from the user's at start.
   std::function<char()> DecimalSeparator;
 };
 TDialogControlsServices& DialogControlsServices();

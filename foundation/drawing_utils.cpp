@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "foundation/int_math.h"
 
 bool ClipRectTo(TRect& r, const TRect& b) {
@@ -69,28 +70,20 @@ uint32_t ShownColor(const TBitmap24& b, uint32_t c) {
   return b.Transparent && c == (b.TransparentColor & 0xFFFFFF) ? White : c;
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
 // The 40-byte header and the colour table.
 void PutInfo(std::vector<uint8_t>& out, const TDib& dib) {
-  Put32(out, 40);
-  Put32(out, uint32_t(dib.Width));
-  Put32(out, uint32_t(dib.Height));  // positive: bottom-up
-  Put16(out, 1);
-  Put16(out, dib.BitsPerPixel);
-  Put32(out, 0);  // BI_RGB
-  Put32(out, uint32_t(dib.Bits.size()));
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0);
-  for (uint32_t c : dib.ColorTable) Put32(out, c);
+  byteorder::AppendLE32(out, 40);
+  byteorder::AppendLE32(out, uint32_t(dib.Width));
+  byteorder::AppendLE32(out, uint32_t(dib.Height));  // positive: bottom-up
+  byteorder::AppendLE16(out, 1);
+  byteorder::AppendLE16(out, dib.BitsPerPixel);
+  byteorder::AppendLE32(out, 0);  // BI_RGB
+  byteorder::AppendLE32(out, uint32_t(dib.Bits.size()));
+  byteorder::AppendLE32(out, 0);
+  byteorder::AppendLE32(out, 0);
+  byteorder::AppendLE32(out, 0);
+  byteorder::AppendLE32(out, 0);
+  for (uint32_t c : dib.ColorTable) byteorder::AppendLE32(out, c);
 }
 
 uint32_t InfoSize(const TDib& dib) { return 40 + 4 * uint32_t(dib.ColorTable.size()); }
@@ -166,9 +159,9 @@ std::vector<uint8_t> DibToBmpFile(const TDib& dib) {
   out.reserve(headers + dib.Bits.size());
   out.push_back('B');
   out.push_back('M');
-  Put32(out, headers + uint32_t(dib.Bits.size()));
-  Put32(out, 0);
-  Put32(out, headers);
+  byteorder::AppendLE32(out, headers + uint32_t(dib.Bits.size()));
+  byteorder::AppendLE32(out, 0);
+  byteorder::AppendLE32(out, headers);
   PutInfo(out, dib);
   out.insert(out.end(), dib.Bits.begin(), dib.Bits.end());
   return out;
@@ -186,47 +179,47 @@ std::vector<uint8_t> BitmapToEnhMetafile(const TBitmap24& b) {
   std::vector<uint8_t> out;
   out.reserve(total);
   auto putRect = [&](int32_t l, int32_t t, int32_t r, int32_t btm) {
-    for (int32_t v : {l, t, r, btm}) Put32(out, uint32_t(v));
+    for (int32_t v : {l, t, r, btm}) byteorder::AppendLE32(out, uint32_t(v));
   };
   // EMR_HEADER
-  Put32(out, 1);
-  Put32(out, headerSize);
+  byteorder::AppendLE32(out, 1);
+  byteorder::AppendLE32(out, headerSize);
   putRect(0, 0, b.Width - 1, b.Height - 1);
   putRect(0, 0, MulDiv(b.Width, 2540, 96) - 1, MulDiv(b.Height, 2540, 96) - 1);  // 0.01 mm
-  Put32(out, 0x464D4520);  // " EMF"
-  Put32(out, 0x10000);
-  Put32(out, total);
-  Put32(out, 3);  // records
-  Put16(out, 1);  // handles: the metafile's own
-  Put16(out, 0);
-  Put32(out, 0);  // no description
-  Put32(out, 0);
-  Put32(out, 0);  // no palette
-  Put32(out, uint32_t(devW));
-  Put32(out, uint32_t(devH));
-  Put32(out, uint32_t(mmW));
-  Put32(out, uint32_t(mmH));
+  byteorder::AppendLE32(out, 0x464D4520);  // " EMF"
+  byteorder::AppendLE32(out, 0x10000);
+  byteorder::AppendLE32(out, total);
+  byteorder::AppendLE32(out, 3);  // records
+  byteorder::AppendLE16(out, 1);  // handles: the metafile's own
+  byteorder::AppendLE16(out, 0);
+  byteorder::AppendLE32(out, 0);  // no description
+  byteorder::AppendLE32(out, 0);
+  byteorder::AppendLE32(out, 0);  // no palette
+  byteorder::AppendLE32(out, uint32_t(devW));
+  byteorder::AppendLE32(out, uint32_t(devH));
+  byteorder::AppendLE32(out, uint32_t(mmW));
+  byteorder::AppendLE32(out, uint32_t(mmH));
   // EMR_STRETCHDIBITS
-  Put32(out, 81);
-  Put32(out, blitSize);
+  byteorder::AppendLE32(out, 81);
+  byteorder::AppendLE32(out, blitSize);
   putRect(0, 0, b.Width - 1, b.Height - 1);
-  for (int32_t v : {0, 0, 0, 0, b.Width, b.Height}) Put32(out, uint32_t(v));  // dest x, y; src x, y, cx, cy
-  Put32(out, blitHead);
-  Put32(out, info);
-  Put32(out, blitHead + info);
-  Put32(out, uint32_t(dib.Bits.size()));
-  Put32(out, 0);           // DIB_RGB_COLORS
-  Put32(out, 0x00CC0020);  // SRCCOPY
-  Put32(out, uint32_t(b.Width));
-  Put32(out, uint32_t(b.Height));
+  for (int32_t v : {0, 0, 0, 0, b.Width, b.Height}) byteorder::AppendLE32(out, uint32_t(v));  // dest x, y; src x, y, cx, cy
+  byteorder::AppendLE32(out, blitHead);
+  byteorder::AppendLE32(out, info);
+  byteorder::AppendLE32(out, blitHead + info);
+  byteorder::AppendLE32(out, uint32_t(dib.Bits.size()));
+  byteorder::AppendLE32(out, 0);           // DIB_RGB_COLORS
+  byteorder::AppendLE32(out, 0x00CC0020);  // SRCCOPY
+  byteorder::AppendLE32(out, uint32_t(b.Width));
+  byteorder::AppendLE32(out, uint32_t(b.Height));
   PutInfo(out, dib);
   out.insert(out.end(), dib.Bits.begin(), dib.Bits.end());
   // EMR_EOF
-  Put32(out, 14);
-  Put32(out, eofSize);
-  Put32(out, 0);
-  Put32(out, 16);
-  Put32(out, eofSize);
+  byteorder::AppendLE32(out, 14);
+  byteorder::AppendLE32(out, eofSize);
+  byteorder::AppendLE32(out, 0);
+  byteorder::AppendLE32(out, 16);
+  byteorder::AppendLE32(out, eofSize);
   return out;
 }
 

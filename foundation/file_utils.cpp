@@ -1,6 +1,7 @@
 #include "foundation/file_utils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/files.h"
 #include "foundation/dialog_services.h"
 
 namespace {
@@ -55,7 +57,7 @@ void PopCurrentDir() {
   if (DirectoryStack.empty()) return;
   std::string dir = DirectoryStack.back();
   DirectoryStack.pop_back();
-  if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+  if (!sysfiles::ChangeWorkingFolder(dir)) {
     // The folder went away meanwhile; the current directory stays as it is.
   }
 }
@@ -452,6 +454,47 @@ TShortcutTarget ReadShortcutFile(const std::string& fileName) {
   return RefusedShortcut("The shortcut names no address");
 }
 
+namespace {
+
+// A query parameter's name with its %XX escapes decoded, in lower case, for comparing.
+std::string DecodedParamName(std::string_view name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '%' && i + 2 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
+      c = static_cast<char>(std::stoi(std::string(name.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    }
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+// A mail address from a document, the clipboard or a server's answer names no attachment: the
+// mail helpers turn "attach" into a file of the user's sent with the mail. The program's own Email
+// commands attach through their own arguments, never through the address.
+std::string WithoutAttachments(const std::string& mailUrl) {
+  const size_t query = mailUrl.find('?');
+  if (query == std::string::npos) return mailUrl;
+  std::string kept;
+  size_t pos = query + 1;
+  while (pos <= mailUrl.size()) {
+    size_t end = mailUrl.find('&', pos);
+    if (end == std::string::npos) end = mailUrl.size();
+    const std::string_view param(mailUrl.data() + pos, end - pos);
+    const std::string name = DecodedParamName(param.substr(0, param.find('=')));
+    if (!param.empty() && name != "attach" && name != "attachment") {
+      kept += kept.empty() ? '?' : '&';
+      kept += param;
+    }
+    pos = end + 1;
+  }
+  return mailUrl.substr(0, query) + kept;
+}
+
+}  // namespace
+
 std::string CheckedAddress(const std::string& address, bool& isMail) {
   // Trim blanks; refuse anything holding control characters or inner blanks.
   size_t b = address.find_first_not_of(" \t");
@@ -467,7 +510,7 @@ std::string CheckedAddress(const std::string& address, bool& isMail) {
   }
   if (StartsWithNoCase(a, "mailto:")) {
     isMail = true;
-    return a.size() > 7 ? a : std::string();
+    return a.size() > 7 ? WithoutAttachments(a) : std::string();
   }
   // Any other scheme (file:, javascript:, a custom handler) is refused.
   const size_t colon = a.find(':');
@@ -475,7 +518,7 @@ std::string CheckedAddress(const std::string& address, bool& isMail) {
   if (colon != std::string::npos && (at == std::string::npos || colon < at)) return {};
   if (at != std::string::npos) {
     isMail = true;
-    return "MAILTO:" + a;
+    return WithoutAttachments("MAILTO:" + a);
   }
   if (StartsWithNoCase(a, "www.")) return "http://" + a;
   if (StartsWithNoCase(a, "ftp.")) return "ftp://" + a;

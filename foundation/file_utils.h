@@ -111,7 +111,8 @@ struct TShortcutTarget {
 };
 TShortcutTarget ReadShortcutFile(const std::string& fileName);
 // Opens a web or mail address through the desktop's handler. Only http, https, ftp and mailto
-// addresses are opened ("www." and "ftp." gain their scheme); returns 0, or the number of the
+// addresses are opened ("www." and "ftp." gain their scheme), a mail address without its
+// "attach"/"attachment" parameters; returns 0, or the number of the
 // message to show: 920 for a mail address, 900 for anything else.
 int OpenWebOrMailAddress(const std::string& address);
 // The address that OpenWebOrMailAddress would hand over; empty when it is refused.

@@ -278,6 +278,24 @@ std::string TFontManager::GetSubstituteFace(const std::string& name) const {
   return name;
 }
 
+std::string TFontManager::ResolveFace(const std::string& name) {
+  if (const int32_t family = FindFamily(name); family >= 0) return Families_[size_t(family)].Name;
+  for (const auto& [requested, used] : Substitutions_)
+    if (SameName(requested, name)) return used;
+  // Asked as a font of the name's own entry would be, so that the face is the one its text shows in.
+  TFontDescription d;
+  d.Face = name;
+  d.Charset = charsets::DEFAULT_CHARSET;
+  if (const int32_t font = FindFont(name); font >= 0) {
+    d.Charset = Fonts_[size_t(font)].CreateCharset;
+    d.PitchAndFamily = Fonts_[size_t(font)].PitchAndFamily;
+  }
+  const std::shared_ptr<IFont> made = Backend_.CreateFont(d);
+  const std::string used = made ? made->FaceName() : name;
+  if (!SameName(used, name)) Substitutions_.emplace_back(name, used);
+  return used;
+}
+
 TFontDescription TFontManager::BuildLogFont(const TFontFormat& format) const {
   // A font slot that names no entry (a damaged document) is drawn in the default face.
   int32_t index = format.Font;

@@ -122,6 +122,9 @@ class TFontManager {
   void RefreshFonts();
 
   std::string GetSubstituteFace(const std::string& name) const;
+  // The face the system draws for Name: its family, else the face recorded as standing in for it,
+  // else the face the backend stands in with, which is recorded as that name's substitution.
+  std::string ResolveFace(const std::string& name);
   TFontDescription BuildLogFont(const TFontFormat& format) const;
 
   int32_t GetSharedFontCount() const { return int32_t(SharedFonts_.size()); }

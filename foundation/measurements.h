@@ -33,6 +33,7 @@ int32_t PicasToTwips(int32_t value);
 struct TMeasurementsServices {
   // Where the measurement system comes from; none: the options holder's Measurements value, and
   // centimetres before the holder exists.
+  // Left empty by the program: the options holder's value is the user's.
   std::function<int()> MeasurementSystem;
 };
 TMeasurementsServices& MeasurementsServices();

@@ -27,10 +27,13 @@ struct TMessageBoxServices {
   std::function<void()> HideMainWindow;
   std::function<std::string()> ApplicationTitle;
   // None: the options holder's GlassDlgs (off without a holder).
+  // Left empty by the program: the option is the one read.
   std::function<bool()> GlassDlgs;
   // None: the colour manager's current palette (the element defaults without a manager).
+  // Left empty by the program: the colour manager's current palette is what the glass box is coloured by.
   std::function<TColor(TColorElement)> PaletteColor;
   // None: the events manager's FireEvent.
+  // Left empty by the program: the events manager is the one that sounds the box.
   std::function<void(int32_t event)> FireEvent;
 };
 TMessageBoxServices& MessageBoxServices();

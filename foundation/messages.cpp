@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/byte_order.h"
 #include "foundation/text_utils.h"
 
 // ---- The formatter ----
@@ -352,7 +353,7 @@ void TAnsiStrResManager::AddTable(TResourceData table) {
   size_t pos = 0;
   const size_t size = table.Size;
   while (pos + 3 <= size) {
-    const int32_t id = p[pos] | (p[pos + 1] << 8);
+    const int32_t id = byteorder::LoadLE16(p + pos);
     const void* zero = std::memchr(p + pos + 2, 0, size - pos - 2);
     if (!zero) break;  // a record without its terminator ends the table
     const size_t end = static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);

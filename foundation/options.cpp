@@ -533,7 +533,7 @@ void TOptionsHolder::LoadSettings(const TSettingsSwitches& switches) {
   std::unique_ptr<TSettingsStorage> store = LoadStore(switches);
   ReadSettings(*store, &switches);
   const std::string& dir = Options.Internal.InitDir;
-  if (!dir.empty() && CanEnterFolder(dir) && ::chdir(dir.c_str()) != 0) {
+  if (CanEnterFolder(dir) && !sysfiles::ChangeWorkingFolder(dir)) {
     // The folder vanished between the check and the change: stay where we are.
   }
 }

@@ -216,6 +216,7 @@ struct TOptionsEnvironment {
   int32_t RtfClipboardFormat = 0;  // id of the "Rich Text Format" clipboard format
   int32_t DocFormatCount = 5;      // document formats, codings included
   std::function<bool(int32_t)> IsSaveableFormat;             // default: all but Word (1) and Write (2)
+  // Left empty by the program: the default reads the system's mount table.
   std::function<bool(const std::string&)> IsRemovableOrCd;  // default: the mount table
 
   // The values of this system (screen size stays at its defaults: the window layer sets it).

@@ -6,25 +6,21 @@
 #include <memory>
 #include <random>
 
-namespace {
+#include "platform/byte_order.h"
 
-uint32_t ReadU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);  // the tables are little-endian, as the machines we build for
-  return v;
-}
+namespace {
 
 // The entry count, or 0 when the table cannot hold the ids and packed words it claims.
 uint32_t IdStringCount(TResourceData t) {
   if (!t.Data || t.Size < 4) return 0;
-  const uint32_t n = ReadU32(t.Data);
+  const uint32_t n = byteorder::LoadLE32(t.Data);
   if (n > (t.Size - 4) / 8) return 0;
   return n;
 }
 
 // The text of entry I, empty when its length and offset point outside the table.
 std::string IdStringText(TResourceData t, uint32_t n, uint32_t i) {
-  const uint32_t packed = ReadU32(t.Data + 4 + 4 * n + 4 * i);
+  const uint32_t packed = byteorder::LoadLE32(t.Data + 4 + 4 * n + 4 * i);
   const uint32_t len = packed & 0xFF;
   const uint32_t offset = packed >> 8;
   if (offset > t.Size || len > t.Size - offset) return {};
@@ -39,7 +35,7 @@ std::string FindIdString(TResourceData table, uint32_t id) {
   int64_t hi = static_cast<int64_t>(n) - 1;
   while (lo <= hi) {
     const int64_t mid = (lo + hi) / 2;
-    const uint32_t v = ReadU32(table.Data + 4 + 4 * mid);
+    const uint32_t v = byteorder::LoadLE32(table.Data + 4 + 4 * mid);
     if (v == id) return IdStringText(table, n, static_cast<uint32_t>(mid));
     if (v < id)
       lo = mid + 1;
@@ -53,7 +49,8 @@ std::vector<std::pair<std::string, uint32_t>> ListIdStrings(TResourceData table)
   const uint32_t n = IdStringCount(table);
   std::vector<std::pair<std::string, uint32_t>> out;
   out.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) out.emplace_back(IdStringText(table, n, i), ReadU32(table.Data + 4 + 4 * i));
+  for (uint32_t i = 0; i < n; ++i)
+    out.emplace_back(IdStringText(table, n, i), byteorder::LoadLE32(table.Data + 4 + 4 * i));
   return out;
 }
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <stdexcept>
 
+#include "platform/byte_order.h"
 #include "foundation/errors.h"
 
 namespace {
@@ -49,14 +49,6 @@ void ResizeServiceBitmap(int32_t width, int32_t height) {
 
 namespace {
 
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }  // little-endian, as stored
-void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-int32_t Get32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 constexpr size_t kPaletteOffset = 40;
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
@@ -82,9 +74,9 @@ TDIBBitmap::TDIBBitmap(ICanvasFactory& factory, int32_t bitsPerPixel)
 
 void TDIBBitmap::InitBitmapInfo() {
   BitmapInfo_.fill(0);
-  Put32(&BitmapInfo_[0], 40);
-  Put16(&BitmapInfo_[12], 1);
-  Put32(&BitmapInfo_[16], 0);  // uncompressed
+  byteorder::StoreLE32(&BitmapInfo_[0], 40);
+  byteorder::StoreLE16(&BitmapInfo_[12], 1);
+  byteorder::StoreLE32(&BitmapInfo_[16], 0);  // uncompressed
   auto setEntry = [&](size_t i, const uint8_t rgb[3]) {
     uint8_t* q = &BitmapInfo_[kPaletteOffset + 4 * i];
     q[0] = rgb[2];
@@ -110,11 +102,12 @@ int32_t TDIBBitmap::RowBytes() const {
 }
 
 void TDIBBitmap::UpdateBitmap() {
-  if (Width == Get32(&BitmapInfo_[4]) && Height == Get32(&BitmapInfo_[8]) && (Canvas_ || Width <= 0 || Height <= 0))
+  if (Width == byteorder::LoadLEInt32(&BitmapInfo_[4]) && Height == byteorder::LoadLEInt32(&BitmapInfo_[8]) &&
+      (Canvas_ || Width <= 0 || Height <= 0))
     return;
-  Put32(&BitmapInfo_[4], uint32_t(Width));
-  Put32(&BitmapInfo_[8], uint32_t(Height));
-  Put16(&BitmapInfo_[14], uint16_t(BitsPerPixel_));
+  byteorder::StoreLE32(&BitmapInfo_[4], uint32_t(Width));
+  byteorder::StoreLE32(&BitmapInfo_[8], uint32_t(Height));
+  byteorder::StoreLE16(&BitmapInfo_[14], uint16_t(BitsPerPixel_));
   Canvas_.reset();
   Bits_.clear();
   if (Width <= 0 || Height <= 0) return;

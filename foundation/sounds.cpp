@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "foundation/compression.h"
 #include "foundation/dialog_services.h"
@@ -123,9 +124,7 @@ std::string TSoundSample::GetWaveFileName() {
     // nothing past it is unpacked.
     uint8_t head[8];
     const bool riff = ReadFully(inflater, head, 8) == 8 && std::memcmp(head, "RIFF", 4) == 0;
-    const int64_t declared = riff ? 8 + int64_t(uint32_t(head[4]) | uint32_t(head[5]) << 8 |
-                                                uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24)
-                                  : 0;
+    const int64_t declared = riff ? 8 + int64_t(byteorder::LoadLE32(head + 4)) : 0;
     overBudget = riff && declared <= MaxWaveSize && declared > Scheme_.UnpackLimit - Scheme_.UnpackedBytes_;
     if (riff && declared > 8 && declared <= MaxWaveSize && !overBudget) {
       fd = CreateTempFile(".wav", name);
@@ -285,4 +284,17 @@ bool TSoundManager::PlayWaveFile(const std::string& fileName) {
 
 void TSoundManager::DeleteTempWaveFiles() {
   if (Scheme_) Scheme_->DeleteTempFiles();
+}
+
+void LetSoundFinish() {
+  if (SoundManager) SoundManager->NoInterrupt = true;
+}
+
+TSoundsMuted::TSoundsMuted() : Manager_(SoundManager) {
+  if (Manager_) Manager_->DisableSounds();
+}
+
+TSoundsMuted::~TSoundsMuted() {
+  // A manager replaced meanwhile is gone: only the one still in place is given its sounds back.
+  if (Manager_ && Manager_ == SoundManager) Manager_->EnableSounds();
 }

@@ -147,3 +147,19 @@ class TSoundManager : public TEventHandler {
 
 // The program's sound manager, or none.
 extern TSoundManager* SoundManager;
+
+// A warning's sound just fired plays to its end: the next event's sound neither stops it nor
+// waits for it (the program's sound manager's NoInterrupt; nothing without a manager).
+void LetSoundFinish();
+
+// While it lives the program's sound manager is silent (the events still fire).
+class TSoundsMuted {
+ public:
+  TSoundsMuted();
+  ~TSoundsMuted();
+  TSoundsMuted(const TSoundsMuted&) = delete;
+  TSoundsMuted& operator=(const TSoundsMuted&) = delete;
+
+ private:
+  TSoundManager* Manager_;
+};

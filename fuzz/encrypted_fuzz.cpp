@@ -6,7 +6,7 @@
 #include "platform/fake/font_backend_fake.h"
 #include "foundation/font_manager.h"
 #include "document/formats.h"
-#include "formats/encryption_fuzz.h"
+#include "fuzz/encrypted_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {

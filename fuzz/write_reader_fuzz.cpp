@@ -1,5 +1,5 @@
 // libFuzzer target of the Windows Write reader: any input must end cleanly in a valid document.
-#include "formats/write_reader.h"
+#include "fuzz/document_reader_entries.h"
 #include "fuzz/document_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

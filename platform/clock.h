@@ -7,8 +7,10 @@ namespace sysclock {
 
 struct TClockServices {
   // Milliseconds of a clock that only goes forward (not the time of day); empty: the system's.
+  // Left empty by the program: the system's clocks are the program's; tests set their own.
   std::function<int64_t()> MonotonicMilliseconds;
   // The time of day in seconds since 1970 (UTC); empty: the system's.
+  // Left empty by the program: the system's clocks are the program's; tests set their own.
   std::function<int64_t()> SecondsSinceEpoch;
 };
 TClockServices& ClockServices();

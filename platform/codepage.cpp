@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/byte_order.h"
+
 namespace codepage {
 namespace {
 
@@ -97,7 +99,7 @@ const Table& GetTable(int cp) {
       // combine with; the flush call hands it out.
       if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) &&
           iconv(cd, nullptr, nullptr, &op, &ol) != static_cast<size_t>(-1) && ol == 4) {
-        u = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+        u = byteorder::LoadLE32(out);
         defined[b] = true;
       }
     }

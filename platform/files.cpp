@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <limits.h>
+#include <memory>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -159,6 +161,24 @@ std::string ProgramDataFolder() {
   if (slash == std::string::npos || prefix.substr(slash + 1) != "bin") return program;
   const std::string installed = prefix.substr(0, slash + 1) + "share/quillmar/";
   return ::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? installed : program;
+}
+
+std::string WorkingFolder() {
+  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), free);
+  return cwd ? std::string(cwd.get()) : std::string();
+}
+
+bool ChangeWorkingFolder(const std::string& folder) { return !folder.empty() && ::chdir(folder.c_str()) == 0; }
+
+void* LoadModule(const std::string& path) {
+  if (path.empty() || path[0] != '/') return nullptr;
+  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* ModuleSymbol(void* module, const char* name) { return module ? ::dlsym(module, name) : nullptr; }
+
+void UnloadModule(void* module) {
+  if (module) ::dlclose(module);
 }
 
 std::string PrivateTempFolder(TFolderProblem* problem) {

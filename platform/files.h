@@ -1,5 +1,6 @@
 // System-specific file and folder services: drive types from the mount table, the private
-// temporary folder, the user's folders, the program's folder and opening addresses.
+// temporary folder, the user's folders, the program's and the working folder, shared modules and
+// opening addresses.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,19 @@ std::string ProgramFolder();
 // the program's own folder when data/ lies beside it (the build tree, a portable copy), else the
 // share/quillmar/ folder of the prefix it is installed under (<prefix>/bin/quillmar).
 std::string ProgramDataFolder();
+
+// The process's working folder as the system has it, without a "/" at the end; empty when it
+// cannot be told (removed, or not readable).
+std::string WorkingFolder();
+// Makes Folder the process's working folder; false when it is empty or cannot be entered.
+bool ChangeWorkingFolder(const std::string& folder);
+
+// A shared module (a spell-check driver) loaded by absolute path, so that the loader searches
+// none of its own folders; loading runs its code. Null when it cannot be loaded.
+void* LoadModule(const std::string& path);
+// The address the module exports under Name; null when it has none.
+void* ModuleSymbol(void* module, const char* name);
+void UnloadModule(void* module);
 
 // Why no private temporary folder could be had: the first folder tried and what is wrong with it.
 struct TFolderProblem {

@@ -42,6 +42,7 @@ class IHttpClient {
 struct THttpServices {
   IHttpClient* Client = nullptr;
   // Milliseconds of a steady clock, for the time limits of a transfer; none: the system's.
+  // Left empty by the program: the system's clock is the program's; tests set their own.
   std::function<int64_t()> SteadyMs;
 };
 THttpServices& HttpServices();

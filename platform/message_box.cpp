@@ -40,13 +40,20 @@ std::optional<TModalResult> IMessageBoxService::ShowDialog(const std::string& te
     return TModalResult::Ok;
   };
   const bool yes = HasMsgBtn(buttons, mbYes), cancel = HasMsgBtn(buttons, mbCancel);
-  const TMsgButtons set = yes ? (cancel ? TMsgButtons::YesNoCancel : TMsgButtons::YesNo)
-                              : (cancel ? TMsgButtons::OkCancel : TMsgButtons::Ok);
+  const bool retry = HasMsgBtn(buttons, mbRetry) && !HasMsgBtn(buttons, mbOK);
+  const bool ignore = (buttons & ~MsgBtn(mbHelp)) == (MsgBtn(mbIgnore) | MsgBtn(mbCancel));
+  const TMsgButtons set = yes      ? (cancel ? TMsgButtons::YesNoCancel : TMsgButtons::YesNo)
+                          : retry  ? TMsgButtons::RetryCancel
+                          : ignore ? TMsgButtons::IgnoreCancel
+                          : cancel ? TMsgButtons::OkCancel
+                                   : TMsgButtons::Ok;
   switch (Show(text, kind, set)) {
     case TMsgAnswer::Ok: return positive();
     case TMsgAnswer::Cancel: return TModalResult::Cancel;
     case TMsgAnswer::Yes: return TModalResult::Yes;
     case TMsgAnswer::No: return TModalResult::No;
+    case TMsgAnswer::Retry: return TModalResult::Retry;
+    case TMsgAnswer::Ignore: return TModalResult::Ignore;
     case TMsgAnswer::None: break;
   }
   return TModalResult::None;

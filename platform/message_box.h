@@ -8,9 +8,12 @@
 #include "platform/color_ref.h"
 
 enum class TMsgKind { Error, Warning, Information, Confirmation };
-enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// RetryCancel: a step that failed (a file that cannot be opened, read or written) may be tried
+// again; Retry is the default button. IgnoreCancel: a choice the program warns about, taken only
+// when the user ignores the warning.
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, IgnoreCancel };
 // None: the box could not be answered (no display); callers then do nothing destructive.
-enum class TMsgAnswer { None, Ok, Cancel, Yes, No };
+enum class TMsgAnswer { None, Ok, Cancel, Yes, No, Retry, Ignore };
 
 // The types of the program's own boxes, numbered as the box code stores them.
 enum class TMsgDlgType : uint8_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };

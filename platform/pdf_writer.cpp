@@ -9,6 +9,7 @@
 
 #include <libdeflate.h>
 
+#include "platform/byte_order.h"
 #include "platform/codepage.h"
 
 void PdfAppendInt(std::string& out, int64_t v) {
@@ -281,7 +282,7 @@ bool ReadJpegFrame(std::span<const uint8_t> jpeg, TJpegFrame& frame) {
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
     if (marker == 0xD9 || marker == 0xDA) return found;  // the image data starts: the frame is known or absent
     if (at + 2 > n) return false;
-    const size_t length = size_t(jpeg[at]) << 8 | jpeg[at + 1];
+    const size_t length = byteorder::LoadBE16(jpeg.data() + at);
     if (length < 2 || at + length > n) return false;
     const uint8_t* seg = jpeg.data() + at + 2;
     const size_t size = length - 2;
@@ -291,8 +292,8 @@ bool ReadJpegFrame(std::span<const uint8_t> jpeg, TJpegFrame& frame) {
       // Lossless, hierarchical and arithmetic-coded frames are not for every reader.
       if (found || (marker != 0xC0 && marker != 0xC1 && marker != 0xC2) || size < 6) return false;
       const int32_t components = seg[5];
-      frame.Height = int32_t(seg[1]) << 8 | seg[2];
-      frame.Width = int32_t(seg[3]) << 8 | seg[4];
+      frame.Height = byteorder::LoadBE16(seg + 1);
+      frame.Width = byteorder::LoadBE16(seg + 3);
       frame.Components = components;
       if (seg[0] != 8 || frame.Width == 0 || frame.Height == 0 ||
           (components != 1 && components != 3 && components != 4) || size < 6 + 3 * size_t(components))
@@ -308,21 +309,9 @@ bool ReadJpegFrame(std::span<const uint8_t> jpeg, TJpegFrame& frame) {
 
 namespace {
 
-uint16_t Be16(const std::string& s, size_t at) {
-  return at + 2 <= s.size() ? uint16_t((uint8_t(s[at]) << 8) | uint8_t(s[at + 1])) : 0;
-}
+// Zero past the end of S.
+uint16_t Be16(const std::string& s, size_t at) { return at + 2 <= s.size() ? byteorder::LoadBE16(s, at) : 0; }
 uint32_t Be32(const std::string& s, size_t at) { return (uint32_t(Be16(s, at)) << 16) | Be16(s, at + 2); }
-void Put16(std::string& s, uint16_t v) {
-  s += char(v >> 8);
-  s += char(v & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, uint16_t(v >> 16));
-  Put16(s, uint16_t(v & 0xFFFF));
-}
-void Set32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (24 - 8 * i)) & 0xFF);
-}
 
 uint32_t TableSum(std::string_view t) {
   uint32_t sum = 0;
@@ -341,19 +330,19 @@ std::string AssembleSfnt(uint32_t version, std::vector<std::pair<uint32_t, std::
   uint16_t power = 1, log2 = 0;
   while (power * 2 <= count) power *= 2, ++log2;
   std::string out;
-  Put32(out, version);
-  Put16(out, count);
-  Put16(out, uint16_t(power * 16));
-  Put16(out, log2);
-  Put16(out, uint16_t(count * 16 - power * 16));
+  byteorder::AppendBE32(out, version);
+  byteorder::AppendBE16(out, count);
+  byteorder::AppendBE16(out, uint16_t(power * 16));
+  byteorder::AppendBE16(out, log2);
+  byteorder::AppendBE16(out, uint16_t(count * 16 - power * 16));
   size_t offset = 12 + size_t(count) * 16;
   size_t headAt = 0;
   bool hasHead = false;
   for (const auto& [tag, data] : tables) {
-    Put32(out, tag);
-    Put32(out, TableSum(data));
-    Put32(out, uint32_t(offset));
-    Put32(out, uint32_t(data.size()));
+    byteorder::AppendBE32(out, tag);
+    byteorder::AppendBE32(out, TableSum(data));
+    byteorder::AppendBE32(out, uint32_t(offset));
+    byteorder::AppendBE32(out, uint32_t(data.size()));
     if (tag == PdfTag("head") && data.size() >= 12) headAt = offset, hasHead = true;
     offset += (data.size() + 3) & ~size_t(3);
   }
@@ -362,8 +351,8 @@ std::string AssembleSfnt(uint32_t version, std::vector<std::pair<uint32_t, std::
     while (out.size() % 4) out += '\0';
   }
   if (hasHead) {
-    Set32(out, headAt + 8, 0);
-    Set32(out, headAt + 8, 0xB1B0AFBAu - TableSum(out));
+    byteorder::StoreBE32(out, headAt + 8, 0);
+    byteorder::StoreBE32(out, headAt + 8, 0xB1B0AFBAu - TableSum(out));
   }
   return out;
 }
@@ -426,26 +415,24 @@ std::string SubsetTrueTypeFont(const std::function<std::string(uint32_t tag)>& t
   std::string newGlyf, newLoca, newHmtx;
   for (size_t i = 0; i < oldOf.size() && i < 65535; ++i) {
     const uint16_t g = oldOf[i];
-    Put32(newLoca, uint32_t(newGlyf.size()));
+    byteorder::AppendBE32(newLoca, uint32_t(newGlyf.size()));
     std::string data = glyphData(g);
     for (const size_t at : ComponentsOf(data)) {
       const uint16_t part = number(Be16(data, at));
-      data[at] = char(part >> 8);
-      data[at + 1] = char(part & 0xFF);
+      byteorder::StoreBE16(data, at, part);
     }
     newGlyf += data;
     while (newGlyf.size() % 4) newGlyf += '\0';
     const size_t m = std::min<size_t>(g, metrics - 1);
-    Put16(newHmtx, Be16(hmtx, m * 4));
-    Put16(newHmtx, g < metrics ? Be16(hmtx, size_t(g) * 4 + 2) : Be16(hmtx, size_t(metrics) * 4 + size_t(g - metrics) * 2));
+    byteorder::AppendBE16(newHmtx, Be16(hmtx, m * 4));
+    byteorder::AppendBE16(newHmtx, g < metrics ? Be16(hmtx, size_t(g) * 4 + 2)
+                                              : Be16(hmtx, size_t(metrics) * 4 + size_t(g - metrics) * 2));
   }
-  Put32(newLoca, uint32_t(newGlyf.size()));
+  byteorder::AppendBE32(newLoca, uint32_t(newGlyf.size()));
   const uint16_t glyphCount = uint16_t(std::min<size_t>(oldOf.size(), 65535));
-  maxp[4] = char(glyphCount >> 8);
-  maxp[5] = char(glyphCount & 0xFF);
-  hhea[34] = char(glyphCount >> 8);
-  hhea[35] = char(glyphCount & 0xFF);
-  Set32(head, 8, 0);  // the whole font's check sum adjustment, set below
+  byteorder::StoreBE16(maxp, 4, glyphCount);
+  byteorder::StoreBE16(hhea, 34, glyphCount);
+  byteorder::StoreBE32(head, 8, 0);  // the whole font's check sum adjustment, set below
   head[50] = 0;
   head[51] = 1;  // long offsets
 
@@ -550,7 +537,7 @@ void CffNumber(std::string& out, double v) {
   if (std::abs(v - i) > 1e-6) {
     const int32_t fixed = int32_t(std::lround(v * 65536.0));
     out += char(255);
-    Put32(out, uint32_t(fixed));
+    byteorder::AppendBE32(out, uint32_t(fixed));
   } else if (i >= -107 && i <= 107) {
     out += char(i + 139);
   } else if (i >= 108 && i <= 1131) {
@@ -561,26 +548,26 @@ void CffNumber(std::string& out, double v) {
     out += char((-i - 108) % 256);
   } else {
     out += char(28);
-    Put16(out, uint16_t(int16_t(std::clamp(i, -32768, 32767))));
+    byteorder::AppendBE16(out, uint16_t(int16_t(std::clamp(i, -32768, 32767))));
   }
 }
 
 // A DICT integer in its five-byte form, so that offsets can be set without moving anything.
 void CffDictInt(std::string& out, int32_t v) {
   out += char(29);
-  Put32(out, uint32_t(v));
+  byteorder::AppendBE32(out, uint32_t(v));
 }
 
 std::string CffIndex(const std::vector<std::string>& items) {
   std::string out;
-  Put16(out, uint16_t(items.size()));
+  byteorder::AppendBE16(out, uint16_t(items.size()));
   if (items.empty()) return out;
   out += char(4);
   uint32_t offset = 1;
-  Put32(out, offset);
+  byteorder::AppendBE32(out, offset);
   for (const std::string& item : items) {
     offset += uint32_t(item.size());
-    Put32(out, offset);
+    byteorder::AppendBE32(out, offset);
   }
   for (const std::string& item : items) out += item;
   return out;
@@ -637,12 +624,12 @@ std::string PdfCffFromOutlines(std::string_view name, const std::vector<TPdfOutl
   for (int32_t g = 0; g < count; ++g) charstrings.push_back(g < int32_t(glyphs.size()) ? Charstring(glyphs[size_t(g)]) : "\x0E");
   // Glyph i is CID i.
   std::string charset(1, '\0');
-  for (int32_t g = 1; g < count; ++g) Put16(charset, uint16_t(g));
+  for (int32_t g = 1; g < count; ++g) byteorder::AppendBE16(charset, uint16_t(g));
   std::string fdSelect(1, char(3));
-  Put16(fdSelect, 1);
-  Put16(fdSelect, 0);
+  byteorder::AppendBE16(fdSelect, 1);
+  byteorder::AppendBE16(fdSelect, 0);
   fdSelect += '\0';
-  Put16(fdSelect, uint16_t(count));
+  byteorder::AppendBE16(fdSelect, uint16_t(count));
   const std::string privateDict = "\x8B\x14\x8B\x15";  // defaultWidthX 0, nominalWidthX 0
 
   std::string header("\x01\x00\x04\x04", 4);

@@ -14,6 +14,7 @@ enum class TPrinterState : uint8_t {
   Busy,     // printing another job
   Paused,   // stopped by its administrator: jobs wait in the queue
   Missing,  // no such printer (any more)
+  Unreachable,  // the print system does not answer: its queues are not known to be gone
 };
 
 struct TPrinterStatus {
@@ -29,6 +30,7 @@ enum class TPrinterFault : uint8_t {
   Missing,  // the printer is not there, or went away while the job was sent
   Refused,  // the printer's queue does not take jobs
   Failed,   // anything else the print system reported
+  Unreachable,  // the print system could not be reached, or went away while the job was sent
 };
 
 struct TPrinterError {
@@ -44,6 +46,9 @@ struct TPrinterSetting {
   struct TChoice {
     std::string Value;  // as the print system names it (iso_a4_210x297mm, two-sided-long-edge, 5)
     std::string Label;  // UTF-8
+    // A paper's size in hundredths of a millimetre, width no more than length; 0 for the other
+    // settings and a paper of no fixed size.
+    int32_t Width = 0, Length = 0;
     bool operator==(const TChoice&) const = default;
   };
   std::vector<TChoice> Choices;

@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/files.h"
+
+extern char** environ;
 
 namespace {
 
@@ -171,4 +175,17 @@ bool CreateShortcut(const std::string& linkFile, const std::string& targetPath, 
   const std::optional<std::string> text = DesktopEntryText(name, targetPath, arguments, workingDir);
   // Desktops start only launchers that are marked executable.
   return text && ReplaceFile(file, *text, 0755);
+}
+
+bool RunProgramAndWait(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Virtual-key codes that the shell utilities name.
 constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
@@ -53,6 +54,10 @@ std::string GetWindowsDir();
 // quotes group blanks. False when the entry cannot be written or a text holds a line break.
 bool CreateShortcut(const std::string& linkFile, const std::string& targetPath, const std::string& arguments,
                     const std::string& workingDir);
+
+// Runs the program Argv[0] (found on PATH) with the arguments after it, without a shell, and waits
+// for it: true when it ran and exited with 0.
+bool RunProgramAndWait(const std::vector<std::string>& argv);
 
 // One argument of a desktop entry's Exec line, quoted and escaped as the Desktop Entry rules ask.
 std::string DesktopExecArgument(std::string_view arg);

@@ -1,22 +1,18 @@
 #include "platform/sound_player.h"
 
+#include "platform/byte_order.h"
+
 bool LooksLikeWaveFile(const std::string& bytes) {
   return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0;
 }
-
-namespace {
-uint32_t Le32At(const std::string& s, size_t at) {
-  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
-         uint32_t(uint8_t(s[at + 3])) << 24;
-}
-}  // namespace
 
 int64_t WaveDurationMs(const std::string& head) {
   if (!LooksLikeWaveFile(head)) return -1;
   uint32_t byteRate = 0;
   for (size_t at = 12; at + 8 <= head.size();) {
-    const uint32_t size = Le32At(head, at + 4);
-    if (head.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 16 <= head.size()) byteRate = Le32At(head, at + 12);
+    const uint32_t size = byteorder::LoadLE32(head, at + 4);
+    if (head.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 16 <= head.size())
+      byteRate = byteorder::LoadLE32(head, at + 12);
     if (head.compare(at, 4, "data") == 0) return byteRate ? int64_t(size) * 1000 / byteRate : -1;
     at += 8 + size + (size & 1);  // chunks are padded to even sizes
   }

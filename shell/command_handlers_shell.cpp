@@ -66,8 +66,8 @@ void SetZoomKind(TDocument& doc, uint8_t kind) {
   if (doc.DocView) doc.DocView->SetZoomKind(TZoomKind(kind));
   else doc.SetZoomKind(TZoomKind(kind));
 }
-void ApplyZoom(TDocument& doc, int32_t percent) {
-  if (doc.DocView) doc.DocView->ApplyZoom(percent);
+void ApplyZoom(TDocument& doc, int32_t percent, const std::optional<TZoomAnchor>& anchor = std::nullopt) {
+  if (doc.DocView) doc.DocView->ApplyZoom(percent, anchor);
   else doc.ApplyZoom(percent);
 }
 void ZoomFollowsInPreview(TDocument& doc) {
@@ -289,6 +289,8 @@ void RunFile(TCommandManager& cm, int32_t id) {
       }
       if (doc.DocView) doc.DocView->SetPreviewMode(entering, preview);
       else doc.SetPreviewMode(entering, preview);
+      // The toolbars, the zoom box and the status bar follow the mode at once.
+      host.UpdateUI();
       host.FireEvent(evPrintPreview);
       break;
     }
@@ -353,7 +355,9 @@ void RunView(TCommandManager& cm, int32_t id) {
         break;
       case cmd::ZoomOut:
       case cmd::ZoomIn:
-        if (d) {
+        // About the middle of the window, as the magnifying glass zooms with Ctrl held; a
+        // document without a window only changes its zoom.
+        if (d && !host.MagnifyAtCentre(*d, id == cmd::ZoomIn)) {
           const int32_t now = d->GetZoomPercent();
           const int32_t next = std::clamp(now + (id == cmd::ZoomIn ? 10 : -10), MinZoom, MaxZoom);
           if (next != now) {
@@ -526,7 +530,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
         const int32_t next = std::clamp(now + (rel->Increase ? rel->Step : -rel->Step), MinZoom, MaxZoom);
         if (next != now) {
           SetZoomKind(doc, zkPercent);
-          ApplyZoom(doc, next);
+          ApplyZoom(doc, next, rel->Anchor);
           ZoomFollowsInPreview(doc);
         }
         host.UpdateUI();

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "document/formats.h"
 #include "document/operations.h"
 #include "document/tabs.h"
+#include "document/zoom_anchor.h"
 #include "editor/command_ids.h"
 #include "editor/editor_host.h"
 #include "shell/date_time_format.h"
@@ -53,7 +55,7 @@ struct TZoomPresetArg {
 };
 struct TRelativeZoomArg {
   bool Increase = true;
-  TPoint Point;  // view coordinates the zoom keeps in place
+  std::optional<TZoomAnchor> Anchor;  // what the zoom keeps in place (none: the view's own choice)
   int32_t Step = 10;
 };
 using TCommandArg = std::variant<std::monostate, std::string, int32_t, TZoomPresetArg, TRelativeZoomArg, TConversionParams>;
@@ -141,6 +143,9 @@ class ICommandHost {
   virtual void OpenAddress(const std::string& address) {}
   // The view options changed: every document window takes them.
   virtual void ApplyViewOptions() {}
+  // The document's window zooms about the middle of its text area as the magnifying glass does
+  // with Ctrl held; false when the document has no window.
+  virtual bool MagnifyAtCentre(TDocument&, bool zoomIn) { return false; }
 
  private:
   uint16_t States_ = 0;
@@ -228,6 +233,8 @@ TCommandManager* GetCommandManager();
 // clipboard, no event, the system clock). ExecuteDialog answers the requests whose entry in the
 // dialog table (shell/dialog_table.h) is empty: the dialogs still to come.
 struct TCommandServices {
+  // Left empty by the program: every dialog of the program answers through its entry in the dialog table;
+  // tests script theirs here.
   std::function<bool(TDialogRequest&)> ExecuteDialog;
   // Who hears an event of the program, each through a field of its own: a test's log first, then
   // the event manager (its start-up step installs it). Fired with neither: nothing happens.

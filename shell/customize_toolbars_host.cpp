@@ -28,7 +28,7 @@ TCustomizeToolbarsTarget ManagerTarget() {
   };
   t.Rebuild = [] {
     if (TToolbarManager* m = GetToolbarManager()) {
-      m->GetButtonImages().Reload(m->Settings);
+      m->ReloadButtonImages();
       m->BuildToolbars();
       m->UpdateToolbars();
       m->RefreshToolbars();

@@ -13,10 +13,12 @@
 #include "foundation/desktop_integration.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "foundation/sounds.h"
 #include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
@@ -297,7 +299,9 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
 }
 
 void TDocDispatcher::CreateBlankDocument() {
-  if (NewDocument(std::string(), dfRTF, 0)) Host_.FireEvent(2055);
+  // The document the program starts with is made as File > New makes one, without its sound.
+  TSoundsMuted quiet;
+  if (NewDocument(std::string(), dfRTF, 0)) Host_.FireEvent(evNewDoc);
 }
 
 void TDocDispatcher::CloseStartupDocumentQuietly() {

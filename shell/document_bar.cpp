@@ -293,7 +293,8 @@ void TButtonBar::FitCaption(TButtonBarButton& b, int width, bool force) {
 }
 
 void TButtonBar::UpdateGlyph(TButtonBarButton& b) {
-  b.Widget->setIcon(LoadFileIconGlyph(b.IconFile, *style()));
+  QIcon own = OwnGlyph ? OwnGlyph(b.Doc) : QIcon();
+  b.Widget->setIcon(own.isNull() ? LoadFileIconGlyph(b.IconFile, *style()) : own);
   FitCaption(b, b.Width, true);
 }
 

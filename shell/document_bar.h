@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QIcon>
 #include <QWidget>
 
 class QToolButton;
@@ -77,6 +78,9 @@ class TButtonBar : public QWidget {
   // button (Doc set) or on the bar (Doc null) at a screen point.
   std::function<void(TDocument*)> Activate;
   std::function<void(TDocument*, QPoint)> ContextMenu;
+  // The image of a document the program shows without a file of its own (the Zevara Vido); a
+  // null icon, or no hook, gives the icon of the file's type.
+  std::function<QIcon(const TDocument*)> OwnGlyph;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -20,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/command_manager.h"
 #include "shell/help_window.h"
+#include "shell/main_form.h"
 #include "shell/message_box.h"
 
 namespace {
@@ -127,12 +128,15 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     };
 
     DataPluginPrompts().RetryOpen = [](const std::string& fileName) {
-      ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
-      return false;
+      return ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
     };
     DataPluginPrompts().ShowNotValid = [](const std::string& fileName) {
       ShowMsgBox(7440, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
     };
+    // Unpacked waves are made again when their events next sound.
+    EventHooks().Add(MainFormServices().IdleUnload.SoundWaves, [] {
+      if (SoundManager) SoundManager->DeleteTempWaveFiles();
+    });
   });
 
   registry.Add(P::Run, o::ProgramStartEvent - 10, "HelpHooks", [] {

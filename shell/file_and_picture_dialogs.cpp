@@ -106,7 +106,7 @@ bool OpenDocumentDialog(TDialogRequest& request) {
   // A folder asked for (a recent folder, the documents folder) is where it starts; otherwise the
   // folder of the file chosen last. The name itself is not proposed again.
   dialog.FileName = open.StartFolder.empty() ? FileDialogFolderOf(dialog.FileName) : std::string();
-  dialog.Title = OpenDocumentTitle;
+  dialog.Title = request.Command == cmd::INSERTFILE ? InsertFileTitle : OpenDocumentTitle;
   dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(2860);
   dialog.FilterIndex = Holder() ? Holder()->OpenDocDlgFilter : 1;
   dialog.DefaultExt = "rtf";
@@ -303,9 +303,11 @@ void RegisterFileDialogSteps(TStartupRegistry& registry) {
   });
   // The open dialog's filter is kept in the settings by its index, and its last entry (detection)
   // comes after every coding: the range it is read back in counts the codings, which exist by now
-  // and the settings are read next.
+  // and the settings are read next. The default format read back with them is one that can be
+  // saved, by the formats' own rule.
   registry.Add(P::Run, o::CodingManager + 1, "FileDialogFilterRange", [] {
     if (OptionsHolder && CodingManager) OptionsHolder->Env.DocFormatCount = CodingManager->FormatCount();
+    if (OptionsHolder) OptionsHolder->Env.IsSaveableFormat = [](int32_t format) { return IsSaveableFormat(format); };
   });
   registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeFileDialogRequests", [] {
     if (std::exchange(g_ownConfirmFormat, false)) DocLoadServices().ConfirmFormat = nullptr;

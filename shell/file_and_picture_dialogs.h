@@ -19,6 +19,8 @@ TFileDialogServices& FileDialogServices();
 
 // Window titles that are the dialogs' own (not numbered messages).
 inline constexpr const char* OpenDocumentTitle = "Open Document";
+// The open dialog of Insert File: the same dialog, captioned for what the chosen files go into.
+inline constexpr const char* InsertFileTitle = "Insert File";
 inline constexpr const char* InsertPictureTitle = "Insert Picture";
 inline constexpr const char* SavePictureTitle = "Save Picture As...";
 inline constexpr const char* SaveAsZipTitle = "Save Document(s) As Zip...";

@@ -2,14 +2,13 @@
 
 #include <QKeySequence>
 
+#include "platform/byte_order.h"
 #include "platform/key_input.h"
 #include "platform/resources.h"
 
 THotKeyManager* HotKeyManager = nullptr;
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // The Qt key whose name the shortcut text shows for a virtual key; keypad keys add the keypad flag.
 QKeyCombination QtKeyOfVirtualKey(uint8_t key) {
@@ -85,8 +84,8 @@ THotKeyManager::THotKeyManager(const uint8_t* data, uint32_t size) { Load(data, 
 void THotKeyManager::Load(const uint8_t* data, uint32_t size) {
   const uint32_t n = data ? size / 8 : 0;
   for (uint32_t i = 0; i < n; ++i) {
-    Keys.AddValue(TListSlot(ReadU32(data + 4 * i)));
-    Commands.AddValue(TListSlot(int32_t(ReadU32(data + 4 * (n + i)))));
+    Keys.AddValue(TListSlot(byteorder::LoadLE32(data + 4 * i)));
+    Commands.AddValue(TListSlot(int32_t(byteorder::LoadLE32(data + 4 * (n + i)))));
   }
 }
 

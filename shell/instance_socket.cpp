@@ -18,6 +18,8 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "platform/byte_order.h"
+
 namespace {
 
 bool IsPrivateFolderOfOurs(const std::string& path) {
@@ -47,10 +49,6 @@ bool ParsePid(const std::string& name, pid_t& pid) {
   if (v <= 0) return false;
   pid = pid_t(v);
   return true;
-}
-
-void AppendLE32(QByteArray& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
@@ -145,7 +143,7 @@ std::optional<uint8_t> TSocketInstanceChannel::Query(const TInstanceId& instance
   }
   QByteArray frame;
   frame.append(char(code & InstanceQueryMask));
-  AppendLE32(frame, uint32_t(text.size()));
+  byteorder::AppendLE32(frame, uint32_t(text.size()));
   frame.append(text.data(), qsizetype(text.size()));
   socket.write(frame);
   while (socket.bytesToWrite() > 0)

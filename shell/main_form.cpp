@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPixmap>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyle>
@@ -49,9 +50,11 @@
 #include "document/reformat_queue.h"
 #include "document/selection.h"
 #include "document/view.h"
+#include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_save.h"
 #include "editor/clipboard_manager.h"
+#include "editor/command_ids.h"
 #include "editor/piggy_bank.h"
 #include "editor/printing.h"
 #include "editor/qt/printing_qt.h"
@@ -66,6 +69,7 @@
 #include "shell/main_form_menus.h"
 #include "shell/page_picture_paste_date_dialogs.h"
 #include "shell/shell_steps.h"
+#include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "shell/version_info.h"
 #include "shell/window_arrangement.h"
@@ -124,12 +128,15 @@ TMainForm::TMainForm() {
   setCentralWidget(central);
   DocButtonBar_->SetAlign(dbaBottom);
   DocButtonBar_->Activate = [this](TDocument* doc) {
-    for (TDocumentForm* form : Forms())
-      if (&form->Document() == doc) {
-        if (form->isMinimized()) form->showNormal();
-        Area_->setActiveSubWindow(form);
-      }
+    if (doc) ShowDocument(*doc);
     InvalidateUI();
+  };
+  DocButtonBar_->OwnGlyph = [this](const TDocument* doc) {
+    if (!doc || !IsPiggyBankDocument(*doc)) return QIcon();
+    const QImage image = Toolbars_ ? Toolbars_->GetButtonImages().GetCommandBitmap(cmd::APPENDTOCLIPPYBANK)
+                                   : BuiltInToolbarImage(cmd::APPENDTOCLIPPYBANK, 16, TToolbarImageState::Normal,
+                                                         PaletteImageColors());
+    return QIcon(QPixmap::fromImage(image));
   };
   DocButtonBar_->ContextMenu = [this](TDocument* doc, QPoint at) {
     if (!doc) {
@@ -172,6 +179,8 @@ TMainForm::TMainForm() {
   InstallSaveServices();
   InstallInsertHooks();
   InstallStatisticsHooks();
+  InstallPaginationHooks();
+  InstallSystemChangeHooks();
   // The safe-copy timer and the emergency save reach the dispatcher through this view of it.
   OwnFormDispatcher_ = MakeDispatcherForMainForm(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
@@ -180,8 +189,15 @@ TMainForm::TMainForm() {
   // Saving it asks for a name: it has no file of its own.
   Installed_.Add(clipboard.SaveDocument, [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; });
   Installed_.Add(clipboard.ShowStatusMessage, [this](const std::string& text) { ShowStatusMessage(text); });
+  Installed_.Add(clipboard.TemplatePageParams, [this](TPageParams& page) {
+    const std::unique_ptr<TDocument> normal = Dispatcher_->LoadTemplate(LoadMsg(420));
+    if (!normal) return false;
+    page = normal->GetPageParams();
+    return true;
+  });
   BuildMainMenus(*this);
   BuildMainToolbars(*this);
+  InstallWindowHooks();
 
   IdleTimer_ = new QTimer(this);
   IdleTimer_->setSingleShot(true);
@@ -212,7 +228,16 @@ TMainForm::TMainForm() {
     return nullptr;
   };
   InstallPrintDevices(Installed_);
-  Installed_.Add(printing.EnableMainWindow, [this](bool enabled) { setEnabled(enabled); });
+  // While its pages go out the window takes no input and shows that it is busy.
+  Installed_.Add(printing.EnableMainWindow, [this](bool enabled) {
+    if (enabled == !Printing_) return;
+    Printing_ = !enabled;
+    setEnabled(enabled);
+    if (enabled)
+      QApplication::restoreOverrideCursor();
+    else
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+  });
   Installed_.Add(printing.JobName, [formOf](const TDocument& doc) {
     const TDocumentForm* form = formOf(doc);
     return form ? form->windowTitle().toStdString() : doc.FileName;
@@ -238,6 +263,19 @@ TMainForm::TMainForm() {
     front->activateWindow();
   };
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
+}
+
+void TMainForm::ShowDocument(TDocument& doc) {
+  TDocumentForm* target = PiggyForm_ && &PiggyForm_->Document() == &doc ? PiggyForm_.data() : nullptr;
+  for (TDocumentForm* form : Forms())
+    if (&form->Document() == &doc) target = form;
+  if (!target) return;
+  if (target->isMinimized()) target->showNormal();
+  if (ActiveDocument() != &doc) FireProgramEvent(evActivateDoc);
+  // On top too: the area, not yet on screen during start-up, brings its top window forward once
+  // it is shown.
+  target->raise();
+  Area_->setActiveSubWindow(target);
 }
 
 void TMainForm::MaximizeFrontWindowBut(QMdiSubWindow* leaving) {
@@ -281,6 +319,7 @@ void TMainForm::ArrangeWindows(int kind) {
 TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
+  SystemChangeFilter_.reset();
   Installed_.Restore();
   MessageBoxServices().IsTerminating = nullptr;
   MessageBoxServices().BringToFront = nullptr;
@@ -423,7 +462,7 @@ void TMainForm::SetState(uint16_t flag, bool on) {
   else States_ = uint16_t(States_ & ~flag);
 }
 
-bool TMainForm::Gated() const { return Terminating_ || EmergencyClose_ || HasState(mfsStarting); }
+bool TMainForm::Gated() const { return Terminating_ || EmergencyClose_ || Printing_ || HasState(mfsStarting); }
 
 void TMainForm::PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint) {
   if (const auto& popup = MainFormServices().PopupMenu) popup(menuNames, screenPoint);
@@ -446,6 +485,7 @@ void TMainForm::AppIdle() {
     ~TReset() { Flag = false; }
   } reset{InIdle_};
   if (HasState(mfsUIUpdatePending) || HasState(mfsToolbarsStale)) UpdateUI();
+  if (HasState(mfsMouseMoveResend)) ResendMouseMove();
   // Not while the program sits in the tray: the tips wait until it is back.
   if (HasState(mfsShowTipsPending) && !HasState(mfsInTray)) Commands_->Execute(cmd::Tips);
 }
@@ -560,7 +600,7 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
     DocButtonBar_->hide();
     return;
   }
-  const std::vector<TDocumentForm*> forms = Forms();
+  const std::vector<TDocumentForm*> forms = DocumentBarForms();
   // The buttons are made again when asked, or when they no longer match the documents (the bar
   // was hidden while documents came and went).
   bool rebuild = HasState(mfsDocBarRebuildPending) || DocButtonBar_->GetButtonCount() != int(forms.size());
@@ -569,6 +609,11 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
   if (rebuild) {
     DocButtonBar_->Clear();
     for (TDocumentForm* form : forms) {
+      if (form == PiggyForm_) {
+        const std::string title = form->windowTitle().toStdString();
+        DocButtonBar_->AddButton(DocBarCaption(title), title, &form->Document(), std::string());
+        continue;
+      }
       const std::string& name = form->Document().FileName;
       // The name is the file system's, UTF-8 already.
       DocButtonBar_->AddButton(DocBarCaption(name), name, &form->Document(), name);
@@ -579,6 +624,12 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
   DocButtonBar_->SetFlat(view.FlatDocBtnBar);
   DocButtonBar_->show();
   DocButtonBar_->SetDownIndex(DocButtonBar_->IndexOfDocument(doc));
+}
+
+std::vector<TDocumentForm*> TMainForm::DocumentBarForms() const {
+  std::vector<TDocumentForm*> forms = Forms();
+  if (PiggyBankVisible()) forms.push_back(PiggyForm_);
+  return forms;
 }
 
 void TMainForm::PlaceDocumentBar(uint8_t align) {
@@ -692,8 +743,11 @@ void TMainForm::TimerFired(int id) {
       break;
     case tmrIdleUnload:
       // A running spell check needs its drivers.
-      if (commands.IsIdleFor(300000) && !commands.SpellCheckRunning && MainFormServices().IdleUnload)
-        MainFormServices().IdleUnload();
+      if (commands.IsIdleFor(300000) && !commands.SpellCheckRunning) {
+        const TMainFormServices::TIdleUnload& unload = MainFormServices().IdleUnload;
+        if (unload.SoundWaves) unload.SoundWaves();
+        if (unload.SpellCheckDrivers) unload.SpellCheckDrivers();
+      }
       break;
     default: break;
   }
@@ -1180,6 +1234,10 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     g_mainForm = std::make_unique<TMainForm>();
     g_mainForm->ListenForInstances();
     if (StartMode != smNoFiles && !InTray) g_mainForm->show();
+  });
+  // The coding manager comes after the window and names the formats File > New offers.
+  registry.Add(P::Run, o::CodingManager + 2, "NewDocumentMenuItems", [] {
+    if (g_mainForm && CodingManager) InsertNewDocumentMenuItems(*g_mainForm, *CodingManager);
   });
   registry.Add(P::Run, o::StartupDocuments, "StartupDocuments", [] {
     TStartupDocumentsRequest request;

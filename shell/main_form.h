@@ -87,15 +87,22 @@ class IMainFormDispatcher {
 // step fills its own fields; each does nothing (or allows) while unset.
 struct TMainFormServices {
   // The clipboard's say before the program closes; none: the clipboard manager's QueryExit.
+  // Left empty by the program: the clipboard manager's QueryExit is the clipboard's say.
   std::function<bool()> ClipboardQueryExit;
   // The update check when it is due.
   std::function<void()> RunUpdateCheck;
   // The main menu refreshed from the command states (UpdateUI).
   std::function<void(TMainForm&)> UpdateMenus;
   // A popup of the named menu resources at a screen point; none: the main menus' (PopupMainMenus).
+  // Left empty by the program: the main menus' popups are the program's; tests record theirs here.
   std::function<void(const std::vector<std::string>& menuNames, QPoint screenPoint)> PopupMenu;
-  // After five minutes without a command: the spell-check drivers unloaded.
-  std::function<void()> IdleUnload;
+  // After five minutes without a command (and no spell check running) each part lets go of what
+  // it makes again when needed, through a field of its own: the sound scheme's unpacked waves are
+  // deleted, then the spell-check drivers unloaded.
+  struct TIdleUnload {
+    std::function<void()> SoundWaves;
+    std::function<void()> SpellCheckDrivers;
+  } IdleUnload;
   // The last open document closed: the tool windows that work on documents hide. Each window
   // hears it through a field of its own.
   struct TNoDocumentsLeft {
@@ -129,6 +136,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   TToolbarManager* Toolbars() { return Toolbars_; }
   // The active document's window takes the focus when it lacks it.
   void FocusActiveDocument();
+  // Doc's window restored when minimised, brought to the front and made active; event
+  // evActivateDoc when Doc was not the active document.
+  void ShowDocument(TDocument& doc);
 
   // States.
   uint16_t States() const { return States_; }
@@ -295,6 +305,18 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // After a maximised window closed: the window now at the front, maximised.
   void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
   void InstallStatisticsHooks();
+  void InstallPaginationHooks();
+  // The desktop's colours or installed fonts changed: the palettes, the fonts and every document
+  // window follow.
+  void InstallSystemChangeHooks();
+  void SystemColorsChanged();
+  void SystemFontsChanged();
+  // Every document window (the Zevara Vido's included) painted again, or laid out again first.
+  void RepaintAllDocumentWindows();
+  void RelayoutAllDocuments();
+  void InstallWindowHooks();
+  // The idle job that lets the document window under the pointer hear where it is.
+  void ResendMouseMove();
   // Asks every modified document whether to save it; false keeps the program running.
   bool QueryCloseAll();
   bool Gated() const;
@@ -302,12 +324,17 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   void StopTimer(int id);
   void RefreshStatusBar(TDocument* doc);
   void RefreshDocumentBar(TDocument* doc);
+  // The windows the document bar has a button for: the documents', then the Zevara Vido's while
+  // it is shown.
+  std::vector<TDocumentForm*> DocumentBarForms() const;
   void PlaceDocumentBar(uint8_t align);
   void PaginationTimer();
   void ServiceBitmapTimer();
   bool TrayUsable();
   uint16_t States_ = mfsStarting;
   bool EmergencyClose_ = false;
+  // A print run's pages go out: the timers and the idle refresh wait, as the user does.
+  bool Printing_ = false;
   bool FullScreen_ = false;
   bool HideAll_ = false;
   QPointer<TDocumentForm> PiggyForm_;
@@ -325,6 +352,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   std::unique_ptr<IMainFormDispatcher> OwnFormDispatcher_;
   // What this window installs for as long as it lives.
   TOverrideGroup Installed_;
+  // Hears the application's palette changes.
+  std::unique_ptr<QObject> SystemChangeFilter_;
   // The page count panel 0 showed, so that it never goes down while pagination is pending.
   const TDocument* CountDoc_ = nullptr;
   int32_t ShownPageCount_ = 0;

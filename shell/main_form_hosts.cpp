@@ -1,7 +1,9 @@
 #include "shell/main_form_hosts.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -10,14 +12,18 @@
 #include "foundation/options.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
+#include "document/painting.h"
 #include "document/view.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
 #include "editor/qt/document_form.h"
 #include "shell/command_manager.h"
+#include "shell/command_names.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "shell/page_picture_paste_date_dialogs.h"
+#include "shell/toolbars/toolbar_images.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 namespace {
 TOptions& ProgramOptions(TCommandManager& commands) { return commands.Options(); }
@@ -28,6 +34,7 @@ class TDispatcherForMainForm : public IMainFormDispatcher {
  public:
   explicit TDispatcherForMainForm(TDocDispatcher& dispatcher) : D_(dispatcher) {}
   void SaveSafeCopies() override { D_.SaveSafeCopies(); }
+  void SelectColorPalette(TDocument& doc) override { SelectDocumentPalette(doc); }
   bool IsTemplate(TDocument& doc) override { return D_.IsInTemplatesFolder(doc.FileName); }
   bool InSensitiveOperation() override { return D_.InSensitiveOperation(); }
   TDocument* SensitiveDocument() override { return D_.SensitiveDocument(); }
@@ -80,10 +87,32 @@ class TMainEditorHost : public IEditorHost {
     else ClearParFormatAttrs(parFormat);
     return true;
   }
-  TImageData CommandImage(int32_t) override { return {}; }
-  std::string CommandHint(int32_t command) override {
-    return command == 4225 ? "Previous page" : command == 4226 ? "Next page" : std::string();
+  void ZoomAbout(bool zoomIn, const TZoomAnchor& anchor, int32_t step) override {
+    TCommandManager& commands = Main_.Commands();
+    if (!commands.IsEnabled(cmd::RelativeZoom)) {
+      commands.StampCommandTime();
+      return;
+    }
+    commands.ExecuteWithArg(cmd::RelativeZoom, TRelativeZoomArg{zoomIn, anchor, step});
   }
+  // The toolbars' image of the command at 16 x 16; none for a command the toolbar images lack.
+  TImageData CommandImage(int32_t command) override {
+    TToolbarManager* toolbars = GetToolbarManager();
+    if (!toolbars) return {};
+    const TToolbarButtonImages& images = toolbars->GetButtonImages();
+    if (images.IndexOfCommand(command) < 0) return {};
+    const QImage q = images.GetCommandBitmap(command).convertToFormat(QImage::Format_ARGB32);
+    TImageData image;
+    image.Width = q.width();
+    image.Height = q.height();
+    image.Pixels.resize(size_t(image.Width) * size_t(image.Height));
+    for (int y = 0; y < q.height(); ++y) {
+      const auto* line = reinterpret_cast<const uint32_t*>(q.constScanLine(y));
+      std::copy(line, line + q.width(), image.Pixels.begin() + ptrdiff_t(y) * image.Width);
+    }
+    return image;
+  }
+  std::string CommandHint(int32_t command) override { return GetHint(command, true); }
   uint8_t MouseTool() override { return Main_.Commands().MouseTool; }
   void InvalidateUI() override { Main_.InvalidateUI(); }
   // The window's messages last as long as the mode they describe.
@@ -157,6 +186,12 @@ class TMainCommandHost : public ICommandHost {
     }
     Main_.InvalidateUI();
   }
+  bool MagnifyAtCentre(TDocument& doc, bool zoomIn) override {
+    TDocumentForm* form = FormOf(doc);
+    if (!form || !form->IsLive()) return false;
+    form->Input().MagnifyAt(TDocumentInput::CentreOfTextArea, 0, zoomIn, ksCtrl);
+    return true;
+  }
   uint16_t States() override { return Main_.States(); }
   void SetStates(uint16_t states) override {
     Main_.States_ = states;
@@ -190,8 +225,7 @@ class TMainCommandHost : public ICommandHost {
   void ActivateDocument(int32_t index) override {
     const std::vector<TDocumentForm*> forms = Main_.Forms();
     if (index < 0 || size_t(index) >= forms.size()) return;
-    if (forms[size_t(index)]->isMinimized()) forms[size_t(index)]->showNormal();
-    Main_.Area_->setActiveSubWindow(forms[size_t(index)]);
+    Main_.ShowDocument(forms[size_t(index)]->Document());
   }
   void SetDocumentWindowState(TDocument& doc, int32_t state) override {
     TDocumentForm* form = FormOf(doc);
@@ -247,16 +281,7 @@ class TMainDispatcherHost : public IDocDispatcherHost {
     // Shown, the window has its size; a file saved without a place of its own opens at its text.
     view.ScrollToTextStart();
   }
-  void ActivateDocumentWindow(TDocument& doc) override {
-    for (TDocumentForm* form : Main_.Forms())
-      if (&form->Document() == &doc) {
-        if (form->isMinimized()) form->showNormal();
-        // On top too: the area, not yet on screen during start-up, brings its top window forward
-        // once it is shown.
-        form->raise();
-        Main_.Area_->setActiveSubWindow(form);
-      }
-  }
+  void ActivateDocumentWindow(TDocument& doc) override { Main_.ShowDocument(doc); }
   void ReleaseDocumentWindow(TDocument& doc) override {
     for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
       TDocumentForm* form = (*it)->Form;

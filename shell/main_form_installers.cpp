@@ -5,19 +5,50 @@
 #include <filesystem>
 #include <functional>
 
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "platform/qt/view_host_qt.h"
+#include "foundation/colors.h"
+#include "foundation/dialog_buttons.h"
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
+#include "foundation/font_manager.h"
+#include "foundation/help.h"
 #include "foundation/message_boxes.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/service_bitmap.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
+#include "document/pagination.h"
+#include "document/painting.h"
 #include "document/selection.h"
+#include "document/style_steps.h"
+#include "document/view.h"
 #include "formats/codings.h"
+#include "formats/document_load.h"
 #include "formats/document_save.h"
 #include "formats/rtf_writer.h"
+#include "formats/zip_file.h"
+#include "editor/clipboard_manager.h"
+#include "editor/qt/char_map_widget.h"
+#include "editor/qt/document_form.h"
+#include "editor/qt/insert_symbol_form.h"
+#include "editor/qt/ruler_widget.h"
+#include "shell/command_enabling.h"
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
+#include "shell/insert_symbol_window.h"
+#include "shell/main_form_menus.h"
+#include "shell/menu_binding.h"
+#include "shell/status_bar.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 // Inserting a file that is open takes the window's text, not the stale file; inserted files and
 // pictures join the lists their menus offer.
@@ -30,6 +61,20 @@ void TMainForm::InstallInsertHooks() {
   insert.AddRecentFile = [](const std::string& fileName) {
     if (OptionsHolder) OptionsHolder->InsertDocFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
   };
+}
+
+// A long pagination (printing, statistics, a jump far ahead) counts its pages in the status bar,
+// which those who paginate keep and give back afterwards.
+void TMainForm::InstallPaginationHooks() {
+  Installed_.Add(PaginationHooks().ShowProgress, [this](TDocument&, int32_t pageCount) {
+    StatusBar_->SetSimpleText(FormatMsg(1060, {pageCount}));
+    // Repainted at once: the pages are made without the event loop.
+    StatusBar_->SetMode(sbmMessage);
+  });
+  Installed_.Add(PaintEnvironment().KeepStatusBar, [this](bool save) {
+    if (save) SaveStatusBar();
+    else RestoreStatusBar();
+  });
 }
 
 namespace {
@@ -124,4 +169,170 @@ void TMainForm::InstallSaveServices() {
     else Dispatcher_->EndSensitiveOperation();
   };
   DocumentEnvironment().ProgramStarting = [this] { return HasState(mfsStarting); };
+}
+
+namespace {
+// The desktop's colour changes reach the application object as an event of its own.
+class TPaletteChangeFilter : public QObject {
+ public:
+  explicit TPaletteChangeFilter(std::function<void()> changed) : Changed_(std::move(changed)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) Changed_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> Changed_;
+};
+}  // namespace
+
+// The stand-ins of the system's colour-change and font-change messages: the toolkit's
+// application palette change and its font database change.
+void TMainForm::InstallSystemChangeHooks() {
+  Installed_.Add(ColorManagerServices().PaletteChanged, [this] { RepaintAllDocumentWindows(); });
+  Installed_.Add(FontManagerServices().AfterRefresh, [this] { RelayoutAllDocuments(); });
+  SystemChangeFilter_ = std::make_unique<TPaletteChangeFilter>([this] { SystemColorsChanged(); });
+  qApp->installEventFilter(SystemChangeFilter_.get());
+  connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [this] { SystemFontsChanged(); });
+}
+
+void TMainForm::SystemColorsChanged() {
+  if (Terminating_ || !ColorManager) return;
+  ColorManager->UpdatePalette();
+  if (ServiceBitmap) ResizeServiceBitmap(ServiceBitmap->Width, ServiceBitmap->Height);
+}
+
+void TMainForm::SystemFontsChanged() {
+  if (Terminating_ || !FontManager) return;
+  FontManager->RefreshFonts();
+  if (Toolbars_) {
+    Toolbars_->BuildToolbars();
+    Toolbars_->UpdateToolbars();
+  }
+  if (TInsertSymbolForm* symbols = InsertSymbolForm())
+    if (TCharMapWidget* map = symbols->CharMapControl()) map->RecreateFonts();
+}
+
+namespace {
+std::vector<TDocumentForm*> AllDocumentForms(const std::vector<TDocumentForm*>& forms, TDocumentForm* piggy) {
+  std::vector<TDocumentForm*> all = forms;
+  if (piggy) all.push_back(piggy);
+  return all;
+}
+}  // namespace
+
+void TMainForm::RepaintAllDocumentWindows() {
+  for (TDocumentForm* form : AllDocumentForms(Forms(), PiggyForm_.data())) {
+    if (!form->IsLive()) continue;
+    form->ArrangeControls();
+    form->View().RepaintView();
+    if (TStraightEdge* ruler = form->StraightEdge()) ruler->update();
+    form->TextView().update();
+  }
+}
+
+void TMainForm::RelayoutAllDocuments() {
+  for (TDocumentForm* form : AllDocumentForms(Forms(), PiggyForm_.data())) {
+    if (!form->IsLive()) continue;
+    TDocument& doc = form->Document();
+    TDocumentView& view = form->View();
+    // The fonts the lines were measured in may be gone: every line is made again.
+    form->Input().CancelMode();
+    InvalidateParagraphLayouts(doc);
+    FreePages(doc);
+    doc.SetState(dsPaginationSuspended, false);
+    SaveStatusBar();
+    view.LocatePosition(doc.Caret, false);
+    view.UpdateCaretShape();
+    view.UpdateCaretCoordinates();
+    RestoreStatusBar();
+    view.RepaintView();
+    form->RecreateCaret();
+  }
+}
+
+// The services the engine and the dialogs ask of the window around them: the boxes' view of the
+// window, the dialogs' help, the status bar kept while painting paginates, the pointer's shape
+// looked at again after the document changed under it, and the style box told that its list
+// changed.
+void TMainForm::InstallWindowHooks() {
+  TMessageBoxServices& boxes = MessageBoxServices();
+  Installed_.Add(boxes.IsMainWindowVisible, [this] { return isVisible(); });
+  // Whatever brought the window up for the box, it goes back behind its tray icon; a window the
+  // user took out of the tray meanwhile stays.
+  Installed_.Add(boxes.HideMainWindow, [this] {
+    if (HasState(mfsInTray)) hide();
+  });
+  Installed_.Add(BaseFormsServices().ShowHelpTopic, [](int32_t context) { GetHelpManager().ShowTopic(context); });
+  Installed_.Add(SelectionEnvironment().ResendMouseMove, [this] {
+    SetState(mfsMouseMoveResend, true);
+    if (IdleTimer_ && !Terminating_ && !IdleTimer_->isActive()) IdleTimer_->start();
+  });
+  TStyleServices& styles = StyleServices();
+  Installed_.Add(styles.ToolbarsStale, [this](TDocument&) {
+    SetState(mfsToolbarsStale, true);
+    if (IdleTimer_ && !Terminating_ && !IdleTimer_->isActive()) IdleTimer_->start();
+  });
+  Installed_.Add(styles.ShowInformation, [](const std::string& text) { ShowInformation(text); });
+  Installed_.Add(MainFormServices().UpdateMenus, [](TMainForm& form) {
+    if (TBoundMenu* menu = MainMenuBinding(form)) menu->Update();
+  });
+  // A text or Write file takes its format's template, unless it is one of the templates; loading
+  // a file and zipping one for the mail show their progress in the status bar.
+  TDocLoadServices& load = DocLoadServices();
+  Installed_.Add(load.TemplatesFolder, [this] { return Dispatcher_->GetTemplatesFolder(); });
+  Installed_.Add(load.LoadTemplate, [this](int format) -> std::shared_ptr<TDocument> {
+    const TDefaultDocTemplates& t = Commands_->Options().General.DefDocTemplates;
+    return Dispatcher_->LoadTemplate(TCodingManager::GetTemplateName(format, {t.Template0, t.Template1, t.Template2}));
+  });
+  auto progressStart = [this](const std::string& text, int64_t range) {
+    BeginProgress(int(std::clamp<int64_t>(range, 0, INT32_MAX)), text);
+  };
+  auto progressStep = [this](int64_t position) { StepProgress(int(std::clamp<int64_t>(position, 0, INT32_MAX))); };
+  auto progressEnd = [this] { EndProgress(true); };
+  Installed_.Add(load.ProgressStart, progressStart);
+  Installed_.Add(load.ProgressStep, progressStep);
+  Installed_.Add(load.ProgressEnd, progressEnd);
+  TZipServices& zip = ZipServices();
+  Installed_.Add(zip.ProgressStart, progressStart);
+  Installed_.Add(zip.ProgressStep, progressStep);
+  Installed_.Add(zip.ProgressEnd, progressEnd);
+  if (TProgramCommandContext* context = MainCommandContext(*this)) {
+    TCommandContextHooks& hooks = context->Hooks;
+    hooks.ExaminingDrop = [] { return ClipboardManager && ClipboardManager->ExaminingDrop(); };
+    // Whether the document has one of the nine numbered items of the Window menu.
+    hooks.DocumentInWindowList = [this](TDocument* doc) {
+      const int index = Dispatcher_->IndexOfDocument(doc);
+      return index >= 0 && index < 9;
+    };
+    hooks.ClipartFolderExists = [] { return CanEnterFolder(GetClipartDir()); };
+    hooks.CodePageTableLoaded = [] { return CodingManager && CodingManager->CodingFileLoaded(); };
+  }
+}
+
+// The pointer is over a document window that did not see it move: the window hears where it is,
+// so that the pointer takes the shape of what now lies under it.
+void TMainForm::ResendMouseMove() {
+  SetState(mfsMouseMoveResend, false);
+  TDocument* doc = ActiveDocument();
+  if (doc && doc->IsMouseTracking()) return;
+  const QPoint global = QCursor::pos();
+  QWidget* under = QApplication::widgetAt(global);
+  if (!under) return;
+  TDocumentForm* form = nullptr;
+  for (TDocumentForm* f : Forms()) {
+    QWidget* area = f->TextView().viewport();
+    if (f->IsLive() && (under == area || area->isAncestorOf(under))) form = f;
+  }
+  if (!form) return;
+  if (!Commands_->IsIdleFor(50)) {
+    SetState(mfsMouseMoveResend, true);
+    QTimer::singleShot(50, this, [this] { AppIdle(); });
+    return;
+  }
+  QWidget* target = form->TextView().viewport();
+  const QPointF local = target->mapFromGlobal(QPointF(global));
+  QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, QApplication::mouseButtons(),
+                   QApplication::keyboardModifiers());
+  QCoreApplication::sendEvent(target, &move);
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include "foundation/qt/menu_utils.h"
 #include "document/insert_ops.h"
 #include "document/paste_source.h"
+#include "formats/codings.h"
 #include "editor/clipboard_manager.h"
 #include "editor/command_ids.h"
 #include "editor/piggy_bank.h"
@@ -120,6 +122,7 @@ TMainMenuState* StateOf(TMainForm& form) {
   return nullptr;
 }
 
+constexpr int32_t NewDocumentMenu = 150050, NewDocumentSeparator = 150060;
 constexpr int32_t RecentDocumentsMenu = 150120, RecentDocumentsSeparator = 150140, WindowMenu = 150500;
 constexpr int32_t RecentCaptionWidth = 300;  // pixels, as the dispatcher's captions are shortened
 constexpr const char* DynamicItem = "qmDynamicItem";
@@ -173,8 +176,8 @@ void BindRecentDocumentsMenu(TMainForm& form, QWidget* bar) {
   });
 }
 
-// One item for each of the first nine documents before "Other...", "&1 " and the window's caption;
-// choosing one shows that window.
+// One item for each of the first nine documents before "Other...", "&1 " and the window's caption,
+// checked for the active one; choosing one shows that window.
 void BindWindowMenu(TMainForm& form, QWidget* bar) {
   QAction* head = FindActionByCommand(bar, WindowMenu);
   QMenu* sub = head ? head->menu() : nullptr;
@@ -192,6 +195,9 @@ void BindWindowMenu(TMainForm& form, QWidget* bar) {
         if (&w->Document() == docs[i]) title = w->windowTitle();
       const QString caption = "&" + QString::number(i + 1) + " " + title.replace("&", "&&");
       QAction* a = NewDynamicItem(caption, sub);
+      // The document in front carries the check mark.
+      a->setCheckable(true);
+      a->setChecked(docs[i] == f->ActiveDocument());
       const int32_t command = *cmd::ShowDocumentCommands.CommandOf(int32_t(i));
       QObject::connect(a, &QAction::triggered, f, [f, command] { f->Commands().Execute(command); });
       sub->insertAction(before, a);
@@ -226,4 +232,20 @@ void BuildMainMenus(TMainForm& form) {
   BindWindowMenu(form, form.menuBar());
   if (QClipboard* clipboard = QGuiApplication::clipboard())
     QObject::connect(clipboard, &QClipboard::dataChanged, state, [&cm] { ClipboardChanged(cm); });
+}
+
+void InsertNewDocumentMenuItems(TMainForm& form, const TCodingManager& codings) {
+  TMainMenuState* s = StateOf(form);
+  QAction* head = FindActionByCommand(form.menuBar(), NewDocumentMenu);
+  QMenu* sub = head ? head->menu() : nullptr;
+  QAction* before = sub ? FindActionByCommand(sub, NewDocumentSeparator) : nullptr;
+  if (!s || !s->Menu || !before) return;
+  TMenuItem items;
+  for (int format = 0; format < codings.FormatCount(); ++format) {
+    if (!IsSaveableFormat(format)) continue;
+    const std::optional<int32_t> command = cmd::NewDocFormatCommands.CommandOf(format);
+    if (!command) break;
+    items.Items.push_back({codings.GetFormat(format).Description, *command, {}});
+  }
+  s->Menu->Fill(sub, items, before);
 }

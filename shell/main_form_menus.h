@@ -5,6 +5,7 @@
 
 #include <QPoint>
 
+class TCodingManager;
 class TMainForm;
 class TBoundMenu;
 class TProgramCommandContext;
@@ -15,3 +16,6 @@ TBoundMenu* MainMenuBinding(TMainForm& form);
 // A popup of the named menu resources, merged in that order, at a screen point; nothing before
 // BuildMainMenus.
 void PopupMainMenus(TMainForm& form, const std::vector<std::string>& menuNames, QPoint screenPoint);
+// One item per saveable format in File > New, before its closing separator, in code order: the
+// format's description, running the command that starts a new document in that format.
+void InsertNewDocumentMenuItems(TMainForm& form, const TCodingManager& codings);

@@ -58,6 +58,10 @@ class TMainToolbarHost : public IToolbarHost {
     std::vector<TFormatArg> formatArgs(args.begin(), args.end());
     ShowMsgBox(message, formatArgs, TMsgKind::Warning, TMsgButtons::Ok);
   }
+  void ButtonImagesReloaded() override {
+    for (TDocumentForm* form : Form_.Forms()) form->SetupPageButtons();
+    if (TDocumentForm* piggy = Form_.PiggyBankForm()) piggy->SetupPageButtons();
+  }
 
  private:
   TMainForm& Form_;

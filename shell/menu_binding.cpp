@@ -75,26 +75,26 @@ QAction* FindActionByCommand(QWidget* root, int32_t commandId) {
 TBoundMenu::TBoundMenu(QWidget* root, TCommandManager& cm, ICommandContext& ctx, TMenuKind kind)
     : QObject(root), Root_(root), Cm_(cm), Ctx_(ctx), Kind_(kind) {}
 
-void TBoundMenu::Fill(QWidget* target, const TMenuItem& tree) {
+void TBoundMenu::Fill(QWidget* target, const TMenuItem& tree, QAction* before) {
   QActionGroup* radio = nullptr;
   for (const TMenuItem& item : tree.Items) {
     QAction* action = nullptr;
     if (item.IsSeparator()) {
       action = new QAction(target);
       action->setSeparator(true);
-      target->addAction(action);
+      target->insertAction(before, action);
     } else if (!item.Items.empty()) {
       auto* sub = new QMenu(FromAnsi(item.Caption), target);
       Fill(sub, item);
       connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
       action = sub->menuAction();
-      target->addAction(action);
+      target->insertAction(before, action);
     } else {
       const std::string caption = item.Tag ? AddHotKeyToCaption(item.Caption, item.Tag) : item.Caption;
       action = new QAction(FromAnsi(caption), target);
       // Keys belong to the hot-key table; a shortcut here would run the command a second time.
       action->setShortcutContext(Qt::WidgetShortcut);
-      target->addAction(action);
+      target->insertAction(before, action);
       if (item.Tag) {
         QObject::connect(action, &QAction::triggered, this, [this, action] { Cm_.CommandClick(action); });
         const bool checkable =

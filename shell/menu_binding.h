@@ -36,8 +36,8 @@ class TBoundMenu : public QObject {
   void UpdateMenu(QMenu* menu);
   TMenuKind Kind() const { return Kind_; }
   QWidget* Root() const { return Root_; }
-  // Adds Tree's items to Target (the root or one of its submenus).
-  void Fill(QWidget* target, const TMenuItem& tree);
+  // Adds Tree's items to Target (the root or one of its submenus), before Before when it is given.
+  void Fill(QWidget* target, const TMenuItem& tree, QAction* before = nullptr);
 
  private:
   void UpdateAction(QAction* action, QMenu* owner);

@@ -94,6 +94,15 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     InstallInsertServices();
 
     FontManager = new TFontManager(Handlers->Fonts, SystemCharset);
+    // A font name typed in the toolbar's box that no installed font has is taken only when the
+    // user says so; a blank one is refused.
+    SharedInstalled().Add(FontManagerServices().Warn, [](int32_t message, const std::string& name) {
+      if (message == TFontManager::MessageBlankFontName) {
+        ShowMsgBox(message, {}, TMsgKind::Warning, TMsgButtons::Ok);
+        return false;
+      }
+      return ShowMsgBox(message, {name}, TMsgKind::Warning, TMsgButtons::IgnoreCancel) == TMsgAnswer::Ignore;
+    });
     const int32_t times = FontManager->FindFont("Times New Roman");
     const int32_t arial = FontManager->FindFont("Arial");
     SetDefaultFormatFonts(times, arial);
@@ -111,10 +120,10 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::CodingManager, "CodingManager", [] {
     CodingManager = new TCodingManager(SystemCodePage, SystemOemCodePage);
     CodingManager->LoadCodings(CodingsFileCandidates(sysfiles::ProgramDataFolder() + "data/"));
-    // A document that cannot be written over its file says which file and why, and offers a retry
-    // (OK stands for Retry).
+    // A document that cannot be written over its file says which file and why, and offers a retry.
     WriterEnvironment().AskRetry = [](int message, const std::string& fileName, const std::string& reason) {
-      return ShowMsgBoxReason(message, {fileName}, reason, TMsgKind::Error, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
+      return ShowMsgBoxReason(message, {fileName}, reason, TMsgKind::Error, TMsgButtons::RetryCancel) ==
+             TMsgAnswer::Retry;
     };
   });
 

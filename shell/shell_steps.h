@@ -12,6 +12,7 @@ class IMailer;
 
 struct TShellServices {
   // Jobs of the runs that only register something; filled by the parts that do the registering.
+  // Left empty by the program: the desktop integration registers the associations; tests record theirs.
   std::function<void(const std::string& extensions)> RegisterFileAssociations;
   std::function<void(const std::string& fileName)> InstallSpellCheckSystem;
   // The hand-over tests' stand-in (quillmar_echo) for the dispatcher's reading of a named file and

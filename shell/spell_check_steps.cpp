@@ -81,7 +81,7 @@ void RegisterSpellCheckSteps(TStartupRegistry& registry) {
     SpellCheckServices().EndProgress = [] {
       if (TMainForm* f = MainForm()) f->EndProgress(true);
     };
-    Installed().Add(MainFormServices().IdleUnload, [] {
+    Installed().Add(MainFormServices().IdleUnload.SpellCheckDrivers, [] {
       if (SpellCheckManager) SpellCheckManager->UnloadAll();
     });
   });

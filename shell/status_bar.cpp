@@ -84,8 +84,9 @@ void TStatusBar::SaveState() {
 void TStatusBar::RestoreState() {
   if (SaveDepth_ == 0) return;
   if (--SaveDepth_ > 0) return;
-  SetSimpleText(SavedText_);
-  SetMode(SavedMode_);
+  // Most saves see nothing change (a keystroke's update keeps the bar): no repaint then.
+  if (SimpleText_ != SavedText_) SetSimpleText(SavedText_);
+  if (Mode_ != SavedMode_) SetMode(SavedMode_);
 }
 
 void TStatusBar::BeginProgress(int total, const std::string& caption) {

@@ -59,6 +59,19 @@ endif()
 if(NOT entry MATCHES "MimeType=[^\n]*application/rtf;" OR NOT entry MATCHES "MimeType=[^\n]*text/rtf;")
   message(FATAL_ERROR "the installed entry does not name RTF by its type and its alias:\n${entry}")
 endif()
+# The install compiles the MIME package, so the desktop's own look-up knows the program's kinds
+# straight away: asked as a user's desktop asks it, with only the prefix and the system's database.
+file(WRITE "${PREFIX}/probe.cod" "not plain text to the desktop\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=XDG_CURRENT_DESKTOP --unset=DESKTOP_SESSION
+                        "XDG_DATA_HOME=${PREFIX}/no-user-data" "XDG_DATA_DIRS=${PREFIX}/share:/usr/share"
+                        xdg-mime query filetype "${PREFIX}/probe.cod"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE kind OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT kind STREQUAL "application/x-quillmar-encrypted")
+  message(FATAL_ERROR "after the install an encrypted document is '${kind}' to xdg-mime (exit ${rc})")
+endif()
+if(NOT EXISTS "${PREFIX}/share/applications/mimeinfo.cache")
+  message(FATAL_ERROR "the install did not update the desktop entries' cache")
+endif()
 execute_process(COMMAND desktop-file-validate "${PREFIX}/share/applications/quillmar.desktop" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "desktop-file-validate refused the installed entry")

@@ -32,7 +32,7 @@ class TEditStyleForm : public TStandardDialogForm {
     Name_->setMaxLength(300);
     Label("&Based on Style:", this, 8, 54, 150, 16)->setBuddy(Base_ = new QComboBox(this));
     Base_->setGeometry(8, 72, 308, 24);
-    Label("&Next Paragraph Style:", this, 8, 102, 150, 16)->setBuddy(Next_ = new QComboBox(this));
+    Label("N&ext Paragraph Style:", this, 8, 102, 150, 16)->setBuddy(Next_ = new QComboBox(this));
     Next_->setGeometry(8, 120, 308, 24);
     Label("&Hot Key:", this, 8, 150, 150, 16)->setBuddy(HotKey_ = new THotKeyEdit(this));
     HotKey_->setGeometry(8, 168, 308, 22);

@@ -23,7 +23,7 @@ TEditTabsForm::TEditTabsForm(TEditTabsModel& model, QWidget* parent) : TStandard
   Interval_ = std::make_unique<TValueEditBinding>(this, [this](const std::string& text) {
     if (!Showing_) Model_.SetIntervalText(text);
   });
-  auto* intervalLabel = new QLabel(QStringLiteral("&Default Tab Positions:"), this);
+  auto* intervalLabel = new QLabel(QStringLiteral("De&fault Tab Positions:"), this);
   intervalLabel->setGeometry(8, 164, 140, 16);
   intervalLabel->setBuddy(Interval_->UpDownEdit());
   Interval_->UpDownEdit()->setGeometry(8, 182, 100, 21);

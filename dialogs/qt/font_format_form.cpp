@@ -81,7 +81,7 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
   auto* effects = new QGroupBox(QStringLiteral("Effects"), font);
   auto* effectsLayout = new QVBoxLayout(effects);
   effectsLayout->addWidget(check(C::Superscript, "Su&perscript", effects));
-  effectsLayout->addWidget(check(C::Subscript, "Subs&cript", effects));
+  effectsLayout->addWidget(check(C::Subscript, "Subscrip&t", effects));
   effectsLayout->addWidget(check(C::Strikeout, "St&rikeout", effects));
   fontLayout->addWidget(effects, 3, 3, 2, 1);
   auto* colorLabel = new QLabel(QStringLiteral("&Color:"), font);
@@ -139,8 +139,8 @@ TFontFormatForm::TFontFormatForm(TFontFormatModel& model, int32_t helpContext, Q
     Pages_->resize(needed, Pages_->height());
   }
 
-  Copy_ = new QPushButton(QStringLiteral("Copy"), this);
-  Paste_ = new QPushButton(QStringLiteral("Paste"), this);
+  Copy_ = new QPushButton(QStringLiteral("C&opy"), this);
+  Paste_ = new QPushButton(QStringLiteral("P&aste"), this);
   Copy_->setGeometry(8, 326, 75, 25);
   Paste_->setGeometry(88, 326, 75, 25);
   connect(Copy_, &QPushButton::clicked, this, [this] { Model_.Copy(); });

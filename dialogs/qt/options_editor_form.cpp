@@ -54,7 +54,7 @@ TOptionsEditorForm::TOptionsEditorForm(TOptionsEditorModel& model, QWidget* pare
     QWidget* w = i == TColorsPage::Index ? MakeColorsPage() : MakePage(page);
     Pages_->addTab(w, FromAnsi(page.Caption()));
   }
-  auto* save = new QPushButton(QStringLiteral("Save Settings to &File..."), this);
+  auto* save = new QPushButton(QStringLiteral("Sa&ve Settings to File..."), this);
   save->setObjectName(QStringLiteral("SaveSettingsToFile"));
   save->setGeometry(8, FormHeight - 36, 170, 26);
   Controls_["SaveSettingsToFile"] = save;

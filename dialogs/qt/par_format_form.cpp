@@ -96,8 +96,8 @@ TParFormatForm::TParFormatForm(TParFormatModel& model, int32_t helpContext, QWid
   secondLayout->addStretch();
   Pages_->addTab(second, QStringLiteral("Location on Page"));
 
-  Copy_ = new QPushButton(QStringLiteral("Copy"), this);
-  Paste_ = new QPushButton(QStringLiteral("Paste"), this);
+  Copy_ = new QPushButton(QStringLiteral("&Copy"), this);
+  Paste_ = new QPushButton(QStringLiteral("&Paste"), this);
   Copy_->setGeometry(8, 306, 75, 25);
   Paste_->setGeometry(88, 306, 75, 25);
   connect(Copy_, &QPushButton::clicked, this, [this] { Model_.Copy(); });

@@ -2,6 +2,7 @@
 
 #include "document/document.h"
 #include "document/pagination.h"
+#include "document/selection.h"
 #include "document/view.h"
 
 TDocumentInput::TDocumentInput(TDocument& doc, TDocumentView& view, IViewHost& window, IEditorHost& host,
@@ -15,6 +16,16 @@ TDocumentInput::~TDocumentInput() {
 
 bool TDocumentInput::IsLive() const {
   return Window_.AcceptsInput() && !Host_.IsTerminating() && !Doc_.HasState(dsCreating);
+}
+
+uint32_t TDocumentInput::MouseTracking() const {
+  uint32_t bits = mtrNone;
+  if (Flags & dffTextDrag) bits |= mtrDragText;
+  if (Flags & dffDragSelecting) bits |= mtrDragSelect;
+  if (Flags & dffRectSelecting) bits |= mtrBlockSelect;
+  if (Flags & dffPictureResize) bits |= mtrResizePicture;
+  if (Flags & dffHandDrag) bits |= mtrPan;
+  return bits;
 }
 
 TPoint TDocumentInput::WindowToView(TPoint p) const {

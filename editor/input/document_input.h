@@ -48,6 +48,9 @@ class TDocumentInput {
   bool AutoScrolling() const { return (Flags & dffAutoScrollTimer) != 0; }
   // Ends every drag: flags, timer, feedback; the block ends as it stands.
   void CancelMode();
+  // Zooms about a point through the relative zoom: 10 % with Ctrl, 100 % with Shift, else 25 %.
+  // An x of CentreOfTextArea means the middle of the text area.
+  static constexpr int32_t CentreOfTextArea = int32_t(0x80000000u);
   void MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys);
   void ApplyMouseTool();
   void ExtendSelection(const TTextPosition& pos);
@@ -56,6 +59,8 @@ class TDocumentInput {
   void CheckAutoScroll(int32_t x, int32_t y, uint8_t keys);
   // The cursor number the window shows now (editor/input/mouse_input.h).
   int32_t CursorNumber() const { return Cursor_; }
+  // The drags in progress, as TMouseTracking bits (document/selection.h).
+  uint32_t MouseTracking() const;
 
   // Keys. KeyDown answers whether the key was consumed; CharInput types one character of the
   // active layout's code page (32..255).
@@ -134,6 +139,7 @@ class TDocumentInput {
   void StartResize(const THitTestInfo& hit, int32_t x, int32_t y);
   void ResizeMove(int32_t x, int32_t y);
   void EndResize();
+  void StartHandDrag(int32_t x, int32_t y);
   void HandMove(int32_t x, int32_t y);
   void SetCursorNumber(int32_t cursor);
   int32_t CaretCursorAt(const THitTestInfo& hit, uint8_t tool, uint8_t keys) const;

@@ -13,6 +13,7 @@
 #include "foundation/keyboard_layouts.h"
 #include "foundation/languages.h"
 #include "foundation/messages.h"
+#include "foundation/sounds.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/operations.h"
@@ -516,13 +517,16 @@ void TDocumentInput::CharInput(uint8_t code) {
   // One warning at most, and it takes the key sound's place.
   bool muted = false;
   const bool lockWarning = (Flags & dffCapsLockPressed) || ((Flags & dffNumLockPressed) && code >= '0' && code <= '9');
+  // A warning plays to its end: the key sounds that follow do not cut it short.
   if (lockWarning) {
     if (sounds(evTypeCapsNumLockWarning)) {
       Host_.FireEvent(evTypeCapsNumLockWarning);
+      LetSoundFinish();
       muted = true;
     }
   } else if (!doc.HasSelection() && NearLineEnd() && sounds(evTypeEndOfLineWarning)) {
     Host_.FireEvent(evTypeEndOfLineWarning);
+    LetSoundFinish();
     muted = true;
   }
   Flags &= ~(dffCapsLockPressed | dffNumLockPressed);

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int32_t SmallChange = 16;
 constexpr int32_t AutoScrollInterval = 15;  // ms
-constexpr int32_t CentreOfTextArea = int32_t(0x80000000u);
 
 const TEditOptions& EditOptions() {
   static const TEditOptions defaults;
@@ -210,14 +209,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
     doc.SetState(dsClickTypeDone, false);
   }
   const uint8_t tool = Host_.MouseTool();
-  if (tool == mtEasyHand) {
-    Flags |= dffHandDrag;
-    HandOrigin_ = View_.ScrollPos;
-    HandGrab_ = {x, y};
-    SetCursorNumber(crFist);
-    Host_.FireEvent(evHandCapture);
-    return;
-  }
+  if (tool == mtEasyHand) return StartHandDrag(x, y);
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
   if (tool == mtFormatPicker) {
     // The format under the point goes to the format palette, and the tool ends.
@@ -720,6 +712,14 @@ void TDocumentInput::AutoScrollTick() {
   AutoScrollTicking_ = false;
 }
 
+void TDocumentInput::StartHandDrag(int32_t x, int32_t y) {
+  Flags |= dffHandDrag;
+  HandOrigin_ = View_.ScrollPos;
+  HandGrab_ = {x, y};
+  SetCursorNumber(crFist);
+  Host_.FireEvent(evHandCapture);
+}
+
 void TDocumentInput::HandMove(int32_t x, int32_t y) {
   // The origin stays within what the view can show; no pointer confinement is needed for that.
   TPoint origin{HandOrigin_.X + HandGrab_.X - x, HandOrigin_.Y + HandGrab_.Y - y};
@@ -729,7 +729,6 @@ void TDocumentInput::HandMove(int32_t x, int32_t y) {
 }
 
 void TDocumentInput::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) {
-  TDocument& doc = Doc_;
   if (x == CentreOfTextArea) {
     const TRect a = View_.TextArea();
     x = (a.Left + a.Right) / 2;
@@ -737,28 +736,17 @@ void TDocumentInput::MagnifyAt(int32_t x, int32_t y, bool zoomIn, uint8_t keys) 
   }
   const THitTestInfo hit = HitTest(View_, x, y);
   const int32_t step = (keys & ksCtrl) ? 10 : (keys & ksShift) ? 100 : 25;
-  const int32_t old = doc.GetZoomPercent();
-  const int32_t now = std::clamp(old + (zoomIn ? step : -step), 10, 500);
-  Host_.FireEvent(zoomIn ? evMagnGlassEnlarge : evMagnGlassShrink);
-  if (now == old) return;
   // The point of the page under the pointer stays under it.
-  const TPoint v = WindowToView({x, y});
-  TPoint onPage{0, 0};
-  const int32_t page = hit.Zone == hzNoPage ? -1 : hit.Pos.Page;
-  if (page >= 0) {
-    const TRect r = View_.GetPageRect(page);
-    onPage = {v.X - r.Left, v.Y - r.Top};
+  TZoomAnchor anchor;
+  anchor.Client = {x, y};
+  if (hit.Zone != hzNoPage) {
+    const TPoint v = WindowToView({x, y});
+    const TRect r = View_.GetPageRect(hit.Pos.Page);
+    anchor.Page = hit.Pos.Page;
+    anchor.OnPage = {v.X - r.Left, v.Y - r.Top};
   }
-  View_.SetZoomKind(zkPercent);
-  View_.ApplyZoom(now);
-  if (page >= 0) {
-    const TRect r = View_.GetPageRect(page);
-    const TPoint o = View_.TextAreaOrigin();
-    const TPoint target{r.Left + int32_t(int64_t(onPage.X) * now / old) - (x - o.X),
-                        r.Top + int32_t(int64_t(onPage.Y) * now / old) - (y - o.Y)};
-    View_.ScrollTo(target);
-  }
-  Host_.InvalidateUI();
+  Host_.ZoomAbout(zoomIn, anchor, step);
+  Host_.FireEvent(zoomIn ? evMagnGlassEnlarge : evMagnGlassShrink);
 }
 
 void TDocumentInput::ApplyMouseTool() {
@@ -799,6 +787,8 @@ void TDocumentInput::RightDown(int32_t x, int32_t y, uint8_t keys) {
     Host_.ExecuteCommand(cmd::MouseToolNone);
     return;
   }
+  // In print preview the hand takes either button.
+  if (tool == mtEasyHand && doc.InPreviewMode()) return StartHandDrag(x, y);
   CancelMode();
   if (tool == mtEasyHand) Host_.ExecuteCommand(cmd::MouseToolNone);
   Window_.TakeFocus();

@@ -31,12 +31,15 @@
 #include "platform/qt/view_host_qt.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
+#include "foundation/events.h"
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/qt/cursor_manager_qt.h"
 #include "document/document.h"
 #include "document/pagination.h"
+#include "document/reformat_queue.h"
+#include "document/selection.h"
 #include "formats/document_load.h"
 #include "editor/command_ids.h"
 #include "editor/qt/ruler_widget.h"
@@ -97,6 +100,7 @@ class TDocFormTextArea : public TQtViewHost {
   }
   bool AcceptsInput() const override { return !Form_.Destroying() && !QCoreApplication::closingDown(); }
   void SetPointerCursor(int32_t cursor) override;
+  TDocumentForm& Form() const { return Form_; }
   std::function<void(QPoint)> ContextMenu;
   // The window's input controller, while there is one.
   TDocumentInput* Input = nullptr;
@@ -297,6 +301,11 @@ void TDocFormTextArea::SetPointerCursor(int32_t cursor) {
 void InstallDocumentWindowHooks() {
   PaginationHooks().PlacePageInView = PlacePageInView;
   PaginationHooks().AfterPagination = SizeViewAfterPagination;
+  // A document learns of a drag from the window that shows it; a document without one has none.
+  SelectionEnvironment().MouseTracking = [](const TDocument& doc) -> uint32_t {
+    const auto* area = dynamic_cast<const TDocFormTextArea*>(doc.GetView());
+    return area ? area->Form().MouseTracking() : uint32_t(mtrNone);
+  };
   InstallKeyboardTypingEnvironment();
 }
 
@@ -373,6 +382,9 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
   Input_->WheelPresent = true;
   std::copy(std::begin(LargeChange_), std::end(LargeChange_), std::begin(Input_->LargeChange));
   TextView_->Input = Input_.get();
+  // The queued re-layout waits while the mouse drags in this window.
+  if (TParReformatingManager* queue = Document_->ReformatingManager())
+    queue->IsMouseTracking = [doc = Document_.get()] { return doc->IsMouseTracking(); };
   Document_->SetState(dsNoView, false);
   Document_->SetState(dsScrollBarsPending, false);
   View_->ApplyZoom(Document_->GetZoomPercent());
@@ -390,6 +402,7 @@ TDocumentForm::~TDocumentForm() {
   disconnect(StateConnection_);
   EndPageHint();
   TextView_->Input = nullptr;
+  if (TParReformatingManager* queue = Document_->ReformatingManager()) queue->IsMouseTracking = nullptr;
   if (Input_) Input_->CancelDragFeedback();
   Input_.reset();
   // The widgets go before the document: the text area must not paint a freed document.
@@ -402,6 +415,12 @@ TDocumentForm::~TDocumentForm() {
 }
 
 TQtViewHost& TDocumentForm::TextView() { return *TextView_; }
+
+uint32_t TDocumentForm::MouseTracking() const {
+  uint32_t bits = Input_ ? Input_->MouseTracking() : uint32_t(mtrNone);
+  if (Ruler_ && Ruler_->Model().Dragging()) bits |= mtrRuler;
+  return bits;
+}
 
 bool TDocumentForm::IsLive() const { return !Destroying_ && View_ && Input_ && Input_->IsLive(); }
 
@@ -447,9 +466,11 @@ void TDocumentForm::SetupPageButtons() {
     if (image.Width > 0 && image.Height > 0) {
       // The button shows the 10 x 10 pixels that start at 3,3 of the 16 x 16 image.
       const QImage whole = ToQImage(image).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      button->setArrowType(Qt::NoArrow);
       button->setIcon(QIcon(QPixmap::fromImage(whole.copy(3, 3, 10, 10))));
       button->setIconSize(QSize(10, 10));
     } else {
+      button->setIcon(QIcon());
       button->setArrowType(command == cmd::SCROLLPAGEUP ? Qt::UpArrow : Qt::DownArrow);
     }
     button->setToolTip(FromAnsi(Host_.CommandHint(command)));
@@ -609,6 +630,11 @@ void TDocumentForm::Activated() {
   Host_.InvalidateUI();
   if (!Document_->HasState(dsOpening)) Host_.StatusBarNormal();
   TextView_->setFocus();
+  // The preview's zoom is that of the document in front.
+  if (Document_->InPreviewMode() && OptionsHolder) {
+    OptionsHolder->Preview.ZoomFactor = Document_->GetZoomPercent();
+    OptionsHolder->Preview.ZoomKind = Document_->GetZoomKind();
+  }
 }
 
 void TDocumentForm::Deactivated() {
@@ -621,7 +647,10 @@ bool TDocumentForm::FormCloseQuery() {
   if (!Document_->IsModified() || Document_->HasState(dsClippyBank)) return true;
   // Shown for the question, but a maximised window stays maximised.
   if (isMinimized()) showNormal();
-  if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
+  if (QMdiArea* area = mdiArea()) {
+    if (area->activeSubWindow() != this) Host_.FireEvent(evActivateDoc);
+    area->setActiveSubWindow(this);
+  }
   const bool fullPaths = OptionsHolder && OptionsHolder->Options.General.FullPaths;
   const QFontMetrics metrics(QApplication::font());
   const std::string name = FitPathToWidth(Document_->FileName, fullPaths, CloseQueryNameWidth, [&](const std::string& s) {

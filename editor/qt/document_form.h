@@ -94,6 +94,9 @@ class TDocumentForm : public QMdiSubWindow {
   bool IsLive() const;
   // The window is being taken down: its text area takes no more input.
   bool Destroying() const { return Destroying_; }
+  // What is dragging the mouse in the text area or the ruler (TMouseTracking bits,
+  // document/selection.h): the document's IsMouseTracking asks this.
+  uint32_t MouseTracking() const;
 
   // The window's own dff... bits (dffOpenAsPreview, dffSettingScrollBars, dffPageHintShown); the
   // input bits are the controller's.
@@ -140,7 +143,8 @@ class TDocumentForm : public QMdiSubWindow {
 };
 
 // The pagination hooks of windowed documents: pages take their places in the view grid; typed
-// text takes the keyboard's language (InstallKeyboardTypingEnvironment).
+// text takes the keyboard's language (InstallKeyboardTypingEnvironment); a document's mouse
+// tracking is its window's.
 void InstallDocumentWindowHooks();
 
 // Drops read through the clipboard manager (editor/qt/document_form_drop.cpp); Host runs the paste.

@@ -1,5 +1,9 @@
 #include "editor/qt/find_replace_form.h"
 
+#include <iterator>
+#include <utility>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -61,7 +66,8 @@ TFindReplaceForm::TFindReplaceForm(QWidget* parent) : QDialog(parent, Qt::Tool |
   auto* boxes = new QGridLayout;
   boxes->addWidget(findLabel, 0, 0);
   boxes->addWidget(FindBox_, 0, 1);
-  boxes->addWidget(MakeSymbolButton(FindBox_, false), 0, 2);
+  FindSymbols_ = MakeSymbolButton(FindBox_, false);
+  boxes->addWidget(FindSymbols_, 0, 2);
   boxes->addWidget(ReplaceLabel_, 1, 0);
   boxes->addWidget(ReplaceBox_, 1, 1);
   ReplaceSymbols_ = MakeSymbolButton(ReplaceBox_, true);
@@ -84,10 +90,21 @@ TFindReplaceForm::TFindReplaceForm(QWidget* parent) : QDialog(parent, Qt::Tool |
   FindNextButton_->setDefault(true);
   ReplaceButton_ = new QPushButton(QStringLiteral("Re&place"), this);
   ReplaceAllButton_ = new QPushButton(QStringLiteral("Replace &All"), this);
-  auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+  CloseButton_ = new QPushButton(QStringLiteral("Close"), this);
   auto* buttons = new QVBoxLayout;
-  for (QPushButton* b : {FindNextButton_, ReplaceButton_, ReplaceAllButton_, closeButton}) buttons->addWidget(b);
+  for (QPushButton* b : {FindNextButton_, ReplaceButton_, ReplaceAllButton_, CloseButton_}) buttons->addWidget(b);
   buttons->addStretch();
+  // Tab goes as the window reads: the pages, each row of boxes with its button, the options, the
+  // buttons; not in the order the controls were made.
+  const std::pair<QWidget*, const char*> chain[] = {
+      {Pages_, "pages"},           {FindBox_, "findBox"},           {FindSymbols_, "findSymbols"},
+      {ReplaceBox_, "replaceBox"}, {ReplaceSymbols_, "replaceSymbols"}, {CaseBox_, "caseSensitive"},
+      {WholeWordsBox_, "wholeWords"}, {Direction_, "direction"},     {FindNextButton_, "findNext"},
+      {ReplaceButton_, "replace"}, {ReplaceAllButton_, "replaceAll"}, {CloseButton_, "close"}};
+  for (size_t i = 0; i < std::size(chain); ++i) {
+    chain[i].first->setObjectName(QString::fromLatin1(chain[i].second));
+    if (i > 0) setTabOrder(chain[i - 1].first, chain[i].first);
+  }
 
   auto* left = new QVBoxLayout;
   left->addLayout(boxes);
@@ -117,7 +134,7 @@ TFindReplaceForm::TFindReplaceForm(QWidget* parent) : QDialog(parent, Qt::Tool |
   connect(FindNextButton_, &QPushButton::clicked, this, [this] { Run(&TFindReplaceModel::FindNext); });
   connect(ReplaceButton_, &QPushButton::clicked, this, [this] { Run(&TFindReplaceModel::ReplaceNext); });
   connect(ReplaceAllButton_, &QPushButton::clicked, this, [this] { Run(&TFindReplaceModel::ReplaceAll); });
-  connect(closeButton, &QPushButton::clicked, this, &QWidget::hide);
+  connect(CloseButton_, &QPushButton::clicked, this, &QWidget::hide);
 
   Model_.Hooks.ShowWindow = [this](TFindReplacePage page) { ShowPage(page, parentWidget()); };
   Model_.Hooks.WindowVisible = [this] { return isVisible(); };
@@ -178,12 +195,22 @@ void TFindReplaceForm::TakeControls() {
 }
 
 void TFindReplaceForm::Run(void (TFindReplaceModel::*action)()) {
+  const QPointer<QWidget> focused = QApplication::focusWidget();
+  ShownInRun_ = false;
   TakeControls();
   (Model_.*action)();
   FillControls();  // the histories took the texts
+  // A box the action showed (the count, "not found") took the keyboard, and the window system
+  // hands it back to the main window: it comes back here, where the user was.
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
+  QWidget* back = ShownInRun_ ? FindBox_ : focused.data();
+  if (back && isAncestorOf(back) && back->isVisible()) back->setFocus();
 }
 
 void TFindReplaceForm::ShowPage(TFindReplacePage page, QWidget* anchor) {
+  ShownInRun_ = true;
   Model_.Mode = page;
   FillControls();
   if (!isVisible() && !Placed_) {

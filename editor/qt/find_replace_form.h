@@ -39,9 +39,11 @@ class TFindReplaceForm : public QDialog {
   TFindReplaceModel Model_;
   bool Updating_ = false;
   bool Placed_ = false;
+  bool ShownInRun_ = false;  // the action asked for the window (and its find box) again
   QTabBar* Pages_ = nullptr;
   QComboBox* FindBox_ = nullptr;
   QComboBox* ReplaceBox_ = nullptr;
+  QToolButton* FindSymbols_ = nullptr;
   QLabel* ReplaceLabel_ = nullptr;
   QToolButton* ReplaceSymbols_ = nullptr;
   QCheckBox* CaseBox_ = nullptr;
@@ -50,4 +52,5 @@ class TFindReplaceForm : public QDialog {
   QPushButton* FindNextButton_ = nullptr;
   QPushButton* ReplaceButton_ = nullptr;
   QPushButton* ReplaceAllButton_ = nullptr;
+  QPushButton* CloseButton_ = nullptr;
 };

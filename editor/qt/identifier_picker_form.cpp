@@ -91,6 +91,10 @@ class TInsertIdentifierForm : public QWidget {
     }
     move(x, y);
     List_->setCurrentRow(Model_.Selected());
+    // The keys go to the list from the start: a pop-up without a focus widget would take them
+    // itself and drop them.
+    setFocusProxy(List_);
+    List_->setFocus();
     List_->installEventFilter(this);
     QObject::connect(List_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
     QObject::connect(List_, &QListWidget::currentRowChanged, this, [this](int row) { Model_.Select(row); });

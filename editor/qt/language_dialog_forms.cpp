@@ -81,8 +81,9 @@ bool ShowChooseKeyLayoutForm(TChooseKeyLayoutModel& model) {
 TDefLangForm::TDefLangForm(TDefLangModel& model, QWidget* parent) : TStandardDialogForm(parent), Model_(model) {
   setWindowTitle(QStringLiteral("Default Language Coding"));
   setFixedSize(420, 130);
-  Keyboard_ = new QRadioButton(QStringLiteral("Associate all typing with the language of the active keyboard layout"), this);
-  Language_ = new QRadioButton(QStringLiteral("Always associate typed text with following language:"), this);
+  Keyboard_ =
+      new QRadioButton(QStringLiteral("&Associate all typing with the language of the active keyboard layout"), this);
+  Language_ = new QRadioButton(QStringLiteral("A&lways associate typed text with following language:"), this);
   Box_ = new QComboBox(this);
   Keyboard_->setGeometry(8, 8, 404, 20);
   Language_->setGeometry(8, 32, 404, 20);

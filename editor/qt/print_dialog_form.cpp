@@ -1,6 +1,8 @@
 // The print dialog's Qt form: the printer group, the range, the copies and our odd/even group.
 #include "editor/qt/print_dialog_form.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,15 +43,25 @@ class TPrintDialogForm : public QDialog {
     nameLabel->setBuddy(Printers_);
     ToFile_ = new QCheckBox("Print to Fi&le", printer);
     FileName_ = new QLineEdit(QString::fromStdString(M_.Choices.OutputFile), printer);
+    auto* fileLabel = new QLabel("File na&me:", printer);
+    fileLabel->setBuddy(FileName_);
     auto* browse = new QPushButton("...", printer);
-    Properties_ = new QPushButton("P&roperties...", printer);
+    // Alt+R is the odd and even pages' choice.
+    Properties_ = new QPushButton("&Properties...", printer);
     Properties_->setObjectName("1025");
+    // The paper the pages go out on: the document's, or the one chosen under Properties while it
+    // is in force for the printer.
+    Paper_ = new QLabel(printer);
+    Paper_->setObjectName("paper");
     pg->addWidget(nameLabel, 0, 0);
     pg->addWidget(Printers_, 0, 1);
     pg->addWidget(Properties_, 0, 2);
-    pg->addWidget(ToFile_, 1, 0);
-    pg->addWidget(FileName_, 1, 1);
-    pg->addWidget(browse, 1, 2);
+    pg->addWidget(new QLabel("Paper:", printer), 1, 0);
+    pg->addWidget(Paper_, 1, 1, 1, 2);
+    pg->addWidget(ToFile_, 2, 0, 1, 3);
+    pg->addWidget(fileLabel, 3, 0);
+    pg->addWidget(FileName_, 3, 1);
+    pg->addWidget(browse, 3, 2);
     top->addWidget(printer);
 
     auto* middle = new QHBoxLayout;
@@ -109,6 +121,7 @@ class TPrintDialogForm : public QDialog {
     top->addWidget(oddEven);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    NameRowButtons(*buttons);
     top->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TPrintDialogForm::Accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -125,8 +138,10 @@ class TPrintDialogForm : public QDialog {
       FileName_->setEnabled(toFile);
       Printers_->setEnabled(!toFile);
       Properties_->setEnabled(!toFile);
+      ShowPaper();
     };
     connect(ToFile_, &QCheckBox::toggled, this, fileState);
+    connect(Printers_, &QComboBox::currentIndexChanged, this, [this] { ShowPaper(); });
     ToFile_->setChecked(M_.Choices.PrintToFile);
     ToFile_->setEnabled(!M_.Printers.empty());
     fileState();
@@ -145,8 +160,28 @@ class TPrintDialogForm : public QDialog {
   }
 
  private:
-  // The chosen printer's own settings, each a list that starts with the default: the document's
-  // paper, or what the queue does unless told.
+  // OK and Cancel answer Enter and Esc, as in the program's other dialogs, and take no letter
+  // that a control of the dialog has.
+  static void NameRowButtons(QDialogButtonBox& buttons) {
+    buttons.button(QDialogButtonBox::Ok)->setText("OK");
+    buttons.button(QDialogButtonBox::Cancel)->setText("Cancel");
+  }
+
+  void ShowPaper() {
+    const bool toFile = ToFile_->isChecked() || M_.Printers.empty();
+    const TPrinterSetting::TChoice paper =
+        toFile ? TPrinterSetting::TChoice{} : M_.ChosenPaper(Printers_->currentText().toStdString());
+    if (!paper.Value.empty()) {
+      Paper_->setText(QString::fromStdString(paper.Label) + ", chosen under Properties");
+      return;
+    }
+    auto mm = [](int32_t twips) { return QString::number(std::lround(twips * 25.4 / 1440.0)); };
+    Paper_->setText("As the document (" + mm(M_.DocumentPaperWidth) + " x " + mm(M_.DocumentPaperHeight) + " mm)");
+  }
+
+  // The chosen printer's own settings, each a list that starts with the printer's default and
+  // shows what the job would go out with: the paper of the document's size unless another was
+  // chosen.
   void ShowProperties() {
     const std::string printer = Printers_->currentText().toStdString();
     const std::vector<TPrinterSetting> settings = M_.PrinterProperties(printer);
@@ -158,18 +193,37 @@ class TPrintDialogForm : public QDialog {
     for (const TPrinterSetting& setting : settings) {
       auto* list = new QComboBox(&d);
       list->setObjectName(QString::fromStdString(setting.Name));
-      QString byDefault = setting.Name == "media" ? "As the document" : "Printer's default";
+      QString byDefault = "Printer's default";
       for (const TPrinterSetting::TChoice& c : setting.Choices)
-        if (setting.Name != "media" && c.Value == setting.Default)
-          byDefault += " (" + QString::fromStdString(c.Label) + ")";
-      list->addItem(byDefault, QString());
+        if (c.Value == setting.Default) byDefault += " (" + QString::fromStdString(c.Label) + ")";
+      // The paper goes out as the document's unless one is named: the printer's own is named.
+      const bool paper = setting.Name == "media";
+      if (!paper || !setting.Default.empty())
+        list->addItem(byDefault, QString::fromStdString(paper ? setting.Default : std::string()));
       for (const TPrinterSetting::TChoice& c : setting.Choices)
         list->addItem(QString::fromStdString(c.Label), QString::fromStdString(c.Value));
-      list->setCurrentIndex(std::max(0, list->findData(QString::fromStdString(M_.ChosenSetting(printer, setting.Name)))));
-      form->addRow(QString::fromStdString(setting.Label) + ":", list);
+      const std::string shown = M_.ShownSetting(printer, setting);
+      int at = 0;
+      if (paper && shown.empty()) {
+        // A document's paper the printer does not list.
+        list->addItem("As the document", QString());
+        at = list->count() - 1;
+      } else {
+        // The named entry rather than the default's, which may hold the same value.
+        for (int i = list->count() - 1; i > 0; --i)
+          if (list->itemData(i).toString().toStdString() == shown) {
+            at = i;
+            break;
+          }
+      }
+      list->setCurrentIndex(at);
+      auto* label = new QLabel(MnemonicLabel(setting.Label, d), &d);
+      label->setBuddy(list);
+      form->addRow(label, list);
       lists.emplace_back(setting.Name, list);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    NameRowButtons(*buttons);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
@@ -177,6 +231,21 @@ class TPrintDialogForm : public QDialog {
     std::vector<std::pair<std::string, std::string>> values;
     for (const auto& [name, list] : lists) values.emplace_back(name, list->currentData().toString().toStdString());
     M_.ChooseSettings(printer, values);
+    ShowPaper();
+  }
+
+  // A setting's label with the first of its letters that no label of Dialog has taken yet.
+  static QString MnemonicLabel(const std::string& label, const QDialog& dialog) {
+    QString taken;
+    for (const QLabel* other : dialog.findChildren<QLabel*>()) {
+      const QString t = other->text();
+      const int at = t.indexOf('&');
+      if (at >= 0 && at + 1 < t.size()) taken += t[at + 1].toLower();
+    }
+    QString text = QString::fromStdString(label);
+    for (int i = 0; i < text.size(); ++i)
+      if (text[i].isLetter() && !taken.contains(text[i].toLower())) return text.left(i) + "&" + text.mid(i) + ":";
+    return text + ":";
   }
 
   void Accept() {
@@ -201,6 +270,7 @@ class TPrintDialogForm : public QDialog {
   TPrintDialogModel& M_;
   QComboBox* Printers_;
   QPushButton* Properties_;
+  QLabel* Paper_;
   QCheckBox* ToFile_;
   QLineEdit* FileName_;
   QRadioButton *All_, *Pages_, *Selection_;

@@ -40,6 +40,15 @@ std::string FormatValue(int32_t twips) {
 
 std::string Suffix() { return MeasurementsManager ? MeasurementsManager->GetUnitSuffix() : std::string(); }
 
+// A value for the hints, whose texts put the unit's suffix after it themselves: the number alone.
+std::string FormatNumber(int32_t twips) {
+  std::string s = FormatValue(twips);
+  const std::string suffix = Suffix();
+  if (!suffix.empty() && s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0)
+    s.resize(s.size() - suffix.size());
+  return s;
+}
+
 uint8_t UnitOption() { return OptionsHolder ? OptionsHolder->Options.General.Measurements : 0; }
 
 // A colour element of the current scheme, whose defaults follow the desktop's palette.
@@ -148,8 +157,38 @@ void TStraightEdge::DragTo(TPoint p) {
   update();
 }
 
+void TStraightEdge::Hover(TPoint p, bool buttonUp) {
+  const TRulerOp op = RulerHitTest(Model_.Snapshot(), p).Op;
+  setCursor(op == roLeftMarginEdge || op == roRightMarginEdge ? Qt::SizeHorCursor : Qt::ArrowCursor);
+  const bool changed =
+      buttonUp && !Form_.Document().IsMouseTracking() ? Model_.Hover(p) : Model_.ClearPreview();
+  if (!changed) return;
+  update();
+  if (PreviewHint_ && QToolTip::isVisible()) ShowPreviewHint(p.Y);
+}
+
+void TStraightEdge::ShowPreviewHint(int32_t y) {
+  const std::optional<int32_t> preview = Model_.Preview();
+  PreviewHint_ = preview.has_value();
+  if (!preview) {
+    QToolTip::hideText();
+    return;
+  }
+  const TRulerGeometry g = Model_.Geometry();
+  const std::string text = FormatMsg(6380, {FormatNumber(*preview), Suffix()});
+  QToolTip::showText(mapToGlobal(QPoint(g.TextStart + g.Px(*preview), y + 5)), FromAnsi(text), this);
+}
+
+void TStraightEdge::leaveEvent(QEvent* e) {
+  if (Model_.ClearPreview()) update();
+  QWidget::leaveEvent(e);
+}
+
 void TStraightEdge::mouseMoveEvent(QMouseEvent* e) {
-  if (!Model_.Dragging()) return;
+  if (!Model_.Dragging()) {
+    Hover(PointOf(e), !(e->buttons() & Qt::LeftButton));
+    return;
+  }
   LastPoint_ = PointOf(e);
   DragTo(LastPoint_);
   // Past the text area's sides the window scrolls on while the button is held.
@@ -221,6 +260,7 @@ void TStraightEdge::mouseDoubleClickEvent(QMouseEvent* e) {
 void TStraightEdge::CancelMode() {
   if (AutoScroll_) AutoScroll_->stop();
   HideGuide();
+  if (Model_.ClearPreview()) update();
   if (Model_.Dragging()) {
     Model_.Cancel();
     UpdateFromDocument();
@@ -266,7 +306,7 @@ std::string TStraightEdge::HintAt(TPoint p) const {
   const TRulerSnapshot& s = Model_.Snapshot();
   const TRulerHit hit = RulerHitTest(s, p);
   const std::string suffix = Suffix();
-  auto value = [&](int32_t id, int32_t twips) { return FormatMsg(id, {FormatValue(twips), suffix}); };
+  auto value = [&](int32_t id, int32_t twips) { return FormatMsg(id, {FormatNumber(twips), suffix}); };
   switch (hit.Op) {
     case roSelector: return LoadMsg(6120);
     case roLeftMarginBand: return value(6140, s.Page.MarginLeft);
@@ -290,6 +330,7 @@ std::string TStraightEdge::HintAt(TPoint p) const {
       return t;
     }
     case roTabStop: return value(6360, TabStopPosition(s.Tabs.GetStop(hit.TabIndex)));
+    case roAddTab: return Model_.Preview() ? value(6380, *Model_.Preview()) : std::string();
     default: return {};
   }
 }
@@ -297,9 +338,14 @@ std::string TStraightEdge::HintAt(TPoint p) const {
 bool TStraightEdge::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
-    const std::string text = Model_.Dragging() || Form_.Document().IsMouseTracking()
-                                 ? std::string()
-                                 : HintAt({help->pos().x(), help->pos().y()});
+    const bool quiet = Model_.Dragging() || Form_.Document().IsMouseTracking();
+    const TPoint p{help->pos().x(), help->pos().y()};
+    PreviewHint_ = false;
+    if (!quiet && RulerHitTest(Model_.Snapshot(), p).Op == roAddTab) {
+      ShowPreviewHint(p.Y);
+      return true;
+    }
+    const std::string text = quiet ? std::string() : HintAt(p);
     if (text.empty()) QToolTip::hideText();
     else QToolTip::showText(help->globalPos() + QPoint(0, 5), FromAnsi(text), this);
     return true;

@@ -37,9 +37,15 @@ class TStraightEdge : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
+  // The mouse over the ruler with no drag: the cursor of the place and the add-tab preview (only
+  // while the button is up and the document window is not tracking the mouse).
+  void Hover(TPoint p, bool buttonUp);
+  // The hint of the preview, at the preview (none without one).
+  void ShowPreviewHint(int32_t y);
   void DragTo(TPoint p);
   void AutoScrollTick();
   void FireLastEvent();
@@ -51,4 +57,5 @@ class TStraightEdge : public QWidget {
   QPointer<QLabel> Hint_;
   QTimer* AutoScroll_ = nullptr;
   TPoint LastPoint_;
+  bool PreviewHint_ = false;  // the hint shown is the preview's, and follows it
 };

@@ -193,6 +193,8 @@ int ShowSpellCheckQtForm(TSpellCheckDialogModel& model) {
     const TFormRect place = PlaceSpellCheckForm(main, frame.width(), frame.height(), statusBar);
     form.move(place.Left, place.Top);
   }
+  const QRect frame = form.frameGeometry();
+  model.Placed({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1});
   FocusWithTextSelected(*form.ReplaceWithEdit());
   form.exec();
   return form.Answer();
@@ -238,18 +240,18 @@ TSpellCheckSystemsForm::TSpellCheckSystemsForm(TSpellCheckSystemsModel& model, Q
   AddSystemButton = button("&Add...", &TSpellCheckSystemsModel::AddSystem);
   RemoveSystemButton = button("&Remove", &TSpellCheckSystemsModel::RemoveSystem);
   UserLex_ = new QListWidget(this);
-  AddUserLexButton = button("Add...", &TSpellCheckSystemsModel::AddUserLex);
-  RemoveUserLexButton = button("Remove", &TSpellCheckSystemsModel::RemoveUserLex);
-  NewUserLexButton = button("New...", &TSpellCheckSystemsModel::NewUserLex);
+  AddUserLexButton = button("A&dd...", &TSpellCheckSystemsModel::AddUserLex);
+  RemoveUserLexButton = button("R&emove", &TSpellCheckSystemsModel::RemoveUserLex);
+  NewUserLexButton = button("&New...", &TSpellCheckSystemsModel::NewUserLex);
   Words_ = new QListWidget(this);
   Words_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  AddWordButton = button("Add...", &TSpellCheckSystemsModel::AddWord);
+  AddWordButton = button("Add W&ord...", &TSpellCheckSystemsModel::AddWord);
   WordToAdd_ = new QLineEdit(this);
   WordToAdd_->setMaxLength(int(SpellEditMaxLength));
-  DeleteWordsButton = button("Delete", &TSpellCheckSystemsModel::DeleteWords);
+  DeleteWordsButton = button("De&lete", &TSpellCheckSystemsModel::DeleteWords);
   MainLex_ = new QListWidget(this);
-  AddMainLexButton = button("Add...", &TSpellCheckSystemsModel::AddMainLex);
-  RemoveMainLexButton = button("Remove", &TSpellCheckSystemsModel::RemoveMainLex);
+  AddMainLexButton = button("Add D&ictionary...", &TSpellCheckSystemsModel::AddMainLex);
+  RemoveMainLexButton = button("Remo&ve", &TSpellCheckSystemsModel::RemoveMainLex);
   CloseButton = new QPushButton(QStringLiteral("Close"), this);
   CloseButton->setDefault(true);
   connect(CloseButton, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });

@@ -123,16 +123,24 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case TMsgButtons::OkCancel: qtButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
     case TMsgButtons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
     case TMsgButtons::YesNoCancel: qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case TMsgButtons::RetryCancel: qtButtons = QMessageBox::Retry | QMessageBox::Cancel; break;
+    case TMsgButtons::IgnoreCancel: qtButtons = QMessageBox::Ignore | QMessageBox::Cancel; break;
   }
   // Captioned by its kind, as the message dialog is.
   QMessageBox box(IconOf(kind), MessageBoxCaption(TypeOf(kind), Title()), text, qtButtons);
   // A message may quote a file name or document text: never read it as markup.
   box.setTextFormat(Qt::PlainText);
+  if (buttons == TMsgButtons::RetryCancel) {
+    box.setDefaultButton(QMessageBox::Retry);
+    box.setEscapeButton(QMessageBox::Cancel);
+  }
   switch (box.exec()) {
     case QMessageBox::Ok: return TMsgAnswer::Ok;
     case QMessageBox::Cancel: return TMsgAnswer::Cancel;
     case QMessageBox::Yes: return TMsgAnswer::Yes;
     case QMessageBox::No: return TMsgAnswer::No;
+    case QMessageBox::Retry: return TMsgAnswer::Retry;
+    case QMessageBox::Ignore: return TMsgAnswer::Ignore;
     default: return TMsgAnswer::None;
   }
 }

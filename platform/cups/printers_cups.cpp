@@ -1,7 +1,9 @@
 #include "platform/cups/printers_cups.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -64,11 +66,30 @@ std::string UriOf(cups_dest_t* dest) {
   return assembled;
 }
 
+// Whether the scheduler takes a connection at all: the lookup of a destination answers "not found"
+// also when there is nobody to ask. Empty: it does; else the reason it does not.
+std::string SchedulerUnreachable() {
+  errno = 0;
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ConnectTimeoutMs,
+                              nullptr);
+  if (http) {
+    httpClose(http);
+    return {};
+  }
+  const int error = errno;
+  std::string reason = error ? std::strerror(error) : LastCupsError();
+  return reason.empty() ? std::string("no answer") : reason;
+}
+
 TPrinterStatus StatusOf(const std::string& printer) {
   TPrinterStatus status;
   TDest dest(printer);
   if (!dest.Dest) {
     status.Message = LastCupsError();
+    if (std::string reason = SchedulerUnreachable(); !reason.empty()) {
+      status.State = TPrinterState::Unreachable;
+      status.Message = std::move(reason);
+    }
     return status;
   }
   const std::string address = UriOf(dest.Dest);
@@ -81,6 +102,7 @@ TPrinterStatus StatusOf(const std::string& printer) {
   ipp_t* reply = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
   if (!reply || Failed(cupsLastError())) {
     status.Message = LastCupsError();
+    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) status.State = TPrinterState::Unreachable;
     if (reply) ippDelete(reply);
     return status;
   }
@@ -112,6 +134,8 @@ TPrinterError ErrorFor(const std::string& printer) {
   const TPrinterStatus status = StatusOf(printer);
   if (status.State == TPrinterState::Missing) {
     error.Fault = TPrinterFault::Missing;
+  } else if (status.State == TPrinterState::Unreachable) {
+    error = {TPrinterFault::Unreachable, status.Message};
   } else if (!status.Accepting) {
     error.Fault = TPrinterFault::Refused;
     if (!status.Message.empty()) error.Reason = status.Message;
@@ -180,7 +204,13 @@ std::vector<TPrinterSetting> SettingsOf(const std::string& printer) {
         const std::string value = ValueText(supported, i);
         // A range of custom sizes is not a paper that can be chosen.
         if (value.empty() || value.rfind("custom_min_", 0) == 0 || value.rfind("custom_max_", 0) == 0) continue;
-        setting.Choices.push_back({value, ValueLabel(name, value)});
+        TPrinterSetting::TChoice choice{value, ValueLabel(name, value)};
+        if (setting.Name == "media")
+          if (const pwg_media_t* size = pwgMediaForPWG(value.c_str())) {
+            choice.Width = std::min(size->width, size->length);
+            choice.Length = std::max(size->width, size->length);
+          }
+        setting.Choices.push_back(std::move(choice));
       }
       if (ipp_attribute_t* chosen = cupsFindDestDefault(http, dest.Dest, info, name)) {
         setting.Default = ValueText(chosen, 0);
@@ -296,6 +326,10 @@ class TCupsPrinters : public IPrinters {
     const TPrinterStatus status = StatusOf(printer);
     if (status.State == TPrinterState::Missing) {
       error = {TPrinterFault::Missing, status.Message};
+      return nullptr;
+    }
+    if (status.State == TPrinterState::Unreachable) {
+      error = {TPrinterFault::Unreachable, status.Message};
       return nullptr;
     }
     if (!status.Accepting) {

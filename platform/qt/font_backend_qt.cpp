@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSet>
 
+#include "platform/byte_order.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 
@@ -97,17 +98,14 @@ uint32_t GlyphOf(const QRawFont& raw, char32_t c) {
   return glyph;
 }
 
-uint16_t Be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-
 // One format-0 body: nPairs and the search fields, then 6-byte pairs; bounded by End.
 void ParseFormat0(const uint8_t* body, const uint8_t* end, std::vector<TGlyphKerning>& out) {
   if (end - body < 8) return;
-  const uint32_t nPairs = Be16(body);
+  const uint32_t nPairs = byteorder::LoadBE16(body);
   const uint8_t* p = body + 8;
   const uint32_t room = uint32_t((end - p) / 6);
   for (uint32_t i = 0; i < std::min(nPairs, room); ++i, p += 6)
-    out.push_back({Be16(p), Be16(p + 2), int16_t(Be16(p + 4))});
+    out.push_back({byteorder::LoadBE16(p), byteorder::LoadBE16(p + 2), byteorder::LoadBEInt16(p + 4)});
 }
 
 }  // namespace
@@ -117,26 +115,26 @@ std::vector<TGlyphKerning> ParseKernTable(const QByteArray& table) {
   const auto* data = reinterpret_cast<const uint8_t*>(table.constData());
   const uint8_t* end = data + table.size();
   if (table.size() < 4) return out;
-  if (Be16(data) == 0) {
+  if (byteorder::LoadBE16(data) == 0) {
     // The common table: 16-bit version and count; each subtable's length field is 16 bits and
     // wraps in big tables, so the last subtable runs to the end of the table.
-    const uint32_t nTables = Be16(data + 2);
+    const uint32_t nTables = byteorder::LoadBE16(data + 2);
     const uint8_t* p = data + 4;
     for (uint32_t t = 0; t < nTables && end - p >= 6; ++t) {
-      const uint16_t length = Be16(p + 2);
-      const uint16_t coverage = Be16(p + 4);
+      const uint16_t length = byteorder::LoadBE16(p + 2);
+      const uint16_t coverage = byteorder::LoadBE16(p + 4);
       const uint8_t* subEnd = (t + 1 == nTables || length < 6 || length > end - p) ? end : p + length;
       const bool horizontal = coverage & 1, minimum = coverage & 2, cross = coverage & 4;
       if ((coverage >> 8) == 0 && horizontal && !minimum && !cross) ParseFormat0(p + 6, subEnd, out);
       if (subEnd == end) break;
       p = subEnd;
     }
-  } else if (Be32(data) == 0x00010000u && table.size() >= 8) {
-    const uint32_t nTables = Be32(data + 4);
+  } else if (byteorder::LoadBE32(data) == 0x00010000u && table.size() >= 8) {
+    const uint32_t nTables = byteorder::LoadBE32(data + 4);
     const uint8_t* p = data + 8;
     for (uint32_t t = 0; t < nTables && end - p >= 8; ++t) {
-      const uint32_t length = Be32(p);
-      const uint16_t coverage = Be16(p + 4);
+      const uint32_t length = byteorder::LoadBE32(p);
+      const uint16_t coverage = byteorder::LoadBE16(p + 4);
       const uint8_t* subEnd = (length < 8 || length > uint32_t(end - p)) ? end : p + length;
       if ((coverage & 0xFF) == 0 && !(coverage & 0xE000)) ParseFormat0(p + 8, subEnd, out);
       if (subEnd == end) break;

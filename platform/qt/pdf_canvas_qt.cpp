@@ -6,6 +6,7 @@
 
 #include <QPainterPath>
 
+#include "platform/byte_order.h"
 #include "platform/charsets.h"
 #include "platform/codepage.h"
 #include "platform/qt/font_backend_qt.h"
@@ -342,7 +343,7 @@ void TPdfCanvas::WriteFont(TFontRecord& f) {
   std::string bbox = "[";
   const std::string head = ToStd(design.fontTable("head"));
   if (head.size() >= 54) {
-    auto s16 = [&](size_t at) { return int16_t((uint8_t(head[at]) << 8) | uint8_t(head[at + 1])); };
+    auto s16 = [&](size_t at) { return byteorder::LoadBEInt16(head, at); };
     for (size_t at : {size_t(36), size_t(38), size_t(40), size_t(42)}) {
       PdfAppendNumber(bbox, s16(at) * toThousand);
       bbox += ' ';

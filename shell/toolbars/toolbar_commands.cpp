@@ -44,7 +44,8 @@ constexpr std::array<std::span<const int32_t>, ToolbarCategoryCount> Categories 
     FileCommands, EditCommands, ViewCommands, InsertCommands, FormatCommands, ToolsCommands, WindowHelpCommands};
 
 // Every button command of the categories, the three menu commands that show an image beside the
-// toolbars (customise, full screen, format palette) and the boxes' stand-in.
+// toolbars (customise, full screen, format palette), the document window's page buttons and the
+// boxes' stand-in.
 constexpr int32_t ImageCommands[] = {
     cmd::NEWDOC, cmd::OPENDOC, cmd::CLOSEDOC, cmd::CLOSEALLDOCS, cmd::SAVEDOC, cmd::SAVEDOCAS, cmd::SAVEALLDOCS,
     cmd::PAGESETTINGS, cmd::PRINTDOC, cmd::PREVIEW, cmd::EMAILDOC, cmd::EMAILALLDOCS, cmd::DOCSTATISTICS,
@@ -54,7 +55,8 @@ constexpr int32_t ImageCommands[] = {
     cmd::INSERTSYMBOL, cmd::INSERTPICTURE, cmd::INSERTFILE, cmd::FIND, cmd::FINDNEXT, cmd::REPLACENEXT,
     cmd::SAVESELECTION, cmd::SAVEPICTURE, cmd::UNDO, cmd::REDO, cmd::UNDOALL, cmd::REDOALL, cmd::JOINPARS,
     cmd::SPLITPARS, cmd::SORT_AZ, cmd::SORT_ZA, cmd::QUICKKEYLAYOUT, cmd::KEYLAYOUT, cmd::CAPS, cmd::SMALL,
-    cmd::INVERTCAPITALS, cmd::HOTCALCIDENTLIST, cmd::CALCULATE, cmd::SPECIALSYMBOLS, cmd::PAGEMARGINBORDERS,
+    cmd::INVERTCAPITALS, cmd::HOTCALCIDENTLIST, cmd::CALCULATE, cmd::SCROLLPAGEUP, cmd::SCROLLPAGEDOWN,
+    cmd::SPECIALSYMBOLS, cmd::PAGEMARGINBORDERS,
     cmd::RULER, cmd::ZOOMPAGEWIDTH, cmd::ZOOMTEXTWIDTH, cmd::ZOOMWHOLEPAGE, cmd::ZOOMONEPAGE, cmd::ZOOMTWOPAGES,
     cmd::ZOOM100, cmd::CustomiseToolbars, cmd::SWITCHTOOLBARCOMMANDSET, cmd::VIEWCLIPPYBANK, cmd::HIDEALL,
     cmd::FullScreen, cmd::FormatPalette, cmd::PARFORMAT, cmd::COPYPARFORMAT, cmd::PASTEPARFORMAT, cmd::LEFTALIGN,
@@ -66,7 +68,7 @@ constexpr int32_t ImageCommands[] = {
     cmd::GROWFONTSIZE, cmd::SHRINKPAGECOUNT, cmd::DEFORMATFONT, cmd::COMPRESSTEXT, cmd::EXPANDTEXT, cmd::OFFSETUP,
     cmd::OFFSETDOWN, cmd::CASCADE, cmd::TILEHOR, cmd::TILEVER, cmd::MINIMIZEALL, cmd::UNDOMINIMIZEALL,
     cmd::HELPCONTENTS, cmd::BROWSEURL, ComboBoxImageCommand};
-static_assert(std::size(ImageCommands) == 116);
+static_assert(std::size(ImageCommands) == 118);
 
 }  // namespace
 

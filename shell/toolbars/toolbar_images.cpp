@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include "platform/byte_order.h"
 #include "platform/resources.h"
 #include "foundation/container_file.h"
 #include "foundation/dialog_services.h"
@@ -99,6 +100,8 @@ constexpr TImageSource Sources[] = {
     {cmd::INVERTCAPITALS, nullptr, "invertcapitals"},
     {cmd::HOTCALCIDENTLIST, nullptr, "hotcalcidentlist"},
     {cmd::CALCULATE, nullptr, "calculate"},
+    {cmd::SCROLLPAGEUP, "go-up", "scrollpageup"},
+    {cmd::SCROLLPAGEDOWN, "go-down", "scrollpagedown"},
     {cmd::SPECIALSYMBOLS, nullptr, "specialsymbols"},
     {cmd::PAGEMARGINBORDERS, nullptr, "pagemarginborders"},
     {cmd::RULER, nullptr, "ruler"},
@@ -162,7 +165,7 @@ constexpr TImageSource Sources[] = {
     {cmd::BROWSEURL, nullptr, "browseurl"},
     {1000000000, nullptr, "combobox"},
 };
-static_assert(std::size(Sources) == 116);
+static_assert(std::size(Sources) == 118);
 
 const TImageSource* FindSource(int32_t id) {
   for (const TImageSource& s : Sources)
@@ -319,11 +322,8 @@ QImage DrawingImage(const char* name, int32_t size) {
 
 // The width and height a BMP file's header declares; false when it has no header we know.
 bool DeclaredBitmapSize(const std::vector<uint8_t>& bytes, int64_t& width, int64_t& height) {
-  const auto u16 = [&](size_t at) { return int64_t(bytes[at] | bytes[at + 1] << 8); };
-  const auto i32 = [&](size_t at) {
-    return int64_t(int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                           uint32_t(bytes[at + 3]) << 24));
-  };
+  const auto u16 = [&](size_t at) { return int64_t(byteorder::LoadLE16(bytes.data() + at)); };
+  const auto i32 = [&](size_t at) { return int64_t(byteorder::LoadLEInt32(bytes.data() + at)); };
   if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
   const int64_t header = i32(14);
   if (header == 12) {

@@ -255,6 +255,12 @@ TToolbarButtonImages& TToolbarManager::GetButtonImages() {
   return *Images_;
 }
 
+void TToolbarManager::ReloadButtonImages() {
+  if (Images_) Images_->Reload(Settings);
+  else GetButtonImages();
+  Host_.ButtonImagesReloaded();
+}
+
 bool TToolbarManager::BrushActive() const { return Cm_.MouseTool == mtFormatByTemplate; }
 
 bool TToolbarManager::IsToolbarShown(int32_t index) const {
@@ -733,7 +739,10 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
       tree.Items.clear();
     }
     auto* part = new QMenu(menu);
-    BindMenu(part, tree, Cm_, Ctx_);
+    TBoundMenu* bound = BindMenu(part, tree, Cm_, Ctx_);
+    // The part never opens itself: its items take their states (the history's items shown only
+    // while it has entries) as the menu they join is filled.
+    bound->UpdateMenu(part);
     QMenu* target = menu;
     if (built.Into)
       if (QAction* head = FindActionByCommand(part, built.Into); head && head->menu()) target = head->menu();
@@ -1008,7 +1017,9 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
   if (!tree.Items.empty()) {
     if (!menu->isEmpty()) menu->addSeparator();
     auto* part = new QMenu(menu);
-    BindMenu(part, tree, Cm_, Ctx_);
+    // The items move into the drop-down menu, so they take their state now rather than when
+    // their own menu would have shown.
+    BindMenu(part, tree, Cm_, Ctx_)->UpdateMenu(part);
     for (QAction* a : part->actions()) menu->addAction(a);
   }
 }
@@ -1153,7 +1164,7 @@ bool TToolbarManager::RunViewCommand(int32_t id) {
                                               : Settings.ComboBoxHints;
       flag = !flag;
       Settings.Modified = true;
-      if (id == cmd::LargeButtons && Images_) Images_->Reload(Settings);
+      if (id == cmd::LargeButtons && Images_) ReloadButtonImages();
       if (id != cmd::ComboBoxHints) BuildToolbars();
       return true;
     }

@@ -49,6 +49,8 @@ class IToolbarHost {
   virtual void PopupToolbarMenu(int x, int y) {}
   // A warning by message number.
   virtual void ShowWarning(int32_t message, const std::vector<std::string>& args) {}
+  // The button images were built again: the windows that show some of them take them anew.
+  virtual void ButtonImagesReloaded() {}
 };
 
 // The kinds of control a toolbar entry becomes.
@@ -96,6 +98,8 @@ class TToolbarManager : public QObject {
   void HandleSwitchKeyDown(uint8_t virtualKey, uint8_t shift);
   void HandleSwitchKeyUp(uint8_t virtualKey, uint8_t shift);
   TToolbarButtonImages& GetButtonImages();
+  // Builds the images again (the large-buttons flag or the image sets changed) and tells the host.
+  void ReloadButtonImages();
   bool Ready() const { return Ready_; }
 
   // The view commands on the toolbars (6040-6043, 6220-6280); false for any other.

@@ -125,6 +125,14 @@ class TAppHarness {
   bool Finished_ = false;
 };
 
+// The command line of a test run that neither reads nor writes settings and shows no splash,
+// opening File when it is given.
+inline std::vector<std::string> ArgsFor(const std::string& file) {
+  std::vector<std::string> args = {"-dls", "-dss", "-nsp"};
+  if (!file.empty()) args.push_back(file);
+  return args;
+}
+
 // A private, writable copy of a corpus file (the program locks the files it opens, and tests run
 // side by side); empty when the corpus is absent.
 std::string CorpusFile(const std::string& relative);

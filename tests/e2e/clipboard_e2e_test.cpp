@@ -35,8 +35,6 @@
 
 namespace {
 
-std::vector<std::string> ArgsFor(const std::string& file) { return {"-dls", "-dss", "-nsp", file}; }
-
 // The pieces go in as they were cut out: no blanks added or taken at the seams.
 void NoSmartSpacing() {
   ASSERT_NE(OptionsHolder, nullptr);
@@ -46,7 +44,7 @@ void NoSmartSpacing() {
 TEST(ClipboardEndToEnd, CopyAndPasteGoThroughTheSystemClipboardWithTheirFormats) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   NoSmartSpacing();
   ASSERT_NE(ClipboardManager, nullptr);
   const std::string text = app.DocumentText();
@@ -78,7 +76,7 @@ TEST(ClipboardEndToEnd, CopyAndPasteGoThroughTheSystemClipboardWithTheirFormats)
 TEST(ClipboardEndToEnd, ThePiggyBankCollectsThreeSelectionsAndPastesThemAsOneStep) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   NoSmartSpacing();
   const std::string text = app.DocumentText();
   ASSERT_GE(text.size(), 9u);
@@ -102,7 +100,7 @@ TEST(ClipboardEndToEnd, ThePiggyBankCollectsThreeSelectionsAndPastesThemAsOneSte
 TEST(ClipboardEndToEnd, PastedTextThatNoCodePageHoldsGoesInAsQuestionMarksAndTheStatusBarSaysSo) {
   const std::filesystem::path file = std::filesystem::path(qmtest::MakeTempSubdir("e2e-paste-unheld")) / "ab.txt";
   std::ofstream(file, std::ios::binary) << "ab";
-  e2e::TAppHarness app(ArgsFor(file.string()));
+  e2e::TAppHarness app(e2e::ArgsFor(file.string()));
   NoSmartSpacing();
   app.SetCaret(0, 1);
   QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4e2dy"));
@@ -119,7 +117,7 @@ TEST(ClipboardEndToEnd, AFileDroppedOnThePageGoesInAsInsertFilePutsItIn) {
   std::ofstream(dir + "hello.txt", std::ios::binary) << "Hello world";
   std::ofstream(dir + "letter.rtf", std::ios::binary) << "{\\rtf1\\ansi Letter page 1\\par}";
   std::ofstream(dir + "empty.txt", std::ios::binary) << "";
-  e2e::TAppHarness app(ArgsFor(dir + "empty.txt"));
+  e2e::TAppHarness app(e2e::ArgsFor(dir + "empty.txt"));
   ASSERT_NE(OptionsHolder, nullptr);
   OptionsHolder->Options.Edit.WiseCutPaste = true;  // the seams are where a stray blank would come from
   TDocumentForm* form = nullptr;
@@ -169,7 +167,7 @@ TEST(ClipboardEndToEnd, AFileDroppedOnThePageGoesInAsInsertFilePutsItIn) {
 TEST(ClipboardEndToEnd, CopiedPlainTextEndsItsLinesInLfUnderEachPlainTextType) {
   const std::filesystem::path file = std::filesystem::path(qmtest::MakeTempSubdir("e2e-copy-lines")) / "lines.txt";
   std::ofstream(file, std::ios::binary) << "one\r\ntwo\r\nthree";
-  e2e::TAppHarness app(ArgsFor(file.string()));
+  e2e::TAppHarness app(e2e::ArgsFor(file.string()));
   app.Select(0, 0, 2, 2);
   app.Execute(cmd::COPY);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -222,7 +220,7 @@ TEST(ClipboardEndToEnd, PastedUnicodeTextKeepsEachLetterInACharsetThatHoldsIt) {
     SCOPED_TRACE(c.Offered);
     const std::filesystem::path file = std::filesystem::path(qmtest::MakeTempSubdir("e2e-paste-mix")) / "empty.txt";
     std::ofstream(file, std::ios::binary) << "";
-    e2e::TAppHarness app(ArgsFor(file.string()));
+    e2e::TAppHarness app(e2e::ArgsFor(file.string()));
     NoSmartSpacing();
     app.SetCaret(0, 0);
     if (*c.Before) {

@@ -1,14 +1,19 @@
 // Commands that must show something: the statistics box, the mail and web commands when no mail
-// program or browser can be started, the hot-key page of the help; and file names shown as the
-// file system has them.
+// program or browser can be started, the hot-key page of the help, the pages a long pagination
+// makes; and file names shown as the file system has them.
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
+#include <QEvent>
+#include <QObject>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -22,6 +27,8 @@
 #include "document/document.h"
 #include "document/selection.h"
 #include "editor/command_ids.h"
+#include "editor/print_dialog.h"
+#include "editor/printing.h"
 #include "editor/qt/document_form.h"
 #include "shell/document_bar.h"
 #include "shell/help_window.h"
@@ -175,26 +182,6 @@ TEST(CommandFeedbackEndToEnd, AWebPageThatNoBrowserOpensSaysSo) {
   EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{900});
 }
 
-// Environment variables set for a test and put back after it.
-class TScopedEnv {
- public:
-  ~TScopedEnv() {
-    for (auto it = Saved_.rbegin(); it != Saved_.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-  void Set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    Saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name.c_str(), value, 1);
-    else unsetenv(name.c_str());
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> Saved_;
-};
-
 // The desktop's helpers start, but nothing handles the address: they end with exit status 3 and
 // "no method available", as on a fresh desktop. The commands say so once the helper has ended.
 TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
@@ -224,7 +211,7 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
     if (c.Real && !std::filesystem::exists("/usr/bin/xdg-open")) continue;  // xdg-utils not installed
     e2e::TAppHarness app({"-dls", "-dss", "-nsp", document});
     ASSERT_EQ(app.DocumentCount(), 1);
-    TScopedEnv env;
+    qmtest::TScopedEnv env;
     env.Set("PATH", c.Path.c_str());
     if (c.Real) {
       const std::string home = (folder / "desktop").string();
@@ -347,6 +334,87 @@ TEST(CommandFeedbackEndToEnd, InsertPictureStartsWithEveryPictureKindAndAPicture
   ASSERT_GE(index, 0);
   EXPECT_EQ(bar.GetButton(index)->toolTip().toStdString(), name);
   EXPECT_NE(bar.ShownCaption(index).find("basn2c08"), std::string::npos) << bar.ShownCaption(index);
+}
+
+// ---- A long pagination counts its pages
+// What the status bar showed each time it was painted: its simple text in message mode, else "".
+class TStatusPaintLog : public QObject {
+ public:
+  explicit TStatusPaintLog(TStatusBar& bar) : Bar_(bar) { Bar_.installEventFilter(this); }
+  ~TStatusPaintLog() override { Bar_.removeEventFilter(this); }
+  std::vector<std::string> Shown;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &Bar_ && event->type() == QEvent::Paint)
+      Shown.push_back(Bar_.Mode() == sbmMessage ? Bar_.SimpleText() : std::string());
+    return false;
+  }
+
+ private:
+  TStatusBar& Bar_;
+};
+
+// Forty pages of numbered paragraphs.
+std::string WriteLongReport() {
+  const std::string file = qmtest::MakeTempSubdir("e2e-pagination-progress") + "/long.rtf";
+  std::ofstream out(file);
+  out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+  for (int i = 1; i <= 1800; ++i) out << "Paragraph " << i << " of a long report\\par ";
+  out << "}";
+  return file;
+}
+
+TEST(EndToEndPaginationProgress, ALongPaginationCountsItsPagesInTheStatusBarAndGivesItBack) {
+  const std::string file = WriteLongReport();
+  struct TPrintToFileRestored {
+    TPrintServices Saved = PrintServices();
+    ~TPrintToFileRestored() { PrintServices() = Saved; }
+  } restorePrinting;
+  const std::string pdf = qmtest::MakeTempSubdir("e2e-pagination-progress-print") + "/out.pdf";
+  PrintServices().PrinterNames = [] { return std::vector<std::string>{}; };
+  PrintServices().DefaultPrinter = [] { return std::string(); };
+  PrintServices().ShowDialog = [&](TPrintDialogModel& m) {
+    m.Choices.PrintToFile = true;
+    m.Choices.Range = prAll;
+    m.Choices.OutputFile = pdf;
+    return true;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(e2e::TAppHarness&)> Run;
+  };
+  const TCase cases[] = {
+      {"printing", [](e2e::TAppHarness& app) { app.Execute(cmd::PRINTDOC); }},
+      {"the statistics", [](e2e::TAppHarness& app) { app.Execute(cmd::DOCSTATISTICS); }},
+      {"Ctrl+End", [](e2e::TAppHarness& app) { app.Key(0x23, 4); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
+    TDocument* doc = app.ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_LT(doc->GetPageCount(), 5) << "only the pages in view are made at first";
+    // The opening's message goes; the panels show.
+    app.MainWindow().ClearStatusMessage();
+    TStatusBar& bar = app.MainWindow().StatusBar();
+    ASSERT_EQ(bar.Mode(), sbmPanels);
+    TStatusPaintLog watch(bar);
+    c.Run(app);
+    const int32_t pages = doc->GetPageCount();
+    EXPECT_GT(pages, 30);
+    // Each new page was shown as it was made, the last of them too.
+    std::vector<std::string> counts;
+    for (const std::string& shown : watch.Shown)
+      if (shown.rfind("Creating pages: ", 0) == 0) counts.push_back(shown);
+    ASSERT_GT(counts.size(), 20u) << ::testing::PrintToString(watch.Shown);
+    EXPECT_EQ(counts.back(), "Creating pages: " + std::to_string(pages));
+    // The panels are back, and the pages are counted there.
+    EXPECT_EQ(bar.Mode(), sbmPanels);
+    app.MainWindow().UpdateUI();
+    const std::string counted = "(" + std::to_string(pages) + ")";
+    EXPECT_TRUE(bar.PanelText(0).ends_with(counted)) << bar.PanelText(0);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// The file dialogs as a user meets them: File Open opens what was chosen, Save As writes under a
-// new name in another format and the window takes the name, a selected picture is saved to a file
-// of its own that other programs read, the selection is saved on its own.
+// The file dialogs as a user meets them: File Open opens what was chosen (and a file that cannot
+// be read is asked about with Retry and Cancel), Save As writes under a new name in another format
+// and the window takes the name, a selected picture is saved to a file of its own that other
+// programs read, the selection is saved on its own.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,27 +15,28 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/file_system_fake.h"
 #include "platform/message_box.h"
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/message_boxes.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
+#include "editor/qt/file_dialog_form.h"
+#include "dialogs/qt/picture_dialogs_form.h"
+#include "shell/dialog_requests.h"
+#include "shell/file_and_picture_dialogs.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 
 namespace {
-
-std::vector<std::string> ArgsFor(const std::string& file) {
-  std::vector<std::string> args = {"-dls", "-dss", "-nsp"};
-  if (!file.empty()) args.push_back(file);
-  return args;
-}
 
 // The Open dialog answers with File, every other dialog is cancelled.
 void AnswerOpenWith(e2e::TAppHarness& app, const std::string& file) {
@@ -66,7 +71,7 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   const std::string other = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
   if (file.empty() || other.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   AnswerOpenWith(app, file);
   app.Execute(cmd::OPENDOC);
   ASSERT_EQ(app.DocumentCount(), 1);  // the untouched start-up document gave way
@@ -98,7 +103,7 @@ TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
   const std::vector<std::string> files = {base + "/first/one.rtf", base + "/second/two.rtf", base + "/first/three.rtf",
                                           base + "/second/four.rtf"};
   for (const std::string& f : files) std::ofstream(f, std::ios::binary) << "{\\rtf1\\ansi x\\par}";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   size_t next = 0;
   app.Dialogs = [&](TDialogRequest& r) {
     dlg::TExOpen* open = r.If<dlg::TExOpen>();
@@ -126,7 +131,7 @@ TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
 
 TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   const std::string zip = ZipNamedDoc("e2e-open-binary");
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   AnswerOpenWith(app, zip);
@@ -150,7 +155,7 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
 // about a binary file, which the user takes five seconds to answer.
 TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
   const std::string zip = ZipNamedDoc("e2e-open-time");
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   const auto scripted = DialogServices().MessageBox;
   TScopedOverride slow(DialogServices().MessageBox, [&](const TMsgBoxRequest& request) {
     app.Clock.Ticks += 5000;
@@ -171,7 +176,7 @@ TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
 TEST(EndToEndFileDialogs, FileOpenOfAPictureMakesAPictureDocument) {
   const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
   if (picture.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   AnswerOpenWith(app, picture);
@@ -202,7 +207,7 @@ TEST(EndToEndFileDialogs, AFileThatGivesNothingLeavesNoWindowBehindItsMessage) {
     SCOPED_TRACE(c.Name);
     const std::string stem = std::filesystem::path(c.File).stem().string();
     {
-      e2e::TAppHarness app(ArgsFor(std::string()));
+      e2e::TAppHarness app(e2e::ArgsFor(std::string()));
       ASSERT_EQ(app.DocumentCount(), 1);
       TDocument* startup = app.ActiveDocument();
       AnswerOpenWith(app, c.File);
@@ -212,7 +217,7 @@ TEST(EndToEndFileDialogs, AFileThatGivesNothingLeavesNoWindowBehindItsMessage) {
       EXPECT_EQ(app.ActiveDocument(), startup);
     }
     {
-      e2e::TAppHarness app(ArgsFor(c.File));
+      e2e::TAppHarness app(e2e::ArgsFor(c.File));
       EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{c.Message});
       for (TDocumentForm* form : app.MainWindow().Forms())
         EXPECT_EQ(form->Document().FileName.find(stem), std::string::npos) << form->Document().FileName;
@@ -224,7 +229,7 @@ TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWind
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   const std::string target = qmtest::MakeTempSubdir("e2e-save-as") + "/renamed.txt";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   const std::string text = app.DocumentText();
   ASSERT_NE(CodingManager, nullptr);
@@ -254,7 +259,7 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
   const std::string picture = e2e::CorpusFile("pngsuite/png/basn2c08.png");
   if (picture.empty()) GTEST_SKIP() << "no corpus";
   const std::string folder = qmtest::MakeTempSubdir("e2e-save-picture") + "/";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   std::string savedAs = folder + "Picture001.png";
   int32_t savedType = 6;
@@ -309,7 +314,7 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
 
 TEST(EndToEndFileDialogs, TheSelectionIsSavedOnItsOwn) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-save-selection") + "/";
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   ASSERT_EQ(app.DocumentCount(), 1);
   app.TypeText("keep this part and not the rest");
   app.Select(0, 0, 0, 14);
@@ -330,7 +335,7 @@ TEST(EndToEndFileDialogs, APictureOpenedAsADocumentShowsItAndSaveAsksForAName) {
   // A document of the name the picture's document takes must never be overwritten unasked.
   const std::string sameName = FolderOf(picture) + "basn2c08.rtf";
   { std::ofstream(sameName) << "{\\rtf1 keep me\\par}"; }
-  e2e::TAppHarness app(ArgsFor(picture));
+  e2e::TAppHarness app(e2e::ArgsFor(picture));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* doc = app.ActiveDocument();
   ASSERT_NE(doc, nullptr);
@@ -350,6 +355,120 @@ TEST(EndToEndFileDialogs, APictureOpenedAsADocumentShowsItAndSaveAsksForAName) {
   std::string kept;
   ASSERT_TRUE(ReadFileBytes(sameName, kept));
   EXPECT_EQ(kept, "{\\rtf1 keep me\\par}");
+}
+
+// ---- A file that cannot be opened
+
+struct TRetryOpenCase {
+  const char* Name;
+  std::vector<TMsgAnswer> Answers;
+  bool CauseGoesAtFirstBox;  // the file becomes readable while the first box is up
+  int Boxes;                 // of "Cannot open file"
+  bool Opened;
+};
+
+const std::vector<TRetryOpenCase>& RetryOpenCases() {
+  static const std::vector<TRetryOpenCase> cases = {
+      {"Cancel gives up", {TMsgAnswer::Cancel}, false, 1, false},
+      {"Retry tries again until Cancel", {TMsgAnswer::Retry, TMsgAnswer::Retry, TMsgAnswer::Cancel}, false, 3, false},
+      {"Retry once the cause is gone", {TMsgAnswer::Retry}, true, 1, true},
+  };
+  return cases;
+}
+
+// Takes the cause of the failure away while the first box of Message is up (none for 0), after
+// the script answered it.
+class TLiftCauseAtFirstBox {
+ public:
+  TLiftCauseAtFirstBox(int32_t message, std::function<void()> lift)
+      : Scripted_(DialogServices().MessageBox),
+        Installed_(DialogServices().MessageBox, [this, message, lift](const TMsgBoxRequest& r) {
+          const TMsgAnswer answer = Scripted_(r);
+          if (r.Message == message && !Lifted_ && lift) {
+            Lifted_ = true;
+            lift();
+          }
+          return answer;
+        }) {}
+
+ private:
+  std::function<TMsgAnswer(const TMsgBoxRequest&)> Scripted_;
+  bool Lifted_ = false;
+  TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> Installed_;
+};
+
+// File > Open on a file the user may not read: the box says so with the system's reason and offers
+// Retry and Cancel.
+TEST(EndToEndRetryBoxes, AFileThatCannotBeReadIsAskedAboutWithRetryAndTheReason) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-retry-open") + "/locked away.rtf";
+  std::ofstream(file) << "{\\rtf1 Kept from the user\\par}";
+  for (const TRetryOpenCase& c : RetryOpenCases()) {
+    SCOPED_TRACE(c.Name);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    const int before = app.DocumentCount();
+    sysfiles::TScopedFakeFileSystem fake;
+    fake.Fs.DeniedPaths = {file};
+    TLiftCauseAtFirstBox lift(c.CauseGoesAtFirstBox ? 211 : 0, [&] { fake.Fs.DeniedPaths.clear(); });
+    app.Boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
+    app.Dialogs = [&](TDialogRequest& r) {
+      dlg::TExOpen* open = r.If<dlg::TExOpen>();
+      if (!open) return false;
+      open->Files = {file};
+      return true;
+    };
+    app.Execute(cmd::OPENDOC);
+    int asked = 0;
+    for (const TScriptedDialogs::TBox& box : app.Boxes.Boxes) {
+      if (box.Message != 211) continue;
+      ++asked;
+      EXPECT_EQ(box.Buttons, TMsgButtons::RetryCancel);
+      EXPECT_EQ(box.Args, (std::vector<std::string>{file, "Permission denied"}));
+    }
+    EXPECT_EQ(asked, c.Boxes) << ::testing::PrintToString(app.MessageNumbers());
+    // Opened, it takes the untouched blank document's place.
+    EXPECT_EQ(app.DocumentCount(), before);
+    EXPECT_EQ(app.DocumentText() == "Kept from the user", c.Opened) << app.DocumentText();
+  }
+}
+
+// Each command that asks for a file shows the dialog under a caption of its own, the one that
+// says what the chosen file is for: the window the program shows, over its main window.
+TEST(EndToEndFileDialogs, EachFileDialogHasItsOwnCaption) {
+  struct TCase {
+    int32_t Command;
+    const char* Caption;
+  } const cases[] = {
+      {cmd::OPENDOC, "Open Document"},
+      {cmd::INSERTFILE, "Insert File"},
+      {cmd::INSERTPICTURE, "Insert Picture"},
+      {cmd::SAVEDOCAS, "Save Document As..."},
+      {cmd::SaveAsTemplate, "Save Document Template As..."},
+      {cmd::SAVESELECTION, "Save Selection As..."},
+      {cmd::SaveAsZip, "Save Document(s) As Zip..."},
+      {cmd::SaveAllAsZip, "Save Document(s) As Zip..."},
+  };
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
+  app.TypeText("a few words to save");
+  std::vector<std::string> shown;
+  // The forms the program's view shows (the picture dialogs with their preview), read and cancelled.
+  TScopedOverride view(FileDialogServices().Show, [&](TExOpenDialog& dialog, TDialogRequest& request) {
+    const bool picture = request.If<dlg::TOpenPicture>() || request.If<dlg::TSavePicture>();
+    std::unique_ptr<TFileDialogForm> form;
+    if (picture) form = std::make_unique<TPictureFileDialogForm>(dialog, &app.MainWindow());
+    else form = std::make_unique<TFileDialogForm>(dialog, &app.MainWindow());
+    form->show();
+    app.ProcessEvents();
+    shown.push_back(form->isVisible() ? form->windowTitle().toStdString() : std::string("(not shown)"));
+    form->reject();
+    return false;
+  });
+  for (const TCase& c : cases) {
+    app.Select(0, 0, 0, 5);  // Save Selection As needs one
+    const size_t before = shown.size();
+    app.Execute(c.Command);
+    ASSERT_EQ(shown.size(), before + 1) << "command " << c.Command;
+    EXPECT_EQ(shown.back(), c.Caption) << "command " << c.Command;
+  }
 }
 
 }  // namespace

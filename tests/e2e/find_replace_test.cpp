@@ -2,16 +2,21 @@
 // replace all changes every occurrence as one undo step, and the search commands repeat it.
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include "platform/view_host.h"
+#include "platform/message_box.h"
+#include "foundation/dialog_services.h"
+#include "foundation/message_boxes.h"
 #include "document/document.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
@@ -19,6 +24,7 @@
 #include "shell/find_replace_window.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/e2e/screen_places.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -170,14 +176,10 @@ TEST(EndToEndFind, WhatIsFoundIsScrolledIntoViewClearOfTheWindow) {
   // The found text where the window shows it: inside the text area, not under the Find window.
   auto inView = [&](const char* step) {
     const TDocumentView& view = *doc->DocView;
-    const TRect c{view.CaretX, view.CaretY, view.CaretX + view.CaretWidth, view.CaretY + view.CaretHeight};
-    const TPoint o = view.TextAreaOrigin();
-    const TViewPoint at = view.Host()->ClientToScreen({c.Left - view.ScrollPos.X + o.X, c.Top - view.ScrollPos.Y + o.Y});
-    const TViewPoint areaAt = view.Host()->ClientToScreen({o.X, o.Y});
-    const QRect onScreen(QPoint(at.X, at.Y), QSize(c.Width(), c.Height()));
-    const QRect area(QPoint(areaAt.X, areaAt.Y), QSize(view.ClientWidth(), view.ClientHeight()));
-    EXPECT_TRUE(area.contains(onScreen)) << step << ": caret at " << c.Top << ", view from " << view.ScrollPos.Y
-                                         << " to " << view.ScrollPos.Y + view.ClientHeight();
+    const QRect onScreen = e2e::CaretOnScreen(view);
+    EXPECT_TRUE(e2e::TextAreaOnScreen(view).contains(onScreen))
+        << step << ": caret at " << view.CaretY << ", view from " << view.ScrollPos.Y << " to "
+        << view.ScrollPos.Y + view.ClientHeight();
     EXPECT_FALSE(form.frameGeometry().intersects(onScreen)) << step << ": under the Find window";
   };
   form.FindNextButton()->click();
@@ -195,6 +197,109 @@ TEST(EndToEndFind, WhatIsFoundIsScrolledIntoViewClearOfTheWindow) {
   ASSERT_TRUE(doc->HasSelection());
   EXPECT_EQ(doc->Selection.Start.Par, 453);
   inView("replace");
+  form.hide();
+}
+
+// A key pressed and let go, sent where the keyboard sends it: to the control with the focus.
+void PressKey(e2e::TAppHarness& app, Qt::Key key, const QString& text = QString()) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(QApplication::focusWidget(), &release);
+  app.ProcessEvents();
+}
+
+// The control of the Find / Replace window the keyboard is in, by its name (a box's line edit is
+// the box); empty when the keyboard is elsewhere.
+QString FocusedControl(const TFindReplaceForm& form) {
+  for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget())
+    if (!w->objectName().isEmpty() && form.isAncestorOf(w)) return w->objectName();
+  return {};
+}
+
+// From the find box Tab goes through the window as it reads: each row of boxes with its button,
+// the options, the buttons, the pages, and round to the find box.
+TEST(EndToEndFind, TabGoesRowByRowThenThroughTheOptionsAndTheButtons) {
+  struct TCase {
+    int32_t Command;
+    std::vector<std::string> Chain;
+  } const cases[] = {
+      {cmd::FIND,
+       {"findSymbols", "caseSensitive", "wholeWords", "direction", "findNext", "close", "pages", "findBox"}},
+      {cmd::Replace,
+       {"findSymbols", "replaceBox", "replaceSymbols", "caseSensitive", "wholeWords", "direction", "findNext",
+        "replace", "replaceAll", "close", "pages", "findBox"}},
+  };
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.TypeText("one two");
+  for (const TCase& c : cases) {
+    app.Execute(c.Command);
+    TFindReplaceForm& form = *FindReplaceForm();
+    ASSERT_EQ(FocusedControl(form), "findBox");
+    std::vector<std::string> visited;
+    for (size_t i = 0; i < c.Chain.size(); ++i) {
+      PressKey(app, Qt::Key_Tab);
+      visited.push_back(FocusedControl(form).toStdString());
+    }
+    EXPECT_EQ(visited, c.Chain) << "command " << c.Command;
+  }
+  FindReplaceForm()->hide();
+}
+
+// The program's boxes as the toolkit shows them: a message box of its own, run modally, which the
+// user closes with Enter once the window system has given it the keyboard.
+class TModalBoxes : public IMessageBoxService {
+ public:
+  std::vector<int32_t> Numbers;
+  TMsgAnswer Show(const std::string& text, TMsgKind, TMsgButtons) override {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&box] {
+      if (QApplication::activeModalWidget() != &box || QApplication::activeWindow() != &box) return;
+      QWidget* target = QApplication::focusWidget();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(target ? target : &box, &press);
+    });
+    enter.start(5);
+    box.exec();
+    return TMsgAnswer::Ok;
+  }
+  TMsgAnswer ShowNumbered(int32_t message, const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
+    Numbers.push_back(message);
+    return Show(text, kind, buttons);
+  }
+};
+
+// Replace All with the keyboard: once its count is read and its box closed, the keyboard is in
+// the Find / Replace window again, so the next key goes there and not into the document.
+TEST(EndToEndFind, AfterReplaceAllAndItsBoxTheKeyboardIsBackInTheWindow) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TModalBoxes boxes;
+  TScopedOverride<IMessageBoxService*> shown(MessageBoxServices().Installed, &boxes);
+  TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> throughService(DialogServices().MessageBox,
+                                                                                     ShowMsgBoxThroughService);
+  app.MainWindow().show();
+  app.TypeText("one two one two one");
+  app.SetCaret(0, 0);
+  app.Execute(cmd::Replace);
+  TFindReplaceForm& form = *FindReplaceForm();
+  app.ProcessEvents();
+  form.FindBox()->setEditText("one");
+  form.ReplaceBox()->setEditText("1");
+  for (int i = 0; i < 20 && !FocusedControl(form).isEmpty() && FocusedControl(form) != "replaceAll"; ++i)
+    PressKey(app, Qt::Key_Tab);
+  ASSERT_EQ(FocusedControl(form), "replaceAll");
+  PressKey(app, Qt::Key_Space, QStringLiteral(" "));
+  EXPECT_EQ(boxes.Numbers, std::vector<int32_t>{2640});
+  EXPECT_EQ(app.DocumentText(), "1 two 1 two 1");
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), &form);
+  EXPECT_EQ(FocusedControl(form), "replaceAll");
+  PressKey(app, Qt::Key_Z, QStringLiteral("z"));
+  EXPECT_EQ(app.DocumentText(), "1 two 1 two 1");
   form.hide();
 }
 

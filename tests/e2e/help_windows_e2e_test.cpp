@@ -1,25 +1,38 @@
 // The Help menu's windows in the running program: the about box, the tips window and the update
 // check against a server on the loopback interface, driven the way a user answers them.
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "foundation/events.h"
+#include "foundation/help.h"
 #include "foundation/options.h"
+#include "foundation/resource_tables.h"
+#include "foundation/services.h"
 #include "foundation/text_utils.h"
 #include "editor/command_ids.h"
 #include "dialogs/qt/about_form.h"
 #include "dialogs/qt/check_for_updates_form.h"
 #include "dialogs/qt/rich_text_viewer_widget.h"
 #include "dialogs/qt/tips_form.h"
+#include "shell/help_window.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -72,6 +85,83 @@ TEST(HelpWindows, TipsFlashOnTheMainWindowsTickerAndKeepTheStartUpChoice) {
   EXPECT_FALSE(main.TickerCallback);
   EXPECT_TRUE(h.Commands().Options().Internal.AdviseAtStartUp);
   EXPECT_EQ(h.Events(), std::vector<int32_t>{evTips});
+}
+
+// What the tips window showed for one tip, and the help page its More button opened.
+struct TTipSeen {
+  TAdvice Tip;
+  bool MoreEnabled = false;
+  QUrl Page;
+  QString PageTitle;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HelpWindows, TheTipsWindowShowsEveryTipOnceAndMoreOpensTheHelpPageOfItsTopic) {
+  // The program's folder holds the help it ships, and nothing else.
+  const std::string program = qmtest::MakeTempSubdir("e2e-tips-program");
+  std::filesystem::create_directory_symlink(qmtest::SourceDir() + "/resources/help", program + "/help");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program + "/");
+  e2e::TAppHarness h({});
+  const std::string helpFolder = GetHelpManager().HelpFolder();
+  ASSERT_EQ(helpFolder, program + "/help/");
+
+  constexpr int TipCount = 171, TipsWithHelp = 139;
+  ASSERT_EQ(TAdviseManager().GetCount(), TipCount);
+  std::vector<TTipSeen> seen;
+  WhenModal([&](QWidget* w) {
+    auto* tips = dynamic_cast<TAdviseForm*>(w);
+    ASSERT_NE(tips, nullptr);
+    for (int i = 0; i < TipCount; ++i) {
+      TTipSeen s{tips->Model().Current(), tips->MoreButton()->isEnabled(), {}, {}};
+      if (s.MoreEnabled) {
+        tips->MoreButton()->click();
+        auto* help = static_cast<THelpWindow*>(LoadHelpWindow());
+        if (help && help->Window()->isVisible()) {
+          s.Page = help->Browser()->source();
+          s.PageTitle = help->Browser()->documentTitle();
+          help->Window()->hide();
+        }
+      }
+      seen.push_back(s);
+      if (i + 1 < TipCount) tips->NextButton()->click();
+    }
+    tips->reject();
+  });
+  h.Execute(cmd::Tips);
+  ASSERT_EQ(seen.size(), size_t(TipCount));
+
+  // Until every tip has come once, none comes twice.
+  std::set<std::string> texts;
+  int withHelp = 0;
+  for (const TTipSeen& s : seen) {
+    EXPECT_FALSE(s.Tip.Text.empty());
+    EXPECT_TRUE(texts.insert(s.Tip.Text).second) << s.Tip.Text;
+    EXPECT_EQ(s.MoreEnabled, s.Tip.HelpContext != 0) << s.Tip.Text;
+    if (s.Tip.HelpContext == 0) continue;
+    ++withHelp;
+    // The topic of the tip's help context, shown in the help window from the help folder.
+    const std::string topic = GetHelpManager().FindTopic(s.Tip.HelpContext);
+    ASSERT_FALSE(topic.empty()) << s.Tip.HelpContext << " " << s.Tip.Text;
+    const size_t hash = topic.find('#');
+    const std::string file = helpFolder + topic.substr(0, hash);
+    const std::string anchor = hash == std::string::npos ? std::string() : topic.substr(hash + 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    EXPECT_EQ(s.Page.toLocalFile().toStdString(), file) << s.Tip.Text;
+    EXPECT_EQ(s.Page.fragment().toStdString(), anchor) << s.Tip.Text;
+    EXPECT_FALSE(s.PageTitle.isEmpty()) << file;
+    if (!anchor.empty()) {
+      const std::string page = FileText(file);
+      EXPECT_TRUE(page.find("name=\"" + anchor + "\"") != std::string::npos ||
+                  page.find("id=\"" + anchor + "\"") != std::string::npos)
+          << anchor << " in " << file;
+    }
+  }
+  EXPECT_EQ(withHelp, TipsWithHelp);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 struct TUpdateRig {

@@ -4,8 +4,11 @@
 #include <map>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include "editor/qt/document_form.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"
+#include "shell/menu_binding.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {
@@ -110,16 +114,32 @@ TEST(HotKeysOnAnXKeyboard, EveryKeyOfTheTableIsTheWordItsKeyPressGives) {
   }
 }
 
+// A key pressed in the document window, as the user does.
+void PressIn(e2e::TAppHarness& app, uint8_t virtualKey, uint8_t shift) {
+  TDocumentForm* form = app.MainWindow().Forms().back();
+  const std::unique_ptr<QKeyEvent> press = XKeyPress(virtualKey, shift);
+  QKeyEvent release(QEvent::KeyRelease, press->key(), press->modifiers(), press->nativeScanCode(), 0, 0);
+  QCoreApplication::sendEvent(&form->TextView(), press.get());
+  QCoreApplication::sendEvent(&form->TextView(), &release);
+  app.ProcessEvents();
+}
+
+// A key where the toolkit delivers it: while a pop-up is open, to the pop-up's focus widget or,
+// when it has none, to the pop-up itself; otherwise to the focus widget.
+void PressRouted(e2e::TAppHarness& app, int key, const QString& text = {}) {
+  QWidget* target = QApplication::focusWidget();
+  if (QWidget* popup = QApplication::activePopupWidget()) target = popup->focusWidget() ? popup->focusWidget() : popup;
+  ASSERT_NE(target, nullptr);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &press);
+  QCoreApplication::sendEvent(target, &release);
+  app.ProcessEvents();
+}
+
 // The keys pressed in the document window, as the user does, against the menu commands.
 TEST(HotKeysOnAnXKeyboard, TheCalculatorsKeysDoWhatItsMenuItemsDo) {
-  auto pressIn = [](e2e::TAppHarness& app, uint8_t virtualKey, uint8_t shift) {
-    TDocumentForm* form = app.MainWindow().Forms().back();
-    const std::unique_ptr<QKeyEvent> press = XKeyPress(virtualKey, shift);
-    QKeyEvent release(QEvent::KeyRelease, press->key(), press->modifiers(), press->nativeScanCode(), 0, 0);
-    QCoreApplication::sendEvent(&form->TextView(), press.get());
-    QCoreApplication::sendEvent(&form->TextView(), &release);
-    app.ProcessEvents();
-  };
+  auto pressIn = PressIn;
   std::string byMenu, byKeys;
   for (bool keys : {false, true}) {
     e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
@@ -149,6 +169,45 @@ TEST(HotKeysOnAnXKeyboard, TheCalculatorsKeysDoWhatItsMenuItemsDo) {
   }
   EXPECT_NE(byMenu, "2+3*4");
   EXPECT_EQ(byKeys, byMenu);
+}
+
+// The function list, opened by its key or from the Tools menu, takes the keys typed next: a
+// prefix, the arrows and Enter pick a function and put it around the selection.
+TEST(HotKeysOnAnXKeyboard, TheFunctionListTakesTheKeysTypedAsItOpens) {
+  for (const bool keys : {true, false}) {
+    SCOPED_TRACE(keys ? "Ctrl+Alt+=" : "Tools > Hot Calculator > Insert Function");
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    app.TypeText("16");
+    app.Select(0, 0, 0, 2);
+    if (keys) {
+      PressIn(app, 0xBB, 6);
+    } else {
+      QAction* item = FindActionByCommand(app.MainWindow().menuBar(), cmd::HOTCALCIDENTLIST);
+      ASSERT_NE(item, nullptr);
+      item->trigger();
+      app.ProcessEvents();
+    }
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    auto* list = popup->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    const auto current = [list] { return list->currentItem() ? list->currentItem()->text() : QString(); };
+    PressRouted(app, Qt::Key_S, "s");
+    PressRouted(app, Qt::Key_Q, "q");
+    EXPECT_EQ(current(), "sqrt");
+    PressRouted(app, Qt::Key_Down);
+    EXPECT_NE(current(), "sqrt");
+    PressRouted(app, Qt::Key_Up);
+    EXPECT_EQ(current(), "sqrt");
+    PressRouted(app, Qt::Key_Return);
+    EXPECT_EQ(app.DocumentText(), "sqrt(16)");
+    if (QWidget* left = QApplication::activePopupWidget()) {
+      ADD_FAILURE() << "the list stayed open";
+      left->close();
+      app.ProcessEvents();
+    }
+  }
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // window, it inserts a symbol that undo takes back, its special page types through the commands,
 // the status bar shows the code, the last document's close hides it and the find window, and its
 // state is kept in the settings from one run to the next.
+#include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include "foundation/font_manager.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "editor/command_ids.h"
@@ -101,6 +106,33 @@ TEST(EndToEndSymbols, TheWindowsStateIsKeptFromOneRunToTheNext) {
   EXPECT_EQ(form->Pages()->currentIndex(), 1);
   EXPECT_EQ(form->Model().CharMap().FontName, "Liberation Serif");
   EXPECT_EQ(form->Model().CharMap().Language, 0x0419u);
+}
+
+}  // namespace
+
+namespace {
+
+// Where no face is named Symbol the window opens on the face the system draws Symbol in, as a
+// symbol font (no language to choose), not on whichever face the list has first.
+TEST(EndToEndSymbols, TheWindowOpensOnTheFaceThatStandsInForSymbol) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(FontManager, nullptr);
+  if (FontManager->FindFamily("Symbol") >= 0) GTEST_SKIP() << "a face named Symbol is installed";
+  // The system's own answer, without the foundry the toolkit adds to a name two foundries share.
+  QString family = QFontInfo(QFont("Symbol")).family();
+  if (const qsizetype foundry = family.indexOf(" ["); foundry > 0) family.truncate(foundry);
+  const std::string standIn = family.toStdString();
+  if (FontManager->FindFamily(standIn) < 0) GTEST_SKIP() << "the system names no face for Symbol";
+  ASSERT_EQ(OptionsHolder->Options.Internal.InsSymbol.Font, "Symbol");
+  app.Execute(cmd::INSERTSYMBOL);
+  TInsertSymbolForm* form = InsertSymbolForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Model().CharMap().FontName, standIn);
+  EXPECT_EQ(form->FontBox()->currentText().toStdString(), standIn);
+  EXPECT_FALSE(form->LanguageBox()->isVisible());
+  EXPECT_FALSE(form->LanguageLabel()->isVisible());
+  // What the settings keep is still the name the user never changed.
+  EXPECT_EQ(form->Model().State().Font, "Symbol");
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/services.h"
 #include "document/document.h"
+#include "formats/codings.h"
+#include "formats/encryption.h"
 #include "editor/command_ids.h"
 #include "shell/doc_dispatcher.h"
 #include "shell/main_form.h"
 #include "shell/menu_binding.h"
+#include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {
@@ -110,6 +114,61 @@ TEST(EndToEnd, TheRecentAndWindowMenusListTheDocumentsAndOpenOrShowThem) {
   windows[0]->trigger();
   app.ProcessEvents();
   EXPECT_EQ(app.ActiveDocument()->FileName, first);
+}
+
+// File > New starts a document of each format that can be saved, named by the format's
+// description, between its first items and its closing separator; the New button's drop-down
+// offers the same.
+TEST(EndToEnd, FileNewOffersEverySaveableFormat) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(CodingManager, nullptr);
+  QMenu* sub = OpenSubmenu(app, 150050);
+  ASSERT_NE(sub, nullptr);
+  std::vector<QAction*> formats;
+  bool closed = false;
+  for (QAction* a : sub->actions()) {
+    if (ActionTag(a) == 150060) closed = true;
+    else if (cmd::NewDocFormatCommands.Contains(ActionTag(a))) {
+      EXPECT_FALSE(closed) << a->text().toStdString() << " after the separator";
+      formats.push_back(a);
+    }
+  }
+  // Word and Write are read only; every coding after the built-in ANSI text is a format too.
+  ASSERT_EQ(formats.size(), size_t(CodingManager->FormatCount() - 2));
+  const std::vector<std::pair<QString, int32_t>> builtIn = {
+      {"Rich Text Format", 1000}, {"Encrypted Document", 1003}, {"ANSI Plain Text", 1004}};
+  for (size_t i = 0; i < builtIn.size(); ++i) {
+    EXPECT_EQ(formats[i]->text(), builtIn[i].first);
+    EXPECT_EQ(ActionTag(formats[i]), builtIn[i].second);
+  }
+  for (size_t i = builtIn.size(); i < formats.size(); ++i)
+    EXPECT_EQ(formats[i]->text().toStdString(), CodingManager->GetFormat(int(i) + 2).Description);
+
+  std::vector<int32_t> offered;
+  for (QAction* a : app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::NEWDOC)->actions())
+    if (cmd::NewDocFormatCommands.Contains(ActionTag(a))) offered.push_back(ActionTag(a));
+  std::vector<int32_t> inMenu;
+  for (QAction* a : formats) inMenu.push_back(ActionTag(a));
+  EXPECT_EQ(offered, inMenu) << "the New button's drop-down";
+
+  // Chosen, each starts a new document in its format; the encrypted one asks its password first.
+  TScopedOverride<std::function<bool(std::string&)>> password(EncryptionServices().AskNewPassword,
+                                                              [](std::string& p) {
+                                                                p = "secret words";
+                                                                return true;
+                                                              });
+  for (QAction* a : formats) {
+    const int count = app.DocumentCount();
+    emit sub->aboutToShow();
+    a->trigger();
+    app.ProcessEvents();
+    ASSERT_EQ(app.DocumentCount(), count + 1) << a->text().toStdString();
+    const TDocument& doc = *app.ActiveDocument();
+    const int format = *cmd::NewDocFormatCommands.IndexOf(ActionTag(a));
+    EXPECT_EQ(doc.Format, format) << a->text().toStdString();
+    const std::string ext = "." + CodingManager->GetFormat(format).DefaultExtension;
+    EXPECT_EQ(doc.FileName.substr(doc.FileName.size() - ext.size()), ext) << doc.FileName;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // The program with two documents: the document bar switches between them, and closing the
-// program asks about the modified one.
+// program asks about the modified one. The events' sounds as the user hears them.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QToolButton>
@@ -15,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/sound_player_fake.h"
+#include "platform/qt/view_host_qt.h"
 #include "foundation/container_file.h"
+#include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/message_boxes.h"
 #include "foundation/options.h"
@@ -23,7 +32,12 @@
 #include "foundation/settings_storage.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
+#include "document/par_line.h"
+#include "document/paragraph.h"
+#include "editor/command_ids.h"
+#include "editor/qt/document_form.h"
 #include "shell/application.h"
+#include "shell/dialog_requests.h"
 #include "shell/event_steps.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
@@ -245,6 +259,250 @@ TEST(EndToEnd, TheWindowsShowTheProgramsIconFromTheThemeOrItsOwn) {
   ASSERT_FALSE(fromTheme.isNull());
   EXPECT_EQ(fromTheme.pixel(16, 16), QColor(Qt::green).rgba());
   EXPECT_EQ(fallback, own);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The events' sounds
+// A scheme file with one short wave for each event name, made in a folder of its own.
+std::string WriteSoundScheme(const std::string& folderName, const std::vector<std::string>& eventNames) {
+  const std::string file = qmtest::MakeTempSubdir(folderName) + "/scheme.qsn";
+  std::string body;
+  for (const std::string& name : eventNames) body += qmtest::SoundElement(name, qmtest::WaveBytes(name));
+  std::ofstream(file, std::ios::binary) << qmtest::Container(dpkSoundScheme, body);
+  return file;
+}
+
+void UseSoundScheme(const std::string& file) {
+  ASSERT_NE(SoundManager, nullptr);
+  SoundManager->Settings.SchemeFileName = file;
+  SoundManager->FreeScheme();
+}
+
+// The text view of the active document, which has the keyboard.
+QWidget* KeyboardWidget(e2e::TAppHarness& app) {
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  for (TDocumentForm* form : app.MainWindow().Forms())
+    if (&form->Document() == app.ActiveDocument()) return &form->TextView();
+  return nullptr;
+}
+
+// The wave a warning or the safeguard started goes on while the next event sounds: that sound is
+// asked not to stop it, and nothing stops it in between.
+TEST(EndToEndSounds, AWarningAndTheSafeguardPlayToTheirEnd) {
+  TFakeSoundPlayer player;
+  TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
+  const std::string scheme = WriteSoundScheme("e2e-sounds-no-interrupt", {"AUTOSAVE", "TYPE_CAPS_NUM_LOCK_WARNING",
+                                                                     "TYPE_ENDOFLINE_WARNING", "INS"});
+  struct TCase {
+    const char* Name;
+    int32_t Event;
+    std::function<void(e2e::TAppHarness&)> Sound;
+  };
+  const TCase cases[] = {
+      {"a safe copy", evAutoSave,
+       [](e2e::TAppHarness& app) {
+         app.TypeText("Worth keeping");
+         app.MainWindow().TimerFired(tmrSafeCopies);
+       }},
+      {"a letter after Caps Lock", evTypeCapsNumLockWarning,
+       [](e2e::TAppHarness& app) {
+         QWidget* target = KeyboardWidget(app);
+         ASSERT_NE(target, nullptr);
+         QKeyEvent caps(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+         QCoreApplication::sendEvent(target, &caps);
+         app.TypeKeys("A");
+       }},
+      {"a letter near the end of the line", evTypeEndOfLineWarning,
+       [](e2e::TAppHarness& app) {
+         std::string words;
+         for (int i = 0; i < 60; ++i) words += "word ";
+         app.TypeText(words);
+         const TParagraph& par = *app.ActiveDocument()->GetParagraph(0);
+         ASSERT_GT(par.GetLineCount(), 1);
+         app.SetCaret(0, par.GetLine(0)->CharCount - 2);
+         app.TypeKeys("y");
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    UseSoundScheme(scheme);
+    player.Calls.clear();
+    player.Playing.clear();
+    app.EventLog.clear();
+    c.Sound(app);
+    ASSERT_NE(std::find(app.Events().begin(), app.Events().end(), c.Event), app.Events().end());
+    ASSERT_FALSE(player.PlayedFiles().empty());
+    const std::string wave = player.Playing;
+    ASSERT_FALSE(wave.empty());
+    const size_t before = player.Calls.size();
+
+    app.Execute(cmd::OverwriteMode);
+    ASSERT_GT(player.Calls.size(), before) << "Toggle Insert / Overwrite has a sound";
+    for (size_t i = before; i < player.Calls.size(); ++i) {
+      EXPECT_NE(player.Calls[i].What, "stop");
+      if (player.Calls[i].What == "play") EXPECT_TRUE(player.Calls[i].Flags.NoStop);
+    }
+    EXPECT_EQ(player.Playing, wave);
+    // Once it has ended, the next sound plays as usual.
+    player.FinishSound();
+    app.Execute(cmd::OverwriteMode);
+    EXPECT_NE(player.Playing, wave);
+    EXPECT_FALSE(player.Playing.empty());
+  }
+}
+
+// The waves unpacked for the sounds played are deleted once no command ran for five minutes, and
+// unpacked again when their event sounds next.
+TEST(EndToEndSounds, UnpackedWavesGoAfterFiveIdleMinutes) {
+  TFakeSoundPlayer player;
+  TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  UseSoundScheme(WriteSoundScheme("e2e-sounds-idle", {"INS"}));
+  app.Execute(cmd::OverwriteMode);
+  ASSERT_EQ(player.PlayedFiles().size(), 1u);
+  const std::string wave = player.PlayedFiles().front();
+  ASSERT_TRUE(std::filesystem::exists(wave));
+  TMainForm& main = app.MainWindow();
+  ASSERT_EQ(main.TimerInterval(tmrIdleUnload), 10000);
+
+  const uint32_t last = app.Commands().LastCommandTime;
+  app.Clock.Ticks = last + 299999;
+  main.TimerFired(tmrIdleUnload);
+  EXPECT_TRUE(std::filesystem::exists(wave)) << "a command ran less than five minutes ago";
+  app.Clock.Ticks = last + 300000;
+  main.TimerFired(tmrIdleUnload);
+  EXPECT_FALSE(std::filesystem::exists(wave));
+
+  app.Execute(cmd::OverwriteMode);
+  ASSERT_EQ(player.PlayedFiles().size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(player.PlayedFiles().back()));
+}
+
+// Bringing a document that is not the active one to the front sounds "Activate Window", however
+// the user asks for it; the active one brought forward again does not.
+TEST(EndToEndSounds, ActivatingAnotherDocumentFiresActivateWindow) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-sounds-activate");
+  const std::string first = folder + "/first.txt", second = folder + "/second.txt";
+  std::ofstream(first) << "first";
+  std::ofstream(second) << "second";
+  struct TCase {
+    const char* Name;
+    std::function<void(e2e::TAppHarness&, int index)> Activate;
+  };
+  const TCase cases[] = {
+      {"its document-bar button",
+       [](e2e::TAppHarness& app, int index) { app.MainWindow().DocButtonBar().GetButton(index)->click(); }},
+      {"its Window menu item",
+       [](e2e::TAppHarness& app, int index) { app.Execute(cmd::ShowDocumentCommands.First + index); }},
+      {"opening it again", [&](e2e::TAppHarness& app, int index) {
+         const std::string file = index == 0 ? first : second;
+         app.Dialogs = [file](TDialogRequest& r) {
+           dlg::TExOpen* open = r.If<dlg::TExOpen>();
+           if (!open) return false;
+           open->Files = {file};
+           return true;
+         };
+         app.Execute(cmd::OPENDOC);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", first, second});
+    ASSERT_EQ(app.DocumentCount(), 2);
+    ASSERT_EQ(app.DocumentText(), "second");
+    auto activations = [&] { return std::count(app.Events().begin(), app.Events().end(), evActivateDoc); };
+    app.EventLog.clear();
+    c.Activate(app, 1);
+    EXPECT_EQ(activations(), 0) << "already the active document";
+    c.Activate(app, 0);
+    EXPECT_EQ(app.DocumentText(), "first");
+    EXPECT_EQ(activations(), 1);
+  }
+}
+
+// The program starts with a blank document as File > New makes one, and each event it fires
+// meanwhile is one of the event table's, so that the sound settings can give it a sound.
+TEST(EndToEndSounds, StartingWithABlankDocumentFiresOnlyEventsOfTheTable) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  const std::vector<int32_t>& events = app.Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), evNewDoc), events.end()) << "the blank document";
+  for (int32_t e : events) EXPECT_FALSE(TEventManager::FindEventName(e).empty()) << e;
+}
+
+
+struct TRetrySchemeCase {
+  const char* Name;
+  std::vector<TMsgAnswer> Answers;
+  bool CauseGoesAtFirstBox;  // the file becomes readable while the first box is up
+  int Boxes;                 // of "Cannot open file"
+  bool Opened;
+};
+
+const std::vector<TRetrySchemeCase>& RetrySchemeCases() {
+  static const std::vector<TRetrySchemeCase> cases = {
+      {"Cancel gives up", {TMsgAnswer::Cancel}, false, 1, false},
+      {"Retry tries again until Cancel", {TMsgAnswer::Retry, TMsgAnswer::Retry, TMsgAnswer::Cancel}, false, 3, false},
+      {"Retry once the cause is gone", {TMsgAnswer::Retry}, true, 1, true},
+  };
+  return cases;
+}
+
+// Takes the cause of the failure away while the first box of Message is up (none for 0), after
+// the script answered it.
+class TLiftCauseAtFirstBox {
+ public:
+  TLiftCauseAtFirstBox(int32_t message, std::function<void()> lift)
+      : Scripted_(DialogServices().MessageBox),
+        Installed_(DialogServices().MessageBox, [this, message, lift](const TMsgBoxRequest& r) {
+          const TMsgAnswer answer = Scripted_(r);
+          if (r.Message == message && !Lifted_ && lift) {
+            Lifted_ = true;
+            lift();
+          }
+          return answer;
+        }) {}
+
+ private:
+  std::function<TMsgAnswer(const TMsgBoxRequest&)> Scripted_;
+  bool Lifted_ = false;
+  TScopedOverride<std::function<TMsgAnswer(const TMsgBoxRequest&)>> Installed_;
+};
+
+// The sound scheme is a file of its own: one that cannot be opened is asked about with Retry and
+// Cancel before the program plays without it.
+TEST(EndToEndRetryBoxes, ASoundSchemeThatCannotBeOpenedIsAskedAboutWithRetry) {
+  TFakeSoundPlayer player;
+  TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
+  const std::string scheme = qmtest::MakeTempSubdir("e2e-retry-scheme") + "/moved.qsn";
+  for (const TRetrySchemeCase& c : RetrySchemeCases()) {
+    SCOPED_TRACE(c.Name);
+    std::remove(scheme.c_str());
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    ASSERT_NE(SoundManager, nullptr);
+    SoundManager->Settings.SchemeFileName = scheme;
+    SoundManager->FreeScheme();
+    TLiftCauseAtFirstBox lift(c.CauseGoesAtFirstBox ? 210 : 0, [&] {
+      std::ofstream(scheme, std::ios::binary)
+          << qmtest::Container(dpkSoundScheme, qmtest::SoundElement("INS", qmtest::WaveBytes("ins")));
+    });
+    app.Boxes.Answers.assign(c.Answers.begin(), c.Answers.end());
+    // Answered No, the program keeps the scheme for another attempt at the next start.
+    app.Boxes.Answers.push_back(TMsgAnswer::Yes);
+    player.Calls.clear();
+    app.Execute(cmd::OverwriteMode);
+    std::vector<int32_t> expected(size_t(c.Boxes), 210);
+    if (!c.Opened) expected.push_back(7460);
+    EXPECT_EQ(app.MessageNumbers(), expected);
+    for (const TScriptedDialogs::TBox& box : app.Boxes.Boxes)
+      if (box.Message == 210) EXPECT_EQ(box.Buttons, TMsgButtons::RetryCancel);
+    EXPECT_EQ(player.PlayedFiles().size(), c.Opened ? 1u : 0u);
+    EXPECT_EQ(SoundManager->Settings.SchemeFileName, scheme);
+  }
 }
 
 }  // namespace

@@ -1,16 +1,37 @@
-// Printing from the command line and by the print command, into PDF files.
+// Printing from the command line and by the print command, into PDF files and to printers: the
+// print dialog, the page's orientation and paper, and the program while its pages go out.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "platform/fake/canvas_fake.h"
+#include "platform/fake/printers_fake.h"
 #include "platform/qt/view_host_qt.h"
 #include "document/document.h"
 #include "document/painting.h"
@@ -18,8 +39,11 @@
 #include "editor/print_dialog.h"
 #include "editor/printing.h"
 #include "editor/qt/document_form.h"
+#include "editor/qt/print_dialog_form.h"
+#include "dialogs/qt/page_format_form.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/private_cupsd.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -173,6 +197,255 @@ TEST(EndToEnd, FontsTheSystemLacksPrintInAFaceOfTheirKind) {
     const std::string fonts = qmtest::CommandOutput("pdffonts '" + pdf + "'");
     EXPECT_NE(fonts.find(std::string("+") + c.Face + "-"), std::string::npos) << c.Font << "\n" << fonts;
   }
+}
+
+// Acts on the next modal window other than Outer once it is up (the command that shows it is
+// still running); gives up after a bounded number of looks.
+void WhenPrintDialog(std::function<void(QDialog*)> act, QWidget* outer = nullptr) {
+  auto* timer = new QTimer;
+  auto looks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, outer, looks] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if ((!modal || modal == outer) && ++*looks < 400) return;
+    // The window system hands the keyboard over a moment after the window appears.
+    if (modal && modal != outer && QApplication::activeWindow() != modal && ++*looks < 400) return;
+    timer->stop();
+    timer->deleteLater();
+    if (modal && modal != outer) act(modal);
+  });
+  timer->start(5);
+}
+
+// A key as the window system delivers it: to the focus object of the window that has the keyboard.
+void PrintUserKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+  QObject* target = QGuiApplication::focusObject();
+  if (!target) target = QGuiApplication::focusWindow();
+  if (!target) return;
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+std::string LandscapeLetterFile(const std::string& dir) {
+  const std::string file = dir + "/wide.rtf";
+  std::ofstream(file) << "{\\rtf1\\ansi\\paperw15840\\paperh12240\\margl1440\\margr1440\\landscape"
+                         "{\\fonttbl{\\f0 Times New Roman;}}\\f0 A wide page\\par}";
+  return file;
+}
+
+// A landscape page as other programs write it opens landscape: its job says so, the page dialog
+// shows Letter on its side, and choosing Portrait stands it upright.
+TEST(EndToEnd, ALandscapePageOfAnotherProgramPrintsAndShowsAsLandscape) {
+  TScriptedPrinting printing;
+  TFakePrinters printers;
+  printers.Add("Office");
+  printers.Default = "Office";
+  TScopedOverride list(PrintServices().Printers, [&printers]() -> IPrinters& { return printers; });
+  TScopedOverride names(PrintServices().PrinterNames, std::function<std::vector<std::string>()>());
+  TScopedOverride dialog(PrintServices().ShowDialog, [](TPrintDialogModel& m) {
+    m.Choices.Range = prAll;
+    return m.Normalize();
+  });
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", LandscapeLetterFile(printing.Dir)});
+  TDocument& doc = *app.ActiveDocument();
+  app.Execute(cmd::PRINTDOC);
+  ASSERT_EQ(printers.Jobs.size(), 1u) << ::testing::PrintToString(app.MessageNumbers());
+  EXPECT_TRUE(printers.Jobs[0].Options.Landscape);
+  EXPECT_EQ(printers.Jobs[0].Options.PaperWidth, 21590);
+  EXPECT_EQ(printers.Jobs[0].Options.PaperLength, 27940);
+
+  bool landscapeShown = false;
+  std::string sizeShown;
+  WhenPrintDialog([&](QDialog* d) {
+    auto* form = dynamic_cast<TPageFormatForm*>(d);
+    ASSERT_NE(form, nullptr);
+    landscapeShown = form->LandscapeButton()->isChecked() && !form->PortraitButton()->isChecked();
+    sizeShown = form->SizeBox()->currentText().toStdString();
+    form->Pages()->setCurrentIndex(1);
+    PrintUserKey(Qt::Key_P, Qt::AltModifier);
+    for (int i = 0; i < 100 && !form->PortraitButton()->isChecked(); ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    PrintUserKey(Qt::Key_Return);
+    if (QApplication::activeModalWidget() == d) d->reject();
+  });
+  app.Execute(cmd::PAGESETTINGS);
+  EXPECT_TRUE(landscapeShown);
+  EXPECT_EQ(sizeShown, "Letter, 8 1/2- by 11-inches");
+  EXPECT_EQ(doc.GetPageParams().PaperWidth, 12240);
+  EXPECT_EQ(doc.GetPageParams().PaperHeight, 15840);
+  EXPECT_EQ(doc.GetPageParams().Orientation, 0);
+}
+
+// A paper chosen under the printer's Properties stays in force for the printer, and the print
+// dialog says so each time it opens while it is; the paper list starts with the printer's default
+// and shows the document's own paper until another is chosen.
+TEST(EndToEnd, ThePrintDialogShowsAPaperChosenUnderPropertiesWhileItIsInForce) {
+  TScriptedPrinting printing;
+  TFakePrinters printers;
+  printers.Add("Office");
+  printers.Default = "Office";
+  printers.Printers[0].Settings = {
+      {"media",
+       "Paper size",
+       {{"na_letter_8.5x11in", "Letter", 21590, 27940}, {"iso_a4_210x297mm", "A4", 21000, 29700}},
+       "na_letter_8.5x11in"}};
+  TScopedOverride kept(KeptPrinterSettings(), TPrinterSettingsKept{});
+  TScopedOverride list(PrintServices().Printers, [&printers]() -> IPrinters& { return printers; });
+  TScopedOverride names(PrintServices().PrinterNames, std::function<std::vector<std::string>()>());
+  TScopedOverride dialog(PrintServices().ShowDialog, std::function<bool(TPrintDialogModel&)>(ShowPrintDialog));
+  const std::string a4 = printing.Dir + "/a4.rtf";
+  std::ofstream(a4) << "{\\rtf1\\ansi\\paperw11906\\paperh16838{\\fonttbl{\\f0 Times New Roman;}}\\f0 A4 page\\par}";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", a4});
+  ASSERT_TRUE(PrintServices().ShowDialog);
+
+  std::string paperBefore, paperAfter, listed, listShown;
+  WhenPrintDialog([&](QDialog* print) {
+    auto* paper = print->findChild<QLabel*>("paper");
+    ASSERT_NE(paper, nullptr);
+    paperBefore = paper->text().toStdString();
+    WhenPrintDialog(
+        [&, print, paper](QDialog* properties) {
+          auto* media = properties->findChild<QComboBox*>("media");
+          ASSERT_NE(media, nullptr);
+          for (int i = 0; i < media->count(); ++i) listed += media->itemText(i).toStdString() + ";";
+          listShown = media->currentText().toStdString();
+          media->setCurrentIndex(media->findText("Letter"));
+          properties->accept();
+          QTimer::singleShot(0, print, [&, print, paper] {
+            paperAfter = paper->text().toStdString();
+            print->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            if (QApplication::activeModalWidget() == print) print->reject();
+          });
+        },
+        print);
+    // Alt+P is Properties.
+    PrintUserKey(Qt::Key_P, Qt::AltModifier);
+    QTimer::singleShot(4000, print, [&, print] {
+      if (listed.empty() && QApplication::activeModalWidget() == print) print->reject();
+    });
+  });
+  app.Execute(cmd::PRINTDOC);
+  EXPECT_EQ(listed, "Printer's default (Letter);Letter;A4;");
+  EXPECT_EQ(listShown, "A4");
+  EXPECT_EQ(paperBefore, "As the document (210 x 297 mm)");
+  EXPECT_EQ(paperAfter, "Letter, chosen under Properties");
+  ASSERT_EQ(printers.Jobs.size(), 1u) << ::testing::PrintToString(app.MessageNumbers());
+  EXPECT_EQ(printers.Jobs[0].Options.PaperWidth, 21590);
+  EXPECT_EQ(printers.Jobs[0].Options.PaperLength, 27940);
+
+  // A later document: the dialog says which paper is still in force.
+  app.Execute(cmd::NEWDOC);
+  std::string paperLater;
+  WhenPrintDialog([&](QDialog* print) {
+    if (auto* paper = print->findChild<QLabel*>("paper")) paperLater = paper->text().toStdString();
+    print->reject();
+  });
+  app.Execute(cmd::PRINTDOC);
+  EXPECT_EQ(paperLater, "Letter, chosen under Properties");
+  EXPECT_EQ(printers.Jobs.size(), 1u);
+}
+
+// A page painted and a flag that said so while a document was printed.
+class TPaintWatch : public QObject {
+ public:
+  explicit TPaintWatch(const TDocument& doc) : Doc_(doc) {}
+  bool PaintedWhilePrinting = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && Doc_.HasState(dsPrinting)) PaintedWhilePrinting = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const TDocument& Doc_;
+};
+
+// While a job waits on a print system that does not answer, the program goes on showing itself:
+// the main window is painted and shows that it is busy, and the keys and clicks given to it
+// meanwhile are dropped, not acted on once the job has gone.
+TEST(EndToEnd, AJobHeldByThePrintSystemLeavesTheWindowPaintedAndDropsItsInput) {
+  const std::string cupsdPath = qmtest::FindCupsd();
+  if (cupsdPath.empty()) GTEST_SKIP() << "cupsd is not installed";
+  qmtest::TPrivateCupsd cupsd(cupsdPath);
+  ASSERT_TRUE(cupsd.Running()) << cupsd.Log();
+  ASSERT_TRUE(cupsd.AddQueue("held")) << cupsd.Log();
+  TScriptedPrinting printing;
+  TScopedOverride printers(PrintServices().Printers, std::function<IPrinters&()>());
+  TScopedOverride names(PrintServices().PrinterNames, std::function<std::vector<std::string>()>());
+  TScopedOverride defaultName(PrintServices().DefaultPrinter, std::function<std::string()>());
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", printing.WriteRtf("held.rtf", "first page\\page second page")});
+  TMainForm& main = app.MainWindow();
+  TDocument& doc = *app.ActiveDocument();
+  const std::string text = app.DocumentText();
+  QMenuBar* menus = main.menuBar();
+  ASSERT_NE(menus, nullptr);
+  ASSERT_FALSE(menus->actions().isEmpty());
+  const QPoint file = menus->mapTo(&main, menus->actionGeometry(menus->actions().front()).center());
+
+  // The user types and opens a menu while the job is held: the events wait in the queue.
+  auto typeAndClick = [&] {
+    if (QObject* focus = QGuiApplication::focusObject())
+      QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QWindow* window = main.windowHandle();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(
+          window, new QMouseEvent(t, QPointF(file), QPointF(main.mapToGlobal(file)), Qt::LeftButton,
+                                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+  };
+  TScopedOverride dialog(PrintServices().ShowDialog, [&](TPrintDialogModel& m) {
+    m.Choices.PrinterName = "held";
+    m.Choices.Range = prAll;
+    cupsd.Pause();
+    typeAndClick();
+    return m.Normalize();
+  });
+  // However the run goes, the scheduler answers again before long.
+  std::atomic<bool> ended{false};
+  std::thread release([&] {
+    for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cupsd.Resume();
+  });
+  TPaintWatch paints(doc);
+  main.installEventFilter(&paints);
+  bool ranWhilePrinting = false, busy = false, painted = false;
+  int ticks = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!doc.HasState(dsPrinting)) return;
+    ranWhilePrinting = true;
+    if (++ticks == 1) {
+      busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      typeAndClick();
+      main.update();
+      return;
+    }
+    painted = paints.PaintedWhilePrinting;
+    if (ticks >= 5) {
+      watch.stop();
+      cupsd.Resume();
+    }
+  });
+  watch.start(20);
+  app.Execute(cmd::PRINTDOC);
+  watch.stop();
+  ended = true;
+  release.join();
+  main.removeEventFilter(&paints);
+  QWidget* popup = QApplication::activePopupWidget();
+  if (popup) popup->close();
+
+  EXPECT_TRUE(ranWhilePrinting) << "the events waited for the job";
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(painted);
+  EXPECT_EQ(app.DocumentText(), text);
+  EXPECT_EQ(popup, nullptr) << "a menu opened after printing";
+  EXPECT_TRUE(app.MessageNumbers().empty()) << ::testing::PrintToString(app.MessageNumbers());
+  EXPECT_EQ(qmtest::Jobs("held").size(), 1u) << cupsd.Log();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

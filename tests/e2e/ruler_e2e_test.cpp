@@ -2,12 +2,14 @@
 // page and the tab stops as they change, the View menu shows and hides it at once, and a double
 // click on a tab stop asks the command system for the tabs dialog at that stop.
 #include <algorithm>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,107 @@ TEST(EndToEndRuler, TheNumbersFollowADarkPalette) {
     for (int x = std::max(g.PageLeft, 24); x < std::min(g.PageRight, picture.width()); ++x)
       darkest = std::min(darkest, QColor(picture.pixel(x, y)).value());
   EXPECT_GE(darkest, 40) << "a number drawn dark on the dark band";
+}
+
+}  // namespace
+
+namespace {
+
+// Over the text band the ruler shows where a click would add a stop, in the selector's kind and
+// the new stop's colour, with its hint; over a stop, while the button is held and once the mouse
+// has left it shows none; the margins' edges take the sizing cursor.
+TEST(EndToEndRuler, HoveringShowsWhereAClickWouldAddAStop) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.MainWindow().show();
+  app.ProcessEvents();
+  TDocument* doc = app.ActiveDocument();
+  TStraightEdge* ruler = RulerOf(app);
+  ASSERT_TRUE(doc && ruler && ruler->isVisible());
+  TTabTable table;
+  table.AddStop(MakeTabStop(1440, tabLeft, tldNone));
+  TFormatTabsParams params;
+  params.DefaultTabInterval = doc->GetTabManager().GetDefaultTabInterval();
+  params.TabTable = doc->GetTabManager().InternTable(table);
+  doc->GetSelectedParagraphs(params.Range);
+  doc->ExecuteOperation(okFormatTabs, params);
+  ruler->UpdateFromDocument();
+  const uint8_t kindBefore = TRulerModel::CurrentTabKind;
+  TRulerModel::CurrentTabKind = tabLeft;
+
+  const TRulerGeometry g = ruler->Model().Geometry();
+  const int band = (g.BandTop + g.BandBottom) / 2;
+  const auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(x, y), ruler->mapToGlobal(QPointF(x, y)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(ruler, &e);
+  };
+  const auto move = [&](int x, int y, Qt::MouseButtons held = Qt::NoButton) {
+    send(QEvent::MouseMove, x, y, Qt::NoButton, held);
+  };
+  const QColor newStop = [] {
+    const TColor c = ColorManager->GetCurrentPalette()[ceRulerNewTabPosition];
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+  }();
+  const auto painted = [&](int x, int y) { return QColor(ruler->grab().toImage().pixel(x, y)); };
+
+  const int x = g.TextStart + g.Px(2880);
+  move(x, band);
+  ASSERT_TRUE(ruler->Model().Preview().has_value());
+  // At the nearest place the grid of the unit has (half a subdivision at most away).
+  const int32_t at = *ruler->Model().Preview();
+  EXPECT_LE(std::abs(at - 2880), 180) << at;
+  EXPECT_EQ(ruler->cursor().shape(), Qt::ArrowCursor);
+  // A left stop: its post at the stop, its foot to the right.
+  const int px = g.TextStart + g.Px(at);
+  EXPECT_EQ(painted(px, g.BandBottom - 4), newStop);
+  EXPECT_NE(painted(px - 2, g.BandBottom - 1), newStop);
+  QHelpEvent help(QEvent::ToolTip, QPoint(x, band), ruler->mapToGlobal(QPoint(x, band)));
+  QCoreApplication::sendEvent(ruler, &help);
+  const std::string hint = QToolTip::text().toStdString();
+  // The place in the user's unit, its suffix said once.
+  ASSERT_NE(MeasurementsManager, nullptr);
+  const std::string suffix = MeasurementsManager->GetUnitSuffix();
+  ASSERT_FALSE(suffix.empty());
+  EXPECT_EQ(hint.rfind("Add new tab position: ", 0), 0u) << hint;
+  EXPECT_EQ(hint.find(suffix), hint.size() - suffix.size()) << hint;
+  EXPECT_EQ(hint, ruler->HintAt({x, band}));
+  QToolTip::hideText();
+  // So does the hint of the stop, as every hint that gives a value.
+  const std::string stopHint = ruler->HintAt({g.TextStart + g.Px(1440) + 1, g.BandBottom - 2});
+  EXPECT_EQ(stopHint.rfind("Tab position (", 0), 0u) << stopHint;
+  EXPECT_EQ(stopHint.find(suffix), stopHint.size() - suffix.size() - 1) << stopHint;
+
+  struct {
+    const char* What;
+    int X, Y;
+    Qt::MouseButtons Held;
+    Qt::CursorShape Cursor;
+  } noPreview[] = {
+      {"over the stop", g.TextStart + g.Px(1440) + 1, g.BandBottom - 2, Qt::NoButton, Qt::ArrowCursor},
+      {"on the left margin's edge", g.TextStart - 2, band, Qt::NoButton, Qt::SizeHorCursor},
+      {"on the right margin's edge", g.TextEnd + 1, band, Qt::NoButton, Qt::SizeHorCursor},
+      {"with the button held", x, band, Qt::LeftButton, Qt::ArrowCursor},
+  };
+  for (const auto& c : noPreview) {
+    move(x, band);
+    ASSERT_TRUE(ruler->Model().Preview().has_value()) << c.What;
+    move(c.X, c.Y, c.Held);
+    EXPECT_FALSE(ruler->Model().Preview().has_value()) << c.What;
+    EXPECT_NE(painted(px, g.BandBottom - 4), newStop) << c.What;
+    if (c.Held == Qt::NoButton) EXPECT_EQ(ruler->cursor().shape(), c.Cursor) << c.What;
+  }
+
+  // The selector's next kind, a centre stop, stands on both sides of its place.
+  send(QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, 10, 10, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(TRulerModel::CurrentTabKind, tabCenter);
+  move(x, band);
+  EXPECT_EQ(painted(px - 2, g.BandBottom - 1), newStop);
+
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(ruler, &leave);
+  EXPECT_FALSE(ruler->Model().Preview().has_value());
+  EXPECT_NE(painted(px, g.BandBottom - 4), newStop);
+  TRulerModel::CurrentTabKind = kindBefore;
 }
 
 }  // namespace

@@ -27,12 +27,6 @@
 
 namespace {
 
-std::vector<std::string> ArgsFor(const std::string& file) {
-  std::vector<std::string> args = {"-dls", "-dss", "-nsp"};
-  if (!file.empty()) args.push_back(file);
-  return args;
-}
-
 std::vector<TCharFormatAttrs> FormatsOfFirstParagraph(e2e::TAppHarness& app, int count) {
   std::vector<TCharFormatAttrs> formats;
   for (int i = 0; i < count; ++i) formats.push_back(app.CharFormatAt(0, i));
@@ -45,7 +39,7 @@ TEST(EndToEndSaving, TypedTextIsSavedAndReadBackWithItsFormats) {
   std::string text;
   std::vector<TCharFormatAttrs> formats;
   {
-    e2e::TAppHarness app(ArgsFor(file));
+    e2e::TAppHarness app(e2e::ArgsFor(file));
     ASSERT_EQ(app.DocumentCount(), 1);
     app.SetCaret(0, 0);
     app.TypeText("Typed first. ");
@@ -57,7 +51,7 @@ TEST(EndToEndSaving, TypedTextIsSavedAndReadBackWithItsFormats) {
     EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
     EXPECT_TRUE(app.DialogLog.empty());
   }
-  e2e::TAppHarness again(ArgsFor(file));
+  e2e::TAppHarness again(e2e::ArgsFor(file));
   ASSERT_EQ(again.DocumentCount(), 1);
   EXPECT_EQ(again.DocumentText(), text);
   EXPECT_EQ(FormatsOfFirstParagraph(again, 20), formats);
@@ -68,7 +62,7 @@ TEST(EndToEndSaving, ASafeCopyLeftByAnEndedRunIsOfferedAndRestoresTheEdits) {
   if (file.empty()) GTEST_SKIP() << "no corpus";
   std::string edited, leftBehind, bytes;
   {
-    e2e::TAppHarness app(ArgsFor(file));
+    e2e::TAppHarness app(e2e::ArgsFor(file));
     ASSERT_EQ(app.DocumentCount(), 1);
     app.SetCaret(0, 0);
     app.TypeText("Unsaved words ");
@@ -83,7 +77,7 @@ TEST(EndToEndSaving, ASafeCopyLeftByAnEndedRunIsOfferedAndRestoresTheEdits) {
   // Written after the first run ended, so that its own closing cannot be what keeps it.
   leftBehind = GetTempDir() + "Quillm9999.qad";
   ASSERT_TRUE(WriteFileAtomically(leftBehind, bytes, nullptr, 0600));
-  e2e::TAppHarness next(ArgsFor(std::string()));
+  e2e::TAppHarness next(e2e::ArgsFor(std::string()));
   next.Boxes.Answers = {TMsgAnswer::Yes};
   // The offer comes at start-up; this harness already started, so the question went unanswered
   // (None): the copy must still be there for another try.
@@ -114,7 +108,7 @@ TEST(EndToEndSaving, AFileAKilledSaveLeftDamagedIsOfferedItsOldContentsAtTheNext
                                   nullptr, 0600));
   const struct timeval past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
   ::utimes(backup.c_str(), past);
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   // Asked at start-up, unanswered: the backup stays for another try.
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{645});
   EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{file});
@@ -143,7 +137,7 @@ TEST(EndToEndSaving, TheNextStartRemovesTheCopyAKilledSaveLeftBesideTheDocument)
   ASSERT_TRUE(WriteFileAtomically(record, sysfiles::SaveRecordText(file), nullptr, 0600));
   const struct timeval past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
   for (const std::string& f : {copy, record, foreign}) ::utimes(f.c_str(), past);
-  e2e::TAppHarness app(ArgsFor(std::string()));
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   EXPECT_TRUE(app.MessageNumbers().empty());
   EXPECT_FALSE(std::ifstream(copy).good());
   EXPECT_FALSE(std::ifstream(record).good());
@@ -159,7 +153,7 @@ TEST(EndToEndSaving, APartlyReadDamagedFileIsNotReplacedUnasked) {
   const std::string file = qmtest::MakeTempSubdir("e2e_partly_read") + "/cut.rtf";
   const std::string damaged = "{\\rtf1\\ansi Kept words\\par {\\pict\\pngblip 89504e47";
   ASSERT_TRUE(WriteFileAtomically(file, damaged));
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{440});
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_EQ(app.ActiveDocument()->FileName, file);
@@ -177,7 +171,7 @@ TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
   const std::string file = qmtest::MakeTempSubdir("e2e_failed_save") + "/letter.rtf";
   const std::string old = "{\\rtf1\\ansi Old words\\par}";
   ASSERT_TRUE(WriteFileAtomically(file, old));
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   app.SetCaret(0, 0);
   app.TypeText("New ");
@@ -201,7 +195,7 @@ TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
 TEST(EndToEndSaving, UndoingBackToTheSavedTextLeavesTheDocumentUnmodified) {
   const std::string file = qmtest::MakeTempSubdir("e2e_saved_state") + "/letter.rtf";
   ASSERT_TRUE(WriteFileAtomically(file, "{\\rtf1\\ansi Old words\\par}"));
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument& doc = *app.ActiveDocument();
   app.SetCaret(0, 0);
@@ -227,7 +221,7 @@ TEST(EndToEndSaving, ASavedDocumentsNameComesFirstAmongTheRecentDocuments) {
   const std::string folder = qmtest::MakeTempSubdir("e2e_recent_after_save");
   const std::string file = folder + "/first.rtf", renamed = folder + "/second.rtf";
   ASSERT_TRUE(WriteFileAtomically(file, "{\\rtf1\\ansi Words\\par}"));
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   const std::vector<std::string>& recent = app.MainWindow().Dispatcher().RecentDocuments();
   app.AnswerSaveDialog(renamed);
@@ -248,7 +242,7 @@ TEST(EndToEndSaving, AnEditThatFailsOffersTheEmergencySaveAndClosesItsDocument) 
   const std::string folder = qmtest::MakeTempSubdir("e2e-emergency");
   const std::string file = folder + "/notes.txt";
   std::ofstream(file, std::ios::binary) << "notes";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   app.SetCaret(0, 0);
   app.TypeText("more ");
@@ -280,12 +274,12 @@ TEST(EndToEndSaving, SafeCopiesLeftUnansweredAtExitAreOfferedAgain) {
   for (const std::string& copy : copies) ASSERT_TRUE(WriteFileAtomically(copy, bytes, nullptr, 0600));
   {
     // The program is closed while the restore question is still up: no answer.
-    e2e::TAppHarness app(ArgsFor(std::string()));
+    e2e::TAppHarness app(e2e::ArgsFor(std::string()));
     ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{640});
     EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{"2"});
   }
   for (const std::string& copy : copies) EXPECT_TRUE(std::ifstream(copy).good()) << copy;
-  e2e::TAppHarness next(ArgsFor(std::string()));
+  e2e::TAppHarness next(e2e::ArgsFor(std::string()));
   ASSERT_EQ(next.MessageNumbers(), std::vector<int32_t>{640});
   EXPECT_EQ(next.Boxes.Boxes[0].Args, std::vector<std::string>{"2"});
   // Answering No now is what lets them go.

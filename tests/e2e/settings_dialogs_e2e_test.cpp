@@ -32,7 +32,7 @@ namespace {
 
 using TOptionsScript = std::function<bool(TOptionsEditorModel&)>;
 
-TStraightEdge* RulerOf(e2e::TAppHarness& app) {
+TStraightEdge* ActiveWindowRuler(e2e::TAppHarness& app) {
   for (TDocumentForm* form : app.MainWindow().Forms())
     if (&form->Document() == app.ActiveDocument()) return form->StraightEdge();
   return nullptr;
@@ -40,7 +40,7 @@ TStraightEdge* RulerOf(e2e::TAppHarness& app) {
 
 TEST(EndToEndOptions, TheMeasurementUnitChosenShowsOnTheRuler) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  TStraightEdge* ruler = RulerOf(app);
+  TStraightEdge* ruler = ActiveWindowRuler(app);
   ASSERT_NE(ruler, nullptr);
   ruler->UpdateFromDocument();
   ASSERT_EQ(ruler->Model().Snapshot().Unit, OptionsHolder->Options.General.Measurements);

@@ -26,6 +26,7 @@
 #include "editor/qt/spell_dialog_forms.h"
 #include "editor/spell_check.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/e2e/screen_places.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -154,6 +155,140 @@ TEST(EndToEndSpellCheck, TheDialogShowsAndTakesRussianWordsUnderAWesternLocale) 
   EXPECT_TRUE(suggestions.contains(QStringLiteral("молоко"))) << suggestions.join(u',').toStdString();
   EXPECT_EQ(typed, QStringLiteral("молочко"));
   EXPECT_EQ(app.DocumentText(), codepage::FromUtf8("молочко", 1251));
+}
+
+// A German dictionary that the test installs while the program runs, laid out as the system's
+// package lays it: the dictionary, its affix file and the names of two more regions linked to it.
+void InstallGermanDictionary(const fs::path& folder) {
+  std::ofstream(folder / "de_DE.aff", std::ios::binary) << "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzß\nREP 1\nREP ss ß\n";
+  std::ofstream(folder / "de_DE.dic", std::ios::binary) << "4\nStraße\nund\ndie\nBrücke\n";
+  for (const char* region : {"de_BE", "de_LU"})
+    for (const char* ext : {".aff", ".dic"})
+      fs::create_symlink(std::string("de_DE") + ext, folder / (std::string(region) + ext));
+}
+
+// A dictionary installed while the program runs: the check before it finds no German system, and
+// the first check after it asks about the German word, with the dictionary's suggestion first.
+TEST(EndToEndSpellCheck, TheFirstCheckAfterADictionaryIsInstalledChecksInIt) {
+  const TBuiltProgramFolder program;
+  ASSERT_TRUE(program.Found);
+  std::vector<TSpellCheckWordRequest> asked;
+  TScopedOverride dialog(SpellCheckServices().ShowSpellCheckDialog,
+                         [&](const TSpellCheckWordRequest& r, std::string&) {
+                           asked.push_back(r);
+                           return int(scaKeep);
+                         });
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  const fs::path dictionaries = qmtest::MakeTempSubdir("spell-installed");
+  TScopedOverride folders(SpellCheckServices().DictionaryFolders,
+                          [&] { return std::vector<std::string>{dictionaries.string() + "/"}; });
+  app.TypeText("die Strasse und die Br\xFC" "cke");
+  TDocument& doc = *app.ActiveDocument();
+  TTextRange all;
+  doc.GetWholeDocumentRange(all);
+  TCharFormatAttrs delta;
+  ClearCharFormatAttrs(delta);
+  delta[caLanguage] = 1031;
+  doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta});
+
+  app.SetCaret(0, 0);
+  app.Execute(cmd::SPELLCHECK);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{7700, 7760}));  // no German yet
+
+  InstallGermanDictionary(dictionaries);
+  app.Boxes.Boxes.clear();
+  app.SetCaret(0, 0);
+  app.Execute(cmd::SPELLCHECK);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(app.MessageNumbers());
+  EXPECT_EQ(asked[0].Word, "Strasse");
+  ASSERT_FALSE(asked[0].Suggestions.empty());
+  EXPECT_EQ(asked[0].Suggestions.front(), "Stra\xDF" "e");
+  EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{7760});
+}
+
+// Plays the user on every spelling dialog the running check shows, once per showing, for as long
+// as the returned timer lives.
+std::unique_ptr<QTimer> OnEverySpellingDialog(std::function<void(TSpellCheckForm&)> act) {
+  auto timer = std::make_unique<QTimer>();
+  auto actedOn = std::make_shared<bool>(false);
+  auto looks = std::make_shared<int>(0);
+  QObject::connect(timer.get(), &QTimer::timeout, [act, actedOn, looks] {
+    auto* form = dynamic_cast<TSpellCheckForm*>(QApplication::activeModalWidget());
+    if (!form) {
+      *actedOn = false;
+      *looks = 0;
+      return;
+    }
+    // The window system hands the keyboard over a moment after the window appears (or not at all
+    // to a window shown again offscreen).
+    if (*actedOn || (QApplication::activeWindow() != form && ++*looks < 40)) return;
+    *actedOn = true;
+    act(*form);
+    // The check goes on to its next word before this timer looks again.
+    if (!form->isVisible()) *actedOn = false, *looks = 0;
+  });
+  timer->start(5);
+  return timer;
+}
+
+// A letter longer than the window, checked from the middle of its body: the word the check stops
+// on near the end, and the one in the letterhead after the check has gone round to the top, are
+// each on the screen and clear of the spelling dialog, so the user sees what Change would replace.
+TEST(EndToEndSpellCheck, EveryWordTheCheckStopsOnIsInViewClearOfTheDialog) {
+  if (!fs::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "no Hunspell dictionary";
+  const TBuiltProgramFolder program;
+  ASSERT_TRUE(program.Found);
+  const std::string file = qmtest::MakeTempSubdir("spell-long-letter") + "/letter.rtf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\\lang1033 Northern Trading and Shipping Tradng "
+           "Company\\par\n";
+    for (int line = 1; line <= 120; ++line)
+      out << (line == 100 ? "The letter goes on here, and the lettre goes on too.\\par\n"
+                          : "The letter goes on here, and the letter goes on too.\\par\n");
+    out << "}";
+  }
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", file});
+  TDocument* doc = app.ActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->DocView, nullptr);
+  app.MainWindow().resize(900, 700);
+  app.MainWindow().show();
+  app.ProcessEvents();
+  app.SetCaret(60, 0);
+
+  struct TStop {
+    std::string Word, Selected;
+    QRect Shown, TextArea, Dialog;
+  };
+  std::vector<TStop> stops;
+  const auto user = OnEverySpellingDialog([&](TSpellCheckForm& form) {
+    TDocumentView& view = *doc->DocView;
+    std::string selected;
+    doc->GetSpanText(TTextSpan{doc->Selection.Start, doc->Selection.End.Pos - doc->Selection.Start.Pos}, selected);
+    stops.push_back({form.MisspelledWordEdit()->text().toStdString(), selected, e2e::SelectionOnScreen(view),
+                     e2e::TextAreaOnScreen(view), form.frameGeometry()});
+    form.Button(sbIgnore)->click();
+  });
+  app.Execute(cmd::SPELLCHECK);
+
+  ASSERT_EQ(stops.size(), 2u);
+  EXPECT_EQ(stops[0].Word, "lettre");
+  EXPECT_EQ(stops[1].Word, "Tradng");
+  auto text = [](const QRect& r) {
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  for (const TStop& stop : stops) {
+    EXPECT_EQ(stop.Selected, stop.Word);
+    ASSERT_FALSE(stop.Shown.isEmpty()) << stop.Word << ": out of view";
+    EXPECT_TRUE(stop.TextArea.contains(stop.Shown))
+        << stop.Word << ": partly out of view at " << text(stop.Shown) << ", text area " << text(stop.TextArea);
+    EXPECT_FALSE(stop.Dialog.intersects(stop.Shown))
+        << stop.Word << ": under the dialog at " << text(stop.Shown) << ", dialog " << text(stop.Dialog);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/events.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
@@ -26,12 +27,10 @@
 
 namespace {
 
-std::vector<std::string> ArgsFor(const std::string& file) { return {"-dls", "-dss", "-nsp", file}; }
-
 TEST(EndToEnd, OpensTheFileOfTheCommandLineThenSelectAllBoldAndUndo) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   ASSERT_EQ(app.DocumentCount(), 1);
   ASSERT_NE(app.ActiveDocument(), nullptr);
   const std::string text = app.DocumentText();
@@ -55,7 +54,7 @@ TEST(EndToEnd, OpensTheFileOfTheCommandLineThenSelectAllBoldAndUndo) {
 TEST(EndToEnd, TypedTextAndTheDateCommandUseTheFakeClock) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   app.SetCaret(0, 0);
   app.TypeText("On ");
   // Format 1: dd/mm/yyyy.
@@ -71,7 +70,7 @@ TEST(EndToEnd, TypedTextAndTheDateCommandUseTheFakeClock) {
 TEST(EndToEnd, DialogCommandsReachTheScriptAndCancelledOnesChangeNothing) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   const std::string before = app.DocumentText();
   int optionsShown = 0;
   TScopedOverride<std::function<bool(TOptionsEditorModel&)>> options{OptionsEditorServices().Show,
@@ -95,7 +94,7 @@ TEST(EndToEnd, DialogCommandsReachTheScriptAndCancelledOnesChangeNothing) {
 TEST(EndToEnd, AFailingCommandIsReportedOnceAndTheDocumentStaysAsItWas) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   TScopedOverride<TOperationRoutine> failing{OperationRoutines().Run[okFormatText],
                                              [](TDocument&, const TOperationParams&, TDocUpdateInfo&, TOperation*) {
                                                throw std::runtime_error("disk on fire");
@@ -116,7 +115,7 @@ TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
   const std::string first = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   const std::string second = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
   if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(first));
+  e2e::TAppHarness app(e2e::ArgsFor(first));
   app.Dialogs = [&](TDialogRequest& r) {
     dlg::TExOpen* open = r.If<dlg::TExOpen>();
     if (!open) return false;
@@ -127,13 +126,14 @@ TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
   app.Execute(cmd::OPENDOC);
   EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TExOpenDialog"}));
   EXPECT_EQ(app.DocumentCount(), 2);
-  EXPECT_EQ(app.Events(), (std::vector<int32_t>{2020}));
+  // The new document opens; the one open already comes to the front, as any window activated.
+  EXPECT_EQ(app.Events(), (std::vector<int32_t>{evOpenDoc, evActivateDoc}));
 }
 
 TEST(EndToEnd, TheDocumentWindowsPageButtonsRunTheirCommands) {
   const std::string file = e2e::CorpusFile("pandoc/writer.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   TDocumentForm* form = app.MainWindow().Forms().at(0);
   form->resize(500, 400);
   app.ProcessEvents();
@@ -153,7 +153,7 @@ TEST(EndToEnd, TheDocumentWindowsPageButtonsRunTheirCommands) {
 TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(file));
+  e2e::TAppHarness app(e2e::ArgsFor(file));
   app.Execute(cmd::CLOSEDOC);
   EXPECT_EQ(app.DocumentCount(), 0);
   EXPECT_EQ(app.ActiveDocument(), nullptr);
@@ -244,7 +244,7 @@ TEST(EndToEnd, InsertingAnOpenFileTakesItsWindowsTextAndRemembersTheFile) {
   const std::string first = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   const std::string second = e2e::CorpusFile("pandoc/rtf/unicode.rtf");
   if (first.empty() || second.empty()) GTEST_SKIP() << "no corpus";
-  e2e::TAppHarness app(ArgsFor(first));
+  e2e::TAppHarness app(e2e::ArgsFor(first));
   app.SetCaret(0, 0);
   app.TypeText("Unsaved ");
   app.Dialogs = [&](TDialogRequest& r) {

@@ -374,6 +374,30 @@ TEST(EndToEndToolbars, TypingIntoTheFontBoxReplacesTheNameItShows) {
   EXPECT_EQ(FaceAt(app, 0, 2), other.toStdString());
 }
 
+// A typed name no installed font has asks first (message 2560, Ignore or Cancel): Cancel leaves
+// the text as it was, Ignore takes the name.
+TEST(EndToEndToolbars, AFontNameTheSystemLacksIsTakenOnlyWhenTheUserIgnoresTheWarning) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  QComboBox* fontBox = toolbars->BoxOf(cmd::FontName);
+  ASSERT_NE(fontBox, nullptr);
+  app.TypeText("some words");
+  const std::string before = FaceAt(app, 0, 2);
+  for (const TMsgAnswer answer : {TMsgAnswer::Cancel, TMsgAnswer::Ignore}) {
+    app.Select(0, 0, 0, 4);
+    app.Boxes.Clear();
+    app.Boxes.Answers.push_back(answer);
+    FocusBox(app, fontBox);
+    TypeKeysAndEnter(app, "Nowhere Grotesk");
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{2560});
+    EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{"Nowhere Grotesk"});
+    EXPECT_EQ(app.Boxes.Boxes[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(app.Boxes.Boxes[0].Buttons, TMsgButtons::IgnoreCancel);
+    EXPECT_EQ(FaceAt(app, 0, 2), answer == TMsgAnswer::Ignore ? "Nowhere Grotesk" : before);
+  }
+}
+
 TEST(EndToEndToolbars, OnlyAChoiceInTheStyleListAppliesAStyle) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TToolbarManager* toolbars = app.MainWindow().Toolbars();
@@ -616,8 +640,8 @@ TEST(EndToEndToolbars, TheInsertFileButtonInsertsAFileInsertedBefore) {
   EXPECT_NE(app.DocumentText().find("inserted words"), std::string::npos) << app.DocumentText();
 }
 
-// Remove Obsolete drops what is gone from the list its menu shows, Remove All empties it, and
-// the other lists stay as they were.
+// Remove Obsolete drops what is gone from the list its menu shows, Remove All empties it and
+// takes the removal items from the menu, and the other lists stay as they were.
 TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList) {
   THistoryFixture f("e2e-history-removal");
   const std::string file = f.Folder + "kept.rtf";
@@ -665,7 +689,14 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
     all->trigger();
     app.ProcessEvents();
     EXPECT_TRUE(own.Items.empty());
-    EXPECT_EQ(ItemNaming(toolbars->PrepareDropDownMenu(row.Button), kept), nullptr);
+    QMenu* emptied = toolbars->PrepareDropDownMenu(row.Button);
+    EXPECT_EQ(ItemNaming(emptied, kept), nullptr);
+    // With nothing left to remove, the removal items and the separators around them go.
+    for (QAction* a : emptied->actions()) {
+      const int32_t tag = ActionTag(a);
+      if (tag == row.RemoveObsolete || tag == row.RemoveAll || (row.Button == cmd::INSERTPICTURE && a->isSeparator()))
+        EXPECT_FALSE(a->isVisible()) << tag;
+    }
   }
 }
 

@@ -202,7 +202,8 @@ TEST_F(FormFixture, AFileThatFailsToLoadMakesNoWindowAndSaysWhy) {
     std::string File;
     int Message;
   };
-  for (const Case& c : {Case{dir + "/missing.rtf", 210}, Case{folder, 210}}) {
+  // "Cannot open file" with the reason the system gave.
+  for (const Case& c : {Case{dir + "/missing.rtf", 211}, Case{folder, 211}}) {
     SCOPED_TRACE(c.File);
     Dialogs.Boxes.clear();
     EXPECT_EQ(OpenDocumentForm(c.File, Area, Placement, Host, Services), nullptr);

@@ -38,7 +38,7 @@ TEST_F(FileDialogForm, TheFolderListFillsAndChoosingAFolderKeepsTheTypedName) {
   model.Run = [&](TExOpenDialog& m) {
     TFileDialogForm form(m);
     EXPECT_EQ(form.windowTitle(), "Save Document As...");
-    EXPECT_EQ(form.FoldersLabel()->text(), "Folders:");
+    EXPECT_EQ(form.FoldersLabel()->text(), "&Folders:");
     EXPECT_FALSE(form.FoldersLabel()->isHidden());
     EXPECT_EQ(form.FolderCombo()->count(), 2);
     EXPECT_FALSE(form.FolderCombo()->isEditable());

@@ -19,9 +19,12 @@
 
 namespace {
 
-void Key(QWidget* w, int key, const QString& text = {}) {
+// A key where the toolkit delivers it while the list is open: to the pop-up's focus widget, or to
+// the pop-up itself when none has the focus.
+void Key(QWidget* popup, int key, const QString& text = {}) {
+  QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(w, &press);
+  QApplication::sendEvent(target, &press);
 }
 
 std::string ParText(const TDocument& doc) {
@@ -47,9 +50,9 @@ TEST(IdentifierPickerForm, TypedNameGoesAroundTheSelectionAndIsRemembered) {
   auto* list = form->findChild<QListWidget*>();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->count(), 93);
-  for (char c : std::string("sq")) Key(list, c, QString(QChar(c)));
+  for (char c : std::string("sq")) Key(form, c, QString(QChar(c)));
   EXPECT_EQ(list->currentItem()->text(), "sqrt");
-  Key(list, Qt::Key_Return);
+  Key(form, Qt::Key_Return);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(form);
   EXPECT_EQ(ParText(doc), "sqrt(16)");
@@ -59,7 +62,7 @@ TEST(IdentifierPickerForm, TypedNameGoesAroundTheSelectionAndIsRemembered) {
   form = ShowInsertIdentifierForm(0, 0, doc);
   list = form->findChild<QListWidget*>();
   EXPECT_EQ(list->currentItem()->text(), "sqrt");
-  Key(list, Qt::Key_Escape);
+  Key(form, Qt::Key_Escape);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(form);
   EXPECT_EQ(ParText(doc), "sqrt(16)");

@@ -42,7 +42,10 @@ namespace {
 
 // A printer's paper size and two-sided printing, as the print system lists them.
 std::vector<TPrinterSetting> LaserSettings() {
-  return {{"media", "Paper size", {{"iso_a4_210x297mm", "A4"}, {"na_letter_8.5x11in", "Letter"}}, "iso_a4_210x297mm"},
+  return {{"media",
+           "Paper size",
+           {{"iso_a4_210x297mm", "A4", 21000, 29700}, {"na_letter_8.5x11in", "Letter", 21590, 27940}},
+           "iso_a4_210x297mm"},
           {"sides", "Two-sided printing", {{"one-sided", "Off"}, {"two-sided-long-edge", "Long edge"}}, "one-sided"}};
 }
 
@@ -443,8 +446,9 @@ TEST_F(PrintToPdfTest, PropertiesChosenInTheDialogGoWithTheJob) {
     return ShowPrintDialog(m);
   };
   PrintDocument(form->Document());
-  // Each list starts with the default: the document's paper, the printer's own.
-  EXPECT_EQ(shownLists, (std::vector<std::string>{"media:3:As the document", "sides:3:Printer's default (Off)"}));
+  // Each list starts with the printer's default and shows what the job goes out with: the paper
+  // of the document's size, the printer's own otherwise.
+  EXPECT_EQ(shownLists, (std::vector<std::string>{"media:3:Letter", "sides:3:Printer's default (Off)"}));
   // The second run asks nothing and prints the same way.
   PrintServices().ShowDialog = [](TPrintDialogModel& m) { return m.Normalize(); };
   PrintDocument(form->Document());

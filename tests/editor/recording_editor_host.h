@@ -36,6 +36,12 @@ class TRecordingEditorHost : public IEditorHost {
   int StatusSaves = 0, StatusRestores = 0;
   std::vector<std::string> StatusMessages;
   std::vector<TCharFormatAttrs> PickedFormats;
+  struct TZoomAsked {
+    bool ZoomIn;
+    TZoomAnchor Anchor;
+    int32_t Step;
+  };
+  std::vector<TZoomAsked> Zooms;
 
   // Runs a command as the command system would (none: the command is only recorded).
   std::function<void(int32_t command)> OnCommand;
@@ -49,6 +55,7 @@ class TRecordingEditorHost : public IEditorHost {
     CommandsWithArg.emplace_back(command, arg);
     return true;
   }
+  void ZoomAbout(bool zoomIn, const TZoomAnchor& anchor, int32_t step) override { Zooms.push_back({zoomIn, anchor, step}); }
   void StampCommandTime() override { ++CommandTimeStamps; }
   int32_t FindHotKeyCommand(uint32_t hotKey) override {
     auto it = HotKeys.find(hotKey);

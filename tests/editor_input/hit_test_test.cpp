@@ -209,6 +209,7 @@ TEST(HitTest, ZoomedViewAgreesWithThePainter) {
   PictureFixture f;
   f.View.ApplyZoom(150);
   PaginateAll(*f.Doc);
+  f.View.ScrollTo({0, 0});  // the zoom keeps the text in view; the painted rectangle is the one at 0, 0
   const TRect painted = f.PaintedRect();
   ASSERT_EQ(painted.Width(), 24);
   const THitTestInfo on = HitTest(f.View, painted.Left + 2, painted.Bottom - 2, THitTestSettings{false});

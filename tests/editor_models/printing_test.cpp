@@ -175,6 +175,41 @@ TEST(PrintDialogModelTest, PropertiesAreKeptForTheirPrinter) {
   EXPECT_TRUE(m.Choices.PrinterSettings.empty());
 }
 
+// The paper list shows the paper of the document's size until another is chosen; the
+// document's own paper, upright or on its side, keeps nothing, and another goes with the job with
+// its size.
+TEST(PrintDialogModelTest, APaperIsKeptOnlyWhenItIsNotTheDocumentsOwn) {
+  TPrintDialogModel m;
+  m.Load({}, 1, false, {"laser"}, "laser");
+  m.QuerySettings = [](const std::string&) {
+    return std::vector<TPrinterSetting>{
+        {"media", "Paper size",
+         {{"iso_a4_210x297mm", "A4", 21000, 29700}, {"na_letter_8.5x11in", "Letter", 21590, 27940}},
+         "iso_a4_210x297mm"}};
+  };
+  m.DocumentPaperWidth = 11906;
+  m.DocumentPaperHeight = 16838;
+  const TPrinterSetting media = m.PrinterProperties("laser").at(0);
+  EXPECT_EQ(m.ShownSetting("laser", media), "iso_a4_210x297mm");
+  m.ChooseSettings("laser", {{"media", "iso_a4_210x297mm"}});
+  EXPECT_EQ(m.ChosenSetting("laser", "media"), "");
+  ASSERT_TRUE(m.Normalize());
+  EXPECT_EQ(m.Choices.PaperWidth, 0);
+
+  m.ChooseSettings("laser", {{"media", "na_letter_8.5x11in"}});
+  EXPECT_EQ(m.ShownSetting("laser", media), "na_letter_8.5x11in");
+  EXPECT_EQ(m.ChosenPaper("laser").Label, "Letter");
+  ASSERT_TRUE(m.Normalize());
+  EXPECT_EQ(m.Choices.PrinterSettings, (TPrinterSettingValues{{"media", "na_letter_8.5x11in"}}));
+  EXPECT_EQ(m.Choices.PaperWidth, 21590);
+  EXPECT_EQ(m.Choices.PaperLength, 27940);
+
+  m.DocumentPaperWidth = 16838;
+  m.DocumentPaperHeight = 11906;
+  m.ChooseSettings("laser", {{"media", "iso_a4_210x297mm"}});
+  EXPECT_EQ(m.ChosenSetting("laser", "media"), "");
+}
+
 // What a device was given: the jobs by name and the pages painted.
 struct TPrinted {
   std::vector<std::string> Jobs;

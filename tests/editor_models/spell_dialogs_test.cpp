@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "platform/fake/file_system_fake.h"
+#include "platform/files.h"
 #include "foundation/languages.h"
 #include "foundation/message_boxes.h"
 #include "foundation/messages.h"
@@ -300,6 +301,30 @@ TEST_F(SpellDialogsTest, AddingAListedSystemOnlySelectsIt) {
   model.RemoveSystem();
   EXPECT_EQ(model.SystemNames, (std::vector<std::string>{"English", "French"}));
   EXPECT_EQ(model.SystemIndex, 0);
+}
+
+// The chooser of a system to add opens where descriptions are looked for: the user's own folder
+// once it exists, else the program's.
+TEST_F(SpellDialogsTest, AddingASystemOpensTheChooserInTheDescriptionsFolder) {
+  const std::string program = qmtest::MakeTempSubdir("spell-add-program") + "/";
+  const std::string own = sysfiles::DataHomeFolder() + "Quillmar/SpellCheck/";
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program);
+  std::filesystem::create_directories(program + "data/SpellCheck");
+  std::vector<TSpellFileRequest> asked;
+  TScopedOverride choose(SpellDialogServices().ChooseFile, [&](const TSpellFileRequest& r) {
+    asked.push_back(r);
+    return std::string();
+  });
+  TSpellCheckSystemsModel model;
+  model.Refresh();
+  std::filesystem::remove_all(own);
+  model.AddSystem();
+  std::filesystem::create_directories(own);
+  model.AddSystem();
+  std::filesystem::remove_all(own);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].Folder, program + "data/SpellCheck/");
+  EXPECT_EQ(asked[1].Folder, own);
 }
 
 TEST_F(SpellDialogsTest, NewDictionaryNamesCountUpWithinARun) {

@@ -416,10 +416,14 @@ TEST_F(DocumentLoad, AnEmptyFileOpensAsAnEmptyDocument) {
 }
 
 TEST_F(DocumentLoad, AMissingFileAsksToRetryAndFails) {
-  dialogs_.Answers = {TMsgAnswer::Ok, TMsgAnswer::Cancel};
+  dialogs_.Answers = {TMsgAnswer::Retry, TMsgAnswer::Cancel};
   TDocument doc(true);
   EXPECT_FALSE(Load(doc, dir_ + "/nowhere.txt"));
-  EXPECT_EQ(dialogs_.Numbers(), (std::vector<int32_t>{210, 210}));
+  // "Cannot open file" with the system's reason, Retry and Cancel.
+  EXPECT_EQ(dialogs_.Numbers(), (std::vector<int32_t>{211, 211}));
+  ASSERT_EQ(dialogs_.Boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes[0].Args, (std::vector<std::string>{dir_ + "/nowhere.txt", "No such file or directory"}));
+  EXPECT_EQ(dialogs_.Boxes[0].Buttons, TMsgButtons::RetryCancel);
   EXPECT_FALSE(doc.FileHandle);
   // A folder or a pipe is no document either, and a pipe must not hang the open.
   for (const std::string& path : {dir_, dir_ + "/pipe"}) {
@@ -428,7 +432,7 @@ TEST_F(DocumentLoad, AMissingFileAsksToRetryAndFails) {
     }
     dialogs_.Clear();
     EXPECT_FALSE(Load(doc, path));
-    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{210});
+    EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{211});
   }
 }
 

@@ -23,12 +23,12 @@
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/document_save.h"
-#include "formats/encryption_fuzz.h"
 #include "formats/format_detection.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
+#include "fuzz/encrypted_entry.h"
 
 namespace {
 

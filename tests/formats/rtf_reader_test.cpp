@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -31,9 +32,9 @@
 #include "formats/document_save.h"
 #include "formats/load_buffer.h"
 #include "formats/rtf_reader_builder.h"
-#include "formats/rtf_reader_fuzz.h"
 #include "formats/rtf_writer.h"
 #include "tests/support/test_env.h"
+#include "fuzz/document_reader_entries.h"
 
 namespace {
 
@@ -272,6 +273,29 @@ TEST_F(RtfReaderTest, PageZoomAndDocumentSettings) {
   EXPECT_EQ(doc->GetParagraph(0)->Format[paWidowControl], 0);
 }
 
+// A landscape page as this program writes it (the section's word) and as other programs write
+// it (the document's word beside it); the paper keeps the measures the file gives.
+TEST_F(RtfReaderTest, TheOrientationWordsOfDocumentAndSection) {
+  const struct {
+    const char* Words;
+    int32_t Orientation;
+  } cases[] = {
+      {"\\paperw15840\\paperh12240\\landscape", 1},
+      {"\\paperw15840\\paperh12240\\lndscpsxn", 1},
+      {"\\paperw15840\\paperh12240\\margl1440\\landscape\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240", 1},
+      {"\\paperw15840\\paperh12240", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Words);
+    auto doc = Read(std::string("{\\rtf1") + c.Words + " a\\par}");
+    const TPageParams& pp = doc->GetPageParams();
+    EXPECT_EQ(pp.PaperWidth, 15840);
+    EXPECT_EQ(pp.PaperHeight, 12240);
+    EXPECT_EQ(pp.Orientation, c.Orientation);
+    EXPECT_EQ(Texts(*doc), Paragraphs{"a"});
+  }
+}
+
 TEST_F(RtfReaderTest, BulletParagraphs) {
   // The bullet text read before the bullet word is removed; pntext is skipped once it is one.
   auto doc = Read("{\\rtf1 {\\pntext \\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb \\'b7}}Item\\par"
@@ -297,6 +321,74 @@ TEST_F(RtfReaderTest, FontTableAndCyrillicRuns) {
   EXPECT_EQ(FontManager->GetFont(roman[caFont]).Name, "Times New Roman");
   // A number not in the table gives the table's first font.
   EXPECT_EQ(FormatAt(p, 5)[caFont], roman[caFont]);
+}
+
+// Text that names no font of its own is in the font the header's \deff names, as other readers
+// show it; \plain goes back to it.
+TEST_F(RtfReaderTest, TextNamingNoFontIsInTheDeffFont) {
+  const struct {
+    const char* Name;
+    const char* Rtf;
+    int32_t Par, Char;
+    const char* Font;  // null: the program's default font
+  } cases[] = {
+      {"the only font, never named", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}Hello}", 0, 0,
+       "Liberation Sans"},
+      {"the next paragraph too", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}a\\par b}", 1, 0,
+       "Liberation Sans"},
+      {"the second font", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Courier New;}{\\f1 Arial;}}a\\f0 b\\plain c}", 0, 0,
+       "Arial"},
+      {"a named font holds", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Courier New;}{\\f1 Arial;}}a\\f0 b\\plain c}", 0, 1,
+       "Courier New"},
+      {"plain goes back to it", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Courier New;}{\\f1 Arial;}}a\\f0 b\\plain c}", 0, 2,
+       "Arial"},
+      {"a group's end goes back to it", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Courier New;}{\\f1 Arial;}}{\\f0 a}b}", 0, 1,
+       "Arial"},
+      {"deff after the table", "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}{\\f1 Arial;}}\\deff1 a}", 0, 0, "Arial"},
+      {"deff naming no font", "{\\rtf1\\ansi\\deff5{\\fonttbl{\\f1 Arial;}}a}", 0, 0, nullptr},
+      {"no deff", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}a}", 0, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto doc = Read(c.Rtf);
+    ASSERT_GT(doc->GetParagraphCount(), c.Par);
+    const int32_t font = FormatAt(*doc->GetParagraph(c.Par), c.Char)[caFont];
+    if (c.Font) {
+      ASSERT_GE(font, 0);
+      EXPECT_EQ(FontManager->GetFont(font).Name, c.Font);
+    } else {
+      EXPECT_EQ(font, DefaultCharFormat[caFont]);
+    }
+  }
+  // The default font's charset reads its Unicode characters and shows its bytes.
+  auto doc = Read("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}\\u1055?\\'e8}");
+  const TParagraph& p = *doc->GetParagraph(0);
+  EXPECT_EQ(p.PlainText.View().substr(0, 2), "\xCF\xE8");
+  EXPECT_EQ(FontManager->GetFont(FormatAt(p, 0)[caFont]).Charset, charsets::RUSSIAN_CHARSET);
+}
+
+// Copied as RTF, the text says its font, so another reader shows it in that font too.
+TEST_F(RtfReaderTest, TheDeffFontGoesWithTheTextCopied) {
+  if (::access("/usr/bin/unrtf", X_OK) != 0) GTEST_SKIP() << "unrtf is not installed";
+  auto doc = Read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}Hello}");
+  TFlexibleString copied;
+  TDocSavingOptions o;
+  o.ToMemory = true;
+  o.Target = &copied;
+  o.Range = WholeDocumentRange(*doc);
+  ASSERT_EQ(WriteDocument(*doc, o), 0);
+  const std::string file = qmtest::MakeTempSubdir("rtf_reader_deff") + "/copied.rtf";
+  std::ofstream(file, std::ios::binary) << copied.ToString();
+  std::string html;
+  if (FILE* f = ::popen(("/usr/bin/unrtf --html '" + file + "' 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) html.append(buf, n);
+    ::pclose(f);
+  }
+  const size_t face = html.find("face=\"Liberation Sans\"");
+  ASSERT_NE(face, std::string::npos) << html;
+  EXPECT_NE(html.find("Hello", face), std::string::npos) << html;
 }
 
 TEST_F(RtfReaderTest, ColourTableMapsToTheNearestStandardColour) {

@@ -24,6 +24,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 #include "tests/support/write_file_maker.h"
+#include "fuzz/document_reader_entries.h"
 
 namespace {
 

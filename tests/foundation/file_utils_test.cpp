@@ -183,6 +183,14 @@ TEST(Addresses, OnlyAllowedSchemesOpen) {
       {"www.x.org\nrm -rf", nullptr, 900},
       {"", nullptr, 900},
       {"mailto:", nullptr, 920},
+      // A mail address found in a document never attaches the user's files.
+      {"mailto:x@example.org?attach=/home/u/.ssh/id_rsa", "mailto:x@example.org", 0},
+      {"mailto:x@example.org?subject=Hi&ATTACHMENT=%2Fetc%2Fshadow&body=b", "mailto:x@example.org?subject=Hi&body=b",
+       0},
+      {"mailto:x@example.org?%61ttach=/etc/passwd&attach=a&cc=y@example.org",
+       "mailto:x@example.org?cc=y@example.org", 0},
+      {"x@example.org?attach=/etc/passwd", "MAILTO:x@example.org", 0},
+      {"mailto:x@example.org?attached=keep", "mailto:x@example.org?attached=keep", 0},
   };
   for (const auto& c : cases) {
     sysfiles::TScopedFakeUrlOpener fake;

@@ -209,7 +209,8 @@ TEST(MessageBoxService, FullBoxFallsBackOnTheSimpleBoxes) {
       {MsgBtn(mbYes) | MsgBtn(mbNo), TMsgAnswer::No, TMsgButtons::YesNo, TModalResult::No},
       {MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), TMsgAnswer::Cancel, TMsgButtons::YesNoCancel,
        TModalResult::Cancel},
-      {MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Ok, TMsgButtons::OkCancel, TModalResult::Retry},
+      {MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Retry, TMsgButtons::RetryCancel, TModalResult::Retry},
+      {MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Cancel, TMsgButtons::RetryCancel, TModalResult::Cancel},
       {MsgBtn(mbOK), TMsgAnswer::None, TMsgButtons::Ok, TModalResult::None},
   };
   for (const auto& c : cases) {

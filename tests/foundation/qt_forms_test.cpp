@@ -67,7 +67,7 @@ TEST_F(QtFormsTest, ButtonRowStandsAtTheBottomRight) {
     EXPECT_EQ(form.Buttons().Button(p.kind)->geometry(), QRect(p.left, 170, 74, 22));
   }
   EXPECT_TRUE(form.Buttons().Button(dbkOK)->isDefault());
-  EXPECT_EQ(form.Buttons().Button(dbkApply)->text(), "Apply");
+  EXPECT_EQ(form.Buttons().Button(dbkApply)->text(), "&Apply");
   form.show();
   form.resize(400, 250);
   QCoreApplication::processEvents();

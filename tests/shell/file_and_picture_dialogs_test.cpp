@@ -77,7 +77,7 @@ TEST_F(TStepsFixture, TheInsertDialogsLeaveTheInsertedHistoriesToTheInsert) {
     TFileList TOptionsHolder::*List;
     const char* Title;
   } cases[] = {
-      {cmd::INSERTFILE, dlg::TExOpen{}, &TOptionsHolder::InsertDocFiles, OpenDocumentTitle},
+      {cmd::INSERTFILE, dlg::TExOpen{}, &TOptionsHolder::InsertDocFiles, InsertFileTitle},
       {cmd::InsertPictureInFolder, dlg::TOpenPicture{}, &TOptionsHolder::InsertPictureFiles, InsertPictureTitle},
   };
   for (const TCase& c : cases) {

@@ -12,11 +12,13 @@
 
 #include "foundation/errors.h"
 #include "foundation/events.h"
+#include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/text_utils.h"
 #include "document/document_state.h"
 #include "editor/clipboard_manager.h"
 #include "tests/shell/main_form_rig.h"
+#include "tests/support/recording_box_backend.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ TEST(MainFormTimers, StandStillWhileStartingOrTerminating) {
     if (phase == Terminating) form.SetTerminating();
     int ticks = 0, unloads = 0;
     form.TickerCallback = [&] { ++ticks; };
-    TScopedOverride unload(MainFormServices().IdleUnload, [&] { ++unloads; });
+    TScopedOverride unload(MainFormServices().IdleUnload.SpellCheckDrivers, [&] { ++unloads; });
     rig.IdleFor(600000);
     for (int id : {tmrTicker, tmrSafeCopies, tmrIdleUnload}) form.TimerFired(id);
     const int expected = phase == Running ? 1 : 0;
@@ -86,7 +88,7 @@ TEST(MainFormTimers, IdleUnloadWaitsFiveMinutesAndSparesARunningSpellCheck) {
     SCOPED_TRACE(c.IdleMs);
     TMainFormRig rig;
     int unloads = 0;
-    TScopedOverride unload(MainFormServices().IdleUnload, [&] { ++unloads; });
+    TScopedOverride unload(MainFormServices().IdleUnload.SpellCheckDrivers, [&] { ++unloads; });
     rig.Form->Commands().PasteCheckPending = c.PasteCheckPending;
     rig.Form->Commands().SpellCheckRunning = c.SpellCheckRunning;
     rig.IdleFor(c.IdleMs);
@@ -335,6 +337,46 @@ TEST(MainFormTray, HidesBehindTheIconOnlyWhereATrayExists) {
   }
 }
 
+// A box that brought the window up while the program sat in the tray sends it back behind the
+// icon; a window the user took out of the tray meanwhile, or one on screen before, stays.
+TEST(MainFormTray, ABoxLeavesTheWindowWhereTheUserHadIt) {
+  struct TCase {
+    const char* Name;
+    bool InTray;
+    bool UserRestores;  // during the box
+    bool VisibleAfter;
+  };
+  const TCase cases[] = {{"in the tray", true, false, false},
+                         {"taken out of the tray meanwhile", true, true, true},
+                         {"on screen", false, false, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMainFormRig rig;
+    TMainForm& form = *rig.Form;
+    form.show();
+    if (c.InTray) form.MinimizeToTray();
+    ASSERT_EQ(form.isVisible(), !c.InTray);
+    // The box's own window brings the main window it belongs to up.
+    struct TBringingBox : TRecordingBoxBackend {
+      std::function<void()> WhileShown;
+      std::optional<TModalResult> ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+        WhileShown();
+        return TRecordingBoxBackend::ShowDialog(text, type, buttons);
+      }
+    } box;
+    box.Dialog = TModalResult::Ok;
+    box.WhileShown = [&] {
+      if (c.UserRestores) form.RestoreFromTray();
+      else form.show();
+    };
+    TScopedOverride installed(MessageBoxServices().Installed, static_cast<IMessageBoxService*>(&box));
+    EXPECT_EQ(ShowMessageBox("Something happened", TMsgDlgType::Information, MsgBtn(mbOK)), TModalResult::Ok);
+    ASSERT_EQ(box.Log, std::vector<std::string>{"dialog"});
+    EXPECT_EQ(form.isVisible(), c.VisibleAfter);
+    EXPECT_EQ(form.HasState(mfsInTray), c.InTray && !c.UserRestores);
+  }
+}
+
 TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
   struct TCase {
     const char* Name;
@@ -379,7 +421,10 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
     EXPECT_EQ(form.FormCloseQuery(), c.Closes);
     EXPECT_EQ(rig.Dialogs.Numbers(), std::vector<int32_t>(c.Questions, 980));
     EXPECT_EQ(form.HasState(mfsInTray), c.InTray);
-    EXPECT_EQ(rig.Events, c.InTray ? std::vector<int32_t>{evExit} : std::vector<int32_t>{});
+    // Each document asked about is brought to the front for its question; none was in front.
+    std::vector<int32_t> events(c.Questions, evActivateDoc);
+    if (c.InTray) events.push_back(evExit);
+    EXPECT_EQ(rig.Events, events);
     EXPECT_FALSE(form.HasState(mfsClosing));
     EXPECT_EQ(form.Forms().size(), 2u);
   }

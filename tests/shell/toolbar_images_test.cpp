@@ -98,8 +98,8 @@ TEST_F(ToolbarImages, EveryCommandHasAVisibleImageInBothLooksAndSizes) {
 TEST_F(ToolbarImages, IndexIsThePositionInTheSortedList) {
   TToolbarButtonImages images;
   EXPECT_EQ(images.IndexOfCommand(100), 0);
-  EXPECT_EQ(images.IndexOfCommand(ComboBoxImageCommand), 115);
-  EXPECT_EQ(images.IndexOfCommand(12120), 94);
+  EXPECT_EQ(images.IndexOfCommand(ComboBoxImageCommand), 117);
+  EXPECT_EQ(images.IndexOfCommand(12120), 96);
   EXPECT_EQ(images.IndexOfCommand(101), -1);
   EXPECT_EQ(images.IndexOfCommand(206100), -1);
 }
@@ -142,7 +142,7 @@ TEST_F(ToolbarImages, LaterSetsWinAndLargeButtonsDoubleTheCells) {
   TToolbarButtonImages images;
   images.Reload(settings, Dark);
   EXPECT_EQ(images.ImageSize(), 32);
-  EXPECT_EQ(images.Normal().size(), QSize(32 * 116, 32));
+  EXPECT_EQ(images.Normal().size(), QSize(32 * 118, 32));
   EXPECT_EQ(CellCentre(images, TToolbarImageState::Normal, 12120), QColor(Qt::blue));
   EXPECT_EQ(images.Image(TToolbarImageState::Normal, images.IndexOfCommand(12120)).pixelColor(4, 4), QColor(Qt::blue));
   EXPECT_FALSE(images.HasHot());

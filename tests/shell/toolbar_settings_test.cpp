@@ -266,7 +266,7 @@ TEST(ToolbarSettings, FileLivesBesideAPortableProgramElseWithTheUser) {
 
 TEST(ToolbarCommands, ImageListIsAscendingAndCoversEveryButton) {
   const auto images = ToolbarImageCommands();
-  EXPECT_EQ(images.size(), 116u);
+  EXPECT_EQ(images.size(), 118u);
   EXPECT_TRUE(std::is_sorted(images.begin(), images.end()));
   EXPECT_EQ(std::adjacent_find(images.begin(), images.end()), images.end());
   for (int32_t c = 0; c < ToolbarCategoryCount; ++c) {

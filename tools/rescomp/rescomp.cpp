@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -72,14 +74,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-void PutU16(Bytes& b, uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void PutU32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
-}
-
 // "number<TAB>text" lines, in file order; '#' lines are comments.
 std::vector<std::pair<long, std::string>> ReadNumbered(const std::string& path) {
   std::vector<std::pair<long, std::string>> out;
@@ -110,7 +104,7 @@ Bytes BuildMsgTable(const std::string& path) {
   Bytes b;
   for (const auto& [id, text] : ReadNumbered(path)) {
     if (id < 0 || id > 0xFFFF) throw Failure(path + ": message number out of 16-bit range");
-    PutU16(b, static_cast<uint32_t>(id));
+    byteorder::AppendLE16(b, static_cast<uint32_t>(id));
     b.insert(b.end(), text.begin(), text.end());
     b.push_back(0);
   }
@@ -122,13 +116,13 @@ Bytes BuildIdStrings(const std::string& path) {
   std::sort(entries.begin(), entries.end());
   const uint32_t n = static_cast<uint32_t>(entries.size());
   Bytes b;
-  PutU32(b, n);
-  for (const auto& e : entries) PutU32(b, static_cast<uint32_t>(e.first));
+  byteorder::AppendLE32(b, n);
+  for (const auto& e : entries) byteorder::AppendLE32(b, static_cast<uint32_t>(e.first));
   uint32_t offset = 4 + 8 * n;
   for (const auto& e : entries) {
     if (e.second.size() > 255) throw Failure(path + ": text of " + std::to_string(e.first) + " longer than 255");
     if (offset >= (1u << 24)) throw Failure(path + ": table too large");
-    PutU32(b, static_cast<uint32_t>(e.second.size()) | (offset << 8));
+    byteorder::AppendLE32(b, static_cast<uint32_t>(e.second.size()) | (offset << 8));
     offset += static_cast<uint32_t>(e.second.size());
   }
   for (const auto& e : entries) b.insert(b.end(), e.second.begin(), e.second.end());
@@ -169,7 +163,7 @@ Bytes BuildMenu(const std::string& path) {
     if (caption.size() >= 254) throw Failure(where + ": caption too long");
     b.push_back(static_cast<uint8_t>(caption.size()));
     b.insert(b.end(), caption.begin(), caption.end());
-    PutU32(b, static_cast<uint32_t>(static_cast<int32_t>(id)));
+    byteorder::AppendLE32(b, static_cast<uint32_t>(static_cast<int32_t>(id)));
   }
   for (; depth > 0; --depth) b.push_back(255);
   return b;
@@ -258,8 +252,8 @@ Bytes BuildHotKeys(const std::string& path) {
     if (!keys) throw Failure(where + ": a command without a key");
   }
   Bytes b;
-  for (uint32_t w : words) PutU32(b, w);
-  for (uint32_t c : commands) PutU32(b, c);
+  for (uint32_t w : words) byteorder::AppendLE32(b, w);
+  for (uint32_t c : commands) byteorder::AppendLE32(b, c);
   return b;
 }
 

@@ -1,4 +1,4 @@
-#include "formats/encryption_fuzz.h"
+#include "fuzz/encrypted_entry.h"
 
 #include <cstdlib>
 #include <cstring>
