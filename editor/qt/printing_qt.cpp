@@ -187,23 +187,20 @@ class TJobSender {
   }
   // Sends the rest and ends the document; true when the queue took the job.
   bool Finish() {
-    {
-      std::lock_guard lock(Mutex_);
-      Finishing_ = true;
-      Wake_.notify_all();
-    }
-    Pump_.Await([this] {
-      Thread_.join();
-      return true;
-    });
+    EndWorker(Finishing_);
     return !Failed_ && Finished_;
   }
   // Gives the job up: what is queued is not sent, and the job is not ended.
   void Stop() {
-    if (!Thread_.joinable()) return;
+    if (Thread_.joinable()) EndWorker(Stopping_);
+  }
+
+ private:
+  // Raises Flag for the worker and waits, with the events handled, until it has ended.
+  void EndWorker(bool& flag) {
     {
       std::lock_guard lock(Mutex_);
-      Stopping_ = true;
+      flag = true;
       Wake_.notify_all();
     }
     Pump_.Await([this] {
@@ -211,8 +208,6 @@ class TJobSender {
       return true;
     });
   }
-
- private:
   static constexpr size_t MaxQueuedBytes = size_t(32) << 20;
 
   void Run() {
