@@ -1,5 +1,9 @@
 #include "dialogs/password.h"
 
+#include <span>
+#include <variant>
+#include <vector>
+
 #include "foundation/messages.h"
 #include "formats/encryption.h"
 
@@ -26,19 +30,36 @@ void TPasswordEntropy::KeyPressed(uint32_t nowMs) {
   LastKey_ = nowMs;
 }
 
-TPasswordCheck TNewPasswordModel::Validate() const {
-  if (Password.empty()) return {2940, TMsgKind::Information, pfPassword};
-  if (Utf8Length(Password) < PasswordMinLength) return {2960, TMsgKind::Warning, pfPassword};
-  if (Retyped.empty()) return {2980, TMsgKind::Information, pfRetyped};
-  if (Retyped != Password) return {3000, TMsgKind::Warning, pfRetyped};
+namespace {
+
+TDlgError PasswordError(int32_t message, TMsgKind kind, TPasswordField field) {
+  TDlgError error;
+  error.MessageId = message;
+  error.Kind = kind;
+  error.Control = field;
+  // The one message with an argument names the least length.
+  if (message == 2960) error.Args = {int32_t(PasswordMinLength)};
+  return error;
+}
+
+}  // namespace
+
+TDlgError TNewPasswordModel::Validate() const {
+  if (Password.empty()) return PasswordError(2940, TMsgKind::Information, pfPassword);
+  if (Utf8Length(Password) < PasswordMinLength) return PasswordError(2960, TMsgKind::Warning, pfPassword);
+  if (Retyped.empty()) return PasswordError(2980, TMsgKind::Information, pfRetyped);
+  if (Retyped != Password) return PasswordError(3000, TMsgKind::Warning, pfRetyped);
   return {};
 }
 
-TPasswordCheck TDocumentPasswordModel::Validate() const {
-  if (Password.empty()) return {2940, TMsgKind::Information, pfPassword};
+TDlgError TDocumentPasswordModel::Validate() const {
+  if (Password.empty()) return PasswordError(2940, TMsgKind::Information, pfPassword);
   return {};
 }
 
-std::string PasswordCheckText(const TPasswordCheck& check) {
-  return check.Message == 2960 ? FormatMsg(2960, {PasswordMinLength}) : LoadMsg(check.Message);
+std::string PasswordCheckText(const TDlgError& check) {
+  if (check.Args.empty()) return LoadMsg(check.MessageId);
+  std::vector<TFormatArg> args;
+  for (const TDlgError::TArg& arg : check.Args) std::visit([&](const auto& v) { args.emplace_back(v); }, arg);
+  return FormatMsg(check.MessageId, std::span<const TFormatArg>(args.data(), args.size()));
 }

@@ -6,17 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/message_box.h"
+#include "foundation/dialog_controls.h"
 
+// The fields, as the control numbers of a check's error: the one that gets the focus.
 enum TPasswordField { pfPassword = 0, pfRetyped = 1 };
-
-// The result of a check: message 0 when the fields may be taken, else the message to show, its
-// kind and the field that gets the focus.
-struct TPasswordCheck {
-  int Message = 0;
-  TMsgKind Kind = TMsgKind::Information;
-  int Field = pfPassword;
-};
 
 // Feeds the entropy pool from what the user does in a password dialog.
 class TPasswordEntropy {
@@ -36,18 +29,18 @@ class TNewPasswordModel : public TPasswordEntropy {
  public:
   std::string Password;
   std::string Retyped;
-  TPasswordCheck Validate() const;
+  TDlgError Validate() const;
 };
 
 // "Specify Password" when opening.
 class TDocumentPasswordModel : public TPasswordEntropy {
  public:
   std::string Password;
-  TPasswordCheck Validate() const;
+  TDlgError Validate() const;
 };
 
 // The text of a failed check's message (2960 with the least length).
-std::string PasswordCheckText(const TPasswordCheck& check);
+std::string PasswordCheckText(const TDlgError& check);
 // The dialogs' texts.
 extern const char* const NewPasswordPromptText;
 extern const char* const NewPasswordWarningText;

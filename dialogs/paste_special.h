@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dialog_controls.h"
+
 struct TPasteFormatItem {
   int32_t Format = 0;
   std::string Caption;
@@ -28,6 +30,8 @@ class TPasteSpecialModel {
   int Selected() const { return Selected_; }
   void Select(int index);
   bool OkEnabled() const { return CanPaste_ && Selected_ >= 0; }
+  // OK is refused, without a box, while there is nothing to paste.
+  TDlgError Validate() const { return OkEnabled() ? TDlgError{} : TDlgError::Refused(); }
   // The selected format; 0 with none.
   int32_t Format() const { return Selected_ >= 0 ? Items_[size_t(Selected_)].Format : 0; }
 

@@ -13,7 +13,6 @@
 #include "foundation/flexible_string.h"
 #include "foundation/font_manager.h"
 #include "foundation/messages.h"
-#include "foundation/options.h"
 #include "document/document.h"
 #include "document/formats.h"
 #include "document/pages.h"
@@ -24,7 +23,6 @@
 #include "formats/document_save.h"
 #include "formats/rtf_reader.h"
 #include "formats/rtf_writer.h"
-#include "editor/print_dialog.h"
 
 std::vector<TPrintJob> PlanPrintJobs(const TPrintChoices& c, int32_t pageCount, bool oneJob) {
   int32_t first = 0, last = pageCount - 1;
@@ -83,12 +81,12 @@ class TPrintRunGuard {
   int32_t Zoom_;
 };
 
+}  // namespace
+
 void LayOutWhole(TDocument& doc) {
   if (TParReformatingManager* queue = doc.ReformatingManager()) queue->Flush();
   PaginateAll(doc);
 }
-
-}  // namespace
 
 bool PrintPages(TDocument& source, IPrintDevice& device, const TPrintChoices& choices, const std::string& jobName) {
   LayOutWhole(source);
@@ -171,26 +169,13 @@ constexpr int32_t MsgNoPageToPrint = 2010;
 constexpr int32_t MsgCannotCreateFile = 240;
 }  // namespace
 
-void PrintDocument(TDocument& doc) {
+IPrinters& PrintSystem() {
+  const TPrintServices& s = PrintServices();
+  return s.Printers ? s.Printers() : CupsPrinters();
+}
+
+void PrintChosen(TDocument& doc, const TPrintChoices& choices, IPrinters& printers) {
   TPrintServices& s = PrintServices();
-  LayOutWhole(doc);
-
-  TPrintDialogModel model;
-  TPrintOptions remembered;
-  if (OptionsHolder) remembered = OptionsHolder->Options.Print;
-  IPrinters& printers = s.Printers ? s.Printers() : CupsPrinters();
-  model.Load(remembered, doc.GetPageCount(), doc.HasSelection(), s.PrinterNames ? s.PrinterNames() : printers.Names(),
-             s.DefaultPrinter ? s.DefaultPrinter() : printers.DefaultName());
-  model.ChosenSettings = KeptPrinterSettings();
-  model.DocumentPaperWidth = doc.GetPageParams().PaperWidth;
-  model.DocumentPaperHeight = doc.GetPageParams().PaperHeight;
-  model.QuerySettings = [&printers](const std::string& printer) { return printers.Settings(printer); };
-  const bool ok = s.ShowDialog && s.ShowDialog(model);
-  if (!ok) return;
-  if (OptionsHolder) model.Store(OptionsHolder->Options.Print);
-  KeptPrinterSettings() = model.ChosenSettings;
-  const TPrintChoices& choices = model.Choices;
-
   std::unique_ptr<TDocument> copy;
   if (choices.Range == prSelection) {
     copy = MakeSelectionCopy(doc);

@@ -103,8 +103,9 @@ std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc);
 
 // What PrintDocument needs from the program around it; tests replace the dialog and the device.
 struct TPrintServices {
-  // Runs the print dialog on the model; true on OK. The Qt dialog in the program (installed at
-  // start-up, shell/dialog_table.h); none: the dialog counts as cancelled.
+  // Runs the print dialog (dialogs/print_dialog.h) on the model; true on OK. The Qt dialog in
+  // the program (installed at start-up, shell/dialog_table.h); none: the dialog counts as
+  // cancelled.
   std::function<bool(TPrintDialogModel&)> ShowDialog;
   // The device for the chosen printer or file, a printer's queue on Printers; null when it cannot
   // be made. The program's own devices paint with the toolkit, so the widgets library installs
@@ -132,12 +133,16 @@ TPrintServices& PrintServices();
 // The printer settings chosen under Properties, kept for each printer while the program runs.
 TPrinterSettingsKept& KeptPrinterSettings();
 
-// The print command: lays the document out, asks the print dialog (which remembers the copies,
-// collation, odd or even and reverse choices in the options, and the printers' settings chosen
-// under Properties for the run), and prints. Cancelling the dialog does nothing; choices that
-// leave no page to print give message 2010 and touch no printer or file; no printer gives
-// message 2000, and a printer that is missing, refuses the job, fails or is paused says so by
-// name (MsgPrinter...), as does a print service that cannot be reached; a selection that cannot
-// be copied prints nothing. While the pages go out the main window is disabled; afterwards, also
-// when printing fails, every document window is repainted and the printed one has the focus.
-void PrintDocument(TDocument& doc);
+// The document's paragraphs laid out and its pages counted, as a print run needs them.
+void LayOutWhole(TDocument& doc);
+// The print system: PrintServices().Printers, else CUPS.
+IPrinters& PrintSystem();
+
+// What the print command does once the print dialog (dialogs/print_dialog.h) has chosen: prints
+// the chosen pages of Doc, or of a copy of its selection, on Printers. Choices that leave no page
+// to print give message 2010 and touch no printer or file; no printer gives message 2000, and a
+// printer that is missing, refuses the job, fails or is paused says so by name (MsgPrinter...),
+// as does a print service that cannot be reached; a selection that cannot be copied prints
+// nothing. While the pages go out the main window is disabled; afterwards, also when printing
+// fails, every document window is repainted and the printed one has the focus.
+void PrintChosen(TDocument& doc, const TPrintChoices& choices, IPrinters& printers);

@@ -50,6 +50,14 @@ struct TDlgError {
   explicit operator bool() const { return MessageId != 0; }
   // The same error on a control (and page) of the dialog.
   TDlgError At(int control, int page = -1) const;
+  // OK refused with nothing to say: the dialog stays open and no box shows (an OK that only
+  // stands enabled for a moment, as the clipboard changes under it).
+  static TDlgError Refused() {
+    TDlgError error;
+    error.MessageId = -1;
+    error.Asked = true;
+    return error;
+  }
 };
 // Shows the error's box by number; nothing for an empty one.
 void ShowDlgError(const TDlgError& error);

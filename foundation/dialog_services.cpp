@@ -1,6 +1,7 @@
 #include "foundation/dialog_services.h"
 
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "foundation/message_boxes.h"
 
 std::string MsgBoxText(const TMsgBoxRequest& request) {
@@ -78,4 +79,20 @@ void ShowCustomMsgBox(int32_t message, std::initializer_list<TFormatArg> args, b
   r.Lines = lines;
   r.Custom = true;
   ShowMsgBox(r);
+}
+
+bool BrowseForFolder(const std::string& title, std::string& folder) {
+  const auto& choose = DialogServices().ChooseFolder;
+  if (!choose) return false;
+  std::string start = folder;
+  sysfiles::TFileInfo info;
+  if (sysfiles::FileSystem().Info(start, info, true) != 0 || info.Kind != sysfiles::TFileKind::Folder) {
+    const size_t slash = folder.rfind('/');
+    start = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+  }
+  const std::optional<std::string> chosen = choose(title, start);
+  if (!chosen || chosen->empty()) return false;
+  folder = *chosen;
+  if (folder.back() != '/') folder += '/';
+  return true;
 }

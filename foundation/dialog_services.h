@@ -48,6 +48,8 @@ struct TFileChoice {
   std::string Filter;
   std::string FileName;  // the proposal
   std::string Folder;    // where it opens when FileName names no folder
+  // Without the dot: what a name typed without an extension gets in a save chooser; empty: none.
+  std::string DefaultExtension;
 };
 
 struct TDialogServices {
@@ -62,6 +64,11 @@ struct TDialogServices {
   std::function<std::optional<std::string>(const std::string& title, const std::string& startFolder)> ChooseFolder;
 };
 TDialogServices& DialogServices();
+
+// The folder chooser (DialogServices().ChooseFolder) starting at the folder part of Folder (Folder
+// itself when it is a folder); true and Folder := the chosen folder, ending in "/", when the user
+// chose one. Title is a text of the program (Windows-1252).
+bool BrowseForFolder(const std::string& title, std::string& folder);
 
 // Message Message with its arguments in a box of the kind and buttons; the answer.
 TMsgAnswer ShowMsgBox(int32_t message, std::span<const TFormatArg> args, TMsgKind kind, TMsgButtons buttons);

@@ -113,19 +113,6 @@ TShellUtilServices& ShellUtilServices() {
   return services;
 }
 
-bool BrowseForFolder(const std::string& title, std::string& folder) {
-  IShellServices* desktop = ShellUtilServices().Desktop;
-  if (!desktop) return false;
-  struct stat st {};
-  std::string start = folder;
-  if (::stat(start.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) start = FolderPart(folder);
-  const std::optional<std::string> chosen = desktop->ChooseFolder(title, start);
-  if (!chosen || chosen->empty()) return false;
-  folder = *chosen;
-  if (folder.back() != '/') folder += '/';
-  return true;
-}
-
 bool IsKeyDown(int virtualKey) {
   IShellServices* desktop = ShellUtilServices().Desktop;
   return desktop && desktop->KeyDown(virtualKey);

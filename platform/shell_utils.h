@@ -1,4 +1,4 @@
-// Shell utilities: the folder chooser, desktop shortcuts, the state of keys and mouse buttons and
+// Shell utilities: desktop shortcuts, the state of keys and mouse buttons and
 // the program's data folder. The desktop parts go through IShellServices, which the shell installs
 // as the Qt backend at start-up and tests replace with a fake.
 //
@@ -19,24 +19,16 @@ constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT 
 class IShellServices {
  public:
   virtual ~IShellServices() = default;
-  // The desktop's folder chooser over the active window, showing folders only and starting at
-  // StartFolder; the chosen folder, or nothing when the user cancelled.
-  virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& startFolder) = 0;
   // Whether the key or mouse button (a virtual-key code) is down now.
   virtual bool KeyDown(int virtualKey) = 0;
 };
 
 // The desktop of the run (see foundation/services.h), installed by the shell at start-up; not
-// owned. None: no folder is chosen and no key is down.
+// owned. None: no key is down.
 struct TShellUtilServices {
   IShellServices* Desktop = nullptr;
 };
 TShellUtilServices& ShellUtilServices();
-
-// The folder chooser starting at the folder part of Folder (Folder itself when it is a folder);
-// true and Folder := the chosen folder, ending in "/", when the user chose one. Title is a text of
-// the program (Windows-1252).
-bool BrowseForFolder(const std::string& title, std::string& folder);
 
 bool IsKeyDown(int virtualKey);
 

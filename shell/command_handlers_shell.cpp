@@ -17,6 +17,7 @@
 #include "document/styles.h"
 #include "document/view.h"
 #include "editor/printing.h"
+#include "shell/file_and_picture_dialogs.h"
 
 namespace command_handlers {
 namespace {
@@ -276,7 +277,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
     }
     case cmd::PRINTDOC:
       host.FireEvent(evPrintDoc);
-      ::PrintDocument(doc);
+      PrintWithRememberedChoices(doc);
       break;
     case cmd::PREVIEW: {
       const bool entering = !doc.InPreviewMode();

@@ -15,7 +15,7 @@
 #include "document/operations.h"
 #include "document/page_params.h"
 #include "document/value_not_set.h"
-#include "editor/find_replace.h"
+#include "dialogs/find_replace.h"
 
 struct TFormatConfirmation;
 struct TFormatStyleListInfo;

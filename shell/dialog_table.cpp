@@ -6,10 +6,10 @@
 #include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "editor/printing.h"
-#include "editor/qt/print_dialog_form.h"
 #include "dialogs/associate.h"
 #include "dialogs/qt/associate_form.h"
 #include "dialogs/qt/picture_dialogs_form.h"
+#include "dialogs/qt/print_dialog_form.h"
 #include "dialogs/qt/template_dialogs_form.h"
 #include "shell/convert_coding_open_as_dialogs.h"
 #include "shell/customize_toolbars_host.h"
@@ -243,7 +243,7 @@ void InstallDialogViews() {
   InstallTemplateViews(views);
   InstallHelpDialogViews(views);
   InstallCustomizeToolbarsDialogViews(views);
-  // The print dialog's form is the editor's own (editor/qt/print_dialog_form.h).
+  // The print dialog's form is the editor's own (dialogs/qt/print_dialog_form.h).
   InstallDialogView(views, PrintServices().ShowDialog, ShowPrintDialog);
   // The picture dialogs' preview button shows the toolbars' image of the preview command.
   InstallDialogView(views, PictureDialogFormServices().PreviewButtonImage,

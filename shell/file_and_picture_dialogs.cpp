@@ -13,8 +13,9 @@
 #include "formats/encryption.h"
 #include "formats/picture_save.h"
 #include "editor/command_ids.h"
-#include "editor/file_dialogs.h"
-#include "editor/qt/file_dialog_form.h"
+#include "dialogs/file_dialogs.h"
+#include "dialogs/print_dialog.h"
+#include "dialogs/qt/file_dialog_form.h"
 #include "dialogs/qt/password_form.h"
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "shell/command_manager.h"
@@ -207,6 +208,11 @@ bool SaveAsZip(TDialogRequest& request) {
 }  // namespace
 
 TFileDialogServices& FileDialogServices() { return g_services; }
+
+void PrintWithRememberedChoices(TDocument& doc) {
+  TPrintOptions remembered = Holder() ? Holder()->Options.Print : TPrintOptions{};
+  if (PrintDocument(doc, remembered) && Holder()) Holder()->Options.Print = remembered;
+}
 
 void InstallFileDialogViews(TDialogViews& views) {
   // The picture dialogs have the preview panel beside the list; what the form chose goes into the

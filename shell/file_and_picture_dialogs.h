@@ -38,6 +38,10 @@ bool ShowSaveAsZipDialog(TDialogRequest& request);
 bool ShowSaveSelectionAsDialog(TDialogRequest& request);
 bool ShowSaveAsTemplateDialog(TDialogRequest& request);
 bool ShowSaveSelectedPictureDialog(TDialogRequest& request);
+// The print command (dialogs/print_dialog.h) on Doc: its dialog opens with the choices the options
+// remember, and an OK's choices are remembered there for the next time.
+class TDocument;
+void PrintWithRememberedChoices(TDocument& doc);
 // Remove Obsolete and Remove All of the recent documents and of the folder and file histories,
 // by the request's command.
 bool CleanFileHistory(TDialogRequest& request);

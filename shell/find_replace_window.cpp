@@ -1,13 +1,14 @@
 #include "shell/find_replace_window.h"
 
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "editor/command_ids.h"
-#include "editor/qt/find_replace_form.h"
+#include "dialogs/qt/find_replace_form.h"
 #include "shell/command_manager.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
@@ -43,7 +44,7 @@ void CreateForm() {
   model.Hooks.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
-  model.LoadFromOptions();
+  if (OptionsHolder) model.Load({OptionsHolder->FindHistory, OptionsHolder->ReplaceHistory, OptionsHolder->FindTextFlags});
   // Nothing is left to search once the last document closes.
   Installed().Add(MainFormServices().NoDocumentsLeft.FindReplace, [] {
     if (g_form) g_form->hide();
@@ -74,7 +75,11 @@ void RegisterFindReplaceSteps(TStartupRegistry& registry) {
   namespace o = startup_order;
   registry.Add(P::Run, o::FindReplaceForm, "FindReplaceForm", [] { CreateForm(); });
   registry.Add(P::Run, o::SaveSettings - 10, "FindReplaceSettings", [] {
-    if (g_form) g_form->Model().SaveToOptions();
+    if (!g_form || !OptionsHolder) return;
+    TFindReplaceRemembered kept = g_form->Model().Remembered();
+    OptionsHolder->FindHistory = std::move(kept.FindHistory);
+    OptionsHolder->ReplaceHistory = std::move(kept.ReplaceHistory);
+    OptionsHolder->FindTextFlags = kept.SearchFlags;
   });
   registry.Add(P::Run, o::FreeTopLevel + 60, "FreeFindReplaceForm", FreeForm);
   registry.Add(P::FinalFreeing, 40, "FreeFindReplaceFormLeft", FreeForm);

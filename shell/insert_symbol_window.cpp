@@ -4,7 +4,7 @@
 
 #include "foundation/options.h"
 #include "foundation/services.h"
-#include "editor/qt/insert_symbol_form.h"
+#include "dialogs/qt/insert_symbol_form.h"
 #include "shell/command_manager.h"
 #include "shell/hot_keys.h"
 #include "shell/main_form.h"

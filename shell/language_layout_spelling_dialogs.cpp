@@ -10,9 +10,9 @@
 #include "document/operations.h"
 #include "formats/codings.h"
 #include "editor/command_ids.h"
-#include "editor/language_dialogs.h"
 #include "editor/spell_check.h"
-#include "editor/spell_dialogs.h"
+#include "dialogs/language_dialogs.h"
+#include "dialogs/spell_dialogs.h"
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 #include "shell/main_form.h"
@@ -116,7 +116,7 @@ void InstallLanguageDialogViews(TDialogViews& views) {
   InstallDialogView(views, language.ShowDefLangDialog, ShowDefLangForm);
   InstallDialogView(views, language.ShowChooseLangDialog, ShowChooseLangForm);
   TSpellDialogServices& spelling = SpellDialogServices();
-  InstallDialogView(views, spelling.ChooseFile, ChooseSpellFileQt);
+  InstallDialogView(views, spelling.ChooseFile, ChooseSpellFile);
   InstallDialogView(views, spelling.ShowSpellCheckForm, ShowSpellCheckQtForm);
   InstallDialogView(views, spelling.ShowSystemsForm, ShowSpellCheckSystemsQtForm);
 }

@@ -63,15 +63,13 @@ TDocPropertiesForm::TDocPropertiesForm(TDocumentProperties& properties, QWidget*
   CentreSmallDialog(*this);
 }
 
-void TDocPropertiesForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() == TModalResult::Ok) {
-    Properties_.Title = FieldBytes(Title_->text());
-    Properties_.Subject = FieldBytes(Subject_->text());
-    Properties_.Author = FieldBytes(Author_->text());
-    Properties_.Keywords = FieldBytes(Keywords_->text());
-    Properties_.Comments = FieldBytes(Comments_->toPlainText());
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
+TDlgError TDocPropertiesForm::Validate() {
+  Properties_.Title = FieldBytes(Title_->text());
+  Properties_.Subject = FieldBytes(Subject_->text());
+  Properties_.Author = FieldBytes(Author_->text());
+  Properties_.Keywords = FieldBytes(Keywords_->text());
+  Properties_.Comments = FieldBytes(Comments_->toPlainText());
+  return {};
 }
 
 bool ShowDocPropertiesForm(TDocumentProperties& properties) {

@@ -14,7 +14,10 @@ class TDocPropertiesForm : public TStandardDialogForm {
   QLineEdit* AuthorEdit() const { return Author_; }
   QLineEdit* KeywordsEdit() const { return Keywords_; }
   QPlainTextEdit* CommentsMemo() const { return Comments_; }
-  void DlgButtonsClick(QObject* sender) override;
+
+ protected:
+  // Reads the fields back into the properties.
+  TDlgError Validate() override;
 
  private:
   TDocumentProperties& Properties_;

@@ -70,12 +70,9 @@ QDialogButtonBox* AddButtons(QDialog* dialog, QVBoxLayout* layout) {
   return buttons;
 }
 
-bool ShowCheck(const TPasswordCheck& check, QLineEdit* field) {
-  if (check.Message == 0) return true;
-  if (check.Message == 2960)
-    ShowMsgBox(2960, {PasswordMinLength}, check.Kind);
-  else
-    ShowMsgBox(check.Message, {}, check.Kind);
+bool ShowCheck(const TDlgError& check, QLineEdit* field) {
+  if (check.Ok()) return true;
+  ShowDlgError(check);
   FocusWithTextSelected(*field);
   return false;
 }
@@ -120,9 +117,9 @@ TEncPswdForSavingForm::~TEncPswdForSavingForm() {
 bool TEncPswdForSavingForm::TryAccept() {
   Model_.Password = FieldText(Password_);
   Model_.Retyped = FieldText(Retyped_);
-  const TPasswordCheck check = Model_.Validate();
+  const TDlgError check = Model_.Validate();
   WipeString(Model_.Retyped);
-  if (!ShowCheck(check, check.Field == pfRetyped ? Retyped_ : Password_)) {
+  if (!ShowCheck(check, check.Control == pfRetyped ? Retyped_ : Password_)) {
     WipeString(Model_.Password);
     return false;
   }

@@ -39,14 +39,6 @@ void TPasteSpecialForm::ShowModel() {
   if (TDlgButton* ok = Buttons().Button(dbkOK)) ok->setEnabled(Model_.OkEnabled());
 }
 
-void TPasteSpecialForm::DlgButtonsClick(QObject* sender) {
-  if (ModalResult() == TModalResult::Ok && !Model_.OkEnabled()) {
-    SetModalResult(TModalResult::None);
-    return;
-  }
-  TStandardDialogForm::DlgButtonsClick(sender);
-}
-
 bool ShowPasteSpecialForm(TPasteSpecialModel& model) {
   TPasteSpecialForm form(model, QApplication::activeWindow());
   return RunSmallDialog(form);

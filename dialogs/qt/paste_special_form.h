@@ -10,8 +10,10 @@ class TPasteSpecialForm : public TStandardDialogForm {
  public:
   explicit TPasteSpecialForm(TPasteSpecialModel& model, QWidget* parent = nullptr);
   QListWidget* FormatList() const { return List_; }
-  void DlgButtonsClick(QObject* sender) override;
   void ShowModel();
+
+ protected:
+  TDlgError Validate() override { return Model_.Validate(); }
 
  private:
   TPasteSpecialModel& Model_;

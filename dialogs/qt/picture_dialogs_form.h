@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "editor/qt/file_dialog_form.h"
 #include "dialogs/picture_dialogs.h"
+#include "dialogs/qt/file_dialog_form.h"
 
 class QLabel;
 class QToolButton;

@@ -67,8 +67,16 @@ TDialogServices QtDialogServices() {
   };
   s.SaveFile = [](const TFileChoice& c) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
-    return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), FromText(c.Title), StartOf(c),
-                                               FromText(QtFileFilter(c.Filter)), nullptr, OwnDialog));
+    if (c.DefaultExtension.empty())
+      return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), FromText(c.Title), StartOf(c),
+                                                 FromText(QtFileFilter(c.Filter)), nullptr, OwnDialog));
+    QFileDialog dialog(QApplication::activeWindow(), FromText(c.Title), StartOf(c), FromText(QtFileFilter(c.Filter)));
+    dialog.setOption(OwnDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(FromName(c.DefaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return Chosen(dialog.selectedFiles().first());
   };
   s.ChooseColor = [](TColorRef initial) -> std::optional<TColorRef> {
     if (!CanShowQtBoxes()) return std::nullopt;

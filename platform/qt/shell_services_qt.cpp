@@ -1,11 +1,8 @@
 #include "platform/qt/shell_services_qt.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-#include "platform/qt/text_qt.h"
 
 int VirtualKeyOfQtKey(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
@@ -55,15 +52,6 @@ TQtShellServices::TQtShellServices() {
 
 TQtShellServices::~TQtShellServices() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
-}
-
-std::optional<std::string> TQtShellServices::ChooseFolder(const std::string& title, const std::string& startFolder) {
-  const QString caption = FromAnsi(title);
-  const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption,
-                                                           QString::fromStdString(startFolder),
-                                                           QFileDialog::ShowDirsOnly);
-  if (chosen.isEmpty()) return std::nullopt;
-  return chosen.toStdString();
 }
 
 bool TQtShellServices::KeyDown(int virtualKey) {

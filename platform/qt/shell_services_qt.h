@@ -1,4 +1,4 @@
-// Shell services through Qt: the desktop's folder dialog, and key and mouse-button states from the
+// Shell services through Qt: key and mouse-button states from the
 // application's input events (Qt offers no query for a single key).
 #pragma once
 #include <set>
@@ -13,7 +13,6 @@ class TQtShellServices : public QObject, public IShellServices {
   TQtShellServices();
   ~TQtShellServices() override;
 
-  std::optional<std::string> ChooseFolder(const std::string& title, const std::string& startFolder) override;
   bool KeyDown(int virtualKey) override;
 
  protected:

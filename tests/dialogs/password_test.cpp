@@ -32,17 +32,19 @@ TEST(PasswordDialogs, TheNewPasswordRulesInOrder) {
     TNewPasswordModel m;
     m.Password = c.password;
     m.Retyped = c.retyped;
-    const TPasswordCheck check = m.Validate();
-    EXPECT_EQ(check.Message, c.message);
+    const TDlgError check = m.Validate();
+    EXPECT_EQ(check.MessageId, c.message);
     if (c.message != 0) {
-      EXPECT_EQ(check.Field, c.field);
+      EXPECT_EQ(check.Control, c.field);
     }
   }
-  EXPECT_EQ(PasswordCheckText({2960, TMsgKind::Warning, pfPassword}), "The password cannot be shorter than 8 characters");
+  TNewPasswordModel shortOne;
+  shortOne.Password = "1234567";
+  EXPECT_EQ(PasswordCheckText(shortOne.Validate()), "The password cannot be shorter than 8 characters");
   TDocumentPasswordModel open;
-  EXPECT_EQ(open.Validate().Message, 2940);
+  EXPECT_EQ(open.Validate().MessageId, 2940);
   open.Password = "x";
-  EXPECT_EQ(open.Validate().Message, 0);
+  EXPECT_EQ(open.Validate().MessageId, 0);
   // The warning does not promise what the cipher cannot keep.
   EXPECT_EQ(std::string(NewPasswordWarningText).find("cannot be cracked"), std::string::npos);
 }

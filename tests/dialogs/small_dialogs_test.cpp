@@ -173,6 +173,13 @@ TEST(PasteSpecialTest, TheListFollowsTheClipboardAndOkNeedsSomethingToPaste) {
   offer = {{{2, "Bitmap"}}, false};
   m.Rebuild();
   EXPECT_FALSE(m.OkEnabled());
+  // OK is then refused by the check every dialog's OK runs, with no box to show.
+  const TDlgError refused = m.Validate();
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(refused.Asked);
+  offer = {{{1, "Plain Text"}}, true};
+  m.Rebuild();
+  EXPECT_FALSE(m.Validate());
 }
 
 TEST(DocPropertiesTest, OkStoresTheFieldsCutToTheirLengthAndCancelLeavesThem) {

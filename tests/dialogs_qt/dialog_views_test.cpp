@@ -194,6 +194,20 @@ TEST_F(DialogViewsTest, APickedFormatIsSelectedInTheOpenPaletteWindow) {
 
 namespace {
 
+// The clipboard may empty between the list and OK: OK then keeps the form open and shows no box.
+TEST_F(DialogViewsTest, PasteSpecialOkWithNothingToPasteKeepsTheFormOpen) {
+  TScriptedDialogs boxes;
+  TClipboardOffer offer{{{1, "Plain Text"}}, true};
+  TPasteSpecialModel model([&] { return offer; }, 1);
+  TPasteSpecialForm form(model);
+  ASSERT_TRUE(form.Buttons().Button(dbkOK)->isEnabled());
+  offer.CanPaste = false;
+  model.Rebuild();
+  form.Buttons().Button(dbkOK)->click();
+  EXPECT_EQ(form.ModalResult(), TModalResult::None);
+  EXPECT_TRUE(boxes.Numbers().empty());
+}
+
 TEST_F(DialogViewsTest, PasteSpecialFollowsTheClipboardWhileOpen) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/file_dialogs.h"
+#include "dialogs/file_dialogs.h"
 #include "dialogs/picture_dialogs.h"
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "tests/support/qt_app.h"

@@ -28,7 +28,7 @@
 #include "formats/codings.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
-#include "editor/qt/file_dialog_form.h"
+#include "dialogs/qt/file_dialog_form.h"
 #include "dialogs/qt/picture_dialogs_form.h"
 #include "shell/dialog_requests.h"
 #include "shell/file_and_picture_dialogs.h"

@@ -20,7 +20,7 @@
 #include "document/document.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
-#include "editor/qt/find_replace_form.h"
+#include "dialogs/qt/find_replace_form.h"
 #include "shell/find_replace_window.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"

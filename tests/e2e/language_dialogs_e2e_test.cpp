@@ -14,7 +14,7 @@
 #include "document/operations.h"
 #include "document/undo.h"
 #include "editor/command_ids.h"
-#include "editor/language_dialogs.h"
+#include "dialogs/language_dialogs.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,14 +32,15 @@
 #include "platform/fake/canvas_fake.h"
 #include "platform/fake/printers_fake.h"
 #include "platform/qt/view_host_qt.h"
+#include "foundation/qt/base_forms.h"
 #include "document/document.h"
 #include "document/painting.h"
 #include "editor/command_ids.h"
-#include "editor/print_dialog.h"
 #include "editor/printing.h"
 #include "editor/qt/document_form.h"
-#include "editor/qt/print_dialog_form.h"
+#include "dialogs/print_dialog.h"
 #include "dialogs/qt/page_format_form.h"
+#include "dialogs/qt/print_dialog_form.h"
 #include "shell/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/private_cupsd.h"
@@ -316,7 +316,7 @@ TEST(EndToEnd, ThePrintDialogShowsAPaperChosenUnderPropertiesWhileItIsInForce) {
           properties->accept();
           QTimer::singleShot(0, print, [&, print, paper] {
             paperAfter = paper->text().toStdString();
-            print->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            if (auto* form = dynamic_cast<TStandardDialogForm*>(print)) form->Buttons().Button(dbkOK)->click();
             if (QApplication::activeModalWidget() == print) print->reject();
           });
         },

@@ -2,6 +2,8 @@
 // the number; a scripted record takes every box in its place; the Qt choosers' filter text.
 #include "foundation/dialog_services.h"
 
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "foundation/services.h"
 #include "tests/support/recording_box_backend.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -64,6 +67,38 @@ TEST_F(DialogServicesTest, AScriptedRecordTakesEveryBoxAndChoiceWhileItLives) {
   // Gone with the scope: the boxes reach the service again.
   ShowMsgBox(355, {}, TMsgKind::Warning);
   EXPECT_EQ(Service.Numbers, std::vector<int32_t>{355});
+}
+
+TEST(BrowseForFolder, StartsAtTheFolderPartAndKeepsTheFolderOnCancel) {
+  const std::string dir = qmtest::MakeTempSubdir("browse");
+  std::ofstream(dir + "/file.txt") << "x";
+  struct Case {
+    const char* name;
+    std::string given;
+    std::optional<std::string> answer;
+    std::string start;
+    bool chosen;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a file starts at its folder", dir + "/file.txt", "/chosen", dir + "/", true, "/chosen/"},
+      {"a folder starts at itself", dir, dir + "/", dir, true, dir + "/"},
+      {"a missing name starts at its folder", dir + "/gone/x", std::nullopt, dir + "/gone/", false, dir + "/gone/x"},
+  };
+  for (const Case& c : cases) {
+    std::string lastTitle, lastStart;
+    TScopedOverride chooser(DialogServices().ChooseFolder,
+                            [&](const std::string& title, const std::string& start) {
+                              lastTitle = title;
+                              lastStart = start;
+                              return c.answer;
+                            });
+    std::string folder = c.given;
+    EXPECT_EQ(BrowseForFolder("Pick \xe9", folder), c.chosen) << c.name;
+    EXPECT_EQ(lastStart, c.start) << c.name;
+    EXPECT_EQ(lastTitle, "Pick \xe9") << c.name;
+    EXPECT_EQ(folder, c.result) << c.name;
+  }
 }
 
 TEST(QtDialogServices, FiltersBecomeTheToolkitsFilterText) {

@@ -47,32 +47,6 @@ TEST_F(ShellUtils, AsyncShiftStateReportsShiftCtrlAndTheMouseButtonsButNotAlt) {
   EXPECT_EQ(GetAsyncShiftState(), 0);
 }
 
-TEST_F(ShellUtils, BrowseForFolderStartsAtTheFolderPartAndKeepsTheFolderOnCancel) {
-  const std::string dir = qmtest::MakeTempSubdir("browse");
-  std::ofstream(dir + "/file.txt") << "x";
-  struct Case {
-    const char* name;
-    std::string given;
-    std::optional<std::string> answer;
-    std::string start;
-    bool chosen;
-    std::string result;
-  };
-  const Case cases[] = {
-      {"a file starts at its folder", dir + "/file.txt", "/chosen", dir + "/", true, "/chosen/"},
-      {"a folder starts at itself", dir, dir + "/", dir, true, dir + "/"},
-      {"a missing name starts at its folder", dir + "/gone/x", std::nullopt, dir + "/gone/", false, dir + "/gone/x"},
-  };
-  for (const Case& c : cases) {
-    Fake.FolderAnswers = {c.answer};
-    std::string folder = c.given;
-    EXPECT_EQ(BrowseForFolder("Pick \xe9", folder), c.chosen) << c.name;
-    EXPECT_EQ(Fake.LastStartFolder, c.start) << c.name;
-    EXPECT_EQ(Fake.LastTitle, "Pick \xe9") << c.name;
-    EXPECT_EQ(folder, c.result) << c.name;
-  }
-}
-
 TEST_F(ShellUtils, DesktopEntryQuotesWhatTheLauncherWouldSplitOrExpand) {
   struct Case {
     const char* name;

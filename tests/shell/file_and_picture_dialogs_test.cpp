@@ -7,7 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "editor/command_ids.h"
-#include "editor/file_dialogs.h"
+#include "dialogs/file_dialogs.h"
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 
