@@ -243,7 +243,7 @@ void InstallDialogViews() {
   InstallTemplateViews(views);
   InstallHelpDialogViews(views);
   InstallCustomizeToolbarsDialogViews(views);
-  // The print dialog's form is the editor's own (dialogs/qt/print_dialog_form.h).
+  // The print dialog's form (dialogs/qt/print_dialog_form.h), which the print command asks.
   InstallDialogView(views, PrintServices().ShowDialog, ShowPrintDialog);
   // The picture dialogs' preview button shows the toolbars' image of the preview command.
   InstallDialogView(views, PictureDialogFormServices().PreviewButtonImage,
