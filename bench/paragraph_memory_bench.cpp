@@ -1,7 +1,7 @@
 // Memory of a document of empty paragraphs: a text file of 1,000,000 line ends, and an RTF file of
 // 2,500,000 \par (10 MB), loaded as File > Open does it. Reports the growth of the process's
-// resident set and of the heap in use per paragraph and per byte of the file, after reading and,
-// for the RTF file, after laying out every page, beside the sizes of the objects involved. One
+// resident set and of the heap in use per paragraph and per byte of the file, after reading and
+// after laying out every page, beside the sizes of the objects involved. One
 // iteration each: a second load would reuse the pages the first one left to the allocator.
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +93,7 @@ std::unique_ptr<TDocument> Load(benchmark::State& state, const std::string& path
 
 void BM_EmptyParagraphMemory(benchmark::State& state) {
   static TempFile file("lines.txt", "", "\n", LineEnds, "");
+  TBenchFonts fonts;
   for (auto _ : state) {
     malloc_trim(0);
     const int64_t rss0 = ResidentBytes(), heap0 = HeapBytes();
@@ -101,10 +102,17 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
     state.counters["paragraphs"] = count;
     state.counters["rss_per_par"] = double(ResidentBytes() - rss0) / count;
     state.counters["heap_per_par"] = double(HeapBytes() - heap0) / count;
+    state.counters["heap_per_file_byte"] = double(HeapBytes() - heap0) / double(file.size);
     const TParagraph& p = *doc->GetParagraph(int32_t(count) / 2);
     state.counters["text_bytes"] = p.Text.GetLength();
     state.counters["text_capacity"] = p.Text.GetCapacity();
     state.counters["plain_capacity"] = p.PlainText.GetCapacity();
+    doc->SetState(dsPaginationSuspended, false);
+    PaginateAll(*doc);
+    const double heapLaidOut = double(HeapBytes() - heap0);
+    state.counters["laid_out_heap_per_par"] = heapLaidOut / count;
+    state.counters["laid_out_heap_per_file_byte"] = heapLaidOut / double(file.size);
+    FreePages(*doc);
     doc.reset();
   }
   state.counters["sizeof_par"] = double(sizeof(TParagraph));

@@ -5,9 +5,6 @@
 
 #include "document/value_not_set.h"
 
-// A format slot's value with an open slot read as 0.
-inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
-
 // End of the run of character bytes (up to the next tag's zero byte) that starts at P, looked for
 // up to Len.
 inline int32_t RunEnd(const uint8_t* t, int32_t p, int32_t len) {

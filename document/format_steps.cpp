@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/byte_order.h"
 #include "foundation/font_manager.h"
 #include "document/document.h"
 #include "document/engine_internal.h"
@@ -36,13 +37,6 @@ int32_t FontInCharsetOf(int32_t family, int32_t charsetFont) {
   const int32_t found =
       FontManager->GetFontWithCharset(FontManager->GetFont(family).FontNumber, FontManager->GetFont(charsetFont).Charset);
   return found >= 0 ? found : family;
-}
-
-inline int32_t ReadInt32(const uint8_t* p) {
-  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  int32_t r;
-  std::memcpy(&r, &v, 4);
-  return r;
 }
 
 // Rewrites a paragraph's encoded text with the same characters, keeping its lines until the
@@ -269,7 +263,7 @@ void TFormatTextOperation::Apply() {
       }
       const uint8_t kind = t[off + 1];
       if (IsAttributeTagKind(kind)) {
-        const int32_t v = ReadInt32(t + off + 3);
+        const int32_t v = byteorder::LoadLEInt32(t + off + 3);
         if (Delta[kind] != ValueNotSet && c >= a && c < b) {
           save(c, kind, v);
           // A font inside the range keeps its charset under the new face.
@@ -315,17 +309,17 @@ void TFormatTextOperation::Restore() {
     const int32_t n = SavedTags.GetLength();
     int32_t i = 0;
     while (i + 4 <= n) {
-      saved.emplace_back(ReadInt32(s + i), std::vector<TSaved>());
+      saved.emplace_back(byteorder::LoadLEInt32(s + i), std::vector<TSaved>());
       i += 4;
       int32_t c = 0;
       while (i < n && s[i] != SavedParEnd) {
         if (s[i] == SavedGroup) {
           if (i + 5 > n) break;
-          c = ReadInt32(s + i + 1);
+          c = byteorder::LoadLEInt32(s + i + 1);
           i += 5;
         } else {
           if (i + 6 > n) break;
-          saved.back().second.push_back({c, s[i], s[i + 1], ReadInt32(s + i + 2)});
+          saved.back().second.push_back({c, s[i], s[i + 1], byteorder::LoadLEInt32(s + i + 2)});
           i += 6;
         }
       }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "foundation/flexible_string.h"
 
 namespace {
@@ -68,19 +69,12 @@ TCharFormatAttrs LinkCharFormat = MakeLinkChar();
 TFlexibleString* TextRunBuffer = nullptr;
 
 void StoreParFormat(const TParFormatAttrs& format, uint8_t* dest) {
-  for (int i = 0; i < ParAttrCount; ++i) {
-    uint32_t v = static_cast<uint32_t>(format[i]);
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::memcpy(dest + 4 * i, b, 4);
-  }
+  for (int i = 0; i < ParAttrCount; ++i) byteorder::StoreLE32(dest + 4 * i, static_cast<uint32_t>(format[i]));
 }
 
 TParFormatAttrs LoadParFormat(const uint8_t* src) {
   TParFormatAttrs f;
-  for (int i = 0; i < ParAttrCount; ++i) {
-    const uint8_t* p = src + 4 * i;
-    f[i] = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-  }
+  for (int i = 0; i < ParAttrCount; ++i) f[i] = byteorder::LoadLEInt32(src + 4 * i);
   return f;
 }
 

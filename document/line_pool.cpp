@@ -15,12 +15,13 @@ constexpr size_t ChunkBytes = BlockBytes * TLinePool::LinesPerChunk;
 
 struct THeader {
   TLinePool* Pool;
-  void* Next;  // the next free block while this one is free
 };
-static_assert(sizeof(THeader) <= TLinePool::HeaderSize);
+static_assert(sizeof(THeader) <= TLinePool::HeaderSize && alignof(TParLine) <= TLinePool::HeaderSize);
 
 THeader* HeaderOf(void* payload) { return reinterpret_cast<THeader*>(static_cast<std::byte*>(payload) - TLinePool::HeaderSize); }
 void* PayloadOf(void* block) { return static_cast<std::byte*>(block) + TLinePool::HeaderSize; }
+// While a block is free, its payload's first bytes hold the next free block.
+void*& NextFreeOf(void* block) { return *static_cast<void**>(PayloadOf(block)); }
 
 }  // namespace
 
@@ -45,7 +46,8 @@ void* TLinePool::AllocateOnHeap(size_t size) {
 void* TLinePool::NewBlock() {
   if (FreeList_) {
     void* block = FreeList_;
-    FreeList_ = static_cast<THeader*>(block)->Next;
+    bulkmem::Unpoison(PayloadOf(block), sizeof(void*));
+    FreeList_ = NextFreeOf(block);
     return block;
   }
   if (Left_ == 0) {
@@ -68,9 +70,7 @@ void* TLinePool::NewBlock() {
 void* TLinePool::Allocate(size_t size) {
   if (size > LineBytes) return AllocateOnHeap(size);
   void* block = NewBlock();
-  auto* h = static_cast<THeader*>(block);
-  h->Pool = this;
-  h->Next = nullptr;
+  static_cast<THeader*>(block)->Pool = this;
   bulkmem::Unpoison(PayloadOf(block), size);
   return PayloadOf(block);
 }
@@ -83,9 +83,9 @@ void TLinePool::Free(void* payload) {
     ::operator delete(h);
     return;
   }
-  bulkmem::Poison(payload, LineBytes);
-  h->Next = pool->FreeList_;
+  NextFreeOf(h) = pool->FreeList_;
   pool->FreeList_ = h;
+  bulkmem::Poison(payload, LineBytes);
 }
 
 std::unique_ptr<TParLine> TLinePool::Take(TParagraph& par) {

@@ -37,8 +37,8 @@ class TLinePool {
   size_t GetKeptCount() const { return Kept_.size(); }
 
   // Each block starts with the pool it came from (none for the heap), so that a line's delete
-  // finds where to give its storage back.
-  static constexpr size_t HeaderSize = alignof(std::max_align_t);
+  // finds where to give its storage back; lines need no more alignment than that pointer's.
+  static constexpr size_t HeaderSize = sizeof(void*);
   static constexpr size_t LinesPerChunk = 512;  // in the first chunk
   static constexpr size_t MaxKept = 2048, MaxKeptBoundaries = 1024;
 
@@ -48,6 +48,6 @@ class TLinePool {
   std::vector<std::byte*> Chunks_;  // the first from the heap, the rest huge pages
   std::byte* Next_ = nullptr;  // the unused part of the last chunk
   size_t Left_ = 0;            // blocks there
-  void* FreeList_ = nullptr;  // blocks given back, linked through their headers
+  void* FreeList_ = nullptr;  // blocks given back, linked through their payloads' first bytes
   std::vector<std::unique_ptr<TParLine>> Kept_;
 };

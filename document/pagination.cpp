@@ -42,6 +42,16 @@ TPage* AppendPage(TDocument& doc) {
   TQuickList& pages = doc.PageList();
   auto* page = new TPage(&doc, pages.GetCount());
   pages.Add(page);
+  // The page before is done and gives back the room its tables' growth left over, and this one's
+  // start at its sizes: the pages of a long file hold about as many lines each, so that they keep
+  // no spare room and most take one block per table instead of growing into it.
+  if (pages.GetCount() > 1) {
+    TPage* done = pages.Get<TPage>(pages.GetCount() - 2);
+    done->Lines.shrink_to_fit();
+    done->Slices.shrink_to_fit();
+    page->Lines.reserve(done->Lines.size());
+    page->Slices.reserve(done->Slices.size());
+  }
   if (PaginationHooks().PlacePageInView) PaginationHooks().PlacePageInView(doc, *page);
   return page;
 }

@@ -84,8 +84,9 @@ struct TLineCursor {
 class TParLine {
  public:
   explicit TParLine(TParagraph* paragraph) : Paragraph(paragraph) {}
-  // Clears the line's entry in the page it is placed on.
-  virtual ~TParLine();
+  // Clears the line's entry in the page it is placed on. Not virtual: a laid-out file holds one
+  // line object per line, and a table pointer would add 8 bytes to each.
+  ~TParLine();
   TParLine(const TParLine&) = delete;
   TParLine& operator=(const TParLine&) = delete;
 

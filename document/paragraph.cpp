@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/byte_order.h"
 #include "foundation/eighths.h"
 #include "foundation/errors.h"
 #include "document/document.h"
@@ -16,13 +17,6 @@
 #include "document/paragraph_pool.h"
 
 namespace {
-
-inline int32_t ReadInt32(const uint8_t* p) {
-  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  int32_t r;
-  std::memcpy(&r, &v, 4);
-  return r;
-}
 
 // Characters before byte Offset; Snapped gets Offset moved back to the start of a tag it falls into.
 int32_t WalkToOffset(const uint8_t* t, int32_t len, int32_t offset, int32_t& snapped) {
@@ -96,7 +90,7 @@ void DerivePlainText(const uint8_t* t, int32_t len, TFlexibleString& plain) {
     } else {
       if (p + FormatTagSize > len) break;
       uint8_t kind = t[p + 1];
-      if (IsCharacterTagKind(kind)) out[n++] = PlainCodeOfTag(kind, ReadInt32(t + p + 3));
+      if (IsCharacterTagKind(kind)) out[n++] = PlainCodeOfTag(kind, byteorder::LoadLEInt32(t + p + 3));
       p += FormatTagSize;
     }
   }
@@ -342,7 +336,7 @@ void TParagraph::NormalizeTags() {
       if (IsCharacterTagKind(kind)) commit();
       continue;
     }
-    const int32_t value = ReadInt32(t + r + 3);
+    const int32_t value = byteorder::LoadLEInt32(t + r + 3);
     if (value == current[kind]) {
       r += FormatTagSize;
       continue;
@@ -410,7 +404,7 @@ void TParagraph::GetStartFormat(TCharFormatAttrs& format) const {
   for (int32_t off = 0; off + FormatTagSize <= len && t[off] == 0; off += FormatTagSize) {
     const uint8_t kind = t[off + 1];
     if (IsCharacterTagKind(kind)) break;
-    if (IsAttributeTagKind(kind)) format[kind] = ReadInt32(t + off + 3);
+    if (IsAttributeTagKind(kind)) format[kind] = byteorder::LoadLEInt32(t + off + 3);
   }
 }
 
@@ -420,9 +414,8 @@ int32_t TParagraph::AddLineStartFormat(const TCharFormatAttrs& format, int32_t s
   int32_t n = 0;
   for (int slot = 0; slot < CharAttrCount; ++slot) {
     if (format[slot] == DefaultCharFormat[slot]) continue;
-    const auto v = static_cast<uint32_t>(format[slot]);
-    const uint8_t record[5] = {uint8_t(slot), uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::memcpy(group + n, record, 5);
+    group[n] = uint8_t(slot);
+    byteorder::StoreLE32(group + n + 1, static_cast<uint32_t>(format[slot]));
     n += 5;
   }
   if (n == 0) return -1;
@@ -443,7 +436,7 @@ void TParagraph::GetLineStartFormat(TCharFormatAttrs& format, int32_t offset) co
   if (offset < 0 || offset >= size) return;
   const uint8_t* b = buffer.data();
   for (int32_t p = offset; p + 5 <= size && b[p] != 29; p += 5)
-    if (b[p] < CharAttrCount) format[b[p]] = ReadInt32(b + p + 1);
+    if (b[p] < CharAttrCount) format[b[p]] = byteorder::LoadLEInt32(b + p + 1);
   format[caSize] = FromEighths(format[caSize]);
 }
 

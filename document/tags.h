@@ -3,7 +3,8 @@
 // Any other byte is one character.
 #pragma once
 #include <cstdint>
-#include <cstring>
+
+#include "platform/byte_order.h"
 
 inline constexpr int FormatTagSize = 8;
 
@@ -52,15 +53,15 @@ struct TFormatTag {
     TFormatTag t;
     t.Kind = p[1];
     t.Aux = p[2];
-    uint32_t v = uint32_t(p[3]) | uint32_t(p[4]) << 8 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 24;
-    std::memcpy(&t.Value, &v, 4);
+    t.Value = byteorder::LoadLEInt32(p + 3);
     return t;
   }
   static void Write(uint8_t* p, uint8_t kind, int32_t value, uint8_t aux = 0) {
-    uint32_t v;
-    std::memcpy(&v, &value, 4);
-    const uint8_t bytes[FormatTagSize] = {0, kind, aux, uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24), 1};
-    std::memcpy(p, bytes, FormatTagSize);
+    p[0] = 0;
+    p[1] = kind;
+    p[2] = aux;
+    byteorder::StoreLE32(p + 3, static_cast<uint32_t>(value));
+    p[7] = 1;
   }
 };
 

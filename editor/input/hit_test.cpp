@@ -23,8 +23,6 @@
 
 namespace {
 
-inline int32_t Slot(int32_t v) { return v == ValueNotSet ? 0 : v; }
-
 // A boundary's zoomed pixel as the line painter places it (eighths times the zoom, rounded).
 int32_t ZoomedEighths(const TDocument& doc, int64_t eighths) {
   const int64_t v = eighths * doc.GetMarginZoom();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/bulk_memory.h"
 #include "tests/document/layout_fixture.h"
 
 namespace {
@@ -22,6 +23,17 @@ TEST(LinePool, LayingOutAgainReusesTheBlocksOfTheLinesItReplaces) {
   for (int i = 0; i < 5; ++i) p.Reformat(true);
   EXPECT_EQ(p.GetLineCount(), 600);
   EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), chunks);
+}
+
+// A laid-out file holds a line object per line: a huge page takes as many lines as their objects
+// and the pool pointer before each fill it, with no room for a table pointer or padding.
+TEST(LinePool, AHugePageHoldsALineForItsObjectAndItsPoolPointer) {
+  LayoutFixture f;
+  const size_t perHugePage = bulkmem::HugePageSize / (sizeof(TParLine) + sizeof(void*));
+  const auto lines = int32_t(TLinePool::LinesPerChunk + perHugePage);
+  TParagraph& p = f.Layout(std::string(size_t(12 * lines - 1), 'a') + "{P}");
+  ASSERT_EQ(p.GetLineCount(), lines);
+  EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), 2u);
 }
 
 TEST(LinePool, EachDocumentKeepsItsOwnLines) {

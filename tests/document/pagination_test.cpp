@@ -254,6 +254,21 @@ TEST(Pagination, FromAPageThatNoLongerExists) {
 
 }  // namespace
 
+// A long file makes a page of every few dozen lines: a page that is done keeps its tables of
+// lines and slices at their size, without the room their growth left.
+TEST(Pagination, AFinishedPageKeepsNoSpareRoomInItsTables) {
+  LayoutFixture f(1440, TenLines);
+  Fill(f, std::vector<TParSpec>(25, TParSpec{}));
+  PaginateAll(*f.Doc);
+  ASSERT_EQ(f.Doc->GetPageCount(), 3);
+  for (int32_t i = 0; i < 2; ++i) {
+    const TPage& page = *GetPage(*f.Doc, i);
+    ASSERT_EQ(page.GetLineCount(), 10);
+    EXPECT_EQ(page.Lines.capacity(), page.Lines.size()) << "page " << i;
+    EXPECT_EQ(page.Slices.capacity(), page.Slices.size()) << "page " << i;
+  }
+}
+
 TEST(Pagination, PagesAreFreedWithThePageSetupAndTheDocument) {
   LayoutFixture f(1440, TenLines);
   Fill(f, {{3}, {12}});
