@@ -8,14 +8,17 @@
 #include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/font_manager.h"
+#include "foundation/message_boxes.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/services.h"
 #include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/insert_ops.h"
 #include "document/selection.h"
 #include "document/styles.h"
 #include "document/view.h"
+#include "formats/codings.h"
 #include "editor/printing.h"
 
 namespace command_handlers {
@@ -43,6 +46,26 @@ void SetScrollBars(TCommandManager& cm, TDocument* doc, uint8_t toggleBit) {
   view.ScrollBars = uint8_t((view.ScrollBars ^ toggleBit) & 3);
   if (TViewFlags* block = ViewBlock(doc)) block->ScrollBars = view.ScrollBars;
   cm.Host().ApplyViewOptions();
+}
+
+// The document's figures (or the selection's) in a box shown under a title of its own, which
+// gives the program's title back when the box closes, or fails.
+void ShowStatistics(TDocument& doc) {
+  TDocStatistics st;
+  doc.GetStatistics(st);
+  std::string formatName;
+  if (CodingManager && st.Format >= 0 && st.Format < CodingManager->FormatCount())
+    formatName = CodingManager->GetFormat(st.Format).Description;
+  const std::vector<std::string> texts = StatisticsArgs(st, formatName);
+  const std::vector<TFormatArg> args(texts.begin(), texts.end());
+  TScopedOverride title(MessageBoxServices().ApplicationTitle,
+                        [text = LoadMsg(doc.HasSelection() ? 6460 : 6440)] { return text; });
+  TMsgBoxRequest box;
+  box.Message = MsgStatistics;
+  box.Args = args;
+  box.Lines = true;
+  box.Custom = true;
+  ShowMsgBox(box);
 }
 
 void ScrollVertically(TDocument& doc, int32_t id) {
@@ -301,7 +324,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
     case cmd::EmailZipped: RunDialog(cm, id, dlg::TSendZipped{}, &doc); break;
     case cmd::DOCSTATISTICS:
       host.FireEvent(evStatistics);
-      doc.ShowStatistics();
+      ShowStatistics(doc);
       break;
     case cmd::PageNumbering: RunDialog(cm, id, dlg::TPageNumbering{}, &doc); break;
     case cmd::SPELLCHECK: {

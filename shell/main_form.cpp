@@ -323,11 +323,6 @@ TMainForm::~TMainForm() {
   Installed_.Restore();
   MessageBoxServices().IsTerminating = nullptr;
   MessageBoxServices().BringToFront = nullptr;
-  TSelectionEnvironment& env = SelectionEnvironment();
-  env.FileSize = nullptr;
-  env.FormatName = nullptr;
-  env.GetApplicationTitle = nullptr;
-  env.SetApplicationTitle = nullptr;
   for (QTimer* timer : Timers_)
     if (timer) timer->stop();
   IdleTimer_->stop();

@@ -77,42 +77,13 @@ void TMainForm::InstallPaginationHooks() {
   });
 }
 
-namespace {
-// The title the statistics box borrows for its one showing, and the title it puts back.
-std::function<std::string()> g_titleBeforeBox;
-bool g_titleBorrowed = false;
-}  // namespace
-
 void TMainForm::InstallStatisticsHooks() {
-  TSelectionEnvironment& env = SelectionEnvironment();
-  env.FileSize = [](const TDocument& doc) -> int32_t {
+  Installed_.Add(SelectionEnvironment().FileSize, [](const TDocument& doc) -> int32_t {
     if (doc.FileName.empty() || doc.HasState(dsNewDocument)) return 0;
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::filesystem::path(doc.FileName), ec);
     return ec ? 0 : int32_t(std::min<uintmax_t>(size, uintmax_t(INT32_MAX)));
-  };
-  env.FormatName = [](int32_t format) -> std::string {
-    if (CodingManager && format >= 0 && format < CodingManager->FormatCount())
-      return CodingManager->GetFormat(format).Description;
-    return std::string();
-  };
-  env.GetApplicationTitle = [] {
-    const auto& title = MessageBoxServices().ApplicationTitle;
-    return title ? title() : std::string();
-  };
-  // The first call lends the box its title, the second (with the title it read) gives it back.
-  env.SetApplicationTitle = [](const std::string& title) {
-    TMessageBoxServices& boxes = MessageBoxServices();
-    if (g_titleBorrowed) {
-      boxes.ApplicationTitle = std::move(g_titleBeforeBox);
-      g_titleBeforeBox = nullptr;
-      g_titleBorrowed = false;
-      return;
-    }
-    g_titleBeforeBox = boxes.ApplicationTitle;
-    g_titleBorrowed = true;
-    boxes.ApplicationTitle = [title] { return title; };
-  };
+  });
 }
 
 void TMainForm::InstallSaveServices() {
