@@ -13,11 +13,6 @@ const char* const SwitchLongNames[CommandLineSwitchCount] = {
     "ToolbarSettingsFileName", "SoundSettingsFileName", "FormatPaletteFileName",
     "InstallSpellChecker", "SessionName"};
 
-TCommandLine CommandLine;
-std::vector<std::string> CommandLineFiles;
-TStartMode StartMode = smNoFiles;
-std::string SessionName;
-
 namespace {
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -166,14 +161,6 @@ int TCommandLine::FindSwitchParam(std::string_view name) const {
     if (w.IsSwitchWord && SameText(StripPrefix(w.Text), name)) return w.Position;
   return 0;
 }
-
-bool HasSwitch(TCommandLineSwitch sw) { return CommandLine.HasSwitch(sw); }
-
-std::string GetSwitchValue(TCommandLineSwitch sw, const std::string& defaultValue) {
-  return CommandLine.GetSwitchValue(sw, defaultValue);
-}
-
-std::string GetSessionNameParam() { return CommandLine.GetSwitchValue(swSessionName, ""); }
 
 std::string CommandLineUsage(const std::string& programName) {
   std::string text = "Usage: " + programName + " [SWITCH]... [FILE]...\n"

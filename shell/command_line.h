@@ -84,13 +84,3 @@ std::string CommandLineUsage(const std::string& programName);
 // A file name made absolute against Dir, its "." and ".." parts resolved by name (links are not
 // followed, so the name the user gave is kept).
 std::string MakeAbsoluteFileName(const std::string& name, const std::string& dir);
-
-// The run's command line (filled by InitConstants) and the values start-up derives from it.
-extern TCommandLine CommandLine;
-extern std::vector<std::string> CommandLineFiles;
-extern TStartMode StartMode;
-extern std::string SessionName;
-
-bool HasSwitch(TCommandLineSwitch sw);
-std::string GetSwitchValue(TCommandLineSwitch sw, const std::string& defaultValue);
-std::string GetSessionNameParam();

@@ -230,8 +230,9 @@ TDialogViews& InstalledDialogViews() {
   return *views;
 }
 
-void InstallDialogViews() {
+void InstallDialogViews(const TCommandLine& commandLine) {
   TDialogViews& views = InstalledDialogViews();
+  views.CommandLine = &commandLine;
   InstallFileDialogViews(views);
   InstallFormatDialogViews(views);
   InstallSmallDialogViews(views);
@@ -253,15 +254,16 @@ void InstallDialogViews() {
 void RemoveDialogViews() {
   InstalledDialogViews().Group.Restore();
   InstalledDialogViews().Installed = 0;
+  InstalledDialogViews().CommandLine = nullptr;
 }
 
 void RegisterDialogTableSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   // The dialogs stand on the main window, help and the spell checker, all made by now.
-  registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [] {
+  registry.Add(P::Run, o::MainWindow + 5, "DialogTable", [](TStartupState& state) {
     DialogTable() = FullDialogTable();
-    InstallDialogViews();
+    InstallDialogViews(state.CommandLine);
   });
   registry.Add(P::FinalFreeing, o::HelpManager - 10, "FreeDialogTable", [] {
     RemoveDialogViews();

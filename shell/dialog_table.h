@@ -20,6 +20,7 @@ class TStartupRegistry;
 using TDialogEntry = std::function<bool(TDialogRequest&)>;
 
 struct TDialogViews;
+class TCommandLine;
 
 // The program's list: one row for each kind, with its entry function (null: nothing serves it
 // yet), whether it is served before start-up fills the table, and the installer of the views the
@@ -61,6 +62,8 @@ void RegisterDialogTableSteps(TStartupRegistry& registry);
 struct TDialogViews {
   TOverrideGroup Group;  // restores the fields it filled
   int Installed = 0;     // how many fields that is
+  // The run's command line, for the views that follow its switches; it outlives the views.
+  const TCommandLine* CommandLine = nullptr;
 };
 template <class TField, class TView>
 void InstallDialogView(TDialogViews& views, TField& field, TView&& view) {
@@ -70,7 +73,7 @@ void InstallDialogView(TDialogViews& views, TField& field, TView&& view) {
 }
 // The views as the start-up step installs them, and the whole installation.
 TDialogViews& InstalledDialogViews();
-void InstallDialogViews();
+void InstallDialogViews(const TCommandLine& commandLine);
 void RemoveDialogViews();
 
 struct TTemplateFolder;

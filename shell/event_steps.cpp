@@ -103,17 +103,17 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     hooks.Add(CommandServices().FireEvent.EventManager, [](int32_t id) { FireEvent(id); });
   });
   // After the constants: the manager reads the switches of the command line.
-  registry.Add(P::EarlySetUp, o::InitConstants + 10, "SoundManager", [] {
+  registry.Add(P::EarlySetUp, o::InitConstants + 10, "SoundManager", [](TStartupState& state) {
     ISoundPlayer* const player = EventStepServices().SoundPlayer;
     if (!player && !g_player) g_player = std::make_unique<TQtSoundPlayer>();
     TSoundEnvironment env;
     env.Player = player ? player : g_player.get();
     env.MsgBeep = [] { return !OptionsHolder || OptionsHolder->Options.General.MsgBeep; };
-    const std::string name = GetSwitchValue(swSoundSettingsFileName, kDefaultSoundSettings);
+    const std::string name = state.CommandLine.GetSwitchValue(swSoundSettingsFileName, kDefaultSoundSettings);
     env.SettingsFileName = SoundSettingsFileToRead(name);
     env.SaveSettingsFileName = SoundSettingsFileToWrite(name);
-    env.DontLoadSettings = HasSwitch(swDontLoadSettings);
-    env.DontSaveSettings = HasSwitch(swDontSaveSettings);
+    env.DontLoadSettings = state.CommandLine.HasSwitch(swDontLoadSettings);
+    env.DontSaveSettings = state.CommandLine.HasSwitch(swDontSaveSettings);
     delete SoundManager;
     SoundManager = new TSoundManager(std::move(env));
     // The calculator's sound: the scheme's, else the plain beep.

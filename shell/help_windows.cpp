@@ -86,11 +86,11 @@ void InstallHelpDialogViews(TDialogViews& views) {
 void RegisterHelpWindowSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
-  registry.Add(P::Run, o::Splash, "SplashWindow", [] {
-    if (!InTray && !HasSwitch(swNoSplash)) ShowSplashWindow();
+  registry.Add(P::Run, o::Splash, "SplashWindow", [](TStartupState& state) {
+    if (!InTray && !state.CommandLine.HasSwitch(swNoSplash)) ShowSplashWindow();
   });
-  registry.Add(P::Run, o::PrintModeSplashRelease, "PrintModeSplashRelease", [] {
-    if (StartMode == smPrintFiles) ReleaseSplashWindow();
+  registry.Add(P::Run, o::PrintModeSplashRelease, "PrintModeSplashRelease", [](TStartupState& state) {
+    if (state.Mode == smPrintFiles) ReleaseSplashWindow();
   });
   registry.Add(P::Run, o::SplashRelease, "SplashRelease", [] { ReleaseSplashWindow(); });
   // The check at closing runs the command, which shows the dialog and notes the day.

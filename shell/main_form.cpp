@@ -75,7 +75,9 @@
 #include "shell/window_arrangement.h"
 
 namespace {
-std::unique_ptr<TMainForm> g_mainForm;
+// The running program's start-up record, from the step that makes its main window to the one that
+// frees it: MainForm() reaches the window through it.
+TStartupState* g_runningProgram = nullptr;
 // The window whose commands run now (the one that made CommandManager), which serves its own
 // requests.
 TMainForm* g_commandsForm = nullptr;
@@ -90,20 +92,23 @@ TOptions& ProgramOptions(TCommandManager& commands) { return commands.Options();
 
 // The dispatcher's settings from the options; templates live in the user's data folder, since
 // the program's own folder is not writable.
-TDispatcherSettings DispatcherSettingsFromOptions() {
+TDispatcherSettings DispatcherSettingsFromOptions(const TCommandLine& commandLine) {
   TDispatcherSettings s;
   if (OptionsHolder) {
     s.DocsToKeep = OptionsHolder->Options.General.DocsToKeep;
     s.NewDocAtStartUp = OptionsHolder->Options.General.NewDocAtStartUp;
   }
   s.TemplatesFolder = sysfiles::DataHomeFolder() + "Quillmar/Templates/";
-  s.DontSaveSettings = HasSwitch(swDontSaveSettings);
+  s.DontSaveSettings = commandLine.HasSwitch(swDontSaveSettings);
   return s;
 }
 
 }  // namespace
 
-TMainForm::TMainForm() {
+TStartupState::TStartupState() = default;
+TStartupState::~TStartupState() = default;
+
+TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   EditorHost_ = MakeMainEditorHost(*this);
   CommandHost_ = MakeMainCommandHost(*this);
   ICommandClock* clock = CommandServices().Clock;
@@ -166,7 +171,7 @@ TMainForm::TMainForm() {
   });
   setAcceptDrops(true);
 
-  setWindowTitle(QString::fromStdString(ApplicationTitle(SessionName)));
+  setWindowTitle(QString::fromStdString(ApplicationTitle(Run_.SessionName)));
   setMinimumSize(MinimumWidth, MinimumHeight);
   resize(900, 650);
   DispatcherHost_ = MakeMainDispatcherHost(*this);
@@ -175,7 +180,7 @@ TMainForm::TMainForm() {
   xdgMailer->FailedLater = [] { ShowMsgBox(920, {}, TMsgKind::Error, TMsgButtons::Ok); };
   Mailer_ = std::move(xdgMailer);
   IMailer* mailer = ShellServices().Mailer ? ShellServices().Mailer : Mailer_.get();
-  Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(), mailer);
+  Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(Run_.CommandLine), mailer);
   InstallSaveServices();
   InstallInsertHooks();
   InstallStatisticsHooks();
@@ -417,7 +422,7 @@ void TMainForm::ListenForInstances() {
   if (listening) SetOwnInstanceEndpoint(Server_.EndpointPath());
 }
 
-TStartMode TMainForm::OwnStartMode() { return StartMode; }
+TStartMode TMainForm::OwnStartMode() { return Run_.Mode; }
 
 void TMainForm::Restore() {
   if (HasState(mfsInTray)) RestoreFromTray();
@@ -446,7 +451,7 @@ uint8_t TMainForm::GetState() {
   return isMinimized() ? InstanceStateMinimized : InstanceStateNormal;
 }
 
-std::string TMainForm::OwnSessionName() { return SessionName; }
+std::string TMainForm::OwnSessionName() { return Run_.SessionName; }
 
 void TMainForm::Minimize() { showMinimized(); }
 
@@ -818,7 +823,7 @@ void TMainForm::MinimizeToTray() {
     return;
   }
   hide();
-  Tray_->Show(ApplicationTitle(SessionName));
+  Tray_->Show(ApplicationTitle(Run_.SessionName));
   SetState(mfsInTray, true);
 }
 
@@ -1078,7 +1083,7 @@ bool TMainForm::QueryEndSession() {
   SetState(mfsEndingSession, true);
   if (!FormCloseQuery()) return false;
   RememberDocumentsToReload();
-  if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine());
+  if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine(Run_.CommandLine));
   const std::vector<TDocumentForm*> forms = Forms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) CloseForm((*it)->Document());
   return true;
@@ -1090,7 +1095,7 @@ bool TMainForm::FormCloseQuery() {
   const auto& clipboardQuery = MainFormServices().ClipboardQueryExit;
   bool canClose = clipboardQuery ? clipboardQuery() : !ClipboardManager || ClipboardManager->QueryExit();
   const TOptions& options = ProgramOptions(*Commands_);
-  if (canClose && StartMode < smPrintFiles && options.General.MoveToSysTray &&
+  if (canClose && Run_.Mode < smPrintFiles && options.General.MoveToSysTray &&
       !(States_ & (mfsEndingSession | mfsInTray | mfsClosingAllDocs)) && !IsAnotherTrayInstanceRunning() &&
       TrayUsable()) {
     MinimizeToTray();
@@ -1209,7 +1214,7 @@ TMainWindowPlacement TMainForm::PlacementToSave() const {
   return p;
 }
 
-TMainForm* MainForm() { return g_mainForm.get(); }
+TMainForm* MainForm() { return g_runningProgram ? g_runningProgram->MainWindow.get() : nullptr; }
 
 TMainFormServices& MainFormServices() {
   static TMainFormServices services;
@@ -1219,31 +1224,32 @@ TMainFormServices& MainFormServices() {
 void RegisterMainFormSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
-  registry.Add(P::Run, o::ApplicationTitle, "ApplicationTitle", [] {
+  registry.Add(P::Run, o::ApplicationTitle, "ApplicationTitle", [](TStartupState& state) {
     // Not the toolkit's display name: the desktop would add it to every window's own caption.
-    const std::string title = ApplicationTitle(SessionName);
+    const std::string title = ApplicationTitle(state.SessionName);
     MessageBoxServices().ApplicationTitle = [title] { return title; };
   });
-  registry.Add(P::Run, o::MainWindow, "MainWindow", [] {
+  registry.Add(P::Run, o::MainWindow, "MainWindow", [](TStartupState& state) {
     InstallDocumentWindowHooks();
-    g_mainForm = std::make_unique<TMainForm>();
-    g_mainForm->ListenForInstances();
-    if (StartMode != smNoFiles && !InTray) g_mainForm->show();
+    state.MainWindow = std::make_unique<TMainForm>(state);
+    g_runningProgram = &state;
+    state.MainWindow->ListenForInstances();
+    if (state.Mode != smNoFiles && !InTray) state.MainWindow->show();
   });
   // The coding manager comes after the window and names the formats File > New offers.
-  registry.Add(P::Run, o::CodingManager + 2, "NewDocumentMenuItems", [] {
-    if (g_mainForm && CodingManager) InsertNewDocumentMenuItems(*g_mainForm, *CodingManager);
+  registry.Add(P::Run, o::CodingManager + 2, "NewDocumentMenuItems", [](TStartupState& state) {
+    if (state.MainWindow && CodingManager) InsertNewDocumentMenuItems(*state.MainWindow, *CodingManager);
   });
-  registry.Add(P::Run, o::StartupDocuments, "StartupDocuments", [] {
+  registry.Add(P::Run, o::StartupDocuments, "StartupDocuments", [](TStartupState& state) {
     TStartupDocumentsRequest request;
-    request.Mode = StartMode;
-    request.Files = CommandLineFiles;
-    request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
-    g_mainForm->TakeDocumentsToReload();
-    g_mainForm->Dispatcher().OpenStartupDocuments(request);
+    request.Mode = state.Mode;
+    request.Files = state.Files;
+    request.DontCreateNewDoc = state.CommandLine.HasSwitch(swDontCreateNewDoc);
+    state.MainWindow->TakeDocumentsToReload();
+    state.MainWindow->Dispatcher().OpenStartupDocuments(request);
   });
-  registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [] {
-    if (g_mainForm) g_mainForm->RememberDocumentsToReload();
+  registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [](TStartupState& state) {
+    if (state.MainWindow) state.MainWindow->RememberDocumentsToReload();
   });
   // The saved placement is checked against the screen the window will come up on.
   registry.Add(P::Run, o::LoadSettings - 10, "ScreenSize", [] {
@@ -1252,25 +1258,30 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     OptionsHolder->Env.ScreenWidth = screen->geometry().width();
     OptionsHolder->Env.ScreenHeight = screen->geometry().height();
   });
-  registry.Add(P::Run, o::LoadSettings + 10, "MainWindowPlacement", [] {
-    if (OptionsHolder) g_mainForm->ApplyPlacement(OptionsHolder->MainWnd);
+  registry.Add(P::Run, o::LoadSettings + 10, "MainWindowPlacement", [](TStartupState& state) {
+    if (OptionsHolder) state.MainWindow->ApplyPlacement(OptionsHolder->MainWnd);
   });
-  registry.Add(P::Run, o::SaveSettings - 10, "KeepMainWindowPlacement", [] {
-    if (OptionsHolder && g_mainForm) OptionsHolder->MainWnd = g_mainForm->PlacementToSave();
+  registry.Add(P::Run, o::SaveSettings - 10, "KeepMainWindowPlacement", [](TStartupState& state) {
+    if (OptionsHolder && state.MainWindow) OptionsHolder->MainWnd = state.MainWindow->PlacementToSave();
   });
-  registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer", [] { g_mainForm->UpdateSafeCopyTimer(); });
-  registry.Add(P::Run, o::StartupDone, "StartupDone", [] { g_mainForm->PostStartupDone(); });
-  registry.Add(P::Run, o::UpdateUI, "ShowMainWindow", [] {
+  registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer",
+               [](TStartupState& state) { state.MainWindow->UpdateSafeCopyTimer(); });
+  registry.Add(P::Run, o::StartupDone, "StartupDone", [](TStartupState& state) { state.MainWindow->PostStartupDone(); });
+  registry.Add(P::Run, o::UpdateUI, "ShowMainWindow", [](TStartupState& state) {
     if (InTray)
-      g_mainForm->MinimizeToTray();
-    else if (StartMode != smPrintFiles)
-      g_mainForm->show();
+      state.MainWindow->MinimizeToTray();
+    else if (state.Mode != smPrintFiles)
+      state.MainWindow->show();
   });
-  registry.Add(P::Run, o::MessageLoop, "MessageLoop", [] {
+  registry.Add(P::Run, o::MessageLoop, "MessageLoop", [](TStartupState& state) {
     QApplication::exec();
-    g_mainForm->SetTerminating();
+    state.MainWindow->SetTerminating();
   });
-  registry.Add(P::Run, o::FreeTopLevel + 70, "FreeMainWindow", [] { g_mainForm.reset(); });
+  const auto freeWindow = [](TStartupState& state) {
+    state.MainWindow.reset();
+    if (g_runningProgram == &state) g_runningProgram = nullptr;
+  };
+  registry.Add(P::Run, o::FreeTopLevel + 70, "FreeMainWindow", freeWindow);
   // A run that ended early never made the window; one that failed may still hold it.
-  registry.Add(P::FinalFreeing, 50, "FreeMainWindowLeft", [] { g_mainForm.reset(); });
+  registry.Add(P::FinalFreeing, 50, "FreeMainWindowLeft", freeWindow);
 }

@@ -121,7 +121,9 @@ std::string EmergencySaveName(const std::string& fileName, const std::string& do
 
 class TMainForm : public QMainWindow, public IInstanceHost {
  public:
-  TMainForm();
+  // Run: the start-up record of the run the window serves (its command line, start mode and
+  // session name), which outlives the window.
+  explicit TMainForm(const TStartupState& run);
   ~TMainForm() override;
   TMainForm(const TMainForm&) = delete;
   TMainForm& operator=(const TMainForm&) = delete;
@@ -373,9 +375,10 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   TInstanceServer Server_;
   std::vector<std::unique_ptr<TOpenDoc>> Docs_;
   bool Terminating_ = false;
+  const TStartupState& Run_;
 };
 
-// The main window while the program runs (null before and after).
+// The main window of the running program, which its start-up record owns (null before and after).
 TMainForm* MainForm();
 // The dialog table's entry for the main window's own requests: served by the window whose
 // commands run now.

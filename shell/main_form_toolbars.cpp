@@ -134,9 +134,12 @@ void BuildMainToolbars(TMainForm& form) {
   form.Toolbars_ = manager;
   SetToolbarManager(manager);
 
-  const std::string file = ToolbarSettingsFilePath(GetSwitchValue(swToolbarSettingsFileName, std::string()));
-  LoadToolbarSettingsAtStart(manager->Settings, file, HasSwitch(swDontLoadSettings), AskRestoreDefaultToolbars);
-  if (!HasSwitch(swDontSaveSettings)) manager->SettingsFile = file;
+  const TCommandLine& commandLine = form.Run_.CommandLine;
+  const std::string file =
+      ToolbarSettingsFilePath(commandLine.GetSwitchValue(swToolbarSettingsFileName, std::string()));
+  LoadToolbarSettingsAtStart(manager->Settings, file, commandLine.HasSwitch(swDontLoadSettings),
+                             AskRestoreDefaultToolbars);
+  if (!commandLine.HasSwitch(swDontSaveSettings)) manager->SettingsFile = file;
 
   ctx->Hooks.ToolbarVisible = [manager](int32_t index) {
     return index >= 0 && index < ToolbarCount &&

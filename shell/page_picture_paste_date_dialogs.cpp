@@ -158,9 +158,12 @@ void InstallSmallDialogViews(TDialogViews& views) {
   InstallDialogView(views, ActivateWindowDialogServices().Show, ShowActivateWindowForm);
   TFormatPaletteServices& palette = FormatPaletteServices();
   InstallDialogView(views, palette.ShowWindow, ShowFormatPaletteForm);
-  InstallDialogView(views, palette.FileName,
-                    [] { return PaletteFilePath(GetSwitchValue(swFormatPaletteFileName, std::string())); });
-  InstallDialogView(views, palette.DontSaveSettings, [] { return HasSwitch(swDontSaveSettings); });
+  const TCommandLine* commandLine = views.CommandLine;
+  InstallDialogView(views, palette.FileName, [commandLine] {
+    return PaletteFilePath(commandLine ? commandLine->GetSwitchValue(swFormatPaletteFileName, std::string()) : "");
+  });
+  InstallDialogView(views, palette.DontSaveSettings,
+                    [commandLine] { return commandLine && commandLine->HasSwitch(swDontSaveSettings); });
   InstallDialogView(views, palette.StartFormatPicker, [] {
     if (TCommandManager* cm = GetCommandManager()) cm->Execute(cmd::FormatPicker);
   });

@@ -64,17 +64,17 @@ std::string ApplicationTitle(const std::string& sessionName) {
   return FormatString(codepage::ToUtf8(LoadMsg(125), codepage::CP_WINDOWS_1252), {title, sessionName});
 }
 
-TSettingsSwitches SettingsSwitchesFromCommandLine() {
+TSettingsSwitches SettingsSwitchesFromCommandLine(const TCommandLine& commandLine) {
   TSettingsSwitches s;
-  s.DontLoadSettings = HasSwitch(swDontLoadSettings);
-  s.LoadSettingsFromIni = HasSwitch(swLoadSettingsFromIni);
-  s.LoadSettingsFromReg = HasSwitch(swLoadSettingsFromReg);
-  s.DontSaveSettings = HasSwitch(swDontSaveSettings);
-  s.SaveSettingsToIni = HasSwitch(swSaveSettingsToIni);
-  s.SaveSettingsToReg = HasSwitch(swSaveSettingsToReg);
-  s.Restored = HasSwitch(swRestored);
-  s.Maximized = HasSwitch(swMaximized);
-  s.SettingsFileName = GetSwitchValue(swSettingsFileName, "");
+  s.DontLoadSettings = commandLine.HasSwitch(swDontLoadSettings);
+  s.LoadSettingsFromIni = commandLine.HasSwitch(swLoadSettingsFromIni);
+  s.LoadSettingsFromReg = commandLine.HasSwitch(swLoadSettingsFromReg);
+  s.DontSaveSettings = commandLine.HasSwitch(swDontSaveSettings);
+  s.SaveSettingsToIni = commandLine.HasSwitch(swSaveSettingsToIni);
+  s.SaveSettingsToReg = commandLine.HasSwitch(swSaveSettingsToReg);
+  s.Restored = commandLine.HasSwitch(swRestored);
+  s.Maximized = commandLine.HasSwitch(swMaximized);
+  s.SettingsFileName = commandLine.GetSwitchValue(swSettingsFileName, "");
   return s;
 }
 
@@ -82,17 +82,18 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::EarlySetUp, o::InitConstants, "InitConstants",
-               [params = std::move(params), startDir = std::move(startDir)] {
-                 InitConstants(params, startDir);
+               [params = std::move(params), startDir = std::move(startDir)](TStartupState& state) {
+                 InitConstants(state, params, startDir);
                  InstallQtMimeLookup();
                });
   registry.Add(P::EarlySetUp, o::VersionInfo, "LoadVersionInfo", [] { LoadVersionInfo(); });
 
-  registry.Add(P::Run, o::RegistrationRuns, "RegistrationRuns", [] {
-    const bool associate = HasSwitch(swAssociate), install = HasSwitch(swInstallSpellChecker);
+  registry.Add(P::Run, o::RegistrationRuns, "RegistrationRuns", [](TStartupState& state) {
+    const TCommandLine& commandLine = state.CommandLine;
+    const bool associate = commandLine.HasSwitch(swAssociate), install = commandLine.HasSwitch(swInstallSpellChecker);
     const TShellServices& services = ShellServices();
     if (associate) {
-      const std::string list = GetSwitchValue(swAssociate, "");
+      const std::string list = commandLine.GetSwitchValue(swAssociate, "");
       try {
         if (services.RegisterFileAssociations)
           services.RegisterFileAssociations(list);
@@ -105,24 +106,25 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
       }
     }
     if (install && services.InstallSpellCheckSystem)
-      services.InstallSpellCheckSystem(GetSwitchValue(swInstallSpellChecker, ""));
+      services.InstallSpellCheckSystem(commandLine.GetSwitchValue(swInstallSpellChecker, ""));
     if (associate || install) Abort();
   });
-  registry.Add(P::Run, o::TrayCheck, "TrayCheck", [] {
-    InTray = HasSwitch(swSystemTray);
+  registry.Add(P::Run, o::TrayCheck, "TrayCheck", [](TStartupState& state) {
+    InTray = state.CommandLine.HasSwitch(swSystemTray);
     IInstanceChannel* channel = InTray ? InstanceChannel() : nullptr;
     if (channel && IsTrayInstanceRunning(*channel)) Abort();
   });
-  registry.Add(P::Run, o::SessionName, "SessionName", [] { SessionName = GetSessionNameParam(); });
-  registry.Add(P::Run, o::HandOver, "HandOver", [] {
+  registry.Add(P::Run, o::SessionName, "SessionName",
+               [](TStartupState& state) { state.SessionName = state.CommandLine.GetSwitchValue(swSessionName, ""); });
+  registry.Add(P::Run, o::HandOver, "HandOver", [](TStartupState& state) {
     if (InTray) return;
     IInstanceChannel* channel = InstanceChannel();
     if (!channel) return;
     THandOverRequest request;
-    request.Mode = StartMode;
-    request.Files = CommandLineFiles;
-    request.SessionName = SessionName;
-    request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
+    request.Mode = state.Mode;
+    request.Files = state.Files;
+    request.SessionName = state.SessionName;
+    request.DontCreateNewDoc = state.CommandLine.HasSwitch(swDontCreateNewDoc);
     if (HandOverToRunningInstance(*channel, request)) Abort();
   });
 
@@ -131,10 +133,12 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
     OptionsHolder = new TOptionsHolder();
     OptionsHolder->ShowError = ShowOptionsError;
   });
-  registry.Add(P::Run, o::LoadSettings, "LoadSettings",
-               [] { OptionsHolder->LoadSettings(SettingsSwitchesFromCommandLine()); });
-  registry.Add(P::Run, o::SaveSettings, "SaveSettings",
-               [] { OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine()); });
+  registry.Add(P::Run, o::LoadSettings, "LoadSettings", [](TStartupState& state) {
+    OptionsHolder->LoadSettings(SettingsSwitchesFromCommandLine(state.CommandLine));
+  });
+  registry.Add(P::Run, o::SaveSettings, "SaveSettings", [](TStartupState& state) {
+    OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine(state.CommandLine));
+  });
   registry.Add(P::Run, o::FreeTopLevel + 40, "FreeOptionsHolder", [] {
     delete OptionsHolder;
     OptionsHolder = nullptr;
@@ -145,7 +149,7 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
     OptionsHolder = nullptr;
   });
 
-  registry.Add(P::FinalFreeing, o::DoneConstants, "DoneConstants", [] { DoneConstants(); });
+  registry.Add(P::FinalFreeing, o::DoneConstants, "DoneConstants", [](TStartupState& state) { DoneConstants(state); });
 
   // Another running instance may still use its own temporary files in the shared folder.
   registry.Add(P::Cleanup, o::DeleteOwnTempFiles, "DeleteOwnTempFiles", [] {

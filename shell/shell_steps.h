@@ -48,6 +48,6 @@ std::string ApplicationTitle(const std::string& sessionName);
 
 struct TSettingsSwitches;
 // The switches that choose the settings store and the window state, from the run's command line.
-TSettingsSwitches SettingsSwitchesFromCommandLine();
+TSettingsSwitches SettingsSwitchesFromCommandLine(const TCommandLine& commandLine);
 
 void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::string> params, std::string startDir);

@@ -13,9 +13,9 @@
 namespace {
 
 // The install switch: the system is appended to the stored list, which is written back at once.
-void InstallSpellCheckSystem(const std::string& fileName) {
+void InstallSpellCheckSystem(const TCommandLine& commandLine, const std::string& fileName) {
   if (fileName.empty()) return;
-  const TSettingsSwitches switches = SettingsSwitchesFromCommandLine();
+  const TSettingsSwitches switches = SettingsSwitchesFromCommandLine(commandLine);
   TOptionsHolder holder;
   holder.ShowError = ShowOptionsError;
   holder.KeepStoredStartFolder = true;
@@ -50,14 +50,17 @@ void RegisterSpellCheckSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
 
-  registry.Add(P::EarlySetUp, o::SpellCheckSettings, "SpellCheckSettings", [] {
+  registry.Add(P::EarlySetUp, o::SpellCheckSettings, "SpellCheckSettings", [](TStartupState& state) {
     CreateSpellCheckSettings();
-    SpellCheckServices().DontSaveSettings = [] { return HasSwitch(swDontSaveSettings); };
+    const TCommandLine& commandLine = state.CommandLine;
+    SpellCheckServices().DontSaveSettings = [&commandLine] { return commandLine.HasSwitch(swDontSaveSettings); };
     // Every Hunspell dictionary of the system is offered as a system of its language.
     SpellCheckServices().DictionaryFolders = DefaultDictionaryFolders;
     // A system the install switch registers while the program runs joins the list.
     SpellCheckServices().StoredSystemList = ReadStoredSystemList;
-    ShellServices().InstallSpellCheckSystem = InstallSpellCheckSystem;
+    ShellServices().InstallSpellCheckSystem = [&commandLine](const std::string& fileName) {
+      InstallSpellCheckSystem(commandLine, fileName);
+    };
   });
   // The stored list, once the settings are read; written back with them.
   registry.Add(P::Run, o::LoadSettings + 5, "SpellCheckSystemList", [] {

@@ -13,8 +13,13 @@
 
 std::string ProgramFileName;
 
-void TStartupRegistry::Add(TStartupPhase phase, int order, std::string name, std::function<void()> run) {
+void TStartupRegistry::Add(TStartupPhase phase, int order, std::string name,
+                           std::function<void(TStartupState&)> run) {
   Steps_.push_back({phase, order, std::move(name), std::move(run)});
+}
+
+void TStartupRegistry::Add(TStartupPhase phase, int order, std::string name, std::function<void()> run) {
+  Steps_.push_back({phase, order, std::move(name), [run = std::move(run)](TStartupState&) { run(); }});
 }
 
 std::vector<const TStartupStep*> TStartupRegistry::StepsOf(TStartupPhase phase) const {
@@ -57,10 +62,10 @@ std::string ExceptionMessage(std::exception_ptr e) {
 
 namespace {
 
-void RunFatalPhase(const TStartupRegistry& registry, TStartupPhase phase, int fatalPhase) {
+void RunFatalPhase(TStartupRegistry& registry, TStartupPhase phase, int fatalPhase) {
   for (const TStartupStep* step : registry.StepsOf(phase)) {
     try {
-      step->Run();
+      registry.Run(*step);
     } catch (...) {
       ShowFatalErrorAndHalt(ExceptionMessage(std::current_exception()), fatalPhase);
     }
@@ -69,12 +74,12 @@ void RunFatalPhase(const TStartupRegistry& registry, TStartupPhase phase, int fa
 
 }  // namespace
 
-int RunEntryRoutine(const TStartupRegistry& registry) {
+int RunEntryRoutine(TStartupRegistry& registry) {
   RunFatalPhase(registry, TStartupPhase::EarlySetUp, 0);
 
   int exitCode = 0;
   try {
-    for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run)) step->Run();
+    for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run)) registry.Run(*step);
   } catch (const EReportedFailure&) {
     // A registration run that could not do its work, which it said.
     exitCode = 1;
@@ -89,7 +94,7 @@ int RunEntryRoutine(const TStartupRegistry& registry) {
 
   for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Cleanup)) {
     try {
-      step->Run();
+      registry.Run(*step);
     } catch (...) {
       // Clean-up is best effort; the run's result stands.
     }
@@ -97,18 +102,18 @@ int RunEntryRoutine(const TStartupRegistry& registry) {
   return exitCode;
 }
 
-void InitConstants(const std::vector<std::string>& params, const std::string& startDir) {
+void InitConstants(TStartupState& state, const std::vector<std::string>& params, const std::string& startDir) {
   delete AnsiStrResManager;
   AnsiStrResManager = new TAnsiStrResManager({"StrMsg"});
-  CommandLine.Parse(params, startDir);
-  CommandLineFiles = CommandLine.Files();
-  StartMode = CommandLine.StartMode();
+  state.CommandLine.Parse(params, startDir);
+  state.Files = state.CommandLine.Files();
+  state.Mode = state.CommandLine.StartMode();
   if (std::string text = LoadMsg(200); !text.empty()) OutOfMemoryText = text;
 }
 
-void DoneConstants() {
-  CommandLineFiles.clear();
-  CommandLine = TCommandLine();
+void DoneConstants(TStartupState& state) {
+  state.Files.clear();
+  state.CommandLine = TCommandLine();
   delete AnsiStrResManager;
   AnsiStrResManager = nullptr;
 }

@@ -3,10 +3,14 @@
 #pragma once
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "shell/command_line.h"
 #include "shell/message_box.h"
+
+class TMainForm;
 
 enum class TStartupPhase {
   EarlySetUp,    // phase 1: an exception here is fatal ("initializing")
@@ -15,11 +19,27 @@ enum class TStartupPhase {
   Cleanup,       // after phase 3: best effort, never fatal
 };
 
+// What start-up knows of its run, handed to every step: the command line, the files it names and
+// the start mode they give, the session name, and the main window from the step that makes it to
+// the one that frees it.
+struct TStartupState {
+  TStartupState();
+  ~TStartupState();
+  TStartupState(const TStartupState&) = delete;
+  TStartupState& operator=(const TStartupState&) = delete;
+
+  TCommandLine CommandLine;
+  std::vector<std::string> Files;
+  TStartMode Mode = smNoFiles;
+  std::string SessionName;
+  std::unique_ptr<TMainForm> MainWindow;
+};
+
 struct TStartupStep {
   TStartupPhase Phase;
   int Order;  // steps run by ascending key; equal keys keep the order they were added in
   std::string Name;
-  std::function<void()> Run;
+  std::function<void(TStartupState&)> Run;
 };
 
 // Order keys of the steps named by the start-up order, so that a subsystem's step lands in its place.
@@ -46,15 +66,21 @@ constexpr int SpellCheckGlobals = 100, ToolbarManager = 200, EncryptionManager =
 constexpr int PendingUpdate = 100, DeleteOwnTempFiles = 200;
 }  // namespace startup_order
 
+// The steps of one run and the record they share.
 class TStartupRegistry {
  public:
+  void Add(TStartupPhase phase, int order, std::string name, std::function<void(TStartupState&)> run);
+  // A step that needs nothing of the run's record.
   void Add(TStartupPhase phase, int order, std::string name, std::function<void()> run);
   // The steps of a phase in running order.
   std::vector<const TStartupStep*> StepsOf(TStartupPhase phase) const;
   void Clear() { Steps_.clear(); }
+  TStartupState& State() { return State_; }
+  void Run(const TStartupStep& step) { step.Run(State_); }
 
  private:
   std::vector<TStartupStep> Steps_;
+  TStartupState State_;
 };
 
 // The program's own registry, filled before the entry routine runs.
@@ -72,13 +98,13 @@ std::string ExceptionMessage(std::exception_ptr e);
 
 // Runs the three phases and the clean-up; returns the process exit code: 0 for a normal run or a
 // silent abort, 1 after an exception in phase 2 (message 430 was shown). Fatal phases never return.
-int RunEntryRoutine(const TStartupRegistry& registry);
+int RunEntryRoutine(TStartupRegistry& registry);
 
-// The constants of the run: the message table, the command line (Params without the program name,
-// made absolute against StartDir), the start mode and the out-of-memory text. (The character
-// tables of foundation/char_tables.h are constant data and need no start-up.)
-void InitConstants(const std::vector<std::string>& params, const std::string& startDir);
-void DoneConstants();
+// The constants of the run: the message table, the command line of State (Params without the
+// program name, made absolute against StartDir), its files and start mode, and the out-of-memory
+// text. (The character tables of foundation/char_tables.h are constant data and need no start-up.)
+void InitConstants(TStartupState& state, const std::vector<std::string>& params, const std::string& startDir);
+void DoneConstants(TStartupState& state);
 
 // ProgramFileName: the running program's full path.
 extern std::string ProgramFileName;

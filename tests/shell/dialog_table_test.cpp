@@ -78,7 +78,7 @@ void RunStep(TStartupPhase phase, const std::string& name) {
   TStartupRegistry registry;
   RegisterDialogTableSteps(registry);
   for (const TStartupStep* step : registry.StepsOf(phase))
-    if (step->Name == name) return step->Run();
+    if (step->Name == name) return registry.Run(*step);
   ADD_FAILURE() << "no step " << name;
 }
 

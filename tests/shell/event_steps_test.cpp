@@ -23,8 +23,8 @@
 
 namespace {
 
-void RunPhase(const TStartupRegistry& registry, TStartupPhase phase) {
-  for (const TStartupStep* step : registry.StepsOf(phase)) step->Run();
+void RunPhase(TStartupRegistry& registry, TStartupPhase phase) {
+  for (const TStartupStep* step : registry.StepsOf(phase)) registry.Run(*step);
 }
 
 TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
@@ -55,7 +55,7 @@ TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
     EXPECT_EQ(heard.Ids, std::vector<int32_t>{evSaveDoc});
   }
   for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run))
-    if (step->Name == "ProgramStartEvent" || step->Name == "ProgramExitEvent") step->Run();
+    if (step->Name == "ProgramStartEvent" || step->Name == "ProgramExitEvent") registry.Run(*step);
   const auto plays = [&] {
     std::vector<bool> async;
     for (const auto& c : player.Calls)
