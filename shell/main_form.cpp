@@ -64,6 +64,7 @@
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
+#include "shell/document_windows.h"
 #include "shell/mailer.h"
 #include "shell/main_form_hosts.h"
 #include "shell/main_form_menus.h"
@@ -75,9 +76,6 @@
 #include "shell/window_arrangement.h"
 
 namespace {
-// The running program's start-up record, from the step that makes its main window to the one that
-// frees it: MainForm() reaches the window through it.
-TStartupState* g_runningProgram = nullptr;
 // The window whose commands run now (the one that made CommandManager), which serves its own
 // requests.
 TMainForm* g_commandsForm = nullptr;
@@ -104,9 +102,6 @@ TDispatcherSettings DispatcherSettingsFromOptions(const TCommandLine& commandLin
 }
 
 }  // namespace
-
-TStartupState::TStartupState() = default;
-TStartupState::~TStartupState() = default;
 
 TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   EditorHost_ = MakeMainEditorHost(*this);
@@ -174,13 +169,13 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   setWindowTitle(QString::fromStdString(ApplicationTitle(Run_.SessionName)));
   setMinimumSize(MinimumWidth, MinimumHeight);
   resize(900, 650);
-  DispatcherHost_ = MakeMainDispatcherHost(*this);
+  Windows_ = std::make_unique<TDocumentWindows>(*this, *Area_, *EditorHost_);
   auto xdgMailer = std::make_unique<TXdgMailer>();
   // The mail program's failure comes after the command returned: the same box as a failed start.
   xdgMailer->FailedLater = [] { ShowMsgBox(920, {}, TMsgKind::Error, TMsgButtons::Ok); };
   Mailer_ = std::move(xdgMailer);
   IMailer* mailer = ShellServices().Mailer ? ShellServices().Mailer : Mailer_.get();
-  Dispatcher_ = std::make_unique<TDocDispatcher>(*DispatcherHost_, DispatcherSettingsFromOptions(Run_.CommandLine), mailer);
+  Dispatcher_ = std::make_unique<TDocDispatcher>(*Windows_, DispatcherSettingsFromOptions(Run_.CommandLine), mailer);
   InstallSaveServices();
   InstallInsertHooks();
   InstallStatisticsHooks();
@@ -259,14 +254,14 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   });
   // A box comes up over the program's windows (over an open dialog, not over the main window
   // that owns it); while the program ends every box is a plain notice.
-  MessageBoxServices().IsTerminating = [this] { return Terminating_; };
-  MessageBoxServices().BringToFront = [this] {
+  Installed_.Add(MessageBoxServices().IsTerminating, [this] { return Terminating_; });
+  Installed_.Add(MessageBoxServices().BringToFront, [this] {
     QWidget* front = QApplication::activeModalWidget();
     if (!front) front = this;
     if (!front->isVisible()) return;
     front->raise();
     front->activateWindow();
-  };
+  });
   Commands_->HandleException = [this](std::exception_ptr e) { AppException(e); };
 }
 
@@ -283,51 +278,11 @@ void TMainForm::ShowDocument(TDocument& doc) {
   Area_->setActiveSubWindow(target);
 }
 
-void TMainForm::MaximizeFrontWindowBut(QMdiSubWindow* leaving) {
-  QMdiSubWindow* next = Area_->activeSubWindow();
-  if (!next || next == leaving) {
-    next = nullptr;
-    for (QMdiSubWindow* w : Area_->subWindowList(QMdiArea::StackingOrder))
-      if (w != leaving && w->isVisible() && !w->isMinimized()) next = w;
-  }
-  if (!next) return;
-  Area_->setActiveSubWindow(next);
-  if (!next->isMaximized()) next->showMaximized();
-}
-
-void TMainForm::ArrangeWindows(int kind) {
-  // Minimised windows stay where they are; maximised ones are restored to take their place.
-  std::vector<QMdiSubWindow*> windows;
-  for (QMdiSubWindow* w : Area_->subWindowList(QMdiArea::StackingOrder))
-    if (w->isVisible() && !w->isMinimized()) windows.push_back(w);
-  if (windows.empty()) return;
-  const QSize room = Area_->viewport()->size();
-  const TPoint workArea{room.width(), room.height()};
-  const int32_t step = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front()) +
-                       style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
-  const TArrangeKind how = kind == 0 ? TArrangeKind::Cascade
-                           : kind == 1 ? TArrangeKind::TileHorizontally
-                                       : TArrangeKind::TileVertically;
-  const std::vector<TRect> rects = ArrangeWindowRects(how, int(windows.size()), workArea, step);
-  QMdiSubWindow* active = Area_->activeSubWindow();
-  for (size_t i = 0; i < windows.size(); ++i) {
-    if (windows[i]->isMaximized()) windows[i]->showNormal();
-    const TRect& r = rects[i];
-    windows[i]->setGeometry(r.Left, r.Top, r.Width(), r.Height());
-    // The cascade brings each to the front in turn, so that every caption shows.
-    if (how == TArrangeKind::Cascade) windows[i]->raise();
-  }
-  if (how == TArrangeKind::Cascade) Placement_.LastChildPosition = LastCascadePosition(int(windows.size()), workArea, step);
-  if (active) Area_->setActiveSubWindow(active);
-}
-
 TMainForm::~TMainForm() {
   Server_.Close();
   Terminating_ = true;
   SystemChangeFilter_.reset();
   Installed_.Restore();
-  MessageBoxServices().IsTerminating = nullptr;
-  MessageBoxServices().BringToFront = nullptr;
   for (QTimer* timer : Timers_)
     if (timer) timer->stop();
   IdleTimer_->stop();
@@ -337,23 +292,10 @@ TMainForm::~TMainForm() {
   delete PiggyForm_.data();
   // The last popup's copies point at this window's menus.
   FreeMergedPopupMenu();
-  // The dispatcher closes its documents, the last first, and their windows with them.
-  DocSaveServices() = TDocSaveServices();
-  WriterEnvironment().AfterSave = TWriterEnvironment().AfterSave;
-  InsertServices().FindOpenDocument = [](const std::string&) { return static_cast<TDocument*>(nullptr); };
-  InsertServices().AddRecentPicture = [](const std::string&) {};
-  InsertServices().AddRecentFile = [](const std::string&) {};
-  DocumentEnvironment().IsNameTaken = [](const std::string&) { return false; };
-  DocumentEnvironment().GetDocumentCounter = TDocumentEnvironment().GetDocumentCounter;
-  DocumentEnvironment().SetDocumentCounter = TDocumentEnvironment().SetDocumentCounter;
-  DocumentEnvironment().DocumentsFolder = TDocumentEnvironment().DocumentsFolder;
-  DocumentEnvironment().CurrentFolder = TDocumentEnvironment().CurrentFolder;
-  DocumentEnvironment().ChangeSensitiveCount = [](TDocument&, int) {};
-  DocumentEnvironment().ProgramStarting = [] { return false; };
+  // The dispatcher closes its documents, the last first, and their windows with them; the windows
+  // left go before the main window, each freeing its document after its view.
   Dispatcher_.reset();
-  // The windows go before the main window, each freeing its document after its view.
-  for (auto& d : Docs_) delete d->Form;
-  Docs_.clear();
+  Windows_.reset();
   // A window closed but not yet freed still talks to the hosts while it goes, so the area and
   // what it holds go now, before the hosts.
   delete Area_;
@@ -373,29 +315,11 @@ TDocument* TMainForm::ActiveDocument() const {
     const std::vector<TDocumentForm*> forms = Forms();
     form = forms.empty() ? nullptr : forms.back();
   }
-  for (const auto& d : Docs_)
-    if (d->Form == form && form) return &form->Document();
-  return nullptr;
+  const std::vector<TDocumentForm*> forms = Forms();
+  return form && std::find(forms.begin(), forms.end(), form) != forms.end() ? &form->Document() : nullptr;
 }
 
-std::vector<TDocumentForm*> TMainForm::Forms() const {
-  std::vector<TDocumentForm*> forms;
-  for (const auto& d : Docs_)
-    if (d->Form) forms.push_back(d->Form);
-  return forms;
-}
-
-void TMainForm::CloseForm(TDocument& doc) {
-  for (auto it = Docs_.begin(); it != Docs_.end(); ++it) {
-    TDocumentForm* form = (*it)->Form;
-    if (!form || &form->Document() != &doc) continue;
-    Docs_.erase(it);
-    // Not now: the window's close event is still running.
-    form->hide();
-    form->deleteLater();
-    return;
-  }
-}
+std::vector<TDocumentForm*> TMainForm::Forms() const { return Windows_ ? Windows_->Forms() : std::vector<TDocumentForm*>(); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!Terminating_ && !FormCloseQuery()) {
@@ -456,6 +380,11 @@ std::string TMainForm::OwnSessionName() { return Run_.SessionName; }
 void TMainForm::Minimize() { showMinimized(); }
 
 void TMainForm::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
+
+void TMainForm::SetStates(uint16_t states) {
+  States_ = states;
+  InvalidateUI();
+}
 
 void TMainForm::SetState(uint16_t flag, bool on) {
   if (on) States_ = uint16_t(States_ | flag);
@@ -915,7 +844,7 @@ void TMainForm::ShowPiggyBank() {
   TPiggyBank& bank = ClipboardManager->GetPiggyBank();
   if (!PiggyForm_) {
     auto* form = new TDocumentForm(bank.Document(), *EditorHost_);
-    form->PlaceIn(*Area_, Placement_);
+    form->PlaceIn(*Area_, Windows_->Placement());
     form->setWindowTitle(QString::fromStdString(codepage::ToUtf8(LoadMsg(780), codepage::CP_WINDOWS_1252)));
     PiggyForm_ = form;
     // A reset gives the Zevara Vido a new document: the window over the old one goes at once,
@@ -1085,7 +1014,7 @@ bool TMainForm::QueryEndSession() {
   RememberDocumentsToReload();
   if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine(Run_.CommandLine));
   const std::vector<TDocumentForm*> forms = Forms();
-  for (auto it = forms.rbegin(); it != forms.rend(); ++it) CloseForm((*it)->Document());
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) Windows_->CloseForm((*it)->Document());
   return true;
 }
 
@@ -1186,7 +1115,7 @@ void TMainForm::AppException(std::exception_ptr e) {
           &ClipboardManager->GetPiggyBank().Document() == doc)
         ClipboardManager->GetPiggyBank().Reset();
       else if (!FormDispatcher_->CloseDocumentNow(*doc))
-        CloseForm(*doc);
+        Windows_->CloseForm(*doc);
     } catch (...) {
     }
   }
@@ -1214,74 +1143,7 @@ TMainWindowPlacement TMainForm::PlacementToSave() const {
   return p;
 }
 
-TMainForm* MainForm() { return g_runningProgram ? g_runningProgram->MainWindow.get() : nullptr; }
-
 TMainFormServices& MainFormServices() {
   static TMainFormServices services;
   return services;
-}
-
-void RegisterMainFormSteps(TStartupRegistry& registry) {
-  using P = TStartupPhase;
-  namespace o = startup_order;
-  registry.Add(P::Run, o::ApplicationTitle, "ApplicationTitle", [](TStartupState& state) {
-    // Not the toolkit's display name: the desktop would add it to every window's own caption.
-    const std::string title = ApplicationTitle(state.SessionName);
-    MessageBoxServices().ApplicationTitle = [title] { return title; };
-  });
-  registry.Add(P::Run, o::MainWindow, "MainWindow", [](TStartupState& state) {
-    InstallDocumentWindowHooks();
-    state.MainWindow = std::make_unique<TMainForm>(state);
-    g_runningProgram = &state;
-    state.MainWindow->ListenForInstances();
-    if (state.Mode != smNoFiles && !InTray) state.MainWindow->show();
-  });
-  // The coding manager comes after the window and names the formats File > New offers.
-  registry.Add(P::Run, o::CodingManager + 2, "NewDocumentMenuItems", [](TStartupState& state) {
-    if (state.MainWindow && CodingManager) InsertNewDocumentMenuItems(*state.MainWindow, *CodingManager);
-  });
-  registry.Add(P::Run, o::StartupDocuments, "StartupDocuments", [](TStartupState& state) {
-    TStartupDocumentsRequest request;
-    request.Mode = state.Mode;
-    request.Files = state.Files;
-    request.DontCreateNewDoc = state.CommandLine.HasSwitch(swDontCreateNewDoc);
-    state.MainWindow->TakeDocumentsToReload();
-    state.MainWindow->Dispatcher().OpenStartupDocuments(request);
-  });
-  registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [](TStartupState& state) {
-    if (state.MainWindow) state.MainWindow->RememberDocumentsToReload();
-  });
-  // The saved placement is checked against the screen the window will come up on.
-  registry.Add(P::Run, o::LoadSettings - 10, "ScreenSize", [] {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!OptionsHolder || !screen) return;
-    OptionsHolder->Env.ScreenWidth = screen->geometry().width();
-    OptionsHolder->Env.ScreenHeight = screen->geometry().height();
-  });
-  registry.Add(P::Run, o::LoadSettings + 10, "MainWindowPlacement", [](TStartupState& state) {
-    if (OptionsHolder) state.MainWindow->ApplyPlacement(OptionsHolder->MainWnd);
-  });
-  registry.Add(P::Run, o::SaveSettings - 10, "KeepMainWindowPlacement", [](TStartupState& state) {
-    if (OptionsHolder && state.MainWindow) OptionsHolder->MainWnd = state.MainWindow->PlacementToSave();
-  });
-  registry.Add(P::Run, o::LoadSettings + 50, "SafeCopyTimer",
-               [](TStartupState& state) { state.MainWindow->UpdateSafeCopyTimer(); });
-  registry.Add(P::Run, o::StartupDone, "StartupDone", [](TStartupState& state) { state.MainWindow->PostStartupDone(); });
-  registry.Add(P::Run, o::UpdateUI, "ShowMainWindow", [](TStartupState& state) {
-    if (InTray)
-      state.MainWindow->MinimizeToTray();
-    else if (state.Mode != smPrintFiles)
-      state.MainWindow->show();
-  });
-  registry.Add(P::Run, o::MessageLoop, "MessageLoop", [](TStartupState& state) {
-    QApplication::exec();
-    state.MainWindow->SetTerminating();
-  });
-  const auto freeWindow = [](TStartupState& state) {
-    state.MainWindow.reset();
-    if (g_runningProgram == &state) g_runningProgram = nullptr;
-  };
-  registry.Add(P::Run, o::FreeTopLevel + 70, "FreeMainWindow", freeWindow);
-  // A run that ended early never made the window; one that failed may still hold it.
-  registry.Add(P::FinalFreeing, 50, "FreeMainWindowLeft", freeWindow);
 }

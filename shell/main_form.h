@@ -31,10 +31,7 @@ class QMdiArea;
 class QMimeData;
 class QTimer;
 class QBoxLayout;
-class TMainEditorHost;
-class TMainCommandHost;
-class TMainDispatcherHost;
-class IDocDispatcherHost;
+class TDocumentWindows;
 class TCommandManager;
 class TDocDispatcher;
 class IMailer;
@@ -130,6 +127,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   QMdiArea* MdiArea() { return Area_; }
   // The document windows open, in the order they were opened.
   std::vector<TDocumentForm*> Forms() const;
+  // Their owner, which the dispatcher opens and frees them through.
+  TDocumentWindows& DocumentWindows() { return *Windows_; }
   TCommandManager& Commands() { return *Commands_; }
   // The open documents and everything about them as files.
   TDocDispatcher& Dispatcher() { return *Dispatcher_; }
@@ -146,6 +145,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   uint16_t States() const { return States_; }
   bool HasState(uint16_t flag) const { return (States_ & flag) != 0; }
   void SetState(uint16_t flag, bool on);
+  // All the states at once (the commands'), and the interface refreshed for them.
+  void SetStates(uint16_t states);
   bool OverwriteMode = false;
 
   // The interface refresh: now, or at the next idle moment (one refresh however often asked).
@@ -177,6 +178,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // The document bar; its buttons are made again from the open documents at the next refresh.
   TButtonBar& DocButtonBar() { return *DocButtonBar_; }
   void RequestDocBarRebuild();
+  // The bar made again now, with Doc's button active.
+  void RefreshDocumentBar(TDocument* doc);
 
   // Timers: the handler by id (tests call it directly), and the timers' state.
   void TimerFired(int id);
@@ -292,20 +295,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  friend class TMainEditorHost;
-  friend class TMainCommandHost;
-  friend class TMainDispatcherHost;
-  struct TOpenDoc {
-    TDocumentForm* Form = nullptr;
-  };
-  void CloseForm(TDocument& doc);
   // Saving asks its dialogs and questions through this window.
   void InstallSaveServices();
   void InstallInsertHooks();
-  // 0 cascade, 1 tile horizontally, 2 tile vertically.
-  void ArrangeWindows(int kind);
-  // After a maximised window closed: the window now at the front, maximised.
-  void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
   void InstallStatisticsHooks();
   void InstallPaginationHooks();
   // The desktop's colours or installed fonts changed: the palettes, the fonts and every document
@@ -325,7 +317,6 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   void StartTimer(int id, int milliseconds, bool singleShot = false);
   void StopTimer(int id);
   void RefreshStatusBar(TDocument* doc);
-  void RefreshDocumentBar(TDocument* doc);
   // The windows the document bar has a button for: the documents', then the Zevara Vido's while
   // it is shown.
   std::vector<TDocumentForm*> DocumentBarForms() const;
@@ -364,16 +355,14 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   std::unique_ptr<IEditorHost> EditorHost_;
   std::unique_ptr<ICommandHost> CommandHost_;
   std::unique_ptr<TCommandManager> Commands_;
-  std::unique_ptr<IDocDispatcherHost> DispatcherHost_;
+  std::unique_ptr<TDocumentWindows> Windows_;
   std::unique_ptr<IMailer> Mailer_;
   std::unique_ptr<TDocDispatcher> Dispatcher_;
   std::unique_ptr<IToolbarHost> ToolbarHost_;
   TToolbarManager* Toolbars_ = nullptr;
   friend void BuildMainToolbars(TMainForm& form);
   friend void FreeMainToolbars(TMainForm& form);
-  TMdiPlacementState Placement_;
   TInstanceServer Server_;
-  std::vector<std::unique_ptr<TOpenDoc>> Docs_;
   bool Terminating_ = false;
   const TStartupState& Run_;
 };

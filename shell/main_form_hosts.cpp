@@ -1,11 +1,8 @@
 #include "shell/main_form_hosts.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include <QImage>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
@@ -20,13 +17,20 @@
 #include "shell/command_manager.h"
 #include "shell/command_names.h"
 #include "shell/doc_dispatcher.h"
+#include "shell/document_windows.h"
 #include "shell/main_form.h"
 #include "shell/page_picture_paste_date_dialogs.h"
 #include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_manager.h"
 
 namespace {
-TOptions& ProgramOptions(TCommandManager& commands) { return commands.Options(); }
+// A document window closed from inside: the Zevara Vido's is only hidden, a document's is closed
+// by the dispatcher, and a window the dispatcher does not know of goes by itself.
+void CloseDocumentOf(TMainForm& main, TDocument& doc) {
+  if (main.IsPiggyBankDocument(doc)) main.HidePiggyBank();
+  else if (main.Dispatcher().IndexOfDocument(&doc) >= 0) main.Dispatcher().CloseDocument(doc, true);
+  else main.DocumentWindows().CloseForm(doc);
+}
 }  // namespace
 
 // The main window's view of the document dispatcher.
@@ -138,13 +142,9 @@ class TMainEditorHost : public IEditorHost {
     }
     return flags;
   }
-  bool HideAll() override { return Main_.HideAll_; }
+  bool HideAll() override { return Main_.IsHideAll(); }
   bool SaveDocument(TDocument& doc) override { return ::SaveDocument(doc) == srSaved; }
-  void CloseDocument(TDocument& doc, bool) override {
-    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
-    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
-    else Main_.CloseForm(doc);
-  }
+  void CloseDocument(TDocument& doc, bool) override { CloseDocumentOf(Main_, doc); }
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
@@ -164,15 +164,16 @@ class TMainCommandHost : public ICommandHost {
   explicit TMainCommandHost(TMainForm& main) : Main_(main) {}
   TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
   std::vector<TDocument*> Documents() override {
+    TDocDispatcher& dispatcher = Main_.Dispatcher();
     std::vector<TDocument*> docs;
-    for (int i = 0; i < Main_.Dispatcher_->GetDocumentCount(); ++i) docs.push_back(Main_.Dispatcher_->GetDocument(i));
+    for (int i = 0; i < dispatcher.GetDocumentCount(); ++i) docs.push_back(dispatcher.GetDocument(i));
     return docs;
   }
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
   IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
-  bool HideAll() override { return Main_.HideAll_; }
+  bool HideAll() override { return Main_.IsHideAll(); }
   void CloseMainWindow() override { Main_.close(); }
   void UpdateUI() override { Main_.UpdateUI(); }
   void InvalidateUI() override { Main_.InvalidateUI(); }
@@ -193,35 +194,28 @@ class TMainCommandHost : public ICommandHost {
     return true;
   }
   uint16_t States() override { return Main_.States(); }
-  void SetStates(uint16_t states) override {
-    Main_.States_ = states;
-    Main_.InvalidateUI();
-  }
+  void SetStates(uint16_t states) override { Main_.SetStates(states); }
   bool OverwriteMode() override { return Main_.OverwriteMode; }
   void SetOverwriteMode(bool on) override {
     Main_.OverwriteMode = on;
     Main_.InvalidateUI();
   }
-  bool NewDocument(int32_t format) override { return Main_.Dispatcher_->NewDocument(std::string(), format, 0); }
+  bool NewDocument(int32_t format) override { return Main_.Dispatcher().NewDocument(std::string(), format, 0); }
   bool OpenDocument(const std::string& fileName, int32_t) override {
     const int detect = CodingManager ? CodingManager->DocFormatAutodetect() : dfAnsiText + 2;
-    return Main_.Dispatcher_->OpenDocument(fileName, detect, 0) == orOpened;
+    return Main_.Dispatcher().OpenDocument(fileName, detect, 0) == orOpened;
   }
   // Silent: the commands say themselves that the limit is reached.
-  bool CanOpenMore() override { return Main_.Dispatcher_->GetDocumentCount() < MaxOpenDocuments; }
+  bool CanOpenMore() override { return Main_.Dispatcher().GetDocumentCount() < MaxOpenDocuments; }
   bool QueryCloseDocument(TDocument& doc) override {
     TDocumentForm* form = FormOf(doc);
     return !form || form->FormCloseQuery();
   }
-  void CloseDocument(TDocument& doc) override {
-    if (Main_.IsPiggyBankDocument(doc)) Main_.HidePiggyBank();
-    else if (Main_.Dispatcher_->IndexOfDocument(&doc) >= 0) Main_.Dispatcher_->CloseDocument(doc, true);
-    else Main_.CloseForm(doc);
-  }
+  void CloseDocument(TDocument& doc) override { CloseDocumentOf(Main_, doc); }
   bool SaveDocument(TDocument& doc, bool askName) override {
     return (askName ? SaveDocumentAs(doc, std::string(), true, std::string()) : ::SaveDocument(doc)) == srSaved;
   }
-  void ArrangeWindows(int kind) override { Main_.ArrangeWindows(kind); }
+  void ArrangeWindows(int kind) override { Main_.DocumentWindows().ArrangeWindows(kind); }
   void ActivateDocument(int32_t index) override {
     const std::vector<TDocumentForm*> forms = Main_.Forms();
     if (index < 0 || size_t(index) >= forms.size()) return;
@@ -240,103 +234,7 @@ class TMainCommandHost : public ICommandHost {
   }
 
  private:
-  TDocumentForm* FormOf(TDocument& doc) {
-    for (TDocumentForm* form : Main_.Forms())
-      if (&form->Document() == &doc) return form;
-    return nullptr;
-  }
-  TMainForm& Main_;
-};
-
-// What the dispatcher asks of the main window: document windows in the MDI area.
-class TMainDispatcherHost : public IDocDispatcherHost {
- public:
-  explicit TMainDispatcherHost(TMainForm& main) : Main_(main) {}
-  void ShowDocumentWindow(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where) override {
-    auto entry = std::make_unique<TMainForm::TOpenDoc>();
-    auto* form = new TDocumentForm(std::move(doc), *Main_.EditorHost_);
-    entry->Form = form;
-    const bool first = Main_.Forms().empty();
-    Main_.Docs_.push_back(std::move(entry));
-    // The document bar the new window brings takes its room before the window is sized.
-    Main_.RefreshDocumentBar(&form->Document());
-    form->PlaceIn(*Main_.Area_, Main_.Placement_);
-    TDocumentView& view = form->View();
-    view.SetCaret(where.CaretParagraph, where.CaretChar, 0, TCaretMoveFlags::ClearSelection);
-    view.ScrollTo({where.ScrollLeft, where.ScrollTop});
-    // The first window starts maximised and with special symbols when the last one closed did;
-    // later ones follow the active window (the area does so only once it is on screen, and
-    // documents reopened at start-up come before that).
-    QMdiSubWindow* active = Main_.Area_->activeSubWindow();
-    if (!active && !first) {
-      const QList<QMdiSubWindow*> stack = Main_.Area_->subWindowList(QMdiArea::StackingOrder);
-      for (QMdiSubWindow* w : stack)
-        if (w != form) active = w;
-    }
-    const bool maximize = first ? ProgramOptions(*Main_.Commands_).NewDoc.Maximize : active && active->isMaximized();
-    if (first) form->Document().SetState(dsShowSpecialSymbols, ProgramOptions(*Main_.Commands_).NewDoc.SpecSymbols);
-    if (maximize) form->showMaximized();
-    else form->show();
-    Main_.Area_->setActiveSubWindow(form);
-    // Shown, the window has its size; a file saved without a place of its own opens at its text.
-    view.ScrollToTextStart();
-  }
-  void ActivateDocumentWindow(TDocument& doc) override { Main_.ShowDocument(doc); }
-  void ReleaseDocumentWindow(TDocument& doc) override {
-    for (auto it = Main_.Docs_.begin(); it != Main_.Docs_.end(); ++it) {
-      TDocumentForm* form = (*it)->Form;
-      if (!form || &form->Document() != &doc) continue;
-      // The last window closed by the user says how the next first one starts.
-      if (!Main_.Terminating_ && Main_.Docs_.size() == 1) {
-        TNewDocParams& next = ProgramOptions(*Main_.Commands_).NewDoc;
-        next.Maximize = form->isMaximized();
-        next.SpecSymbols = doc.NormalViewShowsSpecialSymbols();
-      }
-      const bool wasMaximized = form->isMaximized();
-      Main_.Docs_.erase(it);
-      if (Main_.Terminating_) {
-        delete form;
-      } else {
-        // Not now: the window's own close event may still be running.
-        form->hide();
-        form->deleteLater();
-        // The window that comes to the front in its place is maximised as it was.
-        if (wasMaximized) Main_.MaximizeFrontWindowBut(form);
-      }
-      return;
-    }
-  }
-  TDocument* ActiveDocument() override { return Main_.ActiveDocument(); }
-  // A name may have changed too (a picture opened as a document takes the picture's): the bar's
-  // buttons are made again with the captions.
-  void DocumentsChanged() override {
-    Main_.RequestDocBarRebuild();
-    Main_.UpdateDocumentCaptions();
-  }
-  void NoDocumentsLeft() override {
-    const TMainFormServices::TNoDocumentsLeft& heard = MainFormServices().NoDocumentsLeft;
-    if (heard.FindReplace) heard.FindReplace();
-    if (heard.InsertSymbol) heard.InsertSymbol();
-  }
-  void ShowStatusMessage(const std::string& text) override { Main_.ShowStatusMessage(text); }
-  void PrintDocument(TDocument&) override {
-    if (Main_.Commands_->IsEnabled(cmd::PRINTDOC)) Main_.Commands_->Execute(cmd::PRINTDOC);
-  }
-  void Quit() override { Main_.Quit(); }
-  void FireEvent(int32_t event) override {
-    if (const auto& fire = CommandServices().FireEvent) fire(event);
-  }
-  void ExecuteCommand(int32_t command) override {
-    if (Main_.Commands_->IsEnabled(command)) Main_.Commands_->Execute(command);
-  }
-  int64_t TickCount() override {
-    // The command clock a test puts in place keeps the load times it reads steady.
-    if (ICommandClock* clock = CommandServices().Clock) return clock->TickCount();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-
- private:
+  TDocumentForm* FormOf(TDocument& doc) { return Main_.DocumentWindows().FormOf(doc); }
   TMainForm& Main_;
 };
 
@@ -345,6 +243,3 @@ std::unique_ptr<IMainFormDispatcher> MakeDispatcherForMainForm(TDocDispatcher& d
 }
 std::unique_ptr<IEditorHost> MakeMainEditorHost(TMainForm& main) { return std::make_unique<TMainEditorHost>(main); }
 std::unique_ptr<ICommandHost> MakeMainCommandHost(TMainForm& main) { return std::make_unique<TMainCommandHost>(main); }
-std::unique_ptr<IDocDispatcherHost> MakeMainDispatcherHost(TMainForm& main) {
-  return std::make_unique<TMainDispatcherHost>(main);
-}

@@ -1,9 +1,9 @@
-// The main window's adapters for the parts around it: the dispatcher's view of the window, and
-// what the document windows, the commands and the dispatcher ask of it. Private to the main window.
+// The main window's adapters for the parts around it: its view of the dispatcher, and what the
+// document windows and the commands ask of it, through its public interface. (What the dispatcher
+// asks is the document windows' own: TDocumentWindows, shell/document_windows.h.)
 #pragma once
 #include <memory>
 
-class IDocDispatcherHost;
 class ICommandHost;
 class IEditorHost;
 class IMainFormDispatcher;
@@ -13,4 +13,3 @@ class TMainForm;
 std::unique_ptr<IMainFormDispatcher> MakeDispatcherForMainForm(TDocDispatcher& dispatcher);
 std::unique_ptr<IEditorHost> MakeMainEditorHost(TMainForm& main);
 std::unique_ptr<ICommandHost> MakeMainCommandHost(TMainForm& main);
-std::unique_ptr<IDocDispatcherHost> MakeMainDispatcherHost(TMainForm& main);

@@ -44,6 +44,7 @@
 #include "shell/command_manager.h"
 #include "shell/dialog_table.h"
 #include "shell/doc_dispatcher.h"
+#include "shell/document_windows.h"
 #include "shell/insert_symbol_window.h"
 #include "shell/main_form_menus.h"
 #include "shell/menu_binding.h"
@@ -54,13 +55,14 @@
 // pictures join the lists their menus offer.
 void TMainForm::InstallInsertHooks() {
   TInsertServices& insert = InsertServices();
-  insert.FindOpenDocument = [this](const std::string& fileName) { return Dispatcher_->FindDocument(fileName, true); };
-  insert.AddRecentPicture = [](const std::string& fileName) {
+  Installed_.Add(insert.FindOpenDocument,
+                 [this](const std::string& fileName) { return Dispatcher_->FindDocument(fileName, true); });
+  Installed_.Add(insert.AddRecentPicture, [](const std::string& fileName) {
     if (OptionsHolder) OptionsHolder->InsertPictureFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
-  };
-  insert.AddRecentFile = [](const std::string& fileName) {
+  });
+  Installed_.Add(insert.AddRecentFile, [](const std::string& fileName) {
     if (OptionsHolder) OptionsHolder->InsertDocFiles.AddRecent(fileName, OptionsHolder->Options.General.DocsToKeep);
-  };
+  });
 }
 
 // A long pagination (printing, statistics, a jump far ahead) counts its pages in the status bar,
@@ -88,7 +90,7 @@ void TMainForm::InstallStatisticsHooks() {
 
 void TMainForm::InstallSaveServices() {
   TDocSaveServices& save = DocSaveServices();
-  save.SaveDialog = [this](TSaveDialogRequest& r) {
+  Installed_.Add(save.SaveDialog, [this](TSaveDialogRequest& r) {
     dlg::TExSave dialog;
     dialog.TitleMessage = r.TitleMessage;
     dialog.FileName = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
@@ -99,47 +101,49 @@ void TMainForm::InstallSaveServices() {
     r.FileName = chosen.Files.front();
     r.FilterIndex = chosen.FilterIndex;
     return true;
-  };
-  save.IsNameOfOtherDocument = [this](const TDocument& doc, const std::string& name) {
+  });
+  Installed_.Add(save.IsNameOfOtherDocument, [this](const TDocument& doc, const std::string& name) {
     const TDocument* open = Dispatcher_->FindDocument(name, true);
     return open && open != &doc;
-  };
-  save.NameChanged = [this](TDocument&) {
+  });
+  Installed_.Add(save.NameChanged, [this](TDocument&) {
     // The bar's buttons carry the old name until they are made again.
     RequestDocBarRebuild();
-    DispatcherHost_->DocumentsChanged();
-  };
-  save.FireEvent = [](int32_t event) {
+    Windows_->DocumentsChanged();
+  });
+  Installed_.Add(save.FireEvent, [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
-  };
-  save.TemplatesFolder = [this] { return Dispatcher_->GetTemplatesFolder(); };
+  });
+  Installed_.Add(save.TemplatesFolder, [this] { return Dispatcher_->GetTemplatesFolder(); });
   // Only open documents: a headless one (a template read for its styles, a print copy) has no
   // place among the recent documents.
-  WriterEnvironment().AfterSave = [this](TDocument& doc, bool) {
+  Installed_.Add(WriterEnvironment().AfterSave, [this](TDocument& doc, bool) {
     if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
     Dispatcher_->AddRecentDocument(doc.FileName);
     InvalidateUI();
-  };
-  DocumentEnvironment().IsNameTaken = [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); };
+  });
+  Installed_.Add(DocumentEnvironment().IsNameTaken,
+                 [this](const std::string& name) { return Dispatcher_->IsDocumentOpen(name); });
   // New documents are numbered on from the options' counter, in a full path, so that the name
   // check above finds an open document of the same name.
-  DocumentEnvironment().GetDocumentCounter = [] { return OptionsHolder ? OptionsHolder->Options.NewDoc.NewDoc_Index : 1; };
-  DocumentEnvironment().SetDocumentCounter = [](int32_t counter) {
+  Installed_.Add(DocumentEnvironment().GetDocumentCounter,
+                 [] { return OptionsHolder ? OptionsHolder->Options.NewDoc.NewDoc_Index : 1; });
+  Installed_.Add(DocumentEnvironment().SetDocumentCounter, [](int32_t counter) {
     if (OptionsHolder) OptionsHolder->Options.NewDoc.NewDoc_Index = counter;
-  };
-  DocumentEnvironment().DocumentsFolder = [] {
+  });
+  Installed_.Add(DocumentEnvironment().DocumentsFolder, [] {
     const TLoadSaveOptions* ls = OptionsHolder ? &OptionsHolder->Options.LoadSave : nullptr;
     return ls && ls->UseDocFolder ? ls->DocFolder : std::string();
-  };
-  DocumentEnvironment().CurrentFolder = [] { return GetCurrentDirUpper(); };
+  });
+  Installed_.Add(DocumentEnvironment().CurrentFolder, [] { return GetCurrentDirUpper(); });
   // The open documents' updates are the dispatcher's sensitive operations, on which an exception
   // offers the emergency save; headless documents (templates, print copies) are not offered.
-  DocumentEnvironment().ChangeSensitiveCount = [this](TDocument& doc, int delta) {
+  Installed_.Add(DocumentEnvironment().ChangeSensitiveCount, [this](TDocument& doc, int delta) {
     if (Dispatcher_->IndexOfDocument(&doc) < 0) return;
     if (delta > 0) Dispatcher_->BeginSensitiveOperation(&doc);
     else Dispatcher_->EndSensitiveOperation();
-  };
-  DocumentEnvironment().ProgramStarting = [this] { return HasState(mfsStarting); };
+  });
+  Installed_.Add(DocumentEnvironment().ProgramStarting, [this] { return HasState(mfsStarting); });
 }
 
 namespace {

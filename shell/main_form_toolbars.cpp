@@ -231,7 +231,7 @@ void BuildMainToolbars(TMainForm& form) {
   manager->BrushPalette = static_cast<TMainToolbarHost*>(form.ToolbarHost_.get())->Palette.get();
   // A change of the caret's format that moves no caret (a typing format, a paragraph format, an
   // undo in place) still refreshes the buttons, boxes and menu checks.
-  SelectionEnvironment().InvalidateUI = [f] { f->InvalidateUI(); };
+  form.Installed_.Add(SelectionEnvironment().InvalidateUI, [f] { f->InvalidateUI(); });
   manager->BuildToolbars();
 }
 
@@ -243,7 +243,6 @@ void FreeMainToolbars(TMainForm& form) {
     ctx->Hooks.AlternativeCommandSet = nullptr;
     ctx->Hooks.InsertedPictureHistory = nullptr;
   }
-  SelectionEnvironment().InvalidateUI = nullptr;
   SetToolbarManager(nullptr);
   delete form.Toolbars_;
   form.Toolbars_ = nullptr;
