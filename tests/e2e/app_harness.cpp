@@ -16,10 +16,10 @@
 #include "editor/file_dialogs.h"
 #include "editor/qt/document_form.h"
 #include "dialogs/style_dialog_views.h"
-#include "shell/application.h"
-#include "shell/file_and_picture_dialogs.h"
-#include "shell/main_form.h"
-#include "shell/program_entry.h"
+#include "shell/dialog_adapters/file_and_picture_dialogs.h"
+#include "shell/main_window/main_form.h"
+#include "shell/startup/application.h"
+#include "shell/startup/program_entry.h"
 #include "tests/support/test_env.h"
 
 namespace e2e {

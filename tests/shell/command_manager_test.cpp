@@ -2,7 +2,7 @@
 // document, the edit and format commands with and without a selection and on a read-only
 // document, the argument commands at their bounds, the format brush, and failures that leave
 // the document as it was.
-#include "shell/command_manager.h"
+#include "shell/commands/command_manager.h"
 
 #include <stdexcept>
 

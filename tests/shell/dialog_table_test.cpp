@@ -1,6 +1,6 @@
 // The table from dialog requests to their entry functions: complete, and scriptable one dialog at
 // a time.
-#include "shell/dialog_table.h"
+#include "shell/dialog_adapters/dialog_table.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +14,8 @@
 #include "foundation/services.h"
 #include "editor/printing.h"
 #include "dialogs/qt/picture_dialogs_form.h"
-#include "shell/command_manager.h"
-#include "shell/startup.h"
+#include "shell/commands/command_manager.h"
+#include "shell/startup/startup.h"
 
 namespace {
 

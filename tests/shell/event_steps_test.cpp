@@ -1,4 +1,4 @@
-#include "shell/event_steps.h"
+#include "shell/startup/event_steps.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +15,8 @@
 #include "foundation/events.h"
 #include "foundation/services.h"
 #include "foundation/sounds.h"
-#include "shell/command_manager.h"
-#include "shell/help_window.h"
+#include "shell/commands/command_manager.h"
+#include "shell/main_window/help_window.h"
 #include "tests/foundation/container_maker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"

@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "shell/startup/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +16,9 @@
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/services.h"
-#include "shell/command_line.h"
-#include "shell/shell_steps.h"
-#include "shell/version_info.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/shell_steps.h"
+#include "shell/startup/version_info.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
