@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/command_enabling.h"
-#include "shell/command_manager.h"
+#include "shell/commands/command_enabling.h"
+#include "shell/commands/command_manager.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/support/sample_paragraphs.h"
 #include "bench/bench_document.h"

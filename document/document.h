@@ -282,7 +282,6 @@ class TDocument {
   void RepaintHighlightChange(const TTextRange& before, const TTextRange& after);
 
   void GetStatistics(TDocStatistics& stats);
-  void ShowStatistics();
   bool IsMouseTracking() const;
   bool IsMouseTrackingNotSelecting() const;
 

@@ -838,31 +838,6 @@ std::string FormatStatistics(const TDocStatistics& st, const std::string& format
   return FormatMsgLines(MsgStatistics, args);
 }
 
-void TDocument::ShowStatistics() {
-  TDocStatistics st;
-  GetStatistics(st);
-  TSelectionEnvironment& env = SelectionEnvironment();
-  const std::string name = env.FormatName ? env.FormatName(st.Format) : std::string();
-  const std::vector<std::string> texts = StatisticsArgs(st, name);
-  const std::vector<TFormatArg> args(texts.begin(), texts.end());
-  const std::string saved = env.GetApplicationTitle ? env.GetApplicationTitle() : std::string();
-  const bool retitle = bool(env.SetApplicationTitle);
-  if (retitle) env.SetApplicationTitle(LoadMsg(HasSelection() ? 6460 : 6440));
-  struct TRestore {
-    bool On;
-    const std::string& Title;
-    ~TRestore() {
-      if (On) SelectionEnvironment().SetApplicationTitle(Title);
-    }
-  } restore{retitle, saved};
-  TMsgBoxRequest box;
-  box.Message = MsgStatistics;
-  box.Args = args;
-  box.Lines = true;
-  box.Custom = true;
-  ShowMsgBox(box);
-}
-
 // --- Mouse tracking
 
 bool TDocument::IsMouseTracking() const {

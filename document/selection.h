@@ -52,13 +52,8 @@ struct TSelectionEnvironment {
   // Ctrl+click) take the span's bytes in the code page of its font, which the writer's ANSI text
   // would have turned into '?' for every other page.
   std::function<std::string(const TDocument&, const TTextSpan&)> SpanText;
-  // What the statistics box shows beside the counts.
+  // The size of the document's file, which the statistics count beside the text.
   std::function<int32_t(const TDocument&)> FileSize;
-  std::function<std::string(int32_t format)> FormatName;
-  // The application's title, which the statistics box borrows while it shows (a custom box of the
-  // dialog services).
-  std::function<std::string()> GetApplicationTitle;
-  std::function<void(const std::string&)> SetApplicationTitle;
 };
 TSelectionEnvironment& SelectionEnvironment();
 
@@ -76,9 +71,9 @@ extern const TCharTable CountedTextChars;
 // "name@host" as mailto. Empty for anything else (local paths, option-like texts, other schemes).
 std::string UrlToOpen(std::string_view found);
 
-// The statistics box's text: message 6480 with the numbers grouped by blanks.
-// The statistics box is message MsgStatistics with these ten arguments (the counts grouped by spaces,
-// the file size, the format's name); FormatStatistics is its text.
+// The statistics box (the Statistics command shows it) is message MsgStatistics with these ten
+// arguments (the counts grouped by spaces, the file size, the format's name); FormatStatistics is
+// its text.
 inline constexpr int32_t MsgStatistics = 6480;
 std::vector<std::string> StatisticsArgs(const TDocStatistics& stats, const std::string& formatName);
 std::string FormatStatistics(const TDocStatistics& stats, const std::string& formatName);

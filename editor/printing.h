@@ -104,8 +104,8 @@ std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc);
 // What PrintDocument needs from the program around it; tests replace the dialog and the device.
 struct TPrintServices {
   // Runs the print dialog (dialogs/print_dialog.h) on the model; true on OK. The Qt dialog in
-  // the program (installed at start-up, shell/dialog_table.h); none: the dialog counts as
-  // cancelled.
+  // the program (installed at start-up, shell/dialog_adapters/dialog_table.h); none: the dialog
+  // counts as cancelled.
   std::function<bool(TPrintDialogModel&)> ShowDialog;
   // The device for the chosen printer or file, a printer's queue on Printers; null when it cannot
   // be made. The program's own devices paint with the toolkit, so the widgets library installs

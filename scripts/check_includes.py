@@ -19,6 +19,8 @@ after code and includes whose order is pinned that way are left alone.
 
 It also keeps the layers apart, in every line of a file, not only the leading block:
   - a layer includes only its own and the layers below it (LAYERS, bottom first);
+  - a wing of shell/ (commands/, documents/, toolbars/ ...) includes none of the wings SHELL_WINGS
+    keeps from it;
   - the layers below shell/ reach files and the clock only through platform/: a call of
     DIRECT_FILE_CALLS in foundation/, document/, formats/, editor/ or dialogs/ is refused. platform/ implements them, and
     shell/, drivers/, tests/, tools/, bench/ and fuzz/ may make them;
@@ -47,6 +49,19 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 # (platform/qt/, foundation/qt/, editor/qt/, dialogs/qt/) with a library of its own.
 NO_TOOLKIT = ["platform", "foundation", "document", "formats", "editor", "dialogs"]
 TOOLKIT_FOLDER = "qt"
+# The shell's wings, and the wings each may not include: what lies below the main window (the
+# document dispatcher, the toolbars, the commands) does not reach up into it or into the dialogs
+# that run over it. startup/ registers every part's steps, and the main window and the dialog
+# adapters use every wing below them.
+SHELL_WINGS = {
+    "commands": ["documents", "toolbars"],
+    "documents": ["commands", "dialog_adapters", "main_window", "toolbars"],
+    "toolbars": ["dialog_adapters", "documents", "main_window", "startup"],
+    "dialog_adapters": [],
+    "main_window": [],
+    "startup": [],
+}
+
 # The layers whose files reach the file system only through platform/.
 BELOW_SHELL = ["foundation", "document", "formats", "editor", "dialogs"]
 # What counts as a direct file call there: the calls that name a path or open a file, as they are
@@ -142,6 +157,13 @@ def OwnHeaderCandidates(relPath, root):
             folder = folder[: -len("_models")]
         stem = stem[: -len("_test")]
         found.append(folder + "/" + stem + ".h")
+        # A layer split into wings keeps its tests in one folder: tests/shell/command_manager_test.cpp
+        # -> shell/commands/command_manager.h.
+        layerDir = os.path.join(root, folder)
+        if os.path.isdir(layerDir):
+            for wing in sorted(os.listdir(layerDir)):
+                if os.path.isfile(os.path.join(layerDir, wing, stem + ".h")):
+                    found.append(folder + "/" + wing + "/" + stem + ".h")
         # A widget's test: tests/editor/ruler_widget_test.cpp -> editor/qt/ruler_widget.h.
         found.append(folder + "/" + TOOLKIT_FOLDER + "/" + stem + ".h")
     # A part of a larger unit: the header whose name the file's name extends at a "_", in the same
@@ -320,12 +342,18 @@ def InToolkitFolder(relPath):
     return TOOLKIT_FOLDER in relPath.split("/")[:-1]
 
 
+def ShellWingOf(relPath):
+    parts = relPath.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "shell" and parts[1] in SHELL_WINGS else None
+
+
 def SeamProblems(path, relPath):
-    """The includes that run up a layer or bring the toolkit where it has no place, and the direct
-    file calls below shell/, as file:line texts."""
+    """The includes that run up a layer, across the shell's wings against SHELL_WINGS or bring the
+    toolkit where it has no place, and the direct file calls below shell/, as file:line texts."""
     layer = LayerOf(relPath)
     if layer is None:
         return []
+    wing = ShellWingOf(relPath)
     problems = []
     belowShell = layer in BELOW_SHELL
     withoutToolkit = layer in NO_TOOLKIT and not InToolkitFolder(relPath)
@@ -339,6 +367,9 @@ def SeamProblems(path, relPath):
                     target = LayerOf(name)
                     if target is not None and LAYERS.index(target) > LAYERS.index(layer):
                         problems.append(f"{relPath}:{number}: {layer}/ includes {name}, a layer above it")
+                        continue
+                    if wing is not None and ShellWingOf(name) in SHELL_WINGS[wing]:
+                        problems.append(f"{relPath}:{number}: shell/{wing}/ includes {name}, of a wing it may not use")
                         continue
                 if withoutToolkit and (name.startswith("Q") if m.group(1) == "<" else InToolkitFolder(name)):
                     problems.append(f"{relPath}:{number}: {layer}/ outside {TOOLKIT_FOLDER}/ includes {name}, "

@@ -15,12 +15,12 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_include
 CASES = [
     (
         "own header first, then standard, Qt, other libraries and project by layer; duplicates go",
-        "shell/main_form.cpp",
-        ["shell/main_form.h"],
+        "shell/main_window/main_form.cpp",
+        ["shell/main_window/main_form.h"],
         """#include "document/view.h"
 #include <QTimer>
 #include <vector>
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 #include <unistd.h>
 #include <zlib.h>
 #include "platform/files.h"
@@ -30,7 +30,7 @@ CASES = [
 
 namespace {}
 """,
-        """#include "shell/main_form.h"
+        """#include "shell/main_window/main_form.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -168,9 +168,11 @@ SEAM_CASES = [
     ("a layer includes one above it", "document/view.cpp",
      '#include "foundation/options.h"\n#include "editor/qt/document_form.h"\n', [2]),
     ("an upward include after code is found too", "platform/files.cpp",
-     'int x;\n#include "shell/main_form.h"\n', [2]),
+     'int x;\n#include "shell/main_window/main_form.h"\n', [2]),
     ("shell/ and tests/ include what is below them", "tests/shell/command_test_host.cpp",
-     '#include "platform/files.h"\n#include "shell/main_form.h"\n', []),
+     '#include "platform/files.h"\n#include "shell/main_window/main_form.h"\n', []),
+    ("a wing of shell/ includes a wing kept from it, and one it may use", "shell/documents/doc_dispatcher.cpp",
+     '#include "shell/main_window/main_form.h"\n#include "shell/startup/shell_steps.h"\n', [1]),
     ("direct file calls below shell/", "formats/document_save.cpp",
      "#include <filesystem>\n"
      "void F() {\n"
@@ -195,7 +197,7 @@ SEAM_CASES = [
      "}\n", []),
     ("platform/ implements the calls; shell/ and tools/ may make them", "platform/file_system.cpp",
      "int F() { return ::open(name, O_RDONLY); }\n", []),
-    ("", "shell/main_form.cpp", "void F() { std::filesystem::remove(name); }\n", []),
+    ("", "shell/main_window/main_form.cpp", "void F() { std::filesystem::remove(name); }\n", []),
     ("", "tools/make_font.cpp", "void F() { std::ofstream out(name); }\n", []),
     ("a model outside qt/ includes no Qt header and no header of a qt/ folder", "editor/printing.cpp",
      '#include <queue>\n\n#include <QPrinter>\n\n#include "platform/printers.h"\n'
@@ -206,7 +208,7 @@ SEAM_CASES = [
     ("the qt/ folders, shell/ and tests/ may include the toolkit", "editor/qt/printing_qt.cpp",
      '#include <QPainter>\n\n#include "platform/qt/pdf_canvas_qt.h"\n', []),
     ("", "foundation/qt/base_forms.h", '#include <QDialog>\n', []),
-    ("", "shell/main_form.h", '#include <QMainWindow>\n\n#include "editor/qt/document_form.h"\n', []),
+    ("", "shell/main_window/main_form.h", '#include <QMainWindow>\n\n#include "editor/qt/document_form.h"\n', []),
     ("", "tests/editor/ruler_test.cpp", '#include <QMouseEvent>\n\n#include "editor/qt/ruler_widget.h"\n', []),
 ]
 

@@ -7,12 +7,12 @@
 
 #include <QApplication>
 
-#include "shell/application.h"
-#include "shell/command_line.h"
-#include "shell/message_box.h"
-#include "shell/program_entry.h"
-#include "shell/shell_steps.h"
-#include "shell/startup.h"
+#include "shell/startup/application.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/message_box.h"
+#include "shell/startup/program_entry.h"
+#include "shell/startup/shell_steps.h"
+#include "shell/startup/startup.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "foundation/events.h"
-#include "shell/command_manager.h"
+#include "shell/commands/command_manager.h"
 
 TAdvComboBox::TAdvComboBox(QWidget* parent) : QComboBox(parent) {
   // The owner decides what typed text means; the box neither adds it to its list nor reports it

@@ -24,7 +24,7 @@
 #include "formats/bitmap.h"
 #include "formats/bmp.h"
 #include "editor/command_ids.h"
-#include "shell/command_names.h"
+#include "shell/commands/command_names.h"
 #include "shell/toolbars/toolbar_commands.h"
 #include "shell/toolbars/toolbar_settings.h"
 

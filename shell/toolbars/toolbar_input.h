@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_manager.h"
+#include "shell/commands/command_manager.h"
 
 // The zoom box's list: the percentages, then the zoom kinds by name.
 struct TZoomBoxItem {

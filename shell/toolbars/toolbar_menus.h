@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/date_time_format.h"
+#include "shell/commands/date_time_format.h"
 
 // One item of a drop-down menu. Texts are in the program's code page (Windows-1252) unless
 // Utf8Caption is set (file and folder names).

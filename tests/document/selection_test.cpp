@@ -482,7 +482,7 @@ TEST(SelectionStatistics, WholeDocumentAndASelectionEndingInAWord) {
   }
 }
 
-TEST(SelectionStatistics, TheBoxShowsGroupedNumbersUnderItsOwnTitle) {
+TEST(SelectionStatistics, TheBoxTextShowsGroupedNumbers) {
   TDocStatistics st;
   st.PageCount = 1234;
   st.WordCount = 1234567;
@@ -494,35 +494,6 @@ TEST(SelectionStatistics, TheBoxShowsGroupedNumbersUnderItsOwnTitle) {
   EXPECT_NE(text.find("Word count: 1 234 567"), std::string::npos);
   EXPECT_NE(text.find("File size: 2 048 bytes"), std::string::npos);
   EXPECT_NE(text.find("Format: MS Word (97/2000)"), std::string::npos);
-
-  SelectionFixture f;
-  f.Pars({"ab cd{P}"});
-  TSelectionEnvironment& env = SelectionEnvironment();
-  std::string title = "Quillmar", shownUnder;
-  TScopedOverride get(env.GetApplicationTitle, [&] { return title; });
-  TScopedOverride set(env.SetApplicationTitle, [&](const std::string& t) { title = t; });
-  TScriptedDialogs dialogs;
-  TDialogServices& boxes = DialogServices();
-  TScopedOverride show(boxes.MessageBox, [&, scripted = boxes.MessageBox](const TMsgBoxRequest& r) {
-    shownUnder = title;
-    EXPECT_TRUE(r.Custom && r.Lines);
-    return scripted(r);
-  });
-  f.Doc->SetSelection(0, 0, 0, 3);
-  f.Doc->ShowStatistics();
-  EXPECT_EQ(shownUnder, "Selection Statistics");
-  EXPECT_EQ(title, "Quillmar");
-  ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{MsgStatistics});
-  ASSERT_EQ(dialogs.Boxes[0].Args.size(), 10u);
-  EXPECT_EQ(dialogs.Boxes[0].Args[1], "1") << "one word selected";
-  f.Doc->ClearSelection();
-  TScopedOverride failing(boxes.MessageBox, [&](const TMsgBoxRequest&) -> TMsgAnswer {
-    shownUnder = title;
-    throw std::runtime_error("no box");
-  });
-  EXPECT_THROW(f.Doc->ShowStatistics(), std::runtime_error);
-  EXPECT_EQ(shownUnder, "Document Statistics");
-  EXPECT_EQ(title, "Quillmar");
 }
 
 TEST(SelectionMouse, PlainDragSelectionIsTrackingButNotOtherTracking) {

@@ -16,7 +16,7 @@
 #include "foundation/services.h"
 #include "document/document.h"
 #include "editor/qt/document_form.h"
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/document_window_fixture.h"
 #include "tests/support/test_env.h"

@@ -16,10 +16,10 @@
 #include "editor/qt/document_form.h"
 #include "dialogs/file_dialogs.h"
 #include "dialogs/style_dialog_views.h"
-#include "shell/application.h"
-#include "shell/file_and_picture_dialogs.h"
-#include "shell/main_form.h"
-#include "shell/program_entry.h"
+#include "shell/dialog_adapters/file_and_picture_dialogs.h"
+#include "shell/main_window/main_form.h"
+#include "shell/startup/application.h"
+#include "shell/startup/program_entry.h"
 #include "tests/support/test_env.h"
 
 namespace e2e {
@@ -92,10 +92,10 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
 
   // Phase 1 and phase 2 up to the message loop, as the entry routine runs them; a failure here
   // fails the test instead of ending the process.
-  for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::EarlySetUp)) step->Run();
+  for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::EarlySetUp)) Registry_.Run(*step);
   for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run)) {
     if (!IsBefore(*step, startup_order::MessageLoop)) continue;
-    step->Run();
+    Registry_.Run(*step);
     // In place of the desktop's opener from the moment the program installs it: start-up may
     // already hand addresses over.
     if (step->Order == startup_order::SharedServices) Desktop_.Add(sysfiles::PlatformServices().UrlOpener, &Urls);
@@ -150,9 +150,9 @@ TAppHarness::~TAppHarness() {
   if (TMainForm* main = MainForm()) main->SetTerminating();
   try {
     for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Run))
-      if (step->Order > startup_order::MessageLoop) step->Run();
-    for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::FinalFreeing)) step->Run();
-    for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Cleanup)) step->Run();
+      if (step->Order > startup_order::MessageLoop) Registry_.Run(*step);
+    for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::FinalFreeing)) Registry_.Run(*step);
+    for (const TStartupStep* step : Registry_.StepsOf(TStartupPhase::Cleanup)) Registry_.Run(*step);
   } catch (...) {
   }
   Commands_.Restore();

@@ -14,9 +14,9 @@
 #include "dialogs/edit_tabs.h"
 #include "dialogs/font_format.h"
 #include "dialogs/par_format.h"
-#include "shell/command_manager.h"
-#include "shell/message_box.h"
-#include "shell/startup.h"
+#include "shell/commands/command_manager.h"
+#include "shell/startup/message_box.h"
+#include "shell/startup/startup.h"
 #include "tests/support/scripted_dialogs.h"
 
 class TDocument;

@@ -30,9 +30,9 @@
 #include "editor/qt/document_form.h"
 #include "dialogs/qt/file_dialog_form.h"
 #include "dialogs/qt/picture_dialogs_form.h"
-#include "shell/dialog_requests.h"
-#include "shell/file_and_picture_dialogs.h"
-#include "shell/main_form.h"
+#include "shell/commands/dialog_requests.h"
+#include "shell/dialog_adapters/file_and_picture_dialogs.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

@@ -20,9 +20,9 @@
 #include "document/document.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
-#include "shell/hot_keys.h"
-#include "shell/main_form.h"
-#include "shell/menu_binding.h"
+#include "shell/commands/hot_keys.h"
+#include "shell/commands/menu_binding.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "editor/qt/char_map_widget.h"
 #include "dialogs/qt/find_replace_form.h"
 #include "dialogs/qt/insert_symbol_form.h"
-#include "shell/find_replace_window.h"
-#include "shell/insert_symbol_window.h"
-#include "shell/main_form.h"
+#include "shell/main_window/find_replace_window.h"
+#include "shell/main_window/insert_symbol_window.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "formats/codings.h"
 #include "formats/encryption.h"
 #include "editor/command_ids.h"
-#include "shell/doc_dispatcher.h"
-#include "shell/main_form.h"
-#include "shell/menu_binding.h"
+#include "shell/commands/menu_binding.h"
+#include "shell/documents/doc_dispatcher.h"
+#include "shell/main_window/main_form.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 

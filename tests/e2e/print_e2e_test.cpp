@@ -41,7 +41,7 @@
 #include "dialogs/print_dialog.h"
 #include "dialogs/qt/page_format_form.h"
 #include "dialogs/qt/print_dialog_form.h"
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/private_cupsd.h"
 #include "tests/support/test_env.h"

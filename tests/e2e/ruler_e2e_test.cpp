@@ -28,8 +28,8 @@
 #include "dialogs/edit_tabs.h"
 #include "dialogs/page_format.h"
 #include "dialogs/par_format.h"
-#include "shell/dialog_table.h"
-#include "shell/main_form.h"
+#include "shell/dialog_adapters/dialog_table.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/e2e/page_format_typing.h"
 

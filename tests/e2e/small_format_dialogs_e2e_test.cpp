@@ -26,7 +26,7 @@
 #include "dialogs/picture_size.h"
 #include "dialogs/qt/date_time_form.h"
 #include "dialogs/scale_font.h"
-#include "shell/date_time_format.h"
+#include "shell/commands/date_time_format.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

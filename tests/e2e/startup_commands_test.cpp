@@ -21,7 +21,7 @@
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
 #include "dialogs/options_editor.h"
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

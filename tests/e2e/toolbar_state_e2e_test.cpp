@@ -20,8 +20,8 @@
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
 #include "dialogs/par_format.h"
-#include "shell/main_form.h"
-#include "shell/menu_binding.h"
+#include "shell/commands/menu_binding.h"
+#include "shell/main_window/main_form.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 

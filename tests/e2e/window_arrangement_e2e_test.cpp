@@ -18,8 +18,8 @@
 #include "editor/qt/document_form.h"
 #include "dialogs/qt/find_replace_form.h"
 #include "dialogs/qt/insert_symbol_form.h"
-#include "shell/main_form.h"
-#include "shell/screen_fit.h"
+#include "shell/main_window/main_form.h"
+#include "shell/main_window/screen_fit.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 

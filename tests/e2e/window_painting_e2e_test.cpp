@@ -31,7 +31,7 @@
 #include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"

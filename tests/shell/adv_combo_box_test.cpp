@@ -1,3 +1,5 @@
+#include "shell/toolbars/adv_combo_box.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/toolbars/adv_combo_box.h"
 #include "tests/support/qt_app.h"
 
 namespace {

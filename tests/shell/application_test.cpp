@@ -1,4 +1,4 @@
-#include "shell/application.h"
+#include "shell/startup/application.h"
 
 #include <gtest/gtest.h>
 

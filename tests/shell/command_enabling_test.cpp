@@ -1,12 +1,12 @@
 // The enabling and check-state rules against a fake context, the paste-availability cache and
 // the standard edit requests.
-#include "shell/command_enabling.h"
+#include "shell/commands/command_enabling.h"
 
 #include <gtest/gtest.h>
 
 #include "document/document.h"
 #include "editor/command_ids.h"
-#include "shell/command_manager.h"
+#include "shell/commands/command_manager.h"
 #include "tests/shell/command_test_host.h"
 #include "tests/shell/enabling_fake_context.h"
 

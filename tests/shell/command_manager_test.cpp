@@ -2,7 +2,7 @@
 // document, the edit and format commands with and without a selection and on a read-only
 // document, the argument commands at their bounds, the format brush, and failures that leave
 // the document as it was.
-#include "shell/command_manager.h"
+#include "shell/commands/command_manager.h"
 
 #include <stdexcept>
 
@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/events.h"
+#include "foundation/message_boxes.h"
 #include "foundation/services.h"
+#include "document/selection.h"
 #include "document/tags.h"
 #include "document/undo.h"
 #include "editor/command_ids.h"
@@ -449,6 +452,36 @@ TEST_F(CommandManagerTest, AddressesFromTheDocumentOpenOnlyAsWebOrMailAddresses)
   Manager.ExecuteWithArg(cmd::OpenAddress, std::string("file:///etc/passwd"));
   ASSERT_EQ(Host.Addresses.size(), 1u);
   EXPECT_EQ(Host.Addresses[0], "http://www.example.org");
+}
+
+
+TEST_F(CommandManagerTest, StatisticsShowTheirBoxUnderTheirOwnTitleAndGiveTheProgramsBack) {
+  std::string shownUnder;
+  TMessageBoxServices& titles = MessageBoxServices();
+  TScopedOverride programTitle(titles.ApplicationTitle, [] { return std::string("Quillmar"); });
+  TDialogServices& boxes = DialogServices();
+  TScopedOverride show(boxes.MessageBox, [&, scripted = boxes.MessageBox](const TMsgBoxRequest& r) {
+    shownUnder = titles.ApplicationTitle();
+    EXPECT_TRUE(r.Custom && r.Lines);
+    return scripted(r);
+  });
+  Select(0, 0, 0, 6);
+  Manager.Execute(cmd::DOCSTATISTICS);
+  EXPECT_EQ(shownUnder, "Selection Statistics");
+  EXPECT_EQ(titles.ApplicationTitle(), "Quillmar");
+  ASSERT_EQ(Boxes.Numbers(), std::vector<int32_t>{MsgStatistics});
+  ASSERT_EQ(Boxes.Boxes[0].Args.size(), 10u);
+  EXPECT_EQ(Boxes.Boxes[0].Args[1], "1") << "one word selected";
+  EXPECT_EQ(Host.Events, std::vector<int32_t>{evStatistics});
+  Doc->ClearSelection();
+  TScopedOverride failing(boxes.MessageBox, [&](const TMsgBoxRequest&) -> TMsgAnswer {
+    shownUnder = titles.ApplicationTitle();
+    throw std::runtime_error("no box");
+  });
+  Manager.Execute(cmd::DOCSTATISTICS);
+  EXPECT_EQ(Exceptions, 1);
+  EXPECT_EQ(shownUnder, "Document Statistics");
+  EXPECT_EQ(titles.ApplicationTitle(), "Quillmar");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Command names and hints.
-#include "shell/command_names.h"
+#include "shell/commands/command_names.h"
 
 #include <cstring>
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "editor/command_ids.h"
 #include "editor/editor_host.h"
-#include "shell/date_time_format.h"
+#include "shell/commands/date_time_format.h"
 #include "shell/toolbars/toolbar_settings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_manager.h"
+#include "shell/commands/command_manager.h"
 
 class TFakeClipboardCommands : public IClipboardCommands {
  public:

@@ -1,4 +1,4 @@
-#include "shell/customize_toolbars_host.h"
+#include "shell/dialog_adapters/customize_toolbars_host.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -10,7 +10,7 @@
 #include "foundation/messages.h"
 #include "foundation/services.h"
 #include "dialogs/customize_toolbars.h"
-#include "shell/command_manager.h"
+#include "shell/commands/command_manager.h"
 #include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_settings.h"
 #include "tests/support/qt_app.h"

@@ -1,5 +1,5 @@
 // The date and time formats of the date commands over a fixed locale.
-#include "shell/date_time_format.h"
+#include "shell/commands/date_time_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The table from dialog requests to their entry functions: complete, and scriptable one dialog at
 // a time.
-#include "shell/dialog_table.h"
+#include "shell/dialog_adapters/dialog_table.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +14,8 @@
 #include "foundation/services.h"
 #include "editor/printing.h"
 #include "dialogs/qt/picture_dialogs_form.h"
-#include "shell/command_manager.h"
-#include "shell/startup.h"
+#include "shell/commands/command_manager.h"
+#include "shell/startup/startup.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void RunStep(TStartupPhase phase, const std::string& name) {
   TStartupRegistry registry;
   RegisterDialogTableSteps(registry);
   for (const TStartupStep* step : registry.StepsOf(phase))
-    if (step->Name == name) return step->Run();
+    if (step->Name == name) return registry.Run(*step);
   ADD_FAILURE() << "no step " << name;
 }
 

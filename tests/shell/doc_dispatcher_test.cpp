@@ -1,5 +1,5 @@
 // The document dispatcher over a host that keeps its documents in a list instead of windows.
-#include "shell/doc_dispatcher.h"
+#include "shell/documents/doc_dispatcher.h"
 
 #include <fstream>
 #include <iterator>
@@ -25,7 +25,7 @@
 #include "document/styles.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
-#include "shell/mailer.h"
+#include "shell/documents/mailer.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 

@@ -1,7 +1,7 @@
 // A command context whose every answer is a field a test sets.
 #pragma once
 #include "foundation/options.h"
-#include "shell/command_enabling.h"
+#include "shell/commands/command_enabling.h"
 
 class TFakeCommandContext : public ICommandContext {
  public:

@@ -1,4 +1,4 @@
-#include "shell/event_steps.h"
+#include "shell/startup/event_steps.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,16 +15,16 @@
 #include "foundation/events.h"
 #include "foundation/services.h"
 #include "foundation/sounds.h"
-#include "shell/command_manager.h"
-#include "shell/help_window.h"
+#include "shell/commands/command_manager.h"
+#include "shell/main_window/help_window.h"
 #include "tests/foundation/container_maker.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-void RunPhase(const TStartupRegistry& registry, TStartupPhase phase) {
-  for (const TStartupStep* step : registry.StepsOf(phase)) step->Run();
+void RunPhase(TStartupRegistry& registry, TStartupPhase phase) {
+  for (const TStartupStep* step : registry.StepsOf(phase)) registry.Run(*step);
 }
 
 TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
@@ -55,7 +55,7 @@ TEST(EventSteps, ManagersLiveFromFirstToLastAndTheExitSoundPlaysToItsEnd) {
     EXPECT_EQ(heard.Ids, std::vector<int32_t>{evSaveDoc});
   }
   for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run))
-    if (step->Name == "ProgramStartEvent" || step->Name == "ProgramExitEvent") step->Run();
+    if (step->Name == "ProgramStartEvent" || step->Name == "ProgramExitEvent") registry.Run(*step);
   const auto plays = [&] {
     std::vector<bool> async;
     for (const auto& c : player.Calls)

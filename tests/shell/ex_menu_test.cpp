@@ -1,3 +1,5 @@
+#include "shell/toolbars/ex_menu.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
@@ -7,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/toolbars/ex_menu.h"
 #include "tests/support/qt_app.h"
 
 namespace {

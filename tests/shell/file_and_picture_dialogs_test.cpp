@@ -1,6 +1,6 @@
 // The requests the file dialogs answer: what each dialog starts with, and where the choice goes
 // (the request, the remembered filter, the recent lists).
-#include "shell/file_and_picture_dialogs.h"
+#include "shell/dialog_adapters/file_and_picture_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "foundation/services.h"
 #include "editor/command_ids.h"
 #include "dialogs/file_dialogs.h"
-#include "shell/command_manager.h"
-#include "shell/dialog_table.h"
+#include "shell/commands/command_manager.h"
+#include "shell/dialog_adapters/dialog_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The hot-key table as the program carries it, its look-ups and key texts, and the main window's
 // filter that turns key presses into commands.
-#include "shell/hot_keys.h"
+#include "shell/commands/hot_keys.h"
 
 #include <map>
 #include <set>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/hot_keys_filter.h"
-#include "shell/hot_keys_help.h"
+#include "shell/commands/hot_keys_filter.h"
+#include "shell/commands/hot_keys_help.h"
 #include "tests/support/qt_app.h"
 
 namespace {

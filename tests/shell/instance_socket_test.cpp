@@ -1,4 +1,4 @@
-#include "shell/instance_socket.h"
+#include "shell/startup/instance_socket.h"
 
 #include <algorithm>
 #include <chrono>

@@ -24,9 +24,9 @@
 #include "document/paragraph.h"
 #include "document/view.h"
 #include "editor/qt/ruler_widget.h"
-#include "shell/command_enabling.h"
-#include "shell/main_form_menus.h"
-#include "shell/menu_binding.h"
+#include "shell/commands/command_enabling.h"
+#include "shell/commands/menu_binding.h"
+#include "shell/main_window/main_form_menus.h"
 #include "tests/shell/main_form_rig.h"
 
 namespace {

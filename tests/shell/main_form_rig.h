@@ -14,8 +14,8 @@
 #include "foundation/services.h"
 #include "document/document.h"
 #include "document/operations.h"
-#include "shell/command_line.h"
-#include "shell/main_form.h"
+#include "shell/main_window/main_form.h"
+#include "shell/startup/command_line.h"
 #include "tests/shell/command_test_host.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
@@ -65,13 +65,12 @@ class TMainFormRig {
     InstallDocumentWindowHooks();
     CommandServices().Clock = &Clock;
     CommandServices().FireEvent.Log = [this](int32_t e) { Events.push_back(e); };
-    SavedStartMode_ = StartMode;
-    StartMode = smOpenFiles;
+    Run.Mode = smOpenFiles;
     delete OptionsHolder;
     OptionsHolder = new TOptionsHolder();
     Options().Internal.AdviseAtStartUp = false;
     Options().Internal.ChkForUpdts = false;
-    Form = std::make_unique<TMainForm>();
+    Form = std::make_unique<TMainForm>(Run);
     auto tray = std::make_unique<TFakeTray>();
     Tray = tray.get();
     Form->SetTrayIcon(std::move(tray));
@@ -86,7 +85,6 @@ class TMainFormRig {
     delete OptionsHolder;
     OptionsHolder = nullptr;
     CommandServices() = TCommandServices{};
-    StartMode = SavedStartMode_;
   }
   TMainFormRig(const TMainFormRig&) = delete;
   TMainFormRig& operator=(const TMainFormRig&) = delete;
@@ -126,10 +124,11 @@ class TMainFormRig {
   std::vector<int32_t> Events;
   TRecordingDispatcher Dispatcher;
   TFakeTray* Tray = nullptr;
+  // The start-up record the window serves: a run that opens files.
+  TStartupState Run;
   std::unique_ptr<TMainForm> Form;
 
  private:
-  TStartMode SavedStartMode_;
   std::string Folder_;
   static inline int Count_ = 0;
 };

@@ -415,7 +415,7 @@ TEST(MainFormCloseQuery, AsksTheDocumentsAndTheTrayDecides) {
     rig.Dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
     rig.Options().General.MoveToSysTray = c.MoveToSysTray;
     rig.Tray->Available = c.TrayAvailable;
-    StartMode = c.Mode;
+    rig.Run.Mode = c.Mode;
     TScopedOverride clipboard(MainFormServices().ClipboardQueryExit, [&] { return c.ClipboardAllows; });
     form.show();
     EXPECT_EQ(form.FormCloseQuery(), c.Closes);

@@ -1,7 +1,7 @@
 // The menu resources bound to Qt menus offscreen: the states the rules give, the per-menu rules,
 // key texts in captions without shortcuts, clicks, and the Undo and Redo captions over a real
 // document after typing, formatting and pasting.
-#include "shell/menu_binding.h"
+#include "shell/commands/menu_binding.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,9 +14,9 @@
 #include "document/undo.h"
 #include "formats/insert_services.h"
 #include "editor/command_ids.h"
-#include "shell/command_enabling.h"
-#include "shell/command_manager.h"
-#include "shell/command_names.h"
+#include "shell/commands/command_enabling.h"
+#include "shell/commands/command_manager.h"
+#include "shell/commands/command_names.h"
 #include "tests/document/history_fixture.h"
 #include "tests/shell/command_test_host.h"
 #include "tests/shell/enabling_fake_context.h"

@@ -1,10 +1,12 @@
-#include "shell/single_instance.h"
+#include "shell/startup/single_instance.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "document/document.h"
 
 namespace {
 
@@ -118,7 +120,8 @@ class TFakeHost : public IInstanceHost {
   uint8_t State = 0;
   std::string Session;
   std::map<std::string, TOpenByNameStatus> Files;  // what OpenByName gives per name
-  std::string Docs[4];
+  // The document a successful OpenByName hands back.
+  TDocument Opened{true};
   std::vector<std::string> Log;
 
   bool IsTerminating() override { return Terminating; }
@@ -135,8 +138,7 @@ class TFakeHost : public IInstanceHost {
   }
   void PrintDocument(TDocument* d) override { Log.push_back(d == Doc() ? "print doc" : "print other"); }
   void CloseDocument(TDocument* d) override { Log.push_back(d == Doc() ? "close doc" : "close other"); }
-  // The protocol only hands documents back: one of Docs stands for the opened one.
-  TDocument* Doc() { return static_cast<TDocument*>(static_cast<void*>(&Docs[0])); }
+  TDocument* Doc() { return &Opened; }
   uint8_t GetState() override { return State; }
   std::string OwnSessionName() override { return Session; }
   void Minimize() override { Log.push_back("minimize"); }

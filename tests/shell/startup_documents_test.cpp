@@ -1,4 +1,4 @@
-#include "shell/startup_documents.h"
+#include "shell/documents/startup_documents.h"
 
 #include <list>
 #include <map>

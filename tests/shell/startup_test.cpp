@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "shell/startup/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +16,9 @@
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/services.h"
-#include "shell/command_line.h"
-#include "shell/shell_steps.h"
-#include "shell/version_info.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/shell_steps.h"
+#include "shell/startup/version_info.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 
@@ -112,15 +112,16 @@ TEST(StartupDeathTest, ExceptionInFinalFreeingEndsTheProcessNamingFinalizing) {
               "raised when finalizing\n$");
 }
 
-TEST(Startup, InitConstantsFillsTheCommandLineGlobals) {
-  InitConstants({"-p", "a.rtf", "-sn", "Work"}, "/home/u");
-  EXPECT_EQ(CommandLineFiles, std::vector<std::string>{"/home/u/a.rtf"});
-  EXPECT_EQ(StartMode, smPrintFiles);
-  EXPECT_EQ(GetSessionNameParam(), "Work");
+TEST(Startup, InitConstantsFillsTheRunsCommandLine) {
+  TStartupState state;
+  InitConstants(state, {"-p", "a.rtf", "-sn", "Work"}, "/home/u");
+  EXPECT_EQ(state.Files, std::vector<std::string>{"/home/u/a.rtf"});
+  EXPECT_EQ(state.Mode, smPrintFiles);
+  EXPECT_EQ(state.CommandLine.GetSwitchValue(swSessionName, ""), "Work");
   EXPECT_EQ(OutOfMemoryText, "Out Of Memory");
-  DoneConstants();
-  EXPECT_TRUE(CommandLineFiles.empty());
-  EXPECT_FALSE(HasSwitch(swPrint));
+  DoneConstants(state);
+  EXPECT_TRUE(state.Files.empty());
+  EXPECT_FALSE(state.CommandLine.HasSwitch(swPrint));
 }
 
 // The shell's own steps against a fake channel: which runs end early.
@@ -247,16 +248,18 @@ TEST(Startup, SubsystemStepLandsBetweenTheShellsOwnSteps) {
   RegisterShellStartupSteps(r, {"-assoc", "rtf", "x.rtf"}, "/w");
   std::vector<std::string> seen;
   // A later subsystem's phase-1 step sees the constants and the version already made.
-  r.Add(TStartupPhase::EarlySetUp, startup_order::DocumentDefaults, "document defaults", [&seen] {
-    seen.push_back("defaults: " + ::VersionInfo.InstanceName + " " +
-                   (CommandLineFiles.empty() ? std::string("-") : CommandLineFiles[0]));
-  });
-  r.Add(TStartupPhase::FinalFreeing, startup_order::FreeDocumentDefaults, "free defaults", [&seen] {
-    seen.push_back(std::string("free defaults, constants ") + (CommandLineFiles.empty() ? "gone" : "kept"));
-  });
+  r.Add(TStartupPhase::EarlySetUp, startup_order::DocumentDefaults, "document defaults",
+        [&seen](TStartupState& state) {
+          seen.push_back("defaults: " + ::VersionInfo.InstanceName + " " +
+                         (state.Files.empty() ? std::string("-") : state.Files[0]));
+        });
+  r.Add(TStartupPhase::FinalFreeing, startup_order::FreeDocumentDefaults, "free defaults",
+        [&seen](TStartupState& state) {
+          seen.push_back(std::string("free defaults, constants ") + (state.Files.empty() ? "gone" : "kept"));
+        });
   EXPECT_EQ(RunEntryRoutine(r), 0);
   EXPECT_EQ(seen, (std::vector<std::string>{"defaults: 1.x Ember Slate /w/x.rtf", "free defaults, constants kept"}));
-  EXPECT_TRUE(CommandLineFiles.empty()) << "DoneConstants ran last";
+  EXPECT_TRUE(r.State().Files.empty()) << "DoneConstants ran last";
 }
 
 }  // namespace

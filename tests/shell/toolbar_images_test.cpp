@@ -1,3 +1,5 @@
+#include "shell/toolbars/toolbar_images.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,7 +12,6 @@
 
 #include "foundation/container_file.h"
 #include "shell/toolbars/toolbar_commands.h"
-#include "shell/toolbars/toolbar_images.h"
 #include "shell/toolbars/toolbar_settings.h"
 #include "tests/foundation/container_maker.h"
 #include "tests/support/qt_app.h"

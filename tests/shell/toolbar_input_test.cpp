@@ -1,5 +1,7 @@
 // The toolbars' boxes and keys: typed zoom and size texts as commands or warnings, the double
 // press of the switch key, and the contents of the drop-down menus.
+#include "shell/toolbars/toolbar_input.h"
+
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 #include "document/document.h"
 #include "document/formats.h"
 #include "editor/command_ids.h"
-#include "shell/toolbars/toolbar_input.h"
 #include "shell/toolbars/toolbar_menus.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The toolbar manager over a bare main window: which toolbars show, the states the buttons and
 // boxes take from the commands without reporting changes, the colour menus and the command sets.
+#include "shell/toolbars/toolbar_manager.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,8 +14,7 @@
 
 #include "foundation/dialog_controls.h"
 #include "editor/command_ids.h"
-#include "shell/command_manager.h"
-#include "shell/toolbars/toolbar_manager.h"
+#include "shell/commands/command_manager.h"
 #include "tests/shell/command_test_host.h"
 #include "tests/shell/enabling_fake_context.h"
 #include "tests/support/qt_app.h"

@@ -1,3 +1,5 @@
+#include "shell/toolbars/toolbar_settings.h"
+
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -10,7 +12,6 @@
 #include "platform/files.h"
 #include "foundation/services.h"
 #include "shell/toolbars/toolbar_commands.h"
-#include "shell/toolbars/toolbar_settings.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "shell/version_info.h"
+#include "shell/startup/version_info.h"
 
 #include <gtest/gtest.h>
 

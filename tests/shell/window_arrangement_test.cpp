@@ -1,5 +1,5 @@
 // Where the Window menu's cascade and tiles put the document windows.
-#include "shell/window_arrangement.h"
+#include "shell/main_window/window_arrangement.h"
 
 #include <gtest/gtest.h>
 
