@@ -52,7 +52,7 @@ bool SameTexts(const std::string& a, const std::string& b, bool caseSensitive) {
 
 std::optional<TFindReplacePage> FindReplacePageOfCommand(int32_t command) {
   switch (command) {
-    case cmd::FIND: return TFindReplacePage::Find;
+    case cmd::Find: return TFindReplacePage::Find;
     case cmd::Replace: return TFindReplacePage::Replace;
     default: return std::nullopt;
   }
@@ -60,8 +60,8 @@ std::optional<TFindReplacePage> FindReplacePageOfCommand(int32_t command) {
 
 std::optional<TSearchCommand> SearchCommandOfCommand(int32_t command) {
   switch (command) {
-    case cmd::FINDNEXT: return TSearchCommand::FindNext;
-    case cmd::REPLACENEXT: return TSearchCommand::ReplaceNext;
+    case cmd::FindNext: return TSearchCommand::FindNext;
+    case cmd::ReplaceNext: return TSearchCommand::ReplaceNext;
     case cmd::RepeatLastSearch: return TSearchCommand::RepeatLast;
     case cmd::ReplaceAllNext: return TSearchCommand::ReplaceAll;
     default: return std::nullopt;

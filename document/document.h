@@ -79,7 +79,7 @@ struct TDocumentEnvironment {
   // Plays the sound of a program event (evDelete, ...); none without the events manager.
   std::function<void(int32_t event)> FireEvent = [](int32_t) {};
   // Whether the collecting clipboard holds nothing to paste.
-  std::function<bool()> PiggyBankIsEmpty = [] { return true; };
+  std::function<bool()> ClippyBankIsEmpty = [] { return true; };
   // Whether the program is still starting up: its windows have not reached their final size.
   std::function<bool()> ProgramStarting = [] { return false; };
 };

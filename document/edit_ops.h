@@ -23,7 +23,7 @@ void InsertText(TDocument& doc, std::string_view text, int32_t parMarkCount, uin
                 TOperation* op);
 void TypeText(TDocument& doc, std::string_view text, uint8_t flags, TDocUpdateInfo& update, TOperation* op);
 void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo& update, TOperation* op);
-void PastePiggyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op);
+void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op);
 
 // What the smart spacing at one seam did: blanks removed before and after the place, one added.
 struct TSpaceAdjustment {

@@ -80,7 +80,7 @@ constexpr TKindEntry Kinds[] = {
     Entry<TTypeTextParams>(okTypeText, 220, [](D& d, const auto& p, U& u, O op) { TypeText(d, p.Text, p.Flags, u, op); }),
     Entry<TPasteParams>(okPaste, 210,
                         [](D& d, const auto& p, U& u, O op) { Paste(d, p.PlainOnly, p.FormatChoice, u, op); }),
-    Entry<TNoParams>(okPasteClippyBank, 210, [](D& d, const auto&, U& u, O op) { PastePiggyBank(d, u, op); }),
+    Entry<TNoParams>(okPasteClippyBank, 210, [](D& d, const auto&, U& u, O op) { PasteClippyBank(d, u, op); }),
     Entry<TDeleteTextParams>(okDeleteText, 320,
                              [](D& d, const auto& p, U& u, O op) { DeleteRange(d, p.Start, p.End, p.Flags, u, op); }),
     Entry<TBlockParams>(okDeleteRectBlock, 480, [](D& d, const auto& p, U& u, O op) { DeleteRectBlock(d, p.Block, u, op); }),
@@ -214,7 +214,7 @@ void ExecuteCompoundOperation(TDocument& doc, int32_t nameCode, const TCompoundB
 void TDocument::ExecuteOperation(TOperationKind kind, const TOperationParams& params) {
   if (kind >= OperationKindCount || params.Value.index() != Kinds[kind].Params)
     throw std::invalid_argument("operation parameters of another kind");
-  if (kind == okPasteClippyBank && DocumentEnvironment().PiggyBankIsEmpty()) return;
+  if (kind == okPasteClippyBank && DocumentEnvironment().ClippyBankIsEmpty()) return;
 
   TUpdateBracket bracket(*this);
   SetState(dsOperationCommitted, false);

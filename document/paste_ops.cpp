@@ -5,6 +5,7 @@
 
 #include "foundation/dialog_services.h"
 #include "foundation/options.h"
+#include "document/clippy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -12,7 +13,6 @@
 #include "document/par_point.h"
 #include "document/paragraph.h"
 #include "document/paste_source.h"
-#include "document/piggy_bank_paste.h"
 #include "document/run_buffer.h"
 #include "document/tags.h"
 #include "document/undo.h"
@@ -248,11 +248,11 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
 }
 
 // The Zevara Vido belongs to the program around the engine.
-void PastePiggyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
-  if (const auto& paste = PiggyBankPasteHook()) paste(doc, update, op);
+void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+  if (const auto& paste = ClippyBankPasteHook()) paste(doc, update, op);
 }
 
-std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)>& PiggyBankPasteHook() {
+std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)>& ClippyBankPasteHook() {
   static std::function<void(TDocument&, TDocUpdateInfo&, TOperation*)> hook;
   return hook;
 }

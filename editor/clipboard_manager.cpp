@@ -12,11 +12,11 @@
 #include "foundation/messages.h"
 #include "foundation/service_bitmap.h"
 #include "foundation/streams.h"
+#include "document/clippy_bank_paste.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_ops.h"
-#include "document/piggy_bank_paste.h"
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
@@ -25,7 +25,7 @@
 #include "formats/picture_codecs.h"
 #include "formats/rtf_writer.h"
 #include "formats/text_writer.h"
-#include "editor/piggy_bank.h"
+#include "editor/clippy_bank.h"
 
 TClipboardManager* ClipboardManager = nullptr;
 
@@ -437,18 +437,18 @@ bool TClipboardManager::SetText(const std::string& text, bool notWholeWords) {
   return Backend_.Set(items);
 }
 
-TPiggyBank& TClipboardManager::GetPiggyBank() {
-  if (!PiggyBank_) PiggyBank_ = std::make_unique<TPiggyBank>();
-  return *PiggyBank_;
+TPiggyBank& TClipboardManager::GetClippyBank() {
+  if (!ClippyBank_) ClippyBank_ = std::make_unique<TPiggyBank>();
+  return *ClippyBank_;
 }
 
 bool TClipboardManager::QueryExit() {
-  if (PiggyBank_ && !PiggyBank_->IsEmpty()) {
-    if (const auto& show = ClipboardServices().ShowPiggyBank) show(*PiggyBank_);
-    switch (ShowMsgBox(MsgPiggyBankNotEmpty, {}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+  if (ClippyBank_ && !ClippyBank_->IsEmpty()) {
+    if (const auto& show = ClipboardServices().ShowClippyBank) show(*ClippyBank_);
+    switch (ShowMsgBox(MsgClippyBankNotEmpty, {}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
       case TMsgAnswer::Yes: {
         const auto& save = ClipboardServices().SaveDocument;
-        if (!save || !save(PiggyBank_->Document())) return false;
+        if (!save || !save(ClippyBank_->Document())) return false;
         break;
       }
       case TMsgAnswer::No: break;
@@ -482,16 +482,16 @@ void InstallClipboardHooks(TClipboardManager* m) {
   TDocumentEnvironment& denv = DocumentEnvironment();
   if (!m) {
     s.Clipboard = [] { return static_cast<IPasteSource*>(nullptr); };
-    PiggyBankPasteHook() = nullptr;
+    ClippyBankPasteHook() = nullptr;
     env.CopyResultText = nullptr;
     env.CopyRangeToClipboard = nullptr;
     env.ClipboardLanguage = [] { return 0; };
-    denv.PiggyBankIsEmpty = [] { return true; };
+    denv.ClippyBankIsEmpty = [] { return true; };
     return;
   }
   s.Clipboard = [m] { return static_cast<IPasteSource*>(m); };
-  PiggyBankPasteHook() = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
-    if (m->HasPiggyBank() && &m->GetPiggyBank().Document() != &doc) m->GetPiggyBank().PasteInto(doc, op, update);
+  ClippyBankPasteHook() = [m](TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
+    if (m->HasClippyBank() && &m->GetClippyBank().Document() != &doc) m->GetClippyBank().PasteInto(doc, op, update);
   };
   env.CopyResultText = [m](const std::string& text) { return m->SetText(text, true); };
   env.CopyRangeToClipboard = [m](TDocument& doc, const TTextRange& range, uint8_t markers) {
@@ -503,5 +503,5 @@ void InstallClipboardHooks(TClipboardManager* m) {
     }
   };
   env.ClipboardLanguage = [m] { return int32_t(m->GetTextLocale()); };
-  denv.PiggyBankIsEmpty = [m] { return !m->HasPiggyBank() || m->GetPiggyBank().IsEmpty(); };
+  denv.ClippyBankIsEmpty = [m] { return !m->HasClippyBank() || m->GetClippyBank().IsEmpty(); };
 }

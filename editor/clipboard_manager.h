@@ -48,7 +48,7 @@ inline constexpr int64_t MaxPasteDataBytes = int64_t(256) << 20;
 inline constexpr int64_t LargeClipboardBytes = 131072;
 
 // Messages of the manager.
-inline constexpr int32_t MsgPiggyBankNotEmpty = 985;
+inline constexpr int32_t MsgClippyBankNotEmpty = 985;
 inline constexpr int32_t MsgLargeClipboard = 2580;
 inline constexpr int32_t MsgEncryptedOnClipboard = 3040;
 inline constexpr int32_t MsgPasteTooLarge = 465;
@@ -59,7 +59,7 @@ inline constexpr int32_t MsgPasteCharsReplaced = 468;
 // window fills it for its life. Unset: nothing is shown, and the Zevara Vido is not saved.
 struct TClipboardServices {
   // The exit questions: showing the Zevara Vido, and saving it (true: saved).
-  std::function<void(TPiggyBank&)> ShowPiggyBank;
+  std::function<void(TPiggyBank&)> ShowClippyBank;
   std::function<bool(TDocument&)> SaveDocument;
   // The main window's status bar, for what a paste has to say in passing.
   std::function<void(const std::string&)> ShowStatusMessage;
@@ -118,8 +118,8 @@ class TClipboardManager : public IPasteSource {
   // Whether a drop's data stands in for the clipboard now.
   bool ExaminingDrop() const { return DataSource_ != nullptr; }
 
-  TPiggyBank& GetPiggyBank();
-  bool HasPiggyBank() const { return PiggyBank_ != nullptr; }
+  TPiggyBank& GetClippyBank();
+  bool HasClippyBank() const { return ClippyBank_ != nullptr; }
 
   // The exit questions (which show and save through ClipboardServices()); false: the program does
   // not close.
@@ -139,7 +139,7 @@ class TClipboardManager : public IPasteSource {
 
   IClipboardBackend& Backend_;
   const IMimeSource* DataSource_ = nullptr;
-  std::unique_ptr<TPiggyBank> PiggyBank_;
+  std::unique_ptr<TPiggyBank> ClippyBank_;
   std::vector<int32_t> Formats_;
   std::vector<std::string> Types_;  // parallel to Formats_
   bool IsOpen_ = false;

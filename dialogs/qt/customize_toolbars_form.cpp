@@ -50,29 +50,29 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
   SetHelpTopic(22000);
   auto* outer = new QVBoxLayout(this);
 
-  Pages_ = new QTabBar(this);
-  Pages_->setObjectName(QStringLiteral("commandSetPages"));
-  Pages_->addTab(QStringLiteral("Main Set of Commands"));
-  Pages_->addTab(QStringLiteral("Alternative Set of Commands"));
-  outer->addWidget(Pages_);
+  CommandSetPageControl_ = new QTabBar(this);
+  CommandSetPageControl_->setObjectName(QStringLiteral("CommandSetPageControl"));
+  CommandSetPageControl_->addTab(QStringLiteral("Main Set of Commands"));
+  CommandSetPageControl_->addTab(QStringLiteral("Alternative Set of Commands"));
+  outer->addWidget(CommandSetPageControl_);
 
   auto* lists = new QHBoxLayout;
   auto* commands = new QGroupBox(QStringLiteral("Commands"), this);
   auto* commandsColumn = new QVBoxLayout(commands);
-  Category_ = new QComboBox(commands);
-  Category_->setObjectName(QStringLiteral("categoryBox"));
-  for (int i = 0; i < CustomizeCategoryCount; ++i) Category_->addItem(FromAnsi(LoadMsg(7480 + i)));
-  Available_ = new TCommandList(commands);
-  Available_->setObjectName(QStringLiteral("availableList"));
-  Available_->setIconSize(QSize(22, 22));
-  commandsColumn->addWidget(Category_);
-  commandsColumn->addWidget(Available_);
+  CommandCategoryComboBox_ = new QComboBox(commands);
+  CommandCategoryComboBox_->setObjectName(QStringLiteral("CommandCategoryComboBox"));
+  for (int i = 0; i < CustomizeCategoryCount; ++i) CommandCategoryComboBox_->addItem(FromAnsi(LoadMsg(7480 + i)));
+  AvailableCommandListBox_ = new TCommandList(commands);
+  AvailableCommandListBox_->setObjectName(QStringLiteral("AvailableCommandListBox"));
+  AvailableCommandListBox_->setIconSize(QSize(22, 22));
+  commandsColumn->addWidget(CommandCategoryComboBox_);
+  commandsColumn->addWidget(AvailableCommandListBox_);
   lists->addWidget(commands);
 
   auto* moveColumn = new QVBoxLayout;
   moveColumn->addStretch();
-  auto* add = MakeButton(">>", "addCommand", this);
-  auto* remove = MakeButton("<<", "removeCommand", this);
+  auto* add = MakeButton(">>", "AddCommandBtn", this);
+  auto* remove = MakeButton("<<", "RemoveCommandBtn", this);
   moveColumn->addWidget(add);
   moveColumn->addWidget(remove);
   moveColumn->addStretch();
@@ -80,16 +80,16 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
 
   auto* panels = new QGroupBox(QStringLiteral("Panels"), this);
   auto* panelsGrid = new QGridLayout(panels);
-  Panel_ = new QComboBox(panels);
-  Panel_->setObjectName(QStringLiteral("panelBox"));
-  for (int i = 0; i < CustomizePanelCount; ++i) Panel_->addItem(FromAnsi(LoadMsg(7500 + i)));
-  PanelList_ = new TCommandList(panels);
-  PanelList_->setObjectName(QStringLiteral("panelList"));
-  PanelList_->setIconSize(QSize(22, 22));
+  PanelComboBox_ = new QComboBox(panels);
+  PanelComboBox_->setObjectName(QStringLiteral("PanelComboBox"));
+  for (int i = 0; i < CustomizePanelCount; ++i) PanelComboBox_->addItem(FromAnsi(LoadMsg(7500 + i)));
+  PanelCommandListBox_ = new TCommandList(panels);
+  PanelCommandListBox_->setObjectName(QStringLiteral("PanelCommandListBox"));
+  PanelCommandListBox_->setIconSize(QSize(22, 22));
   auto* up = MakeButton("&Up", "moveUp", panels);
   auto* down = MakeButton("&Down", "moveDown", panels);
-  panelsGrid->addWidget(Panel_, 0, 0, 1, 2);
-  panelsGrid->addWidget(PanelList_, 1, 0, 1, 2);
+  panelsGrid->addWidget(PanelComboBox_, 0, 0, 1, 2);
+  panelsGrid->addWidget(PanelCommandListBox_, 1, 0, 1, 2);
   panelsGrid->addWidget(up, 2, 0);
   panelsGrid->addWidget(down, 2, 1);
   lists->addWidget(panels);
@@ -97,21 +97,21 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
 
   auto* sets = new QGroupBox(QStringLiteral("Custom Image Sets"), this);
   auto* setsGrid = new QGridLayout(sets);
-  ImageSets_ = new QListWidget(sets);
-  ImageSets_->setObjectName(QStringLiteral("imageSetList"));
-  ImageSets_->setMaximumHeight(70);
+  ImageSetListBox_ = new QListWidget(sets);
+  ImageSetListBox_->setObjectName(QStringLiteral("ImageSetListBox"));
+  ImageSetListBox_->setMaximumHeight(70);
   auto* addSet = MakeButton("&Add...", "addImageSet", sets);
   auto* deleteSet = MakeButton("D&elete", "deleteImageSet", sets);
-  Description_ = new QPlainTextEdit(sets);
-  Description_->setObjectName(QStringLiteral("imageSetDescription"));
-  Description_->setReadOnly(true);
-  Description_->setMaximumHeight(70);
-  Description_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setsGrid->addWidget(ImageSets_, 0, 0, 2, 1);
+  ImageSetDescriptionMemo_ = new QPlainTextEdit(sets);
+  ImageSetDescriptionMemo_->setObjectName(QStringLiteral("ImageSetDescriptionMemo"));
+  ImageSetDescriptionMemo_->setReadOnly(true);
+  ImageSetDescriptionMemo_->setMaximumHeight(70);
+  ImageSetDescriptionMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setsGrid->addWidget(ImageSetListBox_, 0, 0, 2, 1);
   setsGrid->addWidget(addSet, 0, 1);
   setsGrid->addWidget(deleteSet, 1, 1);
   setsGrid->addWidget(new QLabel(QStringLiteral("Description:"), sets), 0, 2);
-  setsGrid->addWidget(Description_, 1, 2);
+  setsGrid->addWidget(ImageSetDescriptionMemo_, 1, 2);
   outer->addWidget(sets);
 
   auto* buttons = new QHBoxLayout;
@@ -132,21 +132,21 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
   Ready_ = true;
   FitToScreen();
 
-  connect(Pages_, &QTabBar::currentChanged, this, [this](int page) {
+  connect(CommandSetPageControl_, &QTabBar::currentChanged, this, [this](int page) {
     Run([this, page] { Model_.SetCommandSetPage(page); });
   });
-  connect(Category_, &QComboBox::currentIndexChanged, this, [this](int i) { Run([this, i] { Model_.SetCategory(i); }); });
-  connect(Panel_, &QComboBox::currentIndexChanged, this, [this](int i) { Run([this, i] { Model_.SetPanel(i); }); });
-  connect(Available_, &QListWidget::currentRowChanged, this, [this](int row) {
+  connect(CommandCategoryComboBox_, &QComboBox::currentIndexChanged, this, [this](int i) { Run([this, i] { Model_.SetCategory(i); }); });
+  connect(PanelComboBox_, &QComboBox::currentIndexChanged, this, [this](int i) { Run([this, i] { Model_.SetPanel(i); }); });
+  connect(AvailableCommandListBox_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (Ready_) Model_.SelectAvailable(row);
   });
-  connect(PanelList_, &QListWidget::currentRowChanged, this, [this](int row) {
+  connect(PanelCommandListBox_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (Ready_) Model_.SelectPanelCommand(row);
   });
-  connect(ImageSets_, &QListWidget::currentRowChanged, this, [this](int row) {
+  connect(ImageSetListBox_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (Ready_ && row >= 0) Run([this, row] { Model_.SelectImageSet(row); });
   });
-  connect(Available_, &QListWidget::itemDoubleClicked, this, [this] { Run([this] { Model_.Add(); }); });
+  connect(AvailableCommandListBox_, &QListWidget::itemDoubleClicked, this, [this] { Run([this] { Model_.Add(); }); });
   connect(add, &QPushButton::clicked, this, [this] { Run([this] { Model_.Add(); }); });
   connect(remove, &QPushButton::clicked, this, [this] { Run([this] { Model_.Remove(); }); });
   connect(up, &QPushButton::clicked, this, [this] { Run([this] { Model_.MoveUp(); }); });
@@ -221,29 +221,29 @@ void TCustomizeToolbarForm::FillLists() {
     }
     list->setCurrentRow(selected);
   };
-  fill(Available_, Model_.Available(), Model_.AvailableSelected());
-  fill(PanelList_, Model_.PanelCommands(), Model_.PanelSelected());
+  fill(AvailableCommandListBox_, Model_.Available(), Model_.AvailableSelected());
+  fill(PanelCommandListBox_, Model_.PanelCommands(), Model_.PanelSelected());
 }
 
 void TCustomizeToolbarForm::FillImageSets() {
-  ImageSets_->clear();
-  for (const std::string& name : Model_.ImageSets()) ImageSets_->addItem(QString::fromStdString(name));
+  ImageSetListBox_->clear();
+  for (const std::string& name : Model_.ImageSets()) ImageSetListBox_->addItem(QString::fromStdString(name));
   const bool any = !Model_.ImageSets().empty();
-  ImageSets_->setEnabled(any);
+  ImageSetListBox_->setEnabled(any);
   if (QPushButton* del = Button("deleteImageSet")) del->setEnabled(any);
-  if (any) ImageSets_->setCurrentRow(Model_.ImageSetIndex());
-  Description_->setPlainText(FromAnsi(Model_.Description()));
+  if (any) ImageSetListBox_->setCurrentRow(Model_.ImageSetIndex());
+  ImageSetDescriptionMemo_->setPlainText(FromAnsi(Model_.Description()));
 }
 
 void TCustomizeToolbarForm::ShowModel() {
   const bool ready = Ready_;
   Ready_ = false;
-  Pages_->setCurrentIndex(Model_.CommandSetPage());
-  Category_->setCurrentIndex(Model_.Category());
-  Panel_->setCurrentIndex(Model_.Panel());
+  CommandSetPageControl_->setCurrentIndex(Model_.CommandSetPage());
+  CommandCategoryComboBox_->setCurrentIndex(Model_.Category());
+  PanelComboBox_->setCurrentIndex(Model_.Panel());
   FillLists();
   FillImageSets();
-  if (QPushButton* remove = Button("removeCommand")) remove->setEnabled(Model_.CanRemove());
+  if (QPushButton* remove = Button("RemoveCommandBtn")) remove->setEnabled(Model_.CanRemove());
   Ready_ = ready;
 }
 

@@ -21,13 +21,13 @@ class TCustomizeToolbarForm : public TQuillmarForm {
   TCustomizeToolbarForm(TCustomizeToolbarsModel& model, std::function<QImage(int32_t)> commandImage,
                         QWidget* parent = nullptr);
 
-  QTabBar* CommandSetPages() const { return Pages_; }
-  QComboBox* CategoryBox() const { return Category_; }
-  QListWidget* AvailableList() const { return Available_; }
-  QComboBox* PanelBox() const { return Panel_; }
-  QListWidget* PanelList() const { return PanelList_; }
-  QListWidget* ImageSetList() const { return ImageSets_; }
-  QPlainTextEdit* DescriptionMemo() const { return Description_; }
+  QTabBar* CommandSetPageControl() const { return CommandSetPageControl_; }
+  QComboBox* CommandCategoryComboBox() const { return CommandCategoryComboBox_; }
+  QListWidget* AvailableCommandListBox() const { return AvailableCommandListBox_; }
+  QComboBox* PanelComboBox() const { return PanelComboBox_; }
+  QListWidget* PanelCommandListBox() const { return PanelCommandListBox_; }
+  QListWidget* ImageSetListBox() const { return ImageSetListBox_; }
+  QPlainTextEdit* ImageSetDescriptionMemo() const { return ImageSetDescriptionMemo_; }
   QPushButton* Button(const char* objectName) const;
   void reject() override;
 
@@ -42,13 +42,13 @@ class TCustomizeToolbarForm : public TQuillmarForm {
 
   TCustomizeToolbarsModel& Model_;
   std::function<QImage(int32_t)> CommandImage_;
-  QTabBar* Pages_;
-  QComboBox* Category_;
-  QListWidget* Available_;
-  QComboBox* Panel_;
-  QListWidget* PanelList_;
-  QListWidget* ImageSets_;
-  QPlainTextEdit* Description_;
+  QTabBar* CommandSetPageControl_;
+  QComboBox* CommandCategoryComboBox_;
+  QListWidget* AvailableCommandListBox_;
+  QComboBox* PanelComboBox_;
+  QListWidget* PanelCommandListBox_;
+  QListWidget* ImageSetListBox_;
+  QPlainTextEdit* ImageSetDescriptionMemo_;
   bool Ready_ = false;
 };
 

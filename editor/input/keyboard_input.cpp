@@ -225,9 +225,9 @@ bool TDocumentInput::KeyDown(const TKeyInput& key) {
     else if (Host_.MouseTool() != mtNone)
       Host_.ExecuteCommand(cmd::MouseToolNone);
     else if (Host_.HideAll())
-      Host_.ExecuteCommand(cmd::HIDEALL);
+      Host_.ExecuteCommand(cmd::HideAll);
     else if (doc.InPreviewMode())
-      Host_.ExecuteCommand(cmd::PREVIEW);
+      Host_.ExecuteCommand(cmd::Preview);
     UpdateCaretWanted();
     return true;
   }

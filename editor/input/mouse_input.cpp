@@ -146,7 +146,7 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
     return;
   }
   if (hit.Zone == hzNoPage) {
-    Host_.ExecuteCommand(cmd::PAGESETTINGS);
+    Host_.ExecuteCommand(cmd::PageSettings);
     return;
   }
   if (hit.Zone == hzSelectionBar) {
@@ -205,7 +205,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
   if (doc.HasState(dsClickTypeDone)) {
     TStateGuard guard(doc);
     guard.Include(dsNoScrollToCaret);
-    Host_.ExecuteCommand(cmd::UNDO);
+    Host_.ExecuteCommand(cmd::Undo);
     doc.SetState(dsClickTypeDone, false);
   }
   const uint8_t tool = Host_.MouseTool();

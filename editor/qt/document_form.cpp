@@ -362,8 +362,8 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
     const QPoint g = PagePanel_->mapToGlobal(p);
     Host_.PopupMenu({"DOCUMENTMENU"}, {g.x(), g.y()});
   });
-  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::SCROLLPAGEUP); });
-  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::SCROLLPAGEDOWN); });
+  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::ScrollPageUp); });
+  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::ScrollPageDown); });
   SetupPageButtons();
   StateConnection_ = connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
     if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) Activated();
@@ -461,7 +461,7 @@ void TDocumentForm::UpdateScrollPageSizes() {
 }
 
 void TDocumentForm::SetupPageButtons() {
-  for (auto [button, command] : {std::pair{PageUp_, cmd::SCROLLPAGEUP}, std::pair{PageDown_, cmd::SCROLLPAGEDOWN}}) {
+  for (auto [button, command] : {std::pair{PageUp_, cmd::ScrollPageUp}, std::pair{PageDown_, cmd::ScrollPageDown}}) {
     const TImageData image = Host_.CommandImage(command);
     if (image.Width > 0 && image.Height > 0) {
       // The button shows the 10 x 10 pixels that start at 3,3 of the 16 x 16 image.
@@ -471,7 +471,7 @@ void TDocumentForm::SetupPageButtons() {
       button->setIconSize(QSize(10, 10));
     } else {
       button->setIcon(QIcon());
-      button->setArrowType(command == cmd::SCROLLPAGEUP ? Qt::UpArrow : Qt::DownArrow);
+      button->setArrowType(command == cmd::ScrollPageUp ? Qt::UpArrow : Qt::DownArrow);
     }
     button->setToolTip(FromAnsi(Host_.CommandHint(command)));
     button->setFocusPolicy(Qt::NoFocus);

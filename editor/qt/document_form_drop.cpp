@@ -55,7 +55,7 @@ class TClipboardDropServices : public IDropServices {
     // for the command to open it as it opens the clipboard.
     TDropSource source(*ClipboardManager, data);
     ClipboardManager->Close();
-    return Host_.ExecuteCommand(cmd::PASTE);
+    return Host_.ExecuteCommand(cmd::Paste);
   }
 
  private:

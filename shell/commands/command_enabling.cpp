@@ -49,24 +49,24 @@ bool FileEnabled(ICommandContext& ctx, int32_t id) {
 bool EditEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
   switch (id) {
-    case cmd::COPY:
-    case cmd::CUT: return d && ctx.HasSelection();
-    case cmd::PASTE:
-    case cmd::PASTEASPLAINTEXT:
+    case cmd::Copy:
+    case cmd::Cut: return d && ctx.HasSelection();
+    case cmd::Paste:
+    case cmd::PasteAsPlainText:
     case cmd::PasteSpecial: return PasteEnabled(ctx);
-    case cmd::APPENDTOCLIPPYBANK:
-    case cmd::CUTTOCLIPPYBANK: return d && ctx.HasSelection() && !ctx.IsPiggyBankDocument();
-    case cmd::CLEARCLIPPYBANK: return ctx.PiggyBankExists() && !ctx.PiggyBankEmpty();
+    case cmd::AppendToClippyBank:
+    case cmd::CutToClippyBank: return d && ctx.HasSelection() && !ctx.IsClippyBankDocument();
+    case cmd::ClearClippyBank: return ctx.ClippyBankExists() && !ctx.ClippyBankEmpty();
     // Pasting from the Zevara Vido goes into D, so it needs one.
-    case cmd::PASTECLIPPYBANK: return d && ctx.PiggyBankExists() && !ctx.PiggyBankEmpty() && !ctx.IsPiggyBankDocument();
+    case cmd::PasteClippyBank: return d && ctx.ClippyBankExists() && !ctx.ClippyBankEmpty() && !ctx.IsClippyBankDocument();
     case cmd::PasteAllFormatting:
-      return IsPlainCommandEnabled(ctx, cmd::PASTEPARFORMAT) && IsPlainCommandEnabled(ctx, cmd::PASTEFONTFORMAT);
+      return IsPlainCommandEnabled(ctx, cmd::PasteParFormat) && IsPlainCommandEnabled(ctx, cmd::PasteFontFormat);
     // The clipart gallery inserts into D: without one the item would do nothing.
     case cmd::InsertClipart: return d && ctx.ClipartFolderExists();
-    case cmd::UNDO:
-    case cmd::UNDOALL: return d && ctx.CanUndo();
-    case cmd::REDO:
-    case cmd::REDOALL: return d && ctx.CanRedo();
+    case cmd::Undo:
+    case cmd::UndoAll: return d && ctx.CanUndo();
+    case cmd::Redo:
+    case cmd::RedoAll: return d && ctx.CanRedo();
   }
   return d;
 }
@@ -219,7 +219,7 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
     case ComboBoxHints: return State(ToolbarFlag(ctx, id));
     case MainCommandSet: return State(!ctx.AlternativeCommandSet());
     case AlternativeCommandSet: return State(ctx.AlternativeCommandSet());
-    case VIEWCLIPPYBANK: return State(ctx.PiggyBankExists() && ctx.PiggyBankVisible());
+    case VIEWCLIPPYBANK: return State(ctx.ClippyBankExists() && ctx.ClippyBankVisible());
     case HIDEALL: return State(ctx.HideAll());
     case FullScreen: return State(ctx.FullScreen());
   }
@@ -281,10 +281,10 @@ void ClipboardChanged(TCommandManager& cm) {
 bool HandleClipboardMessage(TCommandManager& cm, TClipboardRequest request) {
   int32_t id = 0;
   switch (request) {
-    case crCut: id = cmd::CUT; break;
-    case crCopy: id = cmd::COPY; break;
-    case crPaste: id = cmd::PASTE; break;
-    case crClear: id = cmd::DELETE; break;
+    case crCut: id = cmd::Cut; break;
+    case crCopy: id = cmd::Copy; break;
+    case crPaste: id = cmd::Paste; break;
+    case crClear: id = cmd::Delete; break;
     case crOther: return false;
   }
   cm.Execute(id);
@@ -334,14 +334,14 @@ bool TProgramCommandContext::CanPaste() {
   return Cm_.CanPaste;
 }
 bool TProgramCommandContext::ExaminingDrop() { return Hooks.ExaminingDrop && Hooks.ExaminingDrop(); }
-bool TProgramCommandContext::PiggyBankExists() {
+bool TProgramCommandContext::ClippyBankExists() {
   IClipboardCommands* c = Cm_.Host().Clipboard();
-  return c && c->PiggyBankExists();
+  return c && c->ClippyBankExists();
 }
-bool TProgramCommandContext::PiggyBankEmpty() { return !Hooks.PiggyBankEmpty || Hooks.PiggyBankEmpty(); }
-bool TProgramCommandContext::PiggyBankVisible() { return Hooks.PiggyBankVisible && Hooks.PiggyBankVisible(); }
-bool TProgramCommandContext::IsPiggyBankDocument() {
-  return Hooks.IsPiggyBankDocument && Hooks.IsPiggyBankDocument(D());
+bool TProgramCommandContext::ClippyBankEmpty() { return !Hooks.ClippyBankEmpty || Hooks.ClippyBankEmpty(); }
+bool TProgramCommandContext::ClippyBankVisible() { return Hooks.ClippyBankVisible && Hooks.ClippyBankVisible(); }
+bool TProgramCommandContext::IsClippyBankDocument() {
+  return Hooks.IsClippyBankDocument && Hooks.IsClippyBankDocument(D());
 }
 uint8_t TProgramCommandContext::MouseTool() { return Cm_.MouseTool; }
 bool TProgramCommandContext::BrushCharFormatPresent() { return Cm_.Brush.Present; }

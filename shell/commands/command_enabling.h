@@ -49,10 +49,10 @@ class ICommandContext {
   virtual bool ExaminingDrop() = 0;
 
   // The Zevara Vido.
-  virtual bool PiggyBankExists() = 0;
-  virtual bool PiggyBankEmpty() = 0;
-  virtual bool PiggyBankVisible() = 0;
-  virtual bool IsPiggyBankDocument() = 0;  // D is the Zevara Vido's own document
+  virtual bool ClippyBankExists() = 0;
+  virtual bool ClippyBankEmpty() = 0;
+  virtual bool ClippyBankVisible() = 0;
+  virtual bool IsClippyBankDocument() = 0;  // D is the Zevara Vido's own document
 
   // Mouse tool and format brush.
   virtual uint8_t MouseTool() = 0;
@@ -126,9 +126,9 @@ bool HandleClipboardMessage(TCommandManager& cm, TClipboardRequest request);
 struct TCommandContextHooks {
   std::function<bool()> FullScreen;                  // false
   std::function<bool()> ExaminingDrop;               // false
-  std::function<bool()> PiggyBankEmpty;              // true
-  std::function<bool()> PiggyBankVisible;            // false
-  std::function<bool(TDocument*)> IsPiggyBankDocument;  // false
+  std::function<bool()> ClippyBankEmpty;              // true
+  std::function<bool()> ClippyBankVisible;            // false
+  std::function<bool(TDocument*)> IsClippyBankDocument;  // false
   std::function<int32_t(TDocument*)> WindowState;    // 0
   std::function<bool()> SomeWindowNotMinimized;      // true when a document exists
   std::function<bool()> SomeWindowMinimizedByAll;    // false
@@ -165,10 +165,10 @@ class TProgramCommandContext : public ICommandContext {
   int32_t RedoNameCode() override;
   bool CanPaste() override;
   bool ExaminingDrop() override;
-  bool PiggyBankExists() override;
-  bool PiggyBankEmpty() override;
-  bool PiggyBankVisible() override;
-  bool IsPiggyBankDocument() override;
+  bool ClippyBankExists() override;
+  bool ClippyBankEmpty() override;
+  bool ClippyBankVisible() override;
+  bool IsClippyBankDocument() override;
   uint8_t MouseTool() override;
   bool BrushCharFormatPresent() override;
   TCharFormatAttrs BrushCharFormat() override;

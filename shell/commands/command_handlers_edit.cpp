@@ -132,24 +132,24 @@ void RunUndo(TCommandManager& cm, TDocument& doc, int32_t id) {
   TOperationManager* h = doc.OperationManager();
   if (!h) return;
   switch (id) {
-    case cmd::UNDO:
+    case cmd::Undo:
       if (!h->CanUndo()) return;
       h->Undo();
       break;
-    case cmd::REDO:
+    case cmd::Redo:
       if (!h->CanRedo()) return;
       h->Redo();
       break;
-    case cmd::UNDOALL:
+    case cmd::UndoAll:
       if (!h->CanUndo()) return;
       h->UndoAll();
       break;
-    case cmd::REDOALL:
+    case cmd::RedoAll:
       if (!h->CanRedo()) return;
       h->RedoAll();
       break;
   }
-  cm.Host().FireEvent(id == cmd::UNDO || id == cmd::UNDOALL ? evUndo : evRedo);
+  cm.Host().FireEvent(id == cmd::Undo || id == cmd::UndoAll ? evUndo : evRedo);
 }
 
 // Copy (3340): true when the selection reached the clipboard; message 460 otherwise.
@@ -190,10 +190,10 @@ void PasteAllFormatting(TCommandManager& cm, TDocument& doc) {
   auto current = [h]() -> TOperation* { return h && h->CanUndo() ? h->GetOperation(h->GetCurrent()) : nullptr; };
   TOperation* before = current();
   doc.NextUndoNameCode = 215;
-  cm.Execute(cmd::PASTEPARFORMAT);
+  cm.Execute(cmd::PasteParFormat);
   TOperation* first = current();
   doc.NextUndoNameCode = 215;
-  cm.Execute(cmd::PASTEFONTFORMAT);
+  cm.Execute(cmd::PasteFontFormat);
   doc.NextUndoNameCode = -1;
   TOperation* second = current();
   if (first != before && second != first && second) second->JoinedToPrevious = 1;
@@ -243,9 +243,9 @@ void RunEdit(TCommandManager& cm, int32_t id) {
   }
   switch (id) {
     // Commands that need no document.
-    case cmd::CLEARCLIPPYBANK:
-      if (IClipboardCommands* c = host.Clipboard(); c && c->PiggyBankExists()) {
-        c->ClearPiggyBank();
+    case cmd::ClearClippyBank:
+      if (IClipboardCommands* c = host.Clipboard(); c && c->ClippyBankExists()) {
+        c->ClearClippyBank();
         host.FireEvent(evClippyBankClear);
       }
       return;
@@ -260,10 +260,10 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       host.InvalidateUI();
       host.FireEvent(evIns);
       return;
-    case cmd::FIND:
+    case cmd::Find:
     case cmd::Replace:
-    case cmd::FINDNEXT:
-    case cmd::REPLACENEXT:
+    case cmd::FindNext:
+    case cmd::ReplaceNext:
     case cmd::RepeatLastSearch:
     case cmd::ReplaceAllNext: {
       if (TFindReplaceForm* form = FindReplaceForm()) return RunFindReplaceCommand(*form, id);
@@ -282,13 +282,13 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       InsertLineBreak(doc);
       host.FireEvent(evTypeBreak);
       break;
-    case cmd::DELETE:
+    case cmd::Delete:
     case cmd::DeleteBack: {
       if (doc.HasSelection()) {
         DeleteSelection(cm, doc);
       } else {
         const TTextPosition c = doc.Caret;
-        if (id == cmd::DELETE) {
+        if (id == cmd::Delete) {
           if (c.Pos < TextLength(doc, c.Par)) Delete(doc, {c.Par, c.Pos}, {c.Par, c.Pos + 1}, efWholeParagraphs);
           else if (c.Par + 1 < doc.GetParagraphCount()) Delete(doc, {c.Par, c.Pos}, {c.Par + 1, 0}, efWholeParagraphs);
           else return;
@@ -333,12 +333,12 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       host.FireEvent(evDelete);
       break;
     }
-    case cmd::COPY:
+    case cmd::Copy:
       if (!doc.HasSelection()) return;
       CopySelection(cm, doc);
       host.FireEvent(evCopy);
       break;
-    case cmd::CUT:
+    case cmd::Cut:
       if (!doc.HasSelection()) return;
       // Cut never loses text: only what reached the clipboard is deleted.
       if (!CopySelection(cm, doc)) return;
@@ -346,9 +346,9 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       host.FireEvent(evDelete);
       host.FireEvent(evCut);
       break;
-    case cmd::PASTE:
-    case cmd::PASTEASPLAINTEXT:
-      doc.ExecuteOperation(okPaste, TPasteParams{id == cmd::PASTEASPLAINTEXT, 0});
+    case cmd::Paste:
+    case cmd::PasteAsPlainText:
+      doc.ExecuteOperation(okPaste, TPasteParams{id == cmd::PasteAsPlainText, 0});
       host.FireEvent(evPaste);
       break;
     case cmd::PasteSpecial: {
@@ -358,24 +358,24 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       host.FireEvent(evPaste);
       break;
     }
-    case cmd::APPENDTOCLIPPYBANK:
-    case cmd::CUTTOCLIPPYBANK: {
+    case cmd::AppendToClippyBank:
+    case cmd::CutToClippyBank: {
       IClipboardCommands* c = host.Clipboard();
       if (!c || !doc.HasSelection()) return;
       // Only what reached the Zevara Vido is cut.
-      if (!c->AppendToPiggyBank(doc, doc.Selection)) return;
-      if (id == cmd::CUTTOCLIPPYBANK) DeleteSelection(cm, doc);
-      host.FireEvent(id == cmd::CUTTOCLIPPYBANK ? evClippyBankCut : evClippyBankAppend);
+      if (!c->AppendToClippyBank(doc, doc.Selection)) return;
+      if (id == cmd::CutToClippyBank) DeleteSelection(cm, doc);
+      host.FireEvent(id == cmd::CutToClippyBank ? evClippyBankCut : evClippyBankAppend);
       break;
     }
-    case cmd::PASTECLIPPYBANK:
+    case cmd::PasteClippyBank:
       doc.ExecuteOperation(okPasteClippyBank, TNoParams{});
       host.FireEvent(evClippyBankPaste);
       break;
     case cmd::DuplicateSelection: Duplicate(cm, doc); break;
     case cmd::CopyAllFormatting:
-      cm.Execute(cmd::COPYPARFORMAT);
-      cm.Execute(cmd::COPYFONTFORMAT);
+      cm.Execute(cmd::CopyParFormat);
+      cm.Execute(cmd::CopyFontFormat);
       break;
     case cmd::PasteAllFormatting: PasteAllFormatting(cm, doc); break;
     case cmd::DateTimeDialog: {
@@ -386,22 +386,22 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       InsertDateTime(cm, doc, dateTime.FormatIndex);
       break;
     }
-    case cmd::QUICKDATE: InsertDateTime(cm, doc, cm.Options().Internal.DefDateFmt); break;
-    case cmd::QUICKTIME: InsertDateTime(cm, doc, cm.Options().Internal.DefTimeFmt); break;
-    case cmd::INSERTSYMBOL: RunDialog(cm, id, dlg::TInsertSymbol{}, &doc); break;
-    case cmd::INSERTPICTURE: cm.ExecuteWithArg(cmd::InsertPictureInFolder, std::string()); break;
+    case cmd::QuickDate: InsertDateTime(cm, doc, cm.Options().Internal.DefDateFmt); break;
+    case cmd::QuickTime: InsertDateTime(cm, doc, cm.Options().Internal.DefTimeFmt); break;
+    case cmd::InsertSymbol: RunDialog(cm, id, dlg::TInsertSymbol{}, &doc); break;
+    case cmd::InsertPicture: cm.ExecuteWithArg(cmd::InsertPictureInFolder, std::string()); break;
     case cmd::InsertClipart:
       cm.ExecuteWithArg(cmd::InsertPictureInFolder, sysfiles::ProgramFolder() + "Clipart");
       break;
-    case cmd::INSERTFILE: {
+    case cmd::InsertFile: {
       dlg::TExOpen open;
       if (!RunDialog(cm, id, open, &doc)) return;
       for (const std::string& file : open.Files) InsertFile(doc, file, open.FilterIndex - 1);
       host.UpdateUI();
       break;
     }
-    case cmd::SAVESELECTION: RunDialog(cm, id, dlg::TSaveSelectionAs{}, &doc); break;
-    case cmd::SAVEPICTURE: RunDialog(cm, id, dlg::TSaveSelectedPicture{}, &doc); break;
+    case cmd::SaveSelection: RunDialog(cm, id, dlg::TSaveSelectionAs{}, &doc); break;
+    case cmd::SavePicture: RunDialog(cm, id, dlg::TSaveSelectedPicture{}, &doc); break;
     case cmd::SelectAll: doc.SelectAll(); break;
     case cmd::SelectWord:
     case cmd::SelectLine:
@@ -409,39 +409,39 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::SelectParagraph:
     case cmd::SelectPage: Select(doc, id); break;
     case cmd::GoToLastEdit: GoToLastEditPosition(doc); break;
-    case cmd::UNDO:
-    case cmd::REDO:
-    case cmd::UNDOALL:
-    case cmd::REDOALL: RunUndo(cm, doc, id); break;
-    case cmd::JOINPARS:
-    case cmd::SPLITPARS: {
+    case cmd::Undo:
+    case cmd::Redo:
+    case cmd::UndoAll:
+    case cmd::RedoAll: RunUndo(cm, doc, id); break;
+    case cmd::JoinPars:
+    case cmd::SplitPars: {
       TTextRange r;
       doc.GetSelectedParagraphs(r);
-      doc.ExecuteOperation(id == cmd::JOINPARS ? okJoinParagraphs : okSplitParagraphs,
+      doc.ExecuteOperation(id == cmd::JoinPars ? okJoinParagraphs : okSplitParagraphs,
                            TParagraphSpanParams{r.Start.Par, r.End.Par});
       break;
     }
-    case cmd::SORT_AZ:
-    case cmd::SORT_ZA: {
+    case cmd::SortAZ:
+    case cmd::SortZA: {
       TTextRange r;
       doc.GetSelectedParagraphs(r);
-      doc.ExecuteOperation(okSortParagraphs, TSortParagraphsParams{r.Start.Par, r.End.Par, id == cmd::SORT_ZA});
+      doc.ExecuteOperation(okSortParagraphs, TSortParagraphsParams{r.Start.Par, r.End.Par, id == cmd::SortZA});
       break;
     }
-    case cmd::QUICKKEYLAYOUT: ConvertSelection(doc, TConversionMode::KeyboardLayouts, TConversionParams{}); break;
-    case cmd::KEYLAYOUT: {
+    case cmd::QuickKeyLayout: ConvertSelection(doc, TConversionMode::KeyboardLayouts, TConversionParams{}); break;
+    case cmd::KeyLayout: {
       // The layout dialog chooses the conversion and runs it as command 204000.
       RunDialog(cm, id, dlg::TKeyboardLayoutConversion{}, &doc);
       break;
     }
-    case cmd::CAPS: ConvertSelection(doc, TConversionMode::UpperCase); break;
-    case cmd::SMALL: ConvertSelection(doc, TConversionMode::LowerCase); break;
-    case cmd::INVERTCAPITALS: ConvertSelection(doc, TConversionMode::InvertCase); break;
+    case cmd::Caps: ConvertSelection(doc, TConversionMode::UpperCase); break;
+    case cmd::Small: ConvertSelection(doc, TConversionMode::LowerCase); break;
+    case cmd::InvertCapitals: ConvertSelection(doc, TConversionMode::InvertCase); break;
     case cmd::SentenceCase: ConvertSelection(doc, TConversionMode::SentenceCase); break;
     case cmd::HeadingCase: ConvertSelection(doc, TConversionMode::HeadingCase); break;
     case cmd::FontCharsetConversion: ConvertSelection(doc, TConversionMode::FontCharset); break;
     case cmd::CodePageConversion: RunDialog(cm, id, dlg::TConvertCoding{}, &doc); break;
-    case cmd::HOTCALCIDENTLIST:
+    case cmd::HotCalcIdentList:
       if (TDocumentView* v = doc.DocView) {
         v->ScrollCaretIntoView(TScrollMode::Minimal);
         // The list opens just below the caret, in the window that shows it.
@@ -454,7 +454,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       }
       host.FireEvent(evHotCalcFuncList);
       break;
-    case cmd::CALCULATE:
+    case cmd::Calculate:
       host.FireEvent(evCalculate);
       doc.ExecuteOperation(okCalculateExpression, TRangeParams{doc.Selection});
       break;
@@ -469,11 +469,11 @@ void RunEdit(TCommandManager& cm, int32_t id) {
         v->ScrollTo(p);
       }
       break;
-    case cmd::SCROLLPAGEUP:
-    case cmd::SCROLLPAGEDOWN:
+    case cmd::ScrollPageUp:
+    case cmd::ScrollPageDown:
       if (TDocumentView* v = doc.DocView) {
         const int32_t step = v->ClientHeight() + 10;
-        ScrollBy(doc, 0, id == cmd::SCROLLPAGEUP ? -step : step);
+        ScrollBy(doc, 0, id == cmd::ScrollPageUp ? -step : step);
       }
       break;
     default: break;

@@ -125,7 +125,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
     return;
   }
   switch (id) {
-    case cmd::PARFORMAT: {
+    case cmd::ParFormat: {
       dlg::TParFormat dialog{brush ? bp : d->CurrentParFormat, brush};
       if (!RunDialog(cm, id, dialog, d, brush ? 10100 : 10000)) return;
       if (brush) {
@@ -136,10 +136,10 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       }
       return;
     }
-    case cmd::LINESPACING1:
-    case cmd::LINESPACING15:
-    case cmd::LINESPACING2: {
-      const int32_t spacing = id == cmd::LINESPACING1 ? 240 : id == cmd::LINESPACING15 ? 360 : 480;
+    case cmd::LineSpacing1:
+    case cmd::LineSpacing15:
+    case cmd::LineSpacing2: {
+      const int32_t spacing = id == cmd::LineSpacing1 ? 240 : id == cmd::LineSpacing15 ? 360 : 480;
       if (brush) {
         const bool held = bp[paLineSpacing] == spacing && bp[paLineSpacingMultiple] == 1;
         bp[paLineSpacing] = held ? ValueNotSet : spacing;
@@ -153,7 +153,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       }
       return;
     }
-    case cmd::BULLET:
+    case cmd::Bullet:
       if (brush) {
         bp[paBullet] = CycleBrushSlot(bp[paBullet]);
         cm.Host().InvalidateUI();
@@ -169,7 +169,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
   if (!d) return;
   TDocument& doc = *d;
   switch (id) {
-    case cmd::COPYPARFORMAT: {
+    case cmd::CopyParFormat: {
       holder.ParFormat = doc.CurrentParFormat;
       holder.ParFormat[paStyle] = ValueNotSet;
       const int32_t table = doc.CurrentParFormat[paTabTable];
@@ -179,7 +179,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       cm.Host().InvalidateUI();
       break;
     }
-    case cmd::PASTEPARFORMAT: {
+    case cmd::PasteParFormat: {
       if (!holder.HasContent) return;
       TParFormatAttrs delta = holder.ParFormat;
       if (holder.HasTabs) delta[paTabTable] = doc.GetTabManager().InternTable(holder.Tabs);
@@ -188,27 +188,27 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
       break;
     }
     case cmd::FocusStyleBox: RunDialog(cm, id, dlg::TFocusCommandControl{}, &doc); break;
-    case cmd::INCREASELEFTINDENT: StepIndents(doc, TStepIndentsMode::LeftIndent, 720); break;
-    case cmd::DECREASELEFTINDENT: StepIndents(doc, TStepIndentsMode::LeftIndent, -720); break;
-    case cmd::INCREASEOUTDENT: StepIndents(doc, TStepIndentsMode::Outdent, 720); break;
-    case cmd::DECREASEOUTDENT: StepIndents(doc, TStepIndentsMode::Outdent, -720); break;
-    case cmd::SPACEBEFORE:
-    case cmd::SPACEAFTER:
-    case cmd::SPACEBEFOREAFTER: {
+    case cmd::IncreaseLeftIndent: StepIndents(doc, TStepIndentsMode::LeftIndent, 720); break;
+    case cmd::DecreaseLeftIndent: StepIndents(doc, TStepIndentsMode::LeftIndent, -720); break;
+    case cmd::IncreaseOutdent: StepIndents(doc, TStepIndentsMode::Outdent, 720); break;
+    case cmd::DecreaseOutdent: StepIndents(doc, TStepIndentsMode::Outdent, -720); break;
+    case cmd::SpaceBefore:
+    case cmd::SpaceAfter:
+    case cmd::SpaceBeforeAfter: {
       const TParFormatAttrs& cur = doc.CurrentParFormat;
       TParFormatAttrs delta = EmptyPar();
-      if (id == cmd::SPACEBEFOREAFTER) {
+      if (id == cmd::SpaceBeforeAfter) {
         const int32_t v = cur[paSpaceBefore] == 240 && cur[paSpaceAfter] == 240 ? 0 : 240;
         delta[paSpaceBefore] = delta[paSpaceAfter] = v;
       } else {
-        const int slot = id == cmd::SPACEBEFORE ? paSpaceBefore : paSpaceAfter;
+        const int slot = id == cmd::SpaceBefore ? paSpaceBefore : paSpaceAfter;
         delta[slot] = cur[slot] == 240 ? 0 : 240;
       }
       ApplyParDelta(cm, doc, delta);
       break;
     }
-    case cmd::DEFORMATPAR: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, false}); break;
-    case cmd::TABS: cm.ExecuteWithArg(cmd::TabsAt, int32_t(ValueNotSet)); break;
+    case cmd::DeformatPar: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, false}); break;
+    case cmd::Tabs: cm.ExecuteWithArg(cmd::TabsAt, int32_t(ValueNotSet)); break;
     case cmd::StyleList: {
       dlg::TEditStyleList styles{doc.CurrentParFormat[paStyle]};
       if (!RunDialog(cm, id, styles, &doc) || !styles.Change) return;
@@ -252,7 +252,7 @@ void RunFont(TCommandManager& cm, int32_t id) {
   };
 
   switch (id) {
-    case cmd::FONTFORMAT: {
+    case cmd::FontFormat: {
       dlg::TFontFormat dialog{brush ? bc : d->CurrentCharFormat, brush};
       dialog.Format[caLanguage] = ValueNotSet;
       if (!RunDialog(cm, id, dialog, d, brush ? 9100 : 9000)) return;
@@ -265,12 +265,12 @@ void RunFont(TCommandManager& cm, int32_t id) {
       }
       return;
     }
-    case cmd::BOLD: toggle(caBold, evBold); return;
-    case cmd::ITALIC: toggle(caItalic, evItalic); return;
-    case cmd::UNDERLINE: toggle(caUnderline, evUnderline); return;
-    case cmd::STRIKETHROUGH: toggle(caStrike, 0); return;
-    case cmd::SUPERSCRIPT: script(1); return;
-    case cmd::SUBSCRIPT: script(2); return;
+    case cmd::Bold: toggle(caBold, evBold); return;
+    case cmd::Italic: toggle(caItalic, evItalic); return;
+    case cmd::Underline: toggle(caUnderline, evUnderline); return;
+    case cmd::Strikethrough: toggle(caStrike, 0); return;
+    case cmd::Superscript: script(1); return;
+    case cmd::Subscript: script(2); return;
     case cmd::ApplyFontColor: {
       const int32_t color = cm.Options().Internal.Font_Color;
       if (brush) {
@@ -288,12 +288,12 @@ void RunFont(TCommandManager& cm, int32_t id) {
   if (!d) return;
   TDocument& doc = *d;
   switch (id) {
-    case cmd::COPYFONTFORMAT:
+    case cmd::CopyFontFormat:
       bc = doc.CurrentCharFormat;
       cm.Brush.Present = true;
       cm.Host().InvalidateUI();
       break;
-    case cmd::PASTEFONTFORMAT: {
+    case cmd::PasteFontFormat: {
       if (!cm.Brush.Present) return;
       TCharFormatAttrs delta = bc;
       delta[caHighlight] = ValueNotSet;
@@ -305,8 +305,8 @@ void RunFont(TCommandManager& cm, int32_t id) {
     case cmd::FocusHighlight:
     case cmd::FocusFontColor: RunDialog(cm, id, dlg::TFocusCommandControl{}, &doc); break;
     case cmd::SymbolFont: cm.ExecuteWithArg(cmd::FontName, std::string("Symbol")); break;
-    case cmd::SHRINKFONTSIZE: StepChar(doc, caSize, -2); break;
-    case cmd::GROWFONTSIZE: StepChar(doc, caSize, 2); break;
+    case cmd::ShrinkFontSize: StepChar(doc, caSize, -2); break;
+    case cmd::GrowFontSize: StepChar(doc, caSize, 2); break;
     case cmd::ShrinkFontProportional: StepChar(doc, caSize, -2000); break;
     case cmd::GrowFontProportional: StepChar(doc, caSize, 2000); break;
     case cmd::ScaleFont: {
@@ -316,12 +316,12 @@ void RunFont(TCommandManager& cm, int32_t id) {
       StepChar(doc, caSize, scale.Percent + 2000);
       break;
     }
-    case cmd::SHRINKPAGECOUNT: doc.ExecuteOperation(okShrinkPageCount, TNoParams{}); break;
-    case cmd::DEFORMATFONT: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, true}); break;
-    case cmd::COMPRESSTEXT: StepChar(doc, caSpacing, -20); break;
-    case cmd::EXPANDTEXT: StepChar(doc, caSpacing, 20); break;
-    case cmd::OFFSETUP: StepChar(doc, caOffset, 1); break;
-    case cmd::OFFSETDOWN: StepChar(doc, caOffset, -1); break;
+    case cmd::ShrinkPageCount: doc.ExecuteOperation(okShrinkPageCount, TNoParams{}); break;
+    case cmd::DeformatFont: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, true}); break;
+    case cmd::CompressText: StepChar(doc, caSpacing, -20); break;
+    case cmd::ExpandText: StepChar(doc, caSpacing, 20); break;
+    case cmd::OffsetUp: StepChar(doc, caOffset, 1); break;
+    case cmd::OffsetDown: StepChar(doc, caOffset, -1); break;
     case cmd::Language: {
       dlg::TLanguage language{doc.CurrentCharFormat[caLanguage]};
       if (!RunDialog(cm, id, language, &doc, 16000) || language.Language == ValueNotSet) return;

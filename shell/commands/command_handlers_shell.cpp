@@ -103,11 +103,11 @@ void ZoomFollowsInPreview(TDocument& doc) {
 // The preset of 6170-6175: each names the zoom kind it shows.
 TZoomPresetArg ZoomPresetOf(int32_t id) {
   switch (id) {
-    case cmd::ZOOMPAGEWIDTH: return {100, zkPageWidth};
-    case cmd::ZOOMTEXTWIDTH: return {100, zkTextWidth};
-    case cmd::ZOOMWHOLEPAGE: return {100, zkWholePage};
-    case cmd::ZOOMONEPAGE: return {100, zkOnePage};
-    case cmd::ZOOMTWOPAGES: return {100, zkTwoPages};
+    case cmd::ZoomPageWidth: return {100, zkPageWidth};
+    case cmd::ZoomTextWidth: return {100, zkTextWidth};
+    case cmd::ZoomWholePage: return {100, zkWholePage};
+    case cmd::ZoomOnePage: return {100, zkOnePage};
+    case cmd::ZoomTwoPages: return {100, zkTwoPages};
     default: return {100, zkPercent};
   }
 }
@@ -177,7 +177,7 @@ void ChooseMouseTool(TCommandManager& cm, int32_t id) {
   ICommandHost& host = cm.Host();
   TDocument* d = cm.GetTargetDocument();
   const uint8_t old = cm.MouseTool;
-  if (old == mtFormatByTemplate && id == cmd::FONTCOLOR) {
+  if (old == mtFormatByTemplate && id == cmd::FontColor) {
     if (cm.Brush.CharFormat[caColor] != ValueNotSet) {
       cm.Brush.CharFormat[caColor] = ValueNotSet;
       host.InvalidateUI();
@@ -235,19 +235,19 @@ void RunFile(TCommandManager& cm, int32_t id) {
     return;
   }
   switch (id) {
-    case cmd::NEWDOC:
+    case cmd::NewDoc:
       if (cm.Options().General.AlwaysShowTemplWnd) cm.Execute(cmd::NewFromTemplate);
       else if (host.NewDocument(cm.Options().General.DefDocTemplates.DefDocFmt)) host.FireEvent(evNewDoc);
       return;
     case cmd::NewFromTemplate:
       if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, 2000)) host.FireEvent(evNewDoc);
       return;
-    case cmd::OPENDOC: cm.ExecuteWithArg(cmd::OpenInFolder, std::string()); return;
+    case cmd::OpenDoc: cm.ExecuteWithArg(cmd::OpenInFolder, std::string()); return;
     case cmd::TemplateManager:
       if (RunDialog(cm, id, dlg::TDocTemplateList{}, d, 5000)) host.FireEvent(evOpenDoc);
       return;
-    case cmd::CLOSEALLDOCS: CloseAll(cm); return;
-    case cmd::SAVEALLDOCS: SaveAll(cm); return;
+    case cmd::CloseAllDocs: CloseAll(cm); return;
+    case cmd::SaveAllDocs: SaveAll(cm); return;
     case cmd::RecentRemoveObsolete:
     case cmd::RecentRemoveAll:
     case cmd::InsertedFilesRemoveObsolete:
@@ -258,8 +258,8 @@ void RunFile(TCommandManager& cm, int32_t id) {
     case cmd::InsertedPicturesRemoveAll:
     case cmd::OpenFoldersRemoveObsolete:
     case cmd::OpenFoldersRemoveAll: RunDialog(cm, id, dlg::TCleanFileHistory{}, d); return;
-    case cmd::EXIT: host.CloseMainWindow(); return;
-    case cmd::SETTINGS: RunDialog(cm, id, dlg::TOptionsEditor{}, d); return;
+    case cmd::Exit: host.CloseMainWindow(); return;
+    case cmd::Settings: RunDialog(cm, id, dlg::TOptionsEditor{}, d); return;
     case cmd::SoundSettings: RunDialog(cm, id, dlg::TSoundSettings{}, d); return;
     case cmd::FormatsAndTemplates:
       RunDialog(cm, id, dlg::TDocFmtAssoc{}, d);
@@ -269,7 +269,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
     case cmd::PersonalSettings: RunDialog(cm, id, dlg::TPersonalSettings{}, d); return;
     case cmd::SaveAsZip:
     case cmd::SaveAllAsZip: RunDialog(cm, id, dlg::TSaveAllAsZip{}, d); return;
-    case cmd::EMAILALLDOCS:
+    case cmd::EmailAllDocs:
       host.FireEvent(evEmailDoc);
       RunDialog(cm, id, dlg::TSendAllByMail{}, d);
       return;
@@ -279,30 +279,30 @@ void RunFile(TCommandManager& cm, int32_t id) {
   if (!d) return;
   TDocument& doc = *d;
   switch (id) {
-    case cmd::CLOSEDOC:
+    case cmd::CloseDoc:
       if (!host.QueryCloseDocument(doc)) return;
       host.CloseDocument(doc);
       host.FireEvent(evCloseDoc);
       break;
-    case cmd::SAVEDOC:
-    case cmd::SAVEDOCAS:
-      if (host.SaveDocument(doc, id == cmd::SAVEDOCAS)) host.FireEvent(evSaveDoc);
+    case cmd::SaveDoc:
+    case cmd::SaveDocAs:
+      if (host.SaveDocument(doc, id == cmd::SaveDocAs)) host.FireEvent(evSaveDoc);
       break;
     case cmd::SaveAsTemplate:
       if (RunDialog(cm, id, dlg::TSaveAsTemplate{}, &doc)) host.FireEvent(evSaveDoc);
       break;
     case cmd::DocProperties: RunDialog(cm, id, dlg::TDocProperties{}, &doc); break;
-    case cmd::PAGESETTINGS: {
+    case cmd::PageSettings: {
       dlg::TPageFormat page{doc.GetPageParams()};
       if (!RunDialog(cm, id, page, &doc)) return;
       doc.ExecuteOperation(okChangePageSettings, TPageSettingsParams{page.Page});
       break;
     }
-    case cmd::PRINTDOC:
+    case cmd::PrintDoc:
       host.FireEvent(evPrintDoc);
       PrintWithRememberedChoices(doc);
       break;
-    case cmd::PREVIEW: {
+    case cmd::Preview: {
       const bool entering = !doc.InPreviewMode();
       if (entering && cm.MouseTool == mtFormatByTemplate) host.SetStates(uint16_t(host.States() | mfsBrushKeepsFormat));
       TDocViewSettings preview;
@@ -318,17 +318,17 @@ void RunFile(TCommandManager& cm, int32_t id) {
       host.FireEvent(evPrintPreview);
       break;
     }
-    case cmd::EMAILDOC:
+    case cmd::EmailDoc:
       host.FireEvent(evEmailDoc);
       RunDialog(cm, id, dlg::TSendByMail{}, &doc);
       break;
     case cmd::EmailZipped: RunDialog(cm, id, dlg::TSendZipped{}, &doc); break;
-    case cmd::DOCSTATISTICS:
+    case cmd::DocStatistics:
       host.FireEvent(evStatistics);
       ShowStatistics(doc);
       break;
     case cmd::PageNumbering: RunDialog(cm, id, dlg::TPageNumbering{}, &doc); break;
-    case cmd::SPELLCHECK: {
+    case cmd::SpellCheck: {
       cm.SpellCheckRunning = true;
       struct TClear {
         bool& Running;
@@ -354,16 +354,16 @@ void RunView(TCommandManager& cm, int32_t id) {
     RunDialog(cm, id, dlg::TToggleToolbar{}, d);
   } else {
     switch (id) {
-      case cmd::SPECIALSYMBOLS:
+      case cmd::SpecialSymbols:
         if (!d) return;
         d->SetState(dsShowSpecialSymbols, !d->HasState(dsShowSpecialSymbols));
         if (d->InPreviewMode() && OptionsHolder) OptionsHolder->Preview.SpecSymbols = d->HasState(dsShowSpecialSymbols);
         if (d->DocView) d->DocView->RepaintView();
         break;
-      case cmd::PAGEMARGINBORDERS:
+      case cmd::PageMarginBorders:
         ToggleViewOption(cm, d, &TViewOptions::MarginBorders, &TViewFlags::MarginBorders);
         break;
-      case cmd::RULER: ToggleViewOption(cm, d, &TViewOptions::Ruler, &TViewFlags::Ruler); break;
+      case cmd::Ruler: ToggleViewOption(cm, d, &TViewOptions::Ruler, &TViewFlags::Ruler); break;
       case cmd::DocumentBar: ToggleViewOption(cm, d, &TViewOptions::DocBtnBar, &TViewFlags::DocBtnBar); break;
       case cmd::FlatDocumentBar: ToggleViewOption(cm, d, &TViewOptions::FlatDocBtnBar, nullptr); break;
       case cmd::StatusBarToggle: ToggleViewOption(cm, d, &TViewOptions::StatusBar, &TViewFlags::StatusBar); break;
@@ -391,8 +391,8 @@ void RunView(TCommandManager& cm, int32_t id) {
           }
         }
         break;
-      case cmd::VIEWCLIPPYBANK: RunDialog(cm, id, dlg::TPiggyBankShowHide{}, d); break;
-      case cmd::HIDEALL:
+      case cmd::ViewClippyBank: RunDialog(cm, id, dlg::TClippyBankShowHide{}, d); break;
+      case cmd::HideAll:
         host.FireEvent(evHideAll);
         RunDialog(cm, id, dlg::THideAll{}, d);
         updateUI = false;
@@ -401,7 +401,7 @@ void RunView(TCommandManager& cm, int32_t id) {
       case cmd::FormatPalette: RunDialog(cm, id, dlg::TFormatPalette{}, d); break;
       case cmd::MainCommandSet:
       case cmd::AlternativeCommandSet:
-      case cmd::SWITCHTOOLBARCOMMANDSET:
+      case cmd::SwitchToolbarCommandSet:
       case cmd::HideToolbars:
       case cmd::ShowToolbars:
         RunDialog(cm, id, dlg::TToolbarManager{}, d);
@@ -431,11 +431,11 @@ void RunWindow(TCommandManager& cm, int32_t id) {
     return;
   }
   switch (id) {
-    case cmd::CASCADE: host.ArrangeWindows(0); break;
-    case cmd::TILEHOR: host.ArrangeWindows(1); break;
-    case cmd::TILEVER: host.ArrangeWindows(2); break;
-    case cmd::MINIMIZEALL: RunDialog(cm, id, dlg::TMinimizeAll{}, d); break;
-    case cmd::UNDOMINIMIZEALL: RunDialog(cm, id, dlg::TUndoMinimizeAll{}, d); break;
+    case cmd::Cascade: host.ArrangeWindows(0); break;
+    case cmd::TileHor: host.ArrangeWindows(1); break;
+    case cmd::TileVer: host.ArrangeWindows(2); break;
+    case cmd::MinimizeAll: RunDialog(cm, id, dlg::TMinimizeAll{}, d); break;
+    case cmd::UndoMinimizeAll: RunDialog(cm, id, dlg::TUndoMinimizeAll{}, d); break;
     case cmd::ActivateWindow: RunDialog(cm, id, dlg::TActivateWindow{}, d); break;
     case cmd::ToTray: RunDialog(cm, id, dlg::TMinimizeToTray{}, d); break;
     case cmd::FromTray: RunDialog(cm, id, dlg::TRestoreFromTray{}, d); break;
@@ -456,7 +456,7 @@ void RunHelp(TCommandManager& cm, int32_t id) {
     return;
   }
   switch (id) {
-    case cmd::HELPCONTENTS:
+    case cmd::HelpContents:
     case cmd::HelpIndex: RunDialog(cm, id, dlg::THelpContents{}, d); break;
     case cmd::Tips:
       host.SetStates(uint16_t(host.States() & ~mfsShowTipsPending));

@@ -43,10 +43,10 @@ TCommandGroup CommandGroupOf(int32_t id) {
 
 bool IsBrushCommand(int32_t id) {
   static constexpr int32_t ids[] = {
-      cmd::FORMATBYTEMPLATE, cmd::PARFORMAT, cmd::LEFTALIGN, cmd::CENTEREDALIGN, cmd::RIGHTALIGN,
-      cmd::JUSTIFIEDALIGN, cmd::LINESPACING1, cmd::LINESPACING15, cmd::LINESPACING2, cmd::BULLET,
-      cmd::FONTFORMAT, cmd::FONTCOLOR, cmd::BOLD, cmd::ITALIC, cmd::UNDERLINE, cmd::STRIKETHROUGH,
-      cmd::SUPERSCRIPT, cmd::SUBSCRIPT, cmd::ApplyFontColor, cmd::FontName, cmd::FontSize, cmd::FontColorIndex};
+      cmd::FormatByTemplate, cmd::ParFormat, cmd::LeftAlign, cmd::CenteredAlign, cmd::RightAlign,
+      cmd::JustifiedAlign, cmd::LineSpacing1, cmd::LineSpacing15, cmd::LineSpacing2, cmd::Bullet,
+      cmd::FontFormat, cmd::FontColor, cmd::Bold, cmd::Italic, cmd::Underline, cmd::Strikethrough,
+      cmd::Superscript, cmd::Subscript, cmd::ApplyFontColor, cmd::FontName, cmd::FontSize, cmd::FontColorIndex};
   for (int32_t i : ids)
     if (i == id) return true;
   return false;

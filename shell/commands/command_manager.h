@@ -92,9 +92,9 @@ class IClipboardCommands {
   // The range onto the system clipboard; false when writing it failed.
   virtual bool Copy(TDocument& doc, const TTextRange& range, uint32_t flags) = 0;
   // The range appended to the Zevara Vido; false when nothing was appended.
-  virtual bool AppendToPiggyBank(TDocument& doc, const TTextRange& range) = 0;
-  virtual bool PiggyBankExists() = 0;
-  virtual void ClearPiggyBank() = 0;
+  virtual bool AppendToClippyBank(TDocument& doc, const TTextRange& range) = 0;
+  virtual bool ClippyBankExists() = 0;
+  virtual void ClearClippyBank() = 0;
 };
 
 // Time as the commands see it: a millisecond tick for the idle clock and the local date and time.

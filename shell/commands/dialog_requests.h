@@ -76,7 +76,7 @@ struct TSpellCheckSystems { static constexpr const char* Name = "TSpellCheckSyst
 struct TToggleToolbar { static constexpr const char* Name = "TToolbarManager.ToggleToolbar"; };
 struct TToolbarManager { static constexpr const char* Name = "TToolbarManager"; };
 struct TFocusCommandControl { static constexpr const char* Name = "TToolbarManager.FocusCommandControl"; };
-struct TPiggyBankShowHide { static constexpr const char* Name = "TPiggyBank.ShowHide"; };
+struct TClippyBankShowHide { static constexpr const char* Name = "TPiggyBank.ShowHide"; };
 struct THideAll { static constexpr const char* Name = "TMainForm.HideAll"; };
 struct TFullScreen { static constexpr const char* Name = "TMainForm.FullScreen"; };
 struct TMinimizeAll { static constexpr const char* Name = "TMainForm.MinimizeAll"; };
@@ -173,7 +173,7 @@ struct TConfirmAutodetecting {
 }  // namespace dlg
 
 // None: a request that names no dialog, which nothing serves.
-using TDialogKind = std::variant<std::monostate, dlg::TExOpen, dlg::TExSave, dlg::TOpenPicture, dlg::TSavePicture, dlg::TSaveAllAsZip, dlg::TSaveSelectionAs, dlg::TSaveAsTemplate, dlg::TSaveSelectedPicture, dlg::TCleanFileHistory, dlg::TSendAllByMail, dlg::TSendZipped, dlg::TSendByMail, dlg::TDocTemplateList, dlg::TOptionsEditor, dlg::TSoundSettings, dlg::TDocFmtAssoc, dlg::TAssociate, dlg::TPersonalSettings, dlg::TDocProperties, dlg::TPageFormat, dlg::TPageNumbering, dlg::TSpellCheckDocument, dlg::TSpellCheckSystems, dlg::TToggleToolbar, dlg::TToolbarManager, dlg::TFocusCommandControl, dlg::TPiggyBankShowHide, dlg::THideAll, dlg::TFullScreen, dlg::TMinimizeAll, dlg::TUndoMinimizeAll, dlg::TMinimizeToTray, dlg::TRestoreFromTray, dlg::TFormatPalette, dlg::TActivateWindow, dlg::THelpTopic, dlg::THelpContents, dlg::TAdvise, dlg::TCheckForUpdates, dlg::TAbout, dlg::TConfirm, dlg::TEditTabs, dlg::TParFormat, dlg::TEditStyleList, dlg::TFontFormat, dlg::TScaleFont, dlg::TLanguage, dlg::TDefLang, dlg::TObjectFormat, dlg::TApplyTemplate, dlg::TFindReplace, dlg::TExecuteSearch, dlg::TPasteSpecial, dlg::TDateTime, dlg::TInsertSymbol, dlg::TKeyboardLayoutConversion, dlg::TConvertCoding, dlg::TConfirmAutodetecting>;
+using TDialogKind = std::variant<std::monostate, dlg::TExOpen, dlg::TExSave, dlg::TOpenPicture, dlg::TSavePicture, dlg::TSaveAllAsZip, dlg::TSaveSelectionAs, dlg::TSaveAsTemplate, dlg::TSaveSelectedPicture, dlg::TCleanFileHistory, dlg::TSendAllByMail, dlg::TSendZipped, dlg::TSendByMail, dlg::TDocTemplateList, dlg::TOptionsEditor, dlg::TSoundSettings, dlg::TDocFmtAssoc, dlg::TAssociate, dlg::TPersonalSettings, dlg::TDocProperties, dlg::TPageFormat, dlg::TPageNumbering, dlg::TSpellCheckDocument, dlg::TSpellCheckSystems, dlg::TToggleToolbar, dlg::TToolbarManager, dlg::TFocusCommandControl, dlg::TClippyBankShowHide, dlg::THideAll, dlg::TFullScreen, dlg::TMinimizeAll, dlg::TUndoMinimizeAll, dlg::TMinimizeToTray, dlg::TRestoreFromTray, dlg::TFormatPalette, dlg::TActivateWindow, dlg::THelpTopic, dlg::THelpContents, dlg::TAdvise, dlg::TCheckForUpdates, dlg::TAbout, dlg::TConfirm, dlg::TEditTabs, dlg::TParFormat, dlg::TEditStyleList, dlg::TFontFormat, dlg::TScaleFont, dlg::TLanguage, dlg::TDefLang, dlg::TObjectFormat, dlg::TApplyTemplate, dlg::TFindReplace, dlg::TExecuteSearch, dlg::TPasteSpecial, dlg::TDateTime, dlg::TInsertSymbol, dlg::TKeyboardLayoutConversion, dlg::TConvertCoding, dlg::TConfirmAutodetecting>;
 
 // The form name of a kind.
 inline const char* DialogName(const TDialogKind& kind) {

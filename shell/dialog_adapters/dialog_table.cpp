@@ -151,7 +151,7 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       // 6220 runs the customise dialog, the manager serves the rest.
       Row<dlg::TToolbarManager>(RunToolbarRequestWithCustomize, InstallCustomizeToolbarsDialogViews),
       Row<TFocusCommandControl>(RunFocusCommandControlRequest, NoViews),
-      OwnRow<TPiggyBankShowHide>(),
+      OwnRow<TClippyBankShowHide>(),
       OwnRow<THideAll>(),
       OwnRow<TFullScreen>(),
       OwnRow<TMinimizeAll>(),

@@ -77,7 +77,7 @@ bool HasExtension(const std::string& fileName) {
 }
 
 // The default extension of a document save filter's format.
-std::string DocumentFilterExtension(int32_t filterIndex) {
+std::string SaveAsDialogTypeChange(int32_t filterIndex) {
   if (!CodingManager) return "rtf";
   const int format = CodingManager->FilterIndexToFormat(filterIndex);
   return Lower(CodingManager->GetFormat(format).DefaultExtension);
@@ -107,7 +107,7 @@ bool OpenDocumentDialog(TDialogRequest& request) {
   // A folder asked for (a recent folder, the documents folder) is where it starts; otherwise the
   // folder of the file chosen last. The name itself is not proposed again.
   dialog.FileName = open.StartFolder.empty() ? FileDialogFolderOf(dialog.FileName) : std::string();
-  dialog.Title = request.Command == cmd::INSERTFILE ? InsertFileTitle : OpenDocumentTitle;
+  dialog.Title = request.Command == cmd::InsertFile ? InsertFileTitle : OpenDocumentTitle;
   dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(2860);
   dialog.FilterIndex = Holder() ? Holder()->OpenDocDlgFilter : 1;
   dialog.DefaultExt = "rtf";
@@ -117,7 +117,7 @@ bool OpenDocumentDialog(TDialogRequest& request) {
   if (!Show(dialog, request)) return false;
   if (Holder()) Holder()->OpenDocDlgFilter = open.FilterIndex;
   // An inserted file joins its history when the insert succeeds (the insert routine adds it).
-  if (request.Command != cmd::INSERTFILE)
+  if (request.Command != cmd::InsertFile)
     AddRecent(&TOptionsHolder::OpenDocFiles, FileDialogFolderOf(open.Files.front()));
   return true;
 }
@@ -131,7 +131,7 @@ bool SaveDocumentDialog(TDialogRequest& request) {
   dialog.FilterIndex = save.FilterIndex;
   dialog.FileName = save.FileName;
   dialog.DefaultExt = "rtf";
-  dialog.ExtensionOfFilter = DocumentFilterExtension;
+  dialog.ExtensionOfFilter = SaveAsDialogTypeChange;
   dialog.Options = TFileDialogOptions::OverwritePrompt;
   dialog.RecentFolders = RecentOf(&TOptionsHolder::SaveDocAsFiles);
   return Show(dialog, request);
@@ -162,7 +162,7 @@ bool SavePictureDialog(TSaveDialogRequest& r) {
   dlg::TSavePicture save;
   save.FileName = dialog.FileName;
   save.FilterIndex = r.FilterIndex;
-  TDialogRequest request{cmd::SAVEPICTURE, std::move(save)};
+  TDialogRequest request{cmd::SavePicture, std::move(save)};
   if (!Show(dialog, request)) return false;
   const dlg::TSavePicture& chosen = request.As<dlg::TSavePicture>();
   r.FileName = chosen.Files.front();

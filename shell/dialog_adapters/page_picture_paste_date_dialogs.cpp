@@ -170,7 +170,7 @@ void InstallSmallDialogViews(TDialogViews& views) {
   // The font format dialog, as far as the program has one.
   InstallDialogView(views, palette.EditCharFormat, [](TCharFormatAttrs& format) {
     TCommandManager* cm = GetCommandManager();
-    TDialogRequest r{cmd::FONTFORMAT, dlg::TFontFormat{format}, cm ? cm->Host().ActiveDocument() : nullptr};
+    TDialogRequest r{cmd::FontFormat, dlg::TFontFormat{format}, cm ? cm->Host().ActiveDocument() : nullptr};
     if (!ExecuteDialogRequest(r)) return false;
     format = r.As<dlg::TFontFormat>().Format;
     return true;

@@ -420,7 +420,7 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
 bool TDocDispatcher::OpenPictureAsDocument(const std::string& fileName) {
   if (!NewDocument(std::string(), dfRTF, 0)) return false;
   TDocument& doc = *Documents_.back();
-  Host_.ExecuteCommand(cmd::CENTEREDALIGN);
+  Host_.ExecuteCommand(cmd::CenteredAlign);
   Host_.ExecuteCommand(cmd::CentrePageHorizontally);
   if (!InsertPictureFile(doc, fileName, PictureKindByExtension)) {
     // A picture that cannot be read leaves no empty window behind its message.

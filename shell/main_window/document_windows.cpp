@@ -151,7 +151,7 @@ void TDocumentWindows::NoDocumentsLeft() {
 
 void TDocumentWindows::ShowStatusMessage(const std::string& text) { Main_.ShowStatusMessage(text); }
 
-void TDocumentWindows::PrintDocument(TDocument&) { ExecuteCommand(cmd::PRINTDOC); }
+void TDocumentWindows::PrintDocument(TDocument&) { ExecuteCommand(cmd::PrintDoc); }
 
 void TDocumentWindows::Quit() { Main_.Quit(); }
 

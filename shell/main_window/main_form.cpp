@@ -54,8 +54,8 @@
 #include "formats/document_load.h"
 #include "formats/document_save.h"
 #include "editor/clipboard_manager.h"
+#include "editor/clippy_bank.h"
 #include "editor/command_ids.h"
-#include "editor/piggy_bank.h"
 #include "editor/printing.h"
 #include "editor/qt/printing_qt.h"
 #include "editor/qt/ruler_widget.h"
@@ -132,9 +132,9 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
     InvalidateUI();
   };
   DocButtonBar_->OwnGlyph = [this](const TDocument* doc) {
-    if (!doc || !IsPiggyBankDocument(*doc)) return QIcon();
-    const QImage image = Toolbars_ ? Toolbars_->GetButtonImages().GetCommandBitmap(cmd::APPENDTOCLIPPYBANK)
-                                   : BuiltInToolbarImage(cmd::APPENDTOCLIPPYBANK, 16, TToolbarImageState::Normal,
+    if (!doc || !IsClippyBankDocument(*doc)) return QIcon();
+    const QImage image = Toolbars_ ? Toolbars_->GetButtonImages().GetCommandBitmap(cmd::AppendToClippyBank)
+                                   : BuiltInToolbarImage(cmd::AppendToClippyBank, 16, TToolbarImageState::Normal,
                                                          PaletteImageColors());
     return QIcon(QPixmap::fromImage(image));
   };
@@ -185,7 +185,7 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   OwnFormDispatcher_ = MakeDispatcherForMainForm(*Dispatcher_);
   FormDispatcher_ = OwnFormDispatcher_.get();
   TClipboardServices& clipboard = ClipboardServices();
-  Installed_.Add(clipboard.ShowPiggyBank, [this](TPiggyBank&) { ShowPiggyBank(); });
+  Installed_.Add(clipboard.ShowClippyBank, [this](TPiggyBank&) { ShowClippyBank(); });
   // Saving it asks for a name: it has no file of its own.
   Installed_.Add(clipboard.SaveDocument, [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; });
   Installed_.Add(clipboard.ShowStatusMessage, [this](const std::string& text) { ShowStatusMessage(text); });
@@ -222,7 +222,7 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   // repainted, the printed one in focus.
   TPrintServices& printing = PrintServices();
   auto formOf = [this](const TDocument& doc) -> TDocumentForm* {
-    if (PiggyForm_ && &PiggyForm_->Document() == &doc) return PiggyForm_.data();
+    if (ClippyBankForm_ && &ClippyBankForm_->Document() == &doc) return ClippyBankForm_.data();
     for (TDocumentForm* form : Forms())
       if (&form->Document() == &doc) return form;
     return nullptr;
@@ -244,7 +244,7 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   });
   Installed_.Add(printing.AfterPrinting, [this, formOf](TDocument& doc) {
     std::vector<TDocumentForm*> forms = Forms();
-    if (PiggyForm_) forms.push_back(PiggyForm_.data());
+    if (ClippyBankForm_) forms.push_back(ClippyBankForm_.data());
     for (TDocumentForm* form : forms)
       if (form->IsLive()) form->View().RepaintView();
     TDocumentForm* printed = formOf(doc);
@@ -266,7 +266,7 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
 }
 
 void TMainForm::ShowDocument(TDocument& doc) {
-  TDocumentForm* target = PiggyForm_ && &PiggyForm_->Document() == &doc ? PiggyForm_.data() : nullptr;
+  TDocumentForm* target = ClippyBankForm_ && &ClippyBankForm_->Document() == &doc ? ClippyBankForm_.data() : nullptr;
   for (TDocumentForm* form : Forms())
     if (&form->Document() == &doc) target = form;
   if (!target) return;
@@ -288,8 +288,8 @@ TMainForm::~TMainForm() {
   IdleTimer_->stop();
   RemoveTrayIcon();
   FreeMainToolbars(*this);
-  if (ClipboardManager && ClipboardManager->HasPiggyBank()) ClipboardManager->GetPiggyBank().DocumentGoing = nullptr;
-  delete PiggyForm_.data();
+  if (ClipboardManager && ClipboardManager->HasClippyBank()) ClipboardManager->GetClippyBank().DocumentGoing = nullptr;
+  delete ClippyBankForm_.data();
   // The last popup's copies point at this window's menus.
   FreeMergedPopupMenu();
   // The dispatcher closes its documents, the last first, and their windows with them; the windows
@@ -306,7 +306,7 @@ TMainForm::~TMainForm() {
 
 TDocument* TMainForm::ActiveDocument() const {
   auto* form = dynamic_cast<TDocumentForm*>(Area_->activeSubWindow());
-  if (form && form == PiggyForm_) {
+  if (form && form == ClippyBankForm_) {
     if (form->isVisible()) return &form->Document();
     form = nullptr;
   }
@@ -538,7 +538,7 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
   if (rebuild) {
     DocButtonBar_->Clear();
     for (TDocumentForm* form : forms) {
-      if (form == PiggyForm_) {
+      if (form == ClippyBankForm_) {
         const std::string title = form->windowTitle().toStdString();
         DocButtonBar_->AddButton(DocBarCaption(title), title, &form->Document(), std::string());
         continue;
@@ -557,7 +557,7 @@ void TMainForm::RefreshDocumentBar(TDocument* doc) {
 
 std::vector<TDocumentForm*> TMainForm::DocumentBarForms() const {
   std::vector<TDocumentForm*> forms = Forms();
-  if (PiggyBankVisible()) forms.push_back(PiggyForm_);
+  if (ClippyBankVisible()) forms.push_back(ClippyBankForm_);
   return forms;
 }
 
@@ -839,30 +839,30 @@ bool TMainForm::SomeWindowMinimizedByAll() const {
   return false;
 }
 
-void TMainForm::ShowPiggyBank() {
+void TMainForm::ShowClippyBank() {
   if (!ClipboardManager || Terminating_) return;
-  TPiggyBank& bank = ClipboardManager->GetPiggyBank();
-  if (!PiggyForm_) {
+  TPiggyBank& bank = ClipboardManager->GetClippyBank();
+  if (!ClippyBankForm_) {
     auto* form = new TDocumentForm(bank.Document(), *EditorHost_);
     form->PlaceIn(*Area_, Windows_->Placement());
     form->setWindowTitle(QString::fromStdString(codepage::ToUtf8(LoadMsg(780), codepage::CP_WINDOWS_1252)));
-    PiggyForm_ = form;
+    ClippyBankForm_ = form;
     // A reset gives the Zevara Vido a new document: the window over the old one goes at once,
     // before the document it shows is freed.
     bank.DocumentGoing = [this](TDocument& doc) {
-      if (PiggyForm_ && &PiggyForm_->Document() == &doc) delete PiggyForm_.data();
+      if (ClippyBankForm_ && &ClippyBankForm_->Document() == &doc) delete ClippyBankForm_.data();
     };
   }
-  if (PiggyForm_->isMinimized()) PiggyForm_->showNormal();
-  PiggyForm_->show();
-  Area_->setActiveSubWindow(PiggyForm_);
+  if (ClippyBankForm_->isMinimized()) ClippyBankForm_->showNormal();
+  ClippyBankForm_->show();
+  Area_->setActiveSubWindow(ClippyBankForm_);
   InvalidateUI();
 }
 
-void TMainForm::HidePiggyBank() {
-  if (!PiggyForm_) return;
-  const bool wasActive = Area_->activeSubWindow() == PiggyForm_;
-  PiggyForm_->hide();
+void TMainForm::HideClippyBank() {
+  if (!ClippyBankForm_) return;
+  const bool wasActive = Area_->activeSubWindow() == ClippyBankForm_;
+  ClippyBankForm_->hide();
   // The commands go back to the document the user had before.
   if (wasActive) {
     const std::vector<TDocumentForm*> forms = Forms();
@@ -875,10 +875,10 @@ void TMainForm::HidePiggyBank() {
   InvalidateUI();
 }
 
-bool TMainForm::PiggyBankVisible() const { return PiggyForm_ && PiggyForm_->isVisible(); }
+bool TMainForm::ClippyBankVisible() const { return ClippyBankForm_ && ClippyBankForm_->isVisible(); }
 
-bool TMainForm::IsPiggyBankDocument(const TDocument& doc) const {
-  return PiggyForm_ && &PiggyForm_->Document() == &doc;
+bool TMainForm::IsClippyBankDocument(const TDocument& doc) const {
+  return ClippyBankForm_ && &ClippyBankForm_->Document() == &doc;
 }
 
 bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
@@ -904,10 +904,10 @@ bool TMainForm::HandleOwnRequest(TDialogRequest& request) {
   } else if (std::holds_alternative<dlg::TSendByMail>(k) || std::holds_alternative<dlg::TSendAllByMail>(k) ||
              std::holds_alternative<dlg::TSendZipped>(k)) {
     SendByMail(request);
-  } else if (std::holds_alternative<dlg::TPiggyBankShowHide>(k)) {
+  } else if (std::holds_alternative<dlg::TClippyBankShowHide>(k)) {
     // The Zevara Vido's window is the main window's to show.
-    if (PiggyBankVisible()) HidePiggyBank();
-    else ShowPiggyBank();
+    if (ClippyBankVisible()) HideClippyBank();
+    else ShowClippyBank();
   } else {
     return false;
   }
@@ -1111,9 +1111,9 @@ void TMainForm::AppException(std::exception_ptr e) {
   if (doc) {
     try {
       // The Zevara Vido's document is not closed but made anew, its window going with the old one.
-      if (doc->HasState(dsClippyBank) && ClipboardManager && ClipboardManager->HasPiggyBank() &&
-          &ClipboardManager->GetPiggyBank().Document() == doc)
-        ClipboardManager->GetPiggyBank().Reset();
+      if (doc->HasState(dsClippyBank) && ClipboardManager && ClipboardManager->HasClippyBank() &&
+          &ClipboardManager->GetClippyBank().Document() == doc)
+        ClipboardManager->GetClippyBank().Reset();
       else if (!FormDispatcher_->CloseDocumentNow(*doc))
         Windows_->CloseForm(*doc);
     } catch (...) {

@@ -234,11 +234,11 @@ class TMainForm : public QMainWindow, public IInstanceHost {
 
   // The Zevara Vido's window: an ordinary document window over the Zevara Vido's document, made on
   // first show, hidden rather than closed. Show makes the Zevara Vido when there is none yet.
-  void ShowPiggyBank();
-  void HidePiggyBank();
-  bool PiggyBankVisible() const;
-  TDocumentForm* PiggyBankForm() const { return PiggyForm_; }
-  bool IsPiggyBankDocument(const TDocument& doc) const;
+  void ShowClippyBank();
+  void HideClippyBank();
+  bool ClippyBankVisible() const;
+  TDocumentForm* ClippyBankForm() const { return ClippyBankForm_; }
+  bool IsClippyBankDocument(const TDocument& doc) const;
 
   // The requests the commands send the main window for its own behaviour (full screen, hide all,
   // the tray ...); false for every other kind.
@@ -330,7 +330,7 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   bool Printing_ = false;
   bool FullScreen_ = false;
   bool HideAll_ = false;
-  QPointer<TDocumentForm> PiggyForm_;
+  QPointer<TDocumentForm> ClippyBankForm_;
   bool InUpdateUI_ = false;
   bool InIdle_ = false;
   int SafeCopyInterval_ = -1;

@@ -27,7 +27,7 @@ namespace {
 // A document window closed from inside: the Zevara Vido's is only hidden, a document's is closed
 // by the dispatcher, and a window the dispatcher does not know of goes by itself.
 void CloseDocumentOf(TMainForm& main, TDocument& doc) {
-  if (main.IsPiggyBankDocument(doc)) main.HidePiggyBank();
+  if (main.IsClippyBankDocument(doc)) main.HideClippyBank();
   else if (main.Dispatcher().IndexOfDocument(&doc) >= 0) main.Dispatcher().CloseDocument(doc, true);
   else main.DocumentWindows().CloseForm(doc);
 }

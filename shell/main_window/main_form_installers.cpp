@@ -95,7 +95,7 @@ void TMainForm::InstallSaveServices() {
     dialog.TitleMessage = r.TitleMessage;
     dialog.FileName = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
     dialog.FilterIndex = r.FilterIndex;
-    TDialogRequest d{cmd::SAVEDOCAS, std::move(dialog)};
+    TDialogRequest d{cmd::SaveDocAs, std::move(dialog)};
     const dlg::TExSave& chosen = d.As<dlg::TExSave>();
     if (!ExecuteDialogRequest(d) || chosen.Files.empty()) return false;
     r.FileName = chosen.Files.front();
@@ -189,15 +189,15 @@ void TMainForm::SystemFontsChanged() {
 }
 
 namespace {
-std::vector<TDocumentForm*> AllDocumentForms(const std::vector<TDocumentForm*>& forms, TDocumentForm* piggy) {
+std::vector<TDocumentForm*> AllDocumentForms(const std::vector<TDocumentForm*>& forms, TDocumentForm* clippyBank) {
   std::vector<TDocumentForm*> all = forms;
-  if (piggy) all.push_back(piggy);
+  if (clippyBank) all.push_back(clippyBank);
   return all;
 }
 }  // namespace
 
 void TMainForm::RepaintAllDocumentWindows() {
-  for (TDocumentForm* form : AllDocumentForms(Forms(), PiggyForm_.data())) {
+  for (TDocumentForm* form : AllDocumentForms(Forms(), ClippyBankForm_.data())) {
     if (!form->IsLive()) continue;
     form->ArrangeControls();
     form->View().RepaintView();
@@ -207,7 +207,7 @@ void TMainForm::RepaintAllDocumentWindows() {
 }
 
 void TMainForm::RelayoutAllDocuments() {
-  for (TDocumentForm* form : AllDocumentForms(Forms(), PiggyForm_.data())) {
+  for (TDocumentForm* form : AllDocumentForms(Forms(), ClippyBankForm_.data())) {
     if (!form->IsLive()) continue;
     TDocument& doc = form->Document();
     TDocumentView& view = form->View();

@@ -17,8 +17,8 @@
 #include "document/paste_source.h"
 #include "formats/codings.h"
 #include "editor/clipboard_manager.h"
+#include "editor/clippy_bank.h"
 #include "editor/command_ids.h"
-#include "editor/piggy_bank.h"
 #include "editor/qt/document_form.h"
 #include "shell/commands/command_enabling.h"
 #include "shell/commands/command_manager.h"
@@ -64,14 +64,14 @@ class TMainMenuState : public QObject {
       return !w ? 0 : w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
     };
     // The Zevara Vido lives in the clipboard manager; the main window shows it.
-    Context.Hooks.PiggyBankEmpty = [] {
-      return !ClipboardManager || !ClipboardManager->HasPiggyBank() || ClipboardManager->GetPiggyBank().IsEmpty();
+    Context.Hooks.ClippyBankEmpty = [] {
+      return !ClipboardManager || !ClipboardManager->HasClippyBank() || ClipboardManager->GetClippyBank().IsEmpty();
     };
-    Context.Hooks.IsPiggyBankDocument = [](TDocument* doc) {
-      return doc && ClipboardManager && ClipboardManager->HasPiggyBank() && &ClipboardManager->GetPiggyBank().Document() == doc;
+    Context.Hooks.IsClippyBankDocument = [](TDocument* doc) {
+      return doc && ClipboardManager && ClipboardManager->HasClippyBank() && &ClipboardManager->GetClippyBank().Document() == doc;
     };
     Context.Hooks.FullScreen = [f] { return f->IsFullScreen(); };
-    Context.Hooks.PiggyBankVisible = [f] { return f->PiggyBankVisible(); };
+    Context.Hooks.ClippyBankVisible = [f] { return f->ClippyBankVisible(); };
     Context.Hooks.SomeWindowMinimizedByAll = [f] { return f->SomeWindowMinimizedByAll(); };
     Context.Hooks.SomeWindowNotMinimized = [f] {
       for (TDocumentForm* w : f->Forms())

@@ -60,7 +60,7 @@ class TMainToolbarHost : public IToolbarHost {
   }
   void ButtonImagesReloaded() override {
     for (TDocumentForm* form : Form_.Forms()) form->SetupPageButtons();
-    if (TDocumentForm* piggy = Form_.PiggyBankForm()) piggy->SetupPageButtons();
+    if (TDocumentForm* clippyBank = Form_.ClippyBankForm()) clippyBank->SetupPageButtons();
   }
 
  private:
@@ -107,10 +107,10 @@ class TPaletteForBrush : public IBrushPalette {
     if (doc && doc->HasSelection() && !brush) {
       // Applied to the selection at once, which is then given up.
       takeStyle();
-      cm.Execute(cmd::PASTEFONTFORMAT);
+      cm.Execute(cmd::PasteFontFormat);
       doc->ClearSelection();
     } else {
-      if (!brush) cm.Execute(cmd::FORMATBYTEMPLATE);
+      if (!brush) cm.Execute(cmd::FormatByTemplate);
       takeStyle();
     }
   }
@@ -200,26 +200,26 @@ void BuildMainToolbars(TMainForm& form) {
   TMainForm* f = &form;
   sources.ChooseEntry = [findModel, f](int32_t id, const std::string& entry) {
     TCommandManager& cm = f->Commands();
-    if (id == cmd::FINDNEXT || id == cmd::REPLACENEXT) {
+    if (id == cmd::FindNext || id == cmd::ReplaceNext) {
       TFindReplaceModel* model = findModel();
       if (!model) return;
-      (id == cmd::FINDNEXT ? model->FindText : model->ReplaceText) = entry;
+      (id == cmd::FindNext ? model->FindText : model->ReplaceText) = entry;
       if (cm.IsEnabled(id)) cm.Execute(id);
       return;
     }
     TDocument* doc = f->ActiveDocument();
     if (!doc || !cm.IsEnabled(id)) return;
     switch (id) {
-      case cmd::SAVEDOCAS:
+      case cmd::SaveDocAs:
         if (SaveDocumentAs(*doc, std::string(), true, entry) == srSaved) cm.Host().FireEvent(evSaveDoc);
         break;
-      case cmd::SAVESELECTION: {
-        TDialogRequest request{cmd::SAVESELECTION, dlg::TSaveSelectionAs{entry}, doc};
+      case cmd::SaveSelection: {
+        TDialogRequest request{cmd::SaveSelection, dlg::TSaveSelectionAs{entry}, doc};
         ExecuteDialogRequest(request);
         break;
       }
-      case cmd::INSERTPICTURE: InsertPictureFile(*doc, entry, PictureKindByExtension); break;
-      case cmd::INSERTFILE:
+      case cmd::InsertPicture: InsertPictureFile(*doc, entry, PictureKindByExtension); break;
+      case cmd::InsertFile:
         InsertFile(*doc, entry, CodingManager ? CodingManager->DocFormatAutodetect() : RtfDocFormat);
         break;
       default: return;

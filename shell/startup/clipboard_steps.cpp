@@ -6,7 +6,7 @@
 #include "platform/qt/clipboard_qt.h"
 #include "document/document.h"
 #include "editor/clipboard_manager.h"
-#include "editor/piggy_bank.h"
+#include "editor/clippy_bank.h"
 
 namespace {
 
@@ -31,16 +31,16 @@ bool TClipboardCommands::Copy(TDocument& doc, const TTextRange& range, uint32_t 
   return true;
 }
 
-bool TClipboardCommands::AppendToPiggyBank(TDocument& doc, const TTextRange& range) {
-  TPiggyBank& bank = Manager_.GetPiggyBank();
+bool TClipboardCommands::AppendToClippyBank(TDocument& doc, const TTextRange& range) {
+  TPiggyBank& bank = Manager_.GetClippyBank();
   if (&bank.Document() == &doc) return false;  // never into itself
   return bank.Append(doc, range);
 }
 
-bool TClipboardCommands::PiggyBankExists() { return Manager_.HasPiggyBank(); }
+bool TClipboardCommands::ClippyBankExists() { return Manager_.HasClippyBank(); }
 
-void TClipboardCommands::ClearPiggyBank() {
-  if (Manager_.HasPiggyBank()) Manager_.GetPiggyBank().Clear();
+void TClipboardCommands::ClearClippyBank() {
+  if (Manager_.HasClippyBank()) Manager_.GetClippyBank().Clear();
 }
 
 void RegisterClipboardSteps(TStartupRegistry& registry) {

@@ -10,9 +10,9 @@ class TClipboardCommands : public IClipboardCommands {
  public:
   explicit TClipboardCommands(TClipboardManager& manager) : Manager_(manager) {}
   bool Copy(TDocument& doc, const TTextRange& range, uint32_t flags) override;
-  bool AppendToPiggyBank(TDocument& doc, const TTextRange& range) override;
-  bool PiggyBankExists() override;
-  void ClearPiggyBank() override;
+  bool AppendToClippyBank(TDocument& doc, const TTextRange& range) override;
+  bool ClippyBankExists() override;
+  void ClearClippyBank() override;
 
  private:
   TClipboardManager& Manager_;

@@ -5,40 +5,40 @@
 #include "editor/command_ids.h"
 namespace {
 
-constexpr int32_t FileCommands[] = {cmd::NEWDOC, cmd::OPENDOC, cmd::CLOSEDOC, cmd::CLOSEALLDOCS, cmd::SAVEDOC,
-                                    cmd::SAVEDOCAS, cmd::SAVEALLDOCS, cmd::PAGESETTINGS, cmd::PREVIEW,
-                                    cmd::SHRINKPAGECOUNT, cmd::PRINTDOC, cmd::EMAILDOC, cmd::EMAILALLDOCS,
-                                    cmd::SWITCHTOOLBARCOMMANDSET};
-constexpr int32_t EditCommands[] = {cmd::UNDO, cmd::REDO, cmd::UNDOALL, cmd::REDOALL, cmd::CUT, cmd::COPY,
-                                    cmd::PASTE, cmd::PASTEASPLAINTEXT, cmd::COPYFONTFORMAT, cmd::PASTEFONTFORMAT,
-                                    cmd::COPYPARFORMAT, cmd::PASTEPARFORMAT, cmd::DELETE, cmd::FIND, cmd::FINDNEXT,
-                                    cmd::REPLACENEXT, cmd::APPENDTOCLIPPYBANK, cmd::CUTTOCLIPPYBANK,
-                                    cmd::CLEARCLIPPYBANK, cmd::PASTECLIPPYBANK, cmd::JOINPARS, cmd::SPLITPARS,
-                                    cmd::SORT_AZ, cmd::SORT_ZA, cmd::QUICKKEYLAYOUT, cmd::KEYLAYOUT,
-                                    cmd::SAVESELECTION, cmd::SAVEPICTURE, cmd::SWITCHTOOLBARCOMMANDSET};
-constexpr int32_t ViewCommands[] = {cmd::SPECIALSYMBOLS, cmd::PAGEMARGINBORDERS, cmd::RULER, cmd::ZoomPreset,
-                                    cmd::ZOOMONEPAGE, cmd::ZOOMWHOLEPAGE, cmd::ZOOMTWOPAGES, cmd::ZOOMPAGEWIDTH,
-                                    cmd::ZOOMTEXTWIDTH, cmd::ZOOM100, cmd::MAGNIFYINGGLASS, cmd::HIDEALL,
-                                    cmd::EASYHAND, cmd::VIEWCLIPPYBANK, cmd::SWITCHTOOLBARCOMMANDSET};
-constexpr int32_t InsertCommands[] = {cmd::INSERTSYMBOL, cmd::QUICKDATE, cmd::QUICKTIME, cmd::INSERTPICTURE,
-                                      cmd::INSERTFILE, cmd::SWITCHTOOLBARCOMMANDSET};
-constexpr int32_t FormatCommands[] = {cmd::FONTFORMAT, cmd::StyleByName, cmd::FontName, cmd::FontSize, cmd::BOLD,
-                                      cmd::ITALIC, cmd::UNDERLINE, cmd::SUPERSCRIPT, cmd::SUBSCRIPT, cmd::HIGHLIGHT,
-                                      cmd::FONTCOLOR, cmd::FontColorIndex, cmd::DEFORMATFONT, cmd::STRIKETHROUGH,
-                                      cmd::SHRINKFONTSIZE, cmd::GROWFONTSIZE, cmd::COMPRESSTEXT, cmd::EXPANDTEXT,
-                                      cmd::OFFSETUP, cmd::OFFSETDOWN, cmd::PARFORMAT, cmd::LEFTALIGN,
-                                      cmd::CENTEREDALIGN, cmd::RIGHTALIGN, cmd::JUSTIFIEDALIGN, cmd::LINESPACING1,
-                                      cmd::LINESPACING15, cmd::LINESPACING2, cmd::DECREASELEFTINDENT,
-                                      cmd::INCREASELEFTINDENT, cmd::FORMATBYTEMPLATE, cmd::DEFORMATPAR,
-                                      cmd::SPACEBEFORE, cmd::SPACEAFTER, cmd::SPACEBEFOREAFTER,
-                                      cmd::INCREASEOUTDENT, cmd::DECREASEOUTDENT, cmd::TABS, cmd::StyleList,
-                                      cmd::UpdateStyle, cmd::BULLET, cmd::CAPS, cmd::SMALL, cmd::INVERTCAPITALS,
-                                      cmd::SWITCHTOOLBARCOMMANDSET};
-constexpr int32_t ToolsCommands[] = {cmd::DOCSTATISTICS, cmd::SPELLCHECK, cmd::HOTCALCIDENTLIST, cmd::CALCULATE,
-                                     cmd::SETTINGS, cmd::SWITCHTOOLBARCOMMANDSET};
-constexpr int32_t WindowHelpCommands[] = {cmd::CASCADE,         cmd::TILEHOR,      cmd::TILEVER,
-                                          cmd::MINIMIZEALL,     cmd::UNDOMINIMIZEALL, cmd::HELPCONTENTS,
-                                          cmd::BROWSEURL,       cmd::SWITCHTOOLBARCOMMANDSET};
+constexpr int32_t FileCommands[] = {cmd::NewDoc, cmd::OpenDoc, cmd::CloseDoc, cmd::CloseAllDocs, cmd::SaveDoc,
+                                    cmd::SaveDocAs, cmd::SaveAllDocs, cmd::PageSettings, cmd::Preview,
+                                    cmd::ShrinkPageCount, cmd::PrintDoc, cmd::EmailDoc, cmd::EmailAllDocs,
+                                    cmd::SwitchToolbarCommandSet};
+constexpr int32_t EditCommands[] = {cmd::Undo, cmd::Redo, cmd::UndoAll, cmd::RedoAll, cmd::Cut, cmd::Copy,
+                                    cmd::Paste, cmd::PasteAsPlainText, cmd::CopyFontFormat, cmd::PasteFontFormat,
+                                    cmd::CopyParFormat, cmd::PasteParFormat, cmd::Delete, cmd::Find, cmd::FindNext,
+                                    cmd::ReplaceNext, cmd::AppendToClippyBank, cmd::CutToClippyBank,
+                                    cmd::ClearClippyBank, cmd::PasteClippyBank, cmd::JoinPars, cmd::SplitPars,
+                                    cmd::SortAZ, cmd::SortZA, cmd::QuickKeyLayout, cmd::KeyLayout,
+                                    cmd::SaveSelection, cmd::SavePicture, cmd::SwitchToolbarCommandSet};
+constexpr int32_t ViewCommands[] = {cmd::SpecialSymbols, cmd::PageMarginBorders, cmd::Ruler, cmd::ZoomPreset,
+                                    cmd::ZoomOnePage, cmd::ZoomWholePage, cmd::ZoomTwoPages, cmd::ZoomPageWidth,
+                                    cmd::ZoomTextWidth, cmd::Zoom100, cmd::MagnifyingGlass, cmd::HideAll,
+                                    cmd::EasyHand, cmd::ViewClippyBank, cmd::SwitchToolbarCommandSet};
+constexpr int32_t InsertCommands[] = {cmd::InsertSymbol, cmd::QuickDate, cmd::QuickTime, cmd::InsertPicture,
+                                      cmd::InsertFile, cmd::SwitchToolbarCommandSet};
+constexpr int32_t FormatCommands[] = {cmd::FontFormat, cmd::StyleByName, cmd::FontName, cmd::FontSize, cmd::Bold,
+                                      cmd::Italic, cmd::Underline, cmd::Superscript, cmd::Subscript, cmd::Highlight,
+                                      cmd::FontColor, cmd::FontColorIndex, cmd::DeformatFont, cmd::Strikethrough,
+                                      cmd::ShrinkFontSize, cmd::GrowFontSize, cmd::CompressText, cmd::ExpandText,
+                                      cmd::OffsetUp, cmd::OffsetDown, cmd::ParFormat, cmd::LeftAlign,
+                                      cmd::CenteredAlign, cmd::RightAlign, cmd::JustifiedAlign, cmd::LineSpacing1,
+                                      cmd::LineSpacing15, cmd::LineSpacing2, cmd::DecreaseLeftIndent,
+                                      cmd::IncreaseLeftIndent, cmd::FormatByTemplate, cmd::DeformatPar,
+                                      cmd::SpaceBefore, cmd::SpaceAfter, cmd::SpaceBeforeAfter,
+                                      cmd::IncreaseOutdent, cmd::DecreaseOutdent, cmd::Tabs, cmd::StyleList,
+                                      cmd::UpdateStyle, cmd::Bullet, cmd::Caps, cmd::Small, cmd::InvertCapitals,
+                                      cmd::SwitchToolbarCommandSet};
+constexpr int32_t ToolsCommands[] = {cmd::DocStatistics, cmd::SpellCheck, cmd::HotCalcIdentList, cmd::Calculate,
+                                     cmd::Settings, cmd::SwitchToolbarCommandSet};
+constexpr int32_t WindowHelpCommands[] = {cmd::Cascade,         cmd::TileHor,      cmd::TileVer,
+                                          cmd::MinimizeAll,     cmd::UndoMinimizeAll, cmd::HelpContents,
+                                          cmd::BrowseUrl,       cmd::SwitchToolbarCommandSet};
 
 constexpr std::array<std::span<const int32_t>, ToolbarCategoryCount> Categories = {
     FileCommands, EditCommands, ViewCommands, InsertCommands, FormatCommands, ToolsCommands, WindowHelpCommands};
@@ -47,27 +47,27 @@ constexpr std::array<std::span<const int32_t>, ToolbarCategoryCount> Categories 
 // toolbars (customise, full screen, format palette), the document window's page buttons and the
 // boxes' stand-in.
 constexpr int32_t ImageCommands[] = {
-    cmd::NEWDOC, cmd::OPENDOC, cmd::CLOSEDOC, cmd::CLOSEALLDOCS, cmd::SAVEDOC, cmd::SAVEDOCAS, cmd::SAVEALLDOCS,
-    cmd::PAGESETTINGS, cmd::PRINTDOC, cmd::PREVIEW, cmd::EMAILDOC, cmd::EMAILALLDOCS, cmd::DOCSTATISTICS,
-    cmd::SETTINGS, cmd::EASYHAND, cmd::FORMATBYTEMPLATE, cmd::MAGNIFYINGGLASS, cmd::HIGHLIGHT, cmd::FONTCOLOR,
-    cmd::SPELLCHECK, cmd::DELETE, cmd::COPY, cmd::PASTE, cmd::PASTEASPLAINTEXT, cmd::CUT, cmd::APPENDTOCLIPPYBANK,
-    cmd::CUTTOCLIPPYBANK, cmd::CLEARCLIPPYBANK, cmd::PASTECLIPPYBANK, cmd::QUICKDATE, cmd::QUICKTIME,
-    cmd::INSERTSYMBOL, cmd::INSERTPICTURE, cmd::INSERTFILE, cmd::FIND, cmd::FINDNEXT, cmd::REPLACENEXT,
-    cmd::SAVESELECTION, cmd::SAVEPICTURE, cmd::UNDO, cmd::REDO, cmd::UNDOALL, cmd::REDOALL, cmd::JOINPARS,
-    cmd::SPLITPARS, cmd::SORT_AZ, cmd::SORT_ZA, cmd::QUICKKEYLAYOUT, cmd::KEYLAYOUT, cmd::CAPS, cmd::SMALL,
-    cmd::INVERTCAPITALS, cmd::HOTCALCIDENTLIST, cmd::CALCULATE, cmd::SCROLLPAGEUP, cmd::SCROLLPAGEDOWN,
-    cmd::SPECIALSYMBOLS, cmd::PAGEMARGINBORDERS,
-    cmd::RULER, cmd::ZOOMPAGEWIDTH, cmd::ZOOMTEXTWIDTH, cmd::ZOOMWHOLEPAGE, cmd::ZOOMONEPAGE, cmd::ZOOMTWOPAGES,
-    cmd::ZOOM100, cmd::CustomiseToolbars, cmd::SWITCHTOOLBARCOMMANDSET, cmd::VIEWCLIPPYBANK, cmd::HIDEALL,
-    cmd::FullScreen, cmd::FormatPalette, cmd::PARFORMAT, cmd::COPYPARFORMAT, cmd::PASTEPARFORMAT, cmd::LEFTALIGN,
-    cmd::CENTEREDALIGN, cmd::RIGHTALIGN, cmd::JUSTIFIEDALIGN, cmd::INCREASELEFTINDENT, cmd::DECREASELEFTINDENT,
-    cmd::INCREASEOUTDENT, cmd::DECREASEOUTDENT, cmd::LINESPACING1, cmd::LINESPACING15, cmd::LINESPACING2,
-    cmd::SPACEBEFORE, cmd::SPACEAFTER, cmd::SPACEBEFOREAFTER, cmd::DEFORMATPAR, cmd::TABS, cmd::StyleList,
-    cmd::UpdateStyle, cmd::BULLET, cmd::FONTFORMAT, cmd::COPYFONTFORMAT, cmd::PASTEFONTFORMAT, cmd::BOLD,
-    cmd::ITALIC, cmd::UNDERLINE, cmd::STRIKETHROUGH, cmd::SUPERSCRIPT, cmd::SUBSCRIPT, cmd::SHRINKFONTSIZE,
-    cmd::GROWFONTSIZE, cmd::SHRINKPAGECOUNT, cmd::DEFORMATFONT, cmd::COMPRESSTEXT, cmd::EXPANDTEXT, cmd::OFFSETUP,
-    cmd::OFFSETDOWN, cmd::CASCADE, cmd::TILEHOR, cmd::TILEVER, cmd::MINIMIZEALL, cmd::UNDOMINIMIZEALL,
-    cmd::HELPCONTENTS, cmd::BROWSEURL, ComboBoxImageCommand};
+    cmd::NewDoc, cmd::OpenDoc, cmd::CloseDoc, cmd::CloseAllDocs, cmd::SaveDoc, cmd::SaveDocAs, cmd::SaveAllDocs,
+    cmd::PageSettings, cmd::PrintDoc, cmd::Preview, cmd::EmailDoc, cmd::EmailAllDocs, cmd::DocStatistics,
+    cmd::Settings, cmd::EasyHand, cmd::FormatByTemplate, cmd::MagnifyingGlass, cmd::Highlight, cmd::FontColor,
+    cmd::SpellCheck, cmd::Delete, cmd::Copy, cmd::Paste, cmd::PasteAsPlainText, cmd::Cut, cmd::AppendToClippyBank,
+    cmd::CutToClippyBank, cmd::ClearClippyBank, cmd::PasteClippyBank, cmd::QuickDate, cmd::QuickTime,
+    cmd::InsertSymbol, cmd::InsertPicture, cmd::InsertFile, cmd::Find, cmd::FindNext, cmd::ReplaceNext,
+    cmd::SaveSelection, cmd::SavePicture, cmd::Undo, cmd::Redo, cmd::UndoAll, cmd::RedoAll, cmd::JoinPars,
+    cmd::SplitPars, cmd::SortAZ, cmd::SortZA, cmd::QuickKeyLayout, cmd::KeyLayout, cmd::Caps, cmd::Small,
+    cmd::InvertCapitals, cmd::HotCalcIdentList, cmd::Calculate, cmd::ScrollPageUp, cmd::ScrollPageDown,
+    cmd::SpecialSymbols, cmd::PageMarginBorders,
+    cmd::Ruler, cmd::ZoomPageWidth, cmd::ZoomTextWidth, cmd::ZoomWholePage, cmd::ZoomOnePage, cmd::ZoomTwoPages,
+    cmd::Zoom100, cmd::CustomiseToolbars, cmd::SwitchToolbarCommandSet, cmd::ViewClippyBank, cmd::HideAll,
+    cmd::FullScreen, cmd::FormatPalette, cmd::ParFormat, cmd::CopyParFormat, cmd::PasteParFormat, cmd::LeftAlign,
+    cmd::CenteredAlign, cmd::RightAlign, cmd::JustifiedAlign, cmd::IncreaseLeftIndent, cmd::DecreaseLeftIndent,
+    cmd::IncreaseOutdent, cmd::DecreaseOutdent, cmd::LineSpacing1, cmd::LineSpacing15, cmd::LineSpacing2,
+    cmd::SpaceBefore, cmd::SpaceAfter, cmd::SpaceBeforeAfter, cmd::DeformatPar, cmd::Tabs, cmd::StyleList,
+    cmd::UpdateStyle, cmd::Bullet, cmd::FontFormat, cmd::CopyFontFormat, cmd::PasteFontFormat, cmd::Bold,
+    cmd::Italic, cmd::Underline, cmd::Strikethrough, cmd::Superscript, cmd::Subscript, cmd::ShrinkFontSize,
+    cmd::GrowFontSize, cmd::ShrinkPageCount, cmd::DeformatFont, cmd::CompressText, cmd::ExpandText, cmd::OffsetUp,
+    cmd::OffsetDown, cmd::Cascade, cmd::TileHor, cmd::TileVer, cmd::MinimizeAll, cmd::UndoMinimizeAll,
+    cmd::HelpContents, cmd::BrowseUrl, ComboBoxImageCommand};
 static_assert(std::size(ImageCommands) == 118);
 
 }  // namespace

@@ -41,7 +41,7 @@
 #include "shell/commands/hot_keys.h"
 #include "shell/commands/menu_binding.h"
 #include "shell/toolbars/adv_combo_box.h"
-#include "shell/toolbars/ex_menu.h"
+#include "shell/toolbars/ex_menus.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ bool Contains(const std::vector<int32_t>& list, int32_t id) { return std::find(l
 
 // Buttons of a group: one of them is down at a time, and clicking the down one keeps it down.
 bool IsGroupedButton(int32_t id) {
-  return (id >= cmd::LEFTALIGN && id <= cmd::JUSTIFIEDALIGN) || id == cmd::LINESPACING1 || id == cmd::LINESPACING15 ||
-         id == cmd::LINESPACING2;
+  return (id >= cmd::LeftAlign && id <= cmd::JustifiedAlign) || id == cmd::LineSpacing1 || id == cmd::LineSpacing15 ||
+         id == cmd::LineSpacing2;
 }
 
 QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -206,20 +206,20 @@ struct TToolbarManager::TControl {
 };
 
 const std::vector<int32_t>& TToolbarManager::DropDownCommands() {
-  static const std::vector<int32_t> ids{cmd::NEWDOC, cmd::OPENDOC, cmd::SAVEDOCAS, cmd::EMAILDOC, cmd::DELETE,
-                                        cmd::PASTE, cmd::FIND, cmd::FINDNEXT, cmd::REPLACENEXT, cmd::INVERTCAPITALS,
-                                        cmd::KEYLAYOUT, cmd::QUICKDATE, cmd::QUICKTIME, cmd::INSERTSYMBOL,
-                                        cmd::INSERTPICTURE, cmd::INSERTFILE, cmd::SAVESELECTION,
-                                        cmd::FORMATBYTEMPLATE, cmd::HIGHLIGHT, cmd::FONTCOLOR, cmd::BROWSEURL};
+  static const std::vector<int32_t> ids{cmd::NewDoc, cmd::OpenDoc, cmd::SaveDocAs, cmd::EmailDoc, cmd::Delete,
+                                        cmd::Paste, cmd::Find, cmd::FindNext, cmd::ReplaceNext, cmd::InvertCapitals,
+                                        cmd::KeyLayout, cmd::QuickDate, cmd::QuickTime, cmd::InsertSymbol,
+                                        cmd::InsertPicture, cmd::InsertFile, cmd::SaveSelection,
+                                        cmd::FormatByTemplate, cmd::Highlight, cmd::FontColor, cmd::BrowseUrl};
   return ids;
 }
 
 const std::vector<int32_t>& TToolbarManager::BrushCommands() {
-  static const std::vector<int32_t> ids{cmd::FORMATBYTEMPLATE, cmd::PARFORMAT, cmd::LEFTALIGN, cmd::CENTEREDALIGN,
-                                        cmd::RIGHTALIGN, cmd::JUSTIFIEDALIGN, cmd::LINESPACING1, cmd::LINESPACING15,
-                                        cmd::LINESPACING2, cmd::BULLET, cmd::FONTFORMAT, cmd::FONTCOLOR, cmd::BOLD,
-                                        cmd::ITALIC, cmd::UNDERLINE, cmd::STRIKETHROUGH, cmd::SUPERSCRIPT,
-                                        cmd::SUBSCRIPT, cmd::ApplyFontColor, cmd::FontName, cmd::FontSize,
+  static const std::vector<int32_t> ids{cmd::FormatByTemplate, cmd::ParFormat, cmd::LeftAlign, cmd::CenteredAlign,
+                                        cmd::RightAlign, cmd::JustifiedAlign, cmd::LineSpacing1, cmd::LineSpacing15,
+                                        cmd::LineSpacing2, cmd::Bullet, cmd::FontFormat, cmd::FontColor, cmd::Bold,
+                                        cmd::Italic, cmd::Underline, cmd::Strikethrough, cmd::Superscript,
+                                        cmd::Subscript, cmd::ApplyFontColor, cmd::FontName, cmd::FontSize,
                                         cmd::FontColorIndex};
   return ids;
 }
@@ -358,11 +358,11 @@ QWidget* TToolbarManager::MakeControl(int32_t index, int32_t id) {
     if (Settings.DropDownMenus && Contains(DropDownCommands(), id)) {
       // Each button has a menu of its own, filled as it opens; the colours are painted.
       QMenu* menu = nullptr;
-      if (id == cmd::HIGHLIGHT || id == cmd::FONTCOLOR) {
+      if (id == cmd::Highlight || id == cmd::FontColor) {
         auto* colors = new TExPopupMenu(b);
         colors->SetOwnerDraw(true);
         menu = colors;
-      } else if (id == cmd::FORMATBYTEMPLATE) {
+      } else if (id == cmd::FormatByTemplate) {
         menu = new TExPopupMenu(b);
       } else {
         menu = new QMenu(b);
@@ -535,10 +535,10 @@ void TToolbarManager::UpdateToolbars() {
         b->update();
       }
       if (b->isEnabled() != enabled) b->setEnabled(enabled);
-      if (c.Id == cmd::UNDO || c.Id == cmd::REDO) {
-        const bool can = c.Id == cmd::UNDO ? Ctx_.CanUndo() : Ctx_.CanRedo();
-        const int32_t code = can ? (c.Id == cmd::UNDO ? Ctx_.UndoNameCode() : Ctx_.RedoNameCode()) : 0;
-        const std::string caption = c.Id == cmd::UNDO ? UndoCaption(can, code) : RedoCaption(can, code);
+      if (c.Id == cmd::Undo || c.Id == cmd::Redo) {
+        const bool can = c.Id == cmd::Undo ? Ctx_.CanUndo() : Ctx_.CanRedo();
+        const int32_t code = can ? (c.Id == cmd::Undo ? Ctx_.UndoNameCode() : Ctx_.RedoNameCode()) : 0;
+        const std::string caption = c.Id == cmd::Undo ? UndoCaption(can, code) : RedoCaption(can, code);
         const QString hint = FromAnsi(MenuCaptionToHint(caption));
         if (b->toolTip() != hint) b->setToolTip(hint);
       }
@@ -645,9 +645,9 @@ void TToolbarManager::RefreshToolbars() {
     if (!c.Button || !Toolbars_[size_t(c.Toolbar)]) continue;
     TToolbarButton* b = c.Button;
     QColor bar;
-    if (c.Id == cmd::HIGHLIGHT || c.Id == cmd::FONTCOLOR) {
-      int32_t color = c.Id == cmd::HIGHLIGHT ? Cm_.Options().Internal.Highlight_Color : Cm_.Options().Internal.Font_Color;
-      if (c.Id == cmd::FONTCOLOR && brush) color = Cm_.Brush.CharFormat[caColor];
+    if (c.Id == cmd::Highlight || c.Id == cmd::FontColor) {
+      int32_t color = c.Id == cmd::Highlight ? Cm_.Options().Internal.Highlight_Color : Cm_.Options().Internal.Font_Color;
+      if (c.Id == cmd::FontColor && brush) color = Cm_.Brush.CharFormat[caColor];
       if (color == ValueNotSet || color < 0 || color >= StandardTextColorCount) bar = b->palette().color(QPalette::Button);
       else if (color == 0) bar = b->palette().color(QPalette::WindowText);
       else bar = ToQColor(StandardTextColors[color].Color);
@@ -655,9 +655,9 @@ void TToolbarManager::RefreshToolbars() {
     QColor frame;
     if (brush && Contains(BrushCommands(), c.Id)) {
       const QColor aqua(0, 255, 255), blue(0, 0, 255), red(255, 0, 0);
-      if (c.Id == cmd::FORMATBYTEMPLATE) frame = aqua;
-      else if (c.Id == cmd::FONTCOLOR) frame = Cm_.Brush.CharFormat[caColor] != ValueNotSet ? red : aqua;
-      else if (b->Indeterminate || c.Id == cmd::PARFORMAT || c.Id == cmd::FONTFORMAT) frame = aqua;
+      if (c.Id == cmd::FormatByTemplate) frame = aqua;
+      else if (c.Id == cmd::FontColor) frame = Cm_.Brush.CharFormat[caColor] != ValueNotSet ? red : aqua;
+      else if (b->Indeterminate || c.Id == cmd::ParFormat || c.Id == cmd::FontFormat) frame = aqua;
       else if (b->isChecked()) frame = red;
       else frame = blue;
     }
@@ -677,8 +677,8 @@ QMenu* TToolbarManager::PrepareDropDownMenu(int32_t commandId) {
   TControl* control = Find(commandId);
   QMenu* menu = control && control->Button && control->Button->menu() ? control->Button->menu() : DropDownMenu_;
   Filling_ = true;
-  if (commandId == cmd::FORMATBYTEMPLATE) FillBrushMenu(menu);
-  else if (commandId == cmd::HIGHLIGHT || commandId == cmd::FONTCOLOR) FillColorMenu(menu, commandId);
+  if (commandId == cmd::FormatByTemplate) FillBrushMenu(menu);
+  else if (commandId == cmd::Highlight || commandId == cmd::FontColor) FillColorMenu(menu, commandId);
   else FillDropDownMenu(menu, commandId);
   Filling_ = false;
   return menu;
@@ -722,10 +722,10 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
       for (QAction* a : sub->actions()) {
         if (!a->isVisible()) continue;
         menu->addAction(a);
-        if (id != cmd::NEWDOC && ActionTag(a) == id) menu->setDefaultAction(a);
+        if (id != cmd::NewDoc && ActionTag(a) == id) menu->setDefaultAction(a);
       }
   }
-  if (id == cmd::OPENDOC)
+  if (id == cmd::OpenDoc)
     if (QMenu* recent = Host_.MainSubmenu(150120))
       for (QAction* a : recent->actions())
         if (a->isVisible() && !a->isSeparator() && ActionTag(a) == 0) menu->addAction(a);
@@ -755,15 +755,15 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
       QAction* a = AddItem(target, firstOwn, built.Items[i]);
       const int32_t index = built.Items[i].Tag;
       connect(a, &QAction::triggered, this, [this, id, index] {
-        const auto& list = id == cmd::OPENDOC     ? MenuSources.OpenFolders
-                           : id == cmd::FINDNEXT    ? MenuSources.FindHistory
-                           : id == cmd::REPLACENEXT ? MenuSources.ReplaceHistory
-                           : id == cmd::INSERTPICTURE ? MenuSources.InsertedPictures
-                           : id == cmd::INSERTFILE  ? MenuSources.InsertedFiles
+        const auto& list = id == cmd::OpenDoc     ? MenuSources.OpenFolders
+                           : id == cmd::FindNext    ? MenuSources.FindHistory
+                           : id == cmd::ReplaceNext ? MenuSources.ReplaceHistory
+                           : id == cmd::InsertPicture ? MenuSources.InsertedPictures
+                           : id == cmd::InsertFile  ? MenuSources.InsertedFiles
                                                     : MenuSources.SaveFolders;
         const std::vector<std::string> entries = list ? list() : std::vector<std::string>{};
         if (size_t(index) >= entries.size()) return;
-        if (id == cmd::OPENDOC) Cm_.ExecuteWithArg(cmd::OpenInFolder, entries[size_t(index)]);
+        if (id == cmd::OpenDoc) Cm_.ExecuteWithArg(cmd::OpenInFolder, entries[size_t(index)]);
         else if (MenuSources.ChooseEntry) MenuSources.ChooseEntry(id, entries[size_t(index)]);
       });
     }
@@ -783,9 +783,9 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
       } else if (item.Kind == TDropDownItem::Choice) {
         const int32_t tag = item.Tag;
         connect(a, &QAction::triggered, this, [this, id, tag] {
-          if (id == cmd::PASTE) {
+          if (id == cmd::Paste) {
             Cm_.ExecuteWithArg(cmd::PasteData, tag);
-          } else if (id == cmd::KEYLAYOUT) {
+          } else if (id == cmd::KeyLayout) {
             TConversionParams p;
             p.Choice = TLayoutPairChoice::Explicit;
             p.SourceLayout = tag / 256;
@@ -806,15 +806,15 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
 
 void TToolbarManager::FillColorMenu(QMenu* menu, int32_t id) {
   ClearMenu(menu);
-  const bool brushColor = id == cmd::FONTCOLOR && BrushActive();
-  const int32_t current = id == cmd::HIGHLIGHT ? Cm_.Options().Internal.Highlight_Color
+  const bool brushColor = id == cmd::FontColor && BrushActive();
+  const int32_t current = id == cmd::Highlight ? Cm_.Options().Internal.Highlight_Color
                           : brushColor        ? Cm_.Brush.CharFormat[caColor]
                                               : Cm_.Options().Internal.Font_Color;
   auto* painted = dynamic_cast<TExPopupMenu*>(menu);
   for (int i = 0; i < StandardTextColorCount; ++i) {
-    const QString caption = i == 0 && id == cmd::HIGHLIGHT ? QString(NoneColorCaption)
+    const QString caption = i == 0 && id == cmd::Highlight ? QString(NoneColorCaption)
                                                            : FromAnsi(LoadMsg(MsgStandardColorNameBase + i));
-    const QColor swatch = i == 0 ? menu->palette().color(id == cmd::HIGHLIGHT ? QPalette::Base : QPalette::Text)
+    const QColor swatch = i == 0 ? menu->palette().color(id == cmd::Highlight ? QPalette::Base : QPalette::Text)
                                  : ToQColor(StandardTextColors[i].Color);
     QAction* a = nullptr;
     if (painted) {
@@ -930,21 +930,21 @@ void TToolbarManager::PaintBoxHint(int32_t id, TComboBoxHint& hint, QPainter& p,
 
 void TToolbarManager::ColorChosen(int32_t id, int32_t color) {
   const bool byKey = std::exchange(OpenedByKey_, false);
-  if (id == cmd::FONTCOLOR && BrushActive()) {
+  if (id == cmd::FontColor && BrushActive()) {
     Cm_.Brush.CharFormat[caColor] = color;
     Host_.InvalidateUI();
     RefreshToolbars();
     return;
   }
   TOptions& options = Cm_.Options();
-  (id == cmd::HIGHLIGHT ? options.Internal.Highlight_Color : options.Internal.Font_Color) = color;
+  (id == cmd::Highlight ? options.Internal.Highlight_Color : options.Internal.Font_Color) = color;
   if (!byKey) {
-    const uint8_t tool = id == cmd::HIGHLIGHT ? mtHighlight : mtFontColor;
+    const uint8_t tool = id == cmd::Highlight ? mtHighlight : mtFontColor;
     TDocument* doc = Host_.ActiveDocument();
     if (Cm_.MouseTool != tool) Cm_.Execute(id);
-    else if (doc && doc->HasSelection()) Cm_.Execute(id == cmd::HIGHLIGHT ? cmd::ApplyHighlight : cmd::ApplyFontColor);
+    else if (doc && doc->HasSelection()) Cm_.Execute(id == cmd::Highlight ? cmd::ApplyHighlight : cmd::ApplyFontColor);
   } else if (TDocument* doc = Host_.ActiveDocument(); doc && doc->HasSelection()) {
-    Cm_.Execute(id == cmd::HIGHLIGHT ? cmd::ApplyHighlight : cmd::ApplyFontColor);
+    Cm_.Execute(id == cmd::Highlight ? cmd::ApplyHighlight : cmd::ApplyFontColor);
   }
   RefreshToolbars();
 }
@@ -1172,7 +1172,7 @@ bool TToolbarManager::RunViewCommand(int32_t id) {
     case cmd::AlternativeCommandSet:
       if ((id == cmd::AlternativeCommandSet) != (CommandSet == TCommandSet::cstAlternative)) SwitchCommandSet();
       return true;
-    case cmd::SWITCHTOOLBARCOMMANDSET: SwitchCommandSet(); return true;
+    case cmd::SwitchToolbarCommandSet: SwitchCommandSet(); return true;
     case cmd::HideToolbars:
     case cmd::ShowToolbars:
       for (TSingleToolbarSettings& t : Settings.Toolbars) (preview ? t.Visible_Preview : t.Visible) = id == cmd::ShowToolbars;
@@ -1202,8 +1202,8 @@ bool RunFocusCommandControlRequest(TDialogRequest& request) {
     case cmd::FocusStyleBox: return g_manager->FocusCommandControl(cmd::StyleByName);
     case cmd::FocusFontName: return g_manager->FocusCommandControl(cmd::FontName);
     case cmd::FocusFontSize: return g_manager->FocusCommandControl(cmd::FontSize);
-    case cmd::FocusHighlight: return g_manager->FocusCommandControl(cmd::HIGHLIGHT);
-    case cmd::FocusFontColor: return g_manager->FocusCommandControl(cmd::FONTCOLOR);
+    case cmd::FocusHighlight: return g_manager->FocusCommandControl(cmd::Highlight);
+    case cmd::FocusFontColor: return g_manager->FocusCommandControl(cmd::FontColor);
     default: return g_manager->FocusCommandControl(request.Command);
   }
 }

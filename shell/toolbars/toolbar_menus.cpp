@@ -95,21 +95,21 @@ std::vector<TDropDownItem> LayoutPairItems(const std::vector<std::string>& layou
 TDropDownMenu BuildDropDownMenu(int32_t commandId, const TDropDownSources& s) {
   TDropDownMenu menu;
   switch (commandId) {
-    case cmd::OPENDOC:
+    case cmd::OpenDoc:
       if (auto folders = Read(s.OpenFolders); !folders.empty()) {
         menu.Items = ListItems(folders, true);
         menu.Resource = "OPENDOCUMENT";
         menu.Into = 150160;
       }
       break;
-    case cmd::SAVEDOCAS:
-    case cmd::SAVESELECTION:
+    case cmd::SaveDocAs:
+    case cmd::SaveSelection:
       if (auto folders = Read(s.SaveFolders); !folders.empty()) {
         menu.Items = ListItems(folders, true);
-        menu.Resource = commandId == cmd::SAVEDOCAS ? "SAVEDOCAS" : "SAVESELAS";
+        menu.Resource = commandId == cmd::SaveDocAs ? "SAVEDOCAS" : "SAVESELAS";
       }
       break;
-    case cmd::PASTE:
+    case cmd::Paste:
       if (s.PasteFormats) {
         const int32_t def = s.DefaultPasteFormat ? s.DefaultPasteFormat() : -1;
         for (const auto& [format, name] : s.PasteFormats()) {
@@ -121,21 +121,21 @@ TDropDownMenu BuildDropDownMenu(int32_t commandId, const TDropDownSources& s) {
         }
       }
       break;
-    case cmd::QUICKDATE: menu.Items = DateFormatItems(false, s); break;
-    case cmd::QUICKTIME: menu.Items = DateFormatItems(true, s); break;
-    case cmd::INSERTPICTURE:
+    case cmd::QuickDate: menu.Items = DateFormatItems(false, s); break;
+    case cmd::QuickTime: menu.Items = DateFormatItems(true, s); break;
+    case cmd::InsertPicture:
       menu.Items = ListItems(Read(s.InsertedPictures), true);
       menu.Resource = "INSERTPICTURE";
       break;
-    case cmd::INSERTFILE:
+    case cmd::InsertFile:
       if (auto files = Read(s.InsertedFiles); !files.empty()) {
         menu.Items = ListItems(files, true);
         menu.Resource = "INSERTFILE";
       }
       break;
-    case cmd::FINDNEXT:
-    case cmd::REPLACENEXT: {
-      const bool find = commandId == cmd::FINDNEXT;
+    case cmd::FindNext:
+    case cmd::ReplaceNext: {
+      const bool find = commandId == cmd::FindNext;
       if (auto history = Read(find ? s.FindHistory : s.ReplaceHistory); !history.empty()) {
         const auto& currentHook = find ? s.FindText : s.ReplaceText;
         const std::string current = currentHook ? currentHook() : std::string();
@@ -144,7 +144,7 @@ TDropDownMenu BuildDropDownMenu(int32_t commandId, const TDropDownSources& s) {
       }
       break;
     }
-    case cmd::KEYLAYOUT:
+    case cmd::KeyLayout:
       menu.Items = LayoutPairItems(Read(s.KeyboardLayouts), s.CurrentKeyboardLayout ? s.CurrentKeyboardLayout() : 0);
       break;
     default: break;

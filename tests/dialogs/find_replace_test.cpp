@@ -155,15 +155,15 @@ TEST(FindReplaceCommandsTest, CommandsMapToPagesAndSearches) {
     std::optional<TSearchCommand> Search;
   };
   const TCase cases[] = {
-      {cmd::FIND, TFindReplacePage::Find, std::nullopt},
+      {cmd::Find, TFindReplacePage::Find, std::nullopt},
       {cmd::Replace, TFindReplacePage::Replace, std::nullopt},
-      {cmd::FINDNEXT, std::nullopt, TSearchCommand::FindNext},
-      {cmd::REPLACENEXT, std::nullopt, TSearchCommand::ReplaceNext},
+      {cmd::FindNext, std::nullopt, TSearchCommand::FindNext},
+      {cmd::ReplaceNext, std::nullopt, TSearchCommand::ReplaceNext},
       {cmd::RepeatLastSearch, std::nullopt, TSearchCommand::RepeatLast},
       {cmd::ReplaceAllNext, std::nullopt, TSearchCommand::ReplaceAll},
-      {cmd::FIND - 1, std::nullopt, std::nullopt},
+      {cmd::Find - 1, std::nullopt, std::nullopt},
       {cmd::Replace + 1, std::nullopt, std::nullopt},
-      {cmd::FINDNEXT - 1, std::nullopt, std::nullopt},
+      {cmd::FindNext - 1, std::nullopt, std::nullopt},
       {cmd::ReplaceAllNext + 1, std::nullopt, std::nullopt},
       {cmd::ClearFindHistory, std::nullopt, std::nullopt},
   };

@@ -272,29 +272,29 @@ TEST_F(CustomizeToolbars, TheFormShowsTheListsAndItsButtonsEditThePanel) {
     return i;
   });
   form.show();
-  ASSERT_EQ(form.AvailableList()->count(), 4);
-  EXPECT_EQ(form.AvailableList()->item(0)->text(), "Separator");
-  EXPECT_EQ(form.PanelList()->count(), 4);
-  EXPECT_EQ(form.PanelList()->item(0)->sizeHint().height(), 24);
-  EXPECT_FALSE(form.PanelList()->item(0)->icon().isNull());
+  ASSERT_EQ(form.AvailableCommandListBox()->count(), 4);
+  EXPECT_EQ(form.AvailableCommandListBox()->item(0)->text(), "Separator");
+  EXPECT_EQ(form.PanelCommandListBox()->count(), 4);
+  EXPECT_EQ(form.PanelCommandListBox()->item(0)->sizeHint().height(), 24);
+  EXPECT_FALSE(form.PanelCommandListBox()->item(0)->icon().isNull());
   EXPECT_NE(std::find(imagesAsked.begin(), imagesAsked.end(), 100), imagesAsked.end());
-  EXPECT_EQ(form.CategoryBox()->itemText(6), "Window and Help");
-  EXPECT_EQ(form.PanelBox()->itemText(3), "Preview");
-  EXPECT_EQ(form.ImageSetList()->count(), 2);
-  EXPECT_EQ(form.DescriptionMemo()->toPlainText(), "about /sets/a.qti");
+  EXPECT_EQ(form.CommandCategoryComboBox()->itemText(6), "Window and Help");
+  EXPECT_EQ(form.PanelComboBox()->itemText(3), "Preview");
+  EXPECT_EQ(form.ImageSetListBox()->count(), 2);
+  EXPECT_EQ(form.ImageSetDescriptionMemo()->toPlainText(), "about /sets/a.qti");
 
-  form.AvailableList()->setCurrentRow(1);
-  form.Button("addCommand")->click();
-  EXPECT_EQ(form.PanelList()->count(), 5);
-  EXPECT_EQ(form.PanelList()->currentRow(), 4);
+  form.AvailableCommandListBox()->setCurrentRow(1);
+  form.Button("AddCommandBtn")->click();
+  EXPECT_EQ(form.PanelCommandListBox()->count(), 5);
+  EXPECT_EQ(form.PanelCommandListBox()->currentRow(), 4);
   form.Button("moveUp")->click();
   EXPECT_EQ(m.PanelCommands()[3], 160);
   form.Button("apply")->click();
   EXPECT_EQ(Host.Live.Lists[0][0], (std::vector<int32_t>{100, 120, Sep, 160, 140}));
 
-  form.PanelBox()->setCurrentIndex(3);
-  EXPECT_EQ(form.PanelList()->count(), 1);
-  form.CommandSetPages()->setCurrentIndex(1);
+  form.PanelComboBox()->setCurrentIndex(3);
+  EXPECT_EQ(form.PanelCommandListBox()->count(), 1);
+  form.CommandSetPageControl()->setCurrentIndex(1);
   EXPECT_EQ(Host.Set, 1);
   form.Button("cancel")->click();
   EXPECT_NE(form.result(), int(TModalResult::Ok));
@@ -314,13 +314,13 @@ TEST_F(CustomizeToolbars, TheFormFitsAShortScreenAtOneAndAHalfTimesTheSize) {
   EXPECT_LE(int(form.minimumSizeHint().height() * Scale) + TitleBar, ScreenHeight);
   form.resize(form.minimumSizeHint());
   form.show();
-  EXPECT_GE(form.AvailableList()->viewport()->height(), 3 * 24);
-  EXPECT_GE(form.PanelList()->viewport()->height(), 3 * 24);
+  EXPECT_GE(form.AvailableCommandListBox()->viewport()->height(), 3 * 24);
+  EXPECT_GE(form.PanelCommandListBox()->viewport()->height(), 3 * 24);
   for (const char* b : {"apply", "ok", "cancel", "moveUp", "moveDown", "addImageSet", "deleteImageSet"})
     EXPECT_TRUE(form.Button(b)->isVisible() && form.Button(b)->height() > 0) << b;
 
   form.resize(form.sizeHint());
   QApplication::processEvents();
-  EXPECT_GE(form.AvailableList()->height(), 280);
-  EXPECT_GE(form.PanelList()->height(), 280);
+  EXPECT_GE(form.AvailableCommandListBox()->height(), 280);
+  EXPECT_GE(form.PanelCommandListBox()->height(), 280);
 }

@@ -176,7 +176,7 @@ TEST_F(Dispatcher, KindsWithTheirOwnRules) {
   Doc->ExecuteOperation(okPasteClippyBank, TNoParams{});
   EXPECT_FALSE(ran) << "an empty collecting clipboard pastes nothing";
   {
-    TScopedOverride full(DocumentEnvironment().PiggyBankIsEmpty, [] { return false; });
+    TScopedOverride full(DocumentEnvironment().ClippyBankIsEmpty, [] { return false; });
     Doc->ExecuteOperation(okPasteClippyBank, TNoParams{});
     EXPECT_TRUE(ran);
   }

@@ -50,8 +50,8 @@ TEST(ClipboardEndToEnd, CopyAndPasteGoThroughTheSystemClipboardWithTheirFormats)
   const std::string text = app.DocumentText();
   ASSERT_GE(text.size(), 4u);
   app.Select(0, 0, 0, 4);
-  app.Execute(cmd::BOLD);
-  app.Execute(cmd::COPY);
+  app.Execute(cmd::Bold);
+  app.Execute(cmd::Copy);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
   EXPECT_TRUE(data->hasFormat("text/rtf"));
@@ -59,21 +59,21 @@ TEST(ClipboardEndToEnd, CopyAndPasteGoThroughTheSystemClipboardWithTheirFormats)
   EXPECT_EQ(data->text().toStdString().substr(0, 3), text.substr(0, 3));
 
   app.SetCaret(0, 0);
-  app.Execute(cmd::PASTE);
+  app.Execute(cmd::Paste);
   EXPECT_EQ(app.DocumentText().substr(0, 8), text.substr(0, 4) + text.substr(0, 4));
   EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 1);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), text);
 
   // Cut takes the text away only after it reached the clipboard.
   app.Select(0, 0, 0, 4);
-  app.Execute(cmd::CUT);
+  app.Execute(cmd::Cut);
   EXPECT_EQ(app.DocumentText(), text.substr(4));
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString().substr(0, 3), text.substr(0, 3));
   EXPECT_TRUE(app.Messages().empty());
 }
 
-TEST(ClipboardEndToEnd, ThePiggyBankCollectsThreeSelectionsAndPastesThemAsOneStep) {
+TEST(ClipboardEndToEnd, TheClippyBankCollectsThreeSelectionsAndPastesThemAsOneStep) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(e2e::ArgsFor(file));
@@ -82,18 +82,18 @@ TEST(ClipboardEndToEnd, ThePiggyBankCollectsThreeSelectionsAndPastesThemAsOneSte
   ASSERT_GE(text.size(), 9u);
   for (int32_t start : {0, 3, 6}) {
     app.Select(0, start, 0, start + 3);
-    app.Execute(cmd::APPENDTOCLIPPYBANK);
+    app.Execute(cmd::AppendToClippyBank);
   }
-  ASSERT_TRUE(ClipboardManager->HasPiggyBank());
+  ASSERT_TRUE(ClipboardManager->HasClippyBank());
   app.SetCaret(0, 0);
-  app.Execute(cmd::PASTECLIPPYBANK);
+  app.Execute(cmd::PasteClippyBank);
   const std::string pasted = text.substr(0, 3) + "/" + text.substr(3, 3) + "/" + text.substr(6, 3);
   EXPECT_EQ(app.DocumentText().substr(0, pasted.size()), pasted) << app.DocumentText();
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), text);
   // The Zevara Vido keeps what it collected; emptying it leaves nothing to paste.
-  app.Execute(cmd::CLEARCLIPPYBANK);
-  app.Execute(cmd::PASTECLIPPYBANK);
+  app.Execute(cmd::ClearClippyBank);
+  app.Execute(cmd::PasteClippyBank);
   EXPECT_EQ(app.DocumentText(), text);
 }
 
@@ -104,7 +104,7 @@ TEST(ClipboardEndToEnd, PastedTextThatNoCodePageHoldsGoesInAsQuestionMarksAndThe
   NoSmartSpacing();
   app.SetCaret(0, 1);
   QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4e2dy"));
-  app.Execute(cmd::PASTE);
+  app.Execute(cmd::Paste);
   EXPECT_EQ(app.DocumentText().substr(0, 5), "ax?yb");
   EXPECT_EQ(app.MainWindow().GetStatusText(), LoadMsg(MsgPasteCharsReplaced));
   EXPECT_TRUE(app.Messages().empty());
@@ -136,12 +136,12 @@ TEST(ClipboardEndToEnd, AFileDroppedOnThePageGoesInAsInsertFilePutsItIn) {
     app.SetCaret(0, 0);
     // The dialog's first filter is rich text: a text file is detected on the user's yes.
     app.Boxes.Answers.push_back(TMsgAnswer::Yes);
-    app.Execute(cmd::INSERTFILE);
+    app.Execute(cmd::InsertFile);
     app.Boxes.Answers.clear();
     const size_t boxes = app.Messages().size();
     const std::string inserted = app.DocumentText();
     ASSERT_NE(inserted, "");
-    app.Execute(cmd::UNDO);
+    app.Execute(cmd::Undo);
     ASSERT_EQ(app.DocumentText(), "");
 
     QMimeData data;
@@ -159,7 +159,7 @@ TEST(ClipboardEndToEnd, AFileDroppedOnThePageGoesInAsInsertFilePutsItIn) {
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(app.DocumentText(), inserted);
     EXPECT_EQ(app.Messages().size(), boxes);  // a drop asks nothing
-    app.Execute(cmd::UNDO);
+    app.Execute(cmd::Undo);
   }
 }
 
@@ -169,7 +169,7 @@ TEST(ClipboardEndToEnd, CopiedPlainTextEndsItsLinesInLfUnderEachPlainTextType) {
   std::ofstream(file, std::ios::binary) << "one\r\ntwo\r\nthree";
   e2e::TAppHarness app(e2e::ArgsFor(file.string()));
   app.Select(0, 0, 2, 2);
-  app.Execute(cmd::COPY);
+  app.Execute(cmd::Copy);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->text().toStdString(), "one\ntwo\nth");
@@ -225,11 +225,11 @@ TEST(ClipboardEndToEnd, PastedUnicodeTextKeepsEachLetterInACharsetThatHoldsIt) {
     app.SetCaret(0, 0);
     if (*c.Before) {
       QGuiApplication::clipboard()->setText(QString::fromUtf8(c.Before));
-      app.Execute(cmd::PASTE);
+      app.Execute(cmd::Paste);
     }
     app.MainWindow().SetStatusText("");
     QGuiApplication::clipboard()->setText(QString::fromUtf8(c.Offered));
-    app.Execute(cmd::PASTE);
+    app.Execute(cmd::Paste);
     EXPECT_EQ(FirstParagraphLetters(app), c.Letters);
     EXPECT_EQ(app.MainWindow().GetStatusText(), c.Told ? LoadMsg(MsgPasteCharsReplaced) : "");
     EXPECT_TRUE(app.Messages().empty());

@@ -99,7 +99,7 @@ TEST(EndToEndCodingDialogs, KoiTextThatDetectionMisreadsOpensInTheCodingChosenIn
     open->Files = {file};
     return true;
   };
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_GT(detected, dfAnsiText);
   EXPECT_NE(detected, koi);
   EXPECT_NE(shownAsDetected, letters);
@@ -119,7 +119,7 @@ TEST(EndToEndCodingDialogs, KoiTextThatDetectionMisreadsOpensInTheCodingChosenIn
     open->Files = {other};
     return true;
   };
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_EQ(app.DocumentCount(), count);
 }
 
@@ -164,7 +164,7 @@ TEST(EndToEndCodingDialogs, AnEncryptedFileIsPreviewedAndOpenedWithThePasswordAs
     open->Files = {file};
     return true;
   };
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_EQ(previewed, "Secret words");
   EXPECT_EQ(asked, 1);
   ASSERT_NE(app.ActiveDocument(), nullptr);
@@ -211,9 +211,9 @@ TEST(EndToEndCodingDialogs, SelectionConvertedToDosCyrillicAndBackIsUnchangedAnd
   convert(dos, windows);
   EXPECT_EQ(app.DocumentText(), before);
   EXPECT_EQ(history.GetCount(), steps + 2);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), dosText);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), before);
 
   // A preview shown and cancelled leaves the text and nothing to redo.
@@ -248,13 +248,13 @@ TEST(EndToEndCodingDialogs, TheOpenDialogKeepsItsDetectionFilterAcrossRunsWithCo
       open->FilterIndex = detection;
       return true;
     };
-    app.Execute(cmd::OPENDOC);
+    app.Execute(cmd::OpenDoc);
     ASSERT_EQ(app.ActiveDocument()->FileName, file);
     EXPECT_EQ(app.ActiveDocument()->Format, TCodingManager::CodingToFormat(CodingNamed("866")));
     OptionsHolder->Options.LoadSave.ReloadDocs = false;
   }
   e2e::TAppHarness app({"-nsp"});
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
   EXPECT_EQ(app.FileDialogs[0].FilterIndex, detection);
 }

@@ -75,7 +75,7 @@ TEST(CommandFeedbackEndToEnd, StatisticsShowTheirBoxUnderTheirTitleByMenuAndKey)
       app.Key('K', 4);
       app.Key('W');
     } else {
-      app.Execute(cmd::DOCSTATISTICS);
+      app.Execute(cmd::DocStatistics);
     }
     ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{MsgStatistics}) << c.Name;
     EXPECT_EQ(titles[0], LoadMsg(c.Title)) << c.Name;
@@ -98,7 +98,7 @@ TEST(CommandFeedbackEndToEnd, StatisticsOfAWordFileNameItsVersion) {
     SCOPED_TRACE(file);
     e2e::TAppHarness app({"-dls", "-dss", "-nsp", (std::filesystem::path(qmtest::CorpusDir()) / file).string()});
     ASSERT_EQ(app.DocumentCount(), 1);
-    app.Execute(cmd::DOCSTATISTICS);
+    app.Execute(cmd::DocStatistics);
     ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{MsgStatistics});
     const std::string& format = app.Boxes.Boxes[0].Args.at(9);
     EXPECT_NE(format.find(version), std::string::npos) << format;
@@ -128,9 +128,9 @@ TEST(CommandFeedbackEndToEnd, EmailCommandsMailTheDocumentsOrSayThatNoMailProgra
     const char* Ending;  // of the one file when it is an archive
   };
   const TCase cases[] = {
-      {"the document", cmd::EMAILDOC, 1, "second.txt"},
+      {"the document", cmd::EmailDoc, 1, "second.txt"},
       {"the document zipped", cmd::EmailZipped, 1, ".zip"},
-      {"every document", cmd::EMAILALLDOCS, 2, ""},
+      {"every document", cmd::EmailAllDocs, 2, ""},
       {"every document zipped", cmd::EmailAllZipped, 1, ".zip"},
   };
   for (bool works : {true, false}) {
@@ -170,13 +170,13 @@ class TFailingUrlOpener : public sysfiles::IUrlOpener {
 
 TEST(CommandFeedbackEndToEnd, AWebPageThatNoBrowserOpensSaysSo) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  app.Execute(cmd::BROWSEURL);
+  app.Execute(cmd::BrowseUrl);
   EXPECT_EQ(app.Urls.Opened.size(), 1u);
   EXPECT_TRUE(app.Messages().empty());
   TFailingUrlOpener failing;
   {
     TScopedOverride urlOpener(sysfiles::PlatformServices().UrlOpener, &failing);
-    app.Execute(cmd::BROWSEURL);
+    app.Execute(cmd::BrowseUrl);
   }
   EXPECT_EQ(failing.Calls, 1);
   EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{900});
@@ -222,7 +222,7 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
         env.Set(var, nullptr);
     }
     TScopedOverride opener(sysfiles::PlatformServices().UrlOpener, &sysfiles::QtUrlOpener());
-    for (const auto& [command, message] : {std::pair{cmd::BROWSEURL, 900}, std::pair{cmd::EMAILDOC, 920}}) {
+    for (const auto& [command, message] : {std::pair{cmd::BrowseUrl, 900}, std::pair{cmd::EmailDoc, 920}}) {
       app.Boxes.Boxes.clear();
       app.Execute(command);
       // The helper runs on its own; its end arrives through the event loop.
@@ -308,7 +308,7 @@ TEST(CommandFeedbackEndToEnd, ASessionNameShowsAsTheCommandLineGivesIt) {
 
 TEST(CommandFeedbackEndToEnd, InsertPictureStartsWithEveryPictureKindAndAPictureDocumentHasOneName) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  app.Execute(cmd::INSERTPICTURE);
+  app.Execute(cmd::InsertPicture);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
   const std::string& filter = app.FileDialogs[0].Filter;
   // The 1-based filter shown first covers JPEG and PNG files.
@@ -385,8 +385,8 @@ TEST(EndToEndPaginationProgress, ALongPaginationCountsItsPagesInTheStatusBarAndG
     std::function<void(e2e::TAppHarness&)> Run;
   };
   const TCase cases[] = {
-      {"printing", [](e2e::TAppHarness& app) { app.Execute(cmd::PRINTDOC); }},
-      {"the statistics", [](e2e::TAppHarness& app) { app.Execute(cmd::DOCSTATISTICS); }},
+      {"printing", [](e2e::TAppHarness& app) { app.Execute(cmd::PrintDoc); }},
+      {"the statistics", [](e2e::TAppHarness& app) { app.Execute(cmd::DocStatistics); }},
       {"Ctrl+End", [](e2e::TAppHarness& app) { app.Key(0x23, 4); }},
   };
   for (const TCase& c : cases) {

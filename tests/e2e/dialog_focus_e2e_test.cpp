@@ -120,24 +120,24 @@ struct TDialogCase {
 };
 
 const std::vector<TDialogCase>& DialogCases() {
-  auto twoDocuments = [](e2e::TAppHarness& app) { app.Execute(cmd::NEWDOC); };
+  auto twoDocuments = [](e2e::TAppHarness& app) { app.Execute(cmd::NewDoc); };
   auto selectAll = [](e2e::TAppHarness& app) { app.Select(0, 0, 0, 6); };
   auto spacingPage = [](e2e::TAppHarness& app) { app.Commands().Options().Internal.FntFmt_Tab = 1; };
   static const std::vector<TDialogCase> cases{
       {"DocumentProperties", cmd::DocProperties, nullptr},
-      {"PageSettings", cmd::PAGESETTINGS, nullptr},
+      {"PageSettings", cmd::PageSettings, nullptr},
       {"PageNumbering", cmd::PageNumbering, nullptr},
-      {"Options", cmd::SETTINGS, nullptr},
+      {"Options", cmd::Settings, nullptr},
       {"SoundSettings", cmd::SoundSettings, nullptr},
       {"FormatsAndTemplates", cmd::FormatsAndTemplates, nullptr},
       {"FileAssociations", cmd::FileAssociations, nullptr},
       {"PersonalSettings", cmd::PersonalSettings, nullptr},
       {"ActivateWindow", cmd::ActivateWindow, twoDocuments},
       {"Tips", cmd::Tips, nullptr},
-      {"Paragraph", cmd::PARFORMAT, nullptr},
-      {"Font", cmd::FONTFORMAT, nullptr},
-      {"FontOnItsSpacingPage", cmd::FONTFORMAT, spacingPage},
-      {"Tabs", cmd::TABS, nullptr},
+      {"Paragraph", cmd::ParFormat, nullptr},
+      {"Font", cmd::FontFormat, nullptr},
+      {"FontOnItsSpacingPage", cmd::FontFormat, spacingPage},
+      {"Tabs", cmd::Tabs, nullptr},
       {"StyleList", cmd::StyleList, nullptr},
       {"ScaleFont", cmd::ScaleFont, nullptr},
       {"Language", cmd::Language, nullptr},
@@ -159,7 +159,7 @@ TEST_P(DialogFocus, KeysGoToTheFirstControlAndNeverToTheDocument) {
   const TDialogCase& c = GetParam();
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   app.UseRealFormatDialogs();
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   app.TypeText("letter");
   if (c.Prepare) c.Prepare(app);
   const std::string before = app.DocumentText();
@@ -207,7 +207,7 @@ TEST_P(DialogFocus, KeysGoToTheFirstControlAndNeverToTheDocument) {
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("w"));
     QCoreApplication::sendEvent(text, &committed);
-    if (c.Command == cmd::FONTFORMAT) {
+    if (c.Command == cmd::FontFormat) {
       // A blank on the page is no OK.
       UserType(" ");
     }
@@ -225,9 +225,9 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogFocus, ::testing::ValuesIn(DialogCas
 
 TEST(DialogKeys, ArrowKeysMoveInTheWindowList) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  app.Execute(cmd::NEWDOC);
-  app.Execute(cmd::NEWDOC);
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
+  app.Execute(cmd::NewDoc);
+  app.Execute(cmd::NewDoc);
   int before = -1, after = -1;
   WhenModal([&](QWidget* dialog) {
     auto* list = dialog->findChild<QListWidget*>();
@@ -245,7 +245,7 @@ TEST(DialogKeys, ArrowKeysMoveInTheWindowList) {
 TEST(DialogKeys, ATabPositionTypedAtOnceIsAdded) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   app.UseRealFormatDialogs();
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   int listed = -1;
   bool positionAsked = false;
   WhenModal([&](QWidget* tabs) {
@@ -270,7 +270,7 @@ TEST(DialogKeys, ATabPositionTypedAtOnceIsAdded) {
         tabs);
     QTimer::singleShot(0, add, [add] { add->click(); });
   });
-  app.Execute(cmd::TABS);
+  app.Execute(cmd::Tabs);
   EXPECT_TRUE(positionAsked);
   EXPECT_EQ(app.Messages(), std::vector<std::string>{});
   EXPECT_EQ(listed, 1);
@@ -281,7 +281,7 @@ TEST(DialogKeys, ATabPositionTypedAtOnceIsAdded) {
 TEST(DialogKeys, TypingReplacesTheTextOfTheEditADialogOpensOnOrSendsBackTo) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   app.UseRealFormatDialogs();
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   app.TypeText("letter");
   app.Select(0, 0, 0, 6);
 
@@ -297,7 +297,7 @@ TEST(DialogKeys, TypingReplacesTheTextOfTheEditADialogOpensOnOrSendsBackTo) {
     closed = QApplication::activeModalWidget() != dialog;
     if (!closed) static_cast<QDialog*>(dialog)->reject();
   });
-  app.Execute(cmd::PARFORMAT);
+  app.Execute(cmd::ParFormat);
   EXPECT_EQ(refused, "abc");
   EXPECT_FALSE(closed);
   EXPECT_EQ(app.MessageNumbers().size(), 1u);
@@ -309,7 +309,7 @@ TEST(DialogKeys, TypingReplacesTheTextOfTheEditADialogOpensOnOrSendsBackTo) {
     typedName = ShownText(QApplication::focusWidget());
     static_cast<QDialog*>(dialog)->reject();
   });
-  app.Execute(cmd::FONTFORMAT);
+  app.Execute(cmd::FontFormat);
   EXPECT_EQ(typedName, "liberation mono");
 }
 
@@ -332,9 +332,9 @@ TEST(DialogKeys, EscapeClosesTheAboutBoxAfterTheCredits) {
 
 // The numeric edits of the page dialogs step with their arrows and with the Up key.
 TEST(DialogKeys, PageDialogEditsHaveUpDownArrows) {
-  for (const int32_t command : {cmd::PAGESETTINGS, cmd::PageNumbering}) {
+  for (const int32_t command : {cmd::PageSettings, cmd::PageNumbering}) {
     e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-    app.Execute(cmd::NEWDOC);
+    app.Execute(cmd::NewDoc);
     std::string before, keyed, clicked;
     WhenModal([&](QWidget* dialog) {
       // Numbering off leaves its edits disabled: the first box turns it on.

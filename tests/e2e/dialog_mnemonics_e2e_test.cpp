@@ -320,34 +320,34 @@ TEST(DialogMnemonics, EveryDialogGivesEachLabelledControlALetterOfItsOwn) {
 
   auto selectWord = [](e2e::TAppHarness& a) { a.Select(0, 0, 0, 3); };
   auto selectPicture = [](e2e::TAppHarness& a) { a.Select(0, 4, 0, 5); };
-  auto secondDocument = [](e2e::TAppHarness& a) { a.Execute(cmd::NEWDOC); };
+  auto secondDocument = [](e2e::TAppHarness& a) { a.Execute(cmd::NewDoc); };
   auto copyWord = [](e2e::TAppHarness& a) {
     a.Select(0, 0, 0, 3);
-    a.Execute(cmd::COPY);
+    a.Execute(cmd::Copy);
   };
   const std::vector<TDialogWay> ways{
-      {"Open", cmd::OPENDOC, nullptr},
-      {"SaveAs", cmd::SAVEDOCAS, nullptr},
-      {"InsertPicture", cmd::INSERTPICTURE, nullptr},
-      {"SavePicture", cmd::SAVEPICTURE, selectPicture},
+      {"Open", cmd::OpenDoc, nullptr},
+      {"SaveAs", cmd::SaveDocAs, nullptr},
+      {"InsertPicture", cmd::InsertPicture, nullptr},
+      {"SavePicture", cmd::SavePicture, selectPicture},
       {"SaveAllAsZip", cmd::SaveAllAsZip, nullptr},
-      {"SaveSelection", cmd::SAVESELECTION, selectWord},
+      {"SaveSelection", cmd::SaveSelection, selectWord},
       {"SaveAsTemplate", cmd::SaveAsTemplate, nullptr},
       {"NewFromTemplate", cmd::NewFromTemplate, nullptr},
       {"TemplateManager", cmd::TemplateManager, nullptr},
       {"DocumentProperties", cmd::DocProperties, nullptr},
-      {"PageSettings", cmd::PAGESETTINGS, nullptr},
+      {"PageSettings", cmd::PageSettings, nullptr},
       {"PageNumbering", cmd::PageNumbering, nullptr},
-      {"Print", cmd::PRINTDOC, nullptr},
-      {"Options", cmd::SETTINGS, nullptr},
+      {"Print", cmd::PrintDoc, nullptr},
+      {"Options", cmd::Settings, nullptr},
       {"SoundSettings", cmd::SoundSettings, nullptr},
       {"FormatsAndTemplates", cmd::FormatsAndTemplates, nullptr},
       {"FileAssociations", cmd::FileAssociations, nullptr},
       {"PersonalSettings", cmd::PersonalSettings, nullptr},
-      {"Spelling", cmd::SPELLCHECK, nullptr},
+      {"Spelling", cmd::SpellCheck, nullptr},
       {"Language", cmd::Language, selectWord},
       {"DefaultLanguage", cmd::DefaultLanguage, nullptr},
-      {"KeyboardLayouts", cmd::KEYLAYOUT, selectWord},
+      {"KeyboardLayouts", cmd::KeyLayout, selectWord},
       {"CodePage", cmd::CodePageConversion, selectWord},
       {"CustomiseToolbars", cmd::CustomiseToolbars, nullptr},
       {"FormatPalette", cmd::FormatPalette, nullptr},
@@ -355,23 +355,23 @@ TEST(DialogMnemonics, EveryDialogGivesEachLabelledControlALetterOfItsOwn) {
       {"Tips", cmd::Tips, nullptr},
       {"UpdateCheck", cmd::UpdateCheck, nullptr},
       {"About", cmd::About, nullptr},
-      {"Tabs", cmd::TABS, nullptr},
-      {"Paragraph", cmd::PARFORMAT, nullptr},
+      {"Tabs", cmd::Tabs, nullptr},
+      {"Paragraph", cmd::ParFormat, nullptr},
       {"StyleList", cmd::StyleList, nullptr},
-      {"Font", cmd::FONTFORMAT, nullptr},
+      {"Font", cmd::FontFormat, nullptr},
       {"ScaleFont", cmd::ScaleFont, selectWord},
       {"Picture", cmd::PictureFormat, selectPicture},
       {"ApplyTemplate", cmd::ApplyTemplate, nullptr},
       {"PasteSpecial", cmd::PasteSpecial, copyWord},
       {"DateTime", cmd::DateTimeDialog, nullptr},
-      {"InsertSymbol", cmd::INSERTSYMBOL, nullptr},
-      {"Find", cmd::FIND, nullptr},
+      {"InsertSymbol", cmd::InsertSymbol, nullptr},
+      {"Find", cmd::Find, nullptr},
       {"Replace", cmd::Replace, nullptr},
   };
   TMnemonicWalk walk;
   for (const TDialogWay& way : ways) {
     // Each starts on the picture document.
-    for (int i = 0; i < 3 && app.DocumentCount() > 1; ++i) app.Execute(cmd::CLOSEDOC);
+    for (int i = 0; i < 3 && app.DocumentCount() > 1; ++i) app.Execute(cmd::CloseDoc);
     if (way.Prepare) way.Prepare(app);
     walk.Walk(way.Name, [&] { app.Execute(way.Command); });
   }
@@ -382,7 +382,7 @@ TEST(DialogMnemonics, EveryDialogGivesEachLabelledControlALetterOfItsOwn) {
       request.FileChoice()->Files = {text};
       return true;
     });
-    walk.Walk("OpenAs", [&] { app.Execute(cmd::OPENDOC); });
+    walk.Walk("OpenAs", [&] { app.Execute(cmd::OpenDoc); });
   }
   SetKeyboardLayouts(nullptr);
   LayoutManager->Refresh();

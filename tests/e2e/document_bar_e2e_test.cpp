@@ -12,8 +12,8 @@
 #include "foundation/options.h"
 #include "document/document.h"
 #include "editor/clipboard_manager.h"
+#include "editor/clippy_bank.h"
 #include "editor/command_ids.h"
-#include "editor/piggy_bank.h"
 #include "shell/documents/doc_dispatcher.h"
 #include "shell/main_window/document_bar.h"
 #include "shell/main_window/main_form.h"
@@ -90,16 +90,16 @@ TEST(EndToEndDocumentBar, TheZevaraVidoWindowHasItsButtonWhileItIsShown) {
   ExpectBarShown(bar, 1, "at start");
   TDocument* document = app.ActiveDocument();
 
-  app.Execute(cmd::VIEWCLIPPYBANK);
-  ASSERT_TRUE(main.PiggyBankVisible());
-  TDocument* bank = &ClipboardManager->GetPiggyBank().Document();
+  app.Execute(cmd::ViewClippyBank);
+  ASSERT_TRUE(main.ClippyBankVisible());
+  TDocument* bank = &ClipboardManager->GetClippyBank().Document();
   ASSERT_EQ(app.ActiveDocument(), bank);
   ExpectBarShown(bar, 2, "with the Zevara Vido");
   EXPECT_EQ(bar.DocumentAt(1), bank);
   EXPECT_EQ(bar.DownIndex(), 1);
   EXPECT_TRUE(bar.GetButton(1)->isChecked());
-  EXPECT_EQ(bar.GetButton(1)->text().toStdString(), main.PiggyBankForm()->windowTitle().toStdString());
-  const QImage image = main.Toolbars()->GetButtonImages().GetCommandBitmap(cmd::APPENDTOCLIPPYBANK);
+  EXPECT_EQ(bar.GetButton(1)->text().toStdString(), main.ClippyBankForm()->windowTitle().toStdString());
+  const QImage image = main.Toolbars()->GetButtonImages().GetCommandBitmap(cmd::AppendToClippyBank);
   EXPECT_EQ(bar.GetButton(1)->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
             image.convertToFormat(QImage::Format_ARGB32));
 
@@ -115,8 +115,8 @@ TEST(EndToEndDocumentBar, TheZevaraVidoWindowHasItsButtonWhileItIsShown) {
   EXPECT_EQ(bar.DownIndex(), 1);
 
   // Hidden again, it has no button.
-  app.Execute(cmd::VIEWCLIPPYBANK);
-  EXPECT_FALSE(main.PiggyBankVisible());
+  app.Execute(cmd::ViewClippyBank);
+  EXPECT_FALSE(main.ClippyBankVisible());
   ExpectBarShown(bar, 1, "the Zevara Vido hidden");
   EXPECT_EQ(bar.DocumentAt(0), document);
 }
@@ -143,9 +143,9 @@ TEST(EndToEndDocumentBar, TheZevaraVidoTakesThePageOfTheDefaultTemplate) {
   std::ofstream(normal.Name, std::ios::binary | std::ios::trunc)
       << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\paperh16838\\margl2268\\margr1134"
          "\\margt1701\\margb1417\\f0 x\\par}";
-  ASSERT_FALSE(ClipboardManager->HasPiggyBank());
-  app.Execute(cmd::VIEWCLIPPYBANK);
-  const TPageParams& page = ClipboardManager->GetPiggyBank().Document().GetPageParams();
+  ASSERT_FALSE(ClipboardManager->HasClippyBank());
+  app.Execute(cmd::ViewClippyBank);
+  const TPageParams& page = ClipboardManager->GetClippyBank().Document().GetPageParams();
   EXPECT_EQ(page.PaperWidth, 11906);
   EXPECT_EQ(page.PaperHeight, 16838);
   EXPECT_EQ(page.MarginLeft, 2268);

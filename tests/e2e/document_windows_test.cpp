@@ -68,7 +68,7 @@ TEST(DocumentWindowsEndToEnd, WindowsOpenedAtStartUpAndLaterFitTheWorkArea) {
     first.showNormal();
     app.ProcessEvents();
     ExpectFitsTheArea(first, AreaOf(main), c.Name);
-    app.Execute(cmd::NEWDOC);
+    app.Execute(cmd::NewDoc);
     ASSERT_EQ(app.DocumentCount(), 2) << c.Name;
     ExpectFitsTheArea(*main.Forms()[1], AreaOf(main), std::string(c.Name) + ", then a new one");
   }
@@ -79,18 +79,18 @@ TEST(DocumentWindowsEndToEnd, TheFirstWindowStartsAsTheLastClosedOneWas) {
   TMainForm& main = app.MainWindow();
   ASSERT_EQ(app.DocumentCount(), 1);
   main.Forms()[0]->showNormal();
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::CloseDoc);
   ASSERT_EQ(app.DocumentCount(), 0);
   EXPECT_FALSE(OptionsHolder->Options.NewDoc.Maximize);
 
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_FALSE(main.Forms()[0]->isMaximized());
   ExpectFitsTheArea(*main.Forms()[0], AreaOf(main), "restored");
   main.Forms()[0]->showMaximized();
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::CloseDoc);
   EXPECT_TRUE(OptionsHolder->Options.NewDoc.Maximize);
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_TRUE(main.Forms()[0]->isMaximized());
 }
@@ -99,28 +99,28 @@ TEST(DocumentWindowsEndToEnd, TheFirstWindowShowsSpecialSymbolsAsTheLastClosedOn
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
-  app.Execute(cmd::SPECIALSYMBOLS);
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::SpecialSymbols);
+  app.Execute(cmd::CloseDoc);
   ASSERT_EQ(app.DocumentCount(), 0);
   EXPECT_TRUE(OptionsHolder->Options.NewDoc.SpecSymbols);
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_TRUE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
 
   // Closed in print preview, which shows none, the normal view's choice is what counts.
   OptionsHolder->Preview.SpecSymbols = false;
-  app.Execute(cmd::PREVIEW);
+  app.Execute(cmd::Preview);
   ASSERT_TRUE(app.ActiveDocument()->InPreviewMode());
   ASSERT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::CloseDoc);
   EXPECT_TRUE(OptionsHolder->Options.NewDoc.SpecSymbols);
 
   // Off again: the next first window follows.
-  app.Execute(cmd::NEWDOC);
-  app.Execute(cmd::SPECIALSYMBOLS);
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::NewDoc);
+  app.Execute(cmd::SpecialSymbols);
+  app.Execute(cmd::CloseDoc);
   EXPECT_FALSE(OptionsHolder->Options.NewDoc.SpecSymbols);
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   EXPECT_FALSE(app.ActiveDocument()->HasState(dsShowSpecialSymbols));
 }
 
@@ -135,7 +135,7 @@ TEST(DocumentWindowsEndToEnd, NewDocumentsAreNumberedOnWithFullNames) {
   ASSERT_EQ(app.DocumentCount(), 2);
   EXPECT_EQ(app.ActiveDocument()->FileName, here + "Doc02.rtf");
   // The counter goes on after a close, and the documents folder is used when the option says so.
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::CloseDoc);
   const std::string folder = qmtest::MakeTempSubdir("e2e-new-names") + "/";
   OptionsHolder->Options.LoadSave.UseDocFolder = true;
   OptionsHolder->Options.LoadSave.DocFolder = folder;
@@ -173,7 +173,7 @@ TEST(DocumentWindowsEndToEnd, CtrlWClosesTheDocumentAndAMaximisedWindowStaysMaxi
   app.Key('W', 4);
   EXPECT_EQ(app.DocumentCount(), 0);
   // An unmodified document closes without a question.
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   ASSERT_EQ(app.DocumentCount(), 1);
   app.Key('W', 4);
   EXPECT_EQ(app.DocumentCount(), 0);
@@ -183,7 +183,7 @@ TEST(DocumentWindowsEndToEnd, CtrlWClosesTheDocumentAndAMaximisedWindowStaysMaxi
 TEST(DocumentWindowsEndToEnd, EscapeClosesTheFindWindowAndHelpWhichOpensBesideTheMainWindow) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TMainForm& main = app.MainWindow();
-  app.Execute(cmd::FIND);
+  app.Execute(cmd::Find);
   TFindReplaceForm* find = FindReplaceForm();
   ASSERT_NE(find, nullptr);
   ASSERT_TRUE(find->isVisible());
@@ -230,7 +230,7 @@ TEST(DocumentWindowsEndToEnd, SaveAsRenamesTheDocumentBarsButton) {
   ASSERT_NE(CodingManager, nullptr);
   const int32_t textFilter = CodingManager->FormatToFilterIndex(dfAnsiText);
   app.AnswerSaveDialog(target, textFilter);
-  app.Execute(cmd::SAVEDOCAS);
+  app.Execute(cmd::SaveDocAs);
   ASSERT_EQ(app.ActiveDocument()->FileName, target);
   app.ProcessEvents();
   ASSERT_EQ(bar.GetButtonCount(), 1);
@@ -240,7 +240,7 @@ TEST(DocumentWindowsEndToEnd, SaveAsRenamesTheDocumentBarsButton) {
 
 TEST(DocumentWindowsEndToEnd, TheSymbolsWindowOpensInAnInstalledFont) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  app.Execute(cmd::INSERTSYMBOL);
+  app.Execute(cmd::InsertSymbol);
   TInsertSymbolForm* form = InsertSymbolForm();
   ASSERT_NE(form, nullptr);
   // The settings' "Symbol" is not among the test's fonts.

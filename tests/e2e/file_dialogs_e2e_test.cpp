@@ -73,7 +73,7 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   if (file.empty() || other.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(e2e::ArgsFor(std::string()));
   AnswerOpenWith(app, file);
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   ASSERT_EQ(app.DocumentCount(), 1);  // the untouched start-up document gave way
   EXPECT_EQ(app.ActiveDocument()->FileName, file);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
@@ -84,13 +84,13 @@ TEST(EndToEndFileDialogs, FileOpenShowsTheOpenDialogAndOpensTheChosenFile) {
   EXPECT_FALSE(shown.InitialFolder.empty());
   // The folder opened from is offered, and preselected, the next time.
   AnswerOpenWith(app, other);
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_EQ(app.DocumentCount(), 2);
   ASSERT_EQ(app.FileDialogs.size(), 2u);
   EXPECT_TRUE(Contains(app.FileDialogs[1].RecentFolders, FolderOf(file)));
   // Cancel opens nothing.
   app.Dialogs = nullptr;
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_EQ(app.DocumentCount(), 2);
 }
 
@@ -111,9 +111,9 @@ TEST(EndToEndFileDialogs, FileOpenStartsWhereTheLastFileWasChosen) {
     open->Files = {files[next++]};
     return true;
   };
-  app.Execute(cmd::OPENDOC);
-  app.Execute(cmd::OPENDOC);
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
+  app.Execute(cmd::OpenDoc);
+  app.Execute(cmd::OpenDoc);
   app.ExecuteWithArg(cmd::OpenInFolder, base + "/second");
   ASSERT_EQ(app.FileDialogs.size(), 4u);
   EXPECT_EQ(app.DocumentCount(), 4);
@@ -137,14 +137,14 @@ TEST(EndToEndFileDialogs, FileOpenAsksBeforeShowingABinaryFileAsText) {
   AnswerOpenWith(app, zip);
   // No: nothing opens, and the question named the file.
   app.Boxes.Answers = {TMsgAnswer::No};
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_EQ(app.DocumentCount(), 1);
   EXPECT_EQ(app.ActiveDocument(), startup);
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{265});
   EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{zip});
   // Yes: it opens as text, as asked.
   app.Boxes.Answers = {TMsgAnswer::Yes};
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{265, 265}));
   ASSERT_NE(app.ActiveDocument(), startup);
   EXPECT_EQ(app.ActiveDocument()->FileName, zip);
@@ -163,7 +163,7 @@ TEST(EndToEndFileDialogs, TheOpenTimeLeavesOutTheTimeABoxWasUp) {
   });
   AnswerOpenWith(app, zip);
   app.Boxes.Answers = {TMsgAnswer::Yes};
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{265});
   ASSERT_EQ(app.ActiveDocument()->FileName, zip);
   const std::string status = app.MainWindow().GetStatusText();
@@ -180,7 +180,7 @@ TEST(EndToEndFileDialogs, FileOpenOfAPictureMakesAPictureDocument) {
   ASSERT_EQ(app.DocumentCount(), 1);
   TDocument* startup = app.ActiveDocument();
   AnswerOpenWith(app, picture);
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_TRUE(app.MessageNumbers().empty());
   ASSERT_NE(app.ActiveDocument(), startup);
   TDocument& doc = *app.ActiveDocument();
@@ -211,7 +211,7 @@ TEST(EndToEndFileDialogs, AFileThatGivesNothingLeavesNoWindowBehindItsMessage) {
       ASSERT_EQ(app.DocumentCount(), 1);
       TDocument* startup = app.ActiveDocument();
       AnswerOpenWith(app, c.File);
-      app.Execute(cmd::OPENDOC);
+      app.Execute(cmd::OpenDoc);
       EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{c.Message});
       EXPECT_EQ(app.DocumentCount(), 1);
       EXPECT_EQ(app.ActiveDocument(), startup);
@@ -237,7 +237,7 @@ TEST(EndToEndFileDialogs, SaveAsInAnotherFormatWritesTheNewFileAndRenamesTheWind
   app.AnswerSaveDialog(target, textFilter);
   // Formatting a text file cannot hold: saved anyway.
   for (int i = 0; i < 3; ++i) app.Boxes.Answers.push_back(TMsgAnswer::Yes);
-  app.Execute(cmd::SAVEDOCAS);
+  app.Execute(cmd::SaveDocAs);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
   EXPECT_EQ(app.FileDialogs[0].Title, "Save Document As...");
   EXPECT_EQ(app.FileDialogs[0].Filter, CodingManager->SaveDialogFilter());
@@ -275,13 +275,13 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
     save->FilterIndex = savedType;
     return true;
   };
-  app.Execute(cmd::INSERTPICTURE);
+  app.Execute(cmd::InsertPicture);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
   EXPECT_EQ(app.FileDialogs[0].Title, "Insert Picture");
 
   // Nothing selected: the command says what it needs and asks for no file.
   app.SetCaret(0, 1);
-  app.Execute(cmd::SAVEPICTURE);
+  app.Execute(cmd::SavePicture);
   EXPECT_EQ(app.FileDialogs.size(), 1u);
   ASSERT_FALSE(app.Boxes.Boxes.empty());
   EXPECT_EQ(app.Boxes.Boxes.back().Message, 2700);
@@ -289,7 +289,7 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
 
   app.Select(0, 0, 0, 1);
   ASSERT_TRUE(app.ActiveDocument()->IsObjectSelected());
-  app.Execute(cmd::SAVEPICTURE);
+  app.Execute(cmd::SavePicture);
   ASSERT_EQ(app.FileDialogs.size(), 2u);
   EXPECT_EQ(app.FileDialogs[1].Title, "Save Picture As...");
   EXPECT_EQ(app.FileDialogs[1].FileName.substr(app.FileDialogs[1].FileName.rfind('/') + 1), "Picture001.bmp");
@@ -302,7 +302,7 @@ TEST(EndToEndFileDialogs, ASelectedPictureIsSavedToAFileOtherProgramsRead) {
   // The next proposal counts on, in the folder saved into, with the type chosen last.
   savedAs = folder + "second.gif";
   savedType = 5;
-  app.Execute(cmd::SAVEPICTURE);
+  app.Execute(cmd::SavePicture);
   ASSERT_EQ(app.FileDialogs.size(), 3u);
   EXPECT_EQ(app.FileDialogs[2].FileName, folder + "Picture002.png");
   EXPECT_EQ(app.FileDialogs[2].InitialFolder, folder);
@@ -319,7 +319,7 @@ TEST(EndToEndFileDialogs, TheSelectionIsSavedOnItsOwn) {
   app.TypeText("keep this part and not the rest");
   app.Select(0, 0, 0, 14);
   app.AnswerSaveDialog(folder + "part");
-  app.Execute(cmd::SAVESELECTION);
+  app.Execute(cmd::SaveSelection);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
   EXPECT_EQ(app.FileDialogs[0].Title, "Save Selection As...");
   std::string bytes;
@@ -348,7 +348,7 @@ TEST(EndToEndFileDialogs, APictureOpenedAsADocumentShowsItAndSaveAsksForAName) {
   EXPECT_EQ(doc->FileName, sameName);
   EXPECT_EQ(CaptionOf(app).toStdString(), sameName);
 
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   ASSERT_EQ(app.FileDialogs.size(), 1u);
   EXPECT_EQ(app.FileDialogs[0].Title, "Save Document As...");
   EXPECT_EQ(app.FileDialogs[0].FileName, sameName);
@@ -416,7 +416,7 @@ TEST(EndToEndRetryBoxes, AFileThatCannotBeReadIsAskedAboutWithRetryAndTheReason)
       open->Files = {file};
       return true;
     };
-    app.Execute(cmd::OPENDOC);
+    app.Execute(cmd::OpenDoc);
     int asked = 0;
     for (const TScriptedDialogs::TBox& box : app.Boxes.Boxes) {
       if (box.Message != 211) continue;
@@ -438,12 +438,12 @@ TEST(EndToEndFileDialogs, EachFileDialogHasItsOwnCaption) {
     int32_t Command;
     const char* Caption;
   } const cases[] = {
-      {cmd::OPENDOC, "Open Document"},
-      {cmd::INSERTFILE, "Insert File"},
-      {cmd::INSERTPICTURE, "Insert Picture"},
-      {cmd::SAVEDOCAS, "Save Document As..."},
+      {cmd::OpenDoc, "Open Document"},
+      {cmd::InsertFile, "Insert File"},
+      {cmd::InsertPicture, "Insert Picture"},
+      {cmd::SaveDocAs, "Save Document As..."},
       {cmd::SaveAsTemplate, "Save Document Template As..."},
-      {cmd::SAVESELECTION, "Save Selection As..."},
+      {cmd::SaveSelection, "Save Selection As..."},
       {cmd::SaveAsZip, "Save Document(s) As Zip..."},
       {cmd::SaveAllAsZip, "Save Document(s) As Zip..."},
   };

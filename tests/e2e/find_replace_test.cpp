@@ -51,13 +51,13 @@ TEST(EndToEndFind, ReplaceAllThroughTheWindowThenUndoAndFindAgain) {
   EXPECT_EQ(app.Boxes.Boxes.back().Message, 2640);
   EXPECT_EQ(app.Boxes.Boxes.back().Args, std::vector<std::string>{"2"});
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), before);
 
   // Find Next from the main window repeats the last find with the box's text.
   app.SetCaret(0, 0);
   form.FindNextButton()->click();
-  app.Execute(cmd::FINDNEXT);
+  app.Execute(cmd::FindNext);
   ASSERT_TRUE(app.ActiveDocument()->HasSelection());
   EXPECT_EQ(app.ActiveDocument()->Selection.Start.Pos, 8);
   form.hide();
@@ -71,7 +71,7 @@ TEST(EndToEndFind, GreekAndTurkishTextIsFoundThroughTheWindow) {
   ASSERT_NE(FindReplaceForm(), nullptr);
   app.TypeKeys("ΟΔΟΣ ıI");
   app.SetCaret(0, 0);
-  app.Execute(cmd::FIND);
+  app.Execute(cmd::Find);
   TFindReplaceForm& form = *FindReplaceForm();
   form.FindBox()->setEditText(QString::fromUtf8("οδος"));
   form.FindNextButton()->click();
@@ -226,7 +226,7 @@ TEST(EndToEndFind, TabGoesRowByRowThenThroughTheOptionsAndTheButtons) {
     int32_t Command;
     std::vector<std::string> Chain;
   } const cases[] = {
-      {cmd::FIND,
+      {cmd::Find,
        {"findSymbols", "caseSensitive", "wholeWords", "direction", "findNext", "close", "pages", "findBox"}},
       {cmd::Replace,
        {"findSymbols", "replaceBox", "replaceSymbols", "caseSensitive", "wholeWords", "direction", "findNext",

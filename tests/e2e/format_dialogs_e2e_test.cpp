@@ -38,7 +38,7 @@ TEST(EndToEndFormatDialogs, SpacingOfTwoParagraphsWithTheirOwnIndents) {
   app.TypeText("First paragraph");
   app.Key(0x0D);
   app.TypeText("Second paragraph");
-  app.Execute(cmd::INCREASELEFTINDENT);  // the second paragraph only
+  app.Execute(cmd::IncreaseLeftIndent);  // the second paragraph only
   ASSERT_EQ(ParFormat(app, 0)[paLeftIndent], 0);
   ASSERT_EQ(ParFormat(app, 1)[paLeftIndent], 720);
   app.Select(0, 0, 1, 6);
@@ -58,7 +58,7 @@ TEST(EndToEndFormatDialogs, SpacingOfTwoParagraphsWithTheirOwnIndents) {
   EXPECT_EQ(ParFormat(app, 0)[paSpaceBefore], 240);
   EXPECT_EQ(ParFormat(app, 1)[paSpaceBefore], 240);
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(ParFormat(app, 0)[paSpaceBefore], 0);
   EXPECT_EQ(ParFormat(app, 1)[paSpaceBefore], 0);
   EXPECT_EQ(ParFormat(app, 1)[paLeftIndent], 720) << "one undo takes back the dialog alone";
@@ -68,7 +68,7 @@ TEST(EndToEndFormatDialogs, SpacingOfTwoParagraphsWithTheirOwnIndents) {
     m.SetEditText(TParControl::SpaceAfter, "30");
     return false;
   };
-  app.Execute(cmd::PARFORMAT);
+  app.Execute(cmd::ParFormat);
   EXPECT_EQ(ParFormat(app, 0)[paSpaceAfter], 0);
 }
 
@@ -79,7 +79,7 @@ TEST(EndToEndFormatDialogs, FontDialogWithoutASelectionSetsTheTypingFormat) {
     m.SetCheck(TFontControl::Italic, TCheckState::Checked);
     return m.Confirm();
   };
-  app.Execute(cmd::FONTFORMAT);
+  app.Execute(cmd::FontFormat);
   app.TypeText("slanted");
   EXPECT_EQ(app.CharFormatAt(0, 2)[caItalic], 0);
   EXPECT_EQ(app.CharFormatAt(0, 8)[caItalic], 1);
@@ -99,7 +99,7 @@ TEST(EndToEndFormatDialogs, TabsDialogAddsAStopToTheParagraph) {
     return m.Confirm();
   };
   app.DialogLog.clear();
-  app.Execute(cmd::TABS);
+  app.Execute(cmd::Tabs);
   EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TEditTabsForm", "TTabPositionForm"}));
   const int32_t table = ParFormat(app, 0)[paTabTable];
   ASSERT_GE(table, 0);
@@ -107,7 +107,7 @@ TEST(EndToEndFormatDialogs, TabsDialogAddsAStopToTheParagraph) {
   ASSERT_EQ(stops.GetCount(), 1);
   EXPECT_EQ(TabStopKind(stops.GetStop(0)), tabRight);
   EXPECT_EQ(TabStopLeader(stops.GetStop(0)), tldDot);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(ParFormat(app, 0)[paTabTable], -1);
 }
 
@@ -135,7 +135,7 @@ TEST(EndToEndFormatDialogs, FontOfAWordIsSavedSoThatAnotherReaderSeesIt) {
     EXPECT_EQ(app.CharFormatAt(0, 2)[caBold], 0);
     EXPECT_NE(app.CharFormatAt(0, 2)[caFont], marked[caFont]);
     app.AnswerSaveDialog(file);
-    app.Execute(cmd::SAVEDOC);
+    app.Execute(cmd::SaveDoc);
     ASSERT_FALSE(app.ActiveDocument()->IsModified());
   }
   const std::string html = Output("unrtf --html '" + file + "' 2>/dev/null");

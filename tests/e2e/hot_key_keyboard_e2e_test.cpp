@@ -147,12 +147,12 @@ TEST(HotKeysOnAnXKeyboard, TheCalculatorsKeysDoWhatItsMenuItemsDo) {
     app.TypeText("2+3*4");
     for (int i = 0; i < 2; ++i) {
       if (keys) pressIn(app, 0xBB, 2);  // Alt+=
-      else app.Execute(cmd::CALCULATE);
+      else app.Execute(cmd::Calculate);
       // The first one selects the expression it found.
       if (i == 0) EXPECT_TRUE(app.ActiveDocument()->HasSelection()) << (keys ? "keys" : "menu");
     }
     (keys ? byKeys : byMenu) = app.DocumentText();
-    EXPECT_EQ(app.Commands().LastCommand, cmd::CALCULATE);
+    EXPECT_EQ(app.Commands().LastCommand, cmd::Calculate);
 
     // Ctrl+Alt+= opens the function list at the caret.
     auto popup = [] {
@@ -161,7 +161,7 @@ TEST(HotKeysOnAnXKeyboard, TheCalculatorsKeysDoWhatItsMenuItemsDo) {
       return static_cast<QWidget*>(nullptr);
     };
     if (keys) pressIn(app, 0xBB, 6);
-    else app.Execute(cmd::HOTCALCIDENTLIST);
+    else app.Execute(cmd::HotCalcIdentList);
     QWidget* list = popup();
     ASSERT_NE(list, nullptr) << (keys ? "keys" : "menu");
     list->close();
@@ -182,7 +182,7 @@ TEST(HotKeysOnAnXKeyboard, TheFunctionListTakesTheKeysTypedAsItOpens) {
     if (keys) {
       PressIn(app, 0xBB, 6);
     } else {
-      QAction* item = FindActionByCommand(app.MainWindow().menuBar(), cmd::HOTCALCIDENTLIST);
+      QAction* item = FindActionByCommand(app.MainWindow().menuBar(), cmd::HotCalcIdentList);
       ASSERT_NE(item, nullptr);
       item->trigger();
       app.ProcessEvents();

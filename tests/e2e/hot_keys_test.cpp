@@ -85,7 +85,7 @@ TEST(EndToEndKeys, GoingToTheLastEditAndTheFunctionListAtTheCaret) {
 
   // The calculator's function list opens just below the caret.
   app.TypeText("abc");
-  app.Execute(cmd::HOTCALCIDENTLIST);
+  app.Execute(cmd::HotCalcIdentList);
   QWidget* list = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowType() == Qt::Popup) list = w;

@@ -33,7 +33,7 @@ TEST(EndToEndSymbols, TheCommandOpensTheWindowThatInsertsASymbolUndoTakesBack) {
   EXPECT_FALSE(OptionsHolder->InsertSymbolWindowExists);
   app.TypeText("abcd");
 
-  app.Execute(cmd::INSERTSYMBOL);
+  app.Execute(cmd::InsertSymbol);
   TInsertSymbolForm* form = InsertSymbolForm();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
@@ -56,7 +56,7 @@ TEST(EndToEndSymbols, TheCommandOpensTheWindowThatInsertsASymbolUndoTakesBack) {
   form->Model().SetActive(false);
   EXPECT_EQ(app.MainWindow().StatusBar().Mode(), sbmPanels);
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), "abcd");
 
   // The special page types through the row's command: "Trademark".
@@ -68,19 +68,19 @@ TEST(EndToEndSymbols, TheCommandOpensTheWindowThatInsertsASymbolUndoTakesBack) {
 
   // Asked again, the same window comes to the front.
   form->hide();
-  app.Execute(cmd::INSERTSYMBOL);
+  app.Execute(cmd::InsertSymbol);
   EXPECT_EQ(InsertSymbolForm(), form);
   EXPECT_TRUE(form->isVisible());
 
   // With the last document gone there is nothing to insert into, nor to search: both windows
   // hear it.
-  app.Execute(cmd::FIND);
+  app.Execute(cmd::Find);
   TFindReplaceForm* find = FindReplaceForm();
   ASSERT_NE(find, nullptr);
   ASSERT_TRUE(find->isVisible());
   ASSERT_TRUE(form->isVisible());
   app.Boxes.Answers.push_back(TMsgAnswer::No);
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::CloseDoc);
   EXPECT_EQ(app.DocumentCount(), 0);
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(find->isVisible());
@@ -89,7 +89,7 @@ TEST(EndToEndSymbols, TheCommandOpensTheWindowThatInsertsASymbolUndoTakesBack) {
 TEST(EndToEndSymbols, TheWindowsStateIsKeptFromOneRunToTheNext) {
   {
     e2e::TAppHarness app({"-dls", "-nsp"});
-    app.Execute(cmd::INSERTSYMBOL);
+    app.Execute(cmd::InsertSymbol);
     TInsertSymbolForm* form = InsertSymbolForm();
     ASSERT_NE(form, nullptr);
     form->CharMapControl()->SetSelected(201, true);
@@ -99,7 +99,7 @@ TEST(EndToEndSymbols, TheWindowsStateIsKeptFromOneRunToTheNext) {
   }
   e2e::TAppHarness app({"-dss", "-nsp"});
   EXPECT_EQ(OptionsHolder->Options.Internal.InsSymbol.Symbol, 201);
-  app.Execute(cmd::INSERTSYMBOL);
+  app.Execute(cmd::InsertSymbol);
   TInsertSymbolForm* form = InsertSymbolForm();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Model().CharMap().Selected(), 201);
@@ -124,7 +124,7 @@ TEST(EndToEndSymbols, TheWindowOpensOnTheFaceThatStandsInForSymbol) {
   const std::string standIn = family.toStdString();
   if (FontManager->FindFamily(standIn) < 0) GTEST_SKIP() << "the system names no face for Symbol";
   ASSERT_EQ(OptionsHolder->Options.Internal.InsSymbol.Font, "Symbol");
-  app.Execute(cmd::INSERTSYMBOL);
+  app.Execute(cmd::InsertSymbol);
   TInsertSymbolForm* form = InsertSymbolForm();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Model().CharMap().FontName, standIn);

@@ -39,13 +39,13 @@ TEST(EndToEndJoinReplace, UndoAndRedoGiveBackTheRtfOfBeforeAndAfter) {
       {"join every paragraph",
        [](e2e::TAppHarness& a, TDocument& d) {
          d.SelectAll();
-         a.Execute(cmd::JOINPARS);
+         a.Execute(cmd::JoinPars);
        }},
       // After the join is redone the text is one long paragraph of many lines.
       {"split every paragraph at its lines",
        [](e2e::TAppHarness& a, TDocument& d) {
          d.SelectAll();
-         a.Execute(cmd::SPLITPARS);
+         a.Execute(cmd::SplitPars);
        }},
       {"replace all",
        [](e2e::TAppHarness&, TDocument& d) {
@@ -61,9 +61,9 @@ TEST(EndToEndJoinReplace, UndoAndRedoGiveBackTheRtfOfBeforeAndAfter) {
     s.Run(app, doc);
     const std::string after = RtfOf(doc);
     EXPECT_NE(after, before) << s.Name;
-    app.Execute(cmd::UNDO);
+    app.Execute(cmd::Undo);
     EXPECT_EQ(RtfOf(doc), before) << s.Name;
-    app.Execute(cmd::REDO);
+    app.Execute(cmd::Redo);
     EXPECT_EQ(RtfOf(doc), after) << s.Name;
   }
 }
@@ -73,7 +73,7 @@ TEST(EndToEndJoinReplace, UndoAndRedoGiveBackTheRtfOfBeforeAndAfter) {
 TEST(EndToEndJoinReplace, JoiningOrSortingOneParagraphIsRefusedWithAnInformationBox) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   app.TypeText("one paragraph");
-  for (const int32_t id : {cmd::JOINPARS, cmd::SORT_AZ, cmd::SORT_ZA}) {
+  for (const int32_t id : {cmd::JoinPars, cmd::SortAZ, cmd::SortZA}) {
     SCOPED_TRACE(id);
     app.Boxes.Boxes.clear();
     app.Execute(id);

@@ -57,7 +57,7 @@ TEST(EndToEndLanguageDialogs, DefaultLanguageCodingIsChangedAsOneUndoableStep) {
   ASSERT_TRUE(history.CanUndo());
   EXPECT_EQ(LoadMsg(3840 + history.GetOperation(history.GetCurrent())->NameCode), "change default language coding");
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(doc.DefaultLanguageCoding, before);
   EXPECT_EQ(app.CharFormatAt(0, 1)[caLanguage], languageBefore);
 
@@ -87,14 +87,14 @@ TEST(EndToEndLanguageDialogs, LayoutConversionRunsOnThePairChosenInTheDialog) {
     return ok;
   };
   app.Select(0, 0, 0, 6);
-  app.Execute(cmd::KEYLAYOUT);
+  app.Execute(cmd::KeyLayout);
   EXPECT_EQ(shown.size(), 2u);
   EXPECT_EQ(app.DocumentText(), "ghbdtn");  // cancelled
 
   ok = true;
-  app.Execute(cmd::KEYLAYOUT);
+  app.Execute(cmd::KeyLayout);
   EXPECT_EQ(app.DocumentText(), codepage::FromUtf8("привет", 1251));
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), "ghbdtn");
   SetKeyboardLayouts(nullptr);
   LayoutManager->Refresh();

@@ -38,27 +38,27 @@ TEST(EndToEnd, MainMenuItemsFollowTheDocumentAndRunTheirCommands) {
   ASSERT_EQ(app.DocumentCount(), 1);
   const std::string text = app.DocumentText();
 
-  EXPECT_FALSE(Shown(app, cmd::CUT)->isEnabled());
-  EXPECT_FALSE(Shown(app, cmd::UNDO)->isEnabled());
-  EXPECT_TRUE(Shown(app, cmd::SAVEDOC)->isEnabled());
+  EXPECT_FALSE(Shown(app, cmd::Cut)->isEnabled());
+  EXPECT_FALSE(Shown(app, cmd::Undo)->isEnabled());
+  EXPECT_TRUE(Shown(app, cmd::SaveDoc)->isEnabled());
 
   Shown(app, cmd::SelectAll)->trigger();
-  EXPECT_TRUE(Shown(app, cmd::CUT)->isEnabled());
-  Shown(app, cmd::CAPS)->trigger();
+  EXPECT_TRUE(Shown(app, cmd::Cut)->isEnabled());
+  Shown(app, cmd::Caps)->trigger();
   EXPECT_NE(app.DocumentText(), text);
   EXPECT_NE(app.DocumentText().find("CAF\xC9"), std::string::npos) << app.DocumentText();
 
-  QAction* undo = Shown(app, cmd::UNDO);
+  QAction* undo = Shown(app, cmd::Undo);
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_TRUE(undo->text().startsWith("&Undo upper case")) << undo->text().toStdString();
   undo->trigger();
   EXPECT_EQ(app.DocumentText(), text);
-  EXPECT_TRUE(Shown(app, cmd::REDO)->text().startsWith("&Redo upper case"));
+  EXPECT_TRUE(Shown(app, cmd::Redo)->text().startsWith("&Redo upper case"));
 
-  Shown(app, cmd::CLOSEDOC)->trigger();
+  Shown(app, cmd::CloseDoc)->trigger();
   EXPECT_EQ(app.DocumentCount(), 0);
-  EXPECT_FALSE(Shown(app, cmd::SAVEDOC)->isEnabled());
-  EXPECT_TRUE(Shown(app, cmd::NEWDOC)->isEnabled());
+  EXPECT_FALSE(Shown(app, cmd::SaveDoc)->isEnabled());
+  EXPECT_TRUE(Shown(app, cmd::NewDoc)->isEnabled());
 }
 
 // The menus that hold an item (a submenu's head lives in its parent menu), opened.
@@ -145,7 +145,7 @@ TEST(EndToEnd, FileNewOffersEverySaveableFormat) {
     EXPECT_EQ(formats[i]->text().toStdString(), CodingManager->GetFormat(int(i) + 2).Description);
 
   std::vector<int32_t> offered;
-  for (QAction* a : app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::NEWDOC)->actions())
+  for (QAction* a : app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::NewDoc)->actions())
     if (cmd::NewDocFormatCommands.Contains(ActionTag(a))) offered.push_back(ActionTag(a));
   std::vector<int32_t> inMenu;
   for (QAction* a : formats) inMenu.push_back(ActionTag(a));

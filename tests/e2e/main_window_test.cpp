@@ -406,7 +406,7 @@ TEST(EndToEndSounds, ActivatingAnotherDocumentFiresActivateWindow) {
            open->Files = {file};
            return true;
          };
-         app.Execute(cmd::OPENDOC);
+         app.Execute(cmd::OpenDoc);
        }},
   };
   for (const TCase& c : cases) {

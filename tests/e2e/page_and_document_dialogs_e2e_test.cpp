@@ -77,7 +77,7 @@ TEST(EndToEndPageDialogs, LetterLandscapeWithInchMarginsRepaginatesSavesAndReads
     page = TPageFormatModel::pgPageSize;
     return true;
   };
-  app.Execute(cmd::PAGESETTINGS);
+  app.Execute(cmd::PageSettings);
   EXPECT_EQ(shownPage, 0);
   const TPageParams& pp = doc.GetPageParams();
   EXPECT_EQ(pp.PaperWidth, 15840);
@@ -93,7 +93,7 @@ TEST(EndToEndPageDialogs, LetterLandscapeWithInchMarginsRepaginatesSavesAndReads
   EXPECT_LE(std::abs(doc.GetPageCount() - expectedPages), std::max(1, expectedPages / 10));
 
   // The page settings are one undoable step, and the file keeps them.
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   const std::string saved = Slurp(doc.FileName);
   for (const char* word : {"\\paperw15840", "\\paperh12240", "\\margl1440", "\\margr1440", "\\lndscpsxn"})
     EXPECT_NE(saved.find(word), std::string::npos) << word;
@@ -107,9 +107,9 @@ TEST(EndToEndPageDialogs, LetterLandscapeWithInchMarginsRepaginatesSavesAndReads
     shownPage = page;
     return false;
   };
-  app.Execute(cmd::PAGESETTINGS);
+  app.Execute(cmd::PageSettings);
   EXPECT_EQ(shownPage, TPageFormatModel::pgPageSize);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(doc.GetPageParams().Orientation, 0);
   EXPECT_EQ(doc.GetPageParams().PaperWidth, 12240);
 }
@@ -129,7 +129,7 @@ TEST(EndToEndPageDialogs, DocumentPropertiesGoIntoTheFileInformation) {
   app.Execute(cmd::DocProperties);
   EXPECT_EQ(doc.Title, "Quarterly Figures");
   EXPECT_TRUE(doc.IsModified());
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   EXPECT_FALSE(doc.IsModified());
   // Read back as a file is opened.
   const std::string saved = Slurp(doc.FileName);
@@ -178,17 +178,17 @@ TEST(EndToEndPageDialogs, TheFirstSaveOffersThePropertiesAndTheirCancelCancelsIt
     return ok;
   };
   app.AnswerSaveDialog(file);
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   ASSERT_EQ(offered.size(), 1u);
   EXPECT_FALSE(offered[0].empty());  // the title proposed from the text
   EXPECT_FALSE(std::filesystem::exists(file));
   ok = true;
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_NE(Slurp(file).find("{\\author Clerk}"), std::string::npos);
   // Offered once only.
   app.TypeText(" again");
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   EXPECT_EQ(offered.size(), 2u);
 }
 
@@ -212,7 +212,7 @@ TEST(EndToEndPageDialogs, PageNumberingChangesTheProgramWideSettings) {
 TEST(EndToEndPageDialogs, TheWindowListBringsTheChosenDocumentToTheFront) {
   TScopedOverride<TActivateWindowDialogServices> hooks{ActivateWindowDialogServices(), TActivateWindowDialogServices{}};
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", LinesFile("first.rtf", 1)});
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   ASSERT_EQ(app.DocumentCount(), 2);
   std::vector<std::string> shown;
   int startedAt = -1;

@@ -73,7 +73,7 @@ TEST(EndToEndPictureDialogs, InsertPictureShowsAPreviewOfThePngAndInsertsIt) {
     open.FilterIndex = 6;
     return true;
   };
-  app.Execute(cmd::INSERTPICTURE);
+  app.Execute(cmd::InsertPicture);
   EXPECT_EQ(shownText, " (48x24), 1 Kb");
   EXPECT_TRUE(previewEnabled);
   EXPECT_EQ(centre, QColor(250, 120, 0));
@@ -134,8 +134,8 @@ TEST(EndToEndCustomizeToolbars, AButtonMovedInTheDialogStaysThereAfterARestart) 
     // The user picks the first button of the Standard panel, moves it down one place and says OK.
     WhenShown<TCustomizeToolbarForm>([&](TCustomizeToolbarForm& form) {
       enabledWhileOpen = toolbars->CustomizeMode;
-      EXPECT_EQ(form.PanelBox()->currentIndex(), tbStandard);
-      form.PanelList()->setCurrentRow(0);
+      EXPECT_EQ(form.PanelComboBox()->currentIndex(), tbStandard);
+      form.PanelCommandListBox()->setCurrentRow(0);
       form.Button("moveDown")->click();
       form.Button("ok")->click();
     });

@@ -92,7 +92,7 @@ TEST(EndToEnd, ThePrintCommandPrintsTheActiveDocument) {
   const std::string a = printing.WriteRtf("c.rtf", "printed by the command");
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", a});
   ASSERT_TRUE(printing.Files.empty());
-  app.Execute(cmd::PRINTDOC);
+  app.Execute(cmd::PrintDoc);
   ASSERT_EQ(printing.Files.size(), 1u);
   EXPECT_TRUE(TScriptedPrinting::IsPdf(printing.Files[0]));
 }
@@ -158,7 +158,7 @@ TEST(EndToEnd, PrintingHoldsTheMainWindowAndGivesEveryWindowBack) {
       if (was) was(doc);
     });
 
-    app.Execute(cmd::PRINTDOC);
+    app.Execute(cmd::PrintDoc);
     EXPECT_EQ(watch.JobNames, std::vector<std::string>{form->windowTitle().toStdString()});
     EXPECT_NE(watch.JobNames.at(0), b);
     EXPECT_EQ(watch.MainEnabled, std::vector<bool>{false});
@@ -249,7 +249,7 @@ TEST(EndToEnd, ALandscapePageOfAnotherProgramPrintsAndShowsAsLandscape) {
   });
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", LandscapeLetterFile(printing.Dir)});
   TDocument& doc = *app.ActiveDocument();
-  app.Execute(cmd::PRINTDOC);
+  app.Execute(cmd::PrintDoc);
   ASSERT_EQ(printers.Jobs.size(), 1u) << ::testing::PrintToString(app.MessageNumbers());
   EXPECT_TRUE(printers.Jobs[0].Options.Landscape);
   EXPECT_EQ(printers.Jobs[0].Options.PaperWidth, 21590);
@@ -271,7 +271,7 @@ TEST(EndToEnd, ALandscapePageOfAnotherProgramPrintsAndShowsAsLandscape) {
     PrintUserKey(Qt::Key_Return);
     if (QApplication::activeModalWidget() == d) d->reject();
   });
-  app.Execute(cmd::PAGESETTINGS);
+  app.Execute(cmd::PageSettings);
   EXPECT_TRUE(landscapeShown);
   EXPECT_EQ(sizeShown, "Letter, 8 1/2- by 11-inches");
   EXPECT_EQ(doc.GetPageParams().PaperWidth, 12240);
@@ -327,7 +327,7 @@ TEST(EndToEnd, ThePrintDialogShowsAPaperChosenUnderPropertiesWhileItIsInForce) {
       if (listed.empty() && QApplication::activeModalWidget() == print) print->reject();
     });
   });
-  app.Execute(cmd::PRINTDOC);
+  app.Execute(cmd::PrintDoc);
   EXPECT_EQ(listed, "Printer's default (Letter);Letter;A4;");
   EXPECT_EQ(listShown, "A4");
   EXPECT_EQ(paperBefore, "As the document (210 x 297 mm)");
@@ -337,13 +337,13 @@ TEST(EndToEnd, ThePrintDialogShowsAPaperChosenUnderPropertiesWhileItIsInForce) {
   EXPECT_EQ(printers.Jobs[0].Options.PaperLength, 27940);
 
   // A later document: the dialog says which paper is still in force.
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   std::string paperLater;
   WhenPrintDialog([&](QDialog* print) {
     if (auto* paper = print->findChild<QLabel*>("paper")) paperLater = paper->text().toStdString();
     print->reject();
   });
-  app.Execute(cmd::PRINTDOC);
+  app.Execute(cmd::PrintDoc);
   EXPECT_EQ(paperLater, "Letter, chosen under Properties");
   EXPECT_EQ(printers.Jobs.size(), 1u);
 }
@@ -430,7 +430,7 @@ TEST(EndToEnd, AJobHeldByThePrintSystemLeavesTheWindowPaintedAndDropsItsInput) {
     }
   });
   watch.start(20);
-  app.Execute(cmd::PRINTDOC);
+  app.Execute(cmd::PrintDoc);
   watch.stop();
   ended = true;
   release.join();

@@ -109,7 +109,7 @@ TEST(EndToEndRuler, FollowsTheCaretsParagraphThePageAndTheTabStops) {
     m.SetEditText(TParControl::RightIndent, "1");
     return m.Confirm();
   };
-  app.Execute(cmd::PARFORMAT);
+  app.Execute(cmd::ParFormat);
   const TParFormatAttrs indented = doc->GetParagraph(1)->Format;
   ASSERT_GT(indented[paLeftIndent], 0);
   ASSERT_GT(indented[paRightIndent], 0);
@@ -138,7 +138,7 @@ TEST(EndToEndRuler, FollowsTheCaretsParagraphThePageAndTheTabStops) {
     TypeTwips(m, TPageFormatModel::eRight, 720);
     return true;
   };
-  app.Execute(cmd::PAGESETTINGS);
+  app.Execute(cmd::PageSettings);
   ASSERT_EQ(doc->GetPageParams().MarginLeft, 2880);
   EXPECT_EQ(shown().Page.MarginLeft, 2880);
   EXPECT_EQ(shown().Page.MarginRight, 720);
@@ -155,13 +155,13 @@ TEST(EndToEndRuler, FollowsTheCaretsParagraphThePageAndTheTabStops) {
     m.Add();
     return m.Confirm();
   };
-  app.Execute(cmd::TABS);
+  app.Execute(cmd::Tabs);
   const int32_t table = doc->GetParagraph(0)->Format[paTabTable];
   ASSERT_GE(table, 0);
   ASSERT_EQ(doc->GetTabManager().GetTable(table).GetCount(), 1);
   EXPECT_EQ(shown().Tabs, doc->GetTabManager().GetTable(table));
   // And goes with the undo.
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(shown().Tabs.GetCount(), 0);
 }
 
@@ -176,19 +176,19 @@ TEST(EndToEndRuler, TheViewMenusRulerAndMarginBordersTakeEffectInTheOpenWindow) 
   const int textTop = form->TextView().geometry().top();
   EXPECT_GE(textTop, ruler->geometry().bottom());
 
-  app.Execute(cmd::RULER);
+  app.Execute(cmd::Ruler);
   EXPECT_FALSE(ruler->isVisible());
   EXPECT_LT(form->TextView().geometry().top(), textTop) << "the text takes the ruler's place";
-  app.Execute(cmd::RULER);
+  app.Execute(cmd::Ruler);
   EXPECT_TRUE(ruler->isVisible());
   EXPECT_EQ(form->TextView().geometry().top(), textTop);
 
   // The borders go from the page on the screen and come back.
   const QImage withBorders = form->TextView().grab().toImage();
-  app.Execute(cmd::PAGEMARGINBORDERS);
+  app.Execute(cmd::PageMarginBorders);
   const QImage without = form->TextView().grab().toImage();
   EXPECT_NE(without, withBorders);
-  app.Execute(cmd::PAGEMARGINBORDERS);
+  app.Execute(cmd::PageMarginBorders);
   EXPECT_EQ(form->TextView().grab().toImage(), withBorders);
 }
 

@@ -46,7 +46,7 @@ TEST(EndToEndSaving, TypedTextIsSavedAndReadBackWithItsFormats) {
     ASSERT_TRUE(app.ActiveDocument()->IsModified());
     text = app.DocumentText();
     formats = FormatsOfFirstParagraph(app, 20);
-    app.Execute(cmd::SAVEDOC);
+    app.Execute(cmd::SaveDoc);
     EXPECT_FALSE(app.ActiveDocument()->IsModified());
     EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
     EXPECT_TRUE(app.DialogLog.empty());
@@ -159,7 +159,7 @@ TEST(EndToEndSaving, APartlyReadDamagedFileIsNotReplacedUnasked) {
   EXPECT_EQ(app.ActiveDocument()->FileName, file);
   EXPECT_NE(app.DocumentText().find("Kept words"), std::string::npos);
   app.Boxes.Answers = {TMsgAnswer::No};
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{440, 320}));
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(file, bytes));
@@ -179,7 +179,7 @@ TEST(EndToEndSaving, ASaveTheDiskCannotTakeSaysWhichFileAndWhy) {
     sysfiles::TScopedFakeFileSystem fake;
     fake.Fs.NoSpaceAfter = 0;
     app.Boxes.Answers = {TMsgAnswer::Cancel};
-    app.Execute(cmd::SAVEDOC);
+    app.Execute(cmd::SaveDoc);
   }
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{250});
   EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{file});
@@ -200,17 +200,17 @@ TEST(EndToEndSaving, UndoingBackToTheSavedTextLeavesTheDocumentUnmodified) {
   TDocument& doc = *app.ActiveDocument();
   app.SetCaret(0, 0);
   app.TypeText("New");
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   ASSERT_FALSE(doc.IsModified());
   app.TypeText(" more");
   ASSERT_TRUE(doc.IsModified());
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), "NewOld words");
   EXPECT_FALSE(doc.IsModified());
-  app.Execute(cmd::REDO);
+  app.Execute(cmd::Redo);
   EXPECT_EQ(app.DocumentText(), "New moreOld words");
   EXPECT_TRUE(doc.IsModified());
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_FALSE(doc.IsModified());
   EXPECT_TRUE(app.Messages().empty()) << app.Messages().front();
 }
@@ -225,7 +225,7 @@ TEST(EndToEndSaving, ASavedDocumentsNameComesFirstAmongTheRecentDocuments) {
   ASSERT_EQ(app.DocumentCount(), 1);
   const std::vector<std::string>& recent = app.MainWindow().Dispatcher().RecentDocuments();
   app.AnswerSaveDialog(renamed);
-  app.Execute(cmd::SAVEDOCAS);
+  app.Execute(cmd::SaveDocAs);
   ASSERT_EQ(app.ActiveDocument()->FileName, renamed);
   ASSERT_FALSE(recent.empty());
   EXPECT_EQ(recent.front(), renamed);
@@ -253,7 +253,7 @@ TEST(EndToEndSaving, AnEditThatFailsOffersTheEmergencySaveAndClosesItsDocument) 
                               throw std::runtime_error("disk full");
                             });
     app.Boxes.Answers = {TMsgAnswer::Ok, TMsgAnswer::No};
-    app.Execute(cmd::QUICKDATE);
+    app.Execute(cmd::QuickDate);
   }
   ASSERT_EQ(app.MessageNumbers(), (std::vector<int32_t>{3780, 3800}));
   EXPECT_NE(app.Boxes.Boxes[0].Args.at(1).find(file), std::string::npos) << app.Messages()[0];

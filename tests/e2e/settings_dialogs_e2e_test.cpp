@@ -49,7 +49,7 @@ TEST(EndToEndOptions, TheMeasurementUnitChosenShowsOnTheRuler) {
                                            model.Click(other == 1 ? "Inches" : "Picas");
                                            return true;
                                          }};
-  app.Execute(cmd::SETTINGS);
+  app.Execute(cmd::Settings);
   EXPECT_EQ(OptionsHolder->Options.General.Measurements, other);
   EXPECT_EQ(ruler->Model().Snapshot().Unit, other);
 }
@@ -62,7 +62,7 @@ TEST(EndToEndOptions, ANewSafeguardIntervalWritesSafeCopiesAtThatInterval) {
                                            model.SetText("AutoSave", "7");
                                            return true;
                                          }};
-  app.Execute(cmd::SETTINGS);
+  app.Execute(cmd::Settings);
   EXPECT_EQ(OptionsHolder->Options.LoadSave.AutoSave, 7);
   EXPECT_EQ(main.TimerInterval(tmrSafeCopies), 7 * 60000);
 
@@ -80,7 +80,7 @@ TEST(EndToEndOptions, ANewSafeguardIntervalWritesSafeCopiesAtThatInterval) {
                                         model.Click("AutoSaveOn");
                                         return true;
                                       }};
-  app.Execute(cmd::SETTINGS);
+  app.Execute(cmd::Settings);
   EXPECT_FALSE(main.TimerActive(tmrSafeCopies));
 }
 
@@ -96,7 +96,7 @@ TEST(EndToEndOptions, AppliedColorsShowAtOnceAndCancelPutsTheFormerOnesBack) {
                                            applied = ColorManager->GetScreenPalette()[ceRulerBackground];
                                            return false;
                                          }};
-  app.Execute(cmd::SETTINGS);
+  app.Execute(cmd::Settings);
   EXPECT_EQ(applied, StandardTextColors[6].Color);
   EXPECT_EQ(ColorManager->GetScreenPalette()[ceRulerBackground], before);
 
@@ -105,7 +105,7 @@ TEST(EndToEndOptions, AppliedColorsShowAtOnceAndCancelPutsTheFormerOnesBack) {
                                        model.Colors().ChooseColorItem(6);
                                        return true;
                                      }};
-  app.Execute(cmd::SETTINGS);
+  app.Execute(cmd::Settings);
   EXPECT_EQ(ColorManager->GetScreenPalette()[ceRulerBackground], StandardTextColors[6].Color);
 }
 
@@ -121,7 +121,7 @@ TEST(EndToEndOptions, TheSpellcheckPageOpensTheSystemsEditor) {
                                            model.EditSpellCheckSystems();
                                            return false;
                                          }};
-  app.Execute(cmd::SETTINGS);
+  app.Execute(cmd::Settings);
   EXPECT_EQ(systems, 1);
 }
 
@@ -144,7 +144,7 @@ TEST(EndToEndOptions, OptionsChangedInTheEditorAreSavedForTheNextRunAndToTheFile
                                              model.SetText("DigitsAfterPoint", "4");
                                              return true;
                                            }};
-    app.Execute(cmd::SETTINGS);
+    app.Execute(cmd::Settings);
     EXPECT_TRUE(OptionsHolder->Options.General.GlassDlgs);
   }
   // The file asked for holds the edited copy as it was when it was written.
@@ -205,7 +205,7 @@ TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {
   TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TScriptedDialogs dialogs;
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   EXPECT_TRUE(player.PlayedFiles().empty()) << "no scheme until the user chooses one";
 
   dialogs.Files = {scheme};
@@ -224,7 +224,7 @@ TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {
   ASSERT_EQ(player.PlayedFiles().size(), 1u) << "the dialog's Play";
   EXPECT_TRUE(SoundManager->Settings.Modified) << "kept for the next run";
 
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   EXPECT_EQ(player.PlayedFiles().size(), 2u) << "the event plays the chosen scheme";
 
   // Switched off again in the dialog, the event is silent.
@@ -234,7 +234,7 @@ TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {
                                                                     return true;
                                                                   }};
   app.Execute(cmd::SoundSettings);
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   EXPECT_EQ(player.PlayedFiles().size(), 2u);
 }
 

@@ -21,8 +21,8 @@
 #include "document/paragraph.h"
 #include "document/view.h"
 #include "editor/clipboard_manager.h"
+#include "editor/clippy_bank.h"
 #include "editor/command_ids.h"
-#include "editor/piggy_bank.h"
 #include "editor/qt/document_form.h"
 #include "shell/commands/command_enabling.h"
 #include "shell/commands/menu_binding.h"
@@ -93,11 +93,11 @@ TEST(ShellWindowsEndToEnd, DeleteChosenFromTheRightClickMenuDeletesTheSelection)
   MergedPopupMenu()->hide();
   app.ProcessEvents();
   EXPECT_EQ(app.DocumentText(), " beta");
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), "alpha beta");
 }
 
-TEST(ShellWindowsEndToEnd, ThePiggyBankWindowShowsHidesAndIsOfferedForSavingAtExit) {
+TEST(ShellWindowsEndToEnd, TheClippyBankWindowShowsHidesAndIsOfferedForSavingAtExit) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-zevara-vido");
   const std::string source = WriteText(folder, "source.txt", "alpha beta gamma");
   const std::string saved = (std::filesystem::path(folder) / "collected.rtf").string();
@@ -107,34 +107,34 @@ TEST(ShellWindowsEndToEnd, ThePiggyBankWindowShowsHidesAndIsOfferedForSavingAtEx
     TMainForm& main = app.MainWindow();
     TDocument* text = app.ActiveDocument();
     app.Select(0, 0, 0, 5);
-    app.Execute(cmd::APPENDTOCLIPPYBANK);
+    app.Execute(cmd::AppendToClippyBank);
     app.Select(0, 11, 0, 16);
-    app.Execute(cmd::APPENDTOCLIPPYBANK);
-    EXPECT_FALSE(main.PiggyBankVisible());
+    app.Execute(cmd::AppendToClippyBank);
+    EXPECT_FALSE(main.ClippyBankVisible());
 
-    app.Execute(cmd::VIEWCLIPPYBANK);
-    ASSERT_TRUE(main.PiggyBankVisible());
+    app.Execute(cmd::ViewClippyBank);
+    ASSERT_TRUE(main.ClippyBankVisible());
     ASSERT_NE(app.ActiveDocument(), text);
     EXPECT_TRUE(app.ActiveDocument()->HasState(dsClippyBank));
     EXPECT_EQ(app.DocumentText(), "alpha/gamma");
-    EXPECT_EQ(main.PiggyBankForm()->windowTitle().toStdString(), "Zevara Vido");
+    EXPECT_EQ(main.ClippyBankForm()->windowTitle().toStdString(), "Zevara Vido");
     TProgramCommandContext& ctx = *MainCommandContext(main);
-    EXPECT_TRUE(IsChecked(ctx, cmd::VIEWCLIPPYBANK));
+    EXPECT_TRUE(IsChecked(ctx, cmd::ViewClippyBank));
     // Never into itself.
-    EXPECT_FALSE(IsEnabled(ctx, cmd::PASTECLIPPYBANK));
+    EXPECT_FALSE(IsEnabled(ctx, cmd::PasteClippyBank));
 
-    app.Execute(cmd::VIEWCLIPPYBANK);
-    EXPECT_FALSE(main.PiggyBankVisible());
+    app.Execute(cmd::ViewClippyBank);
+    EXPECT_FALSE(main.ClippyBankVisible());
     EXPECT_EQ(app.ActiveDocument(), text);
-    EXPECT_FALSE(IsChecked(ctx, cmd::VIEWCLIPPYBANK));
+    EXPECT_FALSE(IsChecked(ctx, cmd::ViewClippyBank));
 
     // Closing its window only hides it; what it holds stays.
-    app.Execute(cmd::VIEWCLIPPYBANK);
-    main.PiggyBankForm()->close();
+    app.Execute(cmd::ViewClippyBank);
+    main.ClippyBankForm()->close();
     app.ProcessEvents();
-    EXPECT_FALSE(main.PiggyBankVisible());
-    ASSERT_NE(main.PiggyBankForm(), nullptr);
-    EXPECT_FALSE(ClipboardManager->GetPiggyBank().IsEmpty());
+    EXPECT_FALSE(main.ClippyBankVisible());
+    ASSERT_NE(main.ClippyBankForm(), nullptr);
+    EXPECT_FALSE(ClipboardManager->GetClippyBank().IsEmpty());
     EXPECT_EQ(app.DocumentCount(), 1);
 
     // At exit it is shown and offered for saving; Yes asks for a name and writes it there.
@@ -143,30 +143,30 @@ TEST(ShellWindowsEndToEnd, ThePiggyBankWindowShowsHidesAndIsOfferedForSavingAtEx
     EXPECT_TRUE(main.close());
     ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{985});
     // It was shown for the question (the main window itself is closed now).
-    EXPECT_FALSE(main.PiggyBankForm()->isHidden());
+    EXPECT_FALSE(main.ClippyBankForm()->isHidden());
   }
   ASSERT_TRUE(std::filesystem::exists(saved));
   // The next run keeps nothing by itself; the saved file opens with what was collected.
   e2e::TAppHarness again({"-dls", "-dss", "-nsp", saved});
-  EXPECT_FALSE(ClipboardManager->HasPiggyBank());
+  EXPECT_FALSE(ClipboardManager->HasClippyBank());
   EXPECT_EQ(again.DocumentText(), "alpha/gamma");
 }
 
-TEST(ShellWindowsEndToEnd, AResetPiggyBankTakesItsWindowWithTheOldDocument) {
+TEST(ShellWindowsEndToEnd, AResetClippyBankTakesItsWindowWithTheOldDocument) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-zevara-vido-reset");
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", WriteText(folder, "source.txt", "alpha")});
   TMainForm& main = app.MainWindow();
   app.Select(0, 0, 0, 5);
-  app.Execute(cmd::APPENDTOCLIPPYBANK);
-  app.Execute(cmd::VIEWCLIPPYBANK);
-  ASSERT_TRUE(main.PiggyBankVisible());
-  ClipboardManager->GetPiggyBank().Reset();
+  app.Execute(cmd::AppendToClippyBank);
+  app.Execute(cmd::ViewClippyBank);
+  ASSERT_TRUE(main.ClippyBankVisible());
+  ClipboardManager->GetClippyBank().Reset();
   app.ProcessEvents();
-  EXPECT_EQ(main.PiggyBankForm(), nullptr);
-  EXPECT_FALSE(main.PiggyBankVisible());
-  app.Execute(cmd::VIEWCLIPPYBANK);
-  ASSERT_TRUE(main.PiggyBankVisible());
-  EXPECT_EQ(&main.PiggyBankForm()->Document(), &ClipboardManager->GetPiggyBank().Document());
+  EXPECT_EQ(main.ClippyBankForm(), nullptr);
+  EXPECT_FALSE(main.ClippyBankVisible());
+  app.Execute(cmd::ViewClippyBank);
+  ASSERT_TRUE(main.ClippyBankVisible());
+  EXPECT_EQ(&main.ClippyBankForm()->Document(), &ClipboardManager->GetClippyBank().Document());
   EXPECT_EQ(app.DocumentText(), "");
 }
 

@@ -66,7 +66,7 @@ TEST(EndToEndFormatDialogs, ThePaletteCommandShowsThePaletteAndAFormatAppliesAsO
     EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 1);
     EXPECT_EQ(app.CharFormatAt(0, 1)[caColor], 6);
     EXPECT_EQ(app.CharFormatAt(0, 7)[caBold], 0);
-    app.Execute(cmd::UNDO);
+    app.Execute(cmd::Undo);
     EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
     EXPECT_EQ(app.CharFormatAt(0, 1)[caColor], 0);
   }
@@ -92,7 +92,7 @@ TEST(EndToEndFormatDialogs, ThePictureDialogScalesTheSelectedPicture) {
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->ScaleX, 50);
   EXPECT_EQ(object->ScaleY, 200);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(doc.GetObjectAt(0, 0)->ScaleX, 100);
 }
 

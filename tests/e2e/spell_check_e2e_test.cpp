@@ -100,7 +100,7 @@ TEST(EndToEndSpellCheck, TheSpellingCommandCorrectsWithTheShippedEnglishSystem) 
   const std::string before = app.DocumentText();
   app.SetCaret(0, 0);
 
-  app.Execute(cmd::SPELLCHECK);
+  app.Execute(cmd::SpellCheck);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].Word, "mispeled");
   EXPECT_EQ(asked[1].Word, "anothr");
@@ -111,7 +111,7 @@ TEST(EndToEndSpellCheck, TheSpellingCommandCorrectsWithTheShippedEnglishSystem) 
   // The running check kept the idle timer from unloading the drivers; it is over now.
   EXPECT_FALSE(app.Commands().SpellCheckRunning);
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.DocumentText(), before);
 }
 
@@ -149,7 +149,7 @@ TEST(EndToEndSpellCheck, TheDialogShowsAndTakesRussianWordsUnderAWesternLocale) 
     typed = form.ReplaceWithEdit()->text();
     form.Button(sbChange)->click();
   });
-  app.Execute(cmd::SPELLCHECK);
+  app.Execute(cmd::SpellCheck);
   ASSERT_TRUE(asked) << "the spelling dialog did not show";
   EXPECT_EQ(shown, QStringLiteral("молокоо"));
   EXPECT_TRUE(suggestions.contains(QStringLiteral("молоко"))) << suggestions.join(u',').toStdString();
@@ -193,14 +193,14 @@ TEST(EndToEndSpellCheck, TheFirstCheckAfterADictionaryIsInstalledChecksInIt) {
   doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta});
 
   app.SetCaret(0, 0);
-  app.Execute(cmd::SPELLCHECK);
+  app.Execute(cmd::SpellCheck);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{7700, 7760}));  // no German yet
 
   InstallGermanDictionary(dictionaries);
   app.Boxes.Boxes.clear();
   app.SetCaret(0, 0);
-  app.Execute(cmd::SPELLCHECK);
+  app.Execute(cmd::SpellCheck);
   ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(app.MessageNumbers());
   EXPECT_EQ(asked[0].Word, "Strasse");
   ASSERT_FALSE(asked[0].Suggestions.empty());
@@ -272,7 +272,7 @@ TEST(EndToEndSpellCheck, EveryWordTheCheckStopsOnIsInViewClearOfTheDialog) {
                      e2e::TextAreaOnScreen(view), form.frameGeometry()});
     form.Button(sbIgnore)->click();
   });
-  app.Execute(cmd::SPELLCHECK);
+  app.Execute(cmd::SpellCheck);
 
   ASSERT_EQ(stops.size(), 2u);
   EXPECT_EQ(stops[0].Word, "lettre");

@@ -39,12 +39,12 @@ TEST(EndToEnd, OpensTheFileOfTheCommandLineThenSelectAllBoldAndUndo) {
 
   app.Execute(cmd::SelectAll);
   EXPECT_TRUE(app.ActiveDocument()->HasSelection());
-  app.Execute(cmd::BOLD);
+  app.Execute(cmd::Bold);
   EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 1);
   EXPECT_TRUE(app.ActiveDocument()->IsModified());
   EXPECT_EQ(app.Events(), (std::vector<int32_t>{4200}));
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
   EXPECT_EQ(app.DocumentText(), text);
   EXPECT_FALSE(app.ActiveDocument()->OperationManager()->CanUndo());
@@ -78,15 +78,15 @@ TEST(EndToEnd, DialogCommandsReachTheScriptAndCancelledOnesChangeNothing) {
                                                                          ++optionsShown;
                                                                          return false;
                                                                        }};
-  app.Execute(cmd::PARFORMAT);
-  app.Execute(cmd::SETTINGS);
+  app.Execute(cmd::ParFormat);
+  app.Execute(cmd::Settings);
   EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TParFormatForm"}));
   EXPECT_EQ(optionsShown, 1);
   EXPECT_EQ(app.DocumentText(), before);
   EXPECT_FALSE(app.ActiveDocument()->IsModified());
 
   // A web command opens only through the URL opener.
-  app.Execute(cmd::BROWSEURL);
+  app.Execute(cmd::BrowseUrl);
   ASSERT_EQ(app.Urls.Opened.size(), 1u);
   EXPECT_EQ(app.Urls.Opened[0].rfind("https://", 0), 0u);
 }
@@ -100,14 +100,14 @@ TEST(EndToEnd, AFailingCommandIsReportedOnceAndTheDocumentStaysAsItWas) {
                                                throw std::runtime_error("disk on fire");
                                              }};
   app.Execute(cmd::SelectAll);
-  app.Execute(cmd::BOLD);
+  app.Execute(cmd::Bold);
   EXPECT_EQ(app.CharFormatAt(0, 1)[caBold], 0);
   EXPECT_FALSE(app.ActiveDocument()->IsModified());
   ASSERT_EQ(app.Boxes.Boxes.size(), 1u);
   EXPECT_NE(app.Boxes.Boxes[0].Args.at(0).find("disk on fire"), std::string::npos) << app.Messages()[0];
   // The program goes on: the next command works.
-  app.Execute(cmd::UNDO);
-  app.Execute(cmd::CENTEREDALIGN);
+  app.Execute(cmd::Undo);
+  app.Execute(cmd::CenteredAlign);
   EXPECT_TRUE(app.ActiveDocument()->IsModified());
 }
 
@@ -123,7 +123,7 @@ TEST(EndToEnd, FileOpenRunsTheOpenDialogAndOpensWhatItChose) {
     open->FilterIndex = 1;
     return true;
   };
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   EXPECT_EQ(app.DialogLog, (std::vector<std::string>{"TExOpenDialog"}));
   EXPECT_EQ(app.DocumentCount(), 2);
   // The new document opens; the one open already comes to the front, as any window activated.
@@ -143,7 +143,7 @@ TEST(EndToEnd, TheDocumentWindowsPageButtonsRunTheirCommands) {
   form->PageDownSpeedButton()->click();
   app.ProcessEvents();
   EXPECT_GT(view.ScrollPos.Y, top);
-  EXPECT_EQ(app.Commands().LastCommand, cmd::SCROLLPAGEDOWN);
+  EXPECT_EQ(app.Commands().LastCommand, cmd::ScrollPageDown);
   EXPECT_EQ(app.Commands().LastCommandTime, 90000u);
   form->PageUpSpeedButton()->click();
   app.ProcessEvents();
@@ -154,12 +154,12 @@ TEST(EndToEnd, CloseCommandClosesTheDocumentWindow) {
   const std::string file = e2e::CorpusFile("pandoc/rtf/accent.rtf");
   if (file.empty()) GTEST_SKIP() << "no corpus";
   e2e::TAppHarness app(e2e::ArgsFor(file));
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::CloseDoc);
   EXPECT_EQ(app.DocumentCount(), 0);
   EXPECT_EQ(app.ActiveDocument(), nullptr);
   // Commands on no document do nothing.
-  app.Execute(cmd::BOLD);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Bold);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.Events(), (std::vector<int32_t>{2040}));
 }
 
@@ -178,7 +178,7 @@ TEST(EndToEnd, TheLastSessionsDocumentsAreReopenedWithTheActiveOneInFrontUnlessR
     ASSERT_EQ(app.DocumentCount(), 2);
     // An earlier test in this process may have saved reloading off.
     OptionsHolder->Options.LoadSave.ReloadDocs = true;
-    app.Execute(cmd::NEWDOC);  // no file of its own: nothing to reopen
+    app.Execute(cmd::NewDoc);  // no file of its own: nothing to reopen
     ASSERT_EQ(app.DocumentCount(), 3);
     TDocumentForm* front = app.MainWindow().Forms()[0];
     front->mdiArea()->setActiveSubWindow(front);
@@ -250,15 +250,15 @@ TEST(EndToEnd, InsertingAnOpenFileTakesItsWindowsTextAndRemembersTheFile) {
   app.Dialogs = [&](TDialogRequest& r) {
     dlg::TExOpen* open = r.If<dlg::TExOpen>();
     if (!open) return false;
-    open->Files = {r.Command == cmd::INSERTFILE ? first : second};
+    open->Files = {r.Command == cmd::InsertFile ? first : second};
     open->FilterIndex = 1;
     return true;
   };
-  app.Execute(cmd::OPENDOC);
+  app.Execute(cmd::OpenDoc);
   ASSERT_EQ(app.DocumentCount(), 2);
   ASSERT_EQ(app.DocumentText().find("Unsaved"), std::string::npos);
   app.SetCaret(0, 0);
-  app.Execute(cmd::INSERTFILE);
+  app.Execute(cmd::InsertFile);
   EXPECT_NE(app.DocumentText().find("Unsaved "), std::string::npos) << app.DocumentText();
   ASSERT_NE(OptionsHolder, nullptr);
   ASSERT_FALSE(OptionsHolder->InsertDocFiles.Items.empty());

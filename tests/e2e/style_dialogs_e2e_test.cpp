@@ -72,7 +72,7 @@ TEST(EndToEndStyleDialogs, NormalsNewFontReachesEveryParagraphAndOneUndoTakesItB
   EXPECT_EQ(app.CharFormatAt(1, 1)[caBold], 1);
   EXPECT_EQ(doc.GetStyleList().GetStyle(0)->CharFormat[caSize], 36);
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   for (int par : {0, 2, 3}) {
     SCOPED_TRACE(par);
     EXPECT_EQ(app.CharFormatAt(par, 1)[caSize], 20);
@@ -123,7 +123,7 @@ TEST(EndToEndStyleDialogs, AFileWithoutStyleSheetHasNormalAndItsNewStylesAreNotT
     EXPECT_NE(styles.GetStyle(i)->BasedOn, i);
   }
 
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   std::string saved;
   ASSERT_TRUE(ReadFileBytes(file, saved));
   const std::regex entry(R"(\{\\s(\d+)[^;]*?\\sbasedon(\d+))");
@@ -159,7 +159,7 @@ TEST(EndToEndStyleDialogs, ApplyTemplateTakesStylesAndPageFromAnotherOpenDocumen
   EXPECT_EQ(app.DocumentText(), "one/two/three/four");
   ASSERT_EQ(app.DocumentCount(), 2);
 
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(doc.GetPageParams(), pageBefore);
   EXPECT_EQ(app.CharFormatAt(0, 1)[caSize], 20);
   EXPECT_FALSE(doc.OperationManager()->CanUndo());

@@ -37,20 +37,20 @@ struct TShown {
 };
 
 const std::vector<int32_t>& WatchedButtons() {
-  static const std::vector<int32_t> ids{cmd::BOLD,          cmd::ITALIC,       cmd::UNDERLINE,     cmd::LEFTALIGN,
-                                        cmd::CENTEREDALIGN, cmd::RIGHTALIGN,   cmd::JUSTIFIEDALIGN, cmd::SPECIALSYMBOLS};
+  static const std::vector<int32_t> ids{cmd::Bold,          cmd::Italic,       cmd::Underline,     cmd::LeftAlign,
+                                        cmd::CenteredAlign, cmd::RightAlign,   cmd::JustifiedAlign, cmd::SpecialSymbols};
   return ids;
 }
 
 const char* ButtonName(int32_t id) {
   switch (id) {
-    case cmd::BOLD: return "B";
-    case cmd::ITALIC: return "I";
-    case cmd::UNDERLINE: return "U";
-    case cmd::LEFTALIGN: return "Left";
-    case cmd::CENTEREDALIGN: return "Centre";
-    case cmd::RIGHTALIGN: return "Right";
-    case cmd::JUSTIFIEDALIGN: return "Justified";
+    case cmd::Bold: return "B";
+    case cmd::Italic: return "I";
+    case cmd::Underline: return "U";
+    case cmd::LeftAlign: return "Left";
+    case cmd::CenteredAlign: return "Centre";
+    case cmd::RightAlign: return "Right";
+    case cmd::JustifiedAlign: return "Justified";
     default: return "Special symbols";
   }
 }
@@ -117,27 +117,27 @@ TEST(EndToEndToolbarState, ButtonsAndBoxesShowTheFormatAtTheCaretAfterEveryStep)
     std::string Size;              // empty: not checked
   };
   const std::vector<TStep> steps{
-      {"the new document at start", [] {}, {cmd::LEFTALIGN}, "12"},
-      {"plain text typed", [&] { app.TypeKeys("plain "); }, {cmd::LEFTALIGN}, ""},
-      {"Ctrl+B", [&] { app.Key('B', Ctrl); }, {cmd::BOLD, cmd::LEFTALIGN}, ""},
-      {"bold text typed", [&] { app.TypeKeys("bold"); }, {cmd::BOLD, cmd::LEFTALIGN}, ""},
-      {"Ctrl+B again", [&] { app.Key('B', Ctrl); }, {cmd::LEFTALIGN}, ""},
-      {"Home onto plain text", [&] { app.Key(VkHome); }, {cmd::LEFTALIGN}, ""},
-      {"End after the bold word", [&] { app.Key(VkEnd); }, {cmd::BOLD, cmd::LEFTALIGN}, ""},
+      {"the new document at start", [] {}, {cmd::LeftAlign}, "12"},
+      {"plain text typed", [&] { app.TypeKeys("plain "); }, {cmd::LeftAlign}, ""},
+      {"Ctrl+B", [&] { app.Key('B', Ctrl); }, {cmd::Bold, cmd::LeftAlign}, ""},
+      {"bold text typed", [&] { app.TypeKeys("bold"); }, {cmd::Bold, cmd::LeftAlign}, ""},
+      {"Ctrl+B again", [&] { app.Key('B', Ctrl); }, {cmd::LeftAlign}, ""},
+      {"Home onto plain text", [&] { app.Key(VkHome); }, {cmd::LeftAlign}, ""},
+      {"End after the bold word", [&] { app.Key(VkEnd); }, {cmd::Bold, cmd::LeftAlign}, ""},
       {"Ctrl+I and Ctrl+U", [&] { app.Key('I', Ctrl), app.Key('U', Ctrl); },
-       {cmd::BOLD, cmd::ITALIC, cmd::UNDERLINE, cmd::LEFTALIGN}, ""},
-      {"Home again", [&] { app.Key(VkHome); }, {cmd::LEFTALIGN}, ""},
-      {"Format > Paragraph > Justified", [&] { app.Execute(cmd::PARFORMAT); }, {cmd::JUSTIFIEDALIGN}, ""},
-      {"undo", [&] { app.Key('Z', Ctrl); }, {cmd::LEFTALIGN}, ""},
-      {"redo", [&] { app.Key('Y', Ctrl); }, {cmd::JUSTIFIEDALIGN}, ""},
-      {"Ctrl+E", [&] { app.Key('E', Ctrl); }, {cmd::CENTEREDALIGN}, ""},
-      {"special symbols on", [&] { app.Execute(cmd::SPECIALSYMBOLS); }, {cmd::CENTEREDALIGN, cmd::SPECIALSYMBOLS}, ""},
+       {cmd::Bold, cmd::Italic, cmd::Underline, cmd::LeftAlign}, ""},
+      {"Home again", [&] { app.Key(VkHome); }, {cmd::LeftAlign}, ""},
+      {"Format > Paragraph > Justified", [&] { app.Execute(cmd::ParFormat); }, {cmd::JustifiedAlign}, ""},
+      {"undo", [&] { app.Key('Z', Ctrl); }, {cmd::LeftAlign}, ""},
+      {"redo", [&] { app.Key('Y', Ctrl); }, {cmd::JustifiedAlign}, ""},
+      {"Ctrl+E", [&] { app.Key('E', Ctrl); }, {cmd::CenteredAlign}, ""},
+      {"special symbols on", [&] { app.Execute(cmd::SpecialSymbols); }, {cmd::CenteredAlign, cmd::SpecialSymbols}, ""},
       {"a selection inside the bold word", [&] { app.Select(0, 7, 0, 10); },
-       {cmd::BOLD, cmd::CENTEREDALIGN, cmd::SPECIALSYMBOLS}, ""},
-      {"Ctrl+N", [&] { app.Key('N', Ctrl); }, {cmd::LEFTALIGN}, "12"},
+       {cmd::Bold, cmd::CenteredAlign, cmd::SpecialSymbols}, ""},
+      {"Ctrl+N", [&] { app.Key('N', Ctrl); }, {cmd::LeftAlign}, "12"},
       {"back to the first document", [&] { ActivateOther(app); },
-       {cmd::BOLD, cmd::CENTEREDALIGN, cmd::SPECIALSYMBOLS}, ""},
-      {"and to the new one", [&] { ActivateOther(app); }, {cmd::LEFTALIGN}, "12"},
+       {cmd::Bold, cmd::CenteredAlign, cmd::SpecialSymbols}, ""},
+      {"and to the new one", [&] { ActivateOther(app); }, {cmd::LeftAlign}, "12"},
   };
   for (const TStep& step : steps) {
     step.Do();
@@ -150,7 +150,7 @@ TEST(EndToEndToolbarState, ButtonsAndBoxesShowTheFormatAtTheCaretAfterEveryStep)
       EXPECT_EQ(shown.Size, step.Size) << step.What;
     }
     // The menu's checks say the same as the buttons.
-    EXPECT_EQ(MenuChecked(app, cmd::SPECIALSYMBOLS), shown.Pressed.at(cmd::SPECIALSYMBOLS))
+    EXPECT_EQ(MenuChecked(app, cmd::SpecialSymbols), shown.Pressed.at(cmd::SpecialSymbols))
         << step.What << ": the menu's Special Symbols";
   }
 }

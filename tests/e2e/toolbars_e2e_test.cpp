@@ -40,7 +40,7 @@
 #include "shell/commands/menu_binding.h"
 #include "shell/main_window/main_form.h"
 #include "shell/toolbars/adv_combo_box.h"
-#include "shell/toolbars/ex_menu.h"
+#include "shell/toolbars/ex_menus.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
@@ -71,7 +71,7 @@ TEST(EndToEndToolbars, FontSizeAndBoldFromTheToolbarsFormatAWordAndFollowTheCare
   ASSERT_NE(toolbars->Toolbar(tbStandard), nullptr);
   QComboBox* fontBox = toolbars->BoxOf(cmd::FontName);
   QComboBox* sizeBox = toolbars->BoxOf(cmd::FontSize);
-  QToolButton* bold = toolbars->ButtonOf(cmd::BOLD);
+  QToolButton* bold = toolbars->ButtonOf(cmd::Bold);
   ASSERT_TRUE(fontBox && sizeBox && bold);
 
   app.TypeText("hello world");
@@ -110,24 +110,24 @@ TEST(EndToEndToolbars, FontSizeAndBoldFromTheToolbarsFormatAWordAndFollowTheCare
   // One undo per change, the last first; the controls follow the selection's text back.
   app.Select(0, 0, 0, 5);
   EXPECT_TRUE(bold->isChecked());
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.CharFormatAt(0, 2)[caBold], 0);
   EXPECT_FALSE(bold->isChecked());
   EXPECT_EQ(sizeBox->currentText(), "14");
   EXPECT_EQ(app.CharFormatAt(0, 2)[caSize], 28);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.CharFormatAt(0, 2)[caSize], plainSize);
   EXPECT_EQ(FaceAt(app, 0, 2), otherFace.toStdString());
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(FaceAt(app, 0, 2), plainFace);
   EXPECT_EQ(app.DocumentText(), "hello world");
-  for (int i = 0; i < 3; ++i) app.Execute(cmd::REDO);
+  for (int i = 0; i < 3; ++i) app.Execute(cmd::Redo);
   app.SetCaret(0, 1);
   EXPECT_TRUE(bold->isChecked());
 
   const std::string file = qmtest::MakeTempSubdir("toolbars-e2e") + "/word.rtf";
   app.AnswerSaveDialog(file);
-  app.Execute(cmd::SAVEDOC);
+  app.Execute(cmd::SaveDoc);
   std::ifstream in(file, std::ios::binary);
   const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(rtf.find(otherFace.toStdString()), std::string::npos) << rtf;
@@ -159,13 +159,13 @@ TEST(EndToEndToolbars, ViewCommandsAndTheSwitchKeyChangeTheToolbars) {
   }
   app.ProcessEvents();
   EXPECT_EQ(toolbars->CommandSet, TCommandSet::cstAlternative);
-  EXPECT_NE(toolbars->ButtonOf(cmd::UNDOALL), nullptr);
+  EXPECT_NE(toolbars->ButtonOf(cmd::UndoAll), nullptr);
   EXPECT_EQ(app.Events().back(), 300);
 
   // Hide All takes the toolbars away until it ends.
-  app.Execute(cmd::HIDEALL);
+  app.Execute(cmd::HideAll);
   for (int i = 0; i < ToolbarCount; ++i) EXPECT_EQ(toolbars->Toolbar(i), nullptr) << i;
-  app.Execute(cmd::HIDEALL);
+  app.Execute(cmd::HideAll);
   EXPECT_NE(toolbars->Toolbar(tbStandard), nullptr);
 }
 
@@ -177,9 +177,9 @@ TEST(EndToEndToolbars, TheBrushMenuOffersThePalettesFormats) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TToolbarManager* toolbars = app.MainWindow().Toolbars();
   ASSERT_NE(toolbars, nullptr);
-  ASSERT_NE(toolbars->ButtonOf(cmd::FORMATBYTEMPLATE), nullptr);
+  ASSERT_NE(toolbars->ButtonOf(cmd::FormatByTemplate), nullptr);
   app.TypeText("palette word");
-  QMenu* menu = toolbars->PrepareDropDownMenu(cmd::FORMATBYTEMPLATE);
+  QMenu* menu = toolbars->PrepareDropDownMenu(cmd::FormatByTemplate);
   std::vector<QAction*> styles;
   QAction* customize = nullptr;
   for (QAction* a : menu->actions()) {
@@ -197,12 +197,12 @@ TEST(EndToEndToolbars, TheBrushMenuOffersThePalettesFormats) {
   EXPECT_NE(app.CharFormatAt(0, 2), before);
   EXPECT_FALSE(app.ActiveDocument()->HasSelection());
   EXPECT_NE(app.Commands().MouseTool, mtFormatByTemplate);
-  app.Execute(cmd::UNDO);
+  app.Execute(cmd::Undo);
   EXPECT_EQ(app.CharFormatAt(0, 2), before);
 
   // Without a selection the brush is switched on and carries the format.
   app.SetCaret(0, 3);
-  menu = toolbars->PrepareDropDownMenu(cmd::FORMATBYTEMPLATE);
+  menu = toolbars->PrepareDropDownMenu(cmd::FormatByTemplate);
   for (QAction* a : menu->actions())
     if (a->data().toInt() == -int(styles.size())) a->trigger();
   app.ProcessEvents();
@@ -483,7 +483,7 @@ TEST(EndToEndToolbars, TheColourMenusShowEachColourAndItsWholeName) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TToolbarManager* toolbars = app.MainWindow().Toolbars();
   ASSERT_NE(toolbars, nullptr);
-  for (const int32_t id : {cmd::HIGHLIGHT, cmd::FONTCOLOR}) {
+  for (const int32_t id : {cmd::Highlight, cmd::FontColor}) {
     ASSERT_NE(toolbars->ButtonOf(id), nullptr) << id;
     QMenu* menu = toolbars->PrepareDropDownMenu(id);
     menu->popup(QPoint(0, 0));
@@ -551,7 +551,7 @@ TEST(EndToEndToolbars, TheOpenButtonOffersTheFoldersOpenedFrom) {
     open->Files = {file};
     return true;
   };
-  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::OPENDOC);
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::OpenDoc);
   QAction* item = ItemNaming(menu, f.Folder);
   ASSERT_NE(item, nullptr) << "the folder is offered";
   item->trigger();
@@ -570,7 +570,7 @@ TEST(EndToEndToolbars, TheSaveAsButtonSavesIntoAFolderSavedToBefore) {
   app.TypeText("kept words");
   const std::string target = f.Folder + "kept.rtf";
   app.AnswerSaveDialog(target);
-  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::SAVEDOCAS);
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::SaveDocAs);
   QAction* item = ItemNaming(menu, f.Folder);
   ASSERT_NE(item, nullptr) << "the folder is offered";
   item->trigger();
@@ -591,7 +591,7 @@ TEST(EndToEndToolbars, TheSaveSelectionButtonSavesTheSelectionIntoAFolderSavedTo
   app.Select(0, 6, 0, 12);
   const std::string target = f.Folder + "part.rtf";
   app.AnswerSaveDialog(target);
-  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::SAVESELECTION);
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::SaveSelection);
   QAction* item = ItemNaming(menu, f.Folder);
   ASSERT_NE(item, nullptr) << "the folder is offered";
   item->trigger();
@@ -614,7 +614,7 @@ TEST(EndToEndToolbars, TheInsertPictureButtonInsertsAPictureInsertedBefore) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   ASSERT_NE(OptionsHolder, nullptr);
   OptionsHolder->InsertPictureFiles.Items = {picture};
-  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::INSERTPICTURE);
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::InsertPicture);
   QAction* item = ItemNaming(menu, picture);
   ASSERT_NE(item, nullptr) << "the picture is offered";
   item->trigger();
@@ -631,7 +631,7 @@ TEST(EndToEndToolbars, TheInsertFileButtonInsertsAFileInsertedBefore) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   ASSERT_NE(OptionsHolder, nullptr);
   OptionsHolder->InsertDocFiles.Items = {file};
-  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::INSERTFILE);
+  QMenu* menu = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::InsertFile);
   QAction* item = ItemNaming(menu, file);
   ASSERT_NE(item, nullptr) << "the file is offered";
   item->trigger();
@@ -654,13 +654,13 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
     int32_t RemoveObsolete, RemoveAll;
   };
   const TRow rows[] = {
-      {cmd::OPENDOC, &TOptionsHolder::OpenDocFiles, true, cmd::OpenFoldersRemoveObsolete, cmd::OpenFoldersRemoveAll},
-      {cmd::SAVEDOCAS, &TOptionsHolder::SaveDocAsFiles, true, cmd::SaveFoldersRemoveObsolete, cmd::SaveFoldersRemoveAll},
-      {cmd::SAVESELECTION, &TOptionsHolder::SaveDocAsFiles, true, cmd::SaveFoldersRemoveObsolete,
+      {cmd::OpenDoc, &TOptionsHolder::OpenDocFiles, true, cmd::OpenFoldersRemoveObsolete, cmd::OpenFoldersRemoveAll},
+      {cmd::SaveDocAs, &TOptionsHolder::SaveDocAsFiles, true, cmd::SaveFoldersRemoveObsolete, cmd::SaveFoldersRemoveAll},
+      {cmd::SaveSelection, &TOptionsHolder::SaveDocAsFiles, true, cmd::SaveFoldersRemoveObsolete,
        cmd::SaveFoldersRemoveAll},
-      {cmd::INSERTPICTURE, &TOptionsHolder::InsertPictureFiles, false, cmd::InsertedPicturesRemoveObsolete,
+      {cmd::InsertPicture, &TOptionsHolder::InsertPictureFiles, false, cmd::InsertedPicturesRemoveObsolete,
        cmd::InsertedPicturesRemoveAll},
-      {cmd::INSERTFILE, &TOptionsHolder::InsertDocFiles, false, cmd::InsertedFilesRemoveObsolete,
+      {cmd::InsertFile, &TOptionsHolder::InsertDocFiles, false, cmd::InsertedFilesRemoveObsolete,
        cmd::InsertedFilesRemoveAll},
   };
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
@@ -694,7 +694,7 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
     // With nothing left to remove, the removal items and the separators around them go.
     for (QAction* a : emptied->actions()) {
       const int32_t tag = ActionTag(a);
-      if (tag == row.RemoveObsolete || tag == row.RemoveAll || (row.Button == cmd::INSERTPICTURE && a->isSeparator()))
+      if (tag == row.RemoveObsolete || tag == row.RemoveAll || (row.Button == cmd::InsertPicture && a->isSeparator()))
         EXPECT_FALSE(a->isVisible()) << tag;
     }
   }

@@ -216,21 +216,21 @@ TEST(ViewPlaceEndToEnd, EveryZoomKeepsTheCaretsPageOrThePointItZoomsAbout) {
   const std::vector<TCase> cases = {
       {"200 % typed into the zoom box", [&] { TypeIntoZoomBox(app, "200"); }, true,
        [&] { EXPECT_EQ(doc.GetZoomPercent(), 200); }},
-      {"Zoom Whole Page", [&] { app.Execute(cmd::ZOOMWHOLEPAGE); }, true,
+      {"Zoom Whole Page", [&] { app.Execute(cmd::ZoomWholePage); }, true,
        [&] { EXPECT_TRUE(PageWhollyVisible(view, CaretPage)); }},
-      {"Zoom Text Width", [&] { app.Execute(cmd::ZOOMTEXTWIDTH); }, true,
+      {"Zoom Text Width", [&] { app.Execute(cmd::ZoomTextWidth); }, true,
        [&] {
          const TRect page = view.GetPageRect(CaretPage);
          const TPageParams& pp = doc.GetPageParams();
          EXPECT_EQ(view.ScrollPos.X, page.Left + pp.ZoomedMarginLeft - 20);
          EXPECT_LE(page.Right - pp.ZoomedMarginRight, view.ScrollPos.X + view.ClientWidth());
        }},
-      {"Zoom Page Width", [&] { app.Execute(cmd::ZOOMPAGEWIDTH); }, true, [] {}},
-      {"Zoom Two Pages", [&] { app.Execute(cmd::ZOOMTWOPAGES); }, true, [] {}},
+      {"Zoom Page Width", [&] { app.Execute(cmd::ZoomPageWidth); }, true, [] {}},
+      {"Zoom Two Pages", [&] { app.Execute(cmd::ZoomTwoPages); }, true, [] {}},
       {"Zoom 100 % from 300 %",
        [&] {
          app.ExecuteWithArg(cmd::ZoomPreset, TZoomPresetArg{300, zkPercent});
-         app.Execute(cmd::ZOOM100);
+         app.Execute(cmd::Zoom100);
        },
        true, [&] { EXPECT_EQ(doc.GetZoomPercent(), 100); }},
       {"Ctrl + wheel forward zooms in about the middle of the window",
@@ -255,7 +255,7 @@ TEST(ViewPlaceEndToEnd, EveryZoomKeepsTheCaretsPageOrThePointItZoomsAbout) {
        }},
       {"the magnifying glass zooms in about the point clicked",
        [&] {
-         app.Execute(cmd::MAGNIFYINGGLASS);
+         app.Execute(cmd::MagnifyingGlass);
          const QPoint at = centre + QPoint(120, -80);
          about = PagePointAt(view, at);
          Mouse(app, *form, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -340,9 +340,9 @@ TEST(ViewPlaceEndToEnd, ThePreviewsZoomIsTheMagnifiersAndThatOfTheDocumentInFron
   TDocumentForm* form = FormOfActive(app);
 
   // The magnifying glass in the preview: its zoom is the preview's from now on.
-  app.Execute(cmd::PREVIEW);
+  app.Execute(cmd::Preview);
   app.ExecuteWithArg(cmd::ZoomPreset, TZoomPresetArg{60, zkPercent});
-  app.Execute(cmd::MAGNIFYINGGLASS);
+  app.Execute(cmd::MagnifyingGlass);
   const QPoint at(form->View().ClientWidth() / 2, form->View().ClientHeight() / 2);
   Mouse(app, *form, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   Mouse(app, *form, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
@@ -356,8 +356,8 @@ TEST(ViewPlaceEndToEnd, ThePreviewsZoomIsTheMagnifiersAndThatOfTheDocumentInFron
   app.Execute(cmd::ShowDocumentCommands.First);
   TDocument* first = app.ActiveDocument();
   ASSERT_NE(first, second);
-  app.Execute(cmd::PREVIEW);
-  app.Execute(cmd::ZOOMWHOLEPAGE);
+  app.Execute(cmd::Preview);
+  app.Execute(cmd::ZoomWholePage);
   EXPECT_EQ(preview.ZoomKind, zkWholePage);
   app.Execute(cmd::ShowDocumentCommands.First + 1);
   ASSERT_EQ(app.ActiveDocument(), second);
@@ -443,9 +443,9 @@ TEST(ViewPlaceEndToEnd, InThePreviewTheHandGrabsWithTheRightButtonToo) {
   TDocumentForm* form = FormOfActive(app);
   ASSERT_NE(form, nullptr);
   TDocumentView& view = form->View();
-  app.Execute(cmd::PREVIEW);
+  app.Execute(cmd::Preview);
   app.ExecuteWithArg(cmd::ZoomPreset, TZoomPresetArg{100, zkPercent});
-  app.Execute(cmd::EASYHAND);
+  app.Execute(cmd::EasyHand);
   ASSERT_EQ(app.Commands().MouseTool, mtEasyHand);
   const TPoint before = view.ScrollPos;
   const QPoint from(view.ClientWidth() / 2, view.ClientHeight() / 2 + 60);
@@ -462,7 +462,7 @@ TEST(ViewPlaceEndToEnd, InThePreviewTheHandGrabsWithTheRightButtonToo) {
   if (menu) menu->hide();
 
   // Out of the preview the right button still ends the tool and opens the menu.
-  app.Execute(cmd::PREVIEW);
+  app.Execute(cmd::Preview);
   Mouse(app, *form, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
   Mouse(app, *form, QEvent::MouseButtonRelease, from, Qt::RightButton, Qt::NoButton);
   app.ProcessEvents();

@@ -38,12 +38,12 @@ TEST(WindowArrangementEndToEnd, CascadeAndTilesUseTheWholeWorkArea) {
     const char* Name;
     int32_t Command;
   };
-  const TCase cases[] = {{"cascade", cmd::CASCADE}, {"tile horizontally", cmd::TILEHOR}, {"tile vertically", cmd::TILEVER}};
+  const TCase cases[] = {{"cascade", cmd::Cascade}, {"tile horizontally", cmd::TileHor}, {"tile vertically", cmd::TileVer}};
   for (const TCase& c : cases) {
     e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
     TMainForm& main = app.MainWindow();
-    app.Execute(cmd::NEWDOC);
-    app.Execute(cmd::NEWDOC);
+    app.Execute(cmd::NewDoc);
+    app.Execute(cmd::NewDoc);
     ASSERT_EQ(app.DocumentCount(), 3) << c.Name;
     // One of them maximised: arranging restores it to take its place.
     main.Forms()[2]->showMaximized();
@@ -62,7 +62,7 @@ TEST(WindowArrangementEndToEnd, CascadeAndTilesUseTheWholeWorkArea) {
       rects.push_back(r);
     }
     ASSERT_EQ(rects.size(), 3u) << c.Name;
-    if (c.Command == cmd::CASCADE) {
+    if (c.Command == cmd::Cascade) {
       // One size for all, large, each a step right of and below the one behind it.
       for (const QRect& r : rects) {
         EXPECT_EQ(r.size(), rects[0].size()) << c.Name;
@@ -78,7 +78,7 @@ TEST(WindowArrangementEndToEnd, CascadeAndTilesUseTheWholeWorkArea) {
       EXPECT_EQ(lefts[2] - lefts[1], lefts[1] - lefts[0]) << c.Name;
       EXPECT_EQ(tops[2] - tops[1], tops[1] - tops[0]) << c.Name;
     } else {
-      const bool stacked = c.Command == cmd::TILEHOR;
+      const bool stacked = c.Command == cmd::TileHor;
       int covered = 0;
       for (const QRect& r : rects) {
         // Stacked: each as wide as the area; side by side: each as high as it.
@@ -100,12 +100,12 @@ TEST(WindowArrangementEndToEnd, CascadeAndTilesUseTheWholeWorkArea) {
 TEST(WindowArrangementEndToEnd, ClosingAMaximisedDocumentLeavesTheNextOneMaximised) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   TMainForm& main = app.MainWindow();
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   ASSERT_EQ(app.DocumentCount(), 2);
   main.Forms()[1]->showMaximized();
   app.ProcessEvents();
   ASSERT_TRUE(main.Forms()[1]->isMaximized());
-  app.Execute(cmd::CLOSEDOC);
+  app.Execute(cmd::CloseDoc);
   app.ProcessEvents();
   ASSERT_EQ(app.DocumentCount(), 1);
   EXPECT_TRUE(main.Forms()[0]->isMaximized());
@@ -198,8 +198,8 @@ TEST(WindowArrangementEndToEnd, SmallWindowsOpenInsideTheScreenWhereverTheMainWi
     return nullptr;
   };
   const TCase cases[] = {
-      {"find", cmd::FIND, [&] { return topLevel(static_cast<TFindReplaceForm*>(nullptr)); }},
-      {"symbols", cmd::INSERTSYMBOL, [&] { return topLevel(static_cast<TInsertSymbolForm*>(nullptr)); }},
+      {"find", cmd::Find, [&] { return topLevel(static_cast<TFindReplaceForm*>(nullptr)); }},
+      {"symbols", cmd::InsertSymbol, [&] { return topLevel(static_cast<TInsertSymbolForm*>(nullptr)); }},
   };
   for (const TCase& c : cases) {
     app.Execute(c.Command);

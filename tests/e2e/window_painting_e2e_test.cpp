@@ -193,7 +193,7 @@ TEST(EndToEndDocumentPainting, PrintPreviewShowsBlackTextOnWhitePaperUnderADarkS
   const QImage screen = Painted(*form);
   ASSERT_GT(CountOf(screen, navy), 1000);
 
-  app.Execute(cmd::PREVIEW);
+  app.Execute(cmd::Preview);
   ASSERT_TRUE(form->Document().InPreviewMode());
   form->View().RepaintView();
   const QImage preview = Painted(*form);
@@ -201,7 +201,7 @@ TEST(EndToEndDocumentPainting, PrintPreviewShowsBlackTextOnWhitePaperUnderADarkS
   EXPECT_GT(CountOf(preview, white), 1000);
   EXPECT_GT(CountOf(preview, blackish), 20) << "the text is black";
 
-  app.Execute(cmd::PREVIEW);
+  app.Execute(cmd::Preview);
   ASSERT_FALSE(form->Document().InPreviewMode());
   form->View().RepaintView();
   EXPECT_GT(CountOf(Painted(*form), navy), 1000);

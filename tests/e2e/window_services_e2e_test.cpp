@@ -123,8 +123,8 @@ TEST(WindowServicesEndToEnd, ItemsFollowTheClipartFolderAndTheCodePageTable) {
     }
     {
       e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-      app.Execute(cmd::NEWDOC);
-      QMenu* pictures = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::INSERTPICTURE);
+      app.Execute(cmd::NewDoc);
+      QMenu* pictures = app.MainWindow().Toolbars()->PrepareDropDownMenu(cmd::InsertPicture);
       QAction* clipart = FindActionByCommand(pictures, cmd::InsertClipart);
       ASSERT_NE(clipart, nullptr);
       EXPECT_EQ(clipart->isEnabled(), c.ClipartFolder);
@@ -140,7 +140,7 @@ TEST(WindowServicesEndToEnd, ItemsFollowTheClipartFolderAndTheCodePageTable) {
 // Window > Other... is checked while the active document is none of the nine the menu lists.
 TEST(WindowServicesEndToEnd, OtherWindowsIsCheckedForADocumentPastTheNinth) {
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  while (app.DocumentCount() < 10) app.Execute(cmd::NEWDOC);
+  while (app.DocumentCount() < 10) app.Execute(cmd::NewDoc);
   ASSERT_EQ(app.DocumentCount(), 10);
   QAction* other = LookedAtMainMenuItem(app, cmd::ActivateWindow);
   ASSERT_NE(other, nullptr);
@@ -160,7 +160,7 @@ TEST(WindowServicesEndToEnd, DroppedTextGoesInWhenTheClipboardHasNothingToPaste)
   OptionsHolder->Options.Edit.WiseCutPaste = false;
   QGuiApplication::clipboard()->clear();
   app.ProcessEvents();
-  ASSERT_FALSE(app.Commands().IsEnabled(cmd::PASTE)) << "the clipboard has nothing to paste";
+  ASSERT_FALSE(app.Commands().IsEnabled(cmd::Paste)) << "the clipboard has nothing to paste";
   TDocumentForm* form = ActiveForm(app);
   ASSERT_NE(form, nullptr);
   app.SetCaret(0, 2);
@@ -184,7 +184,7 @@ TEST(WindowServicesEndToEnd, FOneInADialogShowsItsHelpTopic) {
   const std::string program = qmtest::MakeTempSubdir("e2e-dialog-help");
   TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program + "/");
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
-  app.Execute(cmd::NEWDOC);
+  app.Execute(cmd::NewDoc);
   app.UseRealFormatDialogs();
   // A manager of the help folder beside this program, made at its first use.
   FreeHelpManager();
@@ -251,7 +251,7 @@ TEST(WindowServicesEndToEnd, TheMainMenuFollowsTheDocumentWhileItIsClosed) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-closed-menu");
   e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "words.txt", "words")));
   app.ProcessEvents();
-  QAction* undo = FindActionByCommand(app.MainWindow().menuBar(), cmd::UNDO);
+  QAction* undo = FindActionByCommand(app.MainWindow().menuBar(), cmd::Undo);
   ASSERT_NE(undo, nullptr);
   EXPECT_FALSE(undo->isEnabled());
   app.SetCaret(0, 5);
@@ -329,7 +329,7 @@ TEST(WindowServicesEndToEnd, LoadingAndZippingShowTheirProgressInTheStatusBar) {
     int32_t Command;
     const char* Caption;  // how the status bar's text starts meanwhile
   };
-  const TCase cases[] = {{"opening the file", cmd::OPENDOC, "Loading Document \""},
+  const TCase cases[] = {{"opening the file", cmd::OpenDoc, "Loading Document \""},
                          {"mailing it zipped", cmd::EmailZipped, "Zipping Document \""}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

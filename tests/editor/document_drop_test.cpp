@@ -36,7 +36,7 @@ struct DocumentDropTest : ClipboardFixture {
     Form = FromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 first words here\\par second\\par}");
     Host.Commands.clear();
     Host.OnCommand = [this](int32_t command) {
-      if (command == cmd::PASTE) OnPaste(Form->Document());
+      if (command == cmd::Paste) OnPaste(Form->Document());
     };
   }
   QWidget* Target() { return Form->TextView().viewport(); }

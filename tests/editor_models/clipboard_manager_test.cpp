@@ -20,7 +20,7 @@
 #include "formats/bitmap.h"
 #include "formats/codings.h"
 #include "formats/png.h"
-#include "editor/piggy_bank.h"
+#include "editor/clippy_bank.h"
 #include "tests/editor_models/clipboard_wiring.h"
 #include "tests/editor_models/document_fixture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -375,21 +375,21 @@ TEST_F(ClipboardManagerTest, ExitQuestionsAskOnlyForOurOwnLargeOrEncryptedData) 
   }
 }
 
-TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
+TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyClippyBankOnly) {
   Clip.Clear();
   Dialogs.Answers = {TMsgAnswer::Cancel};
   int shown = 0;
-  TScopedOverride show(ClipboardServices().ShowPiggyBank, [&](TPiggyBank&) { ++shown; });
-  Manager.GetPiggyBank();  // one empty paragraph
+  TScopedOverride show(ClipboardServices().ShowClippyBank, [&](TPiggyBank&) { ++shown; });
+  Manager.GetClippyBank();  // one empty paragraph
   EXPECT_TRUE(Manager.QueryExit());
   EXPECT_TRUE(Dialogs.Boxes.empty());
 
   TDocument* form = FromRtf("{\\rtf1\\ansi kept\\par}");
   TTextRange r;
   r.End.Pos = 4;
-  ASSERT_TRUE(Manager.GetPiggyBank().Append(*form, r));
+  ASSERT_TRUE(Manager.GetClippyBank().Append(*form, r));
   EXPECT_FALSE(Manager.QueryExit());
-  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgPiggyBankNotEmpty});
+  EXPECT_EQ(Dialogs.Numbers(), std::vector<int32_t>{MsgClippyBankNotEmpty});
   EXPECT_EQ(shown, 1);
   // Yes saves it; a failed save keeps the program open.
   Dialogs.Answers = {TMsgAnswer::Yes, TMsgAnswer::Yes};
@@ -400,7 +400,7 @@ TEST_F(ClipboardManagerTest, ExitOffersToSaveANonEmptyPiggyBankOnly) {
   });
   EXPECT_FALSE(Manager.QueryExit());
   EXPECT_TRUE(Manager.QueryExit());
-  EXPECT_EQ(saved, (std::vector<TDocument*>{&Manager.GetPiggyBank().Document(), &Manager.GetPiggyBank().Document()}));
+  EXPECT_EQ(saved, (std::vector<TDocument*>{&Manager.GetClippyBank().Document(), &Manager.GetClippyBank().Document()}));
 }
 
 }  // namespace

@@ -272,10 +272,10 @@ TEST(PasteAvailability, TheManagersEnablingFollowsTheRulesOnceAttached) {
   TCommandManager cm(host, clock);
   TFakeCommandContext ctx;
   AttachCommandEnabling(cm, ctx);
-  EXPECT_FALSE(cm.IsEnabled(cmd::SAVEDOC));
+  EXPECT_FALSE(cm.IsEnabled(cmd::SaveDoc));
   ctx.Doc = true;
-  EXPECT_TRUE(cm.IsEnabled(cmd::SAVEDOC));
-  EXPECT_FALSE(cm.IsEnabled(cmd::COPY));
+  EXPECT_TRUE(cm.IsEnabled(cmd::SaveDoc));
+  EXPECT_FALSE(cm.IsEnabled(cmd::Copy));
 }
 
 TEST(ClipboardMessages, StandardEditRequestsBecomeTheirCommands) {

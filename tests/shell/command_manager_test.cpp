@@ -50,17 +50,17 @@ class CommandManagerTest : public ::testing::Test, public HistoryFixture {
 };
 
 TEST_F(CommandManagerTest, EveryCommandStampsTheTimeButOnlyAnEnabledOneRunsAndBecomesTheLast) {
-  Manager.IsEnabled = [](int32_t id) { return id != cmd::BOLD; };
+  Manager.IsEnabled = [](int32_t id) { return id != cmd::Bold; };
   Select(0, 0, 0, 5);
   Clock.Ticks = 7000;
-  Manager.Execute(cmd::BOLD);
+  Manager.Execute(cmd::Bold);
   EXPECT_EQ(Manager.LastCommandTime, 7000u);
   EXPECT_EQ(Manager.LastCommand, 0);
   EXPECT_EQ(BoldAt(0, 1), 0);
 
   Clock.Ticks = 7100;
-  Manager.Execute(cmd::ITALIC);
-  EXPECT_EQ(Manager.LastCommand, cmd::ITALIC);
+  Manager.Execute(cmd::Italic);
+  EXPECT_EQ(Manager.LastCommand, cmd::Italic);
   Clock.Ticks = 7399;
   EXPECT_FALSE(Manager.IsIdleFor(300));
   Clock.Ticks = 7400;
@@ -69,11 +69,11 @@ TEST_F(CommandManagerTest, EveryCommandStampsTheTimeButOnlyAnEnabledOneRunsAndBe
 
 TEST(CommandGroups, EachGroupHoldsTheIdsFromItsFirstCommandUpToTheNextBlockOf3000) {
   const std::pair<int32_t, TCommandGroup> cases[] = {
-      {99, cgNone},          {cmd::NEWDOC, cgFile},   {2999, cgFile},          {cmd::SpecialCharFirst, cgEdit},
-      {5999, cgEdit},        {cmd::SPECIALSYMBOLS, cgView}, {8999, cgView},   {cmd::PARFORMAT, cgParagraph},
-      {11999, cgParagraph},  {cmd::FONTFORMAT, cgFont}, {14999, cgFont},      {cmd::PictureFormat, cgPicture},
-      {17999, cgPicture},    {18000, cgNone},         {89999, cgNone},         {cmd::CASCADE, cgWindow},
-      {92999, cgWindow},     {93000, cgNone},         {cmd::HELPCONTENTS, cgHelp}, {102999, cgHelp},
+      {99, cgNone},          {cmd::NewDoc, cgFile},   {2999, cgFile},          {cmd::SpecialCharFirst, cgEdit},
+      {5999, cgEdit},        {cmd::SpecialSymbols, cgView}, {8999, cgView},   {cmd::ParFormat, cgParagraph},
+      {11999, cgParagraph},  {cmd::FontFormat, cgFont}, {14999, cgFont},      {cmd::PictureFormat, cgPicture},
+      {17999, cgPicture},    {18000, cgNone},         {89999, cgNone},         {cmd::Cascade, cgWindow},
+      {92999, cgWindow},     {93000, cgNone},         {cmd::HelpContents, cgHelp}, {102999, cgHelp},
       {103000, cgNone},      {cmd::FontSize, cgNone},
   };
   for (const auto& [id, group] : cases) EXPECT_EQ(CommandGroupOf(id), group) << id;
@@ -85,8 +85,8 @@ TEST_F(CommandManagerTest, ClickAndTypeMarkIsClearedOnlyByEditingCommands) {
     bool WithArg;
     bool Clears;
   } cases[] = {
-      {cmd::SelectAll, false, true},    {cmd::BOLD, false, true},      {cmd::PictureFormat, false, true},
-      {cmd::LEFTALIGN, false, true},    {cmd::RULER, false, false},    {cmd::CASCADE, false, false},
+      {cmd::SelectAll, false, true},    {cmd::Bold, false, true},      {cmd::PictureFormat, false, true},
+      {cmd::LeftAlign, false, true},    {cmd::Ruler, false, false},    {cmd::Cascade, false, false},
       {cmd::ZoomPreset, true, false},   {cmd::FontSize, true, true},   {cmd::PasteData, true, true},
       {cmd::About, false, false},       {150050, false, false},
   };
@@ -121,8 +121,8 @@ TEST_F(CommandManagerTest, EditingCommandsWithAndWithoutSelectionOnWritableAndRe
     const char* Expected;
     int32_t Event;
   } cases[] = {
-      {"delete selection", cmd::DELETE, 0, 6, "world/second line", 2300},
-      {"delete after caret", cmd::DELETE, 0, 0, "ello world/second line", 2300},
+      {"delete selection", cmd::Delete, 0, 6, "world/second line", 2300},
+      {"delete after caret", cmd::Delete, 0, 0, "ello world/second line", 2300},
       {"backspace at start does nothing", cmd::DeleteBack, 0, 0, "hello world/second line", 0},
       {"backspace", cmd::DeleteBack, 5, 5, "hell world/second line", 2300},
       {"delete previous word, its blank with it", cmd::DeletePrevWord, 11, 11, "hello/second line", 2300},
@@ -131,9 +131,9 @@ TEST_F(CommandManagerTest, EditingCommandsWithAndWithoutSelectionOnWritableAndRe
       {"ellipsis", cmd::SpecialCharFirst + 9, 5, 5, "hello\x85 world/second line", 0},
       {"paragraph end", cmd::SpecialCharFirst, 5, 5, "hello/ world/second line", 12400},
       {"duplicate without selection", cmd::DuplicateSelection, 3, 3, "hello world/second line", 0},
-      {"cut", cmd::CUT, 0, 6, "world/second line", 2360},
-      {"cut without selection", cmd::CUT, 2, 2, "hello world/second line", 0},
-      {"join", cmd::JOINPARS, 0, 0, "hello world/second line", 0},
+      {"cut", cmd::Cut, 0, 6, "world/second line", 2360},
+      {"cut without selection", cmd::Cut, 2, 2, "hello world/second line", 0},
+      {"join", cmd::JoinPars, 0, 0, "hello world/second line", 0},
   };
   for (bool readOnly : {false, true}) {
     for (const TCase& c : cases) {
@@ -149,7 +149,7 @@ TEST_F(CommandManagerTest, EditingCommandsWithAndWithoutSelectionOnWritableAndRe
       EXPECT_EQ(Text(), c.Expected) << c.Name << (readOnly ? " (read-only)" : "");
       if (c.Event) EXPECT_NE(std::find(Host.Events.begin(), Host.Events.end(), c.Event), Host.Events.end()) << c.Name;
       if (Text() != "hello world/second line") {
-        Manager.Execute(cmd::UNDO);
+        Manager.Execute(cmd::Undo);
         EXPECT_EQ(Text(), "hello world/second line") << "undo of " << c.Name;
       }
     }
@@ -193,40 +193,40 @@ TEST_F(CommandManagerTest, ClicksRunTheirTagAndTheOverrideIsTheTarget) {
   EXPECT_EQ(Manager.GetTargetDocument(), Doc.get());
 }
 
-TEST_F(CommandManagerTest, CutKeepsTheTextWhenTheClipboardOrThePiggyBankRefusesIt) {
+TEST_F(CommandManagerTest, CutKeepsTheTextWhenTheClipboardOrTheClippyBankRefusesIt) {
   Select(0, 0, 0, 6);
   Host.ClipboardFake.CopySucceeds = false;
-  Manager.Execute(cmd::CUT);
+  Manager.Execute(cmd::Cut);
   EXPECT_EQ(Text(), "hello world/second line");
   EXPECT_EQ(Boxes.Numbers(), (std::vector<int32_t>{460}));
 
   Host.ClipboardFake.AppendSucceeds = false;
-  Manager.Execute(cmd::CUTTOCLIPPYBANK);
+  Manager.Execute(cmd::CutToClippyBank);
   EXPECT_EQ(Text(), "hello world/second line");
   Host.ClipboardFake.AppendSucceeds = true;
-  Manager.Execute(cmd::CUTTOCLIPPYBANK);
+  Manager.Execute(cmd::CutToClippyBank);
   EXPECT_EQ(Text(), "world/second line");
 }
 
 TEST_F(CommandManagerTest, FontAndParagraphTogglesActOnTheSelectionAndUndo) {
   Select(0, 0, 0, 5);
-  Manager.Execute(cmd::BOLD);
+  Manager.Execute(cmd::Bold);
   EXPECT_EQ(BoldAt(0, 1), 1);
   EXPECT_EQ(BoldAt(0, 7), 0);
-  Manager.Execute(cmd::BOLD);
+  Manager.Execute(cmd::Bold);
   EXPECT_EQ(BoldAt(0, 1), 0);
 
-  Manager.Execute(cmd::RIGHTALIGN);
+  Manager.Execute(cmd::RightAlign);
   EXPECT_EQ(Par(0).Format[paAlignment], 2);
   EXPECT_EQ(Par(1).Format[paAlignment], DefaultParFormat[paAlignment]);
-  Manager.Execute(cmd::SPACEBEFORE);
+  Manager.Execute(cmd::SpaceBefore);
   EXPECT_EQ(Par(0).Format[paSpaceBefore], 240);
-  Manager.Execute(cmd::SPACEBEFORE);
+  Manager.Execute(cmd::SpaceBefore);
   EXPECT_EQ(Par(0).Format[paSpaceBefore], 0);
-  Manager.Execute(cmd::SPACEBEFOREAFTER);
+  Manager.Execute(cmd::SpaceBeforeAfter);
   EXPECT_EQ(Par(0).Format[paSpaceBefore], 240);
   EXPECT_EQ(Par(0).Format[paSpaceAfter], 240);
-  Manager.Execute(cmd::UNDOALL);
+  Manager.Execute(cmd::UndoAll);
   EXPECT_EQ(Par(0).Format[paAlignment], DefaultParFormat[paAlignment]);
   EXPECT_EQ(BoldAt(0, 1), 0);
   EXPECT_EQ(Host.Events.front(), 4200);
@@ -250,11 +250,11 @@ TEST_F(CommandManagerTest, TheFormatDialogsEditTheBrushOnlyUnderTheBrush) {
     return true;
   });
   Select(0, 0, 0, 5);
-  Manager.Execute(cmd::FORMATBYTEMPLATE);
+  Manager.Execute(cmd::FormatByTemplate);
   ASSERT_EQ(Manager.MouseTool, mtFormatByTemplate);
   const std::string bytes = Bytes();
-  Manager.Execute(cmd::PARFORMAT);
-  Manager.Execute(cmd::FONTFORMAT);
+  Manager.Execute(cmd::ParFormat);
+  Manager.Execute(cmd::FontFormat);
   EXPECT_TRUE(par.Brush);
   EXPECT_EQ(par.Help, 10100);
   EXPECT_TRUE(font.Brush);
@@ -263,10 +263,10 @@ TEST_F(CommandManagerTest, TheFormatDialogsEditTheBrushOnlyUnderTheBrush) {
   EXPECT_EQ(Manager.Brush.CharFormat[caBold], 1);
   EXPECT_EQ(Bytes(), bytes);
 
-  Manager.Execute(cmd::FORMATBYTEMPLATE);  // the brush put down
+  Manager.Execute(cmd::FormatByTemplate);  // the brush put down
   ASSERT_EQ(Manager.MouseTool, mtNone);
-  Manager.Execute(cmd::PARFORMAT);
-  Manager.Execute(cmd::FONTFORMAT);
+  Manager.Execute(cmd::ParFormat);
+  Manager.Execute(cmd::FontFormat);
   EXPECT_FALSE(par.Brush);
   EXPECT_EQ(par.Help, 10000);
   EXPECT_FALSE(font.Brush);
@@ -277,8 +277,8 @@ TEST_F(CommandManagerTest, TheFormatDialogsEditTheBrushOnlyUnderTheBrush) {
 
 TEST_F(CommandManagerTest, PasteAllFormattingIsOneUndoStep) {
   Select(0, 0, 0, 5);
-  Manager.Execute(cmd::BOLD);
-  Manager.Execute(cmd::CENTEREDALIGN);
+  Manager.Execute(cmd::Bold);
+  Manager.Execute(cmd::CenteredAlign);
   Manager.Execute(cmd::CopyAllFormatting);
   Select(1, 0, 1, 6);
   const int32_t before = History().GetCount();
@@ -288,18 +288,18 @@ TEST_F(CommandManagerTest, PasteAllFormattingIsOneUndoStep) {
   ASSERT_EQ(History().GetCount(), before + 2);
   EXPECT_EQ(History().GetOperation(before)->NameCode, 215);
   EXPECT_EQ(History().GetOperation(before + 1)->JoinedToPrevious, 1);
-  Manager.Execute(cmd::UNDO);
+  Manager.Execute(cmd::Undo);
   EXPECT_EQ(Par(1).Format[paAlignment], DefaultParFormat[paAlignment]);
   EXPECT_EQ(BoldAt(1, 1), 0);
 }
 
 TEST_F(CommandManagerTest, AFailingHandlerReachesTheExceptionHandlingAndLeavesTheDocumentAsItWas) {
   Select(0, 0, 0, 5);
-  Manager.Execute(cmd::CENTEREDALIGN);
-  Manager.Execute(cmd::COPYPARFORMAT);
-  Manager.Execute(cmd::BOLD);
-  Manager.Execute(cmd::COPYFONTFORMAT);
-  Manager.Execute(cmd::UNDOALL);
+  Manager.Execute(cmd::CenteredAlign);
+  Manager.Execute(cmd::CopyParFormat);
+  Manager.Execute(cmd::Bold);
+  Manager.Execute(cmd::CopyFontFormat);
+  Manager.Execute(cmd::UndoAll);
   const std::string bytes = Bytes();
   // The second of the two pastes fails: the first is taken back as well.
   TScopedOverride<TOperationRoutine> failing{OperationRoutines().Run[okFormatText],
@@ -328,9 +328,9 @@ TEST_F(CommandManagerTest, ArgumentCommandsAtTheirBounds) {
   }
   Manager.ExecuteWithArg(cmd::ZoomPreset, TZoomPresetArg{100, 9});  // no such kind
   EXPECT_EQ(Doc->GetZoomKind(), zkPercent);
-  Manager.Execute(cmd::ZOOMPAGEWIDTH);
+  Manager.Execute(cmd::ZoomPageWidth);
   EXPECT_EQ(Doc->GetZoomKind(), zkPageWidth);
-  Manager.Execute(cmd::ZOOM100);
+  Manager.Execute(cmd::Zoom100);
   EXPECT_EQ(Doc->GetZoomKind(), zkPercent);
   EXPECT_EQ(Doc->GetZoomPercent(), 100);
 
@@ -354,7 +354,7 @@ TEST_F(CommandManagerTest, ArgumentCommandsAtTheirBounds) {
   Manager.ExecuteWithArg(cmd::FontColorIndex, int32_t(17));
   Manager.ExecuteWithArg(cmd::FontColorIndex, int32_t(-2));
   Manager.ExecuteWithArg(cmd::FontSize, std::string("12"));  // an argument of the wrong kind
-  Manager.ExecuteWithArg(cmd::BOLD, int32_t(1));             // a plain id takes no argument
+  Manager.ExecuteWithArg(cmd::Bold, int32_t(1));             // a plain id takes no argument
   Manager.ExecuteWithArg(216000, int32_t(1));                // an accepted block that does nothing
   Manager.Execute(999999);
   EXPECT_EQ(History().GetCount(), before);
@@ -372,8 +372,8 @@ TEST_F(CommandManagerTest, DateAndTimeCommandsTypeTheClocksTimeInTheirFormat) {
       {cmd::DateTimeFormatFirst + 7, "07-Mar-26"},
       {cmd::DateTimeFormatLast - 3, "09:04 AM"},
       {cmd::DateTimeFormatLast, "09:04:05"},
-      {cmd::QUICKDATE, "07/03/26"},   // DefDateFmt 0
-      {cmd::QUICKTIME, "09:04 AM"},   // DefTimeFmt 24
+      {cmd::QuickDate, "07/03/26"},   // DefDateFmt 0
+      {cmd::QuickTime, "09:04 AM"},   // DefTimeFmt 24
   };
   for (const TCase& c : cases) {
     Fill({"{P}"});
@@ -390,39 +390,39 @@ TEST_F(CommandManagerTest, DateAndTimeCommandsTypeTheClocksTimeInTheirFormat) {
 }
 
 TEST_F(CommandManagerTest, MouseToolsAndTheFormatBrush) {
-  Manager.Execute(cmd::MAGNIFYINGGLASS);
+  Manager.Execute(cmd::MagnifyingGlass);
   EXPECT_EQ(Manager.MouseTool, mtMagnifyingGlass);
   Manager.Execute(cmd::GlassOrHand);
   EXPECT_EQ(Manager.MouseTool, mtEasyHand);
   Manager.Execute(cmd::GlassOrHand);
   EXPECT_EQ(Manager.MouseTool, mtMagnifyingGlass);
-  Manager.Execute(cmd::MAGNIFYINGGLASS);  // a second press switches it off
+  Manager.Execute(cmd::MagnifyingGlass);  // a second press switches it off
   EXPECT_EQ(Manager.MouseTool, mtNone);
 
   // Under the brush, bold edits only the brush: unset, on, off, unset.
-  Manager.Execute(cmd::FORMATBYTEMPLATE);
+  Manager.Execute(cmd::FormatByTemplate);
   ASSERT_EQ(Manager.MouseTool, mtFormatByTemplate);
   EXPECT_TRUE(Manager.Brush.Present);
   Select(0, 0, 0, 5);
   const std::string bytes = Bytes();
   const int32_t expected[] = {1, 0, ValueNotSet};
   for (int32_t v : expected) {
-    Manager.Execute(cmd::BOLD);
+    Manager.Execute(cmd::Bold);
     EXPECT_EQ(Manager.Brush.CharFormat[caBold], v);
   }
-  Manager.Execute(cmd::CENTEREDALIGN);
+  Manager.Execute(cmd::CenteredAlign);
   EXPECT_EQ(Manager.ParFormatClipboard.ParFormat[paAlignment], 1);
-  Manager.Execute(cmd::CENTEREDALIGN);
+  Manager.Execute(cmd::CenteredAlign);
   EXPECT_EQ(Manager.ParFormatClipboard.ParFormat[paAlignment], ValueNotSet);
   EXPECT_EQ(Bytes(), bytes);
   // The font-colour tool under the brush only takes the brush's colour away.
   Manager.Brush.CharFormat[caColor] = 3;
-  Manager.Execute(cmd::FONTCOLOR);
+  Manager.Execute(cmd::FontColor);
   EXPECT_EQ(Manager.MouseTool, mtFormatByTemplate);
   EXPECT_EQ(Manager.Brush.CharFormat[caColor], ValueNotSet);
 
   // Highlight with a selection applies at once under its own undo name and keeps no tool.
-  Manager.Execute(cmd::HIGHLIGHT);
+  Manager.Execute(cmd::Highlight);
   EXPECT_EQ(Manager.MouseTool, mtNone);
   ASSERT_TRUE(History().CanUndo());
   EXPECT_EQ(History().GetOperation(History().GetCurrent())->NameCode, 205);
@@ -440,9 +440,9 @@ TEST_F(CommandManagerTest, ViewCommandsSwitchTheScrollBarsAndSpecialSymbols) {
     EXPECT_EQ(Manager.Options().View.ScrollBars, c.After) << c.Id << " from " << int(c.Before);
   }
   Manager.Options().View.ScrollBars = 3;
-  Manager.Execute(cmd::SPECIALSYMBOLS);
+  Manager.Execute(cmd::SpecialSymbols);
   EXPECT_TRUE(Doc->HasState(dsShowSpecialSymbols));
-  Manager.Execute(cmd::SPECIALSYMBOLS);
+  Manager.Execute(cmd::SpecialSymbols);
   EXPECT_FALSE(Doc->HasState(dsShowSpecialSymbols));
 }
 
@@ -466,7 +466,7 @@ TEST_F(CommandManagerTest, StatisticsShowTheirBoxUnderTheirOwnTitleAndGiveThePro
     return scripted(r);
   });
   Select(0, 0, 0, 6);
-  Manager.Execute(cmd::DOCSTATISTICS);
+  Manager.Execute(cmd::DocStatistics);
   EXPECT_EQ(shownUnder, "Selection Statistics");
   EXPECT_EQ(titles.ApplicationTitle(), "Quillmar");
   ASSERT_EQ(Boxes.Numbers(), std::vector<int32_t>{MsgStatistics});
@@ -478,7 +478,7 @@ TEST_F(CommandManagerTest, StatisticsShowTheirBoxUnderTheirOwnTitleAndGiveThePro
     shownUnder = titles.ApplicationTitle();
     throw std::runtime_error("no box");
   });
-  Manager.Execute(cmd::DOCSTATISTICS);
+  Manager.Execute(cmd::DocStatistics);
   EXPECT_EQ(Exceptions, 1);
   EXPECT_EQ(shownUnder, "Document Statistics");
   EXPECT_EQ(titles.ApplicationTitle(), "Quillmar");

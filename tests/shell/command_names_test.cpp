@@ -47,13 +47,13 @@ TEST(CommandRanges, CommandsAndEntriesMapBothWaysWithinTheirBounds) {
       {"show document", cmd::ShowDocumentCommands, 90113, 8, 9},
       {"window state", cmd::WindowStateCommands, 90162, 2, 3},
       {"web page", cmd::WebPageCommands, 101120, 0, 81},
-      {"mouse tool", cmd::MouseToolCommands, cmd::FORMATBYTEMPLATE, mtFormatByTemplate, 7},
+      {"mouse tool", cmd::MouseToolCommands, cmd::FormatByTemplate, mtFormatByTemplate, 7},
       {"special character", cmd::SpecialCharCommands, 3001, 1, 21},
       {"date-time format", cmd::DateTimeFormatCommands, 4287, DateTimeFormatCount - 1, DateTimeFormatCount},
       {"toolbar", cmd::ToolbarCommands, 6041, tbFormatting, ToolbarCount},
       {"document-bar alignment", cmd::DocBarAlignCommands, 6120, 0, 6},
-      {"zoom preset", cmd::ZoomPresetCommands, cmd::ZOOM100, 5, 6},
-      {"paragraph alignment", cmd::AlignmentCommands, cmd::RIGHTALIGN, 2, 4},
+      {"zoom preset", cmd::ZoomPresetCommands, cmd::Zoom100, 5, 6},
+      {"paragraph alignment", cmd::AlignmentCommands, cmd::RightAlign, 2, 4},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -69,9 +69,9 @@ TEST(CommandRanges, CommandsAndEntriesMapBothWaysWithinTheirBounds) {
     EXPECT_EQ(r.CommandOf(-1), std::nullopt);
     EXPECT_EQ(r.CommandOf(c.Count), std::nullopt);
   }
-  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::BROWSEURL), 6800);
+  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::BrowseUrl), 6800);
   EXPECT_EQ(cmd::WebPageAddressMessage(cmd::WebPageLast), 6880);
-  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::BROWSEURL - 1), std::nullopt);
+  EXPECT_EQ(cmd::WebPageAddressMessage(cmd::BrowseUrl - 1), std::nullopt);
   EXPECT_EQ(cmd::WebPageAddressMessage(cmd::WebPageLast + 1), std::nullopt);
 }
 

@@ -15,12 +15,12 @@ class TFakeClipboardCommands : public IClipboardCommands {
     ++Copies;
     return CopySucceeds;
   }
-  bool AppendToPiggyBank(TDocument&, const TTextRange&) override {
+  bool AppendToClippyBank(TDocument&, const TTextRange&) override {
     ++Appends;
     return AppendSucceeds;
   }
-  bool PiggyBankExists() override { return BankExists; }
-  void ClearPiggyBank() override { ++Clears; }
+  bool ClippyBankExists() override { return BankExists; }
+  void ClearClippyBank() override { ++Clears; }
 };
 
 class TTestCommandHost : public ICommandHost {

@@ -51,10 +51,10 @@ class TFakeCommandContext : public ICommandContext {
   int32_t RedoNameCode() override { return RedoCode; }
   bool CanPaste() override { return Paste; }
   bool ExaminingDrop() override { return Drop; }
-  bool PiggyBankExists() override { return Bank; }
-  bool PiggyBankEmpty() override { return BankEmpty; }
-  bool PiggyBankVisible() override { return BankVisible; }
-  bool IsPiggyBankDocument() override { return BankDoc; }
+  bool ClippyBankExists() override { return Bank; }
+  bool ClippyBankEmpty() override { return BankEmpty; }
+  bool ClippyBankVisible() override { return BankVisible; }
+  bool IsClippyBankDocument() override { return BankDoc; }
   uint8_t MouseTool() override { return Tool; }
   bool BrushCharFormatPresent() override { return BrushPresent; }
   TCharFormatAttrs BrushCharFormat() override { return BrushChar; }

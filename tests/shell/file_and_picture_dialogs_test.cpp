@@ -77,7 +77,7 @@ TEST_F(TStepsFixture, TheInsertDialogsLeaveTheInsertedHistoriesToTheInsert) {
     TFileList TOptionsHolder::*List;
     const char* Title;
   } cases[] = {
-      {cmd::INSERTFILE, dlg::TExOpen{}, &TOptionsHolder::InsertDocFiles, InsertFileTitle},
+      {cmd::InsertFile, dlg::TExOpen{}, &TOptionsHolder::InsertDocFiles, InsertFileTitle},
       {cmd::InsertPictureInFolder, dlg::TOpenPicture{}, &TOptionsHolder::InsertPictureFiles, InsertPictureTitle},
   };
   for (const TCase& c : cases) {
@@ -98,7 +98,7 @@ TEST_F(TStepsFixture, TheSaveDialogTakesItsTitleAndProposalFromTheRequest) {
   dlg::TExSave save;
   save.TitleMessage = 740;
   save.FileName = "/saved/part.rtf";
-  TDialogRequest r{cmd::SAVEDOCAS, save};
+  TDialogRequest r{cmd::SaveDocAs, save};
   ASSERT_TRUE(Run(r));
   EXPECT_EQ(Shown, (std::vector<std::string>{"Save Selection As..."}));
   EXPECT_EQ(Folders, (std::vector<std::string>{"/saved/"}));

@@ -130,7 +130,7 @@ TEST(MainFormRequests, FullScreenAndHideAllToggleAndShowAsChecked) {
     int32_t Command;
     bool (TMainForm::*State)() const;
   };
-  for (const TCase& c : {TCase{cmd::FullScreen, &TMainForm::IsFullScreen}, TCase{cmd::HIDEALL, &TMainForm::IsHideAll}}) {
+  for (const TCase& c : {TCase{cmd::FullScreen, &TMainForm::IsFullScreen}, TCase{cmd::HideAll, &TMainForm::IsHideAll}}) {
     SCOPED_TRACE(c.Command);
     TShownDocument s;
     TMainForm& main = s.Main();
@@ -152,7 +152,7 @@ TEST(MainFormRequests, HideAllHidesTheBarsAndTheWindowsControlsUntilEscape) {
   EXPECT_TRUE(s.Form->Controls.RulerShown);
   EXPECT_TRUE(s.Form->Controls.HorBarShown);
 
-  main.Commands().Execute(cmd::HIDEALL);
+  main.Commands().Execute(cmd::HideAll);
   EXPECT_EQ(s.Rig.Events, std::vector<int32_t>{evHideAll});
   EXPECT_FALSE(main.StatusBar().isVisible());
   EXPECT_FALSE(main.DocButtonBar().isVisible());
@@ -160,7 +160,7 @@ TEST(MainFormRequests, HideAllHidesTheBarsAndTheWindowsControlsUntilEscape) {
   EXPECT_FALSE(s.Form->Controls.HorBarShown);
   EXPECT_FALSE(s.Form->Controls.VerBarShown);
   // The view toggles of the bars wait while everything is hidden.
-  EXPECT_FALSE(Enabled(main, cmd::RULER));
+  EXPECT_FALSE(Enabled(main, cmd::Ruler));
 
   TKeyInput escape;
   escape.VirtualKey = vk::Escape;
@@ -169,7 +169,7 @@ TEST(MainFormRequests, HideAllHidesTheBarsAndTheWindowsControlsUntilEscape) {
   EXPECT_TRUE(main.StatusBar().isVisible());
   EXPECT_TRUE(s.Form->Controls.RulerShown);
   EXPECT_TRUE(s.Form->Controls.VerBarShown);
-  EXPECT_TRUE(Enabled(main, cmd::RULER));
+  EXPECT_TRUE(Enabled(main, cmd::Ruler));
 }
 
 TEST(MainFormRequests, MinimizeAllMarksTheWindowsItMinimisedAndUndoGivesTheirStatesBack) {
@@ -181,18 +181,18 @@ TEST(MainFormRequests, MinimizeAllMarksTheWindowsItMinimisedAndUndoGivesTheirSta
   TDocumentForm* already = FormOf(main, third);
   already->showMinimized();
   s.Rig.ProcessEvents();
-  EXPECT_FALSE(Enabled(main, cmd::UNDOMINIMIZEALL));
+  EXPECT_FALSE(Enabled(main, cmd::UndoMinimizeAll));
 
-  main.Commands().Execute(cmd::MINIMIZEALL);
+  main.Commands().Execute(cmd::MinimizeAll);
   for (TDocumentForm* f : main.Forms()) EXPECT_TRUE(f->isMinimized()) << f->Document().FileName;
-  EXPECT_TRUE(Enabled(main, cmd::UNDOMINIMIZEALL));
+  EXPECT_TRUE(Enabled(main, cmd::UndoMinimizeAll));
 
-  main.Commands().Execute(cmd::UNDOMINIMIZEALL);
+  main.Commands().Execute(cmd::UndoMinimizeAll);
   EXPECT_FALSE(s.Form->isMinimized());
   EXPECT_FALSE(FormOf(main, second)->isMinimized());
   // Minimised before the command: it was not marked, so it stays as it was.
   EXPECT_TRUE(already->isMinimized());
-  EXPECT_FALSE(Enabled(main, cmd::UNDOMINIMIZEALL));
+  EXPECT_FALSE(Enabled(main, cmd::UndoMinimizeAll));
 }
 
 TEST(MainFormRequests, ToTheTrayAndBackFireTheirEvents) {

@@ -134,7 +134,7 @@ TEST(MainFormInterface, ThePastesStatusMessagesReachItsStatusBarOnlyWhileItLives
     EXPECT_EQ(rig.Form->StatusBar().Mode(), sbmMessage);
   }
   EXPECT_FALSE(ClipboardServices().ShowStatusMessage);
-  EXPECT_FALSE(ClipboardServices().ShowPiggyBank);
+  EXPECT_FALSE(ClipboardServices().ShowClippyBank);
   EXPECT_FALSE(ClipboardServices().SaveDocument);
 }
 

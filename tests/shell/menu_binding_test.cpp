@@ -90,12 +90,12 @@ TEST_F(MenuBindingTest, AMainMenuShowsTheEnabledCheckedVisibleAndDefaultItemsThe
   Ctx.Opts.General.DefDocTemplates.DefDocFmt = 2;
   bound->Update();
 
-  EXPECT_FALSE(Item(&bar, cmd::CUT)->isEnabled());
-  EXPECT_FALSE(Item(&bar, cmd::PASTE)->isEnabled());
-  EXPECT_TRUE(Item(&bar, cmd::SAVEDOC)->isEnabled());
-  EXPECT_TRUE(Item(&bar, cmd::RULER)->isChecked());
-  EXPECT_TRUE(Item(&bar, cmd::ZOOM100)->isChecked());
-  EXPECT_FALSE(Item(&bar, cmd::ZOOMPAGEWIDTH)->isChecked());
+  EXPECT_FALSE(Item(&bar, cmd::Cut)->isEnabled());
+  EXPECT_FALSE(Item(&bar, cmd::Paste)->isEnabled());
+  EXPECT_TRUE(Item(&bar, cmd::SaveDoc)->isEnabled());
+  EXPECT_TRUE(Item(&bar, cmd::Ruler)->isChecked());
+  EXPECT_TRUE(Item(&bar, cmd::Zoom100)->isChecked());
+  EXPECT_FALSE(Item(&bar, cmd::ZoomPageWidth)->isChecked());
   EXPECT_TRUE(Item(&bar, cmd::MainCommandSet)->isChecked());
   EXPECT_FALSE(Item(&bar, cmd::AlternativeCommandSet)->isChecked());
   ASSERT_NE(Item(&bar, cmd::MainCommandSet)->actionGroup(), nullptr);
@@ -114,17 +114,17 @@ TEST_F(MenuBindingTest, AMainMenuShowsTheEnabledCheckedVisibleAndDefaultItemsThe
   Ctx.Bank = true;
   Ctx.BankVisible = true;
   for (QAction* top : bar.actions()) emit top->menu()->aboutToShow();
-  EXPECT_TRUE(Item(&bar, cmd::CUT)->isEnabled());
-  EXPECT_FALSE(Item(&bar, cmd::RULER)->isChecked());
-  EXPECT_TRUE(Item(&bar, cmd::VIEWCLIPPYBANK)->isChecked());
+  EXPECT_TRUE(Item(&bar, cmd::Cut)->isEnabled());
+  EXPECT_FALSE(Item(&bar, cmd::Ruler)->isChecked());
+  EXPECT_TRUE(Item(&bar, cmd::ViewClippyBank)->isChecked());
   EXPECT_TRUE(Item(&bar, cmd::ActivateWindow)->isVisible());
   EXPECT_TRUE(Item(&bar, cmd::ActivateWindow)->isChecked());
   Ctx.Doc = false;
-  auto* windowMenu = qobject_cast<QMenu*>(Item(&bar, cmd::CASCADE)->parent());
+  auto* windowMenu = qobject_cast<QMenu*>(Item(&bar, cmd::Cascade)->parent());
   ASSERT_NE(windowMenu, nullptr);
   emit windowMenu->aboutToShow();
   EXPECT_FALSE(Item(&bar, 90095)->isVisible());
-  EXPECT_FALSE(Item(&bar, cmd::CASCADE)->isEnabled());
+  EXPECT_FALSE(Item(&bar, cmd::Cascade)->isEnabled());
 }
 
 TEST_F(MenuBindingTest, PopupMenusHaveTheirOwnRules) {
@@ -137,7 +137,7 @@ TEST_F(MenuBindingTest, PopupMenusHaveTheirOwnRules) {
     bool Enabled, Checked, Default;
   } cases[] = {
       // View toggles show no check mark outside the main menu.
-      {"RULERMENU", mkPopup, cmd::RULER, [] {}, true, false, false},
+      {"RULERMENU", mkPopup, cmd::Ruler, [] {}, true, false, false},
       {"STATUSBARMENU", mkPopup, cmd::StatusBarToggle, [] {}, true, false, false},
       {"STATUSBARMENU", mkPopup, cmd::OverwriteMode, [] {}, true, true, false},
       {"STATUSBARMENU", mkPopup, cmd::OverwriteMode, [this] { Ctx.Overwrite = true; }, true, false, false},
@@ -179,7 +179,7 @@ TEST_F(MenuBindingTest, PictureHistoryItemsShowOnlyWithAHistory) {
 }
 
 TEST_F(MenuBindingTest, CaptionsShowKeyTextsButNoActionHasAShortcutAndAClickRunsTheTag) {
-  KeyHook keys([](int32_t id) { return id == cmd::SAVEDOC ? std::string("Ctrl+S") : std::string(); });
+  KeyHook keys([](int32_t id) { return id == cmd::SaveDoc ? std::string("Ctrl+S") : std::string(); });
   std::vector<int32_t> asked;
   Cm.IsEnabled = [&](int32_t id) {
     asked.push_back(id);
@@ -187,8 +187,8 @@ TEST_F(MenuBindingTest, CaptionsShowKeyTextsButNoActionHasAShortcutAndAClickRuns
   };
   QMenuBar bar;
   BindMenuResource(&bar, "MAINMENU", Cm, Ctx);
-  EXPECT_EQ(Item(&bar, cmd::SAVEDOC)->text(), QString("&Save\tCtrl+S"));
-  EXPECT_EQ(Item(&bar, cmd::SAVEDOCAS)->text(), QString("Save &As..."));
+  EXPECT_EQ(Item(&bar, cmd::SaveDoc)->text(), QString("&Save\tCtrl+S"));
+  EXPECT_EQ(Item(&bar, cmd::SaveDocAs)->text(), QString("Save &As..."));
   EXPECT_EQ(Item(&bar, cmd::SpecialCharFirst + 3)->text(), QString::fromUtf8("&Copyright (\u00A9)"));
   int actions = 0;
   std::function<void(QWidget*)> walk = [&](QWidget* w) {
@@ -201,26 +201,26 @@ TEST_F(MenuBindingTest, CaptionsShowKeyTextsButNoActionHasAShortcutAndAClickRuns
   walk(&bar);
   EXPECT_GT(actions, 200);
 
-  Item(&bar, cmd::SAVEDOC)->trigger();
+  Item(&bar, cmd::SaveDoc)->trigger();
   Item(&bar, cmd::About)->trigger();
-  EXPECT_EQ(asked, (std::vector<int32_t>{cmd::SAVEDOC, cmd::About}));
+  EXPECT_EQ(asked, (std::vector<int32_t>{cmd::SaveDoc, cmd::About}));
 }
 
 TEST_F(MenuBindingTest, UndoAndRedoCaptionsWithoutAnOperationAndWithAnAmpersandInItsName) {
-  KeyHook keys([](int32_t id) { return id == cmd::UNDO ? std::string("Ctrl+Z") : std::string(); });
+  KeyHook keys([](int32_t id) { return id == cmd::Undo ? std::string("Ctrl+Z") : std::string(); });
   QMenuBar bar;
   TBoundMenu* bound = BindMenuResource(&bar, "MAINMENU", Cm, Ctx);
   Ctx.Doc = true;
   bound->Update();
-  EXPECT_EQ(Item(&bar, cmd::UNDO)->text(), QString("No operation to undo\tCtrl+Z"));
-  EXPECT_EQ(Item(&bar, cmd::REDO)->text(), QString("No operation to redo"));
-  EXPECT_FALSE(Item(&bar, cmd::UNDO)->isEnabled());
+  EXPECT_EQ(Item(&bar, cmd::Undo)->text(), QString("No operation to undo\tCtrl+Z"));
+  EXPECT_EQ(Item(&bar, cmd::Redo)->text(), QString("No operation to redo"));
+  EXPECT_FALSE(Item(&bar, cmd::Undo)->isEnabled());
 
   Ctx.Undo = true;
   Ctx.UndoCode = 4440 - 3840;  // "Click & Type formatting"
   bound->Update();
-  EXPECT_EQ(Item(&bar, cmd::UNDO)->text(), QString("&Undo Click && Type formatting\tCtrl+Z"));
-  EXPECT_TRUE(Item(&bar, cmd::UNDO)->isEnabled());
+  EXPECT_EQ(Item(&bar, cmd::Undo)->text(), QString("&Undo Click && Type formatting\tCtrl+Z"));
+  EXPECT_TRUE(Item(&bar, cmd::Undo)->isEnabled());
 }
 
 // The program's context over a real document: what the history and the clipboard say reaches the
@@ -263,28 +263,28 @@ class MenuOverDocumentTest : public ::testing::Test, public HistoryFixture {
 
 TEST_F(MenuOverDocumentTest, UndoAndRedoCaptionsAfterTypingFormattingAndPasting) {
   Probe.Source = &Clipboard;
-  EXPECT_EQ(Caption(cmd::UNDO), QString("No operation to undo"));
-  EXPECT_FALSE(FindActionByCommand(&Bar, cmd::PASTE)->isEnabled());
+  EXPECT_EQ(Caption(cmd::Undo), QString("No operation to undo"));
+  EXPECT_FALSE(FindActionByCommand(&Bar, cmd::Paste)->isEnabled());
 
   PlaceCaret(0, 5);
   Doc->ExecuteOperation(okTypeText, TTypeTextParams{"abc"});
-  EXPECT_EQ(Caption(cmd::UNDO), QString("&Undo text input"));
+  EXPECT_EQ(Caption(cmd::Undo), QString("&Undo text input"));
 
   Doc->SetSelection(0, 0, 0, 5, selNoRefresh);
-  Cm.Execute(cmd::BOLD);  // a tool button's command: the main menu has no item for it
-  EXPECT_EQ(Caption(cmd::UNDO), QString("&Undo font format"));
+  Cm.Execute(cmd::Bold);  // a tool button's command: the main menu has no item for it
+  EXPECT_EQ(Caption(cmd::Undo), QString("&Undo font format"));
 
   Clipboard.Texts[cfText] = "xyz";
   ClipboardChanged(Cm);
-  Caption(cmd::PASTE);  // shows the Edit menu
-  ASSERT_TRUE(FindActionByCommand(&Bar, cmd::PASTE)->isEnabled());
-  FindActionByCommand(&Bar, cmd::PASTE)->trigger();
-  EXPECT_EQ(Caption(cmd::UNDO), QString("&Undo paste"));
-  EXPECT_EQ(Caption(cmd::REDO), QString("No operation to redo"));
+  Caption(cmd::Paste);  // shows the Edit menu
+  ASSERT_TRUE(FindActionByCommand(&Bar, cmd::Paste)->isEnabled());
+  FindActionByCommand(&Bar, cmd::Paste)->trigger();
+  EXPECT_EQ(Caption(cmd::Undo), QString("&Undo paste"));
+  EXPECT_EQ(Caption(cmd::Redo), QString("No operation to redo"));
 
-  FindActionByCommand(&Bar, cmd::UNDO)->trigger();
-  EXPECT_EQ(Caption(cmd::UNDO), QString("&Undo font format"));
-  EXPECT_EQ(Caption(cmd::REDO), QString("&Redo paste"));
+  FindActionByCommand(&Bar, cmd::Undo)->trigger();
+  EXPECT_EQ(Caption(cmd::Undo), QString("&Undo font format"));
+  EXPECT_EQ(Caption(cmd::Redo), QString("&Redo paste"));
 }
 
 }  // namespace

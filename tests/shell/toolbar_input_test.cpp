@@ -231,7 +231,7 @@ TEST(ToolbarDropDownMenus, LayoutPairs) {
 TEST(ToolbarDropDownMenus, HistoriesGoWithTheirMenusAndEmptyOnesSayEmpty) {
   TDropDownSources s;
   // Nothing known: the menus that only list say "(Empty)", disabled.
-  for (int32_t id : {cmd::OPENDOC, cmd::SAVEDOCAS, cmd::PASTE, cmd::FINDNEXT, cmd::KEYLAYOUT, cmd::INSERTFILE}) {
+  for (int32_t id : {cmd::OpenDoc, cmd::SaveDocAs, cmd::Paste, cmd::FindNext, cmd::KeyLayout, cmd::InsertFile}) {
     SCOPED_TRACE(id);
     const TDropDownMenu m = BuildDropDownMenu(id, s);
     ASSERT_EQ(m.Items.size(), 1u);
@@ -240,28 +240,28 @@ TEST(ToolbarDropDownMenus, HistoriesGoWithTheirMenusAndEmptyOnesSayEmpty) {
     EXPECT_TRUE(m.Resource.empty());
   }
   // The picture menu is there with or without a history.
-  EXPECT_EQ(BuildDropDownMenu(cmd::INSERTPICTURE, s).Resource, "INSERTPICTURE");
-  EXPECT_TRUE(BuildDropDownMenu(cmd::INSERTPICTURE, s).Items.empty());
+  EXPECT_EQ(BuildDropDownMenu(cmd::InsertPicture, s).Resource, "INSERTPICTURE");
+  EXPECT_TRUE(BuildDropDownMenu(cmd::InsertPicture, s).Items.empty());
 
   s.OpenFolders = [] { return std::vector<std::string>{"/home/u/R&D", "/tmp"}; };
   s.FindHistory = [] { return std::vector<std::string>{"alpha", "beta"}; };
   s.FindText = [] { return std::string("beta"); };
   s.SaveFolders = [] { return std::vector<std::string>{"/srv"}; };
-  const TDropDownMenu open = BuildDropDownMenu(cmd::OPENDOC, s);
+  const TDropDownMenu open = BuildDropDownMenu(cmd::OpenDoc, s);
   EXPECT_EQ(open.Resource, "OPENDOCUMENT");
   EXPECT_EQ(open.Into, 150160);
   EXPECT_EQ(Captions(open.Items), (std::vector<std::string>{"/home/u/R&&D", "/tmp"}));
   EXPECT_TRUE(open.Items[0].Utf8Caption);
-  const TDropDownMenu find = BuildDropDownMenu(cmd::FINDNEXT, s);
+  const TDropDownMenu find = BuildDropDownMenu(cmd::FindNext, s);
   EXPECT_EQ(find.Resource, "FIND");
   EXPECT_FALSE(find.Items[0].Default);
   EXPECT_TRUE(find.Items[1].Default);
-  EXPECT_EQ(BuildDropDownMenu(cmd::SAVESELECTION, s).Resource, "SAVESELAS");
-  EXPECT_EQ(BuildDropDownMenu(cmd::SAVEDOCAS, s).Resource, "SAVEDOCAS");
+  EXPECT_EQ(BuildDropDownMenu(cmd::SaveSelection, s).Resource, "SAVESELAS");
+  EXPECT_EQ(BuildDropDownMenu(cmd::SaveDocAs, s).Resource, "SAVEDOCAS");
 
   s.PasteFormats = [] { return std::vector<std::pair<int32_t, std::string>>{{0xC100, "Rich Text"}, {1, "Text"}}; };
   s.DefaultPasteFormat = [] { return 1; };
-  const TDropDownMenu paste = BuildDropDownMenu(cmd::PASTE, s);
+  const TDropDownMenu paste = BuildDropDownMenu(cmd::Paste, s);
   EXPECT_EQ(Captions(paste.Items), (std::vector<std::string>{"Rich Text", "Text"}));
   EXPECT_EQ(paste.Items[0].Tag, 0xC100);
   EXPECT_TRUE(paste.Items[1].Default);

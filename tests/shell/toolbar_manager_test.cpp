@@ -100,28 +100,28 @@ TEST_F(ToolbarManagerTest, TheDefaultToolbarsHoldButtonsBoxesAndDropDowns) {
   EXPECT_NE(Manager->BoxOf(cmd::ZoomPreset), nullptr);
   ASSERT_NE(Manager->BoxOf(cmd::FontSize), nullptr);
   EXPECT_EQ(Manager->BoxOf(cmd::FontSize)->count(), 18);
-  QToolButton* bold = Manager->ButtonOf(cmd::BOLD);
+  QToolButton* bold = Manager->ButtonOf(cmd::Bold);
   ASSERT_NE(bold, nullptr);
-  EXPECT_EQ(bold->property("tag").toInt(), cmd::BOLD);
+  EXPECT_EQ(bold->property("tag").toInt(), cmd::Bold);
   EXPECT_FALSE(bold->toolTip().isEmpty());
-  ASSERT_NE(Manager->ButtonOf(cmd::HIGHLIGHT), nullptr);
-  EXPECT_NE(Manager->ButtonOf(cmd::HIGHLIGHT)->menu(), nullptr);
-  EXPECT_EQ(Manager->ButtonOf(cmd::BOLD)->menu(), nullptr);
+  ASSERT_NE(Manager->ButtonOf(cmd::Highlight), nullptr);
+  EXPECT_NE(Manager->ButtonOf(cmd::Highlight)->menu(), nullptr);
+  EXPECT_EQ(Manager->ButtonOf(cmd::Bold)->menu(), nullptr);
   Manager->Settings.DropDownMenus = false;
   Manager->BuildToolbars();
-  EXPECT_EQ(Manager->ButtonOf(cmd::HIGHLIGHT)->menu(), nullptr);
+  EXPECT_EQ(Manager->ButtonOf(cmd::Highlight)->menu(), nullptr);
 }
 
 // A settings file of a newer version may name commands this one lacks: they stay in the lists
 // and show nothing, and a toolbar of nothing else does not show.
 TEST_F(ToolbarManagerTest, CommandsThisVersionLacksShowNoButton) {
   constexpr int32_t newer = 123456;
-  Manager->Settings.Toolbars[tbStandard].Commands = {cmd::NEWDOC, newer, ToolbarSeparator, cmd::OPENDOC};
+  Manager->Settings.Toolbars[tbStandard].Commands = {cmd::NewDoc, newer, ToolbarSeparator, cmd::OpenDoc};
   Manager->Settings.Toolbars[tbFormatting].Commands = {newer, 0};
   Manager->BuildToolbars();
   ASSERT_NE(Manager->Toolbar(tbStandard), nullptr);
-  EXPECT_NE(Manager->ButtonOf(cmd::NEWDOC), nullptr);
-  EXPECT_NE(Manager->ButtonOf(cmd::OPENDOC), nullptr);
+  EXPECT_NE(Manager->ButtonOf(cmd::NewDoc), nullptr);
+  EXPECT_NE(Manager->ButtonOf(cmd::OpenDoc), nullptr);
   EXPECT_EQ(Manager->ButtonOf(newer), nullptr);
   EXPECT_EQ(Manager->Toolbar(tbStandard)->actions().size(), 3);  // two buttons and the separator
   EXPECT_EQ(Manager->Toolbar(tbFormatting), nullptr);
@@ -133,8 +133,8 @@ TEST_F(ToolbarManagerTest, UpdateShowsTheStatesWithoutReportingChanges) {
   Manager->BuildToolbars();
   QComboBox* size = Manager->BoxOf(cmd::FontSize);
   QComboBox* color = Manager->BoxOf(cmd::FontColorIndex);
-  QToolButton* bold = Manager->ButtonOf(cmd::BOLD);
-  QToolButton* italic = Manager->ButtonOf(cmd::ITALIC);
+  QToolButton* bold = Manager->ButtonOf(cmd::Bold);
+  QToolButton* italic = Manager->ButtonOf(cmd::Italic);
   ASSERT_TRUE(size && color && bold && italic);
   int changes = 0;
   for (QComboBox* box : {size, color, Manager->BoxOf(cmd::ZoomPreset), Manager->BoxOf(cmd::FontName)}) {
@@ -148,14 +148,14 @@ TEST_F(ToolbarManagerTest, UpdateShowsTheStatesWithoutReportingChanges) {
   Ctx.DocChar[caItalic] = ValueNotSet;  // mixed across the selection
   Ctx.DocChar[caSize] = 21;
   Ctx.DocChar[caColor] = 4;
-  Enabled = [](int32_t id) { return id != cmd::ITALIC; };
+  Enabled = [](int32_t id) { return id != cmd::Italic; };
   Manager->UpdateToolbars();
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(Manager->Ready());
   EXPECT_TRUE(bold->isChecked());
   EXPECT_FALSE(italic->isChecked());
-  EXPECT_TRUE(Manager->ButtonIndeterminate(cmd::ITALIC));
-  EXPECT_FALSE(Manager->ButtonIndeterminate(cmd::BOLD));
+  EXPECT_TRUE(Manager->ButtonIndeterminate(cmd::Italic));
+  EXPECT_FALSE(Manager->ButtonIndeterminate(cmd::Bold));
   EXPECT_FALSE(italic->isEnabled());
   EXPECT_TRUE(bold->isEnabled());
   EXPECT_EQ(size->currentText().toStdString(), SizeBoxText(21, LocaleDecimalSeparator()));
@@ -190,11 +190,11 @@ TEST_F(ToolbarManagerTest, BrushBoxesShowWhetherTheyHoldAValue) {
 
 TEST_F(ToolbarManagerTest, ColourMenusAndTheBrushsFontColour) {
   Manager->BuildToolbars();
-  QMenu* highlight = Manager->PrepareDropDownMenu(cmd::HIGHLIGHT);
+  QMenu* highlight = Manager->PrepareDropDownMenu(cmd::Highlight);
   ASSERT_EQ(highlight->actions().size(), 17);
   EXPECT_EQ(highlight->actions()[0]->text(), "(None)");
   EXPECT_EQ(Host.Events.back(), 400);
-  QMenu* font = Manager->PrepareDropDownMenu(cmd::FONTCOLOR);
+  QMenu* font = Manager->PrepareDropDownMenu(cmd::FontColor);
   ASSERT_EQ(font->actions().size(), 17);
   EXPECT_EQ(font->actions()[0]->text(), "Auto");
   EXPECT_EQ(font->actions()[1]->text(), "Black");
@@ -208,7 +208,7 @@ TEST_F(ToolbarManagerTest, ColourMenusAndTheBrushsFontColour) {
   EXPECT_EQ(Cm.Options().Internal.Font_Color, optionColour);
   EXPECT_EQ(Cm.MouseTool, mtFormatByTemplate);
   // The menu marks the brush's colour when it opens again.
-  font = Manager->PrepareDropDownMenu(cmd::FONTCOLOR);
+  font = Manager->PrepareDropDownMenu(cmd::FontColor);
   EXPECT_TRUE(font->actions()[5]->isChecked());
 }
 
@@ -225,10 +225,10 @@ TEST_F(ToolbarManagerTest, TypedZoomAndSizeWarnByNumber) {
 
 TEST_F(ToolbarManagerTest, SwitchingTheCommandSetRebuildsWithTheOtherLists) {
   Manager->BuildToolbars();
-  EXPECT_EQ(Manager->ButtonOf(cmd::UNDOALL), nullptr);
-  EXPECT_TRUE(Manager->RunViewCommand(cmd::SWITCHTOOLBARCOMMANDSET));
+  EXPECT_EQ(Manager->ButtonOf(cmd::UndoAll), nullptr);
+  EXPECT_TRUE(Manager->RunViewCommand(cmd::SwitchToolbarCommandSet));
   EXPECT_EQ(Manager->CommandSet, TCommandSet::cstAlternative);
-  EXPECT_NE(Manager->ButtonOf(cmd::UNDOALL), nullptr);
+  EXPECT_NE(Manager->ButtonOf(cmd::UndoAll), nullptr);
   EXPECT_EQ(Host.Events.back(), 300);
   EXPECT_EQ(Host.UIUpdates, 1);
   // Choosing the set that is already current does nothing.
@@ -250,7 +250,7 @@ TEST_F(ToolbarManagerTest, ViewCommandsChangeTheSettings) {
   EXPECT_TRUE(Manager->Settings.Toolbars[tbStandard].Visible);  // the normal view keeps its own
   EXPECT_TRUE(Manager->RunViewCommand(cmd::LargeButtons));
   EXPECT_TRUE(Manager->Settings.LargeButtons);
-  EXPECT_FALSE(Manager->RunViewCommand(cmd::BOLD));
+  EXPECT_FALSE(Manager->RunViewCommand(cmd::Bold));
 }
 
 }  // namespace

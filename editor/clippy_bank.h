@@ -15,7 +15,7 @@ struct TDocUpdateInfo;
 
 // The name the document dispatcher knows the Zevara Vido by (a leading zero character, so that no
 // file can have it; never pass it through a C string).
-extern const std::string_view PiggyBankPseudoName;
+extern const std::string_view ClippyBankPseudoName;
 
 class TPiggyBank {
  public:

@@ -1,6 +1,6 @@
 // The Zevara Vido: collecting selections at its end, pasting them whole, emptying it, and what a
 // failure leaves.
-#include "editor/piggy_bank.h"
+#include "editor/clippy_bank.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-struct PiggyBankTest : ::testing::Test, THeadlessDocuments, TClipboardWiring {};
+struct ClippyBankTest : ::testing::Test, THeadlessDocuments, TClipboardWiring {};
 
 TTextRange Range(int32_t par, int32_t from, int32_t to) {
   TTextRange r;
@@ -20,9 +20,9 @@ TTextRange Range(int32_t par, int32_t from, int32_t to) {
   return r;
 }
 
-TEST_F(PiggyBankTest, ThreeSelectionsAreCollectedAndPastedInOrderAndOneUndoRemovesThePaste) {
+TEST_F(ClippyBankTest, ThreeSelectionsAreCollectedAndPastedInOrderAndOneUndoRemovesThePaste) {
   TDocument* source = FromRtf("{\\rtf1\\ansi alpha {\\b beta} gamma\\par}");
-  TPiggyBank& bank = Manager.GetPiggyBank();
+  TPiggyBank& bank = Manager.GetClippyBank();
   EXPECT_TRUE(bank.IsEmpty());
   for (const TTextRange& r : {Range(0, 0, 5), Range(0, 6, 10), Range(0, 11, 16)})
     ASSERT_TRUE(bank.Append(*source, r));
@@ -46,9 +46,9 @@ TEST_F(PiggyBankTest, ThreeSelectionsAreCollectedAndPastedInOrderAndOneUndoRemov
   EXPECT_EQ(Text(bank.Document()), "alpha|beta|gamma");
 }
 
-TEST_F(PiggyBankTest, AppendGoesToTheEndWhereverTheUserLeftTheCaret) {
+TEST_F(ClippyBankTest, AppendGoesToTheEndWhereverTheUserLeftTheCaret) {
   TDocument* source = FromRtf("{\\rtf1\\ansi one two three\\par}");
-  TPiggyBank& bank = Manager.GetPiggyBank();
+  TPiggyBank& bank = Manager.GetClippyBank();
   ASSERT_TRUE(bank.Append(*source, Range(0, 0, 3)));
   ASSERT_TRUE(bank.Append(*source, Range(0, 4, 7)));
   // The user edited the Zevara Vido and left its caret inside the first paragraph.
@@ -61,8 +61,8 @@ TEST_F(PiggyBankTest, AppendGoesToTheEndWhereverTheUserLeftTheCaret) {
   EXPECT_EQ(Text(bank.Document()), "one|two");
 }
 
-TEST_F(PiggyBankTest, ClearEmptiesAsOneUndoableStepAndDoesNothingWhenEmpty) {
-  TPiggyBank& bank = Manager.GetPiggyBank();
+TEST_F(ClippyBankTest, ClearEmptiesAsOneUndoableStepAndDoesNothingWhenEmpty) {
+  TPiggyBank& bank = Manager.GetClippyBank();
   TOperationManager& history = *bank.Document().OperationManager();
   bank.Clear();
   EXPECT_FALSE(history.CanUndo());
@@ -72,15 +72,15 @@ TEST_F(PiggyBankTest, ClearEmptiesAsOneUndoableStepAndDoesNothingWhenEmpty) {
   ASSERT_TRUE(bank.Append(*source, Range(0, 5, 10)));
   bank.Clear();
   EXPECT_TRUE(bank.IsEmpty());
-  EXPECT_TRUE(DocumentEnvironment().PiggyBankIsEmpty());
+  EXPECT_TRUE(DocumentEnvironment().ClippyBankIsEmpty());
   history.Undo();
   EXPECT_EQ(Text(bank.Document()), "kept|words");
-  EXPECT_FALSE(DocumentEnvironment().PiggyBankIsEmpty());
+  EXPECT_FALSE(DocumentEnvironment().ClippyBankIsEmpty());
 }
 
-TEST_F(PiggyBankTest, ARangeThatCannotBeWrittenOrReadChangesNothing) {
+TEST_F(ClippyBankTest, ARangeThatCannotBeWrittenOrReadChangesNothing) {
   TDocument* source = FromRtf("{\\rtf1\\ansi some text\\par}");
-  TPiggyBank& bank = Manager.GetPiggyBank();
+  TPiggyBank& bank = Manager.GetClippyBank();
   ASSERT_TRUE(bank.Append(*source, Range(0, 0, 4)));
   {
     TScopedOverride fail(InsertServices().WriteRtfRange,

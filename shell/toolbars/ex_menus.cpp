@@ -1,4 +1,4 @@
-#include "shell/toolbars/ex_menu.h"
+#include "shell/toolbars/ex_menus.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "editor/piggy_bank.h"
+#include "editor/clippy_bank.h"
 
 #include <exception>
 #include <string>
@@ -14,7 +14,7 @@
 #include "document/undo.h"
 #include "editor/clipboard_manager.h"
 
-const std::string_view PiggyBankPseudoName{"\0piggybank", 10};
+const std::string_view ClippyBankPseudoName{"\0piggybank", 10};
 
 namespace {
 

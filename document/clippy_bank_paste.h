@@ -8,4 +8,4 @@ class TOperation;
 struct TDocUpdateInfo;
 
 // The Zevara Vido's content at Doc's caret, recorded in Op; none: there is nothing to paste.
-std::function<void(TDocument& doc, TDocUpdateInfo& update, TOperation* op)>& PiggyBankPasteHook();
+std::function<void(TDocument& doc, TDocUpdateInfo& update, TOperation* op)>& ClippyBankPasteHook();
