@@ -10,7 +10,9 @@
 #include "document/document.h"
 #include "document/insert_ops.h"
 
-const std::array<TSpecialSymbolRow, SpecialSymbolCount> SpecialSymbolRows = {{
+namespace {
+
+constexpr TSpecialSymbolRow SpecialSymbolTable[] = {
     {151, 6600, 3010},  // em dash
     {150, 6601, 3011},  // en dash
     {'-', 6602, 3007},
@@ -28,7 +30,11 @@ const std::array<TSpecialSymbolRow, SpecialSymbolCount> SpecialSymbolRows = {{
     {187, 6614, 3018},
     {132, 6615, 3019},
     {147, 6616, 3020},
-}};
+};
+
+}  // namespace
+
+const std::span<const TSpecialSymbolRow> SpecialSymbolRows{SpecialSymbolTable};
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,7 @@ struct TSpecialSymbolRow {
   int32_t NameMessage;
   int32_t Command;
 };
-inline constexpr int SpecialSymbolCount = 17;
-extern const std::array<TSpecialSymbolRow, SpecialSymbolCount> SpecialSymbolRows;
+extern const std::span<const TSpecialSymbolRow> SpecialSymbolRows;
 
 class TInsertSymbolModel {
  public:

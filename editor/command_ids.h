@@ -1,6 +1,7 @@
 // The program's command ids: plain integers in ranges of 3000 per group, argument commands from
-// cmdArgBase on. Named commands keep their command-table names; the others are named for what
-// they do.
+// cmdArgBase on. Every id is spelled in Pascal case: a command with a command-table name takes
+// that name's words, the others are named for what they do. The command-table names themselves,
+// in capitals, are what settings and files store (shell/command_names.cpp).
 #pragma once
 #include <cstdint>
 #include <optional>

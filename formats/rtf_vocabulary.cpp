@@ -7,7 +7,9 @@ using chartables::HexDigitValues;
 using chartables::LowerLetterTable;
 using chartables::RtfEscapeChars;
 
-const TRtfWord RtfWords[RtfWordCount] = {
+namespace {
+
+constexpr TRtfWord RtfWordRows[] = {
     {"aftncn", wkDestination, daSkip},
     {"aftnsep", wkDestination, daSkip},
     {"aftnsepc", wkDestination, daSkip},
@@ -232,6 +234,10 @@ const TRtfWord RtfWords[RtfWordCount] = {
     {"yr", wkValue, vaYear},
 };
 
+}  // namespace
+
+const std::span<const TRtfWord> RtfWords{RtfWordRows};
+
 const TControlWords RtfValueWords(wkValue);
 const TControlWords RtfFormattingWords(wkFormatting);
 const TControlWords RtfDestinationWords(wkDestination);
@@ -259,7 +265,7 @@ int CompareTail(const char* tail, const char* text, int len) {
 
 TControlWords::TControlWords(TRtfWordKind kind) : Kind_(kind) {
   Single_.fill(-1);
-  for (int i = 0; i < RtfWordCount; ++i) {
+  for (int i = 0; i < std::ssize(RtfWords); ++i) {
     if (RtfWords[i].Kind != kind) continue;
     const char* w = RtfWords[i].Text;
     int len = static_cast<int>(std::strlen(w));

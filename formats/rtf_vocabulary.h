@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "foundation/char_tables.h"
@@ -80,8 +81,7 @@ struct TRtfWord {
   TRtfWordKind Kind;
   uint8_t Action;
 };
-inline constexpr int RtfWordCount = 222;
-extern const TRtfWord RtfWords[RtfWordCount];
+extern const std::span<const TRtfWord> RtfWords;
 
 // Lookup among the words of one kind: constant time for words of one and two letters, a binary
 // search among the words that share the first two letters otherwise.

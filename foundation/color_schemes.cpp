@@ -1,7 +1,9 @@
 #include "foundation/color_schemes.h"
 
+namespace {
+
 // Colours are 00BBGGRR words; "FFFFFFFF" leaves a slot at its default.
-const char* const BuiltInColorSchemeTexts[BuiltInColorSchemeCount] = {
+constexpr const char* SchemeTexts[] = {
     "Standard_",
     "Deep Blue_00FFFFFF0000DCFF0060201000FFA078003010080000000000783C280058281800F0D2C800FFFFFF00FFFFFF00AA8278",
     "Mustard Mood_0000283C000028B400C8F8FF000096C8002878960014465A005AC8E6002896BE00B4F0FF00003246",
@@ -20,3 +22,7 @@ const char* const BuiltInColorSchemeTexts[BuiltInColorSchemeCount] = {
     "Simply Pink_0046146E007800DC00F8F0FF00AA6EF000BEA0DC005A288200E1C8FA00BE96EB00F5EBFF00501478",
     "Plum Aroma_0032003C006E00A000F8F0FA00783C8C0064466E003C144600CDB4D200A078AA00EEE4F0003C0A4600461450",
 };
+
+}  // namespace
+
+const std::span<const char* const> BuiltInColorSchemeTexts{SchemeTexts};

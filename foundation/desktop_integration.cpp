@@ -19,7 +19,9 @@
 
 namespace desktop {
 
-const TDocumentKind Kinds[KindCount] = {
+namespace {
+
+constexpr TDocumentKind KindTable[] = {
     {".rtf", "Quillmar.Document", "text/rtf", true},
     {".cod", "Quillmar.EncryptedDocument", "application/x-quillmar-encrypted", true},
     {".qti", "Quillmar.ToolbarImageSet", "application/x-quillmar-toolbar-images", false},
@@ -30,6 +32,10 @@ const TDocumentKind Kinds[KindCount] = {
     {".qsd", "Quillmar.SoundSettings", "application/x-quillmar-sound-settings", false},
     {".fpl", "Quillmar.FormatPalette", "application/x-quillmar-format-palette", false},
 };
+
+}  // namespace
+
+const std::span<const TDocumentKind> Kinds{KindTable};
 
 namespace {
 
@@ -286,7 +292,7 @@ std::string MimePackageText(const TDesktopEnvironment& env, const std::vector<st
     text += "  </mime-type>\n";
   };
   // The documents' own type stays the desktop's text/rtf; only the program's own kinds are declared.
-  for (int n = 0; n < KindCount; ++n)
+  for (int n = 0; n < std::ssize(Kinds); ++n)
     if (OwnType(Kinds[n].MimeType)) type(Kinds[n].MimeType, Description(env, 3520 + n), {Kinds[n].Extension});
   type(OtherDocumentType, OtherDocumentComment, otherGlobs);
   text += "</mime-info>\n";
@@ -409,7 +415,7 @@ void RegisterFileAssociations(TDesktopEnvironment& env, const std::string& list)
   } else {
     for (const std::string& l : lines)
       if (!l.empty()) WriteAssociation(env, l);
-    for (int n = LastDocumentKind + 1; n < KindCount; ++n) WriteAssociation(env, Kinds[n].Extension);
+    for (int n = LastDocumentKind + 1; n < std::ssize(Kinds); ++n) WriteAssociation(env, Kinds[n].Extension);
   }
   // The desktop's databases once, for the whole registration.
   UpdateDatabases(env);

@@ -4,6 +4,7 @@
 // the user's XDG data and config folders, even when run as root.
 #pragma once
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,9 +17,8 @@ struct TDocumentKind {
   const char* MimeType;    // the type the desktop knows the kind by
   bool Document;           // opened and printed as a document
 };
-// The nine kinds; a kind's description is message 3520 + its index.
-constexpr int KindCount = 9;
-extern const TDocumentKind Kinds[KindCount];
+// The kinds; a kind's description is message 3520 + its index.
+extern const std::span<const TDocumentKind> Kinds;
 constexpr int LastDocumentKind = 1;
 // The type of extensions no other type claims, which open as documents.
 constexpr const char* OtherDocumentType = "application/x-quillmar-document";

@@ -76,13 +76,6 @@ bool HasExtension(const std::string& fileName) {
   return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
-// The default extension of a document save filter's format.
-std::string SaveAsDialogTypeChange(int32_t filterIndex) {
-  if (!CodingManager) return "rtf";
-  const int format = CodingManager->FilterIndexToFormat(filterIndex);
-  return Lower(CodingManager->GetFormat(format).DefaultExtension);
-}
-
 // Shows Dialog through the view, which answers in the request's file choice, and copies what it
 // chose into the request's file choice.
 bool Show(TExOpenDialog& dialog, TDialogRequest& request) {
@@ -157,7 +150,7 @@ bool SavePictureDialog(TSaveDialogRequest& r) {
   dialog.FilterIndex = r.FilterIndex;
   dialog.FileName = r.Folder.empty() ? r.FileName : r.Folder + (r.Folder.back() == '/' ? "" : "/") + r.FileName;
   dialog.DefaultExt = "bmp";
-  dialog.ExtensionOfFilter = PictureFileExtension;
+  dialog.ExtensionOfFilter = SavePictureDialogTypeChange;
   dialog.Options = TFileDialogOptions::OverwritePrompt;
   dlg::TSavePicture save;
   save.FileName = dialog.FileName;
@@ -206,6 +199,14 @@ bool SaveAsZip(TDialogRequest& request) {
 }
 
 }  // namespace
+
+std::string SaveAsDialogTypeChange(int32_t filterIndex) {
+  if (!CodingManager) return "rtf";
+  const int format = CodingManager->FilterIndexToFormat(filterIndex);
+  return Lower(CodingManager->GetFormat(format).DefaultExtension);
+}
+
+std::string SavePictureDialogTypeChange(int32_t filterIndex) { return PictureFileExtension(filterIndex); }
 
 TFileDialogServices& FileDialogServices() { return g_services; }
 

@@ -3,7 +3,9 @@
 // becomes a TExOpenDialog or TExSaveDialog filled from the options and the coding manager; the
 // choice goes back into the request and the recent-folder lists.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <string>
 
 class TExOpenDialog;
 class TStartupRegistry;
@@ -42,6 +44,11 @@ bool ShowSaveSelectedPictureDialog(TDialogRequest& request);
 // remember, and an OK's choices are remembered there for the next time.
 class TDocument;
 void PrintWithRememberedChoices(TDocument& doc);
+
+// A change of file type in the Save As and the Save Picture As dialogs: the extension the name in
+// the dialog takes, the default one of the document format or the picture type of the filter.
+std::string SaveAsDialogTypeChange(int32_t filterIndex);
+std::string SavePictureDialogTypeChange(int32_t filterIndex);
 // Remove Obsolete and Remove All of the recent documents and of the folder and file histories,
 // by the request's command.
 bool CleanFileHistory(TDialogRequest& request);

@@ -1,5 +1,6 @@
 #include "shell/toolbars/ex_menus.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -28,7 +29,7 @@ class TOwnerDrawnItem final : public QWidget {
     // The menu keeps the keyboard: it moves its active action over the items, and that selects.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    setFont(menu.font());
+    setFont(CreateMenuFont());
     // Another item became the active one (by key or mouse): this one may have lost the selection.
     QObject::connect(&menu, &QMenu::hovered, this, [this] { update(); });
   }
@@ -89,6 +90,8 @@ class TOwnerDrawnItem final : public QWidget {
 };
 
 }  // namespace
+
+QFont CreateMenuFont() { return QApplication::font("QMenu"); }
 
 TExMenuItem::TExMenuItem(const QString& caption, QObject* parent) : QWidgetAction(parent) { SetCaption(caption); }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 
+#include <QFont>
 #include <QMenu>
 #include <QPainter>
 #include <QRect>
@@ -12,6 +13,9 @@
 #include <QWidgetAction>
 
 class TExMenuItem;
+
+// A new font from the system's menu font: the one owner-drawn items are measured and painted with.
+QFont CreateMenuFont();
 
 // Selected: the item is under the mouse or chosen by key. The painter comes preset: its brush
 // and pen hold the highlight colours when Selected, the menu colours otherwise, and its font is

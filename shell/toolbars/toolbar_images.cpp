@@ -39,138 +39,11 @@ constexpr int32_t MaxCellSide = 256;
 // An icon file of a theme is small; a huge one is not read.
 constexpr qint64 MaxThemeFileSize = 512 * 1024;
 
-struct TImageSource {
-  int32_t Id;
-  const char* ThemeName;  // the standard icon name, or null where none fits
-  const char* Drawing;    // our own drawing (resource name)
-};
-
-constexpr TImageSource Sources[] = {
-    {cmd::NewDoc, "document-new", "newdoc"},
-    {cmd::OpenDoc, "document-open", "opendoc"},
-    {cmd::CloseDoc, "window-close", "closedoc"},
-    {cmd::CloseAllDocs, nullptr, "closealldocs"},
-    {cmd::SaveDoc, "document-save", "savedoc"},
-    {cmd::SaveDocAs, "document-save-as", "savedocas"},
-    {cmd::SaveAllDocs, nullptr, "savealldocs"},
-    {cmd::PageSettings, "document-page-setup", "pagesettings"},
-    {cmd::PrintDoc, "document-print", "printdoc"},
-    {cmd::Preview, "document-print-preview", "preview"},
-    {cmd::EmailDoc, "mail-send", "emaildoc"},
-    {cmd::EmailAllDocs, nullptr, "emailalldocs"},
-    {cmd::DocStatistics, "document-properties", "docstatistics"},
-    {cmd::Settings, "preferences-system", "settings"},
-    {cmd::EasyHand, nullptr, "easyhand"},
-    {cmd::FormatByTemplate, nullptr, "formatbytemplate"},
-    {cmd::MagnifyingGlass, nullptr, "magnifyingglass"},
-    {cmd::Highlight, nullptr, "highlight"},
-    {cmd::FontColor, nullptr, "fontcolor"},
-    {cmd::SpellCheck, "tools-check-spelling", "spellcheck"},
-    {cmd::Delete, "edit-delete", "delete"},
-    {cmd::Copy, "edit-copy", "copy"},
-    {cmd::Paste, "edit-paste", "paste"},
-    {cmd::PasteAsPlainText, nullptr, "pasteasplaintext"},
-    {cmd::Cut, "edit-cut", "cut"},
-    {cmd::AppendToClippyBank, nullptr, "appendtoclippybank"},
-    {cmd::CutToClippyBank, nullptr, "cuttoclippybank"},
-    {cmd::ClearClippyBank, nullptr, "clearclippybank"},
-    {cmd::PasteClippyBank, nullptr, "pasteclippybank"},
-    {cmd::QuickDate, nullptr, "quickdate"},
-    {cmd::QuickTime, nullptr, "quicktime"},
-    {cmd::InsertSymbol, nullptr, "insertsymbol"},
-    {cmd::InsertPicture, "insert-image", "insertpicture"},
-    {cmd::InsertFile, nullptr, "insertfile"},
-    {cmd::Find, "edit-find", "find"},
-    {cmd::FindNext, nullptr, "findnext"},
-    {cmd::ReplaceNext, "edit-find-replace", "replacenext"},
-    {cmd::SaveSelection, nullptr, "saveselection"},
-    {cmd::SavePicture, nullptr, "savepicture"},
-    {cmd::Undo, "edit-undo", "undo"},
-    {cmd::Redo, "edit-redo", "redo"},
-    {cmd::UndoAll, nullptr, "undoall"},
-    {cmd::RedoAll, nullptr, "redoall"},
-    {cmd::JoinPars, nullptr, "joinpars"},
-    {cmd::SplitPars, nullptr, "splitpars"},
-    {cmd::SortAZ, "view-sort-ascending", "sortaz"},
-    {cmd::SortZA, "view-sort-descending", "sortza"},
-    {cmd::QuickKeyLayout, nullptr, "quickkeylayout"},
-    {cmd::KeyLayout, nullptr, "keylayout"},
-    {cmd::Caps, nullptr, "caps"},
-    {cmd::Small, nullptr, "small"},
-    {cmd::InvertCapitals, nullptr, "invertcapitals"},
-    {cmd::HotCalcIdentList, nullptr, "hotcalcidentlist"},
-    {cmd::Calculate, nullptr, "calculate"},
-    {cmd::ScrollPageUp, "go-up", "scrollpageup"},
-    {cmd::ScrollPageDown, "go-down", "scrollpagedown"},
-    {cmd::SpecialSymbols, nullptr, "specialsymbols"},
-    {cmd::PageMarginBorders, nullptr, "pagemarginborders"},
-    {cmd::Ruler, nullptr, "ruler"},
-    {cmd::ZoomPageWidth, nullptr, "zoompagewidth"},
-    {cmd::ZoomTextWidth, nullptr, "zoomtextwidth"},
-    {cmd::ZoomWholePage, nullptr, "zoomwholepage"},
-    {cmd::ZoomOnePage, nullptr, "zoomonepage"},
-    {cmd::ZoomTwoPages, nullptr, "zoomtwopages"},
-    {cmd::Zoom100, "zoom-original", "zoom100"},
-    {cmd::CustomiseToolbars, nullptr, "customisetoolbars"},
-    {cmd::SwitchToolbarCommandSet, nullptr, "switchtoolbarcommandset"},
-    {cmd::ViewClippyBank, nullptr, "viewclippybank"},
-    {cmd::HideAll, nullptr, "hideall"},
-    {cmd::FullScreen, "view-fullscreen", "fullscreen"},
-    {cmd::FormatPalette, nullptr, "formatpalette"},
-    {cmd::ParFormat, nullptr, "parformat"},
-    {cmd::CopyParFormat, nullptr, "copyparformat"},
-    {cmd::PasteParFormat, nullptr, "pasteparformat"},
-    {cmd::LeftAlign, "format-justify-left", "leftalign"},
-    {cmd::CenteredAlign, "format-justify-center", "centeredalign"},
-    {cmd::RightAlign, "format-justify-right", "rightalign"},
-    {cmd::JustifiedAlign, "format-justify-fill", "justifiedalign"},
-    {cmd::IncreaseLeftIndent, "format-indent-more", "increaseleftindent"},
-    {cmd::DecreaseLeftIndent, "format-indent-less", "decreaseleftindent"},
-    {cmd::IncreaseOutdent, nullptr, "increaseoutdent"},
-    {cmd::DecreaseOutdent, nullptr, "decreaseoutdent"},
-    {cmd::LineSpacing1, nullptr, "linespacing1"},
-    {cmd::LineSpacing15, nullptr, "linespacing15"},
-    {cmd::LineSpacing2, nullptr, "linespacing2"},
-    {cmd::SpaceBefore, nullptr, "spacebefore"},
-    {cmd::SpaceAfter, nullptr, "spaceafter"},
-    {cmd::SpaceBeforeAfter, nullptr, "spacebeforeafter"},
-    {cmd::DeformatPar, nullptr, "deformatpar"},
-    {cmd::Tabs, nullptr, "tabs"},
-    {cmd::StyleList, nullptr, "stylelist"},
-    {cmd::UpdateStyle, nullptr, "updatestyle"},
-    {cmd::Bullet, nullptr, "bullet"},
-    {cmd::FontFormat, nullptr, "fontformat"},
-    {cmd::CopyFontFormat, nullptr, "copyfontformat"},
-    {cmd::PasteFontFormat, nullptr, "pastefontformat"},
-    {cmd::Bold, "format-text-bold", "bold"},
-    {cmd::Italic, "format-text-italic", "italic"},
-    {cmd::Underline, "format-text-underline", "underline"},
-    {cmd::Strikethrough, "format-text-strikethrough", "strikethrough"},
-    {cmd::Superscript, nullptr, "superscript"},
-    {cmd::Subscript, nullptr, "subscript"},
-    {cmd::ShrinkFontSize, nullptr, "shrinkfontsize"},
-    {cmd::GrowFontSize, nullptr, "growfontsize"},
-    {cmd::ShrinkPageCount, nullptr, "shrinkpagecount"},
-    {cmd::DeformatFont, nullptr, "deformatfont"},
-    {cmd::CompressText, nullptr, "compresstext"},
-    {cmd::ExpandText, nullptr, "expandtext"},
-    {cmd::OffsetUp, nullptr, "offsetup"},
-    {cmd::OffsetDown, nullptr, "offsetdown"},
-    {cmd::Cascade, nullptr, "cascade"},
-    {cmd::TileHor, nullptr, "tilehor"},
-    {cmd::TileVer, nullptr, "tilever"},
-    {cmd::MinimizeAll, nullptr, "minimizeall"},
-    {cmd::UndoMinimizeAll, nullptr, "undominimizeall"},
-    {cmd::HelpContents, "help-contents", "helpcontents"},
-    {cmd::BrowseUrl, nullptr, "browseurl"},
-    {1000000000, nullptr, "combobox"},
-};
-static_assert(std::size(Sources) == 118);
-
-const TImageSource* FindSource(int32_t id) {
-  for (const TImageSource& s : Sources)
-    if (s.Id == id) return &s;
-  return nullptr;
+const TToolbarImageSource* FindSource(int32_t id) {
+  const auto sources = ToolbarImageSources();
+  const auto it = std::lower_bound(sources.begin(), sources.end(), id,
+                                   [](const TToolbarImageSource& s, int32_t command) { return s.Command < command; });
+  return it != sources.end() && it->Command == id ? &*it : nullptr;
 }
 
 QImage EmptyImage(int32_t width, int32_t height) {
@@ -413,7 +286,7 @@ TToolbarImageColors PaletteImageColors() {
 
 QImage BuiltInToolbarImage(int32_t commandId, int32_t size, TToolbarImageState state,
                            const TToolbarImageColors& colors) {
-  const TImageSource* source = FindSource(commandId);
+  const TToolbarImageSource* source = FindSource(commandId);
   if (!source) return {};
   const bool disabled = state == TToolbarImageState::Disabled;
   QColor disabledColor = colors.Disabled;

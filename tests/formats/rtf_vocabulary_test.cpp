@@ -24,13 +24,13 @@ std::string Upper(std::string s) {
 
 // The row of Text among the words of Kind, -1 when there is none.
 int RowOf(const std::string& text, TRtfWordKind kind) {
-  for (int i = 0; i < RtfWordCount; ++i)
+  for (int i = 0; i < std::ssize(RtfWords); ++i)
     if (RtfWords[i].Kind == kind && text == RtfWords[i].Text) return i;
   return -1;
 }
 
 TEST(RtfControlWords, EveryWordIsFoundAtItsRowInAnyCaseAndOnlyAmongItsKind) {
-  for (int i = 0; i < RtfWordCount; ++i) {
+  for (int i = 0; i < std::ssize(RtfWords); ++i) {
     const TRtfWord& row = RtfWords[i];
     std::string w = row.Text;
     if (i > 0) {
@@ -63,7 +63,7 @@ TEST(RtfControlWords, EveryActionOfEveryKindHasOneWordThatFindsIt) {
   for (const auto& k : kinds) {
     for (int action = 1; action < k.count; ++action) {
       int rows = 0;
-      for (int i = 0; i < RtfWordCount; ++i) {
+      for (int i = 0; i < std::ssize(RtfWords); ++i) {
         if (RtfWords[i].Kind != k.kind || RtfWords[i].Action != action) continue;
         ++rows;
         EXPECT_EQ(LookupOfKind[k.kind]->Action(Scan(std::string(RtfWords[i].Text) + " ")), action) << RtfWords[i].Text;

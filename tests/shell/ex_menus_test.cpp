@@ -102,6 +102,21 @@ TEST_F(ExMenu, ItemsWithoutEventsKeepTheDefaultSizeAndPaintNothing) {
   widget->grab();  // no handler: nothing to call, nothing to fail
 }
 
+TEST_F(ExMenu, ItemsAreMeasuredAndPaintedInTheSystemMenuFont) {
+  Menu.SetOwnerDraw(true);
+  TExMenuItem* item = Menu.AddItem("Font");
+  QString measured, painted;
+  item->OnMeasureItem = [&](TExMenuItem&, QPainter& canvas, int&, int&) { measured = canvas.font().family(); };
+  item->OnDrawItem = [&](TExMenuItem&, QPainter& canvas, const QRect&, bool) { painted = canvas.font().family(); };
+  Show();
+  QWidget* widget = WidgetOf(item);
+  ASSERT_NE(widget, nullptr);
+  widget->grab();
+  EXPECT_EQ(CreateMenuFont(), QApplication::font("QMenu"));
+  EXPECT_EQ(measured, CreateMenuFont().family());
+  EXPECT_EQ(painted, CreateMenuFont().family());
+}
+
 TEST_F(ExMenu, AFlagChangeTakesEffectWhenTheMenuShowsNext) {
   TExMenuItem* item = DrawnItem("One");
   Show();

@@ -106,6 +106,23 @@ TEST_F(TStepsFixture, TheSaveDialogTakesItsTitleAndProposalFromTheRequest) {
   EXPECT_EQ(r.As<dlg::TExSave>().Files, Choice);
 }
 
+// Picking another file type gives the name in the dialog that type's extension.
+TEST_F(TStepsFixture, AFileTypeChangeGivesTheNameTheExtensionOfTheType) {
+  std::vector<std::string> names;
+  FileDialogServices().Show = [&names](TExOpenDialog& d, TDialogRequest&) {
+    names.push_back(d.TypeChangeText("/pictures/shot.bmp", 4));
+    names.push_back(d.TypeChangeText("shot", 6));
+    return false;
+  };
+  TDialogRequest picture{cmd::SavePicture, dlg::TSavePicture{}};
+  EXPECT_FALSE(Run(picture));
+  TDialogRequest document{cmd::SaveDocAs, dlg::TExSave{}};
+  EXPECT_FALSE(Run(document));  // without the coding manager every type is rich text
+  EXPECT_EQ(names, (std::vector<std::string>{"shot.jpg", "shot.png", "shot.rtf", "shot.rtf"}));
+  EXPECT_EQ(SavePictureDialogTypeChange(2), "emf");
+  EXPECT_EQ(SaveAsDialogTypeChange(1), "rtf");
+}
+
 TEST_F(TStepsFixture, CancelLeavesEverythingAndOtherFormsPassOn) {
   TDialogRequest open{cmd::OpenInFolder, dlg::TExOpen{}};
   EXPECT_FALSE(Run(open));

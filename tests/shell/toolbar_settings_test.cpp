@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,6 +264,20 @@ TEST(ToolbarSettings, FileLivesBesideAPortableProgramElseWithTheUser) {
   EXPECT_EQ(ToolbarSettingsFilePath(".."), user + "Quillmar.qts");
   WriteText(dir + "/Quillmar.ini", "");
   EXPECT_EQ(ToolbarSettingsFilePath("a\\b\\Other.qts"), dir + "/Other.qts");
+}
+
+// One row per button: the command list of the images is the table's, row for row, and every row
+// brings a drawing of its own.
+TEST(ToolbarCommands, EveryImageRowGivesItsCommandAndADrawingOfItsOwn) {
+  const auto sources = ToolbarImageSources();
+  const auto ids = ToolbarImageCommands();
+  ASSERT_EQ(sources.size(), ids.size());
+  std::set<std::string> drawings;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(sources[i].Command, ids[i]) << i;
+    ASSERT_NE(sources[i].Drawing, nullptr) << ids[i];
+    EXPECT_TRUE(drawings.insert(sources[i].Drawing).second) << sources[i].Drawing;
+  }
 }
 
 TEST(ToolbarCommands, ImageListIsAscendingAndCoversEveryButton) {
