@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "foundation/message_numbers.h"
 #include "document/update_info.h"
 
 class TDocument;
@@ -58,6 +59,9 @@ struct TCaretPlace {
   int32_t Par = 0, Pos = 0, Line = 0;  // Line: the line hint before, the located line after
 };
 
+// The undo names are the messages from msgOperation on; an operation holds its name's distance from it.
+constexpr int32_t UndoNameCodeOf(int32_t message) { return message - msgOperation; }
+
 class TOperation {
  public:
   // Notes the selection and the caret as they are now, to go back to on Undo.
@@ -81,7 +85,7 @@ class TOperation {
 
   TDocument& Document;
   uint8_t JoinedToPrevious = 0;  // undo and redo go on through this operation to the one before
-  int32_t NameCode = 0;          // the caption is message 3840 + NameCode
+  int32_t NameCode = 0;          // the caption is message msgOperation + NameCode
   TSelectionEnds SelectionBefore, SelectionAfter;
   TCaretPlace CaretBefore, CaretAfter;
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/resources.h"
+// The messages by name (msgCannotOpenFile), generated from resources/messages.txt.
+#include "foundation/message_numbers.h"
 
 // One argument of FormatString, typed as the formatter checks it: %d %u %x take integers,
 // %e %f %g %n %m floating point, %s text, %p pointers.
