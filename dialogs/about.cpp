@@ -7,7 +7,7 @@ const char* const MakerNotice = "\xA9 2026 Velmora, Inc. All rights reserved.";
 
 uint32_t CreditsBackground(int32_t depth) { return depth > 8 ? 0x465A78 : 0x4020A0; }
 
-std::string AboutVersionText(const std::string& version) { return FormatMsg(50000, {version}); }
+std::string AboutVersionText(const std::string& version) { return FormatMsg(msgVersion, {version}); }
 
 bool TAboutModel::Click() {
   if (CreditsShown_) {

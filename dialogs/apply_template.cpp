@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/message_numbers.h"
 #include "foundation/options.h"
 #include "document/format_ops.h"
 #include "document/operations.h"
@@ -13,7 +14,7 @@
 
 namespace {
 // "apply document template", as an undo caption (message 3840 + code).
-constexpr int32_t ApplyTemplateNameCode = 4370 - 3840;
+constexpr int32_t ApplyTemplateNameCode = UndoNameCodeOf(msgApplyDocumentTemplate);
 
 void StorePreviewOption(bool on) {
   if (OptionsHolder) OptionsHolder->Options.Internal.ApplyTemplatePreview = on;

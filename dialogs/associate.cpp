@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int MsgRefusedType = 3590;  // the extension belongs to files that start programs
+constexpr int MsgRefusedType = msgFilesWithExtensionStart;  // the extension belongs to files that start programs
 
 // The user's folders may not exist yet in a fresh account.
 void MakeFolderOf(const std::string& path) {
@@ -69,7 +69,7 @@ std::string ShownChar(unsigned char c) {
 // Writes one file of the set; a file that could not be written is reported (240) by its path.
 void WriteSetFile(const TSetFileWriter& writer, const std::string& name) {
   const TSetFileWritten w = writer ? writer(name) : TSetFileWritten{name, false};
-  if (!w.Ok) ShowMsgBoxUtf8(240, {w.Path.empty() ? name : w.Path}, TMsgKind::Error);
+  if (!w.Ok) ShowMsgBoxUtf8(msgCannotCreateFile, {w.Path.empty() ? name : w.Path}, TMsgKind::Error);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ TAssociateServices& AssociateServices() {
 
 std::vector<std::string> TAssociateModel::Items() const {
   std::vector<std::string> items;
-  std::stringstream list(LoadMsg(3540));
+  std::stringstream list(LoadMsg(msgCodDocDotIni));
   for (std::string item; std::getline(list, item, ',');)
     if (!item.empty()) items.push_back(item);
   return items;
@@ -89,10 +89,10 @@ std::vector<std::string> TAssociateModel::Items() const {
 
 int TAssociateModel::Associate() {
   if (Extension.empty()) {
-    ShowMsgBox(3560, {}, TMsgKind::Information);
+    ShowMsgBox(msgPleaseSpecifyFileExtension, {}, TMsgKind::Information);
     return 3560;
   }
-  if (ShowMsgBox(3580, {Extension}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes) return 3580;
+  if (ShowMsgBox(msgAreYouSureYouWantQuillmar, {Extension}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes) return 3580;
   const TAssociateServices& s = AssociateServices();
   try {
     if (s.RegisterDocumentKinds) s.RegisterDocumentKinds();
@@ -104,7 +104,7 @@ int TAssociateModel::Associate() {
     desktop::ShowListRefused(refused);
     return refused.Message;
   } catch (const desktop::TDesktopError& e) {
-    ShowMsgBoxLines(430, {std::string(e.what())}, TMsgKind::Error);
+    ShowMsgBoxLines(msgException, {std::string(e.what())}, TMsgKind::Error);
     return 430;
   }
   return 3580;
@@ -122,7 +122,7 @@ TDlgError TPersonalSettingsModel::Validate() {
   return {};
 }
 
-std::string TPersonalSettingsModel::SetName() const { return FormatMsg(880, {Name}); }
+std::string TPersonalSettingsModel::SetName() const { return FormatMsg(msgQuillmar, {Name}); }
 
 std::string TPersonalSettingsModel::SetFileName() const {
   return codepage::ToUtf8(SetName(), codepage::CP_WINDOWS_1252);

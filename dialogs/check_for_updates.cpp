@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr int32_t MsgUpdateHost = 49500;
-constexpr int32_t MsgUpdatePath = 49520;
-constexpr int32_t MsgVersionReleased = 49540;
-constexpr int32_t MsgTypeNames = 49560;
-constexpr int32_t MsgCannotConnect = 930;
-constexpr int32_t MsgRetrieveError = 935;
+constexpr int32_t MsgUpdateHost = msgWwwExampleCom;
+constexpr int32_t MsgUpdatePath = msgCgiScriptsUpdateQuillmar;
+constexpr int32_t MsgVersionReleased = msgVersionReleasedOn;
+constexpr int32_t MsgTypeNames = msgMajorVersion;
+constexpr int32_t MsgCannotConnect = msgCannotConnectToRemote;
+constexpr int32_t MsgRetrieveError = msgErrorRetrievingFileFrom;
 
 std::string Lower(std::string_view s) {
   std::string r(s);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int32_t MsgSelectionNeeded = 2660;
-constexpr int32_t MsgConvertCodePages = 4287;
+constexpr int32_t MsgSelectionNeeded = msgOperationCanOnlyBeAppliedTo;
+constexpr int32_t MsgConvertCodePages = msgConvertBetweenCodePages;
 
 using THistogram = std::array<uint64_t, 256>;
 

@@ -23,7 +23,7 @@ const std::vector<int32_t>& TCustomizeToolbarsModel::PanelCommands() const {
 }
 
 std::string TCustomizeToolbarsModel::ItemText(int32_t id) const {
-  return id == CustomizeSeparator ? LoadMsg(7520) : Host_.CommandText(id);
+  return id == CustomizeSeparator ? LoadMsg(msgSeparator) : Host_.CommandText(id);
 }
 
 // Keep: the command to select again (-1: the one selected now).
@@ -114,8 +114,8 @@ void TCustomizeToolbarsModel::RefreshDescription(TDamagedSetQuestion question) {
     return;
   }
   if (question == TDamagedSetQuestion::AlreadyAnswered ||
-      ShowMsgBoxLines(7460, {path}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
-    Description_ = FormatMsg(7440, {path});
+      ShowMsgBoxLines(msgFileIsCorruptedOr, {path}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
+    Description_ = FormatMsg(msgFileIsNotValidData, {path});
     return;
   }
   sets.erase(sets.begin() + ImageSetIndex_);
@@ -186,12 +186,12 @@ void TCustomizeToolbarsModel::SaveToFile() {
   TFileChoice choice;
   choice.Title = SaveToolbarSettingsTitle;
   choice.Filter = SaveToolbarSettingsFilter;
-  choice.FileName = LoadMsg(7540) + ".qts";
+  choice.FileName = LoadMsg(msgMySettings) + ".qts";
   const auto& save = DialogServices().SaveFile;
   if (!save) return;
   const std::optional<std::string> file = save(choice);
   if (!file) return;
-  if (!Host_.SaveToFile(*file, Working_)) ShowMsgBoxUtf8(240, {*file}, TMsgKind::Error);
+  if (!Host_.SaveToFile(*file, Working_)) ShowMsgBoxUtf8(msgCannotCreateFile, {*file}, TMsgKind::Error);
 }
 
 void TCustomizeToolbarsModel::LoadFromFile() {
@@ -207,7 +207,7 @@ void TCustomizeToolbarsModel::LoadFromFile(const std::string& fileName) {
   // Read into a scratch copy: half a file must not go live (and be saved at exit).
   TToolbarChoice scratch = Working_;
   if (!Host_.LoadFromFile(fileName, scratch)) {
-    ShowMsgBoxUtf8(210, {fileName}, TMsgKind::Error);
+    ShowMsgBoxUtf8(msgCannotOpenFile, {fileName}, TMsgKind::Error);
     return;
   }
   Working_ = scratch;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/dialog_services.h"
+#include "foundation/message_numbers.h"
 #include "foundation/text_utils.h"
 #include "document/document.h"
 #include "document/value_not_set.h"
@@ -13,8 +14,8 @@
 #include "dialogs/style_source.h"
 
 namespace {
-constexpr int32_t MsgNameBlank = 2060, MsgNameTooLong = 2080, MsgBaseIsDerived = 2280, MsgNamePresent = 2300,
-                  MsgNeedsModifiers = 2420, MsgHotKeyTaken = 2440;
+constexpr int32_t MsgNameBlank = msgStyleNameCannotBeBlank, MsgNameTooLong = msgStyleNameCannotBeLonger, MsgBaseIsDerived = msgStyleIsDerivedFrom, MsgNamePresent = msgStyleIsAlreadyPresent,
+                  MsgNeedsModifiers = msgHotkeyMustContainModifiers, MsgHotKeyTaken = msgHotkeyIsAlreadyAssigned;
 constexpr size_t MaxStyleName = 255;
 constexpr int32_t HelpStyleFont = 14000, HelpStyleParagraph = 15000;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "document/tabs.h"
 #include "dialogs/format_controls.h"
 
@@ -16,7 +17,7 @@ struct TTabsDialogData {
   int32_t TabTable = -1;             // the tab-table index, -1 none
 };
 
-inline constexpr int32_t MsgTooManyTabStops = 2520;
+inline constexpr int32_t MsgTooManyTabStops = msgNumberOfTabPositions;
 // The positions the two dialogs accept, in twips.
 inline constexpr int32_t MinDialogTabPosition = 15;
 inline constexpr int32_t MaxDialogTabPosition = 31680;

@@ -89,7 +89,7 @@ int TExOpenDialog::FolderComboSelection() const {
   return -1;
 }
 
-std::string TExOpenDialog::FoldersLabelText() { return LoadMsg(710); }
+std::string TExOpenDialog::FoldersLabelText() { return LoadMsg(msgFolders); }
 
 std::string TExOpenDialog::FolderComboClick(const std::string& folder, const std::string& editText) {
   if (!SavedTextFlag_) {

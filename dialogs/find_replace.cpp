@@ -14,16 +14,17 @@
 #include "document/operations.h"
 #include "document/par_point.h"
 #include "document/text_position.h"
+#include "document/undo.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/reveal_text.h"
 
 namespace {
 
-constexpr int32_t MsgNoFindText = 2600;
-constexpr int32_t MsgNotFound = 2620;
-constexpr int32_t MsgReplaced = 2640;
-constexpr int32_t UndoReplaceText = 360;
+constexpr int32_t MsgNoFindText = msgPleaseSpecifyTextTo;
+constexpr int32_t MsgNotFound = msgNoOtherInstanceOf;
+constexpr int32_t MsgReplaced = msgSearchCompleteReplacedOccurrences;
+constexpr int32_t UndoReplaceText = UndoNameCodeOf(msgReplaceText);
 
 bool AtFinalMark(const TDocument& doc, TParPoint p) {
   const int32_t last = doc.GetParagraphCount() - 1;

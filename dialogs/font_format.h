@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "document/formats.h"
 #include "dialogs/format_controls.h"
 
@@ -33,9 +34,9 @@ inline constexpr int FontControlCount = 15;
 
 enum TSpacingKind : int { skNormal = 0, skExpanded = 1, skCompressed = 2 };
 
-inline constexpr int32_t MsgFontNameBlank = 2540;
-inline constexpr int32_t MsgFontAbsent = 2560;
-inline constexpr int32_t MsgFirstColorName = 3060;  // 17 names, entry i = colour index i
+inline constexpr int32_t MsgFontNameBlank = msgFontNameCannotBe;
+inline constexpr int32_t MsgFontAbsent = msgFontIsAbsentFrom;
+inline constexpr int32_t MsgFirstColorName = msgAuto;  // 17 names, entry i = colour index i
 inline constexpr int FontColorCount = 17;
 inline constexpr std::array<int32_t, 18> StandardFontSizes{6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "document/formats.h"
 
 class TDocument;
 
-inline constexpr int32_t MsgNewFormatName = 8200;     // "Format %d"
-inline constexpr int32_t MsgCustomPaletteName = 8220;  // "My Palette %d.fpl"
+inline constexpr int32_t MsgNewFormatName = msgFormat8200;     // "Format %d"
+inline constexpr int32_t MsgCustomPaletteName = msgMyPaletteFpl;  // "My Palette %d.fpl"
 inline constexpr const char* DefaultPaletteFileName = "Format Palette.fpl";
 
 // How a format is drawn as a sample: its name in its own font, at a size kept readable.

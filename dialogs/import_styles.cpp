@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "foundation/dialog_services.h"
+#include "foundation/message_numbers.h"
 #include "dialogs/style_dialog_views.h"
 
 namespace {
-constexpr int32_t MsgSelectStyles = 2340;
+constexpr int32_t MsgSelectStyles = msgPleaseSelectStylesTo;
 }  // namespace
 
 TImportStylesModel::TImportStylesModel(const TStyleList& target) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "editor/char_map.h"
 
 class TDocument;
@@ -32,7 +33,7 @@ extern const std::span<const TSpecialSymbolRow> SpecialSymbolRows;
 
 class TInsertSymbolModel {
  public:
-  static constexpr int32_t MsgSymbolCode = 6700;  // "Symbol code: %d"
+  static constexpr int32_t MsgSymbolCode = msgSymbolCode;  // "Symbol code: %d"
   static constexpr int32_t HelpTopic = 7000;
   enum TPage : uint8_t { pgSymbols = 0, pgSpecialSymbols = 1 };
 

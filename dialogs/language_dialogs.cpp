@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int32_t MsgNoLanguage = 2760;
-constexpr int32_t MsgAnotherLanguage = 2780;
+constexpr int32_t MsgNoLanguage = msgNone;
+constexpr int32_t MsgAnotherLanguage = msgAnotherLanguageId;
 
 int IndexOf(const std::vector<TLanguageItem>& items, int32_t language) {
   for (size_t i = 0; i < items.size(); ++i)

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t MsgCannotOpenAs = 7420;
+constexpr int32_t MsgCannotOpenAs = msgDocumentCannotBeOpened;
 
 std::string FormatDescription(const TCodingManager& codings, int format) {
   return format >= 0 && format < codings.FormatCount() ? codings.GetFormat(format).Description : std::string();

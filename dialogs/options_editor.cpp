@@ -10,9 +10,9 @@ namespace {
 
 using K = TOptionControlKind;
 
-constexpr int32_t MsgChooseDocFolder = 940;
-constexpr int32_t MsgSystemColor = 3300;
-constexpr int32_t MsgOtherColor = 3320;
+constexpr int32_t MsgChooseDocFolder = msgChooseDocumentFolder;
+constexpr int32_t MsgSystemColor = msgSystemColor;
+constexpr int32_t MsgOtherColor = msgOther;
 
 // The element chosen last, shown first at the next opening in this run.
 int g_lastElement = 0;

@@ -45,15 +45,15 @@ TDlgError PasswordError(int32_t message, TMsgKind kind, TPasswordField field) {
 }  // namespace
 
 TDlgError TNewPasswordModel::Validate() const {
-  if (Password.empty()) return PasswordError(2940, TMsgKind::Information, pfPassword);
-  if (Utf8Length(Password) < PasswordMinLength) return PasswordError(2960, TMsgKind::Warning, pfPassword);
-  if (Retyped.empty()) return PasswordError(2980, TMsgKind::Information, pfRetyped);
-  if (Retyped != Password) return PasswordError(3000, TMsgKind::Warning, pfRetyped);
+  if (Password.empty()) return PasswordError(msgPleaseSpecifyNonBlank, TMsgKind::Information, pfPassword);
+  if (Utf8Length(Password) < PasswordMinLength) return PasswordError(msgPasswordCannotBeShorter, TMsgKind::Warning, pfPassword);
+  if (Retyped.empty()) return PasswordError(msgPleaseRetypePassword, TMsgKind::Information, pfRetyped);
+  if (Retyped != Password) return PasswordError(msgPasswordAndRetypedPassword, TMsgKind::Warning, pfRetyped);
   return {};
 }
 
 TDlgError TDocumentPasswordModel::Validate() const {
-  if (Password.empty()) return PasswordError(2940, TMsgKind::Information, pfPassword);
+  if (Password.empty()) return PasswordError(msgPleaseSpecifyNonBlank, TMsgKind::Information, pfPassword);
   return {};
 }
 

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "foundation/dialog_controls.h"
+#include "foundation/message_numbers.h"
 
 class TMeasurementsManager;
 
 inline constexpr int32_t HelpPictureSize = 19000;
-inline constexpr int32_t MsgOriginalSize = 1140;  // "Original size: width = %s, height = %s"
-inline constexpr int32_t MsgPercentTail = 3480;   // "%"
+inline constexpr int32_t MsgOriginalSize = msgOriginalSizeWidthHeight;  // "Original size: width = %s, height = %s"
+inline constexpr int32_t MsgPercentTail = msgText3480;   // "%"
 inline constexpr int32_t MinPictureScale = 5;
 inline constexpr int32_t MaxPictureScale = 1000;
 

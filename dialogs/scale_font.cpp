@@ -7,7 +7,7 @@
 TScaleFontModel::TScaleFontModel(int32_t percent) : Percent_(std::clamp(percent, 1, 1000)) {
   Edit_.EditedObjectName = "Scaling factor";
   Edit_.SetNrOfDigitsAfterSeparator(0);
-  Edit_.SetTailString(LoadMsg(3480));
+  Edit_.SetTailString(LoadMsg(msgText3480));
   Edit_.Min = 1;
   Edit_.Max = 1000;
   Edit_.Increment = 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "foundation/sounds.h"
 
 // An event the dialog offers: its shown name and id.
@@ -19,7 +20,7 @@ struct TSoundEventItem {
 
 class TSoundSettingsModel {
  public:
-  static constexpr int32_t MsgUnableToPlay = 285;
+  static constexpr int32_t MsgUnableToPlay = msgUnableToPlaySound;
   // Events: the list in its order (the program's event-name table by default). The settings are
   // backed up and the scheme they name is loaded.
   explicit TSoundSettingsModel(TSoundManager& manager, std::vector<TSoundEventItem> events = ProgramEvents());

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int32_t MsgCaption = 7740, MsgMisspelt = 7920, MsgDoubled = 7940;
-constexpr int32_t MsgHintChange = 8000, MsgHintChangeAll = 8010, MsgHintIgnore = 8020, MsgHintIgnoreAll = 8030,
-                  MsgHintAddWord = 8040, MsgHintAddReplacement = 8050, MsgHintAutocorrect = 8060;
-constexpr int32_t MsgSpecifyWord = 7880, MsgSelectWords = 7900, MsgReadOnlyLexicon = 7960;
-constexpr int32_t MsgNotInitialized = 7800, MsgSystemDescription = 7820, MsgDictionaryFilter = 7840,
-                  MsgProposedLexName = 7860;
+constexpr int32_t MsgCaption = msgSpellchecking7740, MsgMisspelt = msgMisspeltWord, MsgDoubled = msgDoubledWords;
+constexpr int32_t MsgHintChange = msgReplaceCurrentDocumentOccurence, MsgHintChangeAll = msgReplaceAllDocumentOccurences, MsgHintIgnore = msgIgnoreCurrentDocumentOccurence, MsgHintIgnoreAll = msgIgnoreAllDocumentOccurences,
+                  MsgHintAddWord = msgAddDocumentWordTo, MsgHintAddReplacement = msgReplacementEntry, MsgHintAutocorrect = msgAutomatesAllFurtherSpelling;
+constexpr int32_t MsgSpecifyWord = msgPleaseSpecifyWordYou, MsgSelectWords = msgPleaseSelectWordsYou, MsgReadOnlyLexicon = msgFileCannotBeWritten;
+constexpr int32_t MsgNotInitialized = msgUnableToInitializeSpellcheck, MsgSystemDescription = msgText7820, MsgDictionaryFilter = msgDictionaries,
+                  MsgProposedLexName = msgMyDictionary;
 
 constexpr int32_t WordBufferMinimum = 65536;
 // The words of a dictionary come in one buffer of twice the file's size; a huge file must not ask

@@ -4,15 +4,16 @@
 #include <functional>
 
 #include "foundation/dialog_services.h"
+#include "foundation/message_numbers.h"
 #include "foundation/text_utils.h"
 #include "dialogs/edit_style.h"
 #include "dialogs/import_styles.h"
 #include "dialogs/style_source.h"
 
 namespace {
-constexpr int32_t MsgStyleToApply = 2160, MsgDeleteWithDerived = 2180, MsgReplaceStyle = 2200,
-                  MsgDefaultStyle = 2240, MsgNewStyleName = 2320, MsgDuplicateNames = 2460,
-                  MsgDuplicateHotKeys = 2480;
+constexpr int32_t MsgStyleToApply = msgText2160, MsgDeleteWithDerived = msgDeleteStyleWithAll, MsgReplaceStyle = msgReplaceStyleInDestination,
+                  MsgDefaultStyle = msgStyleIsDefaultStyle, MsgNewStyleName = msgStyle, MsgDuplicateNames = msgStyleListBeingEdited,
+                  MsgDuplicateHotKeys = msgStylesAndHaveSame;
 
 void AddOnce(std::vector<int32_t>& list, int32_t value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);

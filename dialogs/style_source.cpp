@@ -7,7 +7,7 @@
 #include "foundation/messages.h"
 
 namespace {
-constexpr int32_t MsgTemplateEntry = 400, MsgDocumentEntry = 401;
+constexpr int32_t MsgTemplateEntry = msgTemplate, MsgDocumentEntry = msgDocument;
 
 std::string FileNamePart(const std::string& path) {
   const size_t slash = path.rfind('/');

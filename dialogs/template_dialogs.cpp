@@ -25,7 +25,7 @@ TChooseDocTemplateData TemplateListData(TTemplateListUse use) {
   return d;
 }
 
-bool IsBuiltInTemplateName(const std::string& name) { return name == LoadMsg(420) || name == LoadMsg(421); }
+bool IsBuiltInTemplateName(const std::string& name) { return name == LoadMsg(msgNormalRtf) || name == LoadMsg(msgPlainRtf); }
 
 namespace {
 
@@ -67,7 +67,7 @@ void TDocTemplateListModel::Fill() {
   Items_.clear();
   Selected_ = -1;
   std::vector<std::string> names = Folder_.ListNames ? Folder_.ListNames() : std::vector<std::string>();
-  for (const std::string& n : {LoadMsg(420), LoadMsg(421)})
+  for (const std::string& n : {LoadMsg(msgNormalRtf), LoadMsg(msgPlainRtf)})
     if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
   for (const std::string& n : names) {
     if (!IsPlainName(n)) continue;
@@ -75,7 +75,7 @@ void TDocTemplateListModel::Fill() {
   }
   std::stable_sort(Items_.begin(), Items_.end(),
                    [](const TTemplateListItem& a, const TTemplateListItem& b) { return a.Text < b.Text; });
-  for (const std::string& want : {LastUsed_, LoadMsg(420)}) {
+  for (const std::string& want : {LastUsed_, LoadMsg(msgNormalRtf)}) {
     for (size_t i = 0; i < Items_.size() && Selected_ < 0; ++i)
       if (!want.empty() && Items_[i].FileName == want) Selected_ = int(i);
     if (Selected_ >= 0) break;
@@ -87,7 +87,7 @@ void TDocTemplateListModel::Select(int index) { Selected_ = index >= 0 && index 
 bool TDocTemplateListModel::DeleteSelected() {
   if (!DeleteEnabled()) return false;
   const std::string name = Items_[size_t(Selected_)].FileName;
-  if (ShowMsgBox(363, {name}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes) return false;
+  if (ShowMsgBox(msgAreYouSureYouWantTo, {name}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes) return false;
   // Only a file the folder itself lists is deleted, and never a built-in template.
   bool listed = false;
   if (Folder_.FilesInFolder) {
@@ -102,7 +102,7 @@ bool TDocTemplateListModel::DeleteSelected() {
       IsFileInFolder(path, Folder_.Folder))
     deleted = Folder_.DeleteFile ? Folder_.DeleteFile(path) : sysfiles::FileSystem().Unlink(path) == 0;
   if (!deleted) {
-    ShowMsgBoxLines(364, {name}, TMsgKind::Warning);
+    ShowMsgBoxLines(msgCannotDeleteDocumentTemplate, {name}, TMsgKind::Warning);
     return false;
   }
   Fill();
@@ -133,7 +133,7 @@ TDocFmtAssocModel::TDocFmtAssocModel(const TDefaultDocTemplates& templates, cons
   SelectKind(0);
 }
 
-std::vector<std::string> TDocFmtAssocModel::KindTexts() { return {LoadMsg(380), LoadMsg(381), LoadMsg(382)}; }
+std::vector<std::string> TDocFmtAssocModel::KindTexts() { return {LoadMsg(msgRtfDocuments), LoadMsg(msgEncryptedDocuments), LoadMsg(msgTextDocuments)}; }
 
 std::string& TDocFmtAssocModel::TemplateOf(int kind) {
   return kind == 1 ? Templates_.Template1 : kind == 2 ? Templates_.Template2 : Templates_.Template0;
@@ -150,7 +150,7 @@ void TDocFmtAssocModel::SelectKind(int kind) {
 
 void TDocFmtAssocModel::CheckTemplate() {
   const std::string path = Folder_.Folder + TemplateOf(Kind_);
-  if (!Exists(Folder_, path)) ShowMsgBoxUtf8(210, {path}, TMsgKind::Error);
+  if (!Exists(Folder_, path)) ShowMsgBoxUtf8(msgCannotOpenFile, {path}, TMsgKind::Error);
 }
 
 bool TDocFmtAssocModel::ChangeTemplate() {

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int32_t MsgClipboardCopyError = 460;
-constexpr int32_t MsgNeedsSeveralParagraphs = 2680;
-constexpr int32_t MsgJoinParagraphs = 4260;
+constexpr int32_t MsgClipboardCopyError = msgErrorCopyingDataTo;
+constexpr int32_t MsgNeedsSeveralParagraphs = msgOperationCanOnlyBeAppliedTo2680;
+constexpr int32_t MsgJoinParagraphs = msgJoinParagraphs;
 
 bool SmartSpacingOption() {
   const TInsertServices& s = InsertServices();

@@ -36,11 +36,11 @@ TConvertEnvironment& ConvertEnvironment() {
 
 namespace {
 
-constexpr int32_t MsgSelectionNeeded = 2660;
-constexpr int32_t MsgTwoLayoutsNeeded = 2720;
-constexpr int32_t MsgConversionCaptions = 4280;  // + mode
-constexpr int32_t MsgCalculateCaption = 4300;
-constexpr int32_t MsgNoExpressionFound = 7260;
+constexpr int32_t MsgSelectionNeeded = msgOperationCanOnlyBeAppliedTo;
+constexpr int32_t MsgTwoLayoutsNeeded = msgOperationRequiresAtLeast;
+constexpr int32_t MsgConversionCaptions = msgConvertBetweenKeyboardLayouts;  // + mode
+constexpr int32_t MsgCalculateCaption = msgCalculateExpression;
+constexpr int32_t MsgNoExpressionFound = msgUnableToDetectExpression;
 
 THotCalcOptions CalculatorOptions() { return OptionsHolder ? OptionsHolder->Options.HotCalc : THotCalcOptions(); }
 

@@ -38,21 +38,21 @@ const std::array<const char*, 2> CalculatorConstantNames = {"Pi", "E"};
 namespace {
 
 // Message numbers of the evaluator's errors.
-constexpr int32_t MsgCalculatorError = 6900;
-constexpr int32_t MsgStackOverflow = 6920;
-constexpr int32_t MsgOverflow = 6940;
-constexpr int32_t MsgUnknownError = 6960;
-constexpr int32_t MsgExpressionExpected = 6980;
-constexpr int32_t MsgDivisionByZero = 7000;
-constexpr int32_t MsgClosingBracketExpected = 7020;
-constexpr int32_t MsgArgumentRange = 7040;
-constexpr int32_t MsgArgumentInteger = 7060;
-constexpr int32_t MsgArgumentPositiveInteger = 7080;
-constexpr int32_t MsgUnknownFunction = 7100;
-constexpr int32_t MsgUnknownConstant = 7120;
-constexpr int32_t MsgInvalidLiteral = 7140;
-constexpr int32_t MsgNotationNames = 7160;  // + 20 per notation: binary, octal, hexadecimal, roman
-constexpr int32_t MsgTextFunctionNested = 7240;
+constexpr int32_t MsgCalculatorError = msgCalculatorError;
+constexpr int32_t MsgStackOverflow = msgStackOverflow;
+constexpr int32_t MsgOverflow = msgOverflow;
+constexpr int32_t MsgUnknownError = msgUnknownError;
+constexpr int32_t MsgExpressionExpected = msgExpressionExpected;
+constexpr int32_t MsgDivisionByZero = msgDivisionByZero;
+constexpr int32_t MsgClosingBracketExpected = msgClosingBracketExpected;
+constexpr int32_t MsgArgumentRange = msgArgumentMustBeIn;
+constexpr int32_t MsgArgumentInteger = msgArgumentMustBeInteger;
+constexpr int32_t MsgArgumentPositiveInteger = msgArgumentMustBePositive;
+constexpr int32_t MsgUnknownFunction = msgUnknownFunction;
+constexpr int32_t MsgUnknownConstant = msgUnknownConstant;
+constexpr int32_t MsgInvalidLiteral = msgIsNotValidConstant;
+constexpr int32_t MsgNotationNames = msgBinary;  // + 20 per notation: binary, octal, hexadecimal, roman
+constexpr int32_t MsgTextFunctionNested = msgFunctionCannotBeUsed;
 
 // Deeper bracket nesting than this is refused before evaluating, so that the recursion (and the
 // rescanning of long pieces at every level) stays bounded; the depth limit below is the net under

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/message_numbers.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/hot_calculator.h"
@@ -28,7 +29,7 @@ bool StartsWithUpper(const std::string& name, const std::string& prefix) {
   return true;
 }
 
-constexpr int32_t InsertFunctionUndoName = 300;
+constexpr int32_t InsertFunctionUndoName = UndoNameCodeOf(msgInsertFunction);
 
 }  // namespace
 

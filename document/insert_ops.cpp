@@ -233,7 +233,7 @@ void InsertSymbol(TDocument& doc, char code, const std::string& fontName, int32_
   TFlexibleString text;
   AppendFormatTag(text, tagFont, uint32_t(font));
   text.AppendByte(uint8_t(code));
-  doc.NextUndoNameCode = 240;
+  doc.NextUndoNameCode = UndoNameCodeOf(msgInsertSymbol);
   doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View()});
   // Typing goes on in the format before the symbol. Set directly: an empty-range format
   // operation would take the word around the caret when formatting without a selection is on,
@@ -281,7 +281,7 @@ bool InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
       const int32_t id = doc.GetObjectManager().AddObject(std::move(picture));
       TFlexibleString text;
       AppendFormatTag(text, tagPicture, uint32_t(id));
-      doc.NextUndoNameCode = 260;
+      doc.NextUndoNameCode = UndoNameCodeOf(msgInsertPicture);
       try {
         doc.ExecuteOperation(okInsertText, TInsertTextParams{text.View()});
       } catch (...) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "foundation/flexible_string.h"
+#include "foundation/message_numbers.h"
 #include "document/text_position.h"
 
 class TDocument;
@@ -81,10 +82,10 @@ struct TInsertServices {
 TInsertServices& InsertServices();
 
 // Messages these routines show.
-inline constexpr int32_t MsgCannotOpenFile = 210;
-inline constexpr int32_t MsgPictureError = 280;
-inline constexpr int32_t MsgBadDocument = 440;
-inline constexpr int32_t MsgPastedTextDamaged = 469;
+inline constexpr int32_t MsgCannotOpenFile = msgCannotOpenFile;
+inline constexpr int32_t MsgPictureError = msgErrorOpeningPictureThis;
+inline constexpr int32_t MsgBadDocument = msgExceptionWithMessage;
+inline constexpr int32_t MsgPastedTextDamaged = msgPastedRichTextIs;
 
 // Source's first ParCount whole paragraphs and then the text of paragraph ParCount (its unfinished
 // last one) when it exists, as text for inserting into Doc: plain text (CR LF between paragraphs)

@@ -50,68 +50,68 @@ using D = TDocument;
 using O = TOperation*;
 
 constexpr TKindEntry Kinds[] = {
-    Entry<TPageSettingsParams>(okChangePageSettings, 20,
+    Entry<TPageSettingsParams>(okChangePageSettings, UndoNameCodeOf(msgChangePageSettings),
                                [](D& d, const auto& p, U& u, O op) { ChangePageParams(d, p.Params, u, op); }),
-    Entry<TFormatParagraphsParams>(okFormatParagraphs, 100,
+    Entry<TFormatParagraphsParams>(okFormatParagraphs, UndoNameCodeOf(msgFormatParagraph),
                                    [](D& d, const auto& p, U& u, O op) { FormatParagraphs(d, p.Range, p.Delta, u, op); }),
-    Entry<TFormatTextParams>(okFormatText, 180,
+    Entry<TFormatTextParams>(okFormatText, UndoNameCodeOf(msgFontFormat),
                              [](D& d, const auto& p, U& u, O op) { FormatText(d, p.Range, p.Delta, p.Flags, u, op); }),
-    Entry<TFormatRectBlockParams>(okFormatRectBlock, 500,
+    Entry<TFormatRectBlockParams>(okFormatRectBlock, UndoNameCodeOf(msgFormatRectangularBlock),
                                   [](D& d, const auto& p, U& u, O op) { FormatRectBlock(d, p.Block, p.Delta, u, op); }),
     Entry<TStepCharAttributeParams>(
-        okStepCharAttribute, 180,
+        okStepCharAttribute, UndoNameCodeOf(msgFontFormat),
         [](D& d, const auto& p, U& u, O op) { StepCharAttribute(d, p.Range, p.Slot, p.Step, u, op); }),
     Entry<TFormatBrushParams>(
-        okFormatBrush, 200, [](D& d, const auto& p, U& u, O op) { FormatBrush(d, p.CharFormat, p.ParFormat, u, op); }),
-    Entry<TNoParams>(okShrinkPageCount, 80, [](D& d, const auto&, U& u, O op) { ShrinkPageCount(d, u, op); }),
-    Entry<TFormatTabsParams>(okFormatTabs, 120, [](D& d, const auto& p, U& u, O op) { FormatTabs(d, p, u, op); }),
-    Entry<TResetFormatParams>(okResetFormat, 180,
+        okFormatBrush, UndoNameCodeOf(msgFormatBrush), [](D& d, const auto& p, U& u, O op) { FormatBrush(d, p.CharFormat, p.ParFormat, u, op); }),
+    Entry<TNoParams>(okShrinkPageCount, UndoNameCodeOf(msgShrinkPageCount), [](D& d, const auto&, U& u, O op) { ShrinkPageCount(d, u, op); }),
+    Entry<TFormatTabsParams>(okFormatTabs, UndoNameCodeOf(msgFormatTabs), [](D& d, const auto& p, U& u, O op) { FormatTabs(d, p, u, op); }),
+    Entry<TResetFormatParams>(okResetFormat, UndoNameCodeOf(msgFontFormat),
                               [](D& d, const auto& p, U& u, O op) { ResetFormat(d, p.Range, p.CharFormat, u, op); }),
-    Entry<TStepIndentsParams>(okStepIndents, 100,
+    Entry<TStepIndentsParams>(okStepIndents, UndoNameCodeOf(msgFormatParagraph),
                               [](D& d, const auto& p, U& u, O op) { StepIndents(d, p.Range, p.Mode, p.Step, u, op); }),
     Entry<TApplyStyleParams>(
-        okApplyStyle, 140,
+        okApplyStyle, UndoNameCodeOf(msgApplyStyle),
         [](D& d, const auto& p, U& u, O op) { ApplyStyle(d, p.Range, p.StyleIndex, p.WithCharFormat, u, op); }),
-    Entry<TFormatStyleListParams>(okFormatStyleList, 140,
+    Entry<TFormatStyleListParams>(okFormatStyleList, UndoNameCodeOf(msgApplyStyle),
                                   [](D& d, const auto& p, U& u, O op) { FormatStyleList(d, p.Range, p.Info, u, op); }),
-    Entry<TNoParams>(okUpdateStyle, 435, [](D& d, const auto&, U& u, O op) { UpdateStyle(d, u, op); }),
+    Entry<TNoParams>(okUpdateStyle, UndoNameCodeOf(msgUpdateStyle), [](D& d, const auto&, U& u, O op) { UpdateStyle(d, u, op); }),
     Entry<TInsertTextParams>(
-        okInsertText, 220, [](D& d, const auto& p, U& u, O op) { InsertText(d, p.Text, p.ParMarkCount, p.Flags, u, op); }),
-    Entry<TTypeTextParams>(okTypeText, 220, [](D& d, const auto& p, U& u, O op) { TypeText(d, p.Text, p.Flags, u, op); }),
-    Entry<TPasteParams>(okPaste, 210,
+        okInsertText, UndoNameCodeOf(msgTextInput), [](D& d, const auto& p, U& u, O op) { InsertText(d, p.Text, p.ParMarkCount, p.Flags, u, op); }),
+    Entry<TTypeTextParams>(okTypeText, UndoNameCodeOf(msgTextInput), [](D& d, const auto& p, U& u, O op) { TypeText(d, p.Text, p.Flags, u, op); }),
+    Entry<TPasteParams>(okPaste, UndoNameCodeOf(msgPaste),
                         [](D& d, const auto& p, U& u, O op) { Paste(d, p.PlainOnly, p.FormatChoice, u, op); }),
-    Entry<TNoParams>(okPasteClippyBank, 210, [](D& d, const auto&, U& u, O op) { PasteClippyBank(d, u, op); }),
-    Entry<TDeleteTextParams>(okDeleteText, 320,
+    Entry<TNoParams>(okPasteClippyBank, UndoNameCodeOf(msgPaste), [](D& d, const auto&, U& u, O op) { PasteClippyBank(d, u, op); }),
+    Entry<TDeleteTextParams>(okDeleteText, UndoNameCodeOf(msgDeleteText),
                              [](D& d, const auto& p, U& u, O op) { DeleteRange(d, p.Start, p.End, p.Flags, u, op); }),
-    Entry<TBlockParams>(okDeleteRectBlock, 480, [](D& d, const auto& p, U& u, O op) { DeleteRectBlock(d, p.Block, u, op); }),
+    Entry<TBlockParams>(okDeleteRectBlock, UndoNameCodeOf(msgDeleteRectangularBlock), [](D& d, const auto& p, U& u, O op) { DeleteRectBlock(d, p.Block, u, op); }),
     Entry<TReplaceTextParams>(
-        okReplaceText, 220,
+        okReplaceText, UndoNameCodeOf(msgTextInput),
         [](D& d, const auto& p, U& u, O op) { ReplaceRange(d, p.Start, p.End, p.Flags, p.Text, u, op); }),
     Entry<TMoveTextParams>(
-        okDragText, 340,
+        okDragText, UndoNameCodeOf(msgDragText),
         [](D& d, const auto& p, U& u, O op) { DragText(d, p.Start, p.End, p.Target, p.Flags, u, op); }),
     Entry<TMoveTextParams>(
-        okDuplicateText, 400,
+        okDuplicateText, UndoNameCodeOf(msgDuplicateText),
         [](D& d, const auto& p, U& u, O op) { DuplicateText(d, p.Start, p.End, p.Target, p.Flags, u, op); }),
-    Entry<TParagraphSpanParams>(okJoinParagraphs, 420,
+    Entry<TParagraphSpanParams>(okJoinParagraphs, UndoNameCodeOf(msgJoinParagraphs),
                                 [](D& d, const auto& p, U& u, O op) { JoinParagraphs(d, p.First, p.Last, u, op); }),
-    Entry<TParagraphSpanParams>(okSplitParagraphs, 425,
+    Entry<TParagraphSpanParams>(okSplitParagraphs, UndoNameCodeOf(msgSplitParagraphs),
                                 [](D& d, const auto& p, U& u, O op) { SplitParagraphs(d, p.First, p.Last, u, op); }),
     Entry<TSortParagraphsParams>(
-        okSortParagraphs, 430,
+        okSortParagraphs, UndoNameCodeOf(msgSortParagraphs),
         [](D& d, const auto& p, U& u, O op) { SortParagraphs(d, p.First, p.Last, p.Descending, u, op); }),
-    Entry<TFormatPictureParams>(okFormatPicture, 520,
+    Entry<TFormatPictureParams>(okFormatPicture, UndoNameCodeOf(msgFormatPicture),
                                 [](D& d, const auto& p, U& u, O op) { FormatPicture(d, p.At, p.Geometry, u, op); }),
     Entry<TConvertTextParams>(
-        okConvertText, 440,
+        okConvertText, UndoNameCodeOf(msgConvertBetweenKeyboardLayouts),
         [](D& d, const auto& p, U& u, O op) { ConvertText(d, p.Mode, p.Range, p.Conversion, p.Flags, u, op); }),
-    Entry<TRangeParams>(okCalculateExpression, 460,
+    Entry<TRangeParams>(okCalculateExpression, UndoNameCodeOf(msgCalculateExpression),
                         [](D& d, const auto& p, U& u, O op) { CalculateExpression(d, p.Range, u, op); }),
-    Entry<TBlockParams>(okCalculateRectBlock, 220,
+    Entry<TBlockParams>(okCalculateRectBlock, UndoNameCodeOf(msgTextInput),
                         [](D& d, const auto& p, U& u, O op) { CalculateRectBlock(d, p.Block, u, op); }),
-    Entry<TDefLangParams>(okChangeDefLangCoding, 550,
+    Entry<TDefLangParams>(okChangeDefLangCoding, UndoNameCodeOf(msgChangeDefaultLanguageCoding),
                           [](D& d, const auto& p, U& u, O op) { ChangeDefLangCoding(d, p.Language, u, op); }),
-    Entry<TClickTypeParams>(okClickTypeFormatting, 600,
+    Entry<TClickTypeParams>(okClickTypeFormatting, UndoNameCodeOf(msgClickTypeFormatting),
                             [](D& d, const auto& p, U& u, O op) { ClickTypeFormatting(d, p.Plan, u, op); }),
 };
 static_assert(std::size(Kinds) == OperationKindCount, "one row per operation kind");
@@ -187,7 +187,7 @@ int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params) {
   return Kinds[kind].NameCode;
 }
 
-std::string UndoCaption(int32_t code) { return LoadMsg(3840 + code); }
+std::string UndoCaption(int32_t code) { return LoadMsg(msgOperation + code); }
 
 void ExecuteCompoundOperation(TDocument& doc, int32_t nameCode, const TCompoundBody& body) {
   TUpdateBracket bracket(doc);

@@ -389,7 +389,7 @@ void TLinePainter::SpecialChar(uint8_t code, int32_t k, uint8_t aux) {
         mf[caSize] = 16;
         const TFormatFont font = SelectPaintFont(D, mf, *T);
         if (font.Font) {
-          const std::string text = LoadMsg(1080);
+          const std::string text = LoadMsg(msgRequiredPageBreak);
           std::vector<int32_t> a(text.size());
           int32_t tw = 0;
           for (size_t n = 0; n < text.size(); ++n) tw += a[n] = font.Font->Widths[uint8_t(text[n])];

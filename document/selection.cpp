@@ -829,7 +829,7 @@ std::vector<std::string> StatisticsArgs(const TDocStatistics& st, const std::str
   if (st.Format == 1) format += std::string(" (") + (st.WordVersion == 0 ? "6.0/95" : "97/2000") + ")";
   return {g(st.PageCount),       g(st.WordCount),      g(st.SentenceCount), g(st.CharsWithoutSpaces),
           g(st.CharsWithSpaces), g(st.ParagraphCount), g(st.LineCount),     g(st.PictureCount),
-          FormatMsg(3500, {g(st.FileSize)}), format};
+          FormatMsg(msgBytes, {g(st.FileSize)}), format};
 }
 
 std::string FormatStatistics(const TDocStatistics& st, const std::string& formatName) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "document/formats.h"
 #include "document/text_position.h"
 
@@ -74,6 +75,6 @@ std::string UrlToOpen(std::string_view found);
 // The statistics box (the Statistics command shows it) is message MsgStatistics with these ten
 // arguments (the counts grouped by spaces, the file size, the format's name); FormatStatistics is
 // its text.
-inline constexpr int32_t MsgStatistics = 6480;
+inline constexpr int32_t MsgStatistics = msgPageCount;
 std::vector<std::string> StatisticsArgs(const TDocStatistics& stats, const std::string& formatName);
 std::string FormatStatistics(const TDocStatistics& stats, const std::string& formatName);

@@ -140,7 +140,7 @@ void FormatStyleList(TDocument& doc, const TTextRange& range, std::shared_ptr<TF
 void UpdateStyle(TDocument& doc, TDocUpdateInfo& update, TOperation* op) {
   const int32_t index = doc.CurrentParFormat[paStyle];
   if (index == ValueNotSet) {
-    if (const auto& show = StyleServices().ShowInformation) show(FormatMsg(2685, {LoadMsg(4275)}));
+    if (const auto& show = StyleServices().ShowInformation) show(FormatMsg(msgOperationCanOnlyBeAppliedTo2685, {LoadMsg(msgUpdateStyle)}));
     return;
   }
   const TStyleList& list = doc.GetStyleList();

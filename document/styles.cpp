@@ -105,7 +105,7 @@ std::string TStyle::GetDescription(bool full) const {
   TParFormatAttrs par = ParFormat;
   if (full && BasedOn == -1) GetEffectiveFormat(ch, par, -1);
   std::vector<std::string> phrases;
-  const std::string pt = LoadMsg(3440);
+  const std::string pt = LoadMsg(msgPt);
   for (int slot = 0; slot < CharAttrCount; ++slot) {
     const int32_t v = ch[slot];
     if (v == ValueNotSet) continue;
@@ -113,24 +113,24 @@ std::string TStyle::GetDescription(bool full) const {
       case caFont: {
         std::string name;
         if (FontManager && v >= 0 && v < FontManager->GetFontCount()) name = FontManager->GetFont(v).GetFaceName(*FontManager);
-        phrases.push_back(FormatMsg(5070, {name}));
+        phrases.push_back(FormatMsg(msgFont, {name}));
         break;
       }
-      case caSize: phrases.push_back(FormatMsg(5080, {v / 2, pt})); break;
+      case caSize: phrases.push_back(FormatMsg(msgFontSize5080, {v / 2, pt})); break;
       case caBold: phrases.push_back(OnOff(v, 5090, 5100)); break;
       case caItalic: phrases.push_back(OnOff(v, 5120, 5140)); break;
       case caStrike: phrases.push_back(OnOff(v, 5160, 5180)); break;
       case caUnderline: phrases.push_back(OnOff(v, 5200, 5220)); break;
-      case caColor: phrases.push_back(FormatMsg(5240, {LoadMsg(3060 + std::clamp(v, 0, 16))})); break;
+      case caColor: phrases.push_back(FormatMsg(msgForegroundColor, {LoadMsg(msgAuto + std::clamp(v, 0, 16))})); break;
       case caScript: phrases.push_back(LoadMsg(v == 1 ? 5260 : v == 2 ? 5280 : 5300)); break;
-      case caSpacing: phrases.push_back(v ? FormatMsg(5320, {Points(v), pt}) : LoadMsg(5340)); break;
+      case caSpacing: phrases.push_back(v ? FormatMsg(msgExpansion, {Points(v), pt}) : LoadMsg(msgNoExpansion)); break;
       case caOffset:
         if (v == 0)
-          phrases.push_back(LoadMsg(5400));
+          phrases.push_back(LoadMsg(msgNoVerticalOffset));
         else
           phrases.push_back(FormatMsg(v < 0 ? 5380 : 5360, {v < 0 ? -static_cast<int64_t>(v) : v, pt}));
         break;
-      case caKerning: phrases.push_back(v ? FormatMsg(5420, {v / 2, pt}) : LoadMsg(5440)); break;
+      case caKerning: phrases.push_back(v ? FormatMsg(msgKerningAndGreater, {v / 2, pt}) : LoadMsg(msgNoKerning)); break;
       default: break;  // highlight and language give no phrase
     }
   }
@@ -140,37 +140,37 @@ std::string TStyle::GetDescription(bool full) const {
     if (v == ValueNotSet) continue;
     switch (slot) {
       case paFirstIndent:
-        phrases.push_back(v < 0 ? FormatMsg(5520, {Length(-v), unit}) : FormatMsg(5500, {Length(v), unit}));
+        phrases.push_back(v < 0 ? FormatMsg(msgFirstLineOutdent, {Length(-v), unit}) : FormatMsg(msgFirstLineIndent, {Length(v), unit}));
         break;
       case paLeftIndent: {
         const int32_t first = par[paFirstIndent];
         const int32_t shown = (first != ValueNotSet && first < 0) ? v + first : v;
-        phrases.push_back(FormatMsg(5540, {Length(shown), unit}));
+        phrases.push_back(FormatMsg(msgLeftIndent, {Length(shown), unit}));
         break;
       }
       case paLineSpacing: {
         const int32_t mult = par[paLineSpacingMultiple];
         if (mult == ValueNotSet) break;
         if (mult == 1) {
-          if (v == 240) phrases.push_back(LoadMsg(5460));
-          else if (v == 360) phrases.push_back(LoadMsg(5580));
-          else if (v == 480) phrases.push_back(LoadMsg(5600));
-          else phrases.push_back(FormatMsg(5660, {Hundredths(static_cast<int32_t>(static_cast<int64_t>(v) * 100 / 240))}));
+          if (v == 240) phrases.push_back(LoadMsg(msgSingleLineSpacing));
+          else if (v == 360) phrases.push_back(LoadMsg(msg15LineSpacing));
+          else if (v == 480) phrases.push_back(LoadMsg(msgDoubleLineSpacing));
+          else phrases.push_back(FormatMsg(msgLineSpacingSingleLine, {Hundredths(static_cast<int32_t>(static_cast<int64_t>(v) * 100 / 240))}));
         } else if (v < 1) {
-          phrases.push_back(FormatMsg(5640, {Points(v < 0 ? -v : v), pt}));
+          phrases.push_back(FormatMsg(msgLineSpacingExactly, {Points(v < 0 ? -v : v), pt}));
         } else {
-          phrases.push_back(FormatMsg(5620, {Points(v), pt}));
+          phrases.push_back(FormatMsg(msgLineSpacingAtLeast, {Points(v), pt}));
         }
         break;
       }
-      case paRightIndent: phrases.push_back(FormatMsg(5680, {Length(v), unit})); break;
-      case paAlignment: phrases.push_back(LoadMsg(5700 + 20 * std::clamp(v, 0, 3))); break;
+      case paRightIndent: phrases.push_back(FormatMsg(msgRightIndent, {Length(v), unit})); break;
+      case paAlignment: phrases.push_back(LoadMsg(msgLeftAlignment + 20 * std::clamp(v, 0, 3))); break;
       case paKeepWithNext: phrases.push_back(OnOff(v, 5780, 5800)); break;
       case paKeepIntact: phrases.push_back(OnOff(v, 5820, 5840)); break;
       case paPageBreakBefore: phrases.push_back(OnOff(v, 5860, 5880)); break;
       case paWidowControl: phrases.push_back(OnOff(v, 6000, 6020)); break;
-      case paSpaceBefore: phrases.push_back(FormatMsg(6040, {Points(v), pt})); break;
-      case paSpaceAfter: phrases.push_back(FormatMsg(6060, {Points(v), pt})); break;
+      case paSpaceBefore: phrases.push_back(FormatMsg(msgSpaceBefore, {Points(v), pt})); break;
+      case paSpaceAfter: phrases.push_back(FormatMsg(msgSpaceAfter, {Points(v), pt})); break;
       default: break;
     }
   }
@@ -183,7 +183,7 @@ std::string TStyle::GetDescription(bool full) const {
   if (full) {
     std::string key;
     if (HotKey) key = ShortCutToDisplayText(HotKey);
-    text += "\r\n" + FormatMsg(2380, {HotKey && !key.empty() ? key : LoadMsg(2400)});
+    text += "\r\n" + FormatMsg(msgHotkey, {HotKey && !key.empty() ? key : LoadMsg(msgAbsent)});
   }
   return text;
 }
@@ -414,7 +414,7 @@ TStyleManager::TStyleManager() : Standard_(std::make_unique<TStyleList>(nullptr,
   normal->Standard = 1;
   normal->StandardIndex = 0;
   normal->Name = "Normal";
-  normal->DisplayName = LoadMsg(5000);
+  normal->DisplayName = LoadMsg(msgNormal);
   if (normal->DisplayName.empty()) normal->DisplayName = "Normal";
   normal->NextStyle = 0;
   normal->HotKey = 0x6000 | 'N';  // Ctrl+Shift+N in the shortcut coding (Shift 0x2000, Ctrl 0x4000)
@@ -430,7 +430,7 @@ TStyleManager::TStyleManager() : Standard_(std::make_unique<TStyleList>(nullptr,
     h->Standard = 1;
     h->StandardIndex = n;
     h->Name = "Heading " + std::to_string(n);
-    h->DisplayName = FormatMsg(5020, {n});
+    h->DisplayName = FormatMsg(msgHeading, {n});
     if (h->DisplayName.empty()) h->DisplayName = h->Name;
     Standard_->AddStyle(h);
   }
@@ -473,10 +473,10 @@ bool TStyleManager::FindOrCreateStyle(const TStyleList& list, const std::string&
     return true;
   }
   if (name.empty()) {
-    if (info.StyleToApply != -1 && questions.Warn) questions.Warn(2060);
+    if (info.StyleToApply != -1 && questions.Warn) questions.Warn(msgStyleNameCannotBeBlank);
     return false;
   }
-  if (!questions.Confirm || !questions.Confirm(FormatMsgLines(2100, {name}))) return false;
+  if (!questions.Confirm || !questions.Confirm(FormatMsgLines(msgStyleWithNameIs, {name}))) return false;
   auto copy = std::make_unique<TStyleList>(list.GetDocument(), list.GetTabManager());
   copy->Assign(list);
   const int32_t selStyle = parFormat[paStyle];

@@ -150,7 +150,7 @@ void SortParagraphs(TDocument& doc, int32_t first, int32_t last, bool descending
   first = std::clamp(first, 0, count - 1);
   last = std::clamp(last, 0, count - 1);
   if (first == last) {
-    ShowMsgBoxLines(2680, {LoadMsg(4270)}, TMsgKind::Information);
+    ShowMsgBoxLines(msgOperationCanOnlyBeAppliedTo2680, {LoadMsg(msgSortParagraphs)}, TMsgKind::Information);
     return;
   }
   auto step = std::make_unique<TSortParsOperation>(doc, first, last, descending);

@@ -202,8 +202,8 @@ void AddPictureItems(const TDocObject& object, std::vector<TMimeItem>& items) {
 
 const std::vector<TPastableClipboardFormatInfo>& PastableClipboardFormats() {
   static const std::vector<TPastableClipboardFormatInfo> formats = {
-      {cfText, LoadMsg(3340)},        {cfUnicodeText, LoadMsg(3341)}, {cfRichText, LoadMsg(3342)},
-      {cfEnhMetafile, LoadMsg(3343)}, {cfBitmap, LoadMsg(3344)},
+      {cfText, LoadMsg(msgPlainText)},        {cfUnicodeText, LoadMsg(msgPlainUnicodeText)}, {cfRichText, LoadMsg(msgRichTextFormat3342)},
+      {cfEnhMetafile, LoadMsg(msgMetafile)}, {cfBitmap, LoadMsg(msgBitmap)},
   };
   return formats;
 }

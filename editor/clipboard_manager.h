@@ -12,6 +12,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
+#include "foundation/message_numbers.h"
 #include "document/paste_source.h"
 #include "document/text_position.h"
 
@@ -48,12 +49,12 @@ inline constexpr int64_t MaxPasteDataBytes = int64_t(256) << 20;
 inline constexpr int64_t LargeClipboardBytes = 131072;
 
 // Messages of the manager.
-inline constexpr int32_t MsgClippyBankNotEmpty = 985;
-inline constexpr int32_t MsgLargeClipboard = 2580;
-inline constexpr int32_t MsgEncryptedOnClipboard = 3040;
-inline constexpr int32_t MsgPasteTooLarge = 465;
-inline constexpr int32_t MsgPastePictureUnreadable = 466;
-inline constexpr int32_t MsgPasteCharsReplaced = 468;
+inline constexpr int32_t MsgClippyBankNotEmpty = msgZevaraVidoIsNot;
+inline constexpr int32_t MsgLargeClipboard = msgQuillmarHasPutLarge;
+inline constexpr int32_t MsgEncryptedOnClipboard = msgClipboardContainsPortionsOf;
+inline constexpr int32_t MsgPasteTooLarge = msgDataToPasteIs;
+inline constexpr int32_t MsgPastePictureUnreadable = msgPictureToPasteCannot;
+inline constexpr int32_t MsgPasteCharsReplaced = msgCharactersOfPastedText;
 
 // What the clipboard manager needs of the program around it (see foundation/services.h); the main
 // window fills it for its life. Unset: nothing is shown, and the Zevara Vido is not saved.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/flexible_string.h"
+#include "foundation/message_numbers.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "document/edit_ops.h"
@@ -18,8 +19,8 @@ const std::string_view ClippyBankPseudoName{"\0piggybank", 10};
 
 namespace {
 
-constexpr int32_t UndoTextInput = 220;
-constexpr int32_t UndoDeleteText = 320;
+constexpr int32_t UndoTextInput = UndoNameCodeOf(msgTextInput);
+constexpr int32_t UndoDeleteText = UndoNameCodeOf(msgDeleteText);
 
 bool SmartSpacing() {
   const TInsertServices& s = InsertServices();

@@ -164,9 +164,9 @@ TPrinterSettingsKept& KeptPrinterSettings() {
 }
 
 namespace {
-constexpr int32_t MsgCannotInitPrinter = 2000;
-constexpr int32_t MsgNoPageToPrint = 2010;
-constexpr int32_t MsgCannotCreateFile = 240;
+constexpr int32_t MsgCannotInitPrinter = msgCannotInitializePrinter;
+constexpr int32_t MsgNoPageToPrint = msgThereIsNoPage;
+constexpr int32_t MsgCannotCreateFile = msgCannotCreateFile;
 }  // namespace
 
 IPrinters& PrintSystem() {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/message_numbers.h"
+
 class ICanvas;
 class IPrinters;
 class TDocument;
@@ -85,11 +87,11 @@ class IPrintDevice {
 };
 
 // The messages of a printer's faults, each with the printer's name and the print system's words.
-constexpr int32_t MsgPrinterMissing = 2001;
-constexpr int32_t MsgPrinterRefused = 2002;
-constexpr int32_t MsgPrinterPaused = 2003;
-constexpr int32_t MsgPrinterFailed = 2004;
-constexpr int32_t MsgPrinterUnreachable = 2005;
+constexpr int32_t MsgPrinterMissing = msgPrinterIsNotThere;
+constexpr int32_t MsgPrinterRefused = msgPrinterDoesNotTake;
+constexpr int32_t MsgPrinterPaused = msgPrinterIsPaused;
+constexpr int32_t MsgPrinterFailed = msgDocumentCouldNotBePrinted;
+constexpr int32_t MsgPrinterUnreachable = msgPrintServiceCouldNot;
 
 // Paints the pages of Source onto Device as PlanPrintJobs orders them, every job named JobName.
 // Source is laid out whole first; its states, zoom, palette and fonts are given back afterwards,

@@ -40,7 +40,7 @@ constexpr int64_t kMaxDescriptionBytes = 1 << 20;
 constexpr int32_t kMaxListedLexicons = 1000;
 constexpr size_t kMaxWordChars = 1024;
 constexpr uint32_t kLangNone = 1024;
-constexpr int32_t kUndoSpellCheck = 540;
+constexpr int32_t kUndoSpellCheck = UndoNameCodeOf(msgSpellcheck);
 // The driver of the installed dictionaries' systems, in the program's "Bin/".
 constexpr const char* kInstalledDictionaryDriver = "hunspell_driver.so";
 // SET stands at the top of an affix file; no more than this is read to find it.

@@ -15,8 +15,8 @@ namespace {
 
 // The format descriptions, filters and coding names are messages 2820-2824, 2900-2904, 2860,
 // 2840, 2920 and 7400.
-std::string BuiltInDescription(int i) { return LoadMsg(2820 + i); }
-std::string BuiltInFilter(int i) { return LoadMsg(2900 + i); }
+std::string BuiltInDescription(int i) { return LoadMsg(msgRichTextFormat + i); }
+std::string BuiltInFilter(int i) { return LoadMsg(msgRichTextFormatRtf + i); }
 const char* const BuiltInNames[5] = {"RTF", "MS Word", "Windows Write", "Encrypted", "ANSI text"};
 const char* const BuiltInExtensions[5] = {"rtf", "doc", "wri", "cod", "txt"};
 
@@ -161,8 +161,8 @@ void TCodingManager::AddCoding(std::unique_ptr<TCoding> coding, const std::strin
 
 void TCodingManager::AddOemCoding() {
   auto c = std::make_unique<TCoding>();
-  c->Name = LoadMsg(2840);
-  c->FilterName = LoadMsg(2920);
+  c->Name = LoadMsg(msgDosText);
+  c->FilterName = LoadMsg(msgDosTextFilesTxt);
   c->OpenSaveFilter = "*.txt";
   c->CodePage = OemCodePage_;
   c->SystemPage = codepage::IsSupported(OemCodePage_);
@@ -179,7 +179,7 @@ void TCodingManager::LoadBuiltInOnly() {
   CreateBuiltInFormats();
   Codings_.clear();
   auto ansi = std::make_unique<TCoding>();
-  ansi->Name = LoadMsg(7400);
+  ansi->Name = LoadMsg(msgWindowsAnsiCharset);
   ansi->CodePage = AnsiCodePage_;
   Codings_.push_back(std::move(ansi));
   CodingFileLoaded_ = false;
@@ -195,7 +195,7 @@ void TCodingManager::LoadCodingsFromText(std::string_view fileBytes) {
   CreateBuiltInFormats();
   Codings_.clear();
   auto ansi = std::make_unique<TCoding>();
-  ansi->Name = LoadMsg(7400);
+  ansi->Name = LoadMsg(msgWindowsAnsiCharset);
   ansi->CodePage = AnsiCodePage_;
   Codings_.push_back(std::move(ansi));
   CodingFileLoaded_ = true;
@@ -272,7 +272,7 @@ void TCodingManager::BuildDialogFilters() {
     OpenFilter_ += (f ? "|" : "") + BuiltInFilter(f);
     if (IsSaveableFormat(f)) SaveFilter_ += (SaveFilter_.empty() ? "" : "|") + BuiltInFilter(f);
   }
-  OpenFilter_ += codingEntries + "|" + LoadMsg(2860);
+  OpenFilter_ += codingEntries + "|" + LoadMsg(msgAllFiles);
   SaveFilter_ += codingEntries;
 }
 

@@ -58,7 +58,7 @@ bool AskRetry(int msgId, const std::string& fileName) {
   return ShowMsgBox(msgId, {fileName}, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
 }
 // "Cannot open file" with what the system said (message 211), the name as the file system has it.
-constexpr int MsgCannotOpenBecause = 211;
+constexpr int MsgCannotOpenBecause = msgCannotOpenFile211;
 bool AskRetryOpen(const std::string& fileName, int error) {
   const std::string reason = std::strerror(error);
   const TFormatArg args[] = {fileName, reason};
@@ -178,12 +178,12 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
     }
     if (e == TOpenError::Locked) {
       if (!doc.HasState(dsNoCopyQuestion) &&
-          ShowMsgBox(220, {fileName}, TMsgKind::Confirmation, TMsgButtons::OkCancel) != TMsgAnswer::Ok)
+          ShowMsgBox(msgFileIsUsedByAnotherProgram, {fileName}, TMsgKind::Confirmation, TMsgButtons::OkCancel) != TMsgAnswer::Ok)
         return false;
       for (;;) {
         file.TempCopy = s.MakeTempCopy ? s.MakeTempCopy(fileName) : CopyToTempFile(fileName);
         if (!file.TempCopy.empty()) break;
-        if (!AskRetry(520, fileName)) return false;
+        if (!AskRetry(msgErrorMakingCopyOf, fileName)) return false;
       }
       bool copyReadOnly = false;
       if (OpenLocked(file.TempCopy, file.Fd, copyReadOnly, error) == TOpenError::None) {
@@ -195,7 +195,7 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
       sysfiles::FileSystem().Unlink(file.TempCopy);
       file.TempCopy.clear();
     }
-    if (error == 0 ? !AskRetry(210, fileName) : !AskRetryOpen(fileName, error)) return false;
+    if (error == 0 ? !AskRetry(msgCannotOpenFile, fileName) : !AskRetryOpen(fileName, error)) return false;
   }
 }
 
@@ -205,7 +205,7 @@ std::string FormatName(const TCodingManager& codings, int format) {
 
 // Asks before bytes that are no text in any page (an archive, a program, a document of another
 // kind) are read as text, which would only show pages of control codes.
-constexpr int MsgBinaryAsText = 265;
+constexpr int MsgBinaryAsText = msgFileDoesNotLook;
 
 bool MayReadAsText(const TDocument& doc, const TDocOpeningOptions& options, const TFormatProbe& probe,
                    const TDocLoadServices& s) {
@@ -229,7 +229,7 @@ int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe
     WipeString(password);
     if (chosen < 0 || chosen >= codings.FormatCount()) return -1;
     if (chosen == detected || CheckFormatSignature(chosen, probe)) return chosen;
-    if (!AskYes(260, {options.FileName, FormatName(codings, chosen)}))
+    if (!AskYes(msgFileIsNotValidFile, {options.FileName, FormatName(codings, chosen)}))
       return -1;
     detected = DetectFormatBySignature(probe, codings);
   }
@@ -311,7 +311,7 @@ bool RunReader(TDocLoadContext& ctx, int format, const TCodingManager& codings) 
 
 void TDocLoadContext::ReportBadFile(const std::string& reason) const {
   if (Options.FromMemory) return;
-  ShowMsgBoxLines(440, {reason, Options.FileName}, TMsgKind::Error);
+  ShowMsgBoxLines(msgExceptionWithMessage, {reason, Options.FileName}, TMsgKind::Error);
 }
 
 void TDocLoadContext::Refill() {
@@ -418,13 +418,13 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
     sysfiles::TFileInfo info;
     if (sysfiles::FileSystem().Info(file.Fd, info) == 0) fileSize = info.Size;
     if (s.ProgressStart) {
-      s.ProgressStart(FormatMsg(480, {options.FileName}), fileSize);
+      s.ProgressStart(FormatMsg(msgLoadingDocument, {options.FileName}), fileSize);
       progressStarted = true;
     }
     source = std::make_unique<TFileLoadSource>(file.Fd);
     buffer.AttachSource(source.get(), fileSize);
     const std::string name = options.FileName;
-    buffer.SetReadErrorHandler([name] { return AskRetry(230, name); });
+    buffer.SetReadErrorHandler([name] { return AskRetry(msgErrorReadingFile, name); });
     if (s.ProgressStep) buffer.SetProgressHandler(s.ProgressStep);
     try {
       if (!buffer.FirstFill()) return fail();
@@ -437,7 +437,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       format = DetectFormat(doc, options, probe, codings, s);
     } else if (!CheckFormatSignature(format, probe)) {
       if (doc.HasState(dsNoFormatQuestion) ||
-          !AskYes(260, {options.FileName, FormatName(codings, format)}))
+          !AskYes(msgFileIsNotValidFile, {options.FileName, FormatName(codings, format)}))
         format = -1;
       else
         format = DetectFormat(doc, options, probe, codings, s);

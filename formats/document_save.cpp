@@ -324,7 +324,7 @@ bool MakeBackup(TDocument& doc, const std::string& fileName) {
     } else if (readError == ENOENT) {
       return true;  // nothing to keep
     }
-    if (!AskRetry(800, {backup, NameOf(doc.FileName), backup}))
+    if (!AskRetry(msgErrorCreatingBackupFile, {backup, NameOf(doc.FileName), backup}))
       return false;
   }
 }
@@ -342,7 +342,7 @@ bool FileChangedOnDisk(const TDocument& doc) {
 
 bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
   if (!IsSaveableFormat(format)) {
-    Tell(310, {FormatName(format)}, TMsgKind::Information);
+    Tell(msgQuillmarCurrentlyDoesNot, {FormatName(format)}, TMsgKind::Information);
     return true;
   }
   if (doc.HasState(dsSaveFormatAsked)) return false;
@@ -360,12 +360,12 @@ bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
     if (mixed) {
       doc.SetState(dsSaveFormatAsked, true);
       const std::string name = FormatName(format);
-      return !AskYes(300, {NameOf(doc.FileName), name, name});
+      return !AskYes(msgDocumentContainsFormattingWhich, {NameOf(doc.FileName), name, name});
     }
   }
   if (doc.HasState(dsDataLost)) {
     doc.SetState(dsSaveFormatAsked, true);
-    return !AskYes(320, {NameOf(doc.FileName)});
+    return !AskYes(msgDocumentProbablyWasOpened, {NameOf(doc.FileName)});
   }
   return false;
 }
@@ -390,14 +390,14 @@ TSaveResult SaveDocument(TDocument& doc) {
       Tell(msg, {doc.FileName}, TMsgKind::Warning);
       return SaveDocumentAs(doc, std::string(), true, std::string());
     }
-    switch (AskYesNoCancel(560, {doc.FileName})) {
+    switch (AskYesNoCancel(msgDocumentHasBeenEdited, {doc.FileName})) {
       case TMsgAnswer::Yes: return SaveDocumentAs(doc, doc.FileName, false, std::string());
       case TMsgAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
       default: return srCancelled;
     }
   }
   if (doc.HasState(dsReadOnly)) {
-    Tell(600, {doc.FileName}, TMsgKind::Information);
+    Tell(msgDocumentWasOpenedAs, {doc.FileName}, TMsgKind::Information);
     return SaveDocumentAs(doc, std::string(), true, std::string());
   }
   if (doc.HasState(dsNewDocument) || doc.HasState(dsRestoredFromSafeCopy) || doc.HasState(dsClippyBank) ||
@@ -405,7 +405,7 @@ TSaveResult SaveDocument(TDocument& doc) {
     return SaveDocumentAs(doc, std::string(), true, std::string());
   // Another program changed the file since we read it: overwriting loses its changes silently.
   if (FileChangedOnDisk(doc)) {
-    switch (AskYesNoCancel(560, {doc.FileName})) {
+    switch (AskYesNoCancel(msgDocumentHasBeenEdited, {doc.FileName})) {
       case TMsgAnswer::Yes: break;
       case TMsgAnswer::No: return SaveDocumentAs(doc, std::string(), true, std::string());
       default: return srCancelled;
@@ -433,11 +433,11 @@ TSaveResult SaveDocumentAs(TDocument& doc, const std::string& fileNameIn, bool a
       std::string chosen = codings ? codings->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName;
       chosen = ExpandLongPathName(chosen);
       if (IsOtherDocumentsName(doc, chosen)) {
-        Tell(340, {}, TMsgKind::Warning);
+        Tell(msgDocumentWithThisName, {}, TMsgKind::Warning);
         continue;
       }
       if (doc.HasState(dsOpenedAsCopy) && SamePathText(chosen, doc.FileName)) {
-        Tell(540, {chosen}, TMsgKind::Warning);
+        Tell(msgFileIsUsedByAnotherProgram540, {chosen}, TMsgKind::Warning);
         continue;
       }
       fileName = chosen;
@@ -518,7 +518,7 @@ TSaveResult SaveDocumentAsTemplate(TDocument& doc) {
     }
     if (made && !CanEnterFolder(folder)) made = sysfiles::FileSystem().MakeFolder(f, 0777) == 0;
     if (!made) {
-      Tell(243, {folder}, TMsgKind::Error);
+      Tell(msgCannotCreateFolder, {folder}, TMsgKind::Error);
       return srFailed;
     }
   }
@@ -532,12 +532,12 @@ TSaveResult SaveDocumentAsTemplate(TDocument& doc) {
     const TCodingManager* c = Codings();
     const std::string chosen = ExpandLongPathName(c ? c->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName);
     if (!IsFileInFolder(chosen, folder)) {
-      Tell(350, {folder}, TMsgKind::Information);
+      Tell(msgDocumentTemplatesShouldBe, {folder}, TMsgKind::Information);
       continue;
     }
     if (SamePathText(chosen, doc.FileName)) return SaveDocument(doc);
     if (IsOtherDocumentsName(doc, chosen)) {
-      Tell(340, {}, TMsgKind::Warning);
+      Tell(msgDocumentWithThisName, {}, TMsgKind::Warning);
       continue;
     }
     return SaveDocumentCopy(doc, chosen);
@@ -561,7 +561,7 @@ bool SaveSafeCopy(TDocument& doc) {
         doc.SafeCopyFileName = name;
         break;
       }
-      if (!AskRetry(240, {problem.Path}, problem.Reason))
+      if (!AskRetry(msgCannotCreateFile, {problem.Path}, problem.Reason))
         return false;
     }
   }
@@ -614,7 +614,7 @@ bool SaveRangeToFile(TDocument& doc, const TSaveRange& range, const std::string&
 
 void SaveSelectionAs(TDocument& doc, const std::string& folder) {
   if (!doc.HasSelection()) {
-    Tell(2660, {FormatMsg(3880, {})}, TMsgKind::Information);
+    Tell(msgOperationCanOnlyBeAppliedTo, {FormatMsg(msgSaveSelectionToFile, {})}, TMsgKind::Information);
     return;
   }
   const TCodingManager* c = Codings();
@@ -631,7 +631,7 @@ void SaveSelectionAs(TDocument& doc, const std::string& folder) {
     if (!S().SaveDialog || !S().SaveDialog(r)) return;
     const std::string chosen = ExpandLongPathName(c ? c->ApplyDefaultExtension(r.FileName, r.FilterIndex) : r.FileName);
     if (SamePathText(chosen, doc.FileName) || IsOtherDocumentsName(doc, chosen)) {
-      Tell(340, {}, TMsgKind::Warning);
+      Tell(msgDocumentWithThisName, {}, TMsgKind::Warning);
       continue;
     }
     const int32_t format = c ? c->FilterIndexToFormat(r.FilterIndex) : proposed;
@@ -662,7 +662,7 @@ void SaveSelectedPicture(TDocument& doc) {
   const TDocObject* picture =
       doc.IsObjectSelected() ? doc.GetObjectAt(doc.Selection.Start.Par, doc.Selection.Start.Pos) : nullptr;
   if (!picture) {
-    Tell(2700, {FormatMsg(3900, {})}, TMsgKind::Information);
+    Tell(msgOperationCanOnlyBeAppliedTo2700, {FormatMsg(msgSavePictureToFile, {})}, TMsgKind::Information);
     return;
   }
   SavePictureToFile(doc, *picture);
@@ -676,7 +676,7 @@ bool SavePictureToFile(TDocument&, const TDocObject& picture) {
   char counter[8];
   std::snprintf(counter, sizeof counter, "%03d", state.Counter);
   TSaveDialogRequest r;
-  r.FileName = FormatMsg(760, {std::string(counter), PictureFileExtension(filterIndex)});
+  r.FileName = FormatMsg(msgPicture, {std::string(counter), PictureFileExtension(filterIndex)});
   r.Folder = state.LastFolder;
   r.FilterIndex = filterIndex;
   if (!S().PictureSaveDialog || !S().PictureSaveDialog(r)) return false;
@@ -690,14 +690,14 @@ bool SavePictureToFile(TDocument&, const TDocObject& picture) {
   filterIndex = chosenType;
   std::vector<uint8_t> bytes;
   if (!EncodePictureFile(picture, chosenType, bytes)) {
-    Tell(240, {fileName}, TMsgKind::Error);
+    Tell(msgCannotCreateFile, {fileName}, TMsgKind::Error);
     return false;
   }
   for (;;) {
     std::string why;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (WriteFileAtomically(fileName, view, &why)) break;
-    if (!AskRetry(240, {fileName}, why))
+    if (!AskRetry(msgCannotCreateFile, {fileName}, why))
       return false;
   }
   state.LastFolder = FolderOf(fileName);

@@ -304,7 +304,7 @@ bool ReadTrailer(TDocLoadContext& ctx, int64_t offset, uint8_t* trailer) {
   for (;;) {
     if (ctx.ReadAt && ctx.ReadAt(offset, trailer, EncryptedTrailerSize)) return true;
     // Any answer but Retry gives up.
-    if (ShowMsgBox(230, {ctx.Options.FileName}, TMsgKind::Error, TMsgButtons::RetryCancel) != TMsgAnswer::Retry)
+    if (ShowMsgBox(msgErrorReadingFile, {ctx.Options.FileName}, TMsgKind::Error, TMsgButtons::RetryCancel) != TMsgAnswer::Retry)
       return false;
   }
 }

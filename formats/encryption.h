@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/message_numbers.h"
+
 struct TDocLoadContext;
 class TDocument;
 
@@ -25,14 +27,14 @@ inline constexpr int EncryptedBodyOffset = 10 + 2 * EncryptedKeySize;
 // Password rules of the dialogs: at least 8 and at most 64 characters.
 inline constexpr int PasswordMinLength = 8;
 inline constexpr int PasswordMaxLength = 64;
-inline constexpr int MessageWrongPassword = 3020;
+inline constexpr int MessageWrongPassword = msgIncorrectPasswordCannotOpen;
 // A damaged file, told apart from a wrong password: it ends before its check value; the body,
 // begun right under the password, ends early or garbled; its check value does not match.
-inline constexpr int MessageEncryptedCut = 3030;
-inline constexpr int MessageEncryptedTextDamaged = 3031;
-inline constexpr int MessageEncryptedCheckDamaged = 3032;
+inline constexpr int MessageEncryptedCut = msgEncryptedDocumentIsDamagedFileEnds;
+inline constexpr int MessageEncryptedTextDamaged = msgEncryptedDocumentIsDamagedItsText;
+inline constexpr int MessageEncryptedCheckDamaged = msgEncryptedDocumentIsDamagedItsCheck;
 // Saving part of an encrypted document in another format: Yes writes it unencrypted, No chooses again.
-inline constexpr int MessageSaveUnencrypted = 3035;
+inline constexpr int MessageSaveUnencrypted = msgSelectionComesFromEncrypted;
 
 using TCipherBlock = std::array<uint8_t, 16>;
 

@@ -878,7 +878,7 @@ bool ReadRtf(TDocument& doc, TRtfSource& source, TDocOpeningOptions& options, st
 #endif
   source.Reason = reason;
   if (!reason.empty())
-    error = options.FromMemory || source.Buffer->FromMemory() ? reason : FormatMsgLines(440, {reason, options.FileName});
+    error = options.FromMemory || source.Buffer->FromMemory() ? reason : FormatMsgLines(msgExceptionWithMessage, {reason, options.FileName});
   return ok;
 }
 

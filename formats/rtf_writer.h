@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/message_numbers.h"
 #include "formats/codings.h"
 
 class TDocument;
@@ -64,7 +65,7 @@ TWriterEnvironment& WriterEnvironment();
 
 // Size of the header of the encrypted format, which is written unencrypted.
 inline constexpr int EncryptedHeaderSize = 42;
-inline constexpr int MessageWriteError = 250;
+inline constexpr int MessageWriteError = msgErrorWritingFile;
 
 class TWriteOutput;
 // The range inside the document, its ends in order.

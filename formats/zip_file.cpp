@@ -133,7 +133,7 @@ bool TZipFile::WriteAt(int64_t offset, const void* data, size_t count) {
 
 bool TZipFile::WriteFailed() {
   Failed_ = true;
-  ShowMsgBox(250, {FileName_}, TMsgKind::Error);
+  ShowMsgBox(msgErrorWritingFile, {FileName_}, TMsgKind::Error);
   return false;
 }
 
@@ -164,7 +164,7 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
   const int in = fs.OpenRegular(sourceFile, false);
   if (in < 0) {
     Failed_ = true;
-    ShowMsgBox(240, {sourceFile}, TMsgKind::Error);
+    ShowMsgBox(msgCannotCreateFile, {sourceFile}, TMsgKind::Error);
     return false;
   }
   struct TCloser {
@@ -213,7 +213,7 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
     ~TDeflateEnd() { deflateEnd(Z); }
   } deflateEnd_{&z};
 
-  if (Services_.ProgressStart) Services_.ProgressStart(FormatMsg(495, {name}), info.Size);
+  if (Services_.ProgressStart) Services_.ProgressStart(FormatMsg(msgZippingDocument, {name}), info.Size);
   struct TProgressEnd {
     const TZipServices& S;
     ~TProgressEnd() {
@@ -232,7 +232,7 @@ bool TZipFile::AddFile(const std::string& sourceFile, const std::string& nameInA
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
       Failed_ = true;
-      ShowMsgBox(230, {sourceFile}, TMsgKind::Error);
+      ShowMsgBox(msgErrorReadingFile, {sourceFile}, TMsgKind::Error);
       return false;
     }
     plainSize += static_cast<uint64_t>(n);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-inline constexpr int MessageZipLimit = 497;
+#include "foundation/message_numbers.h"
+
+inline constexpr int MessageZipLimit = msgDocumentCannotBePut;
 
 // What the zip writer needs from the program around it (see foundation/services.h). Its errors
 // (messages 230, 240, 250 and 497, each naming a file) are error boxes of the dialog services.

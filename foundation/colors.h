@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
+
 // A colour as the documents and settings store it: red in the lowest byte, then green and blue.
 using TColor = int32_t;
 constexpr TColor clDefault = -1;  // a scheme slot that uses its element's default
@@ -29,10 +31,10 @@ enum TColorElement : int {
 constexpr int ColorElementCount = 28;
 
 // Message numbers: element names 3200 + element, scheme count and texts, standard colour names.
-constexpr int MsgColorElementNameBase = 3200;
-constexpr int MsgColorSchemeCount = 3100;
-constexpr int MsgColorSchemeBase = 3120;  // + n
-constexpr int MsgStandardColorNameBase = 3060;  // + index (0 "Auto")
+constexpr int MsgColorElementNameBase = msgAutoText;
+constexpr int MsgColorSchemeCount = msg17;
+constexpr int MsgColorSchemeBase = msgStandard;  // + n
+constexpr int MsgStandardColorNameBase = msgAuto;  // + index (0 "Auto")
 
 // The default of an element: a word whose high byte is 0 is a system-colour index, otherwise the
 // low 24 bits are an RGB value.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
+
 namespace desktop {
 
 struct TDocumentKind {
@@ -39,9 +41,9 @@ class TDesktopListRefused : public TDesktopError {
   int Message;
   std::vector<std::string> Args;
 };
-constexpr int MsgListUnreadable = 3592;  // "%s" (the list), the system's reason
-constexpr int MsgListTooLarge = 3593;    // "%s" (the list)
-constexpr int MsgListLinkDangles = 3594;  // "%s" (the list), "%s" (where its link leads)
+constexpr int MsgListUnreadable = msgListOfDefaultApplicationsCannotBe;  // "%s" (the list), the system's reason
+constexpr int MsgListTooLarge = msgListOfDefaultApplicationsIsLarger;    // "%s" (the list)
+constexpr int MsgListLinkDangles = msgListOfDefaultApplicationsIsLink;  // "%s" (the list), "%s" (where its link leads)
 // Shows the refusal's warning.
 void ShowListRefused(const TDesktopListRefused& refused);
 

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "foundation/message_numbers.h"
 
 // Messages of the number edits.
-constexpr int32_t MsgInvalidValue = 6080;  // "%s has invalid value"
-constexpr int32_t MsgValueRange = 6100;    // "%s value must be in range [%s, %s]"
+constexpr int32_t MsgInvalidValue = msgHasInvalidValue;  // "%s has invalid value"
+constexpr int32_t MsgValueRange = msgValueMustBeIn;    // "%s value must be in range [%s, %s]"
 
 struct TDialogControlsServices {
   // The decimal separator of the user's locale; none: the C library's.

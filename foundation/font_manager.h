@@ -10,6 +10,7 @@
 #include "platform/canvas.h"
 #include "platform/font_backend.h"
 #include "foundation/enum_flags.h"
+#include "foundation/message_numbers.h"
 
 // What the font cache needs of a character format. Font is an index into the font table (the
 // entry carries the charset); Size is the format's size, replaced by the device height in the
@@ -84,8 +85,8 @@ class TFontManager {
   static constexpr int32_t FlagEnumerating = 1;  // the start-up registration of the system fonts runs
   static constexpr int32_t FlagForPrinter = 2;   // a font is being made for paper
   static constexpr int32_t ValueNotSet = INT32_MIN;  // a format slot left open
-  static constexpr int32_t MessageBlankFontName = 2540;
-  static constexpr int32_t MessageFontAbsent = 2560;
+  static constexpr int32_t MessageBlankFontName = msgFontNameCannotBe;
+  static constexpr int32_t MessageFontAbsent = msgFontIsAbsentFrom;
 
   // Loads the families, registers the system fonts and the three defaults. SystemCharset is the
   // charset of the system's default locale.

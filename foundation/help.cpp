@@ -12,7 +12,7 @@
 #include "foundation/resource_tables.h"
 
 namespace {
-constexpr int32_t MsgNoHelpViewer = 48000, MsgNoHelpFiles = 48020;
+constexpr int32_t MsgNoHelpViewer = msgUnableToInitializeHtml, MsgNoHelpFiles = msgCannotFindHelpFile;
 
 std::unique_ptr<THelpManager> g_helpManager;
 
@@ -47,7 +47,7 @@ bool THelpManager::IsHelpAvailable() {
   if (!Viewer_) {
     if (ShowMsgBox(MsgNoHelpViewer, {}, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
       // A fixed address of our own, handed to the desktop as a URL.
-      if (sysfiles::IUrlOpener* opener = sysfiles::GetUrlOpener()) opener->OpenUrl(LoadMsg(6850));
+      if (sysfiles::IUrlOpener* opener = sysfiles::GetUrlOpener()) opener->OpenUrl(LoadMsg(msgHttpsWwwExampleComQuillmarHtmlhelp));
     }
     return false;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/eighths.h"
+#include "foundation/message_numbers.h"
 
 // A numbered message text, empty when the table has no such entry; the program table by default.
 using TMessageSource = std::function<std::string(int id)>;
@@ -15,9 +16,9 @@ constexpr int TwipsPerInch = 1440;
 enum TMeasurementSystem : int { msCentimeters = 0, msInches = 1, msPoints = 2, msPicas = 3 };
 
 // Message numbers of the unit suffixes and the paper-size table.
-constexpr int MsgUnitSuffixBase = 3400;  // + 20 x system
-constexpr int MsgPaperSizeCount = 3600;
-constexpr int MsgPaperSizeBase = 3620;   // + n
+constexpr int MsgUnitSuffixBase = msgCm;  // + 20 x system
+constexpr int MsgPaperSizeCount = msg34;
+constexpr int MsgPaperSizeBase = msg12240158401Letter;   // + n
 
 // Twips to hundredths of a unit and back; each result is the nearest integer, ties to even.
 int32_t TwipsToCentimeters(int32_t twips);

@@ -15,6 +15,7 @@
 #include "foundation/colors.h"
 #include "foundation/file_utils.h"
 #include "foundation/languages.h"
+#include "foundation/message_numbers.h"
 #include "foundation/settings_storage.h"
 
 TOptionsHolder* OptionsHolder = nullptr;
@@ -463,7 +464,7 @@ bool TOptionsHolder::WriteSettings(const TOptions& options, TSettingsStorage& st
 bool TOptionsHolder::SaveToRegistry(const TOptions& options) {
   TCarefullRegistry reg;
   if (WriteSettings(options, reg)) return true;
-  if (ShowError) ShowError(820, reg.LastError());
+  if (ShowError) ShowError(msgErrorSavingOptions, reg.LastError());
   return false;
 }
 
@@ -483,7 +484,7 @@ bool TOptionsHolder::SaveToIniFile(const TOptions& options, const std::string& f
     sysfiles::MakeFolders(sysfiles::FileSystem(), fileName.substr(0, slash));
   TCarefullIniFile ini(fileName, true);
   if (WriteSettings(options, ini)) return true;
-  if (!SaveFailedSilently(fileName) && ShowError) ShowError(820, ini.LastError());
+  if (!SaveFailedSilently(fileName) && ShowError) ShowError(msgErrorSavingOptions, ini.LastError());
   return false;
 }
 
@@ -521,7 +522,7 @@ std::unique_ptr<TSettingsStorage> TOptionsHolder::LoadStore(const TSettingsSwitc
   if (switches.DontLoadSettings) return std::make_unique<TEmptyStorage>();
   if (switches.LoadSettingsFromIni) {
     if (iniExists) return std::make_unique<TCarefullIniFile>(ini, false);
-    if (ShowError) ShowError(210, ini);
+    if (ShowError) ShowError(msgCannotOpenFile, ini);
     return std::make_unique<TEmptyStorage>();
   }
   if (switches.LoadSettingsFromReg) return std::make_unique<TCarefullRegistry>();

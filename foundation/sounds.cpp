@@ -19,7 +19,7 @@ constexpr const char* kGeneralSection = "General Settings";
 constexpr const char* kDisabledSection = "Disabled Events";
 constexpr int64_t kUnpackBlock = 16384;
 constexpr int32_t kMaxDisabledEntries = 65536;
-constexpr int32_t MsgDamagedScheme = 7460;
+constexpr int32_t MsgDamagedScheme = msgFileIsCorruptedOr;
 }  // namespace
 
 // ---- TSoundSettings ----

@@ -138,7 +138,7 @@ std::string MenuCaptionToHint(std::string_view caption) {
   }
   const size_t tab = plain.find('\t');
   if (tab == std::string::npos) return plain;
-  return FormatMsg(2500, {std::string_view(plain).substr(0, tab), std::string_view(plain).substr(tab + 1)});
+  return FormatMsg(msgText2500, {std::string_view(plain).substr(0, tab), std::string_view(plain).substr(tab + 1)});
 }
 
 std::string VirtualKeyName(uint8_t vk) {

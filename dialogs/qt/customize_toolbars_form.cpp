@@ -61,7 +61,7 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
   auto* commandsColumn = new QVBoxLayout(commands);
   CommandCategoryComboBox_ = new QComboBox(commands);
   CommandCategoryComboBox_->setObjectName(QStringLiteral("CommandCategoryComboBox"));
-  for (int i = 0; i < CustomizeCategoryCount; ++i) CommandCategoryComboBox_->addItem(FromAnsi(LoadMsg(7480 + i)));
+  for (int i = 0; i < CustomizeCategoryCount; ++i) CommandCategoryComboBox_->addItem(FromAnsi(LoadMsg(msgFile + i)));
   AvailableCommandListBox_ = new TCommandList(commands);
   AvailableCommandListBox_->setObjectName(QStringLiteral("AvailableCommandListBox"));
   AvailableCommandListBox_->setIconSize(QSize(22, 22));
@@ -82,7 +82,7 @@ TCustomizeToolbarForm::TCustomizeToolbarForm(TCustomizeToolbarsModel& model,
   auto* panelsGrid = new QGridLayout(panels);
   PanelComboBox_ = new QComboBox(panels);
   PanelComboBox_->setObjectName(QStringLiteral("PanelComboBox"));
-  for (int i = 0; i < CustomizePanelCount; ++i) PanelComboBox_->addItem(FromAnsi(LoadMsg(7500 + i)));
+  for (int i = 0; i < CustomizePanelCount; ++i) PanelComboBox_->addItem(FromAnsi(LoadMsg(msgStandard7500 + i)));
   PanelCommandListBox_ = new TCommandList(panels);
   PanelCommandListBox_->setObjectName(QStringLiteral("PanelCommandListBox"));
   PanelCommandListBox_->setIconSize(QSize(22, 22));

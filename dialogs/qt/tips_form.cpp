@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t MsgDidYouKnow = 6400;
+constexpr int32_t MsgDidYouKnow = msgDidYouKnowThat;
 
 QImage BulbPicture() {
   const TResourceData r = LoadNamedResource("TIPBULB", "SVG");

@@ -133,7 +133,7 @@ std::string ParagraphAsText(const TDocument& doc, int32_t index) {
 }  // namespace
 
 std::string PageHintText(const TDocument& doc, int32_t pageIndex) {
-  std::string text = FormatMsg(6420, {pageIndex + 1});
+  std::string text = FormatMsg(msgPage6420, {pageIndex + 1});
   const TPage* page = GetPage(doc, pageIndex);
   if (!page) return text;
   try {

@@ -12,6 +12,7 @@
 #include "platform/key_input.h"
 #include "platform/pointer_input.h"
 #include "platform/view_host.h"
+#include "foundation/message_numbers.h"
 #include "document/block_selection.h"
 #include "document/text_position.h"
 #include "editor/editor_host.h"
@@ -24,7 +25,7 @@ class TParLine;
 struct THitTestInfo;
 
 // Shown on the status bar when typed characters are left out because no code page holds them.
-inline constexpr int32_t MsgCharsNotTypable = 467;
+inline constexpr int32_t MsgCharsNotTypable = msgCharactersThatNoSupported;
 
 class TDocumentInput {
  public:

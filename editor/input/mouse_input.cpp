@@ -19,6 +19,7 @@
 #include "document/par_line.h"
 #include "document/par_point.h"
 #include "document/paragraph.h"
+#include "document/undo.h"
 #include "document/view.h"
 #include "formats/encryption.h"
 #include "editor/command_ids.h"
@@ -643,7 +644,7 @@ void TDocumentInput::ResizeMove(int32_t x, int32_t y) {
   // A picture without a size shows 100 %.
   const int32_t w = ResizeScale(doc.ScreenToTwips(Resize_.Current.Width()), Resize_.BaseWidth);
   const int32_t h = ResizeScale(doc.ScreenToTwips(Resize_.Current.Height()), Resize_.BaseHeight);
-  Host_.ShowStatusMessage(FormatMsg(1300, {w, h}));
+  Host_.ShowStatusMessage(FormatMsg(msgScalingNWidthN, {w, h}));
   SetCursorNumber(HandleCursor(Resize_.Handle));
 }
 
@@ -755,7 +756,7 @@ void TDocumentInput::ApplyMouseTool() {
     case mtHighlight:
     case mtFontColor: {
       const bool highlight = Host_.MouseTool() == mtHighlight;
-      doc.NextUndoNameCode = highlight ? 205 : 207;
+      doc.NextUndoNameCode = highlight ? UndoNameCodeOf(msgHighlight) : UndoNameCodeOf(msgFontColor);
       Host_.ExecuteCommand(highlight ? cmd::ApplyHighlight : cmd::ApplyFontColor);
       doc.NextUndoNameCode = -1;
       if (doc.HasSelection()) View_.MoveCaretTo(doc.Caret, TCaretMoveFlags::ClearSelection);

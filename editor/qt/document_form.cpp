@@ -658,7 +658,7 @@ bool TDocumentForm::FormCloseQuery() {
   });
   // The name is UTF-8 bytes: the question goes out in UTF-8, so that the name keeps the letters
   // the Western page lacks.
-  switch (ShowMsgBoxUtf8(980, {name}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
+  switch (ShowMsgBoxUtf8(msgDocumentHasBeenModified, {name}, TMsgKind::Confirmation, TMsgButtons::YesNoCancel)) {
     case TMsgAnswer::Yes:
       return Host_.SaveDocument(*Document_);
     case TMsgAnswer::No:
@@ -697,7 +697,7 @@ TDocumentForm* OpenDocumentForm(const std::string& fileName, QMdiArea& area, TMd
   } catch (const EAbort&) {
     return nullptr;
   } catch (const std::exception& e) {
-    ShowMsgBox(440, {std::string(e.what()), codepage::FromUtf8(fileName, codepage::CP_WINDOWS_1252)}, TMsgKind::Error);
+    ShowMsgBox(msgExceptionWithMessage, {std::string(e.what()), codepage::FromUtf8(fileName, codepage::CP_WINDOWS_1252)}, TMsgKind::Error);
     return nullptr;
   }
   auto* form = new TDocumentForm(std::move(doc), host);

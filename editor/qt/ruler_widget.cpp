@@ -135,7 +135,7 @@ void TStraightEdge::mousePressEvent(QMouseEvent* e) {
   LastPoint_ = PointOf(e);
   const bool drag = Model_.Press(LastPoint_);
   if (Model_.Message == 2520) {
-    ShowMsgBox(2520, {MaxTabStops}, TMsgKind::Warning);
+    ShowMsgBox(msgNumberOfTabPositions, {MaxTabStops}, TMsgKind::Warning);
     Model_.Message = 0;
   }
   if (Model_.LastEvent == evTabSwitch) {
@@ -175,7 +175,7 @@ void TStraightEdge::ShowPreviewHint(int32_t y) {
     return;
   }
   const TRulerGeometry g = Model_.Geometry();
-  const std::string text = FormatMsg(6380, {FormatNumber(*preview), Suffix()});
+  const std::string text = FormatMsg(msgAddNewTabPosition, {FormatNumber(*preview), Suffix()});
   QToolTip::showText(mapToGlobal(QPoint(g.TextStart + g.Px(*preview), y + 5)), FromAnsi(text), this);
 }
 
@@ -308,25 +308,25 @@ std::string TStraightEdge::HintAt(TPoint p) const {
   const std::string suffix = Suffix();
   auto value = [&](int32_t id, int32_t twips) { return FormatMsg(id, {FormatNumber(twips), suffix}); };
   switch (hit.Op) {
-    case roSelector: return LoadMsg(6120);
+    case roSelector: return LoadMsg(msgTabSelectorSwitch);
     case roLeftMarginBand: return value(6140, s.Page.MarginLeft);
-    case roLeftMarginEdge: return LoadMsg(6160);
-    case roRightMarginEdge: return LoadMsg(6180);
+    case roLeftMarginEdge: return LoadMsg(msgChangePageLeftMargin);
+    case roRightMarginEdge: return LoadMsg(msgChangePageRightMargin);
     case roRightMarginBand: return value(6200, s.Page.MarginRight);
     case roFirstIndent: {
       std::string t = s.First() < 0 ? value(6240, -s.First()) : value(6220, s.First());
-      if (s.Common[paFirstIndent] == ValueNotSet) t += LoadMsg(6260);
+      if (s.Common[paFirstIndent] == ValueNotSet) t += LoadMsg(msgSelectedParagraphsHaveNotSameValue);
       return t;
     }
     case roLeftIndentUpper:
     case roLeftIndentLower: {
       std::string t = value(6280, s.Left());
-      if (s.Common[paLeftIndent] == ValueNotSet) t += LoadMsg(6300);
+      if (s.Common[paLeftIndent] == ValueNotSet) t += LoadMsg(msgSelectedParagraphsHaveNotSameValue6300);
       return t;
     }
     case roRightIndent: {
       std::string t = value(6320, s.Right());
-      if (s.Common[paRightIndent] == ValueNotSet) t += LoadMsg(6340);
+      if (s.Common[paRightIndent] == ValueNotSet) t += LoadMsg(msgSelectedParagraphsHaveNotSameValue6340);
       return t;
     }
     case roTabStop: return value(6360, TabStopPosition(s.Tabs.GetStop(hit.TabIndex)));

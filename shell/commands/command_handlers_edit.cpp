@@ -27,7 +27,7 @@
 namespace command_handlers {
 namespace {
 
-constexpr int32_t MsgCopyFailed = 460, MsgNeedsSelection = 2660, MsgDuplicateName = 4240;
+constexpr int32_t MsgCopyFailed = msgErrorCopyingDataTo, MsgNeedsSelection = msgOperationCanOnlyBeAppliedTo, MsgDuplicateName = msgDuplicateText;
 
 TTextPosition SelectionStartOrCaret(const TDocument& doc) {
   return doc.HasSelection() ? doc.Selection.Start : doc.Caret;
@@ -189,10 +189,10 @@ void PasteAllFormatting(TCommandManager& cm, TDocument& doc) {
   TOperationManager* h = doc.OperationManager();
   auto current = [h]() -> TOperation* { return h && h->CanUndo() ? h->GetOperation(h->GetCurrent()) : nullptr; };
   TOperation* before = current();
-  doc.NextUndoNameCode = 215;
+  doc.NextUndoNameCode = UndoNameCodeOf(msgPasteAllFormatting);
   cm.Execute(cmd::PasteParFormat);
   TOperation* first = current();
-  doc.NextUndoNameCode = 215;
+  doc.NextUndoNameCode = UndoNameCodeOf(msgPasteAllFormatting);
   cm.Execute(cmd::PasteFontFormat);
   doc.NextUndoNameCode = -1;
   TOperation* second = current();

@@ -23,7 +23,7 @@ namespace {
 // The event of a paragraph alignment (0 left, 1 centred, 2 right, 3 justified).
 constexpr int32_t AlignmentEvent(int32_t alignment) { return evLeft + alignment; }
 
-constexpr int32_t MsgNeedsPicture = 2700, MsgFormatPictureName = 4360;
+constexpr int32_t MsgNeedsPicture = msgOperationCanOnlyBeAppliedTo2700, MsgFormatPictureName = msgFormatPicture;
 
 bool BrushEdits(TCommandManager& cm, int32_t id) { return cm.MouseTool == mtFormatByTemplate && IsBrushCommand(id); }
 

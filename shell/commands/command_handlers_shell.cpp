@@ -17,6 +17,7 @@
 #include "document/insert_ops.h"
 #include "document/selection.h"
 #include "document/styles.h"
+#include "document/undo.h"
 #include "document/view.h"
 #include "formats/codings.h"
 #include "editor/printing.h"
@@ -25,7 +26,7 @@
 namespace command_handlers {
 namespace {
 
-constexpr int32_t MsgTooManyDocuments = 355;
+constexpr int32_t MsgTooManyDocuments = msgTooManyOpenDocuments;
 constexpr int32_t MinZoom = 10, MaxZoom = 500;
 
 // The view-flags block of the document's mode, into which a toggled view option is copied.
@@ -207,7 +208,7 @@ void ChooseMouseTool(TCommandManager& cm, int32_t id) {
     const bool highlight = tool == mtHighlight;
     tool = mtNone;
     cm.MouseTool = tool;
-    d->NextUndoNameCode = highlight ? 205 : 207;
+    d->NextUndoNameCode = highlight ? UndoNameCodeOf(msgHighlight) : UndoNameCodeOf(msgFontColor);
     cm.Execute(highlight ? cmd::ApplyHighlight : cmd::ApplyFontColor);
     d->NextUndoNameCode = -1;
     host.RefreshToolbars();

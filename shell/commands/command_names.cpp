@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t MsgHintWithKey = 2500, MsgUnknownCommand = 2800;
+constexpr int32_t MsgHintWithKey = msgText2500, MsgUnknownCommand = msgUnknownCommand;
 
 constexpr TCommandName Names[] = {
     {"APPENDTOCLIPPYBANK", 3440},

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t MsgUnknownCommand = 2800;
+constexpr int32_t MsgUnknownCommand = msgUnknownCommand;
 
 // Commands that have a key but neither a hint nor a menu item.
 struct TOwnText {

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int32_t MsgNoUndo = 3700, MsgNoRedo = 3720, MsgUndoPrefix = 3740, MsgRedoPrefix = 3760,
-                  MsgUndoNameBase = 3840;
+constexpr int32_t MsgNoUndo = msgNoOperationToUndo, MsgNoRedo = msgNoOperationToRedo, MsgUndoPrefix = msgUndo, MsgRedoPrefix = msgRedo,
+                  MsgUndoNameBase = msgOperation;
 
 bool In(int32_t id, int32_t lo, int32_t hi) { return id >= lo && id <= hi; }
 bool OneOf(int32_t id, std::initializer_list<int32_t> ids) {

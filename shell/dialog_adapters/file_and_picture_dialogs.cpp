@@ -101,7 +101,7 @@ bool OpenDocumentDialog(TDialogRequest& request) {
   // folder of the file chosen last. The name itself is not proposed again.
   dialog.FileName = open.StartFolder.empty() ? FileDialogFolderOf(dialog.FileName) : std::string();
   dialog.Title = request.Command == cmd::InsertFile ? InsertFileTitle : OpenDocumentTitle;
-  dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(2860);
+  dialog.Filter = CodingManager ? CodingManager->OpenDialogFilter() : LoadMsg(msgAllFiles);
   dialog.FilterIndex = Holder() ? Holder()->OpenDocDlgFilter : 1;
   dialog.DefaultExt = "rtf";
   dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
@@ -184,7 +184,7 @@ bool SaveAsZip(TDialogRequest& request) {
     if (dot != std::string::npos && dot > name.rfind('/') + 1) name.erase(dot);
     dialog.FileName = name + ".zip";
   } else {
-    dialog.FileName = FormatMsg(765, {count});
+    dialog.FileName = FormatMsg(msgDocumentsZip, {count});
   }
   if (!Show(dialog, request)) return false;
   std::string zipName = request.As<dlg::TSaveAllAsZip>().Files.front();

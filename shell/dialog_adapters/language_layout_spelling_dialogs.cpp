@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int32_t MsgLanguageCoding = 2750;
-constexpr int32_t MsgChangeCharset = 2751;
+constexpr int32_t MsgLanguageCoding = msgLanguageCoding;
+constexpr int32_t MsgChangeCharset = msgChangeFontCharacterSet;
 constexpr int32_t HelpLanguageCoding = 16000;
 constexpr int32_t HelpChangeCharset = 18000;
 

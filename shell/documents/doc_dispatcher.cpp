@@ -67,7 +67,7 @@ class TTimedBoxes {
 };
 
 // "Cannot open file "%s"||%s": a shortcut refused, with the reason.
-constexpr int32_t MsgShortcutRefused = 211;
+constexpr int32_t MsgShortcutRefused = msgCannotOpenFile211;
 
 std::string NameOf(const std::string& fileName) {
   const size_t slash = fileName.rfind('/');
@@ -90,7 +90,7 @@ bool IsRegularFile(const std::string& fileName) {
 int Autodetect() { return CodingManager ? CodingManager->DocFormatAutodetect() : dfAnsiText + 2; }
 
 std::string BuiltInTemplateResource(const std::string& name) {
-  if (name == FormatMsg(421, {})) return "PLAIN";
+  if (name == FormatMsg(msgPlainRtf, {})) return "PLAIN";
   return "NORMAL";
 }
 
@@ -121,7 +121,7 @@ TDocument* TDocDispatcher::FindDocument(const std::string& fileName, bool expand
 
 bool TDocDispatcher::CanOpenMore() {
   if (Documents_.size() < size_t(MaxOpenDocuments)) return true;
-  ShowMsgBox(355, {}, TMsgKind::Warning, TMsgButtons::Ok);
+  ShowMsgBox(msgTooManyOpenDocuments, {}, TMsgKind::Warning, TMsgButtons::Ok);
   return false;
 }
 
@@ -216,7 +216,7 @@ bool TDocDispatcher::LoadBuiltInTemplate(TDocument& doc, const std::string& name
 }
 
 std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameIn) {
-  std::string name = nameIn.empty() ? FormatMsg(420, {}) : nameIn;
+  std::string name = nameIn.empty() ? FormatMsg(msgNormalRtf, {}) : nameIn;
   const bool bare = name.find('/') == std::string::npos;
   if (bare) name = Settings_.TemplatesFolder + name;
   auto doc = std::make_unique<TDocument>(true);
@@ -236,10 +236,10 @@ std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameI
     CloseDocumentFile(*doc);
     if (ok) return doc;
   } else if (!IsBuiltInTemplate(name)) {
-    ShowMsgBox(210, {name}, TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(msgCannotOpenFile, {name}, TMsgKind::Error, TMsgButtons::Ok);
   }
   doc = std::make_unique<TDocument>(true);
-  if (!LoadBuiltInTemplate(*doc, IsBuiltInTemplate(name) ? name : Settings_.TemplatesFolder + FormatMsg(420, {})))
+  if (!LoadBuiltInTemplate(*doc, IsBuiltInTemplate(name) ? name : Settings_.TemplatesFolder + FormatMsg(msgNormalRtf, {})))
     return nullptr;
   return doc;
 }
@@ -251,7 +251,7 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   try {
     std::string templ = templateName;
     if (mode == 0) {
-      const std::array<std::string, 3> defaults = {FormatMsg(420, {}), FormatMsg(420, {}), FormatMsg(421, {})};
+      const std::array<std::string, 3> defaults = {FormatMsg(msgNormalRtf, {}), FormatMsg(msgNormalRtf, {}), FormatMsg(msgPlainRtf, {})};
       templ = TCodingManager::GetTemplateName(format, defaults);
     }
     std::unique_ptr<TDocument> t = LoadTemplate(templ);
@@ -325,7 +325,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   if (TDocument* open = FindDocument(fileName, false)) {
     if (!(flags & odfTemplate)) AddRecentDocument(fileName);
     Host_.ActivateDocumentWindow(*open);
-    ShowMsgBox(290, {fileName}, TMsgKind::Information, TMsgButtons::Ok);
+    ShowMsgBox(msgDocumentIsAlreadyOpen, {fileName}, TMsgKind::Information, TMsgButtons::Ok);
     return orFailed;
   }
   if (!(flags & odfSafeCopy) && !CanOpenMore()) return orFailed;
@@ -349,7 +349,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   } catch (const EAbort&) {
     ok = false;
   } catch (const std::exception& e) {
-    ShowMsgBox(440, {std::string(e.what()), fileName}, TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(msgExceptionWithMessage, {std::string(e.what()), fileName}, TMsgKind::Error, TMsgButtons::Ok);
     ok = false;
   }
   Loading_ = false;
@@ -363,7 +363,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   AddDocument(std::move(doc), o);
   CloseStartupDocumentQuietly();
   ++OpenedCount_;
-  Host_.ShowStatusMessage(FormatMsg(1260, {NameOf(fileName), chars, int(elapsed / 1000), int(elapsed % 1000)}));
+  Host_.ShowStatusMessage(FormatMsg(msgCharacterSElapsedTime, {NameOf(fileName), chars, int(elapsed / 1000), int(elapsed % 1000)}));
   if (TDocument* opened = Documents_.empty() ? nullptr : Documents_.back()) {
     opened->SetState(dsJustLoaded, false);
     opened->SetState(dsOpening, false);
@@ -406,7 +406,7 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
   // A folder, a device or a pipe is no document: reading one could block or never end.
   sysfiles::TFileInfo info;
   if (sysfiles::FileSystem().Info(fileName, info, true) != 0 || info.Kind != sysfiles::TFileKind::Regular) {
-    ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(msgCannotOpenFile, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
     return {TOpenByNameStatus::Failed, nullptr};
   }
   if (IsPictureFileName(fileName)) {
@@ -601,7 +601,7 @@ bool TDocDispatcher::RestoreDamagedSave(const std::string& fileName) {
     if (save.Target != fileName) continue;
     std::string error;
     if (sysfiles::RestoreInterruptedSave(save, &error)) return true;
-    ShowMsgBox(250, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBox(msgErrorWritingFile, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
     return false;
   }
   return false;
@@ -645,7 +645,7 @@ bool TDocDispatcher::RestoreSafeCopy(const std::string& fileName) {
     const TOpenResult r = OpenDocument(fileName, Autodetect(), odfSafeCopy);
     if (r == orOpened) return true;
     if (r != orWrongPassword ||
-        ShowMsgBox(3025, {}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes)
+        ShowMsgBox(msgTryToOpenThis, {}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes)
       return false;
   }
 }
@@ -732,7 +732,7 @@ bool TDocDispatcher::SendZippedByMail(const std::vector<int>& indexes) {
   if (valid.empty() || !Mailer_) return false;
   const std::string temp = GetTempDir();
   if (temp.empty()) return false;
-  std::string name = valid.size() == 1 ? NameOf(Documents_[size_t(valid[0])]->FileName) : FormatMsg(766, {int(valid.size())});
+  std::string name = valid.size() == 1 ? NameOf(Documents_[size_t(valid[0])]->FileName) : FormatMsg(msgDocsZip, {int(valid.size())});
   if (valid.size() == 1) {
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "foundation/dialog_services.h"
+#include "foundation/message_numbers.h"
 
 bool IStartupDocumentsHost::FileExists(const std::string& fileName) {
   struct stat st {};
@@ -12,7 +13,7 @@ bool IStartupDocumentsHost::FileExists(const std::string& fileName) {
 namespace {
 
 // "Saving "%s" was interrupted ... Restore its contents from before that save?"
-constexpr int32_t MsgRestoreDamagedSave = 645;
+constexpr int32_t MsgRestoreDamagedSave = msgSavingFileWasInterrupted;
 
 // The extension of a file name without its dot; empty when its last part has none.
 std::string ExtensionOf(const std::string& fileName) {
@@ -26,7 +27,7 @@ void RepairAssociation(IStartupDocumentsHost& host, const std::vector<std::strin
   if (files.size() != 2 || host.FileExists(files[0]) || host.FileExists(files[1])) return;
   const std::string ext = ExtensionOf(files[1]);
   if (!ExtensionOf(files[0]).empty() || ext.empty() || !host.IsFormatExtension(ext)) return;
-  if (ShowMsgBox(215, {ext, ext}, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes)
+  if (ShowMsgBox(msgFilesWithExtensionAre, {ext, ext}, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes)
     host.ReassociateExtension(ext);
 }
 
@@ -41,7 +42,7 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRe
     const std::vector<std::string> copies = host.SafeCopiesFound();
     if (!copies.empty()) {
       host.FireEvent(startup_events::AutoSavedDocsFound);
-      const TMsgAnswer answer = ShowMsgBox(640, {int(copies.size())}, TMsgKind::Confirmation, TMsgButtons::YesNo);
+      const TMsgAnswer answer = ShowMsgBox(msgQuillmarHasFoundSafe, {int(copies.size())}, TMsgKind::Confirmation, TMsgButtons::YesNo);
       if (answer == TMsgAnswer::Yes) {
         bool restored = false;
         for (const std::string& copy : copies) restored = host.RestoreSafeCopy(copy) || restored;

@@ -172,7 +172,7 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   Windows_ = std::make_unique<TDocumentWindows>(*this, *Area_, *EditorHost_);
   auto xdgMailer = std::make_unique<TXdgMailer>();
   // The mail program's failure comes after the command returned: the same box as a failed start.
-  xdgMailer->FailedLater = [] { ShowMsgBox(920, {}, TMsgKind::Error, TMsgButtons::Ok); };
+  xdgMailer->FailedLater = [] { ShowMsgBox(msgErrorLaunchingMailClient, {}, TMsgKind::Error, TMsgButtons::Ok); };
   Mailer_ = std::move(xdgMailer);
   IMailer* mailer = ShellServices().Mailer ? ShellServices().Mailer : Mailer_.get();
   Dispatcher_ = std::make_unique<TDocDispatcher>(*Windows_, DispatcherSettingsFromOptions(Run_.CommandLine), mailer);
@@ -190,7 +190,7 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   Installed_.Add(clipboard.SaveDocument, [](TDocument& doc) { return ::SaveDocument(doc) == srSaved; });
   Installed_.Add(clipboard.ShowStatusMessage, [this](const std::string& text) { ShowStatusMessage(text); });
   Installed_.Add(clipboard.TemplatePageParams, [this](TPageParams& page) {
-    const std::unique_ptr<TDocument> normal = Dispatcher_->LoadTemplate(LoadMsg(420));
+    const std::unique_ptr<TDocument> normal = Dispatcher_->LoadTemplate(LoadMsg(msgNormalRtf));
     if (!normal) return false;
     page = normal->GetPageParams();
     return true;
@@ -498,7 +498,7 @@ void TMainForm::RefreshStatusBar(TDocument* doc) {
     // While pages are still being made the count shown never goes down.
     if (doc->HasState(dsPaginationPending)) count = std::max(count, ShownPageCount_);
     ShownPageCount_ = count;
-    StatusBar_->SetPanelText(0, FormatMsg(1200, {(page ? page->Index : 0) + 1, count}));
+    StatusBar_->SetPanelText(0, FormatMsg(msgPage, {(page ? page->Index : 0) + 1, count}));
     if (doc->HasState(dsCreating) || doc->HasSelection() || !line || !page) {
       StatusBar_->SetPanelText(1, {});
     } else {
@@ -507,11 +507,11 @@ void TMainForm::RefreshStatusBar(TDocument* doc) {
         if (page->GetLine(i) == line) onPage = i;
       const TMeasurementsManager measures;
       const double position = measures.TwipsToUnits(doc->LayoutToTwips(line->Top)) / 100.0;
-      StatusBar_->SetPanelText(1, FormatMsg(1220, {position, measures.GetUnitSuffix(), onPage + 1,
+      StatusBar_->SetPanelText(1, FormatMsg(msgAtLineCol, {position, measures.GetUnitSuffix(), onPage + 1,
                                                    doc->Caret.Pos - line->PlainOffset + 1}));
     }
-    StatusBar_->SetPanelText(2, doc->IsModified() ? LoadMsg(1320) : std::string());
-    StatusBar_->SetPanelText(3, LoadMsg(1340 + (OverwriteMode ? 1 : 0)));
+    StatusBar_->SetPanelText(2, doc->IsModified() ? LoadMsg(msgModified) : std::string());
+    StatusBar_->SetPanelText(3, LoadMsg(msgInsert + (OverwriteMode ? 1 : 0)));
     const uint32_t language = uint32_t(doc->CurrentCharFormat[caLanguage]) & 0xFFFF;
     StatusBar_->SetPanelText(5, language == 0 || language == 1024 ? std::string() : GetLocaleLanguageName(language));
   }
@@ -845,7 +845,7 @@ void TMainForm::ShowClippyBank() {
   if (!ClippyBankForm_) {
     auto* form = new TDocumentForm(bank.Document(), *EditorHost_);
     form->PlaceIn(*Area_, Windows_->Placement());
-    form->setWindowTitle(QString::fromStdString(codepage::ToUtf8(LoadMsg(780), codepage::CP_WINDOWS_1252)));
+    form->setWindowTitle(QString::fromStdString(codepage::ToUtf8(LoadMsg(msgZevaraVido), codepage::CP_WINDOWS_1252)));
     ClippyBankForm_ = form;
     // A reset gives the Zevara Vido a new document: the window over the old one goes at once,
     // before the document it shows is freed.
@@ -925,7 +925,7 @@ void TMainForm::SendByMail(const TDialogRequest& request) {
   else if (request.Command == cmd::EmailAllZipped) sent = Dispatcher_->SendZippedByMail(all);
   else sent = index >= 0 && Dispatcher_->SendZippedByMail({index});
   // Without a mail program nothing else would show that nothing happened.
-  if (!sent) ShowMsgBox(920, {}, TMsgKind::Error, TMsgButtons::Ok);
+  if (!sent) ShowMsgBox(msgErrorLaunchingMailClient, {}, TMsgKind::Error, TMsgButtons::Ok);
 }
 
 bool RunMainWindowRequest(TDialogRequest& request) {
@@ -976,9 +976,9 @@ void TMainForm::UpdateDocumentCaptions() {
     const TDocument& doc = form->Document();
     // The message table's templates are plain ASCII; the name stays UTF-8.
     std::string caption = doc.FileName;
-    if (doc.HasState(dsOpenedAsCopy)) caption = FormatMsg(500, {doc.FileName});
-    else if (doc.HasState(dsReadOnly)) caption = FormatMsg(580, {doc.FileName});
-    else if (doc.HasState(dsRestoredFromSafeCopy)) caption = FormatMsg(660, {doc.FileName});
+    if (doc.HasState(dsOpenedAsCopy)) caption = FormatMsg(msgCopy, {doc.FileName});
+    else if (doc.HasState(dsReadOnly)) caption = FormatMsg(msgReadOnly, {doc.FileName});
+    else if (doc.HasState(dsRestoredFromSafeCopy)) caption = FormatMsg(msgRestored, {doc.FileName});
     form->setWindowTitle(QString::fromStdString(caption));
   }
   InvalidateUI();
@@ -1059,7 +1059,7 @@ std::string EmergencySaveName(const std::string& fileName, const std::string& do
   std::string stem = path.stem().string();
   if (stem.empty()) stem = "Document";
   const std::string ext = path.has_stem() ? path.extension().string() : std::string();
-  const std::string base = FormatMsg(3820, {stem});
+  const std::string base = FormatMsg(msgEmergencySaving, {stem});
   std::vector<std::string> folders;
   if (path.has_parent_path() && path.is_absolute()) folders.push_back(path.parent_path().string());
   if (!documentsFolder.empty()) folders.push_back(documentsFolder);
@@ -1085,7 +1085,7 @@ void TMainForm::AppException(std::exception_ptr e) {
   } catch (...) {
   }
   if (EmergencyClose_ || !FormDispatcher_ || !FormDispatcher_->InSensitiveOperation()) {
-    ShowMsgBoxLines(430, {message}, TMsgKind::Error, TMsgButtons::Ok);
+    ShowMsgBoxLines(msgException, {message}, TMsgKind::Error, TMsgButtons::Ok);
     return;
   }
   EmergencyClose_ = true;
@@ -1093,9 +1093,9 @@ void TMainForm::AppException(std::exception_ptr e) {
   const Qt::WindowStates state = windowState();
   showMinimized();
   const std::string name = doc ? doc->FileName : std::string();
-  ShowMsgBoxLines(3780, {message, name}, TMsgKind::Error, TMsgButtons::Ok);
+  ShowMsgBoxLines(msgException3780, {message, name}, TMsgKind::Error, TMsgButtons::Ok);
   if (doc && doc->IsModified() && !doc->HasState(dsClippyBank) &&
-      ShowMsgBox(3800, {}, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
+      ShowMsgBox(msgDocumentCouldNotBeKept, {}, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes) {
     // Never over an existing file: the document's own file may be what went wrong.
     auto exists = [](const std::string& f) {
       std::error_code ec;

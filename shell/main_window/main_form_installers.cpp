@@ -69,7 +69,7 @@ void TMainForm::InstallInsertHooks() {
 // which those who paginate keep and give back afterwards.
 void TMainForm::InstallPaginationHooks() {
   Installed_.Add(PaginationHooks().ShowProgress, [this](TDocument&, int32_t pageCount) {
-    StatusBar_->SetSimpleText(FormatMsg(1060, {pageCount}));
+    StatusBar_->SetSimpleText(FormatMsg(msgCreatingPages, {pageCount}));
     // Repainted at once: the pages are made without the event loop.
     StatusBar_->SetMode(sbmMessage);
   });

@@ -157,9 +157,9 @@ std::string TStatusBar::HintAt(QPoint point) const {
   switch (PanelAt(point)) {
     case 0:
     case 1:
-      return LoadMsg(1240);
+      return LoadMsg(msgCursorPosition);
     case 3:
-      return LoadMsg(1380);
+      return LoadMsg(msgInsertOverwriteMode);
     case StatusIconPanel: {
       const int cell = (point.x() - PanelRect(StatusIconPanel).left()) / StatusIconCell;
       const std::string& icons = Panels_[StatusIconPanel];
@@ -168,7 +168,7 @@ std::string TStatusBar::HintAt(QPoint point) const {
       return {};
     }
     case 5:
-      return LoadMsg(1400);
+      return LoadMsg(msgKeyboardLayout);
     default:
       return {};
   }

@@ -58,6 +58,6 @@ void TQuillmarApplication::HandleException(std::exception_ptr e) {
     std::rethrow_exception(e);
   } catch (const EAbort&) {
   } catch (...) {
-    ShowMsgBoxLines(430, {ExceptionMessage(std::current_exception())}, TMsgKind::Error);
+    ShowMsgBoxLines(msgException, {ExceptionMessage(std::current_exception())}, TMsgKind::Error);
   }
 }

@@ -128,10 +128,10 @@ void RegisterEventSteps(TStartupRegistry& registry) {
     };
 
     DataPluginPrompts().RetryOpen = [](const std::string& fileName) {
-      return ShowMsgBox(210, {fileName}, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
+      return ShowMsgBox(msgCannotOpenFile, {fileName}, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
     };
     DataPluginPrompts().ShowNotValid = [](const std::string& fileName) {
-      ShowMsgBox(7440, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
+      ShowMsgBox(msgFileIsNotValidData, {fileName}, TMsgKind::Error, TMsgButtons::Ok);
     };
     // Unpacked waves are made again when their events next sound.
     EventHooks().Add(MainFormServices().IdleUnload.SoundWaves, [] {

@@ -59,9 +59,9 @@ bool IsAnotherInstanceRunning() {
 std::string ApplicationTitle(const std::string& sessionName) {
   // The messages are in the resource page, the session name is the command line's UTF-8: each is
   // converted on its own, never the joined text.
-  const std::string title = codepage::ToUtf8(LoadMsg(100), codepage::CP_WINDOWS_1252);
+  const std::string title = codepage::ToUtf8(LoadMsg(msgQuillmar10), codepage::CP_WINDOWS_1252);
   if (sessionName.empty()) return title;
-  return FormatString(codepage::ToUtf8(LoadMsg(125), codepage::CP_WINDOWS_1252), {title, sessionName});
+  return FormatString(codepage::ToUtf8(LoadMsg(msgText), codepage::CP_WINDOWS_1252), {title, sessionName});
 }
 
 TSettingsSwitches SettingsSwitchesFromCommandLine(const TCommandLine& commandLine) {

@@ -86,7 +86,7 @@ int RunEntryRoutine(TStartupRegistry& registry) {
   } catch (const EAbort&) {
     // The normal early end of a run: files handed over, tray instance present, registration run.
   } catch (...) {
-    ShowMsgBoxLines(430, {ExceptionMessage(std::current_exception())}, TMsgKind::Error);
+    ShowMsgBoxLines(msgException, {ExceptionMessage(std::current_exception())}, TMsgKind::Error);
     exitCode = 1;
   }
 
@@ -108,7 +108,7 @@ void InitConstants(TStartupState& state, const std::vector<std::string>& params,
   state.CommandLine.Parse(params, startDir);
   state.Files = state.CommandLine.Files();
   state.Mode = state.CommandLine.StartMode();
-  if (std::string text = LoadMsg(200); !text.empty()) OutOfMemoryText = text;
+  if (std::string text = LoadMsg(msgOutOfMemory); !text.empty()) OutOfMemoryText = text;
 }
 
 void DoneConstants(TStartupState& state) {

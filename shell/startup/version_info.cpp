@@ -65,4 +65,4 @@ TVersionInfo MakeVersionInfo(const std::string& version, const std::string& lang
   return info;
 }
 
-void LoadVersionInfo() { VersionInfo = MakeVersionInfo(QM_VERSION_TEXT, LoadMsg(140)); }
+void LoadVersionInfo() { VersionInfo = MakeVersionInfo(QM_VERSION_TEXT, LoadMsg(msg1033)); }

@@ -20,6 +20,7 @@
 #include "platform/resources.h"
 #include "foundation/container_file.h"
 #include "foundation/dialog_services.h"
+#include "foundation/message_numbers.h"
 #include "foundation/streams.h"
 #include "formats/bitmap.h"
 #include "formats/bmp.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t MsgDamagedImageSet = 7460;
+constexpr int32_t MsgDamagedImageSet = msgFileIsCorruptedOr;
 constexpr const char* DrawingResourceType = "TOOLBARSVG";
 // An image set's cell is 16 x 16; a picture far larger than that is not one, and is refused before
 // it is decoded.

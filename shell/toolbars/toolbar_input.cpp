@@ -37,7 +37,7 @@ const std::vector<TZoomBoxItem>& ZoomBoxItems() {
       v.push_back({std::to_string(percent) + "%", TZoomPresetArg{uint16_t(percent), 0}});
     // Named as the View menu's zoom items name them.
     const uint8_t kinds[] = {zkPageWidth, zkTextWidth, zkWholePage, zkOnePage, zkTwoPages};
-    for (int i = 0; i < 5; ++i) v.push_back({LoadMsg(1001 + i), TZoomPresetArg{100, kinds[i]}});
+    for (int i = 0; i < 5; ++i) v.push_back({LoadMsg(msgPageWidth + i), TZoomPresetArg{100, kinds[i]}});
     return v;
   }();
   return items;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "shell/commands/command_manager.h"
 
 // The zoom box's list: the percentages, then the zoom kinds by name.
@@ -26,8 +27,8 @@ struct TBoxInput {
   std::vector<std::string> Args;
 };
 
-constexpr int32_t MsgZoomName = 1020;      // "Zoom" in the warnings
-constexpr int32_t MsgFontSizeName = 1040;  // "Font size"
+constexpr int32_t MsgZoomName = msgZoom;      // "Zoom" in the warnings
+constexpr int32_t MsgFontSizeName = msgFontSize;  // "Font size"
 constexpr int32_t MinZoomPercent = 10, MaxZoomPercent = 500;
 constexpr int32_t MinBoxHalfPoints = 2, MaxBoxHalfPoints = 2000;
 

@@ -911,7 +911,7 @@ void TToolbarManager::PaintBoxHint(int32_t id, TComboBoxHint& hint, QPainter& p,
         if (style.HotKey) {
           std::string keyText;
           THotKeyManager::HotKeyToText(THotKeyCode(style.HotKey), keyText);
-          text = FromAnsi(FormatMsg(2500, {StyleShownName(style), keyText}), SystemCodePage);
+          text = FromAnsi(FormatMsg(msgText2500, {StyleShownName(style), keyText}), SystemCodePage);
         }
         const int32_t align = pf[paAlignment];
         flags = (align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;

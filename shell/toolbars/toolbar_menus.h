@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_numbers.h"
 #include "shell/commands/date_time_format.h"
 
 // One item of a drop-down menu. Texts are in the program's code page (Windows-1252) unless
@@ -48,8 +49,8 @@ struct TDropDownSources {
   std::function<int32_t()> DefaultDateFormat, DefaultTimeFormat;
 };
 
-constexpr int32_t MsgEmptyMenu = 1180;        // "(Empty)"
-constexpr int32_t MsgLayoutPair = 2740;       // "%s >>> %s"
+constexpr int32_t MsgEmptyMenu = msgEmpty;        // "(Empty)"
+constexpr int32_t MsgLayoutPair = msgText2740;       // "%s >>> %s"
 constexpr int32_t LayoutPairsPerColumn = 25;  // a column break after this many items
 constexpr int32_t FirstTimeFormat = 24;       // date formats 0-23, time formats 24-27
 

@@ -9,6 +9,7 @@
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/ini_file.h"
+#include "foundation/message_numbers.h"
 #include "foundation/options.h"
 #include "foundation/settings_storage.h"
 #include "editor/command_ids.h"
@@ -20,7 +21,7 @@ constexpr int32_t S = ToolbarSeparator;
 constexpr const char* DefaultFileName = "Quillmar.qts";
 constexpr const char* GeneralSection = "General Settings";
 constexpr const char* PluginSection = "Image Plugins";
-constexpr int32_t MsgRestoreDefaultToolbars = 7550;
+constexpr int32_t MsgRestoreDefaultToolbars = msgToolbarCommandsHaveChanged;
 // No settings file of ours comes near this; a larger one is not read.
 constexpr int64_t MaxFileSize = 1 << 20;
 // More image sets than anyone uses.
