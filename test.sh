@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 # Every source opens with its includes in the one order; scripts/check_includes.py --fix restores it.
 python3 scripts/check_includes.py
+# Message numbers go by their generated names (foundation/message_numbers.h), never as numbers.
+python3 scripts/check_messages.py
 # Every hook of a services record is filled by the program, or its declaration says why not.
 python3 scripts/check_hooks.py
 jobs="$(nproc)"

@@ -90,9 +90,9 @@ std::vector<std::string> TAssociateModel::Items() const {
 int TAssociateModel::Associate() {
   if (Extension.empty()) {
     ShowMsgBox(msgPleaseSpecifyFileExtension, {}, TMsgKind::Information);
-    return 3560;
+    return msgPleaseSpecifyFileExtension;
   }
-  if (ShowMsgBox(msgAreYouSureYouWantQuillmar, {Extension}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes) return 3580;
+  if (ShowMsgBox(msgAreYouSureYouWantQuillmar, {Extension}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes) return msgAreYouSureYouWantQuillmar;
   const TAssociateServices& s = AssociateServices();
   try {
     if (s.RegisterDocumentKinds) s.RegisterDocumentKinds();
@@ -105,9 +105,9 @@ int TAssociateModel::Associate() {
     return refused.Message;
   } catch (const desktop::TDesktopError& e) {
     ShowMsgBoxLines(msgException, {std::string(e.what())}, TMsgKind::Error);
-    return 430;
+    return msgException;
   }
-  return 3580;
+  return msgAreYouSureYouWantQuillmar;
 }
 
 TDlgError TPersonalSettingsModel::Validate() {

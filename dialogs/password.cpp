@@ -38,7 +38,7 @@ TDlgError PasswordError(int32_t message, TMsgKind kind, TPasswordField field) {
   error.Kind = kind;
   error.Control = field;
   // The one message with an argument names the least length.
-  if (message == 2960) error.Args = {int32_t(PasswordMinLength)};
+  if (message == msgPasswordCannotBeShorter) error.Args = {int32_t(PasswordMinLength)};
   return error;
 }
 

@@ -174,13 +174,13 @@ int32_t OperationNameCode(TOperationKind kind, const TOperationParams& params) {
   const auto& v = params.Value;
   switch (kind) {
     case okResetFormat:
-      if (auto* p = std::get_if<TResetFormatParams>(&v)) return p->CharFormat ? 180 : 100;
+      if (auto* p = std::get_if<TResetFormatParams>(&v)) return UndoNameCodeOf(p->CharFormat ? msgFontFormat : msgFormatParagraph);
       break;
     case okFormatStyleList:
-      if (auto* p = std::get_if<TFormatStyleListParams>(&v)) return FormatStyleListCarriesNewList(p->Info.get()) ? 160 : 140;
+      if (auto* p = std::get_if<TFormatStyleListParams>(&v)) return UndoNameCodeOf(FormatStyleListCarriesNewList(p->Info.get()) ? msgFormatDocumentStyleList : msgApplyStyle);
       break;
     case okConvertText:
-      if (auto* p = std::get_if<TConvertTextParams>(&v)) return 440 + std::min<int32_t>(int32_t(p->Mode), 7);
+      if (auto* p = std::get_if<TConvertTextParams>(&v)) return UndoNameCodeOf(msgConvertBetweenKeyboardLayouts) + std::min<int32_t>(int32_t(p->Mode), 7);
       break;
     default: break;
   }
