@@ -27,7 +27,7 @@ struct TBenchDocument {
       : Fonts(std::make_unique<TFontManager>(Backend, charsets::ANSI_CHARSET)) {
     InitDocumentDefaults(0x0409);
     SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    Doc = std::make_unique<TDocument>(false);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
     fill(*Doc);
     PaginateAll(*Doc);
   }

@@ -31,7 +31,7 @@ void BM_BoldWholeDocumentAndUndo(benchmark::State& state) {
   TScopedOverride<TFontManager*> fontsInstalled{FontManager, fonts.get()};
   InitDocumentDefaults(0x0409);
   SetDefaultFormatFonts(fonts->DefaultSerifFont, fonts->DefaultSansFont);
-  auto doc = std::make_unique<TDocument>(false);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
   std::mt19937 rng(1);
   const int32_t faces[] = {fonts->DefaultSerifFont, fonts->DefaultSansFont};
   int64_t bytes = 0, chars = 0;

@@ -57,8 +57,8 @@ struct TBenchDocument {
   TBenchDocument() {
     InitDocumentDefaults(0x0409);
     SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    Doc = std::make_unique<TDocument>(true);
-    Doc->SetPageParams(Doc->GetPageParams(), false);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
+    Doc->SetPageParams(Doc->GetPageParams(), TPageLinesMode::KeepLines);
     std::mt19937 rng(1);
     const int32_t fonts[] = {Fonts->DefaultSerifFont, Fonts->DefaultSansFont};
     const int32_t count = 3100;
@@ -174,7 +174,7 @@ void BM_PartialPaginationAfterEditOnPage500(benchmark::State& state) {
     const int32_t from = p.GetLine(0)->Page ? p.GetLine(0)->Page->Index : 500;
     p.SetEncodedText(grow ? longer : original);
     grow = !grow;
-    p.Reformat(false);
+    p.Reformat(TReformatMode::DropLines);
     // Up to the pages in view; the rest follows in the background.
     Paginate(*b.Doc, from, from + 2, from);
   }

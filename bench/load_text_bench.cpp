@@ -51,7 +51,7 @@ void Load(benchmark::State& state, const std::string& path) {
   services.Codings = &Codings();
   services.IsRemovable = [](const std::string&) { return false; };
   for (auto _ : state) {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsWholeDocument, true);
     TDocOpeningOptions options;
     options.FileName = path;

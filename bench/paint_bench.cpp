@@ -42,8 +42,8 @@ struct TBenchView {
 
   TBenchView() {
 
-    Doc = std::make_unique<TDocument>(true);
-    Doc->SetPageParams(Doc->GetPageParams(), false);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
+    Doc->SetPageParams(Doc->GetPageParams(), TPageLinesMode::KeepLines);
     std::mt19937 rng(7);
     const int32_t fonts[] = {Fonts->DefaultSerifFont, Fonts->DefaultSansFont};
     TParagraph* p = Doc->GetParagraph(0);

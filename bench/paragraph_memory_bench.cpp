@@ -82,7 +82,7 @@ std::unique_ptr<TDocument> Load(benchmark::State& state, const std::string& path
   TDocLoadServices services;
   services.Codings = &Codings();
   services.IsRemovable = [](const std::string&) { return false; };
-  auto doc = std::make_unique<TDocument>(true);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   doc->SetState(dsWholeDocument, true);
   TDocOpeningOptions options;
   options.FileName = path;

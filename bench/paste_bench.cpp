@@ -82,7 +82,7 @@ void BM_PasteOneMegabyteRtfThenUndo(benchmark::State& state) {
   FakePasteSource clipboard;
   clipboard.NotWholeWords = true;
   {
-    TDocument block(true);
+    TDocument block(TDocumentKind::Headless);
     FillDocument(block, 1 << 20, 7);
     TFlexibleString rtf;
     TDocSavingOptions options;
@@ -100,7 +100,7 @@ void BM_PasteOneMegabyteRtfThenUndo(benchmark::State& state) {
   InsertServices().Clipboard = [&] { return &clipboard; };
   InsertServices().WiseCutPaste = [] { return false; };
 
-  auto doc = std::make_unique<TDocument>(false);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
   FillDocument(*doc, 8 << 20, 3);
   PaginateAll(*doc);
   const int32_t middle = doc->GetParagraphCount() / 2;

@@ -79,8 +79,8 @@ struct TPictureBench {
   TPictureBench() {
     InstallPictureServices();
 
-    Doc = std::make_unique<TDocument>(true);
-    Doc->SetPageParams(Doc->GetPageParams(), false);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
+    Doc->SetPageParams(Doc->GetPageParams(), TPageLinesMode::KeepLines);
     TParagraph* p = Doc->GetParagraph(0);
     for (int i = 0; i < kPictures; ++i) {
       auto pic = std::make_unique<TDocPicture>(Doc.get());

@@ -30,8 +30,8 @@ double PeakRssMb() {
 }
 
 std::unique_ptr<TDocument> MakeDocument(const TBenchScreen& screen) {
-  auto doc = std::make_unique<TDocument>(true);
-  doc->SetPageParams(doc->GetPageParams(), false);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
+  doc->SetPageParams(doc->GetPageParams(), TPageLinesMode::KeepLines);
   std::mt19937 rng(7);
   const int32_t fonts[] = {screen.Fonts->DefaultSerifFont, screen.Fonts->DefaultSansFont};
   TParagraph* p = doc->GetParagraph(0);

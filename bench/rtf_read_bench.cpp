@@ -27,7 +27,7 @@ namespace {
 
 // The file read into a new document through the file load buffer, as File > Open reads it.
 std::unique_ptr<TDocument> ReadRtfFile(benchmark::State& state, const std::string& path, int64_t size) {
-  auto doc = std::make_unique<TDocument>(true);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   TFileLoadSource source(fd);
   TLoadBuffer buffer;

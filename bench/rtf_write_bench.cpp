@@ -78,7 +78,7 @@ void BM_WriteToMemory(benchmark::State& state) {
   FontManager = &fonts;
   const int32_t cyrillic = fonts.RegisterFont("Liberation Serif", charsets::RUSSIAN_CHARSET, 18, false);
   const int32_t mono = fonts.RegisterFont("Liberation Mono", charsets::ANSI_CHARSET, 49, false);
-  auto doc = std::make_unique<TDocument>(true);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   FillDocument(*doc, cyrillic, mono);
   TDocSavingOptions options;
   options.ToMemory = true;

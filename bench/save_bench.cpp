@@ -75,7 +75,7 @@ struct TBenchSetup {
     char pattern[4096];
     snprintf(pattern, sizeof pattern, "%s/qm_save_bench_XXXXXX", base.c_str());
     Folder = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string();
-    Doc = std::make_unique<TDocument>(true);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     FillDocument(*Doc);
     Doc->FileName = Folder + "large.rtf";
     // Saved once so that the document holds its file, as one loaded from disk does.

@@ -29,7 +29,7 @@ struct TBenchDocument {
   TBenchDocument() {
     InitDocumentDefaults(0x0409);
     SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    Doc = std::make_unique<TDocument>(true);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     std::mt19937 rng(1);
     const int32_t fonts[] = {Fonts->DefaultSerifFont, Fonts->DefaultSansFont};
     int64_t bytes = 0;

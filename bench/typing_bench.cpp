@@ -65,7 +65,7 @@ struct TTypingDocument {
   TTypingDocument(int32_t parCount, size_t parLength, int32_t bigPar, size_t bigLength) {
     InitDocumentDefaults(0x0409);
     SetDefaultFormatFonts(Fonts->DefaultSerifFont, Fonts->DefaultSansFont);
-    Doc = std::make_unique<TDocument>(false);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
     const std::string mark = Mark();
     TParagraph* p = Doc->GetParagraph(0);
     for (int32_t i = 0; i < parCount; ++i) {

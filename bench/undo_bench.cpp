@@ -36,7 +36,7 @@ void BM_TypeOneMillionCharacters(benchmark::State& state) {
   const std::string words = "the quick brown fox jumps over a lazy dog while typing goes on ";
   for (auto _ : state) {
     state.PauseTiming();
-    auto doc = std::make_unique<TDocument>(false);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
     uint8_t mark[FormatTagSize];
     TFormatTag::Write(mark, tagSpecialChar, scParagraphEnd);
     doc->GetParagraph(0)->SetEncodedText({reinterpret_cast<const char*>(mark), FormatTagSize});

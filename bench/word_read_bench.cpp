@@ -44,7 +44,7 @@ void LoadWordFile(benchmark::State& state, const std::string& relative) {
   long peakKb = 0;
   int paragraphs = 0;
   for (auto _ : state) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     doc->SetState(dsWholeDocument, true);
     TDocOpeningOptions options;
     options.FileName = path;

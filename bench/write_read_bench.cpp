@@ -65,7 +65,7 @@ void BM_ReadWriteFile(benchmark::State& state) {
   long peakKb = 0;
   int paragraphs = 0;
   for (auto _ : state) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     doc->SetState(dsWholeDocument, true);
     TDocOpeningOptions options;
     options.FileName = path;

@@ -37,14 +37,14 @@ constexpr const char* DefaultPaletteRtf =
 constexpr int64_t MaxPaletteFileSize = 16 << 20;
 
 std::unique_ptr<TDocument> EmptyPalette() {
-  auto doc = std::make_unique<TDocument>(true);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   doc->InitNewDocument();
   return doc;
 }
 
 // The palette document read from RTF; an empty one (Normal only) when the text cannot be read.
 std::unique_ptr<TDocument> PaletteFromRtf(std::string_view rtf, bool* ok = nullptr) {
-  auto doc = std::make_unique<TDocument>(true);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   // Only rich text is a palette; the reader itself would take any bytes as text.
   const bool read = rtf.substr(0, 5) == "{\\rtf" && ReadRtfFromMemory(*doc, rtf);
   if (ok) *ok = read;

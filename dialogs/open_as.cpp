@@ -58,7 +58,7 @@ TOpenAsPreview TOpenAsModel::MakePreview() const {
   }
   // Read as the user would have it opened, but without any question and without asking for the
   // format again.
-  auto doc = std::make_shared<TDocument>(true);
+  auto doc = std::make_shared<TDocument>(TDocumentKind::Headless);
   doc->SetState(dsNoCopyQuestion, true);
   doc->SetState(dsNoFormatQuestion, true);
   doc->SetState(dsPicturesAtOnce, true);

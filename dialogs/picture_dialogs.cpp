@@ -84,7 +84,7 @@ bool TPicturePreview::Select(const std::string& fileName) {
     return false;
   const int64_t size = info.Size;
   try {
-    if (!Doc_) Doc_ = std::make_unique<TDocument>(true);
+    if (!Doc_) Doc_ = std::make_unique<TDocument>(TDocumentKind::Headless);
     std::unique_ptr<TDocObject> picture = ReadPicture(*Doc_, fileName);
     if (!picture || !picture->Image) return false;
     Live_ = MakeLive(*picture->Image);

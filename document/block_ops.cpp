@@ -77,7 +77,7 @@ std::vector<TBlockSpan> BlockSpansOf(TDocument& doc, const TBlockSelection& bloc
   std::vector<TBlockSpan> spans;
   TParagraph& p = *doc.GetParagraph(par);
   // A paragraph between the block's ends that was never laid out is measured now.
-  if (!p.IsLaidOut()) p.Reformat(true);
+  if (!p.IsLaidOut()) p.Reformat(TReformatMode::LayOut);
   const int32_t count = p.GetLineCount();
   if (count == 0) return spans;
   const int32_t top = block.Top.Par, bottom = block.Bottom.Par;
@@ -235,7 +235,7 @@ bool CopyRectBlock(TDocument& doc, const TBlockSelection& selection, TDocument& 
         range.Start.Pos = span.First;
         range.End.Pos = span.Last;
         std::string rtf, error;
-        TDocument part(true);
+        TDocument part(TDocumentKind::Headless);
         if (!s.WriteRtfRange(doc, range, rtf) || s.LoadMemory(part, rtf, true, error) == TLoadResult::Failed) {
           ok = false;
           return false;
@@ -271,7 +271,7 @@ void CopyRectBlockToClipboard(TDocument& doc, const TBlockSelection& block) {
   auto fail = [] {
     ShowMsgBox(MsgClipboardCopyError, {}, TMsgKind::Error);
   };
-  TDocument holder(true);
+  TDocument holder(TDocumentKind::Headless);
   bool ok = false;
   try {
     ok = CopyRectBlock(doc, block, holder);
@@ -427,7 +427,7 @@ void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint tar
   range.End.Par = end.Par;
   range.End.Pos = end.Pos;
   std::string rtf, error;
-  TDocument copy(true);
+  TDocument copy(TDocumentKind::Headless);
   if (!s.WriteRtfRange || !s.LoadMemory || !s.WriteRtfRange(doc, range, rtf) ||
       s.LoadMemory(copy, rtf, true, error) == TLoadResult::Failed)
     throw std::runtime_error("TDocument.DuplicateText failure");
@@ -501,7 +501,7 @@ class TParagraphsSwap : public TSelfInvertingOperation {
     TParagraph& first = *doc.GetParagraph(First_);
     first.SetEncodedText(Held_[0].Text);
     first.Format = Held_[0].Format;
-    first.Reformat(false);
+    first.Reformat(TReformatMode::DropLines);
     if (queue) queue->Unqueue(First_);
     for (int32_t i = First_; i < doc.GetParagraphCount(); ++i) doc.GetParagraph(i)->Index = i;
     Held_ = std::move(taken);
@@ -551,7 +551,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
   // two paragraphs: the one before the mark and the start of what is joined already. The joins
   // only change the text at their seam, so the rest of the joined text waits in Pieces (last
   // first) and is put together once; the document takes the result in one step.
-  TDocument scratch(true);
+  TDocument scratch(TDocumentKind::Headless);
   scratch.AddParagraph(scratch.GetParagraph(0));
   const std::string mark = ParagraphMark();
   std::vector<std::string> pieces;
@@ -765,7 +765,7 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
   bool anyToSplit = false;
   for (int32_t par = first; par <= last && !anyToSplit; ++par) {
     TParagraph& p = *doc.GetParagraph(par);
-    if (!p.IsLaidOut()) p.Reformat(true);
+    if (!p.IsLaidOut()) p.Reformat(TReformatMode::LayOut);
     anyToSplit = p.GetLineCount() > 1;
   }
   if (!anyToSplit) return;
@@ -773,12 +773,12 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
   const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
   // The paragraphs are split from the last up, each in the scratch document, and the document
   // takes all of them in one step.
-  TDocument scratch(true);
+  TDocument scratch(TDocumentKind::Headless);
   std::vector<std::vector<TParagraphCopy>> parts(size_t(last - first + 1));
   int32_t made = 0;
   for (int32_t par = last; par >= first; --par) {
     TParagraph& p = *doc.GetParagraph(par);
-    if (!p.IsLaidOut()) p.Reformat(true);
+    if (!p.IsLaidOut()) p.Reformat(TReformatMode::LayOut);
     std::vector<TParagraphCopy>& into = parts[size_t(par - first)];
     if (p.GetLineCount() > 1) SplitAtLineStarts(p, flags, scratch, into);
     else into.push_back(CopyOf(p));

@@ -238,7 +238,7 @@ void TDocument::SetPageParams(const TPageParams& params, bool relayout) {
   ClampPageParams(p);
   const int32_t newTextWidth = p.PaperWidth - p.MarginLeft - p.MarginRight;
   if (relayout && newTextWidth != PageParams_.TextWidth) {
-    for (int32_t i = 0; i < Paragraphs_.GetCount(); ++i) GetParagraph(i)->Reformat(false);
+    for (int32_t i = 0; i < Paragraphs_.GetCount(); ++i) GetParagraph(i)->Reformat(TReformatMode::DropLines);
   }
   PageParams_ = p;
   PageParams_.PrintableHeight = TwipsToLayout(p.PaperHeight - p.MarginTop - p.MarginBottom);
@@ -368,7 +368,7 @@ void TDocument::InitNewDocument() {
     AppendFormatTag(first->Text, tagSpecialChar, scParagraphEnd);
     first->UpdatePlainText();
   }
-  SetPageParams(PageParams_, false);
+  SetPageParams(PageParams_, TPageLinesMode::KeepLines);
   StyleManager().AddNormalStyle(*StyleList_);
   State_ = (State_ + TDocStates{dsScrollBarsPending, dsCaretTracking, dsNewDocument, dsOfferProperties}) -
           TDocStates{dsFreezeScroll, dsDeferViewRepaint, dsNoZoomRepaint, dsNoView, dsNoScrollToCaret};

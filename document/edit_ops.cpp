@@ -98,7 +98,7 @@ class TParFormatSwap : public TSelfInvertingOperation {
     p.Format = Format_;
     Format_ = was;
     SetRepaginateFrom(Document, update, Par_);
-    p.Reformat(false);
+    p.Reformat(TReformatMode::DropLines);
   }
 
  private:

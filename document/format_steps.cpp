@@ -70,7 +70,7 @@ void TChangePageParamsOperation::Run(TDocUpdateInfo& update) {
     TStateGuard guard(doc);
     guard.Exclude(dsCaretTracking).Include(dsFreezeScroll).Include(dsNoZoomRepaint).Include(dsNoView);
     const TPageParams old = doc.GetPageParams();
-    doc.SetPageParams(PageParams, true);
+    doc.SetPageParams(PageParams, TPageLinesMode::DropLines);
     PageParams = old;
     doc.GetTabManager().ResetEffectiveStops();
     doc.ApplyZoom(doc.GetZoomPercent());  // a zoom by page or width follows the new paper
@@ -120,7 +120,7 @@ void TFormatParagraphsOperation::Run(TDocUpdateInfo& update) {
   int32_t last = -1;
   for (const TParSlotChange& c : Changes) {
     if (c.Par == last) continue;
-    doc.GetParagraph(c.Par)->Reformat(false);
+    doc.GetParagraph(c.Par)->Reformat(TReformatMode::DropLines);
     last = c.Par;
   }
 }
@@ -177,7 +177,7 @@ void TFormatTextOperation::Relayout(TDocUpdateInfo& update) {
       return;
     }
   }
-  for (int32_t i = FirstPar; i <= LastPar; ++i) doc.GetParagraph(i)->Reformat(false);
+  for (int32_t i = FirstPar; i <= LastPar; ++i) doc.GetParagraph(i)->Reformat(TReformatMode::DropLines);
 }
 
 void TFormatTextOperation::Apply() {

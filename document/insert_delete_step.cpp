@@ -346,7 +346,7 @@ void TInsertDeleteOperation::Relayout(int32_t par, int32_t fromPos, int32_t star
     return;
   }
   SetRepaginateFrom(Document, update, par);
-  p.Reformat(false);
+  p.Reformat(TReformatMode::DropLines);
 }
 
 void TInsertDeleteOperation::DeleteInParagraph(TDocUpdateInfo& update) {
@@ -382,7 +382,7 @@ void TInsertDeleteOperation::RelayoutAfterDelete(int32_t start, int32_t end, int
     TParagraph& p = *Document.GetParagraph(StartPar);
     SetRepaginateFrom(Document, update, StartPar);
     p.SetTagsNormalized(false);
-    p.Reformat(false);
+    p.Reformat(TReformatMode::DropLines);
     if (TParReformatingManager* q = Document.ReformatingManager()) q->Unqueue(StartPar);
   } else {
     Relayout(StartPar, StartPos, start, end, bytesBefore, charsBefore, update);
@@ -512,7 +512,7 @@ void TInsertDeleteOperation::DeleteAcross(TDocUpdateInfo& update) {
   joined += Bytes(last, e, last.Text.GetLength());
   first.SetEncodedText(joined);
   first.Format = last.Format;
-  first.Reformat(false);
+  first.Reformat(TReformatMode::DropLines);
   doc.ParagraphList().FreeSameClassRange<TParagraph>(StartPar + 1, EndPar - StartPar);
   Renumber(doc, StartPar);
   if (TParReformatingManager* q = doc.ReformatingManager()) {
@@ -597,7 +597,7 @@ void TInsertDeleteOperation::InsertAcross(TDocUpdateInfo& update) {
   joined += parts[0].Encoded();
   first.SetEncodedText(joined);
   if (parts[0].HasFormat) first.Format = parts[0].Format;
-  first.Reformat(false);
+  first.Reformat(TReformatMode::DropLines);
   list.InsertSpace(StartPar + 1, ParMarkCount);
   for (int32_t k = 0; k < ParMarkCount; ++k) list.SetItem(StartPar + 1 + k, made[size_t(k)].release());
   Renumber(doc, StartPar);

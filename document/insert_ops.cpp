@@ -310,7 +310,7 @@ namespace {
 std::unique_ptr<TDocument> LoadPrivateCopy(const std::string& fileName, int32_t format) {
   TInsertServices& s = InsertServices();
   const TFileStatus st = s.StatFile ? s.StatFile(fileName) : StatFromSystem(fileName);
-  auto copy = std::make_unique<TDocument>(true);
+  auto copy = std::make_unique<TDocument>(TDocumentKind::Headless);
   std::string error;
   TLoadResult result = TLoadResult::Failed;
   TDocument* open = s.FindOpenDocument(fileName);

@@ -133,7 +133,7 @@ void Paginate(TDocument& doc, int32_t fromPage, int32_t toPage, int32_t firstNew
     };
     while (i < parCount) {
       TParagraph* p = doc.GetParagraph(i);
-      if (!p->IsLaidOut()) p->Reformat(true);
+      if (!p->IsLaidOut()) p->Reformat(TReformatMode::LayOut);
       const uint8_t r = page->PlaceParagraph(p, i);
       const int32_t pageCount = pages.GetCount();
       if (r != 0) {
@@ -199,13 +199,13 @@ bool PaginateInBackground(TDocument& doc, int32_t pageBudget) {
 }
 
 void InvalidateParagraphLayouts(TDocument& doc) {
-  for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) doc.GetParagraph(i)->Reformat(false);
+  for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) doc.GetParagraph(i)->Reformat(TReformatMode::DropLines);
 }
 
 void InvalidateLayout(TDocument& doc) {
   for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
     try {
-      doc.GetParagraph(i)->Reformat(false);
+      doc.GetParagraph(i)->Reformat(TReformatMode::DropLines);
     } catch (...) {
     }
   }

@@ -92,7 +92,7 @@ void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool
   doc.ClampPosition(caret);
   int32_t par = caret.Par;
   TParagraph* p = doc.GetParagraph(par);
-  if (!p->IsLaidOut()) p->Reformat(true);
+  if (!p->IsLaidOut()) p->Reformat(TReformatMode::LayOut);
   int32_t firstLine = std::max(0, p->FindLine(caret.Pos, caret.LineHint, 0));
   int32_t x = 0;
   if (p->GetLineCount() > 0) {
@@ -116,7 +116,7 @@ void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool
       firstLine = 0;
     }
     p = doc.GetParagraph(par);
-    if (!p->IsLaidOut()) p->Reformat(true);
+    if (!p->IsLaidOut()) p->Reformat(TReformatMode::LayOut);
     // Where each line of the paragraph takes its part, measured before any goes in.
     std::vector<int32_t> places;
     for (int32_t l = firstLine; l < std::max(1, p->GetLineCount()) && next + places.size() < lines.size(); ++l) {
@@ -179,7 +179,7 @@ bool ReadPasteData(TDocument& doc, IPasteSource& source, TPasteData& data, TOper
     if (!bytes || !s.LoadMemory) return false;
     const bool rtf = format == source.RichTextFormat();
     // UTF-8 passes the text reader byte for byte: only ASCII bytes make line ends and controls.
-    TDocument copy(true);
+    TDocument copy(TDocumentKind::Headless);
     copy.Format = rtf ? RtfDocFormat : FirstTextDocFormat;
     std::string error;
     const TLoadResult result = s.LoadMemory(copy, *bytes, rtf, error);

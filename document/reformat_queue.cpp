@@ -40,7 +40,7 @@ void TParReformatingManager::Clear() {
     if (q >= 0 && q < Doc_.GetParagraphCount()) {
       TParagraph& p = *Doc_.GetParagraph(q);
       p.SetTagsNormalized(false);
-      p.Reformat(false);
+      p.Reformat(TReformatMode::DropLines);
     }
   Queue_.clear();
 }
@@ -102,7 +102,7 @@ void TParReformatingManager::ReformatParagraph(int32_t par, int32_t fromLine, TD
       placed.reserve(size_t(p.GetLineCount()));
       for (int32_t i = 0; i < p.GetLineCount(); ++i) placed.emplace_back(*p.GetLine(i));
       p.SetTagsNormalized(false);
-      p.Reformat(true);
+      p.Reformat(TReformatMode::LayOut);
       bool same = p.GetLineCount() == int32_t(placed.size());
       for (int32_t i = 0; same && i < p.GetLineCount(); ++i) same = p.GetLine(i)->Height == placed[size_t(i)].Height;
       if (same) {
@@ -117,7 +117,7 @@ void TParReformatingManager::ReformatParagraph(int32_t par, int32_t fromLine, TD
     }
   }
   p.SetTagsNormalized(false);
-  p.Reformat(false);
+  p.Reformat(TReformatMode::DropLines);
 }
 
 void TParReformatingManager::LayOutDeferred(TDocUpdateInfo& update) {

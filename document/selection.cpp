@@ -757,7 +757,7 @@ namespace {
 
 // The line of Pos in its laid-out paragraph (the earlier one at a wrap when PreferEarlier).
 int32_t LineOf(TParagraph& p, int32_t pos, bool preferEarlier) {
-  if (!p.IsLaidOut()) p.Reformat(true);
+  if (!p.IsLaidOut()) p.Reformat(TReformatMode::LayOut);
   return std::max(0, p.FindLine(pos, preferEarlier ? ValueNotSet : INT32_MAX, 0));
 }
 

@@ -114,7 +114,7 @@ void TFormatObjectOperation::Run(TDocUpdateInfo& update) {
     q->Unqueue(Paragraph);
   } else {
     SetRepaginateFrom(doc, update, Paragraph);
-    p.Reformat(false);
+    p.Reformat(TReformatMode::DropLines);
   }
 }
 

@@ -641,7 +641,7 @@ void TDocumentView::LocatePosition(TTextPosition& pos, bool preferPrevLine) {
   guard.Exclude(dsCaretTracking);
   if (pos.Par < 0 || pos.Par >= Doc_.GetParagraphCount()) return;
   TParagraph& par = *Doc_.GetParagraph(pos.Par);
-  if (!par.IsLaidOut()) par.Reformat(true);
+  if (!par.IsLaidOut()) par.Reformat(TReformatMode::LayOut);
   pos.Line = par.FindLine(pos.Pos, pos.LineHint, preferPrevLine ? 1 : 0);
   if (pos.Line < 0) {
     pos.Page = -1;

@@ -33,7 +33,7 @@ std::unique_ptr<TDocument> CopyOfRange(TDocument& source, const TTextRange& rang
   const TInsertServices& s = InsertServices();
   std::string rtf, error;
   if (!s.WriteRtfRange || !s.LoadMemory || !s.WriteRtfRange(source, range, rtf)) return nullptr;
-  auto copy = std::make_unique<TDocument>(true);
+  auto copy = std::make_unique<TDocument>(TDocumentKind::Headless);
   if (s.LoadMemory(*copy, rtf, true, error) == TLoadResult::Failed) return nullptr;
   return copy;
 }
@@ -63,11 +63,11 @@ void TPiggyBank::Reset() {
     Document_.reset();
   } catch (...) {
   }
-  Document_ = std::make_unique<TDocument>(false);
+  Document_ = std::make_unique<TDocument>(TDocumentKind::Windowed);
   Document_->SetState(dsClippyBank, true);
   if (const auto& templatePage = ClipboardServices().TemplatePageParams) {
     TPageParams page = Document_->GetPageParams();
-    if (templatePage(page)) Document_->SetPageParams(page, true);
+    if (templatePage(page)) Document_->SetPageParams(page, TPageLinesMode::DropLines);
   }
   // One paragraph holding only its mark.
   uint8_t mark[FormatTagSize];

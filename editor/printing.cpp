@@ -143,10 +143,10 @@ std::unique_ptr<TDocument> MakeSelectionCopy(TDocument& doc) {
   options.Flags = dsoKeepModified;
   if (WriteDocument(doc, options) != 0) return nullptr;
   // Headless: the copy's last paragraph is not completed with a paragraph end of its own.
-  auto copy = std::make_unique<TDocument>(true);
+  auto copy = std::make_unique<TDocument>(TDocumentKind::Headless);
   const std::string data = rtf.ToString();
   if (!ReadRtfFromMemory(*copy, data)) return nullptr;
-  copy->SetPageParams(doc.GetPageParams(), true);
+  copy->SetPageParams(doc.GetPageParams(), TPageLinesMode::DropLines);
   copy->SetState(dsCaretTracking, false);
   copy->SetState(dsNoProgress, true);
   PaginateAll(*copy);

@@ -279,7 +279,7 @@ void ApplyCaretAndView(TDocument& doc, TDocOpeningOptions& options, const TDocLo
     guard.Exclude(dsCaretTracking).Exclude(dsPaginationSuspended);
     TPageParams params = doc.GetPageParams();
     TDocument::ClampPageParams(params);
-    doc.SetPageParams(params, false);
+    doc.SetPageParams(params, TPageLinesMode::KeepLines);
     doc.SetZoom(doc.GetZoomPercent());
     if (left != 0 || top != 0) doc.SetState(dsJustLoaded, true);
   }
@@ -480,7 +480,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       --TemplateDepth;
     }
     if (templ) {
-      doc.SetPageParams(templ->GetPageParams(), false);
+      doc.SetPageParams(templ->GetPageParams(), TPageLinesMode::KeepLines);
       doc.GetStyleList().Assign(templ->GetStyleList());
       ctx.Template = templ.get();
     }

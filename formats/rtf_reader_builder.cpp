@@ -316,7 +316,7 @@ void TDocumentBuilder::Finish() {
   if (DefaultTab_ != INT32_MIN) Doc_.GetTabManager().SetDefaultTabInterval(std::min(DefaultTab_, MaxTwips));
   TPageParams p = Page_;
   TDocument::ClampPageParams(p);
-  Doc_.SetPageParams(p, false);
+  Doc_.SetPageParams(p, TPageLinesMode::KeepLines);
   if (ZoomKind_ != INT32_MIN) Doc_.SetZoomKind(static_cast<TZoomKind>(ZoomKind_ >= 0 && ZoomKind_ <= 3 ? ZoomKind_ : 0));
   if (ZoomPercent_ != INT32_MIN) Doc_.SetZoom(std::clamp(ZoomPercent_, 10, 500));
   if (Letters_.Unplaced() > 0) Doc_.SetState(dsCharsReplaced, true);

@@ -14,7 +14,7 @@
 #include "formats/write_reader.h"
 
 std::string RunRtfReaderOnce(const uint8_t* data, size_t size) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   std::string error;
   ReadRtfFromMemory(doc, std::string_view(reinterpret_cast<const char*>(data), size), &error);
   std::string problem = ValidateDocument(doc);
@@ -26,14 +26,14 @@ std::string RunRtfReaderOnce(const uint8_t* data, size_t size) {
   o.Target = &target;
   o.Range = WholeDocumentRange(doc);
   if (WriteDocument(doc, o) != 0) return "the document read does not write";
-  TDocument again(true);
+  TDocument again(TDocumentKind::Headless);
   if (!ReadRtfFromMemory(again, target.ToString(), &error)) return "what was written does not read: " + error;
   problem = ValidateDocument(again);
   return problem.empty() ? problem : "after writing: " + problem;
 }
 
 std::string RunWordReaderOnce(const uint8_t* data, size_t size) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   doc.SetState(dsWholeDocument, true);
   TWordSource source;
   source.ReadAt = MakeMemoryReadAt(data, static_cast<int64_t>(size));
@@ -46,7 +46,7 @@ std::string RunWordReaderOnce(const uint8_t* data, size_t size) {
 }
 
 std::string RunWriteReaderOnce(const uint8_t* data, size_t size) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   doc.SetState(dsWholeDocument, true);
   TDocOpeningOptions options;
   options.FromMemory = true;

@@ -75,7 +75,7 @@ bool RunEncryptedReaderOnce(const uint8_t* data, size_t size) {
       break;
     }
   }
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TDocOpeningOptions options;
   options.FileName = "fuzz.cod";
   TMemorySource source(file);

@@ -83,7 +83,7 @@ int32_t EmptyNormalLineHeight(TDocument& doc, const TCharFormatAttrs& charFormat
     if (charFormat[k] != ValueNotSet && charFormat[k] != DefaultCharFormat[k]) tag(uint8_t(k), charFormat[k]);
   tag(tagSpecialChar, scParagraphEnd);
   probe.SetEncodedText(text);
-  probe.Reformat(true);
+  probe.Reformat(TReformatMode::LayOut);
   const int32_t h = probe.GetLineCount() > 0 ? probe.GetLine(0)->Height : 0;
   return doc.ZoomY(h);
 }

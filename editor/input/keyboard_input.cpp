@@ -300,7 +300,7 @@ bool TDocumentInput::NavigationKey(const TKeyInput& key, bool extend) {
   const TParagraph& par = *doc.GetParagraph(caret.Par);
   const int32_t len = ParLen(doc, caret.Par);
   auto lineOf = [&](const TParagraph& p, int32_t i) -> const TParLine* {
-    if (p.GetLineCount() == 0) const_cast<TParagraph&>(p).Reformat(true);
+    if (p.GetLineCount() == 0) const_cast<TParagraph&>(p).Reformat(TReformatMode::LayOut);
     if (p.GetLineCount() == 0) return nullptr;
     return p.GetLine(std::clamp(i, 0, p.GetLineCount() - 1));
   };

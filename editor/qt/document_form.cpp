@@ -688,7 +688,7 @@ void TDocumentForm::closeEvent(QCloseEvent* event) {
 
 TDocumentForm* OpenDocumentForm(const std::string& fileName, QMdiArea& area, TMdiPlacementState& placement,
                                 IEditorHost& host, const TDocLoadServices& services) {
-  auto doc = std::make_unique<TDocument>(false);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
   TDocOpeningOptions options;
   options.FileName = fileName;
   options.Format = -1;

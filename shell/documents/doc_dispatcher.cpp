@@ -219,7 +219,7 @@ std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameI
   std::string name = nameIn.empty() ? FormatMsg(msgNormalRtf, {}) : nameIn;
   const bool bare = name.find('/') == std::string::npos;
   if (bare) name = Settings_.TemplatesFolder + name;
-  auto doc = std::make_unique<TDocument>(true);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   doc->SetState(dsWholeDocument, true);
   // Without a templates folder a bare name is never looked for in the current directory.
   if (!(bare && Settings_.TemplatesFolder.empty()) && IsRegularFile(name)) {
@@ -238,7 +238,7 @@ std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameI
   } else if (!IsBuiltInTemplate(name)) {
     ShowMsgBox(msgCannotOpenFile, {name}, TMsgKind::Error, TMsgButtons::Ok);
   }
-  doc = std::make_unique<TDocument>(true);
+  doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   if (!LoadBuiltInTemplate(*doc, IsBuiltInTemplate(name) ? name : Settings_.TemplatesFolder + FormatMsg(msgNormalRtf, {})))
     return nullptr;
   return doc;
@@ -264,7 +264,7 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
     so.Range = WholeDocumentRange(*t);
     so.Flags = dsoKeepModified;
     if (WriteDocument(*t, so) != 0) return false;
-    auto doc = std::make_unique<TDocument>(false);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
     TDocOpeningOptions o;
     o.FromMemory = true;
     o.Data = bytes.Bytes();
@@ -329,7 +329,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
     return orFailed;
   }
   if (!(flags & odfSafeCopy) && !CanOpenMore()) return orFailed;
-  auto doc = std::make_unique<TDocument>(false);
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
   if (flags & odfSafeCopy) doc->SetState(dsRestoredFromSafeCopy, true);
   TDocOpeningOptions o;
   o.FileName = fileName;

@@ -204,7 +204,7 @@ TEST(DocPropertiesTest, OkStoresTheFieldsCutToTheirLengthAndCancelLeavesThem) {
   EXPECT_EQ(p.Title, "Annual report");
   EXPECT_EQ(p.Comments, "line one  line two");
   EXPECT_EQ(p.Keywords, std::string(2047, 'k') + "\xA9");
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_TRUE(SetDocumentProperties(doc, p));
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(GetDocumentProperties(doc), p);

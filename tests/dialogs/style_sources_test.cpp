@@ -94,7 +94,7 @@ class StyleSourcesTest : public HistoryFixture, public ::testing::Test {
     s.Load = [this](const std::string& path) {
       ++Loads;
       if (path == OpenPath) return TSourceDocument::Borrowed(&Open);
-      auto doc = std::make_unique<TDocument>(true);
+      auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
       if (!LoadRtf(*doc, path)) return TSourceDocument();
       return TSourceDocument::Owned(std::move(doc));
     };
@@ -104,7 +104,7 @@ class StyleSourcesTest : public HistoryFixture, public ::testing::Test {
   std::string Folder = qmtest::MakeTempSubdir("style-sources");
   std::string TemplatePath = Folder + "/Letter.rtf";
   std::string OpenPath = Folder + "/notes.rtf";
-  TDocument Open{true};
+  TDocument Open{TDocumentKind::Headless};
   int Loads = 0;
   TScopedOverride<TStyleSources> Installed_{StyleSources(), Sources()};
   TScriptedDialogs Dialogs;

@@ -235,7 +235,7 @@ TEST_F(CupsPrintTest, TheJobSaysItsPaperAndOrientation) {
     page.PaperWidth = c.Width;
     page.PaperHeight = c.Height;
     page.Orientation = c.Orientation;
-    form->Document().SetPageParams(page, true);
+    form->Document().SetPageParams(page, TPageLinesMode::DropLines);
     Next = {};
     Next.PrinterName = queue;
     Next.Range = prAll;

@@ -145,7 +145,7 @@ TEST_F(OpenAsTest, AnEncryptedFileIsPreviewedWithThePasswordAskedOnce) {
   } uninstall;
   const std::string file = qmtest::MakeTempSubdir("open-as-encrypted") + "/letter.cod";
   {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     ASSERT_TRUE(ReadRtfFromMemory(doc, "{\\rtf1\\ansi Locked words\\par}"));
     doc.Password = "right password";
     GetEncryptionManager().MaskPassword(doc.Password);

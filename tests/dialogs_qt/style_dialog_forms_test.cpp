@@ -211,7 +211,7 @@ TEST(StyleDialogForms, HotKeyControlTakesKeysWithCtrlOrAltOnly) {
 TEST(StyleDialogForms, ImportAndApplyTemplateListTheirSources) {
   qmtest::EnsureQtApp();
   TScriptedDialogs dialogs;
-  TDocument source(true);
+  TDocument source(TDocumentKind::Headless);
   StyleManager().AddNormalStyle(source.GetStyleList());
   TScopedOverride sources(StyleSources(), TStyleSources{
                                               [] { return std::vector<TStyleSourceFile>{{"/t/Letter.rtf", true}}; },
@@ -233,7 +233,7 @@ TEST(StyleDialogForms, ImportAndApplyTemplateListTheirSources) {
   EXPECT_EQ(dialogs.Numbers(), std::vector<int32_t>{2340});
   EXPECT_EQ(import.ToImport(), std::vector<int32_t>{0});
 
-  TDocument target(true);
+  TDocument target(TDocumentKind::Headless);
   TApplyTemplateModel apply(target, false);
   bool previewShown = true;
   WhenShown([&](QWidget& dialog) {

@@ -339,7 +339,7 @@ TEST(JoinSplit, SplittingEqualsInsertingAMarkAtEachLineStartFromTheLastUp) {
       fill(reference);
       for (int32_t p = last; p >= 1; --p) {
         TParagraph& par = reference.Par(p);
-        if (!par.IsLaidOut()) par.Reformat(true);
+        if (!par.IsLaidOut()) par.Reformat(TReformatMode::LayOut);
         std::vector<int32_t> starts;
         for (int32_t l = 1; l < par.GetLineCount(); ++l) starts.push_back(par.GetLine(l)->PlainOffset);
         for (auto it = starts.rbegin(); it != starts.rend(); ++it) {

@@ -262,7 +262,7 @@ TEST(PictureCachePressure, APictureAboveTheByteLimitIsDrawnAndStoredAgain) {
 
 TEST(PictureCachePressure, TheReleaseLooksThroughEveryDocument) {
   ObjectsFixture f;
-  TDocument other(true);
+  TDocument other(TDocumentKind::Headless);
   f.Cache.CountLimit = 1;
   auto p = std::make_unique<TDocPicture>(&other);
   p->Image->Kind = TStoredKind::Bitmap;

@@ -59,7 +59,7 @@ TEST(UnitConversions, RoundingEdges) {
 }
 
 TEST(DocumentCore, ConversionsFollowTheZoom) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_EQ(doc.GetLayoutDpi(), 96);
   EXPECT_EQ(doc.TwipsToLayout(1440), 96);
   doc.ApplyZoom(150);
@@ -75,7 +75,7 @@ TEST(DocumentCore, ConversionsFollowTheZoom) {
 }
 
 TEST(DocumentCore, StateLogNestsAndRestores) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_FALSE(doc.HasState(dsFreezeScroll));
   doc.IncludeState(dsFreezeScroll);
   doc.IncludeState(dsFreezeScroll);
@@ -110,7 +110,7 @@ TEST(DocumentCore, StateLogNestsAndRestores) {
 }
 
 TEST(DocumentCore, ZoomStaysInRangeForEveryKindAndWindow) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   FakeHost host;
   doc.AttachView(&host);
   for (TZoomKind k : {zkPercent, zkWholePage, zkPageWidth, zkTextWidth, zkTwoPages, zkOnePage}) {
@@ -141,7 +141,7 @@ TEST(DocumentCore, PrintingKeepsTheZoomItIsGiven) {
       {"a 72-dpi printer", true, 75, 75},
   };
   for (const Case& c : cases) {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     TStateGuard g(doc);
     if (c.printing) g.Include(dsPrinting);
     doc.ApplyZoom(c.asked);
@@ -166,11 +166,11 @@ TEST(DocumentCore, PageParamsAreClamped) {
   EXPECT_EQ(q.MarginTop, 0);
 
   // SetPageParams clamps as well, so a zero paper never reaches a division.
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TPageParams zero{};
   zero.PaperWidth = 0;
   zero.PaperHeight = 0;
-  doc.SetPageParams(zero, true);
+  doc.SetPageParams(zero, TPageLinesMode::DropLines);
   EXPECT_EQ(doc.GetPageParams().PaperWidth, 1440);
   EXPECT_GT(doc.GetPageParams().LayoutPaperWidth, 0);
   EXPECT_EQ(doc.GetPageParams().TextWidth, 1440 - doc.GetPageParams().MarginLeft - doc.GetPageParams().MarginRight);
@@ -184,7 +184,7 @@ TEST(DocumentCore, DefaultNamesWrapAndSkipOpenDocuments) {
   TScopedOverride setCounter(env.SetDocumentCounter, [&](int32_t v) { counter = v; });
   TScopedOverride folder(env.DocumentsFolder, [] { return std::string("/docs"); });
   TScopedOverride taken(env.IsNameTaken, [&](const std::string& n) { return open.count(n) > 0; });
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_EQ(doc.MakeDefaultName("rtf"), "/docs/Doc99.rtf");
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(doc.MakeDefaultName("rtf"), "/docs/Doc02.rtf");
@@ -207,7 +207,7 @@ TEST(DocumentCore, SuggestedFileNames) {
       {std::string(150, 'x') + "\x02", false, std::string(100, 'x') + ".rtf"},
   };
   for (const Case& c : cases) {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     TParagraph* p = doc.GetParagraph(0);
     p->Text.SetText(c.text);
     p->UpdatePlainText();
@@ -216,7 +216,7 @@ TEST(DocumentCore, SuggestedFileNames) {
 }
 
 TEST(DocumentCore, NewDocumentStartsWithOneParagraphAndNormal) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_EQ(doc.GetParagraphCount(), 1);
   EXPECT_TRUE(doc.HasState(dsHeadless));
   EXPECT_FALSE(doc.HasState(dsCreating));
@@ -248,7 +248,7 @@ TEST(DocumentCore, ClosingWipesOnlyThePlainSafeCopyOfAnEncryptedDocument) {
     std::filesystem::remove(keep);
     std::filesystem::create_hard_link(name, keep);
     {
-      TDocument doc(true);
+      TDocument doc(TDocumentKind::Headless);
       doc.SafeCopyFileName = name;
       doc.Format = c.format;
       doc.SetState(dsAutosaveExists, true);
@@ -274,7 +274,7 @@ TEST(DocumentCore, SelectFormatFontUsesTheLayoutOrScreenHeight) {
   TFakeFontBackend backend;
   TFontManager manager(backend, charsets::ANSI_CHARSET);
   TScopedOverride fonts(FontManager, &manager);
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   doc.ApplyZoom(200);
   TCharFormatAttrs f = DefaultCharFormat;
   f[caFont] = manager.FindFont("Times New Roman");

@@ -191,8 +191,8 @@ class EditHistoryProperty : public HistoryFixture {
     }
     Queue().Flush();
     PaginateAll(*Doc);
-    TDocument ref(true);
-    ref.SetPageParams(Doc->GetPageParams(), false);
+    TDocument ref(TDocumentKind::Headless);
+    ref.SetPageParams(Doc->GetPageParams(), TPageLinesMode::KeepLines);
     auto pic = std::make_unique<TDocPicture>(&ref);
     pic->Width = pic->Height = PictureSize;
     ASSERT_EQ(ref.GetObjectManager().AddObject(std::move(pic)), PictureId);

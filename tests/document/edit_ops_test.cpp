@@ -446,7 +446,7 @@ TEST(InsertionLanguageTest, ComesFromTheStateTheDocumentIsIn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.State);
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.DefaultLanguageCoding = c.DocumentLanguage;
     if (c.State >= 0) doc.SetState(c.State, true);
     int32_t language = 1, font = 5;

@@ -211,7 +211,7 @@ TEST_F(FindFixture, ReplaceAllReplacesEachOriginalOnceAsOneUndoStep) {
       TParagraph fresh(Doc.get());
       fresh.SetEncodedText({reinterpret_cast<const char*>(Par(i).Text.Bytes()), size_t(Par(i).Text.GetLength())});
       fresh.Format = Par(i).Format;
-      fresh.Reformat(true);
+      fresh.Reformat(TReformatMode::LayOut);
       EXPECT_EQ(lines(Par(i)), lines(fresh)) << name << ", paragraph " << i;
     }
   };

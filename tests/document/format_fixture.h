@@ -19,8 +19,8 @@ class FormatFixture : public HistoryFixture {
     const TPageParams pp = Doc->GetPageParams();
     View.reset();
     FreePages(*Doc);
-    Doc = std::make_unique<TDocument>(false);
-    Doc->SetPageParams(pp, false);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
+    Doc->SetPageParams(pp, TPageLinesMode::KeepLines);
     View = std::make_unique<TDocumentView>(*Doc, &Host);
     History().GroupUndo = [this] { return Group; };
   }

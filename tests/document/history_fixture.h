@@ -20,8 +20,8 @@ class HistoryFixture : public LayoutFixture {
  public:
   HistoryFixture() : LayoutFixture(1440, 1440) {
     const TPageParams pp = Doc->GetPageParams();
-    Doc = std::make_unique<TDocument>(false);
-    Doc->SetPageParams(pp, false);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
+    Doc->SetPageParams(pp, TPageLinesMode::KeepLines);
     View = std::make_unique<TDocumentView>(*Doc, &Host);
     Host.OnPaint = [this] {
       View->SetUpdateRegion(View->TextArea());

@@ -61,7 +61,7 @@ inline std::string LineDetailsOf(const TDocument& doc) {
 
 // The paragraphs' texts and formats copied into Ref, a document of their own.
 inline void CopyParagraphs(const TDocument& doc, TDocument& ref) {
-  ref.SetPageParams(doc.GetPageParams(), false);
+  ref.SetPageParams(doc.GetPageParams(), TPageLinesMode::KeepLines);
   for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
     TParagraph* p = i == 0 ? ref.GetParagraph(0) : ref.AddParagraph(ref.GetParagraph(i - 1));
     const TParagraph& src = *doc.GetParagraph(i);
@@ -72,7 +72,7 @@ inline void CopyParagraphs(const TDocument& doc, TDocument& ref) {
 
 // The same paragraphs in a document of their own, laid out and paginated from scratch.
 inline std::string FullLayoutOf(const TDocument& doc) {
-  TDocument ref(true);
+  TDocument ref(TDocumentKind::Headless);
   CopyParagraphs(doc, ref);
   PaginateAll(ref);
   std::string s = LayoutOf(ref);
@@ -82,9 +82,9 @@ inline std::string FullLayoutOf(const TDocument& doc) {
 
 // The lines' details of the same paragraphs laid out from scratch.
 inline std::string FullLineDetailsOf(const TDocument& doc) {
-  TDocument ref(true);
+  TDocument ref(TDocumentKind::Headless);
   CopyParagraphs(doc, ref);
-  for (int32_t i = 0; i < ref.GetParagraphCount(); ++i) ref.GetParagraph(i)->Reformat(true);
+  for (int32_t i = 0; i < ref.GetParagraphCount(); ++i) ref.GetParagraph(i)->Reformat(TReformatMode::LayOut);
   return LineDetailsOf(ref);
 }
 

@@ -25,7 +25,7 @@ class LayoutFixture {
     InitDocumentDefaults(0x0409);
     FixedFont = Fonts->RegisterFont("Fixed", 0, 0, false);
     SetDefaultFormatFonts(FixedFont, FixedFont);
-    Doc = std::make_unique<TDocument>(true);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     TPageParams pp = Doc->GetPageParams();
     pp.MarginLeft = pp.MarginRight = 1800;
     pp.PaperWidth = textWidthTwips + 3600;
@@ -33,7 +33,7 @@ class LayoutFixture {
       pp.MarginTop = pp.MarginBottom = 720;
       pp.PaperHeight = printableTwips + 1440;
     }
-    Doc->SetPageParams(pp, false);
+    Doc->SetPageParams(pp, TPageLinesMode::KeepLines);
     // The first paragraph made by the document stays; tests fill it or add more.
   }
   ~LayoutFixture() {
@@ -48,7 +48,7 @@ class LayoutFixture {
     while (Doc->GetParagraphCount() <= i) Doc->AddParagraph(Doc->GetParagraph(Doc->GetParagraphCount() - 1));
     TParagraph& p = Par(i);
     p.SetEncodedText(encoded);
-    p.Reformat(true);
+    p.Reformat(TReformatMode::LayOut);
     return p;
   }
   // The lines as their plain characters: '#' paragraph end, '>' tab, '~' optional hyphen, '_'

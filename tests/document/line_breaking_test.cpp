@@ -215,11 +215,11 @@ std::string Describe(const TParagraph& p, const TParLine& l) {
 // line by line in turn, give the lines each gives laid out alone.
 TEST(LineBreaking, TwoDocumentsLaidOutInterleavedGiveTheLinesOfEachAlone) {
   LayoutFixture f;
-  auto other = std::make_unique<TDocument>(true);
+  auto other = std::make_unique<TDocument>(TDocumentKind::Headless);
   TPageParams pp = other->GetPageParams();
   pp.MarginLeft = pp.MarginRight = 1440;
   pp.PaperWidth = 2160 + 2880;
-  other->SetPageParams(pp, false);
+  other->SetPageParams(pp, TPageLinesMode::KeepLines);
   TParagraph& b = *other->GetParagraph(0);
 
   std::mt19937 rng(5);
@@ -259,7 +259,7 @@ TEST(LineBreaking, TwoDocumentsLaidOutInterleavedGiveTheLinesOfEachAlone) {
   TParagraph& a = f.LayoutEncoded(textA);
   const std::vector<std::string> aloneA = describeAll(a, a.Lines());
   b.SetEncodedText(textB);
-  b.Reformat(true);
+  b.Reformat(TReformatMode::LayOut);
   const std::vector<std::string> aloneB = describeAll(b, b.Lines());
   ASSERT_GT(aloneA.size(), 3u);
   ASSERT_GT(aloneB.size(), 3u);
@@ -313,19 +313,19 @@ TEST(LineBreaking, LineHeightsAndSpacing) {
   EXPECT_EQ(p.GetLine(0)->Ascent, 13);
   p.Format[paSpaceBefore] = 150;  // 10 pixels
   p.Format[paSpaceAfter] = 240;   // 16 pixels
-  p.Reformat(true);
+  p.Reformat(TReformatMode::LayOut);
   EXPECT_EQ(p.GetLine(0)->Height, 16 + 10 + 16);
   EXPECT_EQ(p.GetLine(0)->GetFullHeight(), 16 + 10);
   TParagraph& q = f.Layout("aaaaaaaaaaaa bbb{P}", 1);
   q.Format[paLineSpacing] = 480;
-  q.Reformat(true);
+  q.Reformat(TReformatMode::LayOut);
   EXPECT_EQ(q.GetLine(0)->Height, 32);
   // Raised text adds its extent unless the spacing is exact.
   TParagraph& r = f.LayoutEncoded("a" + Tag(tagOffset, 3) + "b" + Encode("{P}"), 2);
   EXPECT_EQ(r.GetLine(0)->Height, 16 + 4);
   r.Format[paLineSpacingMultiple] = 0;
   r.Format[paLineSpacing] = -300;
-  r.Reformat(true);
+  r.Reformat(TReformatMode::LayOut);
   EXPECT_EQ(r.GetLine(0)->Height, 20);
 }
 
@@ -340,7 +340,7 @@ TEST(LineBreaking, IndentsAndNegativePositions) {
   // A bullet moves the first line's text right by at least 270 twips (18 pixels).
   TParagraph& b = f.Layout("aaaa bbbb cccc dddd eeee{P}", 1);
   b.Format[paBullet] = 1;
-  b.Reformat(true);
+  b.Reformat(TReformatMode::LayOut);
   EXPECT_EQ(b.GetLine(0)->GetRawCharX(0), 18 * 8);
   EXPECT_EQ(b.GetLine(1)->GetRawCharX(0), 0);
   EXPECT_EQ(DecodeCharX(EncodeCharX(-1000, true)), -1000);

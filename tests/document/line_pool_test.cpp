@@ -20,7 +20,7 @@ TEST(LinePool, LayingOutAgainReusesTheBlocksOfTheLinesItReplaces) {
   ASSERT_EQ(p.GetLineCount(), 600);
   const size_t chunks = f.Doc->LinePool().GetChunkCount();
   EXPECT_EQ(chunks, 2u);  // the first, and a huge page
-  for (int i = 0; i < 5; ++i) p.Reformat(true);
+  for (int i = 0; i < 5; ++i) p.Reformat(TReformatMode::LayOut);
   EXPECT_EQ(p.GetLineCount(), 600);
   EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), chunks);
 }
@@ -39,17 +39,17 @@ TEST(LinePool, AHugePageHoldsALineForItsObjectAndItsPoolPointer) {
 TEST(LinePool, EachDocumentKeepsItsOwnLines) {
   LayoutFixture f;
   TParagraph& kept = f.Layout("aaaa bbbb cccc dddd{P}");
-  auto other = std::make_unique<TDocument>(true);
-  other->SetPageParams(f.Doc->GetPageParams(), false);
+  auto other = std::make_unique<TDocument>(TDocumentKind::Headless);
+  other->SetPageParams(f.Doc->GetPageParams(), TPageLinesMode::KeepLines);
   TParagraph& gone = *other->GetParagraph(0);
   gone.SetEncodedText(test_text::Encode(LongParagraph()));
-  gone.Reformat(true);
+  gone.Reformat(TReformatMode::LayOut);
   ASSERT_EQ(gone.GetLineCount(), 600);
   // The other document goes with its pool; these lines stay whole and are laid out again.
   FreePages(*other);
   other.reset();
   EXPECT_EQ(LayoutFixture::Lines(kept), "aaaa bbbb |cccc dddd#");
-  kept.Reformat(true);
+  kept.Reformat(TReformatMode::LayOut);
   EXPECT_EQ(LayoutFixture::Lines(kept), "aaaa bbbb |cccc dddd#");
   EXPECT_EQ(f.Doc->LinePool().GetChunkCount(), 1u);
 }
@@ -76,7 +76,7 @@ TEST(LinePool, KeptLinesComeBackEmptyWithTheirBuffersAndTheKeptAreBounded) {
   again->CharX.reserve(TLinePool::MaxKeptBoundaries + 1);
   pool.Give(std::move(again));
   EXPECT_EQ(pool.GetKeptCount(), 0u);
-  p.Reformat(true);
+  p.Reformat(TReformatMode::LayOut);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(Pagination, PartialPaginationEqualsAFreshOne) {
     Fill(f, specs);  // sets the changed text (and every format again, unchanged but for K)
     for (size_t i = 0; i < specs.size(); ++i)
       if (i != k) f.Par(int32_t(i)).SetLaidOut(true);  // only paragraph K changed
-    p.Reformat(false);
+    p.Reformat(TReformatMode::DropLines);
     Paginate(*f.Doc, fromPage, INT_MAX, fromPage);
     ASSERT_EQ(Pages(*f.Doc), PaginateWhole(specs)) << "trial " << trial << " paragraph " << k;
   }
@@ -237,7 +237,7 @@ TEST(Pagination, GoingOnAfterTheParagraphThatDidNotFitChanged) {
     Fill(f, c.after);
     for (size_t i = 0; i < c.after.size(); ++i)
       if (i != 1) f.Par(int32_t(i)).SetLaidOut(laidOut[i]);  // only the second paragraph changed
-    f.Par(1).Reformat(false);
+    f.Par(1).Reformat(TReformatMode::DropLines);
     PaginateAll(*f.Doc);
     EXPECT_EQ(Pages(*f.Doc), PaginateWhole(c.after));
   }
@@ -274,10 +274,10 @@ TEST(Pagination, PagesAreFreedWithThePageSetupAndTheDocument) {
   Fill(f, {{3}, {12}});
   PaginateAll(*f.Doc);
   ASSERT_GT(f.Doc->GetPageCount(), 1);
-  f.Doc->SetPageParams(f.Doc->GetPageParams(), false);
+  f.Doc->SetPageParams(f.Doc->GetPageParams(), TPageLinesMode::KeepLines);
   EXPECT_EQ(f.Doc->GetPageCount(), 0);
   PaginateAll(*f.Doc);
   ASSERT_GT(f.Doc->GetPageCount(), 1);
   // Destroyed with its pages still there: the leak checker sees any page left behind.
-  f.Doc = std::make_unique<TDocument>(true);
+  f.Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
 }

@@ -39,12 +39,12 @@ class GoldenPage {
     FreeParFormatAttrsDC();
     Bitmap->MaxWidth = Bitmap->MaxHeight = 4000;
 
-    Doc = std::make_unique<TDocument>(true);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     TPageParams pp = Doc->GetPageParams();
     pp.PaperWidth = 4320;
     pp.PaperHeight = 3600;
     pp.MarginLeft = pp.MarginRight = pp.MarginTop = pp.MarginBottom = 720;
-    Doc->SetPageParams(pp, false);
+    Doc->SetPageParams(pp, TPageLinesMode::KeepLines);
     Doc->SetState(dsShowSpecialSymbols, true);
     Doc->ApplyZoom(zoom);
     const int32_t sans = Fonts->DefaultSansFont;

@@ -260,7 +260,7 @@ TEST_F(ParagraphTest, LineStartFormatsRoundTrip) {
   p.GetLineStartFormat(read, 100000);  // outside the buffer: nothing applied
   EXPECT_EQ(read, DefaultCharFormat);
 
-  p.Reformat(false);
+  p.Reformat(TReformatMode::DropLines);
   EXPECT_TRUE(p.LineStartFormats().empty());
   EXPECT_EQ(p.LineStartFormats().capacity(), 0u);
 }
@@ -303,13 +303,13 @@ TEST_F(LinesFixture, FindLinePlacesWrapPointsOnTheUpperLine) {
 
 TEST_F(LinesFixture, ReformatDropsLinesAndNormalisesBeforeLayout) {
   EXPECT_FALSE(p.HasPlacedLines());
-  p.Reformat(false);
+  p.Reformat(TReformatMode::DropLines);
   EXPECT_EQ(p.GetLineCount(), 0);
   EXPECT_FALSE(p.IsLaidOut());
   EXPECT_EQ(p.FindLine(3, ValueNotSet, 0), -1);
 
   p.InsertEncoded(0, Encode("{b1}{b0}"));
-  p.Reformat(true);
+  p.Reformat(TReformatMode::LayOut);
   EXPECT_TRUE(p.IsTagsNormalized());
   EXPECT_TRUE(p.IsLaidOut());
   EXPECT_EQ(p.GetLineCount(), 0);  // a paragraph of no document has no page to lay out on
@@ -346,7 +346,7 @@ TEST_F(ParagraphTest, ReadTextReadsAndEditsAsSetText) {
       std::string(7, 'x') + Encode("{P}"),         // a text over the inline size, its plain text not
       std::string(300, 'y') + Encode("{i1}z{i0}{L}w{P}"),
   };
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   for (TDocument* owner : {static_cast<TDocument*>(nullptr), &doc}) {
     for (const std::string& text : cases) {
       TParagraph read(owner), set(nullptr);

@@ -113,7 +113,7 @@ class PasteOpsTest : public ::testing::Test {
 };
 
 TEST_F(PasteOpsTest, ImportedStylesMapByNameAndKeepTheTargetsDefinitionOnAClash) {
-  TDocument target(true), source(true);
+  TDocument target(TDocumentKind::Headless), source(TDocumentKind::Headless);
   AddStyle(target, "Normal", 0);
   const int32_t targetQuote = AddStyle(target, "Quote", 0);
   AddStyle(source, "Normal", 0);
@@ -137,7 +137,7 @@ TEST_F(PasteOpsTest, ImportedStylesMapByNameAndKeepTheTargetsDefinitionOnAClash)
 }
 
 TEST_F(PasteOpsTest, ImportMovesObjectsAndRenumbersTheirTags) {
-  TDocument target(true), source(true);
+  TDocument target(TDocumentKind::Headless), source(TDocumentKind::Headless);
   AddPicture(target, 10, 10);
   AddPicture(target, 10, 10);
   const int32_t id = AddPicture(source, 50, 60);
@@ -156,7 +156,7 @@ TEST_F(PasteOpsTest, ImportMovesObjectsAndRenumbersTheirTags) {
 }
 
 TEST_F(PasteOpsTest, ImportInternsTabTablesInTheTarget) {
-  TDocument target(true), source(true);
+  TDocument target(TDocumentKind::Headless), source(TDocumentKind::Headless);
   TTabTable other, stops;
   other.AddStop(MakeTabStop(100, 0, 0));
   stops.AddStop(MakeTabStop(720, 0, 0));
@@ -177,7 +177,7 @@ TEST_F(PasteOpsTest, ImportInternsTabTablesInTheTarget) {
 }
 
 TEST_F(PasteOpsTest, TextSourceGivesPlainTextWithSpecialCharactersTurnedBack) {
-  TDocument target(true), source(true);
+  TDocument target(TDocumentKind::Headless), source(TDocumentKind::Headless);
   source.Format = FirstTextDocFormat;
   Fill(source, {"a{T}b{-}{P}", "c{N}d{G}{P}", "end"});
   TFlexibleString text;
@@ -186,13 +186,13 @@ TEST_F(PasteOpsTest, TextSourceGivesPlainTextWithSpecialCharactersTurnedBack) {
 }
 
 TEST_F(PasteOpsTest, FitPictureToPageScalesEquallyAndNeverAboveFullSize) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TPageParams pp = doc.GetPageParams();
   pp.PaperWidth = 12000;
   pp.PaperHeight = 16000;
   pp.MarginLeft = pp.MarginRight = 1000;   // 10000 wide
   pp.MarginTop = pp.MarginBottom = 1000;   // 14000 high
-  doc.SetPageParams(pp, false);
+  doc.SetPageParams(pp, TPageLinesMode::KeepLines);
   struct Case {
     int32_t Width, Height, Scale;
   } cases[] = {
@@ -214,7 +214,7 @@ TEST_F(PasteOpsTest, FitPictureToPageScalesEquallyAndNeverAboveFullSize) {
 }
 
 TEST_F(PasteOpsTest, InsertingAFileOpenElsewhereReadsAFreshCopyAndLeavesTheOpenOneAlone) {
-  TDocument open(false), active(false);
+  TDocument open(TDocumentKind::Windowed), active(TDocumentKind::Windowed);
   open.FileName = "/docs/report.rtf";
   const int32_t picture = AddPicture(open, 300, 300);
   AddStyle(open, "Normal", 0);
@@ -236,7 +236,7 @@ TEST_F(PasteOpsTest, InsertingAFileOpenElsewhereReadsAFreshCopyAndLeavesTheOpenO
 }
 
 TEST_F(PasteOpsTest, InsertingAnOpenDocumentWithoutAFileGoesThroughACopyInMemory) {
-  TDocument open(false), active(false);
+  TDocument open(TDocumentKind::Windowed), active(TDocumentKind::Windowed);
   open.FileName = "/docs/new.rtf";
   AddPicture(open, 300, 300);
   Fill(open, {"unsaved{P}", ""});
@@ -271,7 +271,7 @@ TEST_F(PasteOpsTest, FilesThatCannotBeInsertedAreRefusedAndNothingChanges) {
     Shown.Clear();
     LoadedFiles.clear();
     if (c.Status) Disk[c.Name] = *c.Status;
-    TDocument active(false);
+    TDocument active(TDocumentKind::Windowed);
     Fill(active, {"keep{P}", ""});
     InsertFile(active, c.Name, RtfDocFormat);
     EXPECT_TRUE(LoadedFiles.empty());
@@ -298,7 +298,7 @@ TEST_F(PasteOpsTest, PasteReadsTheFormatAskedForOrTheBestOnOffer) {
       {cfUnicodeText, false, FakePasteSource::Rtf, true},  // not on offer: the preferred one
   };
   for (const Case& c : cases) {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     TPasteData data;
     ASSERT_TRUE(ReadPasteData(doc, Clipboard, data, nullptr, c.Format, c.AsText));
     EXPECT_EQ(data.FormatUsed, c.Used) << c.Format;
@@ -308,7 +308,7 @@ TEST_F(PasteOpsTest, PasteReadsTheFormatAskedForOrTheBestOnOffer) {
 
 TEST_F(PasteOpsTest, DamagedPastedRtfInsertsWhatWasReadAndSaysSo) {
   Clipboard.Texts = {{FakePasteSource::Rtf, "good{P}\ncut#cut"}};
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TPasteData data;
   ASSERT_TRUE(ReadPasteData(doc, Clipboard, data, nullptr, 0, false));
   EXPECT_EQ(data.ParMarkCount, 1);
@@ -325,7 +325,7 @@ TEST_F(PasteOpsTest, PastedPictureIsScaledToThePageAndRegistered) {
     p->Height = 1000;
     return p;
   };
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TPasteData data;
   ASSERT_TRUE(ReadPasteData(doc, Clipboard, data, nullptr, 0, false));
   ASSERT_EQ(doc.GetObjectManager().Objects().size(), 1u);
@@ -336,7 +336,7 @@ TEST_F(PasteOpsTest, PastedPictureIsScaledToThePageAndRegistered) {
 }
 
 TEST_F(PasteOpsTest, NothingOnTheClipboardPastesNothingAndClosesIt) {
-  TDocument doc(false);
+  TDocument doc(TDocumentKind::Windowed);
   Fill(doc, {"abc{P}", ""});
   doc.ExecuteOperation(okPaste, TPasteParams{});
   EXPECT_EQ(Clipboard.Opened, 1);

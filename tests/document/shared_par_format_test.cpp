@@ -27,7 +27,7 @@ class SharedParFormatTest : public ::testing::Test {
 TEST_F(SharedParFormatTest, ParagraphsOfOneFormatShareItAndAChangeTouchesOnlyTheChangedOne) {
   const TSharedParFormat standard;  // the default's record stays while the table holds it
   const int32_t records = TSharedParFormat::GetRecordCount();
-  auto owner = std::make_unique<TDocument>(true);
+  auto owner = std::make_unique<TDocument>(TDocumentKind::Headless);
   TDocument& doc = *owner;
   TParagraph* a = doc.GetParagraph(0);
   TParagraph* b = doc.AddParagraph(a);
@@ -100,12 +100,12 @@ TEST_F(SharedParFormatTest, ManyFormatsComeAndGoAndEachIsFoundByItsValue) {
 }
 
 TEST_F(SharedParFormatTest, ParagraphsAndTheirLayoutReuseTheirDocumentsPool) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TParagraph* last = doc.GetParagraph(0);
   const int count = 2 * int(bulkmem::FirstChunkSize / TParagraphPool::BlockSize);
   for (int i = 1; i < count; ++i) last = doc.AddParagraph(last);
   for (int i = 0; i < count; ++i) doc.GetParagraph(i)->SetEncodedText(std::string("\0\x0d\0\2\0\0\0\1", 8));
-  for (int i = 0; i < count; ++i) doc.GetParagraph(i)->Reformat(true);
+  for (int i = 0; i < count; ++i) doc.GetParagraph(i)->Reformat(TReformatMode::LayOut);
   const size_t chunks = doc.ParagraphPool().GetChunkCount();
   // Made again, paragraphs and layouts take the blocks given back.
   for (int round = 0; round < 3; ++round) {
@@ -114,7 +114,7 @@ TEST_F(SharedParFormatTest, ParagraphsAndTheirLayoutReuseTheirDocumentsPool) {
     for (int i = 1; i < count; ++i) {
       last = doc.AddParagraph(last);
       last->SetEncodedText(std::string("\0\x0d\0\2\0\0\0\1", 8));
-      last->Reformat(true);
+      last->Reformat(TReformatMode::LayOut);
     }
   }
   EXPECT_EQ(doc.ParagraphPool().GetChunkCount(), chunks);
@@ -122,7 +122,7 @@ TEST_F(SharedParFormatTest, ParagraphsAndTheirLayoutReuseTheirDocumentsPool) {
   // One made apart from the document's list goes back to the pool as well as one of the list.
   std::unique_ptr<TParagraph> apart(TParagraph::Create(&doc));
   apart->SetEncodedText(std::string("\0\x0d\0\2\0\0\0\1", 8));
-  apart->Reformat(true);
+  apart->Reformat(TReformatMode::LayOut);
   apart.reset();
   EXPECT_EQ(doc.ParagraphPool().GetChunkCount(), chunks);
 }

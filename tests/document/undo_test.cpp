@@ -302,7 +302,7 @@ TEST(UpdateInfo, RepaginationStartsAtAKeepWithNextChainAndOnlyForPlacedLines) {
   SetRepaginateFrom(*f.Doc, u, 3);
   EXPECT_EQ(u.RepaginateFromPar, 1);
   EXPECT_EQ(u.RepaginateFromPage, 0);
-  f.Par(0).Reformat(false);
+  f.Par(0).Reformat(TReformatMode::DropLines);
   SetRepaginateFrom(*f.Doc, u, 0);
   EXPECT_FALSE(u.Repaginates());
 }
@@ -312,7 +312,7 @@ TEST(UpdateInfo, ApplyUpdateClampsAPageThatNoLongerExists) {
   HistoryFixture f;
   f.Fill({"aaa{P}", "bbb{P}", "ccc{P}"});
   f.Par(1).SetEncodedText(test_text::Encode("bbbbbb bbbbbb{P}"));
-  f.Par(1).Reformat(false);
+  f.Par(1).Reformat(TReformatMode::DropLines);
   TDocUpdateInfo u;
   u.RepaginateFromPar = 1;
   u.RepaginateFromPage = 40;
@@ -337,7 +337,7 @@ TEST(History, UndoPutsBackTheCaretOnItsLine) {
 }
 
 TEST(History, HeadlessDocumentHasNoHistory) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_EQ(doc.OperationManager(), nullptr);
   EXPECT_EQ(doc.ReformatingManager(), nullptr);
 }

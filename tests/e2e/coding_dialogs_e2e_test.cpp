@@ -130,7 +130,7 @@ TEST(EndToEndCodingDialogs, AnEncryptedFileIsPreviewedAndOpenedWithThePasswordAs
   e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
   const std::string file = qmtest::MakeTempSubdir("e2e-open-as-encrypted") + "/letter.cod";
   {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     ASSERT_TRUE(ReadRtfFromMemory(doc, "{\\rtf1\\ansi Secret words\\par}"));
     doc.Password = "open sesame";
     GetEncryptionManager().MaskPassword(doc.Password);

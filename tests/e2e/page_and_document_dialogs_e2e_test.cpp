@@ -97,7 +97,7 @@ TEST(EndToEndPageDialogs, LetterLandscapeWithInchMarginsRepaginatesSavesAndReads
   const std::string saved = Slurp(doc.FileName);
   for (const char* word : {"\\paperw15840", "\\paperh12240", "\\margl1440", "\\margr1440", "\\lndscpsxn"})
     EXPECT_NE(saved.find(word), std::string::npos) << word;
-  TDocument back(true);
+  TDocument back(TDocumentKind::Headless);
   ASSERT_TRUE(ReadRtfFromMemory(back, saved));
   EXPECT_EQ(back.GetPageParams().PaperWidth, 15840);
   EXPECT_EQ(back.GetPageParams().Orientation, 1);
@@ -133,7 +133,7 @@ TEST(EndToEndPageDialogs, DocumentPropertiesGoIntoTheFileInformation) {
   EXPECT_FALSE(doc.IsModified());
   // Read back as a file is opened.
   const std::string saved = Slurp(doc.FileName);
-  TDocument back(true);
+  TDocument back(TDocumentKind::Headless);
   TDocOpeningOptions options;
   options.FromMemory = true;
   options.Data = saved.data();

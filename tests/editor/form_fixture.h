@@ -49,7 +49,7 @@ struct FormFixture : ::testing::Test {
 
   // A window of the document read from RTF text.
   TDocumentForm* FromRtf(const std::string& rtf) {
-    auto doc = std::make_unique<TDocument>(false);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
     EXPECT_TRUE(qmtest::LoadRtf(*doc, rtf, Services));
     auto* form = new TDocumentForm(std::move(doc), Host);
     form->PlaceIn(Area, Placement);

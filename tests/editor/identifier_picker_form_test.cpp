@@ -38,7 +38,7 @@ TEST(IdentifierPickerForm, TypedNameGoesAroundTheSelectionAndIsRemembered) {
   qmtest::EnsureQtApp();
   TOptionsHolder holder;
   TScopedOverride<TOptionsHolder*> installed{OptionsHolder, &holder};
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   doc.GetParagraph(0)->SetEncodedText(test_text::Encode("16{P}"));
   doc.SetSelection(0, 0, 0, 2, selNoRefresh);
 

@@ -344,7 +344,7 @@ TEST(ClickTypePlan, PlansForEmptySpaceAndTextParagraphs) {
     for (size_t i = 0; i < c.pars.size(); ++i) {
       f.Layout(c.pars[i].text, int32_t(i));
       f.Par(int32_t(i)).Format[paAlignment] = c.pars[i].alignment;
-      f.Par(int32_t(i)).Reformat(true);
+      f.Par(int32_t(i)).Reformat(TReformatMode::LayOut);
     }
     f.Doc->SetState(dsClickTypeDone, c.done);
     PaginateAll(*f.Doc);

@@ -86,7 +86,7 @@ struct InputFixture : ::testing::Test {
 
   void Open(const std::string& body, const std::string& styles = {}) {
     Close();
-    Document = std::make_unique<TDocument>(false);
+    Document = std::make_unique<TDocument>(TDocumentKind::Windowed);
     Document->SetState(dsNoView, true);
     TDocLoadServices services;
     ASSERT_TRUE(qmtest::LoadRtf(*Document, qmtest::ArialRtf(body, styles), services));

@@ -47,7 +47,7 @@ struct THeadlessDocuments {
   // A document read from the RTF text, laid out in a window of its own.
   TDocument* FromRtf(const std::string& rtf) {
     TOpen o;
-    o.Document = std::make_unique<TDocument>(false);
+    o.Document = std::make_unique<TDocument>(TDocumentKind::Windowed);
     o.Document->SetState(dsNoView, true);
     TDocLoadServices services;
     if (!qmtest::LoadRtf(*o.Document, rtf, services)) return nullptr;

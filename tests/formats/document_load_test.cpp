@@ -115,7 +115,7 @@ TEST_F(DocumentLoad, FilesAreDetectedAndFormatsWithoutAReaderAreRefusedWithMessa
     SCOPED_TRACE(c.name);
     dialogs_.Clear();
     if (c.binary) dialogs_.Answers = {TMsgAnswer::Yes};
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_EQ(Load(doc, File("f.bin", c.data)), c.read);
     EXPECT_EQ(opts_.Format, c.format);
     EXPECT_EQ(doc.Format, c.format);
@@ -158,7 +158,7 @@ TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
   TDocReader saved = FindDocReader(dfRTF);
   RegisterDocReader(dfRTF, &FakeRtfReader);
   {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsWholeDocument, true);
     services_.SaveCaretPos = [] { return true; };
     ASSERT_TRUE(Load(doc, File("a.rtf", "{\\rtf1 abc}")));
@@ -170,13 +170,13 @@ TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
   RegisterDocReader(dfRTF, &ThrowingReader);
   {
     dialogs_.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_FALSE(Load(doc, File("b.rtf", "{\\rtf1 abc}")));
     ASSERT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
     EXPECT_NE(dialogs_.Boxes[0].Args[0].find("group nesting too deep"), std::string::npos);
     // From memory the failure is silent.
     dialogs_.Clear();
-    TDocument mem(true);
+    TDocument mem(TDocumentKind::Headless);
     static const char rtf[] = "{\\rtf1 abc}";
     TDocOpeningOptions o;
     o.FromMemory = true;
@@ -191,7 +191,7 @@ TEST_F(DocumentLoad, RegisteredReadersRunAndTheirExceptionsBecomeMessage440) {
   TDocReader savedWrite = FindDocReader(dfWrite);
   RegisterDocReader(dfWrite, &TrailingParagraphReader);
   for (bool whole : {true, false}) {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsWholeDocument, whole);
     ASSERT_TRUE(Load(doc, File("w.wri", WriteFile(256))));
     const std::vector<std::string> want = whole ? std::vector<std::string>{"w|"} : std::vector<std::string>{"w|", ""};
@@ -205,7 +205,7 @@ TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
   const std::string path = File("t.txt", "just text");
   {
     dialogs_.Answers = {TMsgAnswer::Yes};
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     ASSERT_TRUE(Load(doc, path, dfRTF));
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{260});
     EXPECT_EQ(dialogs_.Boxes[0].Args, (std::vector<std::string>{path, codings_.GetFormat(dfRTF).Description}));
@@ -214,13 +214,13 @@ TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
   {
     dialogs_.Clear();
     dialogs_.Answers = {TMsgAnswer::No};
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_FALSE(Load(doc, path, dfRTF));
     EXPECT_EQ(opts_.Format, -1);
   }
   {
     dialogs_.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsNoFormatQuestion, true);
     EXPECT_FALSE(Load(doc, path, dfRTF));
     EXPECT_TRUE(dialogs_.Boxes.empty());
@@ -238,14 +238,14 @@ TEST_F(DocumentLoad, AFormatThatFailsItsSignatureIsQuestionedWith260) {
       int pick = choices[offered.size() - 1];
       return pick;
     };
-    TDocument doc(false);
+    TDocument doc(TDocumentKind::Windowed);
     ASSERT_TRUE(Load(doc, path));
     EXPECT_EQ(offered, (std::vector<int32_t>{dfAnsiText, dfAnsiText}));
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{260});
     // Headless documents are not asked.
     CloseDocumentFile(doc);
     offered.clear();
-    TDocument headless(true);
+    TDocument headless(TDocumentKind::Headless);
     ASSERT_TRUE(Load(headless, path));
     EXPECT_TRUE(offered.empty());
   }
@@ -271,7 +271,7 @@ TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
     SCOPED_TRACE(c.Name);
     dialogs_.Clear();
     dialogs_.Answers.assign(c.Answers.begin(), c.Answers.end());
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_EQ(Load(doc, c.Path, c.Format), c.Read);
     EXPECT_EQ(dialogs_.Numbers(), c.Asked);
     if (!dialogs_.Boxes.empty()) EXPECT_EQ(dialogs_.Boxes.back().Args[0], c.Path);
@@ -280,7 +280,7 @@ TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
   {
     // Without a question it is refused.
     dialogs_.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsNoFormatQuestion, true);
     EXPECT_FALSE(Load(doc, zip));
     EXPECT_TRUE(dialogs_.Boxes.empty());
@@ -290,7 +290,7 @@ TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
     dialogs_.Clear();
     services_.ConfirmAutodetect = [] { return true; };
     services_.ConfirmFormat = [](const TFormatConfirmation&) { return dfAnsiText; };
-    TDocument doc(false);
+    TDocument doc(TDocumentKind::Windowed);
     EXPECT_TRUE(Load(doc, zip));
     EXPECT_TRUE(dialogs_.Boxes.empty());
     CloseDocumentFile(doc);
@@ -301,7 +301,7 @@ TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
     // Data from memory (a paste) is never questioned.
     dialogs_.Clear();
     static const char bytes[] = "PK\x03\x04\x14\x00\x00\x00";
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     TDocOpeningOptions o;
     o.FromMemory = true;
     o.Data = bytes;
@@ -323,7 +323,7 @@ TEST_F(DocumentLoad, CorpusTextsOpenWithoutAskingAndOtherFilesAreQuestioned) {
       if (!e.is_regular_file()) continue;
       SCOPED_TRACE(e.path().string());
       dialogs_.Clear();
-      TDocument doc(true);
+      TDocument doc(TDocumentKind::Headless);
       EXPECT_TRUE(Load(doc, e.path().string()));
       EXPECT_TRUE(dialogs_.Boxes.empty());
       ++texts;
@@ -334,7 +334,7 @@ TEST_F(DocumentLoad, CorpusTextsOpenWithoutAskingAndOtherFilesAreQuestioned) {
                            "pngsuite/PngSuite.png"}) {
     SCOPED_TRACE(file);
     dialogs_.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_FALSE(Load(doc, (corpus / file).string()));
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{265});
   }
@@ -343,7 +343,7 @@ TEST_F(DocumentLoad, CorpusTextsOpenWithoutAskingAndOtherFilesAreQuestioned) {
   for (const char* file : {"poi/doc/word2.doc", "libwps-reference/doc/works3-export-winword2-various.doc"}) {
     SCOPED_TRACE(file);
     dialogs_.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_FALSE(Load(doc, (corpus / file).string()));
     ASSERT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
     EXPECT_NE(dialogs_.Boxes[0].Args[0].find("Word for Windows 2.0, a Word version this program does not read"),
@@ -373,7 +373,7 @@ TEST_F(DocumentLoad, LineEndsMakeParagraphsAndBlankLinesStay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsWholeDocument, true);
     ASSERT_TRUE(Load(doc, File("lines.txt", c.text)));
     EXPECT_EQ(PlainTexts(doc), c.pars);
@@ -381,7 +381,7 @@ TEST_F(DocumentLoad, LineEndsMakeParagraphsAndBlankLinesStay) {
     EXPECT_EQ(opts_.CharCount, c.chars);
   }
   // Special characters are tags in the text, never raw control bytes.
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_TRUE(Load(doc, File("tab.txt", "a\tb")));
   const TFlexibleString& t = doc.GetParagraph(0)->Text;
   ASSERT_GE(t.GetLength(), 1 + FormatTagSize);
@@ -395,7 +395,7 @@ TEST_F(DocumentLoad, LineEndsMakeParagraphsAndBlankLinesStay) {
 TEST_F(DocumentLoad, ParagraphsAcrossManyBlocksAreReadWhole) {
   std::string text;
   for (int i = 0; text.size() < 3 * 65536 + 100; ++i) text += "line " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   doc.SetState(dsWholeDocument, true);
   ASSERT_TRUE(Load(doc, File("big.txt", text)));
   std::vector<std::string> want;
@@ -404,7 +404,7 @@ TEST_F(DocumentLoad, ParagraphsAcrossManyBlocksAreReadWhole) {
 }
 
 TEST_F(DocumentLoad, AnEmptyFileOpensAsAnEmptyDocument) {
-  TDocument doc(false);
+  TDocument doc(TDocumentKind::Windowed);
   ASSERT_TRUE(Load(doc, File("empty.txt", "")));
   EXPECT_EQ(PlainTexts(doc), std::vector<std::string>{"|"});
   EXPECT_EQ(doc.Format, dfAnsiText);
@@ -417,7 +417,7 @@ TEST_F(DocumentLoad, AnEmptyFileOpensAsAnEmptyDocument) {
 
 TEST_F(DocumentLoad, AMissingFileAsksToRetryAndFails) {
   dialogs_.Answers = {TMsgAnswer::Retry, TMsgAnswer::Cancel};
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_FALSE(Load(doc, dir_ + "/nowhere.txt"));
   // "Cannot open file" with the system's reason, Retry and Cancel.
   EXPECT_EQ(dialogs_.Numbers(), (std::vector<int32_t>{211, 211}));
@@ -438,7 +438,7 @@ TEST_F(DocumentLoad, AMissingFileAsksToRetryAndFails) {
 
 TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   const std::string path = File("shared.txt", "shared words\n");
-  TDocument first(true);
+  TDocument first(TDocumentKind::Headless);
   ASSERT_TRUE(Load(first, path));
   ASSERT_TRUE(first.FileHandle);
   EXPECT_TRUE(first.FileHandle->IsOpen());
@@ -448,7 +448,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
 
   // Cancel on message 220 fails.
   {
-    TDocument second(true);
+    TDocument second(TDocumentKind::Headless);
     EXPECT_FALSE(Load(second, path));
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{220});
   }
@@ -463,7 +463,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   {
     dialogs_.Clear();
     dialogs_.Answers = {TMsgAnswer::Ok};
-    TDocument second(true);
+    TDocument second(TDocumentKind::Headless);
     ASSERT_TRUE(Load(second, path));
     EXPECT_EQ(PlainTexts(second)[0], "shared words|");
     EXPECT_TRUE(second.HasState(dsOpenedAsCopy));
@@ -478,7 +478,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
     dialogs_.Clear();
     dialogs_.Answers = {TMsgAnswer::Ok, TMsgAnswer::Cancel};
     services_.MakeTempCopy = [](const std::string&) { return std::string(); };
-    TDocument second(true);
+    TDocument second(TDocumentKind::Headless);
     EXPECT_FALSE(Load(second, path));
     EXPECT_EQ(dialogs_.Numbers(), (std::vector<int32_t>{220, 520}));
   }
@@ -486,7 +486,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   {
     dialogs_.Clear();
     services_.MakeTempCopy = nullptr;
-    TDocument second(true);
+    TDocument second(TDocumentKind::Headless);
     second.SetState(dsNoCopyQuestion, true);
     ASSERT_TRUE(Load(second, path));
     EXPECT_TRUE(dialogs_.Boxes.empty());
@@ -494,7 +494,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   }
   // Once the first document closes its file, the next one gets the file itself.
   CloseDocumentFile(first);
-  TDocument third(true);
+  TDocument third(TDocumentKind::Headless);
   ASSERT_TRUE(Load(third, path));
   EXPECT_FALSE(third.HasState(dsOpenedAsCopy));
   EXPECT_TRUE(third.FileHandle->IsOpen());
@@ -502,7 +502,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
 
 TEST_F(DocumentLoad, SavingMovesTheLockToTheNewFile) {
   const std::string path = File("saved.txt", "old words\n");
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_TRUE(Load(doc, path));
   ASSERT_TRUE(doc.FileHandle->IsOpen());
   TDocSavingOptions o;
@@ -516,7 +516,7 @@ TEST_F(DocumentLoad, SavingMovesTheLockToTheNewFile) {
   EXPECT_EQ(held.st_ino, now.st_ino);
   EXPECT_EQ(doc.FileHandle->Size, now.st_size);
   // So another document still cannot take the file.
-  TDocument second(true);
+  TDocument second(TDocumentKind::Headless);
   EXPECT_FALSE(Load(second, path));
   EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{220});
 }
@@ -525,7 +525,7 @@ TEST_F(DocumentLoad, AWriteProtectedFileOpensReadOnlyAndIsClosedAtOnce) {
   const std::string path = File("ro.txt", "read me");
   sysfiles::TScopedFakeFileSystem fake;
   fake.Fs.ReadOnlyPaths.insert(path);
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_TRUE(Load(doc, path));
   EXPECT_TRUE(doc.HasState(dsReadOnly));
   ASSERT_TRUE(doc.FileHandle);
@@ -534,7 +534,7 @@ TEST_F(DocumentLoad, AWriteProtectedFileOpensReadOnlyAndIsClosedAtOnce) {
 
 TEST_F(DocumentLoad, AFileOnRemovableMediaIsClosedAtOnce) {
   services_.IsRemovable = [](const std::string&) { return true; };
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_TRUE(Load(doc, File("usb.txt", "x")));
   EXPECT_FALSE(doc.FileHandle->IsOpen());
   EXPECT_EQ(doc.FileHandle->Size, 1);
@@ -551,20 +551,20 @@ TEST_F(DocumentLoad, ADamagedOrMissingCodingsFileLeavesAnsiAndOem) {
     services_.Codings = &m;
     // Detection has no weights to go by and gives ANSI; asking for DOS text converts every byte,
     // the first block included.
-    TDocument detected(true);
+    TDocument detected(TDocumentKind::Headless);
     opts_ = TDocOpeningOptions{};
     opts_.FileName = File("dos.txt", oemText);
     opts_.Format = m.DocFormatAutodetect();
     ASSERT_TRUE(LoadDocument(detected, opts_, services_));
     EXPECT_EQ(detected.Format, dfAnsiText);
     CloseDocumentFile(detected);
-    TDocument dos(true);
+    TDocument dos(TDocumentKind::Headless);
     opts_.Format = TCodingManager::CodingToFormat(1);
     ASSERT_TRUE(LoadDocument(dos, opts_, services_));
     EXPECT_EQ(codepage::ToUtf8(std::string(dos.GetParagraph(0)->PlainText.View()).substr(0, oemText.size()), 1251),
               "Привет, мир");
     // The same from memory: the caller's bytes stay as they were.
-    TDocument mem(true);
+    TDocument mem(TDocumentKind::Headless);
     TDocOpeningOptions o;
     o.FromMemory = true;
     o.Data = oemText.data();
@@ -577,7 +577,7 @@ TEST_F(DocumentLoad, ADamagedOrMissingCodingsFileLeavesAnsiAndOem) {
 }
 
 TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
-  auto templ = std::make_shared<TDocument>(true);
+  auto templ = std::make_shared<TDocument>(TDocumentKind::Headless);
   templ->DefaultLanguageCoding = 0x0419;
   templ->DefaultLanguage = 0x0407;  // the RTF default language is not what typed text takes
   TParagraph* p = templ->GetParagraph(0);
@@ -590,7 +590,7 @@ TEST_F(DocumentLoad, ATemplateGivesTheStartFormatAndItsLanguage) {
     asked = format;
     return templ;
   };
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_TRUE(Load(doc, File("t.txt", "a\nb")));
   EXPECT_EQ(asked, dfAnsiText);
   EXPECT_EQ(doc.DefaultLanguageCoding, 0x0419);
@@ -677,7 +677,7 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
     std::string misses;
     samples::ForEachLabelledText(qmtest::CorpusDir(), g.folders, g.labels,
                                  [&](const fs::path& path, const std::string& label, const std::string& labelled) {
-      TDocument doc(true);
+      TDocument doc(TDocumentKind::Headless);
       doc.SetState(dsWholeDocument, true);
       ASSERT_TRUE(Load(doc, path.string())) << path;
       ++total;
@@ -732,7 +732,7 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
 
 TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
   {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsWholeDocument, true);
     ASSERT_TRUE(Load(doc, File("a.rtf", "{\\rtf1\\ansi First\\par Second\\par }")));
     EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"First|", "Second|"}));
@@ -741,14 +741,14 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
   // The characters of the text, counted once whether or not its last paragraph is ended.
   for (const auto& [rtf, chars] : {std::pair{"{\\rtf1 abc}", 3}, {"{\\rtf1 abc\\par}", 3}, {"{\\rtf1 a\\par bc}", 3}}) {
     SCOPED_TRACE(rtf);
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsWholeDocument, true);
     ASSERT_TRUE(Load(doc, File("n.rtf", rtf)));
     EXPECT_EQ(opts_.CharCount, chars);
   }
   {
     dialogs_.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_TRUE(Load(doc, File("cut.rtf", "{\\rtf1\\ansi {\\b cut short")));  // what was read is kept
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
     ASSERT_FALSE(dialogs_.Boxes.empty());
@@ -761,7 +761,7 @@ TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
   {
     // Cut inside its first picture, before any text: nothing was read, and no document is made.
     dialogs_.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_FALSE(Load(doc, File("cutpict.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip 89504e47")));
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
   }
@@ -795,7 +795,7 @@ TEST_F(DocumentLoad, EmptyParagraphsShareOneFormatAndTakeAtMost64BytesEach) {
     const auto fileSize = int64_t(bytes.size());
     bytes = std::string();
     const int64_t before = HeapInUse();
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     ASSERT_TRUE(Load(*doc, path));
     const int64_t used = HeapInUse() - before;
     const int32_t pars = doc->GetParagraphCount();
@@ -813,14 +813,14 @@ TEST_F(DocumentLoad, EmptyParagraphsShareOneFormatAndTakeAtMost64BytesEach) {
 TEST_F(DocumentLoad, AFileOfLineEndsPastTheParagraphMemoryLimitIsRefusedAsOutOfMemory) {
   // About 3,000 paragraphs' worth of memory; the file holds 20,000 empty lines.
   TScopedOverride limit(DocumentEnvironment().ParagraphMemoryLimit, [] { return int64_t(3000) * 300; });
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_FALSE(Load(doc, File("lines.txt", std::string(20000, '\n'))));
   ASSERT_EQ(dialogs_.Numbers(), std::vector<int32_t>{440});
   EXPECT_EQ(dialogs_.Boxes[0].Args[0], OutOfMemoryText);
 
   // Under the limit the same file loads whole.
   dialogs_.Clear();
-  TDocument small(true);
+  TDocument small(TDocumentKind::Headless);
   EXPECT_TRUE(Load(small, File("few.txt", std::string(2000, '\n'))));
   EXPECT_EQ(small.GetParagraphCount(), 2001);
 }

@@ -90,7 +90,7 @@ class DocumentSaveTest : public ::testing::Test {
   std::unique_ptr<TDocument> Open(const std::string& name, const std::string& rtf) {
     const std::string path = Dir + "/" + name;
     Put(path, rtf);
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     TDocOpeningOptions o;
     o.FileName = path;
     o.Format = Codings.DocFormatAutodetect();
@@ -146,7 +146,7 @@ TEST_F(DocumentSaveTest, SaveReplacesTheFileKeepsItsModeAndHoldsTheNewOne) {
   ASSERT_TRUE(doc->FileHandle && doc->FileHandle->IsOpen());
   EXPECT_EQ(doc->FileHandle->Size, st.st_size);
   EXPECT_TRUE(HeldByAnother(doc->FileName));  // the lock moved to the new file
-  TDocument again(true);
+  TDocument again(TDocumentKind::Headless);
   ASSERT_TRUE(ReadRtfFromMemory(again, Slurp(doc->FileName)));
   EXPECT_EQ(FirstText(again), "New words");
   // The next save finds the file as it left it: no question about another program.
@@ -162,7 +162,7 @@ TEST_F(DocumentSaveTest, SaveKeepsEveryNameOfAFileWithHardLinksAndStillHoldsIt) 
   Retype(*doc, "New words");
   ASSERT_EQ(SaveDocument(*doc), srSaved);
   for (const std::string& name : {doc->FileName, other}) {
-    TDocument seen(true);
+    TDocument seen(TDocumentKind::Headless);
     ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(name)));
     EXPECT_EQ(FirstText(seen), "New words") << name;
   }
@@ -190,7 +190,7 @@ TEST_F(DocumentSaveTest, AFailedSaveOrSaveAsLeavesEveryFileAndTheDocumentAsTheyW
       EXPECT_EQ(saved, std::string(fault.Name) == "close reports an error" ? srSaved : srFailed);
     }
     if (saved == srSaved) {
-      TDocument seen(true);
+      TDocument seen(TDocumentKind::Headless);
       ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(own)));
       EXPECT_EQ(FirstText(seen), "Edited");
       EXPECT_FALSE(doc->IsModified());
@@ -266,13 +266,13 @@ TEST_F(DocumentSaveTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   for (int i = 0; i < 20000; ++i) rtf += "Line " + std::to_string(i) + " of words that fill the file\\par ";
   rtf += "}";
   const std::string path = Open("big.rtf", rtf)->FileName;
-  TDocument reference(true);
+  TDocument reference(TDocumentKind::Headless);
   ASSERT_TRUE(ReadRtfFromMemory(reference, rtf));
   const int paragraphs = reference.GetParagraphCount();
   std::mt19937 rng(7);
   for (int round = 0; round < 12; ++round) {
     // Each round starts as the program does: the document read from the file as it stands.
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     TDocOpeningOptions o;
     o.FileName = path;
     o.Format = Codings.DocFormatAutodetect();
@@ -291,7 +291,7 @@ TEST_F(DocumentSaveTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child gave up in round " << round;
     doc.reset();
-    TDocument seen(true);
+    TDocument seen(TDocumentKind::Headless);
     ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(path))) << "round " << round;
     EXPECT_EQ(seen.GetParagraphCount(), paragraphs) << "round " << round;
     const std::string first = FirstText(seen);
@@ -348,7 +348,7 @@ TEST_F(DocumentSaveTest, FormatsThatLoseContentAskFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Prompt.Clear();
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     ASSERT_TRUE(ReadRtfFromMemory(doc, *c.Rtf));
     doc.SetState(dsDataLost, c.DataLost);
     EXPECT_EQ(ConfirmSaveFormat(doc, c.Format), !c.Asked.empty());
@@ -425,7 +425,7 @@ TEST_F(DocumentSaveTest, AFileChangedByAnotherProgramIsNotOverwrittenWithoutAski
   Put(doc->FileName, theirs);
   Retype(*doc, "Our edit");
   EXPECT_EQ(SaveDocument(*doc), srSaved);
-  TDocument seen(true);
+  TDocument seen(TDocumentKind::Headless);
   ASSERT_TRUE(ReadRtfFromMemory(seen, Slurp(doc->FileName)));
   EXPECT_EQ(FirstText(seen), "Our edit");
 }
@@ -502,7 +502,7 @@ class EncryptedSaveTest : public DocumentSaveTest {
   bool OpensWith(const std::string& path, const std::string& password, std::string* text = nullptr) {
     const std::string probe = Dir + "/probe.cod";
     Put(probe, Slurp(path));
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.Password = password;
     GetEncryptionManager().MaskPassword(doc.Password);
     TDocOpeningOptions o;
@@ -782,7 +782,7 @@ TEST(SavedState, ADocumentRestoredFromASafeCopyStaysModifiedUntilSaved) {
   // Loaded into a new document and given its window afterwards, as the program restores one.
   run.View.reset();
   FreePages(*run.Doc);
-  run.Doc = std::make_unique<TDocument>(false);
+  run.Doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
   run.Doc->SetState(dsRestoredFromSafeCopy, true);
   TDocLoadServices load;
   load.Codings = &services.Codings;

@@ -254,7 +254,7 @@ class EncryptedDocuments : public ::testing::Test {
 
   // A document of two paragraphs with a password, saved encrypted as Name.
   std::string Save(const std::string& name, const std::string& password, const std::string& words = "Secret words") {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_TRUE(ReadRtfFromMemory(doc, "{\\rtf1\\ansi " + words + " caf\\'e9\\par Second line\\par}"));
     SetPassword(doc, password);
     return SaveAs(doc, name);
@@ -314,7 +314,7 @@ TEST_F(EncryptedDocuments, OpenEditAndSaveAgain) {
 
   Typed = "open sesame";
   {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     ASSERT_TRUE(Load(doc, path));
     EXPECT_EQ(PasswordAsked, 1);
     EXPECT_TRUE(Asked.Boxes.empty());
@@ -336,7 +336,7 @@ TEST_F(EncryptedDocuments, OpenEditAndSaveAgain) {
     o.Range = WholeDocumentRange(doc);
     ASSERT_EQ(WriteDocument(doc, o), 0);
   }
-  TDocument again(true);
+  TDocument again(TDocumentKind::Headless);
   ASSERT_TRUE(Load(again, path));
   EXPECT_EQ(PasswordAsked, 2);
   EXPECT_EQ(Text(again, 0).substr(0, 6), "Edited");
@@ -351,7 +351,7 @@ TEST_F(EncryptedDocuments, TheSameDocumentTwiceGivesDifferentFilesThatBothRead) 
   EXPECT_NE(a.substr(42), b.substr(42));
   Typed = "same password";
   for (const char* name : {"a.cod", "b.cod"}) {
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_TRUE(Load(doc, Dir + "/" + name)) << name;
   }
 }
@@ -360,7 +360,7 @@ TEST_F(EncryptedDocuments, AWrongPasswordSaysSoAndChangesNothing) {
   const std::string path = Save("w.cod", "right password");
   const std::string before = Read(path);
   Typed = "wrong password";
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_FALSE(Load(doc, path));
   EXPECT_TRUE(Options.PasswordFailed);
   EXPECT_EQ(Asked.Numbers(), std::vector<int32_t>{MessageWrongPassword});
@@ -374,7 +374,7 @@ TEST_F(EncryptedDocuments, AWrongPasswordSaysSoAndChangesNothing) {
 TEST_F(EncryptedDocuments, CancelAtThePasswordEndsTheLoadQuietly) {
   const std::string path = Save("c.cod", "some password");
   Typed.clear();
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   EXPECT_FALSE(Load(doc, path));
   EXPECT_EQ(PasswordAsked, 1);
   EXPECT_TRUE(Asked.Boxes.empty());
@@ -421,7 +421,7 @@ TEST_F(EncryptedDocuments, DamageIsToldApartFromAWrongPassword) {
     PasswordAsked = 0;
     const std::string path = Dir + "/bad.cod";
     Write(path, c.bytes);
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     EXPECT_FALSE(Load(doc, path));
     EXPECT_EQ(Options.PasswordFailed, c.passwordFailed);
     EXPECT_EQ(PasswordAsked, c.passwordsAsked);
@@ -432,7 +432,7 @@ TEST_F(EncryptedDocuments, DamageIsToldApartFromAWrongPassword) {
 }
 
 TEST_F(EncryptedDocuments, WithoutAPasswordNothingIsWrittenAndSafeCopiesStayEncrypted) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_TRUE(ReadRtfFromMemory(doc, "{\\rtf1\\ansi Private text\\par}"));
   doc.Format = dfEncrypted;
   doc.FileName = Dir + "/none.cod";
@@ -454,7 +454,7 @@ TEST_F(EncryptedDocuments, WithoutAPasswordNothingIsWrittenAndSafeCopiesStayEncr
   EXPECT_EQ(copy.find("Private"), std::string::npos);
   EXPECT_EQ(copy.find("none.cod"), std::string::npos);
 
-  TDocument plain(true);
+  TDocument plain(TDocumentKind::Headless);
   plain.Format = dfRTF;
   EXPECT_EQ(SafeCopyFormat(plain), dfRTF);
 }

@@ -55,7 +55,7 @@ int32_t AddStyle(TDocument& doc, const std::string& name) {
 }
 
 TEST_F(InsertServicesTest, PastedRtfParagraphsTakeTheDocumentsStyleOfTheSameName) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   AddStyle(doc, "Normal");
   AddStyle(doc, "Body");
   const int32_t quote = AddStyle(doc, "Quote");
@@ -75,7 +75,7 @@ TEST_F(InsertServicesTest, PastedRtfParagraphsTakeTheDocumentsStyleOfTheSameName
 }
 
 TEST_F(InsertServicesTest, DamagedPastedRtfGivesWhatWasReadAndAWarning) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   FakePasteSource clipboard = RtfPasteSource("{\\rtf1\\ansi first paragraph\\par second {\\b broken");
   TPasteData data;
   ASSERT_TRUE(ReadPasteData(doc, clipboard, data, nullptr, 0, false));
@@ -96,7 +96,7 @@ TEST_F(InsertServicesTest, PictureLoadersAcceptTheirOwnKindAndRefuseOthersCleanl
   const std::string bmp = WriteBmp(dir + "/small.bmp", 40, 20);
   const std::string junk = dir + "/junk.png";
   SaveTextToFile(junk, std::string(300, '\x5a'));
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
 
   auto picture = LoadPictureFile(doc, bmp, 0);
   ASSERT_TRUE(picture);
@@ -145,7 +145,7 @@ TEST_F(InsertServicesTest, GifIconAndCursorFilesInsertAsPngPictures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     auto picture = LoadPictureFile(doc, c.File, c.Kind);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width, doc.LayoutToTwips(c.Width));
@@ -159,7 +159,7 @@ TEST_F(InsertServicesTest, GifIconAndCursorFilesInsertAsPngPictures) {
     EXPECT_EQ(png.Pixel(1, 0), c.At10);
     // By extension, through the whole insert.
     Dialogs.Clear();
-    TDocument target(false);
+    TDocument target(TDocumentKind::Windowed);
     InsertPictureFile(target, c.File, PictureKindByExtension);
     EXPECT_EQ(target.GetObjectManager().Objects().size(), 1u);
     EXPECT_TRUE(Dialogs.Boxes.empty());
@@ -185,7 +185,7 @@ TEST_F(InsertServicesTest, InsertPictureFileTriesEveryLoaderAndReportsAFileNoneR
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     Dialogs.Clear();
-    TDocument doc(false);
+    TDocument doc(TDocumentKind::Windowed);
     InsertPictureFile(doc, c.File, c.Kind);
     EXPECT_EQ(doc.GetObjectManager().Objects().size(), c.Objects);
     EXPECT_EQ(Dialogs.Numbers(), c.Messages);
@@ -247,7 +247,7 @@ TEST_F(InsertServicesTest, ARefusedPictureIsReportedWithItsFileAndItsReason) {
     const std::string file = dir + "/" + c.Name;
     SaveTextToFile(file, c.Bytes);
     dialogs.Clear();
-    TDocument doc(false);
+    TDocument doc(TDocumentKind::Windowed);
     InsertPictureFile(doc, file, c.Kind);
     EXPECT_TRUE(doc.GetObjectManager().Objects().empty());
     ASSERT_EQ(dialogs.Numbers(), std::vector<int32_t>{MsgPictureError});
@@ -318,7 +318,7 @@ TEST_F(PasteIntoDocumentTest, InsertingAFileOpenInAnotherWindowReadsItFromDiskAn
   const std::string dir = qmtest::MakeTempSubdir("insert_open_file");
   const std::string path = dir + "/other.rtf";
   SaveTextToFile(path, "{\\rtf1\\ansi saved one\\par saved two}");
-  TDocument other(false);
+  TDocument other(TDocumentKind::Windowed);
   other.FileName = path;
   auto picture = std::make_unique<TDocPicture>(&other);
   picture->Width = picture->Height = 500;

@@ -110,7 +110,7 @@ class LettersTest : public ::testing::TestWithParam<int> {
   }
 
   std::unique_ptr<TDocument> LoadRtf(const std::string& rtf) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     doc->SetState(dsWholeDocument, true);
     TDocOpeningOptions o;
     o.FromMemory = true;
@@ -123,7 +123,7 @@ class LettersTest : public ::testing::TestWithParam<int> {
   }
 
   std::unique_ptr<TDocument> LoadFile(const std::string& name, const std::string& bytes, int format = -1) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     doc->SetState(dsWholeDocument, true);
     TDocOpeningOptions o;
     o.FileName = Dir + "/" + name;

@@ -141,7 +141,7 @@ double Difference(const TImageData& a, const TImageData& b) {
 }
 
 struct MetafileConvert : ::testing::Test {
-  MetafileConvert() : Doc(true) { qmtest::EnsureQtApp(); }
+  MetafileConvert() : Doc(TDocumentKind::Headless) { qmtest::EnsureQtApp(); }
   std::unique_ptr<TDocPicture> Picture(std::vector<uint8_t> bytes, bool win) {
     auto p = std::make_unique<TDocPicture>(&Doc);
     p->Width = W * 15;

@@ -65,7 +65,7 @@ class CodecsFixture : public ::testing::Test {
     o.Paint(c);
   }
 
-  TDocument Doc{true};
+  TDocument Doc{TDocumentKind::Headless};
   TPictureCache Cache;
 
  private:

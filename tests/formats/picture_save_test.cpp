@@ -36,7 +36,7 @@ TBitmap Source() {
 
 struct PictureFile : ::testing::Test {
   // Metafiles play on the Qt vector surface, as in the program.
-  PictureFile() : Doc(true) { qmtest::EnsureQtApp(); }
+  PictureFile() : Doc(TDocumentKind::Headless) { qmtest::EnsureQtApp(); }
   std::unique_ptr<TDocPicture> Picture(TStoredKind kind, std::vector<uint8_t> bytes, bool jpeg = false) {
     auto p = std::make_unique<TDocPicture>(&Doc);
     p->Width = W * 15;

@@ -134,7 +134,7 @@ class RtfPicturesTest : public ::testing::Test {
   void SetUp() override { InitDocumentDefaults(0x0409); }
 
   std::unique_ptr<TDocument> Read(const std::string& rtf, bool* ok = nullptr, std::string* error = nullptr) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     std::string err;
     const bool result = ReadRtfFromMemory(*doc, rtf, &err);
     if (ok) *ok = result;
@@ -145,7 +145,7 @@ class RtfPicturesTest : public ::testing::Test {
 
   // Read as a file is: a failed picture drops the picture, not the read.
   std::unique_ptr<TDocument> ReadAsFile(const std::string& rtf, std::string* error = nullptr) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     TStringSource source(rtf);
     TLoadBuffer buffer;
     buffer.AttachSource(&source, static_cast<int64_t>(rtf.size()));

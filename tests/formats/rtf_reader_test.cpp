@@ -46,7 +46,7 @@ class RtfReaderTest : public ::testing::Test {
 
   // Reads from memory and checks that whatever came in left a valid document.
   std::unique_ptr<TDocument> Read(std::string_view rtf, bool* ok = nullptr, std::string* error = nullptr) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     std::string err;
     const bool result = ReadRtfFromMemory(*doc, rtf, &err);
     if (ok) *ok = result;
@@ -435,7 +435,7 @@ TEST_F(RtfReaderTest, StyleSheet) {
 }
 
 TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   const std::string rtf =
       "{\\rtf1{\\info{\\title The \\'e9 title}{\\author Ann}{\\operator Op\\bullet\\enspace x}{\\*\\company Co}"
       "{\\creatim\\yr2021\\mo8\\dy4\\hr17\\min1}\\dskparnr3\\dskcharnr7\\dsklefttopx10\\dsklefttopy20\\preview}"
@@ -462,7 +462,7 @@ TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
   EXPECT_FALSE(src.Info.HasOriginalFileName);
   EXPECT_EQ(Texts(doc), (Paragraphs{"text"}));
 
-  TDocument copy(true);
+  TDocument copy(TDocumentKind::Headless);
   TMemoryRtf safe(rtf);
   safe.Source.SafeCopy = true;
   ASSERT_TRUE(safe.ReadInto(copy));
@@ -473,7 +473,7 @@ TEST_F(RtfReaderTest, InfoGroupAndOwnWords) {
 // A creation time that is no date (February 30th) is the time of the reading, from the clock.
 TEST_F(RtfReaderTest, AnImpossibleCreationTimeIsTheClocksTime) {
   TScopedOverride clock(sysclock::ClockServices().SecondsSinceEpoch, [] { return int64_t(1234567890); });
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TMemoryRtf read("{\\rtf1{\\info{\\creatim\\yr2000\\mo2\\dy30}}a\\par}");
   ASSERT_TRUE(read.ReadInto(doc));
   EXPECT_TRUE(read.Source.Info.HasCreationTime);
@@ -564,7 +564,7 @@ TEST_F(RtfReaderTest, StyleHotKeysReadBackAsWritten) {
   };
   for (uint16_t key : keys) {
     SCOPED_TRACE(key);
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     TStyleList& styles = doc.GetStyleList();
     auto* keyed = new TStyle(&styles);
     keyed->Name = "Keyed";
@@ -592,7 +592,7 @@ TEST_F(RtfReaderTest, SafeCopyWordsInsideTheInfoGroupReadBack) {
   TRtfSource& src = read.Source;
   src.SafeCopy = true;
   src.Codings = &codings;
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   ASSERT_TRUE(read.ReadInto(doc));
   EXPECT_TRUE(src.Info.HasOriginalFileName);
   EXPECT_EQ(src.Info.OriginalFileName, "/home/u/orig.txt");
@@ -647,7 +647,7 @@ FileRead ReadFile(const std::string& path, const std::string& bytes) {
     f << bytes;
   }
   FileRead r;
-  r.Doc = std::make_unique<TDocument>(true);
+  r.Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(fd, 0);
   TFileLoadSource source(fd);

@@ -84,7 +84,7 @@ class RtfWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Codings.LoadBuiltInOnly();
-    Doc = std::make_unique<TDocument>(true);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   }
   void TearDown() override { Doc.reset(); }
 
@@ -325,7 +325,7 @@ TEST_F(RtfWriterTest, DocumentSettingsOnlyWhenNotAtTheirDefaults) {
   pp.MarginLeft = 1134;
   pp.MarginBottom = 567;
   pp.Orientation = 1;
-  Doc->SetPageParams(pp, false);
+  Doc->SetPageParams(pp, TPageLinesMode::KeepLines);
   Doc->GetTabManager().SetDefaultTabInterval(567);
   Doc->SetZoom(150);
   Doc->WidowControl = 1;
@@ -494,7 +494,7 @@ TEST_F(RtfWriterTest, DocumentInformationAndLanguageCodingSurviveSavingAndLoadin
   // Whoever saves becomes the operator; without a user name the old one stays.
   const std::string user = GetWindowsUserName();
   const std::string expectedOperator = user.empty() ? "Somebody" : user;
-  TDocument back(true);
+  TDocument back(TDocumentKind::Headless);
   TDocOpeningOptions o;
   o.FileName = dir + "/info.rtf";
   o.Format = dfRTF;
@@ -724,7 +724,7 @@ class TRandomDocument {
       pp.MarginTop = 500 + Pick(1000);
       pp.Orientation = Pick(2);
     }
-    Doc.SetPageParams(pp, false);
+    Doc.SetPageParams(pp, TPageLinesMode::KeepLines);
     Doc.WidowControl = static_cast<uint8_t>(Pick(2));
 
     TStyleList& styles = Doc.GetStyleList();
@@ -862,7 +862,7 @@ TEST_F(RtfWriterTest, RandomDocumentsSurviveWritingAndReadingInEveryMode) {
       // 0 memory, 1 file, 2 raw bytes, 3 full font and colour tables
       Options->Options.LoadSave.SuperCmpctSave = mode == 2;
       Options->Options.LoadSave.CmpctFntClr = mode != 3;
-      Doc = std::make_unique<TDocument>(true);
+      Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
       TRandomDocument(*Doc, seed, Fonts->GetFontCount()).Fill();
       std::string rtf;
       if (mode == 1) {
@@ -871,7 +871,7 @@ TEST_F(RtfWriterTest, RandomDocumentsSurviveWritingAndReadingInEveryMode) {
       } else {
         rtf = ToMemory();
       }
-      TDocument back(true);
+      TDocument back(TDocumentKind::Headless);
       std::string error;
       const std::string what = "seed " + std::to_string(seed) + " mode " + std::to_string(mode);
       ASSERT_TRUE(ReadRtfFromMemory(back, rtf, &error)) << what << ": " << error;
@@ -899,7 +899,7 @@ std::vector<TCharCell> RangeCells(TDocument& doc, const TSaveRange& r) {
 
 TEST_F(RtfWriterTest, RandomRangesStartAndEndWhereAsked) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
-    Doc = std::make_unique<TDocument>(true);
+    Doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     TRandomDocument random(*Doc, seed, Fonts->GetFontCount());
     random.Fill();
     TSaveRange r;
@@ -909,7 +909,7 @@ TEST_F(RtfWriterTest, RandomRangesStartAndEndWhereAsked) {
     r.EndPos.Pos = random.Pick(static_cast<int>(Cells(*Doc->GetParagraph(r.EndPos.Par)).size()) + 2);
     if (r.StartPos.Par == r.EndPos.Par && r.EndPos.Pos < r.StartPos.Pos) std::swap(r.StartPos.Pos, r.EndPos.Pos);
     const std::string rtf = ToMemory(dfRTF, &r);
-    TDocument back(true);
+    TDocument back(TDocumentKind::Headless);
     ASSERT_TRUE(ReadRtfFromMemory(back, rtf));
     TSaveRange all;
     all.EndPos = {back.GetParagraphCount() - 1, INT32_MAX};
@@ -935,7 +935,7 @@ TEST_F(RtfWriterTest, DashesSurviveEveryMode) {
   for (int mode = 0; mode < 2; ++mode) {
     Options->Options.LoadSave.SuperCmpctSave = mode == 1;
     SetParagraphs({"en{-}em{=}"});
-    TDocument back(true);
+    TDocument back(TDocumentKind::Headless);
     ASSERT_TRUE(ReadRtfFromMemory(back, ToMemory()));
     EXPECT_EQ(Describe(Cells(*back.GetParagraph(0))), Describe(Cells(*Doc->GetParagraph(0)))) << mode;
   }

@@ -61,7 +61,7 @@ class WordReaderTest : public ::testing::Test {
 
   // Reads from memory into a new document, which must be valid whatever the bytes were.
   std::unique_ptr<TDocument> Read(const std::string& bytes, bool* ok = nullptr, std::string* error = nullptr) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     doc->SetState(dsWholeDocument, true);
     TWordSource source;
     source.ReadAt = MakeMemoryReadAt(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
@@ -188,7 +188,7 @@ TEST_F(WordReaderTest, AWordFileKeepsTheFormatsOfTheSameDocumentInRtf) {
   auto word = Read(ReadWhole(dir + "doc/works2000-export-word6-95-various.doc"), &ok, &error);
   ASSERT_TRUE(ok) << error;
   EXPECT_EQ(error, "");
-  TDocument rtf(true);
+  TDocument rtf(TDocumentKind::Headless);
   ASSERT_TRUE(ReadRtfFromMemory(rtf, ReadWhole(dir + "rtf/works2000-export-various.rtf")));
 
   int matched = 0, formatted = 0, indented = 0, tabbed = 0;
@@ -1139,7 +1139,7 @@ TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
     TScriptedDialogs dialogs;
     TDocLoadServices services;
     services.Codings = &codings;
-    TDocument doc(true);
+    TDocument doc(TDocumentKind::Headless);
     doc.SetState(dsWholeDocument, true);
     TDocOpeningOptions options;
     options.FileName = path;
@@ -1160,7 +1160,7 @@ TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
     }
     CloseDocumentFile(doc);
   }
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   doc.SetState(dsWholeDocument, true);
   TDocOpeningOptions options;
   std::string error;

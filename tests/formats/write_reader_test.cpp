@@ -93,7 +93,7 @@ class WriteReaderTest : public ::testing::Test {
     return LoadFile(path, expectRead);
   }
   std::unique_ptr<TDocument> LoadFile(const std::string& path, bool expectRead = true) {
-    auto doc = std::make_unique<TDocument>(true);
+    auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
     doc->SetState(dsWholeDocument, true);
     TDocOpeningOptions options;
     options.FileName = path;
@@ -307,7 +307,7 @@ TEST_F(WriteReaderTest, PicturesCutShortAreLeftOutAndReported) {
   m.AddCharText("", CharProps(false, false, 0, 24));
   std::string file = m.Build();
   writefile::Put32(file, 128 + 32, 0x7FFFFFFF);  // cbSize
-  TDocument doc(true);
+  TDocument doc(TDocumentKind::Headless);
   TDocOpeningOptions options;
   options.FromMemory = true;
   std::string damage;

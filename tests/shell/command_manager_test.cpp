@@ -186,7 +186,7 @@ TEST_F(CommandManagerTest, ClicksRunTheirTagAndTheOverrideIsTheTarget) {
   Manager.CommandClick(&button);
   EXPECT_EQ(Manager.LastCommand, cmd::SelectWord);
 
-  TDocument other(true);
+  TDocument other(TDocumentKind::Headless);
   Manager.TargetOverride = &other;
   EXPECT_EQ(Manager.GetTargetDocument(), &other);
   Manager.TargetOverride = nullptr;

@@ -121,7 +121,7 @@ class TFakeHost : public IInstanceHost {
   std::string Session;
   std::map<std::string, TOpenByNameStatus> Files;  // what OpenByName gives per name
   // The document a successful OpenByName hands back.
-  TDocument Opened{true};
+  TDocument Opened{TDocumentKind::Headless};
   std::vector<std::string> Log;
 
   bool IsTerminating() override { return Terminating; }
