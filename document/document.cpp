@@ -39,7 +39,7 @@ constexpr int32_t EncryptedFormat = 3;
 
 }  // namespace
 
-TDocument::TDocument(bool headless) {
+TDocument::TDocument(TDocumentKind kind) {
   TabManager_ = std::make_unique<TTabManager>(this);
   ObjectManager_ = std::make_unique<TObjectManager>(this);
   StyleList_ = std::make_unique<TStyleList>(this, TabManager_.get());
@@ -48,7 +48,7 @@ TDocument::TDocument(bool headless) {
   Paragraphs_.Add(NewEmptyParagraph(this, WidowControl));
   LayoutDpi_ = DocumentEnvironment().ScreenDpi();
   ZoomedDpiX_ = ZoomedDpiY_ = units::MulDiv(LayoutDpi_, ZoomPercent_, 100);
-  if (headless) {
+  if (kind == TDocumentKind::Headless) {
     State_.Include(dsHeadless);
   } else {
     IncludeState(dsNoView);
@@ -232,12 +232,12 @@ void TDocument::ClampPageParams(TPageParams& p) {
   p.MarginRight = std::clamp(p.MarginRight, 0, maxH);
 }
 
-void TDocument::SetPageParams(const TPageParams& params, bool relayout) {
+void TDocument::SetPageParams(const TPageParams& params, TPageLinesMode lines) {
   TPageParams p = params;
   // Clamped here too: a zero paper size would make every zoom computation divide by zero.
   ClampPageParams(p);
   const int32_t newTextWidth = p.PaperWidth - p.MarginLeft - p.MarginRight;
-  if (relayout && newTextWidth != PageParams_.TextWidth) {
+  if (lines == TPageLinesMode::DropLines && newTextWidth != PageParams_.TextWidth) {
     for (int32_t i = 0; i < Paragraphs_.GetCount(); ++i) GetParagraph(i)->Reformat(TReformatMode::DropLines);
   }
   PageParams_ = p;

@@ -114,11 +114,18 @@ constexpr TSelectionFlags operator|(TSelectionFlags a, TSelectionFlags b) {
   return TSelectionFlags(uint8_t(a) | uint8_t(b));
 }
 
+// What a document is made for. A headless one (clipboard data, templates, print copies) has no
+// window, history or deferred re-layout; a windowed one takes its view host later, through AttachView.
+enum class TDocumentKind : uint8_t { Windowed, Headless };
+
+// What a new page setting does to the laid-out lines: DropLines drops every paragraph's lines when
+// the text width changes, for the next layout to break them again; KeepLines leaves them (a
+// document that lays out afterwards anyway, or has none yet).
+enum class TPageLinesMode : uint8_t { KeepLines, DropLines };
+
 class TDocument {
  public:
-  // A headless document (clipboard data, templates, print copies) has no window, history or
-  // deferred re-layout. A windowed one takes its view host later, through AttachView.
-  explicit TDocument(bool headless);
+  explicit TDocument(TDocumentKind kind);
   ~TDocument();
   TDocument(const TDocument&) = delete;
   TDocument& operator=(const TDocument&) = delete;
@@ -187,7 +194,7 @@ class TDocument {
 
   // Page setup.
   static void ClampPageParams(TPageParams& params);
-  void SetPageParams(const TPageParams& params, bool relayout);
+  void SetPageParams(const TPageParams& params, TPageLinesMode lines);
   const TPageParams& GetPageParams() const { return PageParams_; }
   void UpdatePageMetrics();
 

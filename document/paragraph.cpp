@@ -440,16 +440,17 @@ void TParagraph::GetLineStartFormat(TCharFormatAttrs& format, int32_t offset) co
   format[caSize] = FromEighths(format[caSize]);
 }
 
-void TParagraph::Reformat(bool layout) {
+void TParagraph::Reformat(TReformatMode mode) {
   if (TParLayout* made = LayoutOf(LayoutAndFlags_)) {
     made->Lines.clear();
     made->LineStartFormats.release();
   }
-  if (layout) {
+  const bool layOut = mode == TReformatMode::LayOut;
+  if (layOut) {
     if (!IsTagsNormalized()) NormalizeTags();
     BreakIntoLines();
   }
-  SetLaidOut(layout);
+  SetLaidOut(layOut);
 }
 
 void TParagraph::BreakIntoLines() {

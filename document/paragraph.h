@@ -98,6 +98,10 @@ struct TParLayout {
   int32_t LineWidth = 0;  // eighths of a layout pixel
 };
 
+// What TParagraph::Reformat leaves: no lines (DropLines, for a later layout to make), or the
+// paragraph broken into lines again (LayOut).
+enum class TReformatMode : uint8_t { DropLines, LayOut };
+
 class TParagraph {
  public:
   explicit TParagraph(TDocument* document) : Document(document) {}
@@ -141,8 +145,8 @@ class TParagraph {
   // The same for changing it, made on first use.
   TParLayout& Layout();
 
-  // Drops the lines and the line-start buffer; with Layout, normalises and breaks into lines again.
-  void Reformat(bool layout);
+  // Drops the lines and the line-start buffer; with LayOut, normalises and breaks into lines again.
+  void Reformat(TReformatMode mode);
   void BreakIntoLines();
 
   int32_t GetLineCount() const { return static_cast<int32_t>(Lines().size()); }
