@@ -181,7 +181,7 @@ void DeleteRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUpdat
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
       if (it->IsEmpty()) continue;
       TDocUpdateInfo u = EmptyDocUpdateInfo;
-      DeleteRange(doc, {par, it->First}, {par, it->Last}, 0, u, op);
+      DeleteRange(doc, {par, it->First}, {par, it->Last}, TEditFlags::None, u, op);
       MergeUpdateInfo(update, u);
       changed = true;
     }
@@ -249,7 +249,7 @@ bool CopyRectBlock(TDocument& doc, const TBlockSelection& selection, TDocument& 
           at.Pos = end.Pos;
           holder.PrepareInsertionFormats(at, false);
           TDocUpdateInfo u = EmptyDocUpdateInfo;
-          InsertTextAt(holder, text.View(), end, 0, marks, u, nullptr);
+          InsertTextAt(holder, text.View(), end, TEditFlags::None, marks, u, nullptr);
           end = {u.CaretPar, u.CaretPos};
         }
       }
@@ -259,7 +259,7 @@ bool CopyRectBlock(TDocument& doc, const TBlockSelection& selection, TDocument& 
       at.Pos = end.Pos;
       holder.PrepareInsertionFormats(at, false);
       TDocUpdateInfo u = EmptyDocUpdateInfo;
-      InsertPlainTextAt(holder, "\r", end, 0, u, nullptr);
+      InsertPlainTextAt(holder, "\r", end, TEditFlags::None, u, nullptr);
     }
     return true;
   });
@@ -347,7 +347,7 @@ void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, 
   // The last paragraph mark never moves, unless whole paragraphs from a later one go with it.
   const int32_t last = count - 1;
   if (end.Par == last && end.Pos >= ParLength(doc, last) &&
-      !((flags & efWholeParagraphs) && start.Pos == 0 && start.Par > 0))
+      !((HasFlag(flags, TEditFlags::WholeParagraphs)) && start.Pos == 0 && start.Par > 0))
     end.Pos = ParLength(doc, last) - 1;
   // A start after a paragraph mark is the next paragraph's start: the mark does not move, and
   // counting it would put a paragraph too many back on Undo.
@@ -367,7 +367,7 @@ void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, 
   const TParPoint gap = step->Target;
   Record(op, std::move(step));
 
-  if (flags & efSmartSpacing) {
+  if (HasFlag(flags, TEditFlags::SmartSpacing)) {
     // The three seams, the last first, so that every adjustment leaves the places before it alone.
     TParPoint seams[3] = {gap, selStart, selEnd};
     std::sort(std::begin(seams), std::end(seams), [](TParPoint a, TParPoint b) { return Before(b, a); });
@@ -396,14 +396,14 @@ void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, 
       follow(selStart, true);
       follow(selEnd, false);
     }
-    if (flags & efSelectAfter) SetUpdateSelection(update, selStart, selEnd);
+    if (HasFlag(flags, TEditFlags::SelectAfter)) SetUpdateSelection(update, selStart, selEnd);
     else SetUpdateSelection(update, selEnd, selEnd);
     SetUpdateCaret(update, selEnd, 0);
     doc.Caret.Par = selEnd.Par;
     doc.Caret.Pos = selEnd.Pos;
     return;
   }
-  if (flags & efSelectAfter) SetUpdateSelection(update, selStart, selEnd);
+  if (HasFlag(flags, TEditFlags::SelectAfter)) SetUpdateSelection(update, selStart, selEnd);
   else SetUpdateSelection(update, selStart, selStart);
   SetUpdateCaret(update, selStart, ValueNotSet);
   doc.Caret.Par = selStart.Par;
@@ -546,7 +546,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
     return;
   }
   doc.ClearSelection(selNoRefresh);
-  const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
+  const uint8_t flags = SmartSpacingOption() ? TEditFlags::SmartSpacing : TEditFlags::None;
   // Each mark is deleted from the last up, as a deletion at the caret would, but in a document of
   // two paragraphs: the one before the mark and the start of what is joined already. The joins
   // only change the text at their seam, so the rest of the joined text waits in Pieces (last
@@ -770,7 +770,7 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
   }
   if (!anyToSplit) return;
   doc.ClearSelection(selNoRefresh);
-  const uint8_t flags = SmartSpacingOption() ? efSmartSpacing : 0;
+  const uint8_t flags = SmartSpacingOption() ? TEditFlags::SmartSpacing : TEditFlags::None;
   // The paragraphs are split from the last up, each in the scratch document, and the document
   // takes all of them in one step.
   TDocument scratch(TDocumentKind::Headless);
@@ -843,7 +843,7 @@ void ClickTypeFormatting(TDocument& doc, const TClickTypePlan& plan, TDocUpdateI
         doc.PrepareInsertionFormats(at, false);
         std::string text;
         for (int32_t i = 0; i < step.Value; ++i) text += "\r\n";
-        InsertPlainTextAt(doc, text, {at.Par, at.Pos}, 0, u, op);
+        InsertPlainTextAt(doc, text, {at.Par, at.Pos}, TEditFlags::None, u, op);
         doc.SetState(dsKeepCaretFormat, false);
         if (last + 1 < doc.GetParagraphCount()) {
           TTextRange fresh = WholeParagraph(doc, std::min(target(), doc.GetParagraphCount() - 1));
@@ -873,7 +873,7 @@ void ClickTypeFormatting(TDocument& doc, const TClickTypePlan& plan, TDocUpdateI
         at.Par = p;
         at.Pos = std::clamp(step.Value, 0, doc.GetParagraph(p)->PlainText.GetLength() - 1);
         doc.PrepareInsertionFormats(at, false);
-        InsertPlainTextAt(doc, "\t", {at.Par, at.Pos}, 0, u, op);
+        InsertPlainTextAt(doc, "\t", {at.Par, at.Pos}, TEditFlags::None, u, op);
         break;
       }
       case ctsClearTabsFrom:

@@ -392,7 +392,7 @@ void ConvertText(TDocument& doc, TConversionMode mode, const TTextRange& range,
   const int32_t marks = BuildTaggedCopy(doc, start, end, run);
   std::string copy(reinterpret_cast<const char*>(run.Bytes()), size_t(run.GetLength()));
   ConvertCopy(copy, c);
-  ReplaceRangeTagged(doc, start, end, efNotOwner | efNoParFormatCarry, marks, copy, update, op);
+  ReplaceRangeTagged(doc, start, end, TEditFlags::NotOwner | TEditFlags::NoParFormatCarry, marks, copy, update, op);
   if (mode == TConversionMode::KeyboardLayouts && ConvertEnvironment().ActivateKeyboardLayout)
     ConvertEnvironment().ActivateKeyboardLayout(destinationIndex);
   if (HasFlag(flags, TConvertTextFlags::KeepSelected)) {
@@ -448,10 +448,10 @@ TCalculationResult Calculate(TDocument& doc, const TTextRange& range, bool inBlo
         at.Par = par;
         at.Pos = endPos;
         doc.PrepareInsertionFormats(at, false);
-        InsertPlainTextAt(doc, "=" + result, {par, endPos}, 0, update, op);
+        InsertPlainTextAt(doc, "=" + result, {par, endPos}, TEditFlags::None, update, op);
         break;
       }
-      default: ReplaceRange(doc, {par, startPos}, {par, endPos}, 0, result, update, op); break;
+      default: ReplaceRange(doc, {par, startPos}, {par, endPos}, TEditFlags::None, result, update, op); break;
     }
     const TEditEnvironment& env = EditEnvironment();
     if (options.Beep && !(env.PlayEventSound && env.PlayEventSound(evCalculate)) && env.MessageBeep) env.MessageBeep();

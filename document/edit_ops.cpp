@@ -120,7 +120,7 @@ void NormaliseRange(const TDocument& doc, TParPoint& start, TParPoint& end, uint
   if (end.Pos >= ParLength(doc, end.Par)) {
     if (end.Par + 1 < count) {
       end = {end.Par + 1, 0};
-    } else if ((flags & efWholeParagraphs) && start.Pos == 0 && start.Par > 0) {
+    } else if ((HasFlag(flags, TEditFlags::WholeParagraphs)) && start.Pos == 0 && start.Par > 0) {
       end = {count, 0};
     } else {
       end.Pos = ParLength(doc, end.Par) - 1;
@@ -143,7 +143,7 @@ TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, uint8
     return start;
   }
   // The joined paragraph keeps the format of the paragraph the deletion starts inside.
-  if (!(flags & efNoParFormatCarry) && end.Par > start.Par && end.Par < count && start.Pos > 0) {
+  if (!(HasFlag(flags, TEditFlags::NoParFormatCarry)) && end.Par > start.Par && end.Par < count && start.Pos > 0) {
     const TParFormatAttrs& first = doc.GetParagraph(start.Par)->Format;
     if (!(doc.GetParagraph(end.Par)->Format == first)) {
       auto carry = std::make_unique<TParFormatSwap>(doc, end.Par, first);
@@ -156,7 +156,7 @@ TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, uint8
   if (end.Par >= count) range.End = ToPosition({count - 1, ParLength(doc, count - 1) - 1});
   doc.SaveDeletionFormats(range);
   TDocUpdateInfo u = EmptyDocUpdateInfo;
-  auto step = DeleteTextStep(doc, start.Par, start.Pos, end.Par, end.Pos, u, !(flags & efNotOwner));
+  auto step = DeleteTextStep(doc, start.Par, start.Pos, end.Par, end.Pos, u, !(HasFlag(flags, TEditFlags::NotOwner)));
   Fold(update, u);
   Record(op, std::move(step));
 
@@ -165,7 +165,7 @@ TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, uint8
     caret.Par = doc.GetParagraphCount() - 1;
     caret.Pos = ParLength(doc, caret.Par) - 1;
   }
-  if (flags & efSmartSpacing) {
+  if (HasFlag(flags, TEditFlags::SmartSpacing)) {
     TSpaceAdjustment r;
     TDocUpdateInfo su = EmptyDocUpdateInfo;
     AdjustSpacesAt(doc, caret, r, su, op);
@@ -217,7 +217,7 @@ void AdjustSpacesAt(TDocument& doc, TParPoint at, TSpaceAdjustment& result, TDoc
   const uint16_t here = ClassifyBoundary(doc, at);
   if (closes(here & 0xFF) && opens(here >> 8)) {
     doc.PrepareInsertionFormats(ToPosition(at), false);
-    InsertPlainTextAt(doc, " ", at, 0, update, op);
+    InsertPlainTextAt(doc, " ", at, TEditFlags::None, update, op);
     result.Added = 1;
     return;
   }
@@ -233,7 +233,7 @@ void AdjustSpacesAt(TDocument& doc, TParPoint at, TSpaceAdjustment& result, TDoc
   if (before + after == 0) return;
   result.RemovedBefore = before;
   result.RemovedAfter = after;
-  DeleteRange(doc, {at.Par, at.Pos - before}, {at.Par, at.Pos + after}, 0, update, op);
+  DeleteRange(doc, {at.Par, at.Pos - before}, {at.Par, at.Pos + after}, TEditFlags::None, update, op);
 }
 
 void SetInsertionLanguage(TDocument& doc, int32_t fontIndex, int32_t& language, int32_t& font) {
@@ -253,16 +253,16 @@ void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t f
   (void)parMarkCount;  // the step counts the boundaries of the text itself
   // The restoring tags go straight into the step's text: a long paste is copied once.
   std::string restoring;
-  if (!(flags & efEndsWithRestoringTags)) AppendFormatTags(restoring, doc.InsertionFormats[1], nullptr);
+  if (!(HasFlag(flags, TEditFlags::EndsWithRestoringTags))) AppendFormatTags(restoring, doc.InsertionFormats[1], nullptr);
   TDocUpdateInfo u = EmptyDocUpdateInfo;
-  auto step = InsertTextStep(doc, at.Par, at.Pos, text, u, !(flags & efNotOwner), restoring);
+  auto step = InsertTextStep(doc, at.Par, at.Pos, text, u, !(HasFlag(flags, TEditFlags::NotOwner)), restoring);
   const TParPoint end{step->EndPar, step->EndPos};
   Fold(update, u);
   Record(op, std::move(step));
 
-  if (!(flags & efSmartSpacing)) {
+  if (!(HasFlag(flags, TEditFlags::SmartSpacing))) {
     PlaceCaret(doc, update, end);
-    if (flags & efSelectAfter) SetUpdateSelection(update, at, end);
+    if (HasFlag(flags, TEditFlags::SelectAfter)) SetUpdateSelection(update, at, end);
     else ClearUpdateSelection(update);
     return;
   }
@@ -276,7 +276,7 @@ void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t f
   TParPoint caret{end.Par, end.Pos + r1.Added - r1.RemovedBefore};
   if (at.Par == end.Par) caret.Pos += r2.Added - r2.RemovedBefore - r2.RemovedAfter;
   PlaceCaret(doc, update, caret);
-  if (flags & efSelectAfter) {
+  if (HasFlag(flags, TEditFlags::SelectAfter)) {
     const TParPoint selEnd{caret.Par, caret.Pos - r1.Added};
     const TParPoint selStart = secondSeam ? TParPoint{at.Par, at.Pos + r2.Added - r2.RemovedBefore} : selEnd;
     SetUpdateSelection(update, selStart, selEnd);
@@ -293,7 +293,7 @@ void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint
   AppendFormatTags(tagged, f[2], &f[0]);
   // Unicode text: each letter in the page of the insertion font, or in the same family under a
   // charset that holds it; each paragraph starts in the insertion font again.
-  const bool unicode = flags & efUnicodeText;
+  const bool unicode = HasFlag(flags, TEditFlags::UnicodeText);
   std::u32string letters;
   TLetterPlacer placer(SystemCodePage);
   TCharFormatAttrs shown = f[2];
@@ -340,7 +340,7 @@ void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint
   }
   if (placer.Unplaced() > 0) doc.SetState(dsCharsReplaced, true);
   AppendFormatTags(tagged, f[1], &shown);
-  InsertTextAt(doc, tagged, at, uint8_t((flags & ~efUnicodeText) | efEndsWithRestoringTags), marks, update, op);
+  InsertTextAt(doc, tagged, at, uint8_t((WithoutFlag(flags, TEditFlags::UnicodeText)) | TEditFlags::EndsWithRestoringTags), marks, update, op);
 }
 
 void DeleteRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, TDocUpdateInfo& update,
@@ -353,7 +353,7 @@ void ReplaceRangeTagged(TDocument& doc, TParPoint start, TParPoint end, uint8_t 
                         std::string_view text, TDocUpdateInfo& update, TOperation* op) {
   NormaliseRange(doc, start, end, flags);
   const TParPoint at = start;
-  DeleteNormalised(doc, start, end, uint8_t(flags & ~efSmartSpacing), update, op);
+  DeleteNormalised(doc, start, end, uint8_t(WithoutFlag(flags, TEditFlags::SmartSpacing)), update, op);
   StartReplacementFormats(doc, at);
   TDocUpdateInfo u = EmptyDocUpdateInfo;
   InsertTextAt(doc, text, at, flags, parMarkCount, u, op);
@@ -364,7 +364,7 @@ void ReplaceRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags,
                   TDocUpdateInfo& update, TOperation* op) {
   NormaliseRange(doc, start, end, flags);
   const TParPoint at = start;
-  DeleteNormalised(doc, start, end, uint8_t(flags & ~efSmartSpacing), update, op);
+  DeleteNormalised(doc, start, end, uint8_t(WithoutFlag(flags, TEditFlags::SmartSpacing)), update, op);
   StartReplacementFormats(doc, at);
   TCharFormatAttrs* f = doc.InsertionFormats;
   // The replacement takes the format of the first replaced character, with the highlight typed.

@@ -336,7 +336,7 @@ int32_t ReplaceAllMatches(TDocument& doc, const TSearchPattern& pattern, std::st
       TDocUpdateInfo u = EmptyDocUpdateInfo;
       doc.BeginUpdate();
       try {
-        ReplaceRange(doc, found.Start, found.End, 0, replacement, u, op);
+        ReplaceRange(doc, found.Start, found.End, TEditFlags::None, replacement, u, op);
       } catch (...) {
         doc.EndUpdate();
         throw;

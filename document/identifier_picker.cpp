@@ -81,17 +81,17 @@ void InsertCalculatorFunction(TDocument& doc, int32_t code) {
   auto op = std::make_unique<TOperation>(doc, InsertFunctionUndoName);
   TDocUpdateInfo update = EmptyDocUpdateInfo;
   doc.PrepareInsertionFormats(start, false);
-  InsertPlainTextAt(doc, name + "(", {start.Par, start.Pos}, 0, update, op.get());
+  InsertPlainTextAt(doc, name + "(", {start.Par, start.Pos}, TEditFlags::None, update, op.get());
   TDocUpdateInfo closing = EmptyDocUpdateInfo;
   if (empty) {
     const int32_t at = start.Pos + int32_t(name.size()) + 1;
-    InsertPlainTextAt(doc, ")", {start.Par, at}, 0, closing, op.get());
+    InsertPlainTextAt(doc, ")", {start.Par, at}, TEditFlags::None, closing, op.get());
     MergeUpdateInfo(update, closing);
     update.CaretPar = start.Par;
     update.CaretPos = at;
   } else {
     const int32_t at = stop.Pos + (stop.Par == start.Par ? int32_t(name.size()) + 1 : 0);
-    InsertPlainTextAt(doc, ")", {stop.Par, at}, 0, closing, op.get());
+    InsertPlainTextAt(doc, ")", {stop.Par, at}, TEditFlags::None, closing, op.get());
     MergeUpdateInfo(update, closing);
   }
   update.SelStartPar = ValueNotSet;

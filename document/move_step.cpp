@@ -43,7 +43,7 @@ void TMoveTextOperation::Run(TDocUpdateInfo& update) {
   {
     TOperation scratch(doc, 0);
     TDocUpdateInfo u = EmptyDocUpdateInfo;
-    DeleteRange(doc, s, e, efNoParFormatCarry | efWholeParagraphs, u, &scratch);
+    DeleteRange(doc, s, e, TEditFlags::NoParFormatCarry | TEditFlags::WholeParagraphs, u, &scratch);
     MergeUpdateInfo(update, u);
     const TCharFormatAttrs moved = doc.InsertionFormats[3];
     std::string text;
@@ -65,7 +65,7 @@ void TMoveTextOperation::Run(TDocUpdateInfo& update) {
         front.append(reinterpret_cast<const char*>(tag), FormatTagSize);
       }
     u = EmptyDocUpdateInfo;
-    InsertTextAt(doc, front + text, at, 0, k, u, &scratch);
+    InsertTextAt(doc, front + text, at, TEditFlags::None, k, u, &scratch);
     MergeUpdateInfo(update, u);
   }  // the scratch steps go while the moved pictures are kept
   Start = newStart;

@@ -134,25 +134,25 @@ struct TFormatStyleListParams {  // okFormatStyleList
 // What a text edit does besides its change, or-ed (the records below and the routines of
 // document/edit_ops.h).
 enum TEditFlags : uint8_t {
-  efNone = 0,
-  efEndsWithRestoringTags = 1,  // the inserted text already ends with the tags that restore the format after it
-  efSelectAfter = 2,            // select the inserted or moved text afterwards
-  efNotOwner = 4,               // the new step does not own the pictures and objects in its text
-  efNoParFormatCarry = 8,       // a deletion's surviving paragraph keeps its own format
-  efSmartSpacing = 16,          // one blank between words at the seams
-  efWholeParagraphs = 32,       // a range from a paragraph start (not the first) to the end removes whole paragraphs
-  efUnicodeText = 64,           // plain text in UTF-8: letters the insertion font's page lacks go in under another charset
+  TEditFlags::None = 0,
+  TEditFlags::EndsWithRestoringTags = 1,  // the inserted text already ends with the tags that restore the format after it
+  TEditFlags::SelectAfter = 2,            // select the inserted or moved text afterwards
+  TEditFlags::NotOwner = 4,               // the new step does not own the pictures and objects in its text
+  TEditFlags::NoParFormatCarry = 8,       // a deletion's surviving paragraph keeps its own format
+  TEditFlags::SmartSpacing = 16,          // one blank between words at the seams
+  TEditFlags::WholeParagraphs = 32,       // a range from a paragraph start (not the first) to the end removes whole paragraphs
+  TEditFlags::UnicodeText = 64,           // plain text in UTF-8: letters the insertion font's page lacks go in under another charset
 };
 constexpr TEditFlags operator|(TEditFlags a, TEditFlags b) { return TEditFlags(uint8_t(a) | uint8_t(b)); }
 constexpr TEditFlags& operator|=(TEditFlags& a, TEditFlags b) { return a = a | b; }
 struct TInsertTextParams {  // okInsertText
   std::string_view Text;  // tagged text with paragraph boundaries (run-buffer form)
   int32_t ParMarkCount = 0;
-  TEditFlags Flags = efNone;
+  TEditFlags Flags = TEditFlags::None;
 };
 struct TTypeTextParams {  // okTypeText
   std::string_view Text;  // plain text
-  TEditFlags Flags = efNone;
+  TEditFlags Flags = TEditFlags::None;
 };
 struct TPasteParams {  // okPaste
   bool PlainOnly = false;
@@ -160,7 +160,7 @@ struct TPasteParams {  // okPaste
 };
 struct TDeleteTextParams {  // okDeleteText
   TParPoint Start, End;
-  TEditFlags Flags = efNone;
+  TEditFlags Flags = TEditFlags::None;
 };
 struct TBlockParams {  // okDeleteRectBlock, okCalculateRectBlock
   TBlockSelection Block;
@@ -168,11 +168,11 @@ struct TBlockParams {  // okDeleteRectBlock, okCalculateRectBlock
 struct TReplaceTextParams {  // okReplaceText
   TParPoint Start, End;
   std::string_view Text;  // plain text
-  TEditFlags Flags = efNone;
+  TEditFlags Flags = TEditFlags::None;
 };
 struct TMoveTextParams {  // okDragText, okDuplicateText
   TParPoint Start, End, Target;
-  TEditFlags Flags = efNone;
+  TEditFlags Flags = TEditFlags::None;
 };
 struct TParagraphSpanParams {  // okJoinParagraphs, okSplitParagraphs
   int32_t First = 0, Last = 0;

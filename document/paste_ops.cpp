@@ -110,7 +110,7 @@ void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool
       at.Pos = ParLength(doc, last) - 1;
       doc.PrepareInsertionFormats(at, false);
       TDocUpdateInfo u = EmptyDocUpdateInfo;
-      InsertPlainTextAt(doc, "\r", {at.Par, at.Pos}, 0, u, op);
+      InsertPlainTextAt(doc, "\r", {at.Par, at.Pos}, TEditFlags::None, u, op);
       MergeUpdateInfo(update, u);
       par = last + 1;
       firstLine = 0;
@@ -143,7 +143,7 @@ void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool
         SetInsertionLanguage(doc, f[caFont], f[caLanguage], f[caFont]);
         InsertPlainTextAt(doc, text, at, plainFlags, u, op);
       } else {
-        InsertTextAt(doc, text, at, 0, 0, u, op);
+        InsertTextAt(doc, text, at, TEditFlags::None, 0, u, op);
       }
       MergeUpdateInfo(update, u);
       inserted += ParLength(doc, par) - before;
@@ -224,7 +224,7 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
     return;
   }
   if (data.Text.IsEmpty()) return;
-  const uint8_t unicode = data.Unicode ? efUnicodeText : 0;
+  const uint8_t unicode = data.Unicode ? TEditFlags::UnicodeText : TEditFlags::None;
   // Letters of Unicode text that no page holds go in as "?", and the user is told.
   TStateGuard replaced(doc);
   replaced.Exclude(dsCharsReplaced);
@@ -234,8 +234,8 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
   } else {
     const uint8_t flags = SmartSpacingOption() && !source->IsNotWholeWords() && !source->IsRectangular() &&
                                   !IsPictureFormat(data.FormatUsed)
-                              ? efSmartSpacing
-                              : 0;
+                              ? TEditFlags::SmartSpacing
+                              : TEditFlags::None;
     if (!data.Tagged) {
       TStateGuard states(doc);
       states.Include(dsLangFromClipboard);

@@ -106,7 +106,7 @@ bool TPiggyBank::Append(TDocument& source, const TTextRange& range) {
         end.Pos = ParLength(doc, last) - 1;
         doc.PrepareInsertionFormats(end, false);
         TDocUpdateInfo u = EmptyDocUpdateInfo;
-        InsertPlainTextAt(doc, "\r", {end.Par, end.Pos}, 0, u, op.get());
+        InsertPlainTextAt(doc, "\r", {end.Par, end.Pos}, TEditFlags::None, u, op.get());
         MergeUpdateInfo(update, u);
         last = doc.GetParagraphCount() - 1;
       }
@@ -116,7 +116,7 @@ bool TPiggyBank::Append(TDocument& source, const TTextRange& range) {
       doc.Caret = at;
       doc.PrepareInsertionFormats(at, false);
       TDocUpdateInfo u = EmptyDocUpdateInfo;
-      InsertTextAt(doc, text.View(), {at.Par, at.Pos}, SmartSpacing() ? efSmartSpacing : 0, pars, u, op.get());
+      InsertTextAt(doc, text.View(), {at.Par, at.Pos}, SmartSpacing() ? TEditFlags::SmartSpacing : TEditFlags::None, pars, u, op.get());
       MergeUpdateInfo(update, u);
     }
     if (op->IsEmpty()) return false;
@@ -144,7 +144,7 @@ void TPiggyBank::Clear() {
     {
       TUpdating updating(doc);
       doc.ClearSelection();
-      DeleteRange(doc, {0, 0}, {last, ParLength(doc, last) - 1}, 0, update, op.get());
+      DeleteRange(doc, {0, 0}, {last, ParLength(doc, last) - 1}, TEditFlags::None, update, op.get());
     }
     if (history) {
       history->ApplyUpdate(update);
@@ -173,5 +173,5 @@ void TPiggyBank::PasteInto(TDocument& target, TOperation* op, TDocUpdateInfo& up
   if (text.IsEmpty()) return;
   TUpdating updating(target);
   target.PrepareInsertionFormats(target.Caret, true);
-  InsertText(target, text.View(), pars, SmartSpacing() ? efSmartSpacing : 0, update, op);
+  InsertText(target, text.View(), pars, SmartSpacing() ? TEditFlags::SmartSpacing : TEditFlags::None, update, op);
 }

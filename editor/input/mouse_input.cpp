@@ -483,8 +483,8 @@ void TDocumentInput::TextDrop() {
   const bool outside = ComparePositions(caret, sel.Start) < 0 || ComparePositions(caret, sel.End) > 0;
   const bool onEdge = SamePlace(caret, sel.Start) || SamePlace(caret, sel.End);
   if (outside || (copying && onEdge)) {
-    TEditFlags flags = efSelectAfter | efWholeParagraphs;
-    if (EditOptions().WiseCutPaste && doc.IsWholeWordRange(sel)) flags |= efSmartSpacing;
+    TEditFlags flags = TEditFlags::SelectAfter | TEditFlags::WholeParagraphs;
+    if (EditOptions().WiseCutPaste && doc.IsWholeWordRange(sel)) flags |= TEditFlags::SmartSpacing;
     const TMoveTextParams params{{sel.Start.Par, sel.Start.Pos}, {sel.End.Par, sel.End.Pos}, {caret.Par, caret.Pos}, flags};
     doc.ExecuteOperation(copying ? okDuplicateText : okDragText, params);
     if (Flags & dffStartDragFired) Host_.FireEvent(evDragDrop);

@@ -35,8 +35,8 @@ bool IsBlankRun(const TDocument& doc, const TTextRange& r) {
 
 void DeleteSelection(TCommandManager& cm, TDocument& doc) {
   const TTextRange r = doc.Selection;
-  TEditFlags flags = efWholeParagraphs;
-  if (WiseCutPaste(cm) && doc.IsWholeWordRange(r) && !IsBlankRun(doc, r)) flags |= efSmartSpacing;
+  TEditFlags flags = TEditFlags::WholeParagraphs;
+  if (WiseCutPaste(cm) && doc.IsWholeWordRange(r) && !IsBlankRun(doc, r)) flags |= TEditFlags::SmartSpacing;
   doc.ExecuteOperation(okDeleteText, TDeleteTextParams{{r.Start.Par, r.Start.Pos}, {r.End.Par, r.End.Pos}, flags});
 }
 

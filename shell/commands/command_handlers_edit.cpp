@@ -178,8 +178,8 @@ void Duplicate(TCommandManager& cm, TDocument& doc) {
   const int32_t length = TextLength(doc, r.End.Par);
   if (target.Pos > length) target.Pos = length;  // the last paragraph's mark stays last
   if (target.Pos == length && target.Par + 1 < doc.GetParagraphCount() && r.End.Pos > 0) target = {target.Par + 1, 0};
-  TEditFlags flags = efSelectAfter;
-  if (WiseCutPaste(cm) && doc.IsWholeWordRange(r)) flags |= efSmartSpacing;
+  TEditFlags flags = TEditFlags::SelectAfter;
+  if (WiseCutPaste(cm) && doc.IsWholeWordRange(r)) flags |= TEditFlags::SmartSpacing;
   doc.ExecuteOperation(okDuplicateText,
                        TMoveTextParams{{r.Start.Par, r.Start.Pos}, {r.End.Par, r.End.Pos}, target, flags});
 }
@@ -237,7 +237,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
   if (const std::optional<int32_t> special = cmd::SpecialCharCommands.IndexOf(id)) {
     if (!d) return;
     const char c = char(SpecialCommandChars[size_t(*special)]);
-    TypeChars(*d, std::string_view(&c, 1), efNone, true);
+    TypeChars(*d, std::string_view(&c, 1), TEditFlags::None, true);
     if (*special <= 1) host.FireEvent(evTypeBreak);  // the line and the paragraph break
     return;
   }
@@ -289,14 +289,14 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       } else {
         const TTextPosition c = doc.Caret;
         if (id == cmd::Delete) {
-          if (c.Pos < TextLength(doc, c.Par)) Delete(doc, {c.Par, c.Pos}, {c.Par, c.Pos + 1}, efWholeParagraphs);
-          else if (c.Par + 1 < doc.GetParagraphCount()) Delete(doc, {c.Par, c.Pos}, {c.Par + 1, 0}, efWholeParagraphs);
+          if (c.Pos < TextLength(doc, c.Par)) Delete(doc, {c.Par, c.Pos}, {c.Par, c.Pos + 1}, TEditFlags::WholeParagraphs);
+          else if (c.Par + 1 < doc.GetParagraphCount()) Delete(doc, {c.Par, c.Pos}, {c.Par + 1, 0}, TEditFlags::WholeParagraphs);
           else return;
         } else {
           TStateGuard guard(doc);
           guard.Include(dsTypingScroll);
-          if (c.Pos > 0) Delete(doc, {c.Par, c.Pos - 1}, {c.Par, c.Pos}, efNone);
-          else if (c.Par > 0) Delete(doc, {c.Par - 1, TextLength(doc, c.Par - 1)}, {c.Par, 0}, efNone);
+          if (c.Pos > 0) Delete(doc, {c.Par, c.Pos - 1}, {c.Par, c.Pos}, TEditFlags::None);
+          else if (c.Par > 0) Delete(doc, {c.Par - 1, TextLength(doc, c.Par - 1)}, {c.Par, 0}, TEditFlags::None);
           else return;
         }
       }
@@ -306,7 +306,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::DeletePrevWord:
     case cmd::DeleteNextWord: {
       const TTextPosition from = SelectionStartOrCaret(doc);
-      const TEditFlags smart = WiseCutPaste(cm) ? efSmartSpacing : efNone;
+      const TEditFlags smart = WiseCutPaste(cm) ? TEditFlags::SmartSpacing : TEditFlags::None;
       TTextPosition other;
       if (id == cmd::DeletePrevWord) {
         doc.FindPrevWordStart(from, other);
@@ -314,7 +314,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
         Delete(doc, {other.Par, other.Pos}, {from.Par, from.Pos}, smart);
       } else {
         doc.FindNextWordStart(from, other);
-        Delete(doc, {from.Par, from.Pos}, {other.Par, other.Pos}, efWholeParagraphs | smart);
+        Delete(doc, {from.Par, from.Pos}, {other.Par, other.Pos}, TEditFlags::WholeParagraphs | smart);
       }
       host.FireEvent(evDelete);
       break;
@@ -327,7 +327,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       LineAround(doc, at, s, e);
       const int32_t from = id == cmd::DeleteToLineEnd ? at.Pos : s;
       const int32_t to = id == cmd::DeleteToLineStart ? at.Pos : e;
-      const TEditFlags flags = efWholeParagraphs | (WiseCutPaste(cm) ? efSmartSpacing : efNone);
+      const TEditFlags flags = TEditFlags::WholeParagraphs | (WiseCutPaste(cm) ? TEditFlags::SmartSpacing : TEditFlags::None);
       Delete(doc, {at.Par, from}, {at.Par, to}, flags);
       if (id != cmd::DeleteToLineEnd) PlaceCaret(doc, at.Par, from);
       host.FireEvent(evDelete);

@@ -99,7 +99,7 @@ void InsertDateTime(TCommandManager& cm, TDocument& doc, int32_t format) {
   if (text.empty()) return;
   TStateGuard guard(doc);
   guard.Include(dsLangSystemDefault);
-  doc.ExecuteOperation(okTypeText, TTypeTextParams{text, WiseCutPaste(cm) ? efSmartSpacing : efNone});
+  doc.ExecuteOperation(okTypeText, TTypeTextParams{text, WiseCutPaste(cm) ? TEditFlags::SmartSpacing : TEditFlags::None});
   cm.Host().FireEvent(evDateTime);
 }
 

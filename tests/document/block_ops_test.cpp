@@ -180,20 +180,20 @@ TEST(DragText, MovesTheTextWithItsSpacingAndUndoesToTheOriginal) {
     TParPoint SelStart, SelEnd;
   };
   const Case cases[] = {
-      {"to the paragraph's start", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 0}, efSelectAfter, "twoone  three", {0, 0}, {0, 3}},
-      {"to the start with smart spacing", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 0}, efSelectAfter | efSmartSpacing,
+      {"to the paragraph's start", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 0}, TEditFlags::SelectAfter, "twoone  three", {0, 0}, {0, 3}},
+      {"to the start with smart spacing", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 0}, TEditFlags::SelectAfter | TEditFlags::SmartSpacing,
        "two one three", {0, 0}, {0, 3}},
-      {"forward with smart spacing", {"one two three{P}"}, {0, 0}, {0, 3}, {0, 13}, efSelectAfter | efSmartSpacing,
+      {"forward with smart spacing", {"one two three{P}"}, {0, 0}, {0, 3}, {0, 13}, TEditFlags::SelectAfter | TEditFlags::SmartSpacing,
        "two three one", {0, 10}, {0, 13}},
-      {"into the next paragraph", {"abc{P}", "def{P}"}, {0, 0}, {0, 1}, {1, 3}, efSelectAfter, "bc/defa", {1, 3}, {1, 4}},
-      {"to its own end", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 7}, efSelectAfter, "", {}, {}},
-      {"to its own start", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 4}, efSelectAfter, "", {}, {}},
-      {"into itself", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 5}, efSelectAfter, "", {}, {}},
-      {"nothing to move", {"one two three{P}"}, {0, 4}, {0, 4}, {0, 0}, efSelectAfter, "", {}, {}},
+      {"into the next paragraph", {"abc{P}", "def{P}"}, {0, 0}, {0, 1}, {1, 3}, TEditFlags::SelectAfter, "bc/defa", {1, 3}, {1, 4}},
+      {"to its own end", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 7}, TEditFlags::SelectAfter, "", {}, {}},
+      {"to its own start", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 4}, TEditFlags::SelectAfter, "", {}, {}},
+      {"into itself", {"one two three{P}"}, {0, 4}, {0, 7}, {0, 5}, TEditFlags::SelectAfter, "", {}, {}},
+      {"nothing to move", {"one two three{P}"}, {0, 4}, {0, 4}, {0, 0}, TEditFlags::SelectAfter, "", {}, {}},
       // A start after a paragraph mark moves no mark.
-      {"from right after a paragraph mark", {"one two{P}", "three{P}"}, {0, 8}, {1, 5}, {0, 0}, efSelectAfter,
+      {"from right after a paragraph mark", {"one two{P}", "three{P}"}, {0, 8}, {1, 5}, {0, 0}, TEditFlags::SelectAfter,
        "threeone two/", {0, 0}, {0, 5}},
-      {"only a paragraph mark's far side", {"one two{P}", "three{P}"}, {0, 8}, {1, 0}, {0, 0}, efSelectAfter, "", {}, {}},
+      {"only a paragraph mark's far side", {"one two{P}", "three{P}"}, {0, 8}, {1, 0}, {0, 0}, TEditFlags::SelectAfter, "", {}, {}},
   };
   for (const Case& c : cases) {
     BlockFixture f;
@@ -285,7 +285,7 @@ TEST(JoinSplit, JoiningEqualsDeletingEachMarkFromTheLastUp) {
       for (int32_t p = last - 1; p >= 1; --p) {
         const int32_t length = reference.Par(p).PlainText.GetLength();
         TDocUpdateInfo u = EmptyDocUpdateInfo;
-        DeleteRange(*reference.Doc, {p, length - 1}, {p, length}, smart ? efSmartSpacing : 0, u, nullptr);
+        DeleteRange(*reference.Doc, {p, length - 1}, {p, length}, smart ? TEditFlags::SmartSpacing : TEditFlags::None, u, nullptr);
       }
       const std::string name = std::string(c.Name) + (smart ? ", smart spacing" : "");
       BlockFixture f;
@@ -348,7 +348,7 @@ TEST(JoinSplit, SplittingEqualsInsertingAMarkAtEachLineStartFromTheLastUp) {
           at.Pos = *it;
           reference.Doc->PrepareInsertionFormats(at, false);
           TDocUpdateInfo u = EmptyDocUpdateInfo;
-          InsertPlainTextAt(*reference.Doc, "\r", {p, *it}, smart ? efSmartSpacing : 0, u, nullptr);
+          InsertPlainTextAt(*reference.Doc, "\r", {p, *it}, smart ? TEditFlags::SmartSpacing : TEditFlags::None, u, nullptr);
         }
       }
       const std::string name = std::string(c.Name) + (smart ? ", smart spacing" : "");

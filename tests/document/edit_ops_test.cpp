@@ -157,7 +157,7 @@ TEST_F(EditOpsTest, SmartSpacingLeavesOneBlankBetweenWords) {
     SCOPED_TRACE(c.Expected);
     Fill({c.Before});
     PlaceCaret(0, c.At);
-    Doc->ExecuteOperation(okInsertText, TInsertTextParams{c.Inserted, 0, efSmartSpacing});
+    Doc->ExecuteOperation(okInsertText, TInsertTextParams{c.Inserted, 0, TEditFlags::SmartSpacing});
     EXPECT_EQ(Text(), c.Expected);
     History().Undo();
     EXPECT_EQ(Text(), std::string(c.Before).substr(0, std::string(c.Before).size() - 3));
@@ -166,7 +166,7 @@ TEST_F(EditOpsTest, SmartSpacingLeavesOneBlankBetweenWords) {
   // The inserted text is selected without the blanks around it.
   Fill({"onetwo{P}"});
   PlaceCaret(0, 3);
-  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"word", 0, efSmartSpacing | efSelectAfter});
+  Doc->ExecuteOperation(okInsertText, TInsertTextParams{"word", 0, TEditFlags::SmartSpacing | TEditFlags::SelectAfter});
   EXPECT_EQ(Doc->Selection.Start.Pos, 4);
   EXPECT_EQ(Doc->Selection.End.Pos, 8);
 }
@@ -180,7 +180,7 @@ TEST_F(EditOpsTest, SmartSpacingAfterDeletion) {
                        Case{0, 4, "word two"}}) {
     SCOPED_TRACE(c.Expected);
     Fill({"one word two{P}"});
-    Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{{0, c.Start}, {0, c.End}, efSmartSpacing});
+    Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{{0, c.Start}, {0, c.End}, TEditFlags::SmartSpacing});
     EXPECT_EQ(Text(), c.Expected);
     History().Undo();
     EXPECT_EQ(Text(), "one word two");
@@ -211,11 +211,11 @@ TEST_F(EditOpsTest, DeletingAcrossParagraphsKeepsTheRightParagraphFormat) {
     int32_t Alignment;  // of the joined paragraph
   };
   const Case cases[] = {
-      {{1, 0}, {2, 2}, efNone, "abc/i", 2},  // from a paragraph's start: the last paragraph's format
-      {{1, 2}, {2, 2}, efNone, "abc/dei", 1},  // from inside: the first paragraph's
-      {{1, 2}, {2, 2}, efNoParFormatCarry, "abc/dei", 2},
-      {{0, 1}, {1, 3}, efNone, "a/ghi", 0},    // up to a mark
-      {{0, 1}, {1, 4}, efNone, "aghi", 0},     // through it
+      {{1, 0}, {2, 2}, TEditFlags::None, "abc/i", 2},  // from a paragraph's start: the last paragraph's format
+      {{1, 2}, {2, 2}, TEditFlags::None, "abc/dei", 1},  // from inside: the first paragraph's
+      {{1, 2}, {2, 2}, TEditFlags::NoParFormatCarry, "abc/dei", 2},
+      {{0, 1}, {1, 3}, TEditFlags::None, "a/ghi", 0},    // up to a mark
+      {{0, 1}, {1, 4}, TEditFlags::None, "aghi", 0},     // through it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -239,7 +239,7 @@ TEST_F(EditOpsTest, DeletingAcrossParagraphsKeepsTheRightParagraphFormat) {
 TEST_F(EditOpsTest, WholeParagraphsToTheEndGoWholeAndComeBack) {
   Fill({"abc{P}", "d{b1}ef{P}", "ghi{P}"});
   const std::string before = Snapshot();
-  Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{{1, 0}, {3, 0}, efWholeParagraphs});
+  Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{{1, 0}, {3, 0}, TEditFlags::WholeParagraphs});
   EXPECT_EQ(Text(), "abc");
   History().Undo();
   EXPECT_EQ(Snapshot(), before);
@@ -251,7 +251,7 @@ TEST_F(EditOpsTest, TheLastParagraphMarkSurvivesEveryDeletion) {
   const std::vector<std::pair<TParPoint, TParPoint>> ranges = {
       {{0, 0}, {2, 4}}, {{0, 0}, {3, 0}}, {{0, 0}, {99, 0}}, {{1, 3}, {2, 4}}};
   for (const auto& [start, end] : ranges) {
-    for (TEditFlags flags : {efNone, efWholeParagraphs}) {
+    for (TEditFlags flags : {TEditFlags::None, TEditFlags::WholeParagraphs}) {
       SCOPED_TRACE(std::to_string(start.Par) + ":" + std::to_string(end.Par) + " flags " + std::to_string(flags));
       Fill({"abc{P}", "def{P}", "ghi{P}"});
       Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{start, end, flags});

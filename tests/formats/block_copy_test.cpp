@@ -113,7 +113,7 @@ TEST_F(BlockCopy, DuplicatedTextKeepsItsFormatsAndUndoes) {
     Renew();
     FillPars({"{b1}one{b0} two{P}", "six{P}"});
     const std::string before = Bytes();
-    Doc->ExecuteOperation(okDuplicateText, TMoveTextParams{c.Start, c.End, c.Target, efSelectAfter});
+    Doc->ExecuteOperation(okDuplicateText, TMoveTextParams{c.Start, c.End, c.Target, TEditFlags::SelectAfter});
     EXPECT_EQ(Text(), c.After) << c.Name;
     // The copy is selected and as bold as the original.
     const TTextRange sel = Doc->Selection;
