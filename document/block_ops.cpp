@@ -340,7 +340,7 @@ void ClampDragPoints(const TDocument& doc, TParPoint& start, TParPoint& end, TPa
 }
 }  // namespace
 
-void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
+void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, TEditFlags flags,
               TDocUpdateInfo& update, TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
   ClampDragPoints(doc, start, end, target);
@@ -410,7 +410,7 @@ void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, 
   doc.Caret.Pos = selStart.Pos;
 }
 
-void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
+void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, TEditFlags flags,
                    TDocUpdateInfo& update, TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
   ClampDragPoints(doc, start, end, target);
@@ -546,7 +546,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
     return;
   }
   doc.ClearSelection(selNoRefresh);
-  const uint8_t flags = SmartSpacingOption() ? TEditFlags::SmartSpacing : TEditFlags::None;
+  const TEditFlags flags = SmartSpacingOption() ? TEditFlags::SmartSpacing : TEditFlags::None;
   // Each mark is deleted from the last up, as a deletion at the caret would, but in a document of
   // two paragraphs: the one before the mark and the start of what is joined already. The joins
   // only change the text at their seam, so the rest of the joined text waits in Pieces (last
@@ -695,7 +695,7 @@ std::string TagsForFormat(const TCharFormatAttrs& f) {
 // just the end of the paragraph still to split: tags for the format in effect where that window
 // begins, then the paragraph's bytes from there. The window reaches a little before the blanks
 // in front of each seam, so that everything the insertion looks at lies in it.
-void SplitAtLineStarts(const TParagraph& p, uint8_t flags, TDocument& scratch, std::vector<TParagraphCopy>& out) {
+void SplitAtLineStarts(const TParagraph& p, TEditFlags flags, TDocument& scratch, std::vector<TParagraphCopy>& out) {
   constexpr int32_t Margin = 8;
   const std::vector<TCharFormatAttrs> lineFormats = FormatsAtLineStarts(p);
   const std::string_view text(reinterpret_cast<const char*>(p.Text.Bytes()), size_t(p.Text.GetLength()));
@@ -770,7 +770,7 @@ void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo
   }
   if (!anyToSplit) return;
   doc.ClearSelection(selNoRefresh);
-  const uint8_t flags = SmartSpacingOption() ? TEditFlags::SmartSpacing : TEditFlags::None;
+  const TEditFlags flags = SmartSpacingOption() ? TEditFlags::SmartSpacing : TEditFlags::None;
   // The paragraphs are split from the last up, each in the scratch document, and the document
   // takes all of them in one step.
   TDocument scratch(TDocumentKind::Headless);

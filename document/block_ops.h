@@ -16,9 +16,9 @@ bool CopyRectBlock(TDocument& doc, const TBlockSelection& block, TDocument& hold
 void CopyRectBlockToClipboard(TDocument& doc, const TBlockSelection& block);
 // The numbers of the block's lines added up, the sum put on the clipboard; the text is not changed.
 void CalculateRectBlock(TDocument& doc, const TBlockSelection& block, TDocUpdateInfo& update, TOperation* op);
-void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
+void DragText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, TEditFlags flags,
               TDocUpdateInfo& update, TOperation* op);
-void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, uint8_t flags,
+void DuplicateText(TDocument& doc, TParPoint start, TParPoint end, TParPoint target, TEditFlags flags,
                    TDocUpdateInfo& update, TOperation* op);
 void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op);
 void SplitParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo& update, TOperation* op);

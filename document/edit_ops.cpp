@@ -108,7 +108,7 @@ class TParFormatSwap : public TSelfInvertingOperation {
 
 // The range as DeleteRange takes it: ends after a mark move past it, the last mark stays, and a
 // range that removes whole paragraphs to the document's end ends at the paragraph count.
-void NormaliseRange(const TDocument& doc, TParPoint& start, TParPoint& end, uint8_t flags) {
+void NormaliseRange(const TDocument& doc, TParPoint& start, TParPoint& end, TEditFlags flags) {
   const int32_t count = doc.GetParagraphCount();
   ClampParPoint(doc, start);
   ClampParPoint(doc, end);
@@ -130,7 +130,7 @@ void NormaliseRange(const TDocument& doc, TParPoint& start, TParPoint& end, uint
 }
 
 // DeleteRange's work; returns where the caret goes.
-TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, TDocUpdateInfo& update,
+TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags, TDocUpdateInfo& update,
                            TOperation* op) {
   const int32_t count = doc.GetParagraphCount();
   TTextRange range;
@@ -248,7 +248,7 @@ void SetInsertionLanguage(TDocument& doc, int32_t fontIndex, int32_t& language, 
   font = env.FontForLanguage ? env.FontForLanguage(fontIndex, language) : fontIndex;
 }
 
-void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, int32_t parMarkCount,
+void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, TEditFlags flags, int32_t parMarkCount,
                   TDocUpdateInfo& update, TOperation* op) {
   (void)parMarkCount;  // the step counts the boundaries of the text itself
   // The restoring tags go straight into the step's text: a long paste is copied once.
@@ -285,7 +285,7 @@ void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t f
   }
 }
 
-void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, TDocUpdateInfo& update,
+void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, TEditFlags flags, TDocUpdateInfo& update,
                        TOperation* op) {
   const TCharFormatAttrs* f = doc.InsertionFormats;
   std::string tagged;
@@ -340,31 +340,31 @@ void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint
   }
   if (placer.Unplaced() > 0) doc.SetState(dsCharsReplaced, true);
   AppendFormatTags(tagged, f[1], &shown);
-  InsertTextAt(doc, tagged, at, uint8_t((WithoutFlag(flags, TEditFlags::UnicodeText)) | TEditFlags::EndsWithRestoringTags), marks, update, op);
+  InsertTextAt(doc, tagged, at, WithoutFlag(flags, TEditFlags::UnicodeText) | TEditFlags::EndsWithRestoringTags, marks, update, op);
 }
 
-void DeleteRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, TDocUpdateInfo& update,
+void DeleteRange(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags, TDocUpdateInfo& update,
                  TOperation* op) {
   NormaliseRange(doc, start, end, flags);
   DeleteNormalised(doc, start, end, flags, update, op);
 }
 
-void ReplaceRangeTagged(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, int32_t parMarkCount,
+void ReplaceRangeTagged(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags, int32_t parMarkCount,
                         std::string_view text, TDocUpdateInfo& update, TOperation* op) {
   NormaliseRange(doc, start, end, flags);
   const TParPoint at = start;
-  DeleteNormalised(doc, start, end, uint8_t(WithoutFlag(flags, TEditFlags::SmartSpacing)), update, op);
+  DeleteNormalised(doc, start, end, WithoutFlag(flags, TEditFlags::SmartSpacing), update, op);
   StartReplacementFormats(doc, at);
   TDocUpdateInfo u = EmptyDocUpdateInfo;
   InsertTextAt(doc, text, at, flags, parMarkCount, u, op);
   Fold(update, u);
 }
 
-void ReplaceRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, std::string_view text,
+void ReplaceRange(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags, std::string_view text,
                   TDocUpdateInfo& update, TOperation* op) {
   NormaliseRange(doc, start, end, flags);
   const TParPoint at = start;
-  DeleteNormalised(doc, start, end, uint8_t(WithoutFlag(flags, TEditFlags::SmartSpacing)), update, op);
+  DeleteNormalised(doc, start, end, WithoutFlag(flags, TEditFlags::SmartSpacing), update, op);
   StartReplacementFormats(doc, at);
   TCharFormatAttrs* f = doc.InsertionFormats;
   // The replacement takes the format of the first replaced character, with the highlight typed.
@@ -377,7 +377,7 @@ void ReplaceRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags,
   Fold(update, u);
 }
 
-void InsertText(TDocument& doc, std::string_view text, int32_t parMarkCount, uint8_t flags, TDocUpdateInfo& update,
+void InsertText(TDocument& doc, std::string_view text, int32_t parMarkCount, TEditFlags flags, TDocUpdateInfo& update,
                 TOperation* op) {
   if (doc.HasSelection() && ReplaceSelOption()) {
     const TTextRange sel = doc.Selection;
@@ -389,7 +389,7 @@ void InsertText(TDocument& doc, std::string_view text, int32_t parMarkCount, uin
   InsertTextAt(doc, text, caret, flags, parMarkCount, update, op);
 }
 
-void TypeText(TDocument& doc, std::string_view text, uint8_t flags, TDocUpdateInfo& update, TOperation* op) {
+void TypeText(TDocument& doc, std::string_view text, TEditFlags flags, TDocUpdateInfo& update, TOperation* op) {
   if (doc.HasSelection() && ReplaceSelOption()) {
     const TTextRange sel = doc.Selection;
     ReplaceRange(doc, {sel.Start.Par, sel.Start.Pos}, {sel.End.Par, sel.End.Pos}, flags, text, update, op);

@@ -9,19 +9,19 @@
 
 #include "document/operations.h"
 
-void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, int32_t parMarkCount,
+void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, TEditFlags flags, int32_t parMarkCount,
                   TDocUpdateInfo& update, TOperation* op);
-void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, uint8_t flags, TDocUpdateInfo& update,
+void InsertPlainTextAt(TDocument& doc, std::string_view text, TParPoint at, TEditFlags flags, TDocUpdateInfo& update,
                        TOperation* op);
-void DeleteRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, TDocUpdateInfo& update,
+void DeleteRange(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags, TDocUpdateInfo& update,
                  TOperation* op);
-void ReplaceRangeTagged(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, int32_t parMarkCount,
+void ReplaceRangeTagged(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags, int32_t parMarkCount,
                         std::string_view text, TDocUpdateInfo& update, TOperation* op);
-void ReplaceRange(TDocument& doc, TParPoint start, TParPoint end, uint8_t flags, std::string_view text,
+void ReplaceRange(TDocument& doc, TParPoint start, TParPoint end, TEditFlags flags, std::string_view text,
                   TDocUpdateInfo& update, TOperation* op);
-void InsertText(TDocument& doc, std::string_view text, int32_t parMarkCount, uint8_t flags, TDocUpdateInfo& update,
+void InsertText(TDocument& doc, std::string_view text, int32_t parMarkCount, TEditFlags flags, TDocUpdateInfo& update,
                 TOperation* op);
-void TypeText(TDocument& doc, std::string_view text, uint8_t flags, TDocUpdateInfo& update, TOperation* op);
+void TypeText(TDocument& doc, std::string_view text, TEditFlags flags, TDocUpdateInfo& update, TOperation* op);
 void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo& update, TOperation* op);
 void PasteClippyBank(TDocument& doc, TDocUpdateInfo& update, TOperation* op);
 

@@ -362,7 +362,7 @@ void InsertFile(TDocument& doc, const std::string& fileName, int32_t format) {
     TStateGuard states(doc);
     states.Include(dsLangSystemDefault);
     doc.PrepareInsertionFormats(doc.Caret, true);
-    const uint8_t flags = SmartSpacingOn() ? TEditFlags::SmartSpacing : TEditFlags::None;
+    const TEditFlags flags = SmartSpacingOn() ? TEditFlags::SmartSpacing : TEditFlags::None;
     if (source->Format < FirstTextDocFormat)
       InsertText(doc, text.View(), whole, flags, update, op.get());
     else

@@ -133,18 +133,18 @@ struct TFormatStyleListParams {  // okFormatStyleList
 };
 // What a text edit does besides its change, or-ed (the records below and the routines of
 // document/edit_ops.h).
-enum TEditFlags : uint8_t {
-  TEditFlags::None = 0,
-  TEditFlags::EndsWithRestoringTags = 1,  // the inserted text already ends with the tags that restore the format after it
-  TEditFlags::SelectAfter = 2,            // select the inserted or moved text afterwards
-  TEditFlags::NotOwner = 4,               // the new step does not own the pictures and objects in its text
-  TEditFlags::NoParFormatCarry = 8,       // a deletion's surviving paragraph keeps its own format
-  TEditFlags::SmartSpacing = 16,          // one blank between words at the seams
-  TEditFlags::WholeParagraphs = 32,       // a range from a paragraph start (not the first) to the end removes whole paragraphs
-  TEditFlags::UnicodeText = 64,           // plain text in UTF-8: letters the insertion font's page lacks go in under another charset
+enum class TEditFlags : uint8_t {
+  None = 0,
+  EndsWithRestoringTags = 1,  // the inserted text already ends with the tags that restore the format after it
+  SelectAfter = 2,            // select the inserted or moved text afterwards
+  NotOwner = 4,               // the new step does not own the pictures and objects in its text
+  NoParFormatCarry = 8,       // a deletion's surviving paragraph keeps its own format
+  SmartSpacing = 16,          // one blank between words at the seams
+  WholeParagraphs = 32,       // a range from a paragraph start (not the first) to the end removes whole paragraphs
+  UnicodeText = 64,           // plain text in UTF-8: letters the insertion font's page lacks go in under another charset
 };
-constexpr TEditFlags operator|(TEditFlags a, TEditFlags b) { return TEditFlags(uint8_t(a) | uint8_t(b)); }
-constexpr TEditFlags& operator|=(TEditFlags& a, TEditFlags b) { return a = a | b; }
+template <>
+inline constexpr bool IsFlagEnum<TEditFlags> = true;
 struct TInsertTextParams {  // okInsertText
   std::string_view Text;  // tagged text with paragraph boundaries (run-buffer form)
   int32_t ParMarkCount = 0;

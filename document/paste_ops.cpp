@@ -82,7 +82,7 @@ std::vector<std::string> BlockLines(const TPasteData& data) {
 
 // A rectangular block goes in line by line at the caret's x: into the caret's line and the lines
 // below it, then into new paragraphs at the end of the document.
-void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool plain, uint8_t plainFlags,
+void PasteBlockLines(TDocument& doc, const std::vector<std::string>& lines, bool plain, TEditFlags plainFlags,
                      TDocUpdateInfo& update, TOperation* op) {
   TStateGuard states(doc);
   states.Include(dsNoScrollToCaret).Exclude(dsCaretTracking);
@@ -224,7 +224,7 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
     return;
   }
   if (data.Text.IsEmpty()) return;
-  const uint8_t unicode = data.Unicode ? TEditFlags::UnicodeText : TEditFlags::None;
+  const TEditFlags unicode = data.Unicode ? TEditFlags::UnicodeText : TEditFlags::None;
   // Letters of Unicode text that no page holds go in as "?", and the user is told.
   TStateGuard replaced(doc);
   replaced.Exclude(dsCharsReplaced);
@@ -232,14 +232,14 @@ void Paste(TDocument& doc, bool plainOnly, int32_t formatChoice, TDocUpdateInfo&
   if (source->IsRectangular() && !IsPictureFormat(data.FormatUsed)) {
     PasteBlockLines(doc, BlockLines(data), !data.Tagged, unicode, update, op);
   } else {
-    const uint8_t flags = SmartSpacingOption() && !source->IsNotWholeWords() && !source->IsRectangular() &&
+    const TEditFlags flags = SmartSpacingOption() && !source->IsNotWholeWords() && !source->IsRectangular() &&
                                   !IsPictureFormat(data.FormatUsed)
                               ? TEditFlags::SmartSpacing
                               : TEditFlags::None;
     if (!data.Tagged) {
       TStateGuard states(doc);
       states.Include(dsLangFromClipboard);
-      TypeText(doc, data.Text.View(), uint8_t(flags | unicode), update, op);
+      TypeText(doc, data.Text.View(), flags | unicode, update, op);
     } else {
       InsertText(doc, data.Text.View(), data.ParMarkCount, flags, update, op);
     }

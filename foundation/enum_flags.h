@@ -20,3 +20,17 @@ constexpr bool HasFlag(E set, E flag) {
   using U = std::underlying_type_t<E>;
   return (static_cast<U>(set) & static_cast<U>(flag)) != 0;
 }
+
+template <class E>
+  requires IsFlagEnum<E>
+constexpr E& operator|=(E& set, E flag) {
+  return set = set | flag;
+}
+
+// The set without the flag.
+template <class E>
+  requires IsFlagEnum<E>
+constexpr E WithoutFlag(E set, E flag) {
+  using U = std::underlying_type_t<E>;
+  return static_cast<E>(static_cast<U>(set) & static_cast<U>(~static_cast<U>(flag)));
+}

@@ -252,7 +252,7 @@ TEST_F(EditOpsTest, TheLastParagraphMarkSurvivesEveryDeletion) {
       {{0, 0}, {2, 4}}, {{0, 0}, {3, 0}}, {{0, 0}, {99, 0}}, {{1, 3}, {2, 4}}};
   for (const auto& [start, end] : ranges) {
     for (TEditFlags flags : {TEditFlags::None, TEditFlags::WholeParagraphs}) {
-      SCOPED_TRACE(std::to_string(start.Par) + ":" + std::to_string(end.Par) + " flags " + std::to_string(flags));
+      SCOPED_TRACE(std::to_string(start.Par) + ":" + std::to_string(end.Par) + " flags " + std::to_string(int(flags)));
       Fill({"abc{P}", "def{P}", "ghi{P}"});
       Doc->ExecuteOperation(okDeleteText, TDeleteTextParams{start, end, flags});
       const TParagraph& last = Par(Doc->GetParagraphCount() - 1);

@@ -185,7 +185,7 @@ TEST_F(InputFixture, DraggingTextMovesItAndOneUndoPutsItBack) {
   EXPECT_EQ(moves.Calls[0].Params.Start, (TParPoint{0, 6}));
   EXPECT_EQ(moves.Calls[0].Params.End, (TParPoint{0, 10}));
   EXPECT_EQ(moves.Calls[0].Params.Target, (TParPoint{1, 6}));  // the word's end: the drop snapped there
-  EXPECT_EQ(moves.Calls[0].Params.Flags, 34 | 16);              // whole words with WiseCut&Paste
+  EXPECT_EQ(moves.Calls[0].Params.Flags, TEditFlags::SelectAfter | TEditFlags::WholeParagraphs | TEditFlags::SmartSpacing);  // whole words with WiseCut&Paste
   EXPECT_NE(Text(Doc(), 1).find("beta"), std::string::npos) << Text(Doc(), 1);
   EXPECT_EQ(Text(Doc(), 0).find("beta"), std::string::npos) << Text(Doc(), 0);
   Doc().OperationManager()->Undo();
