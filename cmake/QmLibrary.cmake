@@ -32,10 +32,18 @@ function(qm_library target)
   endif()
 endfunction()
 
-# qm_test(<target> DIR <folder> DEPS <targets>... [QT_PCH]): one GoogleTest program per test
-# folder; QT_PCH for the programs whose files are mostly widget tests.
+# How ctest runs a test program: in shards of a few processes each (the default), or one process per
+# test case, which names every case in ctest's report but starts the program, its sanitizer runtime
+# and for widget tests the toolkit, once per case: about ten times the CPU time of the cases.
+option(QM_CTEST_PER_CASE "ctest runs every test case in a process of its own" OFF)
+
+# qm_test(<target> DIR <folder> DEPS <targets>... [QT_PCH] [SHARDS <n>] [COST <seconds>]): one
+# GoogleTest program per test folder; QT_PCH for the programs whose files are mostly widget tests.
+# ctest runs the program as <n> shards (GoogleTest's own sharding: every case runs in exactly one),
+# so that the long programs keep every core busy; COST is about how long the whole program runs
+# in the sanitizer build, so that ctest starts the longest shards first.
 function(qm_test target)
-  cmake_parse_arguments(ARG "QT_PCH" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_PCH" "DIR;SHARDS;COST" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -45,6 +53,12 @@ function(qm_test target)
   # The test files themselves need no optimiser and only line tables: the libraries they test keep
   # the build's flags, and the tests compile in about half the time.
   target_compile_options(${target} PRIVATE ${QM_TEST_CXX_OPTIONS})
+  # In a sanitizer build the test files keep AddressSanitizer, which catches a test reading past
+  # what the code under test handed it, but not UndefinedBehaviorSanitizer, whose checks on the
+  # tests' own arithmetic take two fifths of their compile time; the libraries keep both.
+  if(QM_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   # GoogleTest and the standard headers every test file pulls in, parsed once per program.
   if(ARG_QT_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <fstream> ${QM_QT_PCH_HEADERS})
@@ -53,7 +67,24 @@ function(qm_test target)
       <fstream> <functional> <map> <memory> <string> <string_view> <vector>)
   endif()
   # Test files compile in batches: the headers and the GoogleTest templates they share are parsed
-  # and instantiated once per batch rather than once per file.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # and instantiated once per batch rather than once per file. Batches of sixteen compile in four
+  # fifths of the time of batches of eight and still keep two cores busy.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  if(QM_CTEST_PER_CASE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 10)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  math(EXPR cost "${ARG_COST} / ${ARG_SHARDS}")
+  foreach(i RANGE ${last})
+    add_test(NAME ${target}/${i} COMMAND ${target})
+    set_tests_properties(${target}/${i} PROPERTIES COST ${cost}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

@@ -3,7 +3,7 @@
 # "scripts/deps.sh fuzz" adds the compiler and runtime of the fuzz pass (scripts/fuzz.sh).
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 lld
   qt6-base-dev libgl-dev qt6-multimedia-dev qt6-svg-dev adwaita-icon-theme
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
   libpng-dev pngcheck

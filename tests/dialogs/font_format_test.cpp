@@ -43,12 +43,12 @@ TCharFormatAttrs Format(std::initializer_list<std::pair<int, int32_t>> slots) {
   return f;
 }
 
-struct TFontFormat : ::testing::Test {
+struct FontFormatModel : ::testing::Test {
   TFormatDialogsEnv Env;
   TFakeFonts Fonts;
 };
 
-TEST_F(TFontFormat, ShowsTheFormat) {
+TEST_F(FontFormatModel, ShowsTheFormat) {
   TFontFormatModel m(Format({{caFont, 1}, {caSize, 23}, {caBold, 1}, {caItalic, NS}, {caScript, 2}, {caColor, 6},
                              {caSpacing, -30}, {caOffset, 4}, {caKerning, 24}}),
                      false);
@@ -77,7 +77,7 @@ TEST_F(TFontFormat, ShowsTheFormat) {
   EXPECT_EQ(TFontFormatModel(Format({{caSize, 20}}), false).SizeIndex(), 4);
 }
 
-TEST_F(TFontFormat, ChangesGiveTheFormat) {
+TEST_F(FontFormatModel, ChangesGiveTheFormat) {
   struct TCase {
     const char* name;
     TCharFormatAttrs format;
@@ -149,7 +149,7 @@ TEST_F(TFontFormat, ChangesGiveTheFormat) {
 // While the user types, the controls that depend on an edit follow it; an edit whose text is not
 // finished keeps it (and OK then stops on it), unless a control that sets that very edit's value is
 // used; an edit nobody typed in gives back exactly the value it was opened with.
-TEST_F(TFontFormat, UnfinishedTextsStayWhileTheOtherControlsFollow) {
+TEST_F(FontFormatModel, UnfinishedTextsStayWhileTheOtherControlsFollow) {
   struct TCase {
     const char* name;
     TCharFormatAttrs format;
@@ -217,7 +217,7 @@ TEST_F(TFontFormat, UnfinishedTextsStayWhileTheOtherControlsFollow) {
   EXPECT_TRUE(Env.Boxes.Boxes.empty());
 }
 
-TEST_F(TFontFormat, OkResolvesTheNameAndChecksTheTypedValues) {
+TEST_F(FontFormatModel, OkResolvesTheNameAndChecksTheTypedValues) {
   struct TCase {
     const char* name;
     void (*act)(TFontFormatModel&);
@@ -258,7 +258,7 @@ TEST_F(TFontFormat, OkResolvesTheNameAndChecksTheTypedValues) {
   EXPECT_EQ(Fonts.Table.back(), "Nowhere Sans") << "the font used anyway is registered";
 }
 
-TEST_F(TFontFormat, TheCopiedFormatIsSharedByEveryUse) {
+TEST_F(FontFormatModel, TheCopiedFormatIsSharedByEveryUse) {
   TScopedOverride<TCopiedFontFormat> copied(CopiedFontFormat(), TCopiedFontFormat{});
   TFontFormatModel first(Format({{caFont, 1}, {caSize, 40}, {caItalic, 1}}), false);
   EXPECT_FALSE(first.PasteEnabled());
@@ -276,7 +276,7 @@ TEST_F(TFontFormat, TheCopiedFormatIsSharedByEveryUse) {
   EXPECT_TRUE(second.Validate().Ok());
 }
 
-TEST_F(TFontFormat, TheFormatIsWrittenOnlyOnOk) {
+TEST_F(FontFormatModel, TheFormatIsWrittenOnlyOnOk) {
   for (bool ok : {false, true}) {
     TScopedOverride<TFontFormatView> view(FontFormatDialogServices().Show, [ok](TFontFormatModel& m, int32_t help) {
       EXPECT_EQ(help, 14000);

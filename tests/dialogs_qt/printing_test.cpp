@@ -70,7 +70,7 @@ int PdfPageCount(const std::string& pdf) {
 }
 
 // The word that marks each page of the fixture's document.
-const char* const Words[] = {"alpha", "bravo", "charlie", "delta", "echo"};
+const char* const FivePageWords[] = {"alpha", "bravo", "charlie", "delta", "echo"};
 
 struct PrintToPdfTest : FormFixture {
   std::unique_ptr<TOptionsHolder> Options = std::make_unique<TOptionsHolder>();
@@ -101,7 +101,7 @@ struct PrintToPdfTest : FormFixture {
   // Five pages, one word each: every paragraph after the first breaks the page.
   TDocumentForm* FivePages() {
     std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
-    for (int i = 0; i < 5; ++i) rtf += std::string(i ? "\\pard\\pagebb " : "\\pard ") + Words[i] + " page\\par ";
+    for (int i = 0; i < 5; ++i) rtf += std::string(i ? "\\pard\\pagebb " : "\\pard ") + FivePageWords[i] + " page\\par ";
     rtf += "}";
     TDocumentForm* form = FromRtf(rtf);
     PaginateAll(form->Document());
@@ -120,7 +120,7 @@ struct PrintToPdfTest : FormFixture {
     EXPECT_EQ(PdfPageCount(choices.OutputFile), int(pages.size())) << name;
     for (const std::string& text : pages) {
       std::string found;
-      for (const char* w : Words)
+      for (const char* w : FivePageWords)
         if (text.find(w) != std::string::npos) found += found.empty() ? w : std::string("+") + w;
       order.push_back(found.empty() ? "?" : found);
     }
@@ -405,7 +405,7 @@ TEST_F(PrintToPdfTest, APrinterGetsOnePdfAndSaysWhyItDidNotPrint) {
       std::vector<std::string> order;
       for (const std::string& text : PageTexts(pdf)) {
         std::string found = "?";
-        for (const char* w : Words)
+        for (const char* w : FivePageWords)
           if (text.find(w) != std::string::npos) found = w;
         order.push_back(found);
       }

@@ -37,7 +37,7 @@
 namespace {
 
 // Acts on the modal window once it is up (the command that shows it is still running).
-void WhenModal(std::function<void(QWidget*)> act) {
+void WhenModalShows(std::function<void(QWidget*)> act) {
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -52,7 +52,7 @@ void WhenModal(std::function<void(QWidget*)> act) {
 TEST(HelpWindows, AboutBoxClosesOnTheSecondClick) {
   e2e::TAppHarness h({});
   bool sawCredits = false;
-  WhenModal([&](QWidget* w) {
+  WhenModalShows([&](QWidget* w) {
     auto* about = dynamic_cast<TAboutForm*>(w);
     ASSERT_NE(about, nullptr);
     about->Click();
@@ -70,7 +70,7 @@ TEST(HelpWindows, TipsFlashOnTheMainWindowsTickerAndKeepTheStartUpChoice) {
   e2e::TAppHarness h({});
   TMainForm& main = h.MainWindow();
   bool tickerRan = false;
-  WhenModal([&](QWidget* w) {
+  WhenModalShows([&](QWidget* w) {
     auto* tips = dynamic_cast<TAdviseForm*>(w);
     ASSERT_NE(tips, nullptr);
     EXPECT_FALSE(tips->Model().Current().Text.empty());
@@ -112,7 +112,7 @@ TEST(HelpWindows, TheTipsWindowShowsEveryTipOnceAndMoreOpensTheHelpPageOfItsTopi
   constexpr int TipCount = 171, TipsWithHelp = 139;
   ASSERT_EQ(TAdviseManager().GetCount(), TipCount);
   std::vector<TTipSeen> seen;
-  WhenModal([&](QWidget* w) {
+  WhenModalShows([&](QWidget* w) {
     auto* tips = dynamic_cast<TAdviseForm*>(w);
     ASSERT_NE(tips, nullptr);
     for (int i = 0; i < TipCount; ++i) {
@@ -182,7 +182,7 @@ TEST(HelpWindows, UpdateCheckShowsTheNewVersionAndOpensItsPage) {
       "200 OK", "[General]\r\nUpdate_Count=1\r\nUpdate_URL=downloads/quillmar.tar.gz\r\n"
                 "[Update_1]\r\nVersion=99.0\r\nType=0\r\nRelease_Date=20261224\r\nDetails=All new\r\n");
   TCheckUpdateModel seen;
-  WhenModal([&](QWidget* w) {
+  WhenModalShows([&](QWidget* w) {
     auto* form = dynamic_cast<TCheckUpdateForm*>(w);
     ASSERT_NE(form, nullptr);
     form->ContinueButton()->click();
@@ -205,7 +205,7 @@ TEST(HelpWindows, TheCheckAtClosingSendsNothingUntilTheUserContinues) {
   o.ChkForUpdts = true;
   o.LastChkForUpd = DateToDayNumber(2026, 10, 1);
   bool asked = false;
-  WhenModal([&](QWidget* w) {
+  WhenModalShows([&](QWidget* w) {
     auto* form = dynamic_cast<TCheckUpdateForm*>(w);
     ASSERT_NE(form, nullptr);
     asked = form->Model().Page == TUpdatePage::Start;
@@ -220,7 +220,7 @@ TEST(HelpWindows, TheCheckAtClosingSendsNothingUntilTheUserContinues) {
 TEST(HelpWindows, AFailedCheckSaysSoAndClosesTheDialog) {
   TUpdateRig rig;
   rig.Server.Reply = qmtest::HttpReply("500 Internal Server Error", "oops");
-  WhenModal([&](QWidget* w) { dynamic_cast<TCheckUpdateForm*>(w)->ContinueButton()->click(); });
+  WhenModalShows([&](QWidget* w) { dynamic_cast<TCheckUpdateForm*>(w)->ContinueButton()->click(); });
   rig.H.Execute(cmd::UpdateCheck);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(rig.H.MessageNumbers(), std::vector<int32_t>{935});

@@ -596,7 +596,7 @@ struct TWordFile {
 
 std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-std::vector<std::string> Texts(const TDocument& doc) {
+std::vector<std::string> WordTexts(const TDocument& doc) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < doc.GetParagraphCount(); ++i) {
     std::string t;
@@ -647,7 +647,7 @@ TEST_F(WordReaderTest, TextPiecesParagraphsCellsAndFieldsBecomeTheDocumentsText)
     auto doc = Read(w.Build(), &ok, &error);
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(error, "");
-    EXPECT_EQ(Texts(*doc), c.Want);
+    EXPECT_EQ(WordTexts(*doc), c.Want);
   }
 }
 
@@ -659,7 +659,7 @@ TEST_F(WordReaderTest, ATableRowBecomesOneParagraphWithATabAfterEachCell) {
   w.ParRuns = {0, 7, 9, 11, 13, 14};
   w.ParProps = {{0, 0}, cell, cell, cell, rowEnd, {0, 0}};
   auto doc = Read(w.Build());
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Before", "A<tab>B<tab>C<tab>", "After"}));
+  EXPECT_EQ(WordTexts(*doc), (std::vector<std::string>{"Before", "A<tab>B<tab>C<tab>", "After"}));
 }
 
 TEST_F(WordReaderTest, AModifierPairedWithAStyleTogglesAgainstTheStyle) {
@@ -876,7 +876,7 @@ TEST_F(WordReaderTest, AnEightBitPieceIsReadAtHalfItsOffset) {
   const std::string bytes = "Hi\r";
   std::copy(bytes.begin(), bytes.end(), file.begin() + 512 * 3 + 1024);
   auto doc = Read(file);
-  EXPECT_EQ(Texts(*doc), std::vector<std::string>{"Hi"});
+  EXPECT_EQ(WordTexts(*doc), std::vector<std::string>{"Hi"});
 }
 
 TEST_F(WordReaderTest, DocumentsNotReadAreRefusedWithWhatTheyAre) {
@@ -998,7 +998,7 @@ TEST_F(WordReaderTest, AHeaderPointingBeyondTheFileRefusesItOrKeepsOnlyRealText)
     EXPECT_EQ(ok, c.Opens);
     EXPECT_EQ(error, c.Error);
     EXPECT_EQ(doc->HasState(dsDataLost), c.Opens && *c.Error != 0);
-    EXPECT_EQ(Texts(*doc), c.Text);
+    EXPECT_EQ(WordTexts(*doc), c.Text);
   }
 }
 
@@ -1051,7 +1051,7 @@ TEST_F(WordReaderTest, AFloatingDrawingThatIsNotReadMarksTheDocumentAsHavingLost
     w.CharRuns = c.CharRuns;
     w.CharProps = c.CharProps;
     auto doc = Read(w.Build());
-    EXPECT_EQ(Texts(*doc), std::vector<std::string>{"ab"});
+    EXPECT_EQ(WordTexts(*doc), std::vector<std::string>{"ab"});
     EXPECT_EQ(doc->HasState(dsDataLost), c.Lost);
   }
 }
@@ -1155,7 +1155,7 @@ TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
     }
     EXPECT_EQ(doc.HasState(dsDataLost), c.DataLost);
     if (c.Loads) {
-      EXPECT_EQ(Texts(doc)[0], "Loaded");
+      EXPECT_EQ(WordTexts(doc)[0], "Loaded");
       EXPECT_EQ(ValidateDocument(doc), "");
     }
     CloseDocumentFile(doc);
@@ -1169,7 +1169,7 @@ TEST_F(WordReaderTest, TheLoaderReadsWordFilesAndReportsWhatItCannotRead) {
   source.ReadAt = MakeMemoryReadAt(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
   source.FileSize = static_cast<int64_t>(bytes.size());
   ASSERT_TRUE(ReadWordFile(doc, source, options, error));
-  EXPECT_EQ(Texts(doc), (std::vector<std::string>{"Loaded", "from a file"}));
+  EXPECT_EQ(WordTexts(doc), (std::vector<std::string>{"Loaded", "from a file"}));
   EXPECT_EQ(options.CharCount, 17);
 }
 

@@ -3,12 +3,32 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 namespace qmtest {
 void SetTempDirForRun(const std::string& dir);
 }
+
+namespace {
+// ctest runs many cases in one process: each case starts from empty settings, data and cache
+// folders, as it would in a process of its own, so that no case reads what an earlier one saved.
+class TFreshFolders : public ::testing::EmptyTestEventListener {
+public:
+  explicit TFreshFolders(std::filesystem::path root) : Root_(std::move(root)) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    for (const char* sub : {"config", "data", "cache"}) {
+      std::error_code ec;
+      std::filesystem::remove_all(Root_ / sub, ec);
+      std::filesystem::create_directories(Root_ / sub, ec);
+    }
+  }
+
+private:
+  std::filesystem::path Root_;
+};
+}  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -31,6 +51,7 @@ int main(int argc, char** argv) {
   qmtest::SetTempDirForRun(root.string());
 
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshFolders(root));
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;
   fs::remove_all(root, ec);
