@@ -36,8 +36,8 @@ int32_t VisibleToolbars(ICommandContext& ctx) {
 
 bool FileEnabled(ICommandContext& ctx, int32_t id) {
   using namespace cmd;
-  if (OneOf(id, {NEWDOC, NewFromTemplate, OPENDOC, TemplateManager, RecentRemoveObsolete, RecentRemoveAll,
-                 OpenFoldersRemoveObsolete, OpenFoldersRemoveAll, EXIT, SETTINGS, SoundSettings, FormatsAndTemplates,
+  if (OneOf(id, {NewDoc, NewFromTemplate, OpenDoc, TemplateManager, RecentRemoveObsolete, RecentRemoveAll,
+                 OpenFoldersRemoveObsolete, OpenFoldersRemoveAll, Exit, Settings, SoundSettings, FormatsAndTemplates,
                  FileAssociations, PersonalSettings}) ||
       In(id, InsertedFilesRemoveObsolete, SaveFoldersRemoveAll) ||
       NewDocFormatCommands.Contains(id))
@@ -76,9 +76,9 @@ bool ViewEnabled(ICommandContext& ctx, int32_t id) {
   using namespace cmd;
   if (ToolbarCommands.Contains(id) ||
       OneOf(id, {CustomiseToolbars, FlatButtons, LargeButtons, MainCommandSet, AlternativeCommandSet,
-                 SWITCHTOOLBARCOMMANDSET, DropDownMenus, ComboBoxHints}))
+                 SwitchToolbarCommandSet, DropDownMenus, ComboBoxHints}))
     return !ctx.HideAll();
-  if (OneOf(id, {RULER, HorScrollBar, VerScrollBar, DocumentBar, StatusBarToggle})) return d && !ctx.HideAll();
+  if (OneOf(id, {Ruler, HorScrollBar, VerScrollBar, DocumentBar, StatusBarToggle})) return d && !ctx.HideAll();
   if (OneOf(id, {ScrollTop, ScrollLargeUp, ScrollSmallUp}))
     return VertScrollUsable(ctx) && ctx.VertScroll().Position > 0;
   if (OneOf(id, {ScrollBottom, ScrollLargeDown, ScrollSmallDown})) {
@@ -88,16 +88,16 @@ bool ViewEnabled(ICommandContext& ctx, int32_t id) {
   }
   if (id == HideToolbars) return !ctx.HideAll() && VisibleToolbars(ctx) >= 1;
   if (id == ShowToolbars) return !ctx.HideAll() && VisibleToolbars(ctx) <= 3;
-  if (OneOf(id, {VIEWCLIPPYBANK, HIDEALL, FullScreen, FormatPalette})) return true;
+  if (OneOf(id, {ViewClippyBank, HideAll, FullScreen, FormatPalette})) return true;
   return d;
 }
 
 bool ParagraphEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
   using namespace cmd;
-  if (id == PASTEPARFORMAT) return d && ctx.ParFormatClipboardFull();
-  if (OneOf(id, {INCREASELEFTINDENT, DECREASELEFTINDENT, INCREASEOUTDENT, DECREASEOUTDENT, SPACEBEFORE, SPACEAFTER,
-                 SPACEBEFOREAFTER, DEFORMATPAR, StyleList, UpdateStyle}))
+  if (id == PasteParFormat) return d && ctx.ParFormatClipboardFull();
+  if (OneOf(id, {IncreaseLeftIndent, DecreaseLeftIndent, IncreaseOutdent, DecreaseOutdent, SpaceBefore, SpaceAfter,
+                 SpaceBeforeAfter, DeformatPar, StyleList, UpdateStyle}))
     return d && !BrushIsTool(ctx);
   return d;
 }
@@ -105,9 +105,9 @@ bool ParagraphEnabled(ICommandContext& ctx, int32_t id) {
 bool FontOrPictureEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
   using namespace cmd;
-  if (id == PASTEFONTFORMAT) return d && ctx.BrushCharFormatPresent();
-  if (OneOf(id, {SHRINKFONTSIZE, GROWFONTSIZE, ShrinkFontProportional, GrowFontProportional, ScaleFont,
-                 DEFORMATFONT, COMPRESSTEXT, EXPANDTEXT, OFFSETUP, OFFSETDOWN}))
+  if (id == PasteFontFormat) return d && ctx.BrushCharFormatPresent();
+  if (OneOf(id, {ShrinkFontSize, GrowFontSize, ShrinkFontProportional, GrowFontProportional, ScaleFont,
+                 DeformatFont, CompressText, ExpandText, OffsetUp, OffsetDown}))
     return d && !BrushIsTool(ctx);
   return d;
 }
@@ -115,8 +115,8 @@ bool FontOrPictureEnabled(ICommandContext& ctx, int32_t id) {
 bool WindowEnabled(ICommandContext& ctx, int32_t id) {
   const bool d = ctx.HasDocument();
   using namespace cmd;
-  if (id == MINIMIZEALL) return d && ctx.SomeWindowNotMinimized();
-  if (id == UNDOMINIMIZEALL) return d && ctx.SomeWindowMinimizedByAll();
+  if (id == MinimizeAll) return d && ctx.SomeWindowNotMinimized();
+  if (id == UndoMinimizeAll) return d && ctx.SomeWindowMinimizedByAll();
   if (const std::optional<int32_t> index = ShowDocumentCommands.IndexOf(id)) return *index < ctx.DocumentCount();
   if (id == ToTray || id == FromTray) return true;
   if (const std::optional<int32_t> state = WindowStateCommands.IndexOf(id)) return d && ctx.WindowState() != *state;
@@ -151,7 +151,7 @@ TCommandCheckState SlotState(int32_t value, Pred pred) {
   return value == ValueNotSet ? ccsMixed : State(pred(value));
 }
 
-// The zoom kind each of the zoom presets selects, from ZOOMPAGEWIDTH on.
+// The zoom kind each of the zoom presets selects, from ZoomPageWidth on.
 constexpr uint8_t ZoomPresetKinds[6] = {zkPageWidth, zkTextWidth, zkWholePage, zkOnePage, zkTwoPages, zkPercent};
 
 bool ToolbarFlag(ICommandContext& ctx, int32_t id) {
@@ -194,20 +194,20 @@ bool IsEnabled(ICommandContext& ctx, int32_t id) {
 TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
   using namespace cmd;
   const TOptions& o = ctx.Options();
-  if (id == SPECIALSYMBOLS) return State(ctx.HasDocument() ? ctx.ShowsSpecialSymbols() : o.NewDoc.SpecSymbols);
+  if (id == SpecialSymbols) return State(ctx.HasDocument() ? ctx.ShowsSpecialSymbols() : o.NewDoc.SpecSymbols);
   // Commands that need D show unchecked without one, whatever the option they show says.
   if (!ctx.HasDocument() &&
-      (id == PREVIEW || MouseToolCommands.Contains(id) ||
+      (id == Preview || MouseToolCommands.Contains(id) ||
        OneOf(id,
-             {PAGEMARGINBORDERS, RULER, HorScrollBar, VerScrollBar, DocumentBar, FlatDocumentBar, StatusBarToggle}) ||
+             {PageMarginBorders, Ruler, HorScrollBar, VerScrollBar, DocumentBar, FlatDocumentBar, StatusBarToggle}) ||
        DocBarAlignCommands.Contains(id) || ZoomPresetCommands.Contains(id) ||
        In(id, cmdParagraphBase, cmdPictureBase + 2999)))
     return ccsUnchecked;
-  if (id == PREVIEW) return State(ctx.InPreview());
+  if (id == Preview) return State(ctx.InPreview());
   if (const std::optional<int32_t> tool = MouseToolCommands.IndexOf(id)) return State(ctx.MouseTool() == *tool);
   switch (id) {
-    case PAGEMARGINBORDERS: return State(o.View.MarginBorders);
-    case RULER: return State(o.View.Ruler);
+    case PageMarginBorders: return State(o.View.MarginBorders);
+    case Ruler: return State(o.View.Ruler);
     case DocumentBar: return State(o.View.DocBtnBar);
     case FlatDocumentBar: return State(o.View.FlatDocBtnBar);
     case StatusBarToggle: return State(o.View.StatusBar);
@@ -219,8 +219,8 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
     case ComboBoxHints: return State(ToolbarFlag(ctx, id));
     case MainCommandSet: return State(!ctx.AlternativeCommandSet());
     case AlternativeCommandSet: return State(ctx.AlternativeCommandSet());
-    case VIEWCLIPPYBANK: return State(ctx.ClippyBankExists() && ctx.ClippyBankVisible());
-    case HIDEALL: return State(ctx.HideAll());
+    case ViewClippyBank: return State(ctx.ClippyBankExists() && ctx.ClippyBankVisible());
+    case HideAll: return State(ctx.HideAll());
     case FullScreen: return State(ctx.FullScreen());
   }
   if (const std::optional<int32_t> toolbar = ToolbarCommands.IndexOf(id)) return State(ctx.ToolbarVisible(*toolbar));
@@ -232,25 +232,25 @@ TCommandCheckState GetCommandState(ICommandContext& ctx, int32_t id) {
   }
 
   const bool formatCommand =
-      AlignmentCommands.Contains(id) || OneOf(id, {LINESPACING1, LINESPACING15, LINESPACING2, BULLET, BOLD, ITALIC,
-                                                    UNDERLINE, STRIKETHROUGH, SUPERSCRIPT, SUBSCRIPT});
+      AlignmentCommands.Contains(id) || OneOf(id, {LineSpacing1, LineSpacing15, LineSpacing2, Bullet, Bold, Italic,
+                                                    Underline, Strikethrough, Superscript, Subscript});
   if (!formatCommand) return ccsUnchecked;
   const TExaminedFormats f = ExaminedFormats(ctx);
   if (const std::optional<int32_t> alignment = AlignmentCommands.IndexOf(id))
     return SlotState(f.Par[paAlignment], [a = *alignment](int32_t v) { return v == a; });
-  if (id == LINESPACING1 || id == LINESPACING15 || id == LINESPACING2) {
+  if (id == LineSpacing1 || id == LineSpacing15 || id == LineSpacing2) {
     const int32_t multiple = f.Par[paLineSpacingMultiple], spacing = f.Par[paLineSpacing];
     if (multiple == ValueNotSet || spacing == ValueNotSet) return ccsMixed;
-    const int32_t wanted = id == LINESPACING1 ? 240 : id == LINESPACING15 ? 360 : 480;
+    const int32_t wanted = id == LineSpacing1 ? 240 : id == LineSpacing15 ? 360 : 480;
     return State(multiple == 1 && spacing == wanted);
   }
-  if (id == BULLET) return SlotState(f.Par[paBullet], [](int32_t v) { return v != 0; });
+  if (id == Bullet) return SlotState(f.Par[paBullet], [](int32_t v) { return v != 0; });
   switch (id) {
-    case BOLD: return SlotState(f.Char[caBold], [](int32_t v) { return v != 0; });
-    case ITALIC: return SlotState(f.Char[caItalic], [](int32_t v) { return v != 0; });
-    case UNDERLINE: return SlotState(f.Char[caUnderline], [](int32_t v) { return v != 0; });
-    case STRIKETHROUGH: return SlotState(f.Char[caStrike], [](int32_t v) { return v != 0; });
-    case SUPERSCRIPT: return SlotState(f.Char[caScript], [](int32_t v) { return v == 1; });
+    case Bold: return SlotState(f.Char[caBold], [](int32_t v) { return v != 0; });
+    case Italic: return SlotState(f.Char[caItalic], [](int32_t v) { return v != 0; });
+    case Underline: return SlotState(f.Char[caUnderline], [](int32_t v) { return v != 0; });
+    case Strikethrough: return SlotState(f.Char[caStrike], [](int32_t v) { return v != 0; });
+    case Superscript: return SlotState(f.Char[caScript], [](int32_t v) { return v == 1; });
     default: return SlotState(f.Char[caScript], [](int32_t v) { return v == 2; });
   }
 }
