@@ -25,6 +25,8 @@ function(qm_library target)
     else()
       target_precompile_headers(${target} PRIVATE ${QM_STD_PCH_HEADERS})
     endif()
+    # Library sources compile in batches too, so file-local names must not clash within a folder.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")

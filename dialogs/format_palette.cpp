@@ -59,7 +59,7 @@ bool IsFile(const std::string& path) {
   return sysfiles::FileSystem().Info(path, info, true) == 0 && info.Kind == sysfiles::TFileKind::Regular;
 }
 
-std::string FileNamePart(const std::string& path) {
+std::string PaletteFileName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -88,7 +88,7 @@ std::string NextCustomPaletteName(const std::string& folder, const std::function
 }
 
 std::string PaletteFilePath(const std::string& switchValue) {
-  std::string name = FileNamePart(switchValue);
+  std::string name = PaletteFileName(switchValue);
   if (name.empty() || name == "." || name == "..") name = DefaultPaletteFileName;
   const std::string home = sysfiles::DataHomeFolder();
   return home.empty() ? std::string() : home + "Quillmar/" + name;

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const EditNames[] = {"Top margin", "Bottom margin", "Left margin", "Right margin", "Page width", "Page height"};
+const char* const MarginEditNames[] = {"Top margin", "Bottom margin", "Left margin", "Right margin", "Page width", "Page height"};
 
 }  // namespace
 
@@ -19,7 +19,7 @@ TPageFormatModel::TPageFormatModel(const TPageParams& params, const TMeasurement
   const std::string suffix = Units_.GetUnitSuffix();
   for (int i = 0; i < EditCount; ++i) {
     TUpDownValue& e = Edits_[size_t(i)];
-    e.EditedObjectName = EditNames[i];
+    e.EditedObjectName = MarginEditNames[i];
     e.SetNrOfDigitsAfterSeparator(2);
     e.SetTailString(suffix);
     e.Min = 0;

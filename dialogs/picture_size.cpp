@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const EditNames[] = {"Picture Width", "Picture Height", "Picture Scale on Width", "Picture Scale on Height"};
+const char* const PictureEditNames[] = {"Picture Width", "Picture Height", "Picture Scale on Width", "Picture Scale on Height"};
 
 int32_t Percent(int32_t twips, int32_t percent) { return int32_t(std::lround(double(twips) * percent / 100.0)); }
 
@@ -23,7 +23,7 @@ TPictureSizeModel::TPictureSizeModel(const TPictureSize& size, const TMeasuremen
   const std::string suffix = Units_.GetUnitSuffix();
   for (int i = 0; i < EditCount; ++i) {
     TUpDownValue& e = Edits_[size_t(i)];
-    e.EditedObjectName = EditNames[i];
+    e.EditedObjectName = PictureEditNames[i];
     if (i <= eHeight) {
       const int32_t own = i == eWidth ? Size_.Width : Size_.Height;
       e.SetNrOfDigitsAfterSeparator(2);

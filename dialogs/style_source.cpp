@@ -9,7 +9,7 @@
 namespace {
 constexpr int32_t MsgTemplateEntry = msgTemplate, MsgDocumentEntry = msgDocument;
 
-std::string FileNamePart(const std::string& path) {
+std::string StyleFileName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -40,7 +40,7 @@ std::vector<TStyleSourceEntry> StyleSourceEntries(const std::vector<TStyleSource
   for (const TStyleSourceFile& f : files) {
     if (f.Path.empty() || f.Path == exclude) continue;
     if (std::any_of(out.begin(), out.end(), [&](const TStyleSourceEntry& e) { return e.Path == f.Path; })) continue;
-    out.push_back({FormatMsg(f.InTemplatesFolder ? MsgTemplateEntry : MsgDocumentEntry, {FileNamePart(f.Path)}), f.Path});
+    out.push_back({FormatMsg(f.InTemplatesFolder ? MsgTemplateEntry : MsgDocumentEntry, {StyleFileName(f.Path)}), f.Path});
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const TStyleSourceEntry& a, const TStyleSourceEntry& b) { return TextLessNoCase(a.Caption, b.Caption); });

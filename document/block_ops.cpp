@@ -131,13 +131,13 @@ void PlaceCaretAfterDeletion(TDocument& doc, TParPoint caret, TDocUpdateInfo& up
   doc.Caret.Pos = caret.Pos;
 }
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == scTab || c == scNoBreakSpace; }
+bool IsBlankChar(uint8_t c) { return c == ' ' || c == scTab || c == scNoBreakSpace; }
 
 // A number written with its thousands grouped ("1,234.5", "12 500", "-1'000"): its value. The
 // calculator alone would refuse it, or read "1,000" as one; a column of figures is written so.
 std::optional<long double> GroupedNumber(std::string_view text, char decimal) {
-  while (!text.empty() && IsBlank(uint8_t(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(uint8_t(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && IsBlankChar(uint8_t(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && IsBlankChar(uint8_t(text.back()))) text.remove_suffix(1);
   bool negative = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
     negative = text[0] == '-';
@@ -302,7 +302,7 @@ void CalculateRectBlock(TDocument& doc, const TBlockSelection& selection, TDocUp
       // numbers has such gaps.
       std::string plain;
       for (int32_t i = it->First; i < it->Last; ++i) plain += char(p.PlainText[i]);
-      if (std::all_of(plain.begin(), plain.end(), [](char c) { return IsBlank(uint8_t(c)); })) continue;
+      if (std::all_of(plain.begin(), plain.end(), [](char c) { return IsBlankChar(uint8_t(c)); })) continue;
       if (const std::optional<long double> grouped = GroupedNumber(plain, DocumentEnvironment().DecimalSeparator)) {
         sum += *grouped;
         continue;

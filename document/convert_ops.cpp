@@ -248,7 +248,7 @@ void ConvertCopy(std::string& copy, const TConversion& c) {
 }
 
 // The 13 attribute tags of a format.
-void AppendFormatTags(TFlexibleString& run, const TCharFormatAttrs& f) {
+void AppendRunFormatTags(TFlexibleString& run, const TCharFormatAttrs& f) {
   for (int k = 0; k < CharAttrCount; ++k) {
     uint8_t tag[FormatTagSize];
     TFormatTag::Write(tag, uint8_t(k), f[k]);
@@ -289,7 +289,7 @@ int32_t BuildTaggedCopy(const TDocument& doc, TParPoint start, TParPoint end, TF
     if (par == end.Par && to <= from && par != start.Par) break;
     TCharFormatAttrs f;
     FormatAtChar(p, from, f);
-    AppendFormatTags(run, f);
+    AppendRunFormatTags(run, f);
     if (par == end.Par) {
       writer.AddUnfinished(EncodedPart(p, from, to));
     } else {

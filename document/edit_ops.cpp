@@ -44,7 +44,7 @@ void AppendFormatTags(std::string& text, const TCharFormatAttrs& to, const TChar
     if (to[slot] != ValueNotSet && (!from || to[slot] != (*from)[slot])) AppendTag(text, uint8_t(slot), to[slot]);
 }
 
-void Record(TOperation* op, std::unique_ptr<TSubOperation> step) {
+void RecordEditStep(TOperation* op, std::unique_ptr<TSubOperation> step) {
   if (op) op->AddSubOperation(std::move(step));
 }
 
@@ -57,7 +57,7 @@ void PlaceCaret(TDocument& doc, TDocUpdateInfo& update, TParPoint caret) {
   doc.Caret.Pos = caret.Pos;
 }
 
-void SetUpdateSelection(TDocUpdateInfo& update, TParPoint start, TParPoint end) {
+void SetEditSelection(TDocUpdateInfo& update, TParPoint start, TParPoint end) {
   update.SelStartPar = start.Par;
   update.SelStartPos = start.Pos;
   update.SelEndPar = end.Par;
@@ -65,7 +65,7 @@ void SetUpdateSelection(TDocUpdateInfo& update, TParPoint start, TParPoint end) 
 }
 
 void ClearUpdateSelection(TDocUpdateInfo& update) {
-  SetUpdateSelection(update, {update.CaretPar, update.CaretPos}, {update.CaretPar, update.CaretPos});
+  SetEditSelection(update, {update.CaretPar, update.CaretPos}, {update.CaretPar, update.CaretPos});
 }
 
 // Merges a later step's record into the routine's; an update that did nothing leaves it alone.
@@ -150,7 +150,7 @@ TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, TEdit
       TDocUpdateInfo u = EmptyDocUpdateInfo;
       carry->Redo(u);
       Fold(update, u);
-      Record(op, std::move(carry));
+      RecordEditStep(op, std::move(carry));
     }
   }
   if (end.Par >= count) range.End = ToPosition({count - 1, ParLength(doc, count - 1) - 1});
@@ -158,7 +158,7 @@ TParPoint DeleteNormalised(TDocument& doc, TParPoint start, TParPoint end, TEdit
   TDocUpdateInfo u = EmptyDocUpdateInfo;
   auto step = DeleteTextStep(doc, start.Par, start.Pos, end.Par, end.Pos, u, !(HasFlag(flags, TEditFlags::NotOwner)));
   Fold(update, u);
-  Record(op, std::move(step));
+  RecordEditStep(op, std::move(step));
 
   TParPoint caret = start;
   if (caret.Par >= doc.GetParagraphCount()) {
@@ -258,11 +258,11 @@ void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, TEditFlag
   auto step = InsertTextStep(doc, at.Par, at.Pos, text, u, !(HasFlag(flags, TEditFlags::NotOwner)), restoring);
   const TParPoint end{step->EndPar, step->EndPos};
   Fold(update, u);
-  Record(op, std::move(step));
+  RecordEditStep(op, std::move(step));
 
   if (!(HasFlag(flags, TEditFlags::SmartSpacing))) {
     PlaceCaret(doc, update, end);
-    if (HasFlag(flags, TEditFlags::SelectAfter)) SetUpdateSelection(update, at, end);
+    if (HasFlag(flags, TEditFlags::SelectAfter)) SetEditSelection(update, at, end);
     else ClearUpdateSelection(update);
     return;
   }
@@ -279,7 +279,7 @@ void InsertTextAt(TDocument& doc, std::string_view text, TParPoint at, TEditFlag
   if (HasFlag(flags, TEditFlags::SelectAfter)) {
     const TParPoint selEnd{caret.Par, caret.Pos - r1.Added};
     const TParPoint selStart = secondSeam ? TParPoint{at.Par, at.Pos + r2.Added - r2.RemovedBefore} : selEnd;
-    SetUpdateSelection(update, selStart, selEnd);
+    SetEditSelection(update, selStart, selEnd);
   } else {
     ClearUpdateSelection(update);
   }

@@ -22,7 +22,7 @@ namespace {
 constexpr uint8_t SavedGroup = 29;
 constexpr uint8_t SavedParEnd = 30;
 
-void AppendTag(std::string& out, uint8_t kind, int32_t value) {
+void AppendFormatStepTag(std::string& out, uint8_t kind, int32_t value) {
   uint8_t tag[FormatTagSize];
   TFormatTag::Write(tag, kind, value);
   out.append(reinterpret_cast<const char*>(tag), FormatTagSize);
@@ -221,11 +221,11 @@ void TFormatTextOperation::Apply() {
       if (c == a)
         for (int s = 0; s < CharAttrCount; ++s)
           if (Delta[s] != ValueNotSet)
-            AppendTag(out, uint8_t(s), s == caFont ? FontInCharsetOf(Delta[s], run[caFont]) : Delta[s]);
+            AppendFormatStepTag(out, uint8_t(s), s == caFont ? FontInCharsetOf(Delta[s], run[caFont]) : Delta[s]);
       if (c == b && endInsert != std::string::npos) {
         std::string restore;
         for (int s = 0; s < CharAttrCount; ++s)
-          if (Delta[s] != ValueNotSet) AppendTag(restore, uint8_t(s), EndFormat[s]);
+          if (Delta[s] != ValueNotSet) AppendFormatStepTag(restore, uint8_t(s), EndFormat[s]);
         out.insert(endInsert, restore);
       }
     };
@@ -267,7 +267,7 @@ void TFormatTextOperation::Apply() {
         if (Delta[kind] != ValueNotSet && c >= a && c < b) {
           save(c, kind, v);
           // A font inside the range keeps its charset under the new face.
-          if (kind == caFont && c > a) AppendTag(out, kind, FontInCharsetOf(Delta[caFont], v));
+          if (kind == caFont && c > a) AppendFormatStepTag(out, kind, FontInCharsetOf(Delta[caFont], v));
         } else if (Delta[kind] != ValueNotSet && c == b) {
           // It stays, but the tags restoring the end may make it redundant and normalisation
           // would take it: Undo puts it back from here.
@@ -348,7 +348,7 @@ void TFormatTextOperation::Restore() {
     auto flushSaved = [&](int32_t c, bool final) {
       while (k < mine.size() && mine[k].Char < c) ++k;
       while (k < mine.size() && mine[k].Char == c && (final || mine[k].Kept <= kept)) {
-        AppendTag(out, mine[k].Kind, mine[k].Value);
+        AppendFormatStepTag(out, mine[k].Kind, mine[k].Value);
         ++k;
       }
     };
@@ -356,7 +356,7 @@ void TFormatTextOperation::Restore() {
       if (c == b && endTags && endInsert != std::string::npos) {
         std::string restore;
         for (int s = 0; s < CharAttrCount; ++s)
-          if (Delta[s] != ValueNotSet) AppendTag(restore, uint8_t(s), EndFormat[s]);
+          if (Delta[s] != ValueNotSet) AppendFormatStepTag(restore, uint8_t(s), EndFormat[s]);
         out.insert(endInsert, restore);
       }
       flushSaved(c, true);

@@ -82,8 +82,8 @@ constexpr long double UnitFactors[] = {
 };
 static_assert(std::size(UnitFactors) == CalculatorFunctionCount - fcFirstUnit);
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsExpressionBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsExpressionDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsMulOperator(char c) { return c == '*' || c == '/' || c == ':' || c == '\xB7'; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
@@ -132,8 +132,8 @@ class TEvaluator {
     return v;
   }
   void Trim(int32_t& s, int32_t& e) const {
-    while (s < e && IsBlank(E_[size_t(s)])) ++s;
-    while (e > s && IsBlank(E_[size_t(e - 1)])) --e;
+    while (s < e && IsExpressionBlank(E_[size_t(s)])) ++s;
+    while (e > s && IsExpressionBlank(E_[size_t(e - 1)])) --e;
   }
   char At(int32_t i) const { return E_[size_t(i)]; }
   std::string_view Slice(int32_t s, int32_t e) const { return E_.substr(size_t(s), size_t(e - s)); }
@@ -192,8 +192,8 @@ bool TEvaluator::IsOneGroup(int32_t s, int32_t e) const {
 
 // A sign after the "E" of a number's exponent, as in 1.5E-3.
 bool TEvaluator::IsExponentSign(int32_t i, int32_t s, int32_t e) const {
-  return i - 2 >= s && (At(i - 1) == 'E' || At(i - 1) == 'e') && IsDigit(At(i - 2)) && i + 1 < e &&
-         IsDigit(At(i + 1));
+  return i - 2 >= s && (At(i - 1) == 'E' || At(i - 1) == 'e') && IsExpressionDigit(At(i - 2)) && i + 1 < e &&
+         IsExpressionDigit(At(i + 1));
 }
 
 bool TEvaluator::TryAdditive(int32_t s, int32_t e, int depth, long double& value) {
@@ -245,18 +245,18 @@ bool TEvaluator::TryAdditive(int32_t s, int32_t e, int depth, long double& value
 bool TEvaluator::IsJuxtaposition(int32_t i, int32_t s, int32_t e, int32_t lastNonBlank) const {
   if (i <= s) return false;
   const char c = At(i), p = At(i - 1);
-  if (c == '(' && (IsDigit(p) || p == ')')) return true;
-  if (p == ')' && (IsLetter(c) || IsDigit(c) || c == '(')) return true;
-  if (IsDigit(p) && IsLetter(c)) {
+  if (c == '(' && (IsExpressionDigit(p) || p == ')')) return true;
+  if (p == ')' && (IsLetter(c) || IsExpressionDigit(c) || c == '(')) return true;
+  if (IsExpressionDigit(p) && IsLetter(c)) {
     // 2e3 and 2E+3 are numbers; 2e alone is 2 times e.
     const bool exponent = (c == 'E' || c == 'e') && i + 1 < e &&
-                          (IsDigit(At(i + 1)) || At(i + 1) == '+' || At(i + 1) == '-');
+                          (IsExpressionDigit(At(i + 1)) || At(i + 1) == '+' || At(i + 1) == '-');
     return !exponent;
   }
-  if (IsBlank(p) && lastNonBlank >= s) {
+  if (IsExpressionBlank(p) && lastNonBlank >= s) {
     const char q = At(lastNonBlank);
-    if (IsDigit(q) && (IsLetter(c) || c == '(')) return true;
-    if (IsLetter(q) && (IsLetter(c) || IsDigit(c))) return true;
+    if (IsExpressionDigit(q) && (IsLetter(c) || c == '(')) return true;
+    if (IsLetter(q) && (IsLetter(c) || IsExpressionDigit(c))) return true;
   }
   return false;
 }
@@ -282,7 +282,7 @@ bool TEvaluator::TryMultiplicative(int32_t s, int32_t e, int depth, long double&
       }
       if (c == '(') ++bracket;
       else if (c == ')') --bracket;
-      if (!IsBlank(c)) lastNonBlank = i;
+      if (!IsExpressionBlank(c)) lastNonBlank = i;
     }
     len = 0;
     return e;
@@ -350,7 +350,7 @@ bool TEvaluator::TryPostfix(int32_t s, int32_t e, int depth, long double& value,
   int32_t core = e;
   while (core > s && (At(core - 1) == '%' || At(core - 1) == '!')) {
     --core;
-    while (core > s && IsBlank(At(core - 1))) --core;
+    while (core > s && IsExpressionBlank(At(core - 1))) --core;
   }
   int inner = 0;
   long double v = Evaluate(s, core, depth + 1, inner);
@@ -370,7 +370,7 @@ bool TEvaluator::TryPostfix(int32_t s, int32_t e, int depth, long double& value,
 long double TEvaluator::FunctionCall(int32_t s, int32_t e, int32_t open, int depth, int& postfix) {
   if (At(e - 1) != ')') Fail(MsgClosingBracketExpected, s, e);
   int32_t nameEnd = open;
-  while (nameEnd > s && IsBlank(At(nameEnd - 1))) --nameEnd;
+  while (nameEnd > s && IsExpressionBlank(At(nameEnd - 1))) --nameEnd;
   const std::string_view name = Slice(s, nameEnd);
   int code = -1;
   for (int i = 0; i < CalculatorFunctionCount; ++i)
@@ -481,8 +481,8 @@ long double TEvaluator::Literal(int code, int32_t s, int32_t e) {
     else if (t.starts_with("0x") || t.starts_with("0X")) t.remove_prefix(2);
   }
   auto trim = [](std::string_view& v) {
-    while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
-    while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+    while (!v.empty() && IsExpressionBlank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && IsExpressionBlank(v.back())) v.remove_suffix(1);
   };
   trim(t);
   const char suffix = code == fcBinToDec ? 'b' : code == fcOctToDec ? 'o' : code == fcHexToDec ? 'h' : 0;
@@ -523,7 +523,7 @@ long double TEvaluator::NameOrNumber(int32_t s, int32_t e) {
   bool separator = false, leadingZeros = true;
   for (; i < t.size(); ++i) {
     const char c = t[i];
-    if (IsDigit(c)) {
+    if (IsExpressionDigit(c)) {
       ++digits;
       if (c != '0') leadingZeros = false;
       if (!separator && !leadingZeros) ++magnitude;
@@ -543,7 +543,7 @@ long double TEvaluator::NameOrNumber(int32_t s, int32_t e) {
     size_t j = i + 1;
     if (ok && j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
     const size_t expDigits = j;
-    while (j < t.size() && IsDigit(t[j])) ++j;
+    while (j < t.size() && IsExpressionDigit(t[j])) ++j;
     ok = ok && j > expDigits && j == t.size();
     if (ok) {
       number += 'e';
@@ -630,10 +630,10 @@ std::string FormatExpressionValue(long double value, int32_t digitsBeforePoint, 
   // The C library writes the radix of the process locale; only digits, signs and the exponent
   // letter are kept as they are.
   for (char& c : text)
-    if (!IsDigit(c) && c != '-' && c != '+' && c != 'E') c = decimalSeparator;
+    if (!IsExpressionDigit(c) && c != '-' && c != '+' && c != 'E') c = decimalSeparator;
   if (!fixed) return text;
   while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && !IsDigit(text.back()) && text.back() != '-') text.pop_back();
+  if (!text.empty() && !IsExpressionDigit(text.back()) && text.back() != '-') text.pop_back();
   // A small negative value rounds to "-0": that is 0.
   if (text == "-0") text = "0";
   return text;

@@ -233,7 +233,7 @@ void Renumber(TDocument& doc, int32_t from) {
   for (int32_t i = std::max(0, from); i < doc.GetParagraphCount(); ++i) doc.GetParagraph(i)->Index = i;
 }
 
-TTextPosition Place(int32_t par, int32_t pos) {
+TTextPosition StepPlace(int32_t par, int32_t pos) {
   TTextPosition p;
   p.Par = par;
   p.Pos = pos;
@@ -355,7 +355,7 @@ void TInsertDeleteOperation::DeleteInParagraph(TDocUpdateInfo& update) {
   const int32_t chars = p.PlainText.GetLength();
   EndPos = std::clamp(EndPos, StartPos, chars);
   // F1, the first deleted character's format, and F2, the format of the one after the range.
-  doc.SaveDeletionFormats({Place(StartPar, StartPos), Place(StartPar, EndPos)});
+  doc.SaveDeletionFormats({StepPlace(StartPar, StartPos), StepPlace(StartPar, EndPos)});
   const TCharFormatAttrs f1 = doc.InsertionFormats[3], f2 = doc.InsertionFormats[4];
   // Text holds the tags before the first deleted character and those before EndPos; the tags
   // before the first one stay in the paragraph too, so they need no restoring.
@@ -497,7 +497,7 @@ void TInsertDeleteOperation::DeleteAcross(TDocUpdateInfo& update) {
   SetRepaginateFrom(doc, update, StartPar);
   TParagraph& first = *doc.GetParagraph(StartPar);
   TParagraph& last = *doc.GetParagraph(EndPar);
-  doc.SaveDeletionFormats({Place(StartPar, StartPos), Place(EndPar, EndPos)});
+  doc.SaveDeletionFormats({StepPlace(StartPar, StartPos), StepPlace(EndPar, EndPos)});
   const TCharFormatAttrs f1 = doc.InsertionFormats[3], f2 = doc.InsertionFormats[4];
   const int32_t a = AfterChar(first, StartPos), c = AtChar(first, StartPos);
   // After the whole paragraphs, the last one's text up to EndPos with the tags before it: inserted

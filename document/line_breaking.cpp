@@ -35,7 +35,7 @@ int32_t LineWidthOf(const TDocument& doc, const TParagraph& par) {
   return doc.TwipsToLayout(ToEighths(int32_t(std::clamp<int64_t>(tw, -(1 << 26), 1 << 26))));
 }
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsDigitChar(uint8_t c) { return c >= '0' && c <= '9'; }
 
 bool IsDecimalSeparatorChar(uint8_t c, char decimalSeparator) {
   if (c >= 2 && c <= 11) return true;
@@ -275,8 +275,8 @@ int32_t TLineBreaker::DecimalTabAmount() const {
   const char separator = DocumentEnvironment().DecimalSeparator;
   for (int32_t k = Tab_.Index + 1; k < l.CharCount; ++k) {
     const uint8_t c = PlainAt(k);
-    const bool digitBefore = k - 1 > Tab_.Index && IsDigit(PlainAt(k - 1));
-    const bool digitAfter = k + 1 < l.CharCount && IsDigit(PlainAt(k + 1));
+    const bool digitBefore = k - 1 > Tab_.Index && IsDigitChar(PlainAt(k - 1));
+    const bool digitAfter = k + 1 < l.CharCount && IsDigitChar(PlainAt(k + 1));
     const bool mark = c == '.' || c == ',' || c == uint8_t(separator);
     if ((mark && (digitBefore || digitAfter)) || (IsDecimalSeparatorChar(c, separator) && digitBefore))
       return Tab_.Distance - (l.GetRawCharX(k) - Tab_.X0);

@@ -5,12 +5,12 @@
 #include "document/document.h"
 #include "document/edit_ops.h"
 #include "document/insert_delete_step.h"
+#include "document/par_point.h"
 #include "document/tags.h"
 
 namespace {
 
 bool NotAfter(TParPoint a, TParPoint b) { return a.Par != b.Par ? a.Par < b.Par : a.Pos <= b.Pos; }
-bool Before(TParPoint a, TParPoint b) { return !NotAfter(b, a); }
 
 }  // namespace
 

@@ -508,21 +508,21 @@ std::string TSpellCheckSystem::LexiconPath(const std::string& name) const {
 }
 
 namespace {
-enum class TLoadResult { Loaded, Reported, Invalid };
+enum class TDriverLoadResult { Loaded, Reported, Invalid };
 }
 
 bool TSpellCheckSystem::LoadDriver() {
-  TLoadResult result = TLoadResult::Invalid;
+  TDriverLoadResult result = TDriverLoadResult::Invalid;
   try {
-    result = DoLoadDriver() ? TLoadResult::Loaded : TLoadResult::Reported;
-  } catch (const TLoadResult& r) {
+    result = DoLoadDriver() ? TDriverLoadResult::Loaded : TDriverLoadResult::Reported;
+  } catch (const TDriverLoadResult& r) {
     result = r;
   } catch (...) {
-    result = TLoadResult::Invalid;
+    result = TDriverLoadResult::Invalid;
   }
-  if (result == TLoadResult::Loaded) return true;
+  if (result == TDriverLoadResult::Loaded) return true;
   Unload();
-  if (result == TLoadResult::Invalid) ShowMsgBox(MsgNotValid, {DriverPath()}, TMsgKind::Error);
+  if (result == TDriverLoadResult::Invalid) ShowMsgBox(MsgNotValid, {DriverPath()}, TMsgKind::Error);
   return false;
 }
 
@@ -542,19 +542,19 @@ bool TSpellCheckSystem::DoLoadDriver() {
   Library = library;
   DriverLoaded = true;
   const auto getInterface = reinterpret_cast<TQmSpellGetInterface>(sysfiles::ModuleSymbol(Library, QM_SPELL_DRIVER_EXPORT));
-  if (!getInterface) throw TLoadResult::Invalid;
+  if (!getInterface) throw TDriverLoadResult::Invalid;
   IQuillmarSpellCheckDriver* intf = nullptr;
   const int32_t got = getInterface(&intf);
-  if (got != 0 || !intf) throw TLoadResult::Invalid;
-  if (!intf->Vtbl || !intf->Vtbl->Release) throw TLoadResult::Invalid;  // cannot even be let go
+  if (got != 0 || !intf) throw TDriverLoadResult::Invalid;
+  if (!intf->Vtbl || !intf->Vtbl->Release) throw TDriverLoadResult::Invalid;  // cannot even be let go
   DriverIntf = intf;
-  if (!ValidInterface(intf)) throw TLoadResult::Invalid;
+  if (!ValidInterface(intf)) throw TDriverLoadResult::Invalid;
   if (intf->Vtbl->GetVersion(intf) != QM_SPELL_DRIVER_VERSION) {
     ShowMsgBox(MsgBadVersion, {path}, TMsgKind::Error);
-    throw TLoadResult::Invalid;
+    throw TDriverLoadResult::Invalid;
   }
   Session = intf->Vtbl->OpenSession(intf);
-  if (Session < 0) throw TLoadResult::Invalid;
+  if (Session < 0) throw TDriverLoadResult::Invalid;
   const TSC_DriverSettings settings = CurrentDriverSettings();
   intf->Vtbl->SetOptions(intf, Session, &settings);
   OpenListedLexicons(FixedLexicons);

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
 
 // The reasons a bitmap is refused, for the message that names its file.
-const char* const EndsEarly = "its data end before the picture does";
+const char* const BmpEndsEarly = "its data end before the picture does";
 const char* const NotRead = "its compression or colour layout is of a kind this program does not read";
 std::string PastTheCap(int64_t width, int64_t height) {
   return "its " + std::to_string(width) + " x " + std::to_string(height) +
@@ -45,7 +45,7 @@ struct Input {
   TStream& s;
   int64_t start, size;
   void Get(int64_t offset, void* dst, int64_t count) {
-    if (offset < 0 || count < 0 || offset > size || count > size - offset) Refuse(EndsEarly);
+    if (offset < 0 || count < 0 || offset > size || count > size - offset) Refuse(BmpEndsEarly);
     s.SetPosition(start + offset);
     s.ReadBuffer(dst, count);
   }
@@ -80,7 +80,7 @@ void DecodeRle(const std::vector<uint8_t>& data, bool rle4, TBitmap& out) {
       i += 2;
     } else {
       size_t bytes = rle4 ? (v + 1) / 2 : v;
-      if (i + bytes > data.size()) Refuse(EndsEarly);
+      if (i + bytes > data.size()) Refuse(BmpEndsEarly);
       for (int k = 0; k < v; ++k) {
         uint8_t b = data[i + (rle4 ? k / 2 : k)];
         if (x < width) put(rle4 ? ((k & 1) ? b & 0x0F : b >> 4) : b);
@@ -93,7 +93,7 @@ void DecodeRle(const std::vector<uint8_t>& data, bool rle4, TBitmap& out) {
 void ReadInto(TStream& stream, TBitmap& bitmap) {
   Input in{stream, stream.Position(), 0};
   in.size = stream.Size() - in.start;
-  if (in.size < 16) Refuse(EndsEarly);
+  if (in.size < 16) Refuse(BmpEndsEarly);
   uint8_t sig[2];
   in.Get(0, sig, 2);
   int64_t dib = 0;
@@ -170,7 +170,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
   const int entrySize = core ? 3 : 4;
   if (bpp <= 8) {
     int64_t declared = clrUsed ? clrUsed : (int64_t(1) << bpp);
-    if (declared > (in.size - pos) / entrySize) Refuse(EndsEarly);
+    if (declared > (in.size - pos) / entrySize) Refuse(BmpEndsEarly);
     int64_t take = std::min<int64_t>(declared, int64_t(1) << bpp);
     std::vector<uint8_t> raw(size_t(take) * entrySize);
     in.Get(pos, raw.data(), int64_t(raw.size()));
@@ -193,7 +193,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
                                 : TPixelFormat::pf24bit;
   if (!TBitmap::SizeAllowed(width, height, pf)) Refuse(PastTheCap(width, height));
   const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
-  if (!rle && stride * height > in.size - pixelOffset) Refuse(EndsEarly);
+  if (!rle && stride * height > in.size - pixelOffset) Refuse(BmpEndsEarly);
   int64_t rleBytes = 0;
   if (rle) {
     const int64_t avail = in.size - pixelOffset;
@@ -218,7 +218,7 @@ void ReadInto(TStream& stream, TBitmap& bitmap) {
     in.Get(pixelOffset, data.data(), rleBytes);
     DecodeRle(data, compression == BI_RLE4, out);
   } else {
-    if (stride * height > in.size - pixelOffset) Refuse(EndsEarly);
+    if (stride * height > in.size - pixelOffset) Refuse(BmpEndsEarly);
     std::vector<uint8_t> row(static_cast<size_t>(stride));
     Channel r(masks[0]), g(masks[1]), b(masks[2]), a(masks[3]);
     bool plain32 = bpp == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0xFF && masks[3] == 0;
@@ -261,7 +261,7 @@ void ReadBitmapFile(TStream& stream, TBitmap& bitmap) {
   try {
     ReadInto(stream, bitmap);
   } catch (const EStreamError&) {
-    Refuse(EndsEarly);
+    Refuse(BmpEndsEarly);
   } catch (const std::bad_alloc&) {
     OutOfMemoryError();
   }

@@ -54,7 +54,7 @@ thread_local int TemplateDepth = 0;
 
 // Loading asks through the numbered boxes (foundation/dialog_services.h). An answer that is not
 // the one asked for (None included, a box nobody could answer) leaves the file alone.
-bool AskRetry(int msgId, const std::string& fileName) {
+bool AskRetryOpenFile(int msgId, const std::string& fileName) {
   return ShowMsgBox(msgId, {fileName}, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
 }
 // "Cannot open file" with what the system said (message 211), the name as the file system has it.
@@ -70,7 +70,7 @@ bool AskRetryOpen(const std::string& fileName, int error) {
   r.Utf8 = true;
   return ShowMsgBox(r) == TMsgAnswer::Retry;
 }
-bool AskYes(int msgId, std::initializer_list<TFormatArg> args) {
+bool AskYesOnLoad(int msgId, std::initializer_list<TFormatArg> args) {
   return ShowMsgBox(msgId, std::span<const TFormatArg>(args.begin(), args.size()), TMsgKind::Confirmation,
                     TMsgButtons::YesNo) == TMsgAnswer::Yes;
 }
@@ -183,7 +183,7 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
       for (;;) {
         file.TempCopy = s.MakeTempCopy ? s.MakeTempCopy(fileName) : CopyToTempFile(fileName);
         if (!file.TempCopy.empty()) break;
-        if (!AskRetry(msgErrorMakingCopyOf, fileName)) return false;
+        if (!AskRetryOpenFile(msgErrorMakingCopyOf, fileName)) return false;
       }
       bool copyReadOnly = false;
       if (OpenLocked(file.TempCopy, file.Fd, copyReadOnly, error) == TOpenError::None) {
@@ -195,11 +195,11 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
       sysfiles::FileSystem().Unlink(file.TempCopy);
       file.TempCopy.clear();
     }
-    if (error == 0 ? !AskRetry(msgCannotOpenFile, fileName) : !AskRetryOpen(fileName, error)) return false;
+    if (error == 0 ? !AskRetryOpenFile(msgCannotOpenFile, fileName) : !AskRetryOpen(fileName, error)) return false;
   }
 }
 
-std::string FormatName(const TCodingManager& codings, int format) {
+std::string LoadFormatName(const TCodingManager& codings, int format) {
   return format >= 0 && format < codings.FormatCount() ? codings.GetFormat(format).Description : std::string();
 }
 
@@ -211,7 +211,7 @@ bool MayReadAsText(const TDocument& doc, const TDocOpeningOptions& options, cons
                    const TDocLoadServices& s) {
   if (!LooksLikeBinaryData(probe.Head, probe.HeadCount)) return true;
   if (doc.HasState(dsNoFormatQuestion)) return false;
-  return AskYes(MsgBinaryAsText, {options.FileName});
+  return AskYesOnLoad(MsgBinaryAsText, {options.FileName});
 }
 
 // Detection with the user's confirmation when the options ask for it.
@@ -229,7 +229,7 @@ int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe
     WipeString(password);
     if (chosen < 0 || chosen >= codings.FormatCount()) return -1;
     if (chosen == detected || CheckFormatSignature(chosen, probe)) return chosen;
-    if (!AskYes(msgFileIsNotValidFile, {options.FileName, FormatName(codings, chosen)}))
+    if (!AskYesOnLoad(msgFileIsNotValidFile, {options.FileName, LoadFormatName(codings, chosen)}))
       return -1;
     detected = DetectFormatBySignature(probe, codings);
   }
@@ -292,7 +292,7 @@ bool RunReader(TDocLoadContext& ctx, int format, const TCodingManager& codings) 
     if (format >= dfAnsiText) return ReadText(ctx);
     TDocReader reader = FindDocReader(format);
     if (!reader) {
-      ctx.ReportBadFile("This version cannot read documents in the format \"" + FormatName(codings, format) + "\"");
+      ctx.ReportBadFile("This version cannot read documents in the format \"" + LoadFormatName(codings, format) + "\"");
       return false;
     }
     return reader(ctx);
@@ -424,7 +424,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
     source = std::make_unique<TFileLoadSource>(file.Fd);
     buffer.AttachSource(source.get(), fileSize);
     const std::string name = options.FileName;
-    buffer.SetReadErrorHandler([name] { return AskRetry(msgErrorReadingFile, name); });
+    buffer.SetReadErrorHandler([name] { return AskRetryOpenFile(msgErrorReadingFile, name); });
     if (s.ProgressStep) buffer.SetProgressHandler(s.ProgressStep);
     try {
       if (!buffer.FirstFill()) return fail();
@@ -437,7 +437,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       format = DetectFormat(doc, options, probe, codings, s);
     } else if (!CheckFormatSignature(format, probe)) {
       if (doc.HasState(dsNoFormatQuestion) ||
-          !AskYes(msgFileIsNotValidFile, {options.FileName, FormatName(codings, format)}))
+          !AskYesOnLoad(msgFileIsNotValidFile, {options.FileName, LoadFormatName(codings, format)}))
         format = -1;
       else
         format = DetectFormat(doc, options, probe, codings, s);

@@ -36,10 +36,10 @@ const TCodingManager* Codings() { return S().Codings ? S().Codings : CodingManag
 // one asked for (None included, a box nobody could answer) cancels.
 void Tell(int msgId, std::initializer_list<TFormatArg> args, TMsgKind kind) { ShowMsgBox(msgId, args, kind); }
 // A failed write or create, with the system's reason: Retry tries again.
-bool AskRetry(int msgId, std::initializer_list<TFormatArg> args, std::string_view reason = {}) {
+bool AskRetryWrite(int msgId, std::initializer_list<TFormatArg> args, std::string_view reason = {}) {
   return ShowMsgBoxReason(msgId, args, reason, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
 }
-bool AskYes(int msgId, std::initializer_list<TFormatArg> args) {
+bool AskYesOnSave(int msgId, std::initializer_list<TFormatArg> args) {
   return ShowMsgBox(msgId, args, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes;
 }
 TMsgAnswer AskYesNoCancel(int msgId, std::initializer_list<TFormatArg> args) {
@@ -68,7 +68,7 @@ std::string LowerExt(const std::string& fileName) {
   return ext;
 }
 
-std::string FormatName(int32_t format) {
+std::string SaveFormatName(int32_t format) {
   const TCodingManager* c = Codings();
   return c && format >= 0 && format < c->FormatCount() ? c->GetFormat(format).Name : std::string();
 }
@@ -169,7 +169,7 @@ bool WriteCopy(TDocument& doc, const TSaveRange& range, int32_t format, const st
   for (;;) {
     std::string why;
     if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, mode)) return true;
-    if (!AskRetry(MessageWriteError, {fileName}, why))
+    if (!AskRetryWrite(MessageWriteError, {fileName}, why))
       return false;
   }
 }
@@ -324,7 +324,7 @@ bool MakeBackup(TDocument& doc, const std::string& fileName) {
     } else if (readError == ENOENT) {
       return true;  // nothing to keep
     }
-    if (!AskRetry(msgErrorCreatingBackupFile, {backup, NameOf(doc.FileName), backup}))
+    if (!AskRetryWrite(msgErrorCreatingBackupFile, {backup, NameOf(doc.FileName), backup}))
       return false;
   }
 }
@@ -342,7 +342,7 @@ bool FileChangedOnDisk(const TDocument& doc) {
 
 bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
   if (!IsSaveableFormat(format)) {
-    Tell(msgQuillmarCurrentlyDoesNot, {FormatName(format)}, TMsgKind::Information);
+    Tell(msgQuillmarCurrentlyDoesNot, {SaveFormatName(format)}, TMsgKind::Information);
     return true;
   }
   if (doc.HasState(dsSaveFormatAsked)) return false;
@@ -359,13 +359,13 @@ bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
     for (int slot = 0; slot < 12 && !mixed; ++slot) mixed = chr[slot] == ValueNotSet;
     if (mixed) {
       doc.SetState(dsSaveFormatAsked, true);
-      const std::string name = FormatName(format);
-      return !AskYes(msgDocumentContainsFormattingWhich, {NameOf(doc.FileName), name, name});
+      const std::string name = SaveFormatName(format);
+      return !AskYesOnSave(msgDocumentContainsFormattingWhich, {NameOf(doc.FileName), name, name});
     }
   }
   if (doc.HasState(dsDataLost)) {
     doc.SetState(dsSaveFormatAsked, true);
-    return !AskYes(msgDocumentProbablyWasOpened, {NameOf(doc.FileName)});
+    return !AskYesOnSave(msgDocumentProbablyWasOpened, {NameOf(doc.FileName)});
   }
   return false;
 }
@@ -561,7 +561,7 @@ bool SaveSafeCopy(TDocument& doc) {
         doc.SafeCopyFileName = name;
         break;
       }
-      if (!AskRetry(msgCannotCreateFile, {problem.Path}, problem.Reason))
+      if (!AskRetryWrite(msgCannotCreateFile, {problem.Path}, problem.Reason))
         return false;
     }
   }
@@ -697,7 +697,7 @@ bool SavePictureToFile(TDocument&, const TDocObject& picture) {
     std::string why;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (WriteFileAtomically(fileName, view, &why)) break;
-    if (!AskRetry(msgCannotCreateFile, {fileName}, why))
+    if (!AskRetryWrite(msgCannotCreateFile, {fileName}, why))
       return false;
   }
   state.LastFolder = FolderOf(fileName);

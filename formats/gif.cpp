@@ -192,7 +192,7 @@ TGIFColorMap ColorMapOf(const std::vector<TPaletteEntry>& palette, int entries) 
 
 // The reasons a picture is refused, for the message that names its file.
 const char* const NotGif = "it is not a GIF file";
-const char* const EndsEarly = "its data end before the picture does";
+const char* const GifEndsEarly = "its data end before the picture does";
 std::string FrameSize(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 // The most pixels LZW data of this many bytes can code: every code takes at least one bit more
@@ -887,7 +887,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
     Version = 2;
   else
     Refuse("its GIF version is not one this program reads");
-  if (size < 13) Refuse(EndsEarly);
+  if (size < 13) Refuse(GifEndsEarly);
   TGIFData& gd = *data_;
   ScreenWidth = byteorder::LoadLE16(p + 6);
   ScreenHeight = byteorder::LoadLE16(p + 8);
@@ -898,7 +898,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
   size_t at = 13;
   if (packed & 0x80) {
     const size_t n = size_t(1) << gd.GlobalBits;
-    if (size - at < 3 * n) Refuse(EndsEarly);
+    if (size - at < 3 * n) Refuse(GifEndsEarly);
     gd.GlobalColors.Count = int(n);
     for (size_t i = 0; i < n; ++i) gd.GlobalColors.Colors[i] = {p[at + 3 * i], p[at + 3 * i + 1], p[at + 3 * i + 2]};
     at += 3 * n;
@@ -983,7 +983,7 @@ void TGIFImage::LoadFromStream(TStream& stream) {
 void TGIFImage::ReadData(TStream& stream) {
   uint32_t size = 0;
   stream.ReadBuffer(&size, 4);
-  if (int64_t(size) > stream.Remaining()) Refuse(EndsEarly);
+  if (int64_t(size) > stream.Remaining()) Refuse(GifEndsEarly);
   std::vector<uint8_t> bytes(size);
   stream.ReadBuffer(bytes.data(), size);
   TBytesViewStream in(bytes.data(), bytes.size());

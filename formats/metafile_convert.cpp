@@ -15,11 +15,11 @@
 namespace {
 
 // Bounds on what a hostile picture can make the conversion do.
-constexpr int64_t MaxRecords = 500000;
+constexpr int64_t MaxConvertedRecords = 500000;
 constexpr uint32_t MaxWmfSlots = 16384;
 
-constexpr uint32_t PlaceableKey = 0x9AC6CDD7;
-constexpr uint32_t EmfSignature = 0x464D4520;
+constexpr uint32_t PlaceableHeaderKey = 0x9AC6CDD7;
+constexpr uint32_t EmfHeaderSignature = 0x464D4520;
 constexpr int32_t MmAnisotropic = 8;
 
 // Little-endian reads that fail (nullopt) outside the range.
@@ -76,7 +76,7 @@ size_t DibInfoSize(const TIn& in, size_t off, size_t len) {
 class TToWmf {
  public:
   std::vector<uint8_t> Run(const TIn& in) {
-    if (!in.Has(0, 88) || in.U32(0) != 1 || in.U32(40) != EmfSignature) return {};
+    if (!in.Has(0, 88) || in.U32(0) != 1 || in.U32(40) != EmfHeaderSignature) return {};
     const uint32_t headerSize = in.U32(4);
     if (headerSize < 88 || headerSize > in.N) return {};
     const double devX = in.I32(72), devY = in.I32(76), mmX = in.I32(80), mmY = in.I32(84);
@@ -95,7 +95,7 @@ class TToWmf {
       size_t at = headerSize;
       int64_t count = 0;
       bool ended = false;
-      while (in.Has(at, 8) && count++ < MaxRecords) {
+      while (in.Has(at, 8) && count++ < MaxConvertedRecords) {
         const uint32_t type = in.U32(at), size = in.U32(at + 4);
         if (size < 8 || size % 4 || size > in.N - at) return {};
         if (type == 14) {
@@ -109,7 +109,7 @@ class TToWmf {
       Record(0x0000, {});
       // The placeable header, then the header of the records.
       TOut out;
-      out.U32(PlaceableKey);
+      out.U32(PlaceableHeaderKey);
       out.U16(0);
       for (int64_t v : {left, top, right, bottom}) out.U16(uint16_t(Small(v)));
       out.U16(uint32_t(inch));
@@ -469,7 +469,7 @@ class TToEmf {
     size_t at = 0;
     double frameW = 0, frameH = 0;  // hundredths of a millimetre
     int32_t orgX = 0, orgY = 0, extX = 0, extY = 0;
-    if (in.Has(0, 22) && in.U32(0) == PlaceableKey) {
+    if (in.Has(0, 22) && in.U32(0) == PlaceableHeaderKey) {
       const int32_t l = in.I16(6), t = in.I16(8), r = in.I16(10), b = in.I16(12);
       const uint32_t inch = in.U16(14) ? in.U16(14) : 1440;
       orgX = l, orgY = t, extX = r - l, extY = b - t;
@@ -511,7 +511,7 @@ class TToEmf {
       Rec(11, {uint32_t(pxW), uint32_t(pxH)});
       int64_t count = 0;
       bool ended = false;
-      while (in.Has(at, 6) && count++ < MaxRecords) {
+      while (in.Has(at, 6) && count++ < MaxConvertedRecords) {
         const uint64_t bytes = uint64_t(in.U32(at)) * 2;
         const uint32_t fn = in.U16(at + 4);
         if (bytes < 6 || bytes > in.N - at) return {};
@@ -529,7 +529,7 @@ class TToEmf {
       out.U32(88);
       for (int32_t v : {0, 0, pxW - 1, pxH - 1}) out.U32(uint32_t(v));
       for (double v : {0.0, 0.0, frameW - 1, frameH - 1}) out.U32(uint32_t(int32_t(std::lround(v))));
-      out.U32(EmfSignature);
+      out.U32(EmfHeaderSignature);
       out.U32(0x10000);
       out.U32(uint32_t(88 + Body_.B.size()));
       out.U32(Records_ + 1);
@@ -794,7 +794,7 @@ class TToEmf {
   // The window as the records before the first drawing leave it.
   static void StartWindow(const TIn& in, size_t at, double& orgX, double& orgY, double& extX, double& extY,
                           uint32_t& mode) {
-    for (int64_t count = 0; in.Has(at, 6) && count < MaxRecords; ++count) {
+    for (int64_t count = 0; in.Has(at, 6) && count < MaxConvertedRecords; ++count) {
       const uint64_t bytes = uint64_t(in.U32(at)) * 2;
       const uint32_t fn = in.U16(at + 4);
       if (bytes < 6 || bytes > in.N - at || fn == 0 || !(IsMapping(fn) || IsState(fn))) return;

@@ -15,9 +15,9 @@ namespace {
 constexpr size_t HeaderSize = 128, PaletteSize = 768;
 
 // The run-length coded bytes, handed out a row at a time; a run goes on into the next row.
-class RunReader {
+class TPcxRunReader {
  public:
-  RunReader(const uint8_t* p, size_t size) : p_(p), size_(size) {}
+  TPcxRunReader(const uint8_t* p, size_t size) : p_(p), size_(size) {}
   bool Exhausted() const { return pos_ >= size_ && left_ == 0; }
   // Fills the row; what the data do not reach stays 0.
   void Row(uint8_t* row, size_t length) {
@@ -98,7 +98,7 @@ void TPCXImage::LoadFromStream(TStream& stream) {
     }
   }
 
-  RunReader runs(bytes.data() + HeaderSize, bytes.size() - HeaderSize);
+  TPcxRunReader runs(bytes.data() + HeaderSize, bytes.size() - HeaderSize);
   std::vector<uint8_t> line(lineBytes * size_t(planes));
   const unsigned fieldMask = (1u << bits) - 1;
   // Rows past the end of the data stay black; stopping there keeps the work bounded by the data

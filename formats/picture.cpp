@@ -10,7 +10,7 @@
 #include "formats/targa.h"
 
 namespace {
-std::string Lower(std::string s) {
+std::string LowerText(std::string s) {
   if (!s.empty() && s[0] == '.') s.erase(0, 1);
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -51,10 +51,10 @@ std::vector<TFileFormat>& Formats() {
 void TPicture::RegisterFileFormat(const std::string& extension, const std::string& description, TGraphicFactory create) {
   std::lock_guard guard(Lock());
   auto& list = Formats();
-  std::string key = Lower(extension);
+  std::string key = LowerText(extension);
   std::string ext = extension.size() && extension[0] == '.' ? extension.substr(1) : extension;
   for (auto& f : list)
-    if (Lower(f.Extension) == key) {
+    if (LowerText(f.Extension) == key) {
       f = {ext, description, std::move(create)};
       return;
     }
@@ -64,16 +64,16 @@ void TPicture::RegisterFileFormat(const std::string& extension, const std::strin
 void TPicture::UnregisterFileFormat(const std::string& extension) {
   std::lock_guard guard(Lock());
   auto& list = Formats();
-  std::string key = Lower(extension);
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return Lower(f.Extension) == key; }),
+  std::string key = LowerText(extension);
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return LowerText(f.Extension) == key; }),
              list.end());
 }
 
 const TFileFormat* TPicture::FindFileFormat(const std::string& extension) {
   std::lock_guard guard(Lock());
-  std::string key = Lower(extension);
+  std::string key = LowerText(extension);
   for (const auto& f : Formats())
-    if (Lower(f.Extension) == key) return &f;
+    if (LowerText(f.Extension) == key) return &f;
   return nullptr;
 }
 

@@ -25,14 +25,14 @@ const char* const SavePictureFilter =
 
 namespace {
 
-constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t PngFileSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t SrcCopy = 0x00CC0020;
 
 bool IsPng(const std::vector<uint8_t>& b) {
-  return b.size() >= sizeof PngSignature && std::memcmp(b.data(), PngSignature, sizeof PngSignature) == 0;
+  return b.size() >= sizeof PngFileSignature && std::memcmp(b.data(), PngFileSignature, sizeof PngFileSignature) == 0;
 }
-bool IsJpeg(const std::vector<uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool IsJpegData(const std::vector<uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
 // The image's bytes as a reader or the live form gives them, uncompressed.
 std::vector<uint8_t> PlainBytes(const TDocObjectImage& image) {
@@ -135,7 +135,7 @@ bool RenderPictureBitmap(const TDocObject& picture, TBitmap& bitmap) {
   if (bytes.empty()) return false;
   TBytesViewStream in(bytes.data(), bytes.size());
   if (IsBitmapImage(image)) {
-    if (image.Jpeg || IsJpeg(bytes)) {
+    if (image.Jpeg || IsJpegData(bytes)) {
       TJPEGImage j;
       j.LoadFromStream(in);
       bitmap.Assign(j);
@@ -266,7 +266,7 @@ bool EncodePictureFile(const TDocObject& picture, int32_t filterIndex, std::vect
     if ((filterIndex == pftEmf && IsEnhanced(image)) || (filterIndex == pftJpeg && image.Jpeg)) {
       bytes = PlainBytes(image);
       TMetafileInfo info;
-      if (filterIndex == pftJpeg ? !IsJpeg(bytes) : !ReadMetafileInfo(bytes, false, info) || !info.Enhanced)
+      if (filterIndex == pftJpeg ? !IsJpegData(bytes) : !ReadMetafileInfo(bytes, false, info) || !info.Enhanced)
         bytes.clear();
       if (!bytes.empty()) return true;
     }

@@ -95,7 +95,7 @@ bool DeviceBitmapToBitmap(const TPictWords& w, const std::vector<uint8_t>& bytes
   return true;
 }
 
-std::vector<uint8_t> PngBytesOf(const TBitmap& bmp) {
+std::vector<uint8_t> RtfPngBytesOf(const TBitmap& bmp) {
   TPNGImage png;
   png.Assign(bmp);
   TMemoryStream ms;
@@ -314,7 +314,7 @@ bool TRtfReader::ReadPicture(TDocObject& target, std::string& why, bool& hadData
                        "\\wbmwidthbytes" + std::to_string(w.WidthBytes);
       }
       image.Kind = TStoredKind::Bitmap;
-      image.StoredData = PngBytesOf(bmp);
+      image.StoredData = RtfPngBytesOf(bmp);
       image.OriginalBytes = std::move(data.Bytes);
       break;
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-void AppendTag(std::string& text, uint8_t kind, int32_t value) {
+void AppendTextTag(std::string& text, uint8_t kind, int32_t value) {
   uint8_t tag[FormatTagSize];
   TFormatTag::Write(tag, kind, value);
   text.append(reinterpret_cast<const char*>(tag), FormatTagSize);
@@ -31,7 +31,7 @@ std::string WithFont(std::string_view tags, int32_t font) {
   std::string out;
   for (size_t i = 0; i + FormatTagSize <= tags.size(); i += FormatTagSize)
     if (static_cast<uint8_t>(tags[i + 1]) != caFont) out.append(tags.substr(i, FormatTagSize));
-  if (font != DefaultCharFormat[caFont]) AppendTag(out, caFont, font);
+  if (font != DefaultCharFormat[caFont]) AppendTextTag(out, caFont, font);
   return out;
 }
 
@@ -89,7 +89,7 @@ class TTextLetters {
       if (Placer_.Place(c, '?', b)) {
         AppendPlainText(text, plain, Run_);
         Run_.clear();
-        AppendTag(text, caFont, Placer_.Shown());
+        AppendTextTag(text, caFont, Placer_.Shown());
       }
       Run_.push_back(static_cast<char>(b));
     }
@@ -239,7 +239,7 @@ TTextStartFormat MakeTextStartFormat(const TDocument* templ, TDocument& doc) {
   for (int slot = 0; slot < CharAttrCount; ++slot) {
     if (slot == caLanguage && !hasLanguage) continue;
     if (format[slot] != ValueNotSet && format[slot] != DefaultCharFormat[slot])
-      AppendTag(start.Tags, static_cast<uint8_t>(slot), format[slot]);
+      AppendTextTag(start.Tags, static_cast<uint8_t>(slot), format[slot]);
   }
   start.ParFormat = first->Format;
   return start;
@@ -259,7 +259,7 @@ int AppendPlainText(std::string& text, std::string& plain, std::string_view byte
     }
     if (run >= n) break;
     if (uint8_t sc = CharToSpecialChar(p[run])) {
-      AppendTag(text, tagSpecialChar, sc);
+      AppendTextTag(text, tagSpecialChar, sc);
       plain.push_back(static_cast<char>(sc));
     }
     i = run + 1;
@@ -284,7 +284,7 @@ bool ReadText(TDocLoadContext& context) {
   current->Format = start.ParFormat;
   const auto finish = [&](TParagraph* par, bool withEnd) {
     if (withEnd) {
-      AppendTag(text, tagSpecialChar, scParagraphEnd);
+      AppendTextTag(text, tagSpecialChar, scParagraphEnd);
       plain.push_back(static_cast<char>(scParagraphEnd));
     }
     par->Text.SetBytes(text.data(), static_cast<int32_t>(text.size()));

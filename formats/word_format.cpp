@@ -92,7 +92,7 @@ int NearestIco(uint32_t rgb) {
 
 bool IsToggle(int slot) { return slot == caBold || slot == caItalic || slot == caStrike; }
 
-std::vector<uint8_t> PngBytesOf(const TBitmap& bmp) {
+std::vector<uint8_t> WordPngBytesOf(const TBitmap& bmp) {
   TPNGImage png;
   png.Assign(bmp);
   TMemoryStream ms;
@@ -771,7 +771,7 @@ void TWordReader::ReadPicture() {
       TBytesViewStream in(data.P, data.N);
       ReadBitmapFile(in, bmp);
       if (!bmp.Empty()) {
-        image.StoredData = PngBytesOf(bmp);
+        image.StoredData = WordPngBytesOf(bmp);
         image.Kind = TStoredKind::Bitmap;
         made = true;
       }
@@ -865,7 +865,7 @@ bool TWordReader::ReadBlips(TBytes data, TDocPicture& picture) {
         TBytesViewStream in(body.P, body.N);
         ReadBitmapFile(in, bmp);  // a packed DIB, without the file header
         if (bmp.Empty()) return false;
-        image.StoredData = PngBytesOf(bmp);
+        image.StoredData = WordPngBytesOf(bmp);
       }
       return true;
     }

@@ -13,7 +13,7 @@ constexpr std::string_view Names[CursorCount] = {
     "HighlightSelectLine", "FontColorNormalCaret", "FontColorItalicCaret", "FontColorNormalArrow",
     "FontColorSelectLine", "ClickTypeL", "ClickTypeFL", "ClickTypeC", "ClickTypeR", "FormatPicker"};
 
-constexpr uint32_t Ink = 0xFF000000u, White = 0xFFFFFFFFu;
+constexpr uint32_t Ink = 0xFF000000u, WhitePixel = 0xFFFFFFFFu;
 
 // A small raster of the cursor: shapes drawn in ink, then a one-pixel white rim around all of it
 // so that the cursor shows on dark text and light paper alike.
@@ -54,8 +54,8 @@ class TSketch {
         if (At(x, y)) continue;
         bool near = false;
         for (int v = -1; v <= 1 && !near; ++v)
-          for (int u = -1; u <= 1 && !near; ++u) near = At(x + u, y + v) != 0 && At(x + u, y + v) != White;
-        if (near) out.Pixels[size_t(y * CursorImageSide + x)] = White;
+          for (int u = -1; u <= 1 && !near; ++u) near = At(x + u, y + v) != 0 && At(x + u, y + v) != WhitePixel;
+        if (near) out.Pixels[size_t(y * CursorImageSide + x)] = WhitePixel;
       }
     return out;
   }
@@ -117,7 +117,7 @@ TPoint Hand(TSketch& s, int fingerTop, bool pointing) {
     for (int x : {9, 13, 17, 21}) s.Box(x - 1, fingerTop, x + 1, 15);
   }
   s.Line(8, 21, 4, 16), s.Line(8, 22, 4, 17);  // the thumb
-  for (int y = 16; y < 27; y += 4) s.Line(11, y, 19, y, White);  // creases keep the palm readable
+  for (int y = 16; y < 27; y += 4) s.Line(11, y, 19, y, WhitePixel);  // creases keep the palm readable
   return pointing ? TPoint{12, 3} : TPoint{15, 15};
 }
 

@@ -63,11 +63,11 @@ void DrawOutlinedText(ICanvas& canvas, int32_t x, int32_t y, std::string_view te
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t WhiteRgb = 0xFFFFFF;
 
 uint32_t ShownColor(const TBitmap24& b, uint32_t c) {
   c &= 0xFFFFFF;
-  return b.Transparent && c == (b.TransparentColor & 0xFFFFFF) ? White : c;
+  return b.Transparent && c == (b.TransparentColor & 0xFFFFFF) ? WhiteRgb : c;
 }
 
 // The 40-byte header and the colour table.
@@ -99,7 +99,7 @@ std::vector<uint32_t> CollectBitmapColors(const TBitmap24& b) {
     }
     if (list.size() > 256) break;
   }
-  if (b.Transparent && std::find(list.begin(), list.end(), White) == list.end()) list.push_back(White);
+  if (b.Transparent && std::find(list.begin(), list.end(), WhiteRgb) == list.end()) list.push_back(WhiteRgb);
   return list;
 }
 

@@ -275,6 +275,15 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
   return rows;
 }
 
+#undef VF
+#undef HI
+#undef HB
+#undef OS
+#undef OI
+#undef OB
+#undef QM_TEXT_ROW
+#undef QM_INT_ROW
+
 int32_t TodayDayNumber() {
   const std::time_t now = static_cast<std::time_t>(sysclock::SecondsSinceEpoch());
   std::tm t {};

@@ -9,7 +9,6 @@
 #include "dialogs/qt/style_form_parts.h"
 
 namespace {
-using namespace styleforms;
 
 QPoint& ApplyTemplatePlace() {
   static QPoint place(-1, -1);  // remembered while the program runs
@@ -22,14 +21,14 @@ class TApplyTemplateForm : public TStandardDialogForm {
     setObjectName(QStringLiteral("ApplyTemplateForm"));
     setWindowTitle(QStringLiteral("Apply Document Template"));
     setFixedSize(330, 300);
-    auto* intro = Label("Please choose from the list below\nthe Document or Template\nwhose Styles and Page Settings\n"
+    auto* intro = styleforms::Label("Please choose from the list below\nthe Document or Template\nwhose Styles and Page Settings\n"
                         "you wish to apply to the active document.\nThen click OK to apply them.",
                         this, 8, 8, 314, 80);
     QFont bold = intro->font();
     bold.setBold(true);
     intro->setFont(bold);
     List_ = new QListWidget(this);
-    Label("&Documents && Templates:", this, 8, 94, 250, 16)->setBuddy(List_);
+    styleforms::Label("&Documents && Templates:", this, 8, 94, 250, 16)->setBuddy(List_);
     List_->setGeometry(8, 112, 314, 120);
     Preview_ = new QCheckBox(QStringLiteral("Enable &Preview"), this);
     Preview_->setGeometry(8, 238, 200, 20);
@@ -46,7 +45,7 @@ class TApplyTemplateForm : public TStandardDialogForm {
     connect(Preview_, &QCheckBox::toggled, this, [this](bool on) { Model_.SetPreview(on); });
     connect(List_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(List_); });
     if (ApplyTemplatePlace().x() >= 0) move(ApplyTemplatePlace());
-    else CentreOnScreen(*this);
+    else styleforms::CentreOnScreen(*this);
   }
   ~TApplyTemplateForm() override { ApplyTemplatePlace() = pos(); }
 

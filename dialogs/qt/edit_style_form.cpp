@@ -16,7 +16,6 @@
 #include "dialogs/qt/style_form_parts.h"
 
 namespace {
-using namespace styleforms;
 
 constexpr int32_t HelpEditStyle = 13000;
 
@@ -27,23 +26,23 @@ class TEditStyleForm : public TStandardDialogForm {
     setWindowTitle(QStringLiteral("Edit Style"));
     SetHelpTopic(HelpEditStyle);
     setFixedSize(324, 373);
-    Label("&Name:", this, 8, 8, 150, 16)->setBuddy(Name_ = new QLineEdit(this));
+    styleforms::Label("&Name:", this, 8, 8, 150, 16)->setBuddy(Name_ = new QLineEdit(this));
     Name_->setGeometry(8, 26, 308, 22);
     Name_->setMaxLength(300);
-    Label("&Based on Style:", this, 8, 54, 150, 16)->setBuddy(Base_ = new QComboBox(this));
+    styleforms::Label("&Based on Style:", this, 8, 54, 150, 16)->setBuddy(Base_ = new QComboBox(this));
     Base_->setGeometry(8, 72, 308, 24);
-    Label("N&ext Paragraph Style:", this, 8, 102, 150, 16)->setBuddy(Next_ = new QComboBox(this));
+    styleforms::Label("N&ext Paragraph Style:", this, 8, 102, 150, 16)->setBuddy(Next_ = new QComboBox(this));
     Next_->setGeometry(8, 120, 308, 24);
-    Label("&Hot Key:", this, 8, 150, 150, 16)->setBuddy(HotKey_ = new THotKeyEdit(this));
+    styleforms::Label("&Hot Key:", this, 8, 150, 150, 16)->setBuddy(HotKey_ = new THotKeyEdit(this));
     HotKey_->setGeometry(8, 168, 308, 22);
     auto* format = new QGroupBox(QStringLiteral("Format"), this);
     format->setGeometry(8, 196, 308, 52);
-    Font_ = Button("&Font...", format, 8, 20);
-    Par_ = Button("&Paragraph...", format, 108, 20);
-    Tabs_ = Button("&Tabs...", format, 208, 20);
+    Font_ = styleforms::Button("&Font...", format, 8, 20);
+    Par_ = styleforms::Button("&Paragraph...", format, 108, 20);
+    Tabs_ = styleforms::Button("&Tabs...", format, 208, 20);
     auto* description = new QGroupBox(QStringLiteral("Description"), this);
     description->setGeometry(8, 254, 308, 78);
-    Description_ = Label("", description, 8, 18, 292, 56);
+    Description_ = styleforms::Label("", description, 8, 18, 292, 56);
     Description_->setWordWrap(true);
     Description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -81,7 +80,7 @@ class TEditStyleForm : public TStandardDialogForm {
       Model_.EditTabs();
       Refresh();
     });
-    CentreOnScreen(*this);
+    styleforms::CentreOnScreen(*this);
   }
 
 

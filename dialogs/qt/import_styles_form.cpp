@@ -10,7 +10,6 @@
 #include "dialogs/qt/style_form_parts.h"
 
 namespace {
-using namespace styleforms;
 
 class TImportStylesForm : public TQuillmarForm {
  public:
@@ -18,22 +17,22 @@ class TImportStylesForm : public TQuillmarForm {
     setObjectName(QStringLiteral("ImportStylesForm"));
     setWindowTitle(QStringLiteral("Import Styles"));
     setFixedSize(422, 250);
-    auto* intro = Label("Choose the Document or Template whose Styles are to be imported,\n"
+    auto* intro = styleforms::Label("Choose the Document or Template whose Styles are to be imported,\n"
                         "select the Styles you want,\nthen click Import.",
                         this, 8, 8, 406, 48);
     QFont bold = intro->font();
     bold.setBold(true);
     intro->setFont(bold);
     Sources_ = new QListWidget(this);
-    Label("&Documents && Templates:", this, 8, 62, 200, 16)->setBuddy(Sources_);
+    styleforms::Label("&Documents && Templates:", this, 8, 62, 200, 16)->setBuddy(Sources_);
     Sources_->setGeometry(8, 80, 200, 130);
     Styles_ = new QListWidget(this);
-    Label("&Styles to Import:", this, 214, 62, 200, 16)->setBuddy(Styles_);
+    styleforms::Label("&Styles to Import:", this, 214, 62, 200, 16)->setBuddy(Styles_);
     Styles_->setGeometry(214, 80, 200, 130);
     Styles_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* import = Button("&Import", this, 244, 218, 82);
+    auto* import = styleforms::Button("&Import", this, 244, 218, 82);
     import->setDefault(true);
-    auto* cancel = Button("Cancel", this, 332, 218, 82);
+    auto* cancel = styleforms::Button("Cancel", this, 332, 218, 82);
     for (const TStyleSourceEntry& e : Model_.Entries()) Sources_->addItem(FromAnsi(e.Caption));
     Sources_->setCurrentRow(Model_.SelectedEntry());
     ShowStyles();
@@ -56,7 +55,7 @@ class TImportStylesForm : public TQuillmarForm {
       SetModalResult(TModalResult::Cancel);
       FinishModal();
     });
-    CentreOnScreen(*this);
+    styleforms::CentreOnScreen(*this);
   }
 
  private:

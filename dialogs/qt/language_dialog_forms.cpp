@@ -8,15 +8,9 @@
 #include <QScreen>
 
 #include "platform/qt/text_qt.h"
+#include "dialogs/qt/style_form_parts.h"
 
 namespace {
-
-void CentreOnScreen(QWidget& form) {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
-  }
-}
 
 bool RunModal(TQuillmarForm& form) { return form.exec() == int(TModalResult::Ok); }
 
@@ -60,7 +54,7 @@ TChooseKeyLayoutForm::TChooseKeyLayoutForm(TChooseKeyLayoutModel& model, QWidget
   // A double click is the OK button.
   connect(Source_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(Source_); });
   connect(Destination_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(Destination_); });
-  CentreOnScreen(*this);
+  styleforms::CentreOnScreen(*this);
 }
 
 void TChooseKeyLayoutForm::ShowSelection() {
@@ -106,7 +100,7 @@ TDefLangForm::TDefLangForm(TDefLangModel& model, QWidget* parent) : TStandardDia
     Model_.SelectLanguage(index);
     ShowModel();
   });
-  CentreOnScreen(*this);
+  styleforms::CentreOnScreen(*this);
 }
 
 void TDefLangForm::ShowModel() {
@@ -138,7 +132,7 @@ TChooseLangForm::TChooseLangForm(TChooseLangModel& model, const std::string& cap
   List_->setCurrentRow(model.SelectedIndex());
   if (QListWidgetItem* current = List_->currentItem()) List_->scrollToItem(current, QAbstractItemView::PositionAtCenter);
   connect(List_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonsClick(List_); });
-  CentreOnScreen(*this);
+  styleforms::CentreOnScreen(*this);
 }
 
 TDlgError TChooseLangForm::Validate() {

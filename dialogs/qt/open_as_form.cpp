@@ -25,7 +25,7 @@ namespace {
 // Pixels at 96 dots per inch: the form without and with the preview.
 constexpr int NarrowWidth = 310;
 constexpr int WideWidth = 900;
-constexpr int FormHeight = 420;
+constexpr int OpenAsFormHeight = 420;
 constexpr int Margin = 8;
 constexpr int ListWidth = NarrowWidth - 2 * Margin;
 constexpr int HelpTopic = 3000;
@@ -50,11 +50,11 @@ TOpenAsForm::TOpenAsForm(TOpenAsModel& model, QWidget* parent) : TStandardDialog
   Formats_ = new QListWidget(this);
   listLabel->setBuddy(Formats_);
   listLabel->setGeometry(Margin, Margin, ListWidth, 18);
-  Formats_->setGeometry(Margin, Margin + 20, ListWidth, FormHeight - 130);
+  Formats_->setGeometry(Margin, Margin + 20, ListWidth, OpenAsFormHeight - 130);
   for (const std::string& name : model.FormatNames()) Formats_->addItem(FromAnsi(name));
   Formats_->setCurrentRow(model.Format());
   Preview_ = new QCheckBox(QStringLiteral("&Enable Preview"), this);
-  Preview_->setGeometry(Margin, FormHeight - 100, ListWidth, 22);
+  Preview_->setGeometry(Margin, OpenAsFormHeight - 100, ListWidth, 22);
   Preview_->setChecked(model.Preview());
 
   const int previewX = NarrowWidth;
@@ -64,7 +64,7 @@ TOpenAsForm::TOpenAsForm(TOpenAsModel& model, QWidget* parent) : TStandardDialog
   Text_ = new QPlainTextEdit(this);
   Text_->setReadOnly(true);
   Text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Text_->setGeometry(previewX, Margin + 20, previewWidth, FormHeight - 80);
+  Text_->setGeometry(previewX, Margin + 20, previewWidth, OpenAsFormHeight - 80);
   PictureArea_ = new QScrollArea(this);
   PictureArea_->setGeometry(Text_->geometry());
   Picture_ = new QLabel;
@@ -94,11 +94,11 @@ void TOpenAsForm::Arrange() {
     Text_->setVisible(false);
     PictureArea_->setVisible(false);
   }
-  setFixedSize(preview ? WideWidth : NarrowWidth, FormHeight);
+  setFixedSize(preview ? WideWidth : NarrowWidth, OpenAsFormHeight);
   // Centred across the screen, where it stood vertically.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    const int top = isVisible() ? y() : area.top() + (area.height() - FormHeight) / 2;
+    const int top = isVisible() ? y() : area.top() + (area.height() - OpenAsFormHeight) / 2;
     move(area.left() + (area.width() - width()) / 2, top);
   }
 }

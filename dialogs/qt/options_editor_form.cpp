@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int FormWidth = 560;
-constexpr int FormHeight = 460;
+constexpr int OptionsFormHeight = 460;
 constexpr int HelpOptions = 24000;
 
 QColor QtColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -46,9 +46,9 @@ TOptionsEditorForm::TOptionsEditorForm(TOptionsEditorModel& model, QWidget* pare
   setObjectName(QStringLiteral("OptionsEditorForm"));
   setWindowTitle(QStringLiteral("Options"));
   SetHelpTopic(HelpOptions);
-  resize(FormWidth, FormHeight);
+  resize(FormWidth, OptionsFormHeight);
   Pages_ = new QTabWidget(this);
-  Pages_->setGeometry(8, 8, FormWidth - 16, FormHeight - 52);
+  Pages_->setGeometry(8, 8, FormWidth - 16, OptionsFormHeight - 52);
   for (int i = 0; i < TOptionsEditorModel::PageCount; ++i) {
     TOptionsPage& page = Model_.Page(i);
     QWidget* w = i == TColorsPage::Index ? MakeColorsPage() : MakePage(page);
@@ -56,7 +56,7 @@ TOptionsEditorForm::TOptionsEditorForm(TOptionsEditorModel& model, QWidget* pare
   }
   auto* save = new QPushButton(QStringLiteral("Sa&ve Settings to File..."), this);
   save->setObjectName(QStringLiteral("SaveSettingsToFile"));
-  save->setGeometry(8, FormHeight - 36, 170, 26);
+  save->setGeometry(8, OptionsFormHeight - 36, 170, 26);
   Controls_["SaveSettingsToFile"] = save;
   connect(save, &QPushButton::clicked, this, [this] {
     if (const TDlgError error = Model_.SaveSettingsToFile()) ShowError(error);

@@ -16,7 +16,6 @@
 #include "dialogs/style_list.h"
 
 namespace {
-using namespace styleforms;
 
 constexpr int32_t HelpStyleList = 12000;
 
@@ -64,7 +63,7 @@ class TStyleListForm : public TStandardDialogForm {
     Buttons().ScaleAndArrange();
     setFixedSize(492, 369);
     Tree_ = new TStyleTree(Model_, this);
-    Label("&Styles:", this, 8, 8, 200, 16)->setBuddy(Tree_);
+    styleforms::Label("&Styles:", this, 8, 8, 200, 16)->setBuddy(Tree_);
     Tree_->setGeometry(8, 26, 360, 220);
     auto* view = new QGroupBox(QStringLiteral("View as ..."), this);
     view->setGeometry(376, 26, 108, 64);
@@ -72,10 +71,10 @@ class TStyleListForm : public TStandardDialogForm {
     TreeView_->setGeometry(8, 18, 92, 20);
     ListView_ = new QRadioButton(QStringLiteral("&List"), view);
     ListView_->setGeometry(8, 40, 92, 20);
-    auto* newButton = Button("&New...", this, 376, 100, 108);
-    auto* modify = Button("&Modify...", this, 376, 130, 108);
-    auto* del = Button("&Delete", this, 376, 160, 108);
-    auto* import = Button("&Import...", this, 376, 190, 108);
+    auto* newButton = styleforms::Button("&New...", this, 376, 100, 108);
+    auto* modify = styleforms::Button("&Modify...", this, 376, 130, 108);
+    auto* del = styleforms::Button("&Delete", this, 376, 160, 108);
+    auto* import = styleforms::Button("&Import...", this, 376, 190, 108);
     // A style with many attributes describes itself in more lines than the box holds: the text
     // scrolls inside the box instead of losing its end. Made after the buttons, so that Tab
     // reaches it in the order the form reads.
@@ -113,7 +112,7 @@ class TStyleListForm : public TStandardDialogForm {
     connect(modify, &QPushButton::clicked, this, [this] { Act(&TStyleListModel::Modify); });
     connect(del, &QPushButton::clicked, this, [this] { Act(&TStyleListModel::Delete); });
     connect(import, &QPushButton::clicked, this, [this] { Act(&TStyleListModel::Import); });
-    CentreOnScreen(*this);
+    styleforms::CentreOnScreen(*this);
   }
 
   TStyleListClose Closed() const { return Closed_; }

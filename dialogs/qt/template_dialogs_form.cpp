@@ -15,15 +15,9 @@
 #include <QScreen>
 
 #include "platform/qt/text_qt.h"
+#include "dialogs/qt/style_form_parts.h"
 
 namespace {
-
-void CentreOnScreen(QWidget& form) {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
-  }
-}
 
 // The desktop's icon for files of that extension.
 QIcon FileTypeIcon(const std::string& extension) {
@@ -75,7 +69,7 @@ TDocTemplateListForm::TDocTemplateListForm(TDocTemplateListModel& model, QWidget
   connect(Ok_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(Delete_, &QPushButton::clicked, this, [this] { DeleteClick(); });
   connect(Cancel_, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });
-  CentreOnScreen(*this);
+  styleforms::CentreOnScreen(*this);
 }
 
 void TDocTemplateListForm::Fill() {
@@ -157,7 +151,7 @@ TDocFmtAssocForm::TDocFmtAssocForm(TDocFmtAssocModel& model, QWidget* parent) : 
   connect(Formats_, &QComboBox::currentIndexChanged, this, [this](int index) { Model_.SelectFormat(index); });
   connect(ok, &QPushButton::clicked, this, [this] { done(int(TModalResult::Ok)); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });
-  CentreOnScreen(*this);
+  styleforms::CentreOnScreen(*this);
 }
 
 // --- Entry functions

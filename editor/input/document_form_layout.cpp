@@ -13,7 +13,6 @@
 #include "formats/codings.h"
 #include "formats/text_writer.h"
 
-using namespace docform;
 
 TFormControlsLayout ArrangeFormControls(const TRect& client, const TViewFlags& flags, bool hideAll, bool hasRuler,
                                         bool preview) {
@@ -24,19 +23,19 @@ TFormControlsLayout ArrangeFormControls(const TRect& client, const TViewFlags& f
     l.HorBarShown = flags.ScrollBars == 1 || flags.ScrollBars == 3;
     l.CornerShown = flags.ScrollBars == 3;
   }
-  const int32_t verWidth = l.VerBarShown ? BarThickness : 0;
-  const int32_t horHeight = l.HorBarShown ? BarThickness : 0;
-  l.HorBar = {client.Left, client.Bottom - BarThickness, client.Right - verWidth, client.Bottom};
+  const int32_t verWidth = l.VerBarShown ? docform::BarThickness : 0;
+  const int32_t horHeight = l.HorBarShown ? docform::BarThickness : 0;
+  l.HorBar = {client.Left, client.Bottom - docform::BarThickness, client.Right - verWidth, client.Bottom};
   const int32_t aboveHorBar = client.Bottom - horHeight;
-  l.PagePanel = {client.Right - BarThickness, aboveHorBar - 2 * BarThickness, client.Right, aboveHorBar};
-  l.PageUpButton = {l.PagePanel.Left, l.PagePanel.Top, l.PagePanel.Right, l.PagePanel.Top + BarThickness};
-  l.PageDownButton = {l.PagePanel.Left, l.PagePanel.Top + BarThickness, l.PagePanel.Right, l.PagePanel.Bottom};
-  l.VerBar = {client.Right - BarThickness, client.Top, client.Right, l.PagePanel.Top};
-  l.CornerBox = {l.VerBar.Left, l.HorBar.Top - 3, l.VerBar.Left + CornerBoxWidth, l.HorBar.Top - 3 + CornerBoxHeight};
-  l.Ruler = {client.Left, client.Top, client.Right - verWidth, client.Top + RulerHeight};
+  l.PagePanel = {client.Right - docform::BarThickness, aboveHorBar - 2 * docform::BarThickness, client.Right, aboveHorBar};
+  l.PageUpButton = {l.PagePanel.Left, l.PagePanel.Top, l.PagePanel.Right, l.PagePanel.Top + docform::BarThickness};
+  l.PageDownButton = {l.PagePanel.Left, l.PagePanel.Top + docform::BarThickness, l.PagePanel.Right, l.PagePanel.Bottom};
+  l.VerBar = {client.Right - docform::BarThickness, client.Top, client.Right, l.PagePanel.Top};
+  l.CornerBox = {l.VerBar.Left, l.HorBar.Top - 3, l.VerBar.Left + docform::CornerBoxWidth, l.HorBar.Top - 3 + docform::CornerBoxHeight};
+  l.Ruler = {client.Left, client.Top, client.Right - verWidth, client.Top + docform::RulerHeight};
   l.TextArea = client;
   if (!preview) {
-    if (l.RulerShown) l.TextArea.Top += RulerHeight;
+    if (l.RulerShown) l.TextArea.Top += docform::RulerHeight;
     l.TextArea.Right -= verWidth;
     l.TextArea.Bottom -= horHeight;
     l.TextArea.Right = std::max(l.TextArea.Left, l.TextArea.Right);
@@ -73,7 +72,7 @@ TPoint InitialChildSize(const TChildSizeMetrics& m) {
 TPoint NextCascadePosition(bool onlyChild, TPoint last, int32_t step, TPoint available) {
   if (onlyChild) return {0, 0};
   const TPoint p{last.X + step, last.Y + step};
-  if (p.X + CascadeRestartMargin >= available.X || p.Y + CascadeRestartMargin >= available.Y) return {0, 0};
+  if (p.X + docform::CascadeRestartMargin >= available.X || p.Y + docform::CascadeRestartMargin >= available.Y) return {0, 0};
   return p;
 }
 
@@ -83,7 +82,7 @@ TRect NormalPositionRect(TPoint position, TPoint size) {
 
 TPoint ClampWindowSize(TPoint size) {
   if (size.X == 0 && size.Y == 0) return size;
-  return {std::max(size.X, MinWindowSize), std::max(size.Y, MinWindowSize)};
+  return {std::max(size.X, docform::MinWindowSize), std::max(size.Y, docform::MinWindowSize)};
 }
 
 bool NeedsMorePages(int32_t position, int32_t maximum) {
@@ -142,8 +141,8 @@ std::string PageHintText(const TDocument& doc, int32_t pageIndex) {
     std::string line = ParagraphAsText(doc, heading);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     text += '\n';
-    if (int32_t(line.size()) > HintHeadingChars) {
-      text.append(line, 0, size_t(HintHeadingChars));
+    if (int32_t(line.size()) > docform::HintHeadingChars) {
+      text.append(line, 0, size_t(docform::HintHeadingChars));
       text += "...";
     } else {
       text += line;

@@ -38,9 +38,9 @@ const TEditOptions& EditOptions() {
 
 bool FormatTool(uint8_t tool) { return tool == mtFormatByTemplate || tool == mtHighlight || tool == mtFontColor; }
 
-int32_t ParLen(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
+int32_t MouseParLength(const TDocument& doc, int32_t par) { return doc.GetParagraph(par)->PlainText.GetLength(); }
 
-TTextPosition At(int32_t par, int32_t pos, int32_t lineHint = 0) {
+TTextPosition MousePosition(int32_t par, int32_t pos, int32_t lineHint = 0) {
   TTextPosition p;
   p.Par = par;
   p.Pos = pos;
@@ -152,14 +152,14 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
   }
   if (hit.Zone == hzSelectionBar) {
     AnchorPar_ = hit.Pos.Par;
-    SelectRange(At(hit.Pos.Par, 0), At(hit.Pos.Par, ParLen(doc, hit.Pos.Par)), true);
+    SelectRange(MousePosition(hit.Pos.Par, 0), MousePosition(hit.Pos.Par, MouseParLength(doc, hit.Pos.Par)), true);
     StartDragSelection(hit.Pos, duParagraph);
     startsDrag();
     return;
   }
   if (hit.OnObject) {
     const TTextPosition o = hit.HitChar;
-    if (!(doc.IsObjectSelected() && SamePlace(doc.Selection.Start, o))) SelectRange(o, At(o.Par, o.Pos + 1), true);
+    if (!(doc.IsObjectSelected() && SamePlace(doc.Selection.Start, o))) SelectRange(o, MousePosition(o.Par, o.Pos + 1), true);
     Host_.ExecuteCommand(cmd::PictureFormat);
     return;
   }
@@ -167,10 +167,10 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
   if (p.Pos == HitOnSpace) p = hit.HitChar;
   TTextSpan word;
   doc.GetWordAt(p, word);
-  TTextPosition from = p, to = At(p.Par, std::min(p.Pos + 1, ParLen(doc, p.Par)));
+  TTextPosition from = p, to = MousePosition(p.Par, std::min(p.Pos + 1, MouseParLength(doc, p.Par)));
   if (word.Length > 0) {
-    from = At(p.Par, word.Start.Pos);
-    to = At(p.Par, word.Start.Pos + word.Length);
+    from = MousePosition(p.Par, word.Start.Pos);
+    to = MousePosition(p.Par, word.Start.Pos + word.Length);
   }
   DragStartCaret_ = from;
   SelectRange(from, to, true);
@@ -274,7 +274,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
       const TParLine& line = *par.GetLine(std::clamp(hit.Pos.Line, 0, par.GetLineCount() - 1));
       AnchorLinePar_ = hit.Pos.Par;
       AnchorLine_ = line.GetIndex();
-      SelectRange(At(par.Index, line.PlainOffset, AnchorLine_), At(par.Index, line.PlainOffset + line.CharCount, AnchorLine_),
+      SelectRange(MousePosition(par.Index, line.PlainOffset, AnchorLine_), MousePosition(par.Index, line.PlainOffset + line.CharCount, AnchorLine_),
                   true);
       StartDragSelection(hit.Pos, duLine);
     } else {
@@ -288,7 +288,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
     if (recent) {
       ClickTimeSet_ = false;
       AnchorPar_ = hit.Pos.Par;
-      SelectRange(At(hit.Pos.Par, 0), At(hit.Pos.Par, ParLen(doc, hit.Pos.Par)), true);
+      SelectRange(MousePosition(hit.Pos.Par, 0), MousePosition(hit.Pos.Par, MouseParLength(doc, hit.Pos.Par)), true);
       StartDragSelection(hit.Pos, duParagraph);
       return;
     }
@@ -303,7 +303,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
   }
   if (hit.OnObject && !hit.InSelection) {
     const TTextPosition o = hit.HitChar;
-    SelectRange(o, At(o.Par, o.Pos + 1), true);
+    SelectRange(o, MousePosition(o.Par, o.Pos + 1), true);
     View_.ScrollTo(View_.GetScrollOriginForRect(hit.ObjectRect, TScrollMode::Minimal));
     return;
   }
@@ -322,7 +322,7 @@ void TDocumentInput::StartDragSelection(const TTextPosition& pos, TDragUnit unit
 void TDocumentInput::SelectRange(const TTextPosition& from, const TTextPosition& to, bool caretAtEnd) {
   TDocument& doc = Doc_;
   doc.SetSelection(from.Par, from.Pos, to.Par, to.Pos);
-  doc.SelectionAnchor = At(from.Par, from.Pos);
+  doc.SelectionAnchor = MousePosition(from.Par, from.Pos);
   TTextPosition caret = doc.HasSelection() ? (caretAtEnd ? to : from) : from;
   caret.LineHint = caretAtEnd ? (SamePlace(to, doc.Selection.End) ? ValueNotSet : to.LineHint) : caret.LineHint;
   View_.LocatePosition(caret, caretAtEnd);
@@ -352,25 +352,25 @@ void TDocumentInput::ExtendSelection(const TTextPosition& pos) {
     TTextSpan w;
     doc.GetWordAt(DragStartCaret_, w);
     if (w.Length > 0) {
-      if (ComparePositions(w.Start, start) < 0) start = At(w.Start.Par, w.Start.Pos);
-      const TTextPosition wEnd = At(w.Start.Par, w.Start.Pos + w.Length);
+      if (ComparePositions(w.Start, start) < 0) start = MousePosition(w.Start.Par, w.Start.Pos);
+      const TTextPosition wEnd = MousePosition(w.Start.Par, w.Start.Pos + w.Length);
       if (ComparePositions(end, wEnd) < 0) end = wEnd;
     }
   }
   const int32_t last = doc.GetParagraphCount() - 1;
   auto wholeWords = [&] { return doc.IsWholeWordRange(TTextRange{start, end}); };
   if (!wholeWords()) {
-    if (end.Pos == 0 && end.Par > 0) end = At(end.Par - 1, ParLen(doc, end.Par - 1));
-    if (start.Pos >= ParLen(doc, start.Par) - 1 && start.Par < last) start = At(start.Par + 1, 0);
+    if (end.Pos == 0 && end.Par > 0) end = MousePosition(end.Par - 1, MouseParLength(doc, end.Par - 1));
+    if (start.Pos >= MouseParLength(doc, start.Par) - 1 && start.Par < last) start = MousePosition(start.Par + 1, 0);
     if (!wholeWords()) {
       TTextSpan s, e;
       doc.GetWordAt(start, s);
-      if (end.Pos > 0) doc.GetWordAt(At(end.Par, end.Pos - 1), e);
-      const TTextPosition sStart = s.Length > 0 ? At(s.Start.Par, s.Start.Pos) : start;
-      const TTextPosition eStart = e.Length > 0 ? At(e.Start.Par, e.Start.Pos) : end;
+      if (end.Pos > 0) doc.GetWordAt(MousePosition(end.Par, end.Pos - 1), e);
+      const TTextPosition sStart = s.Length > 0 ? MousePosition(s.Start.Par, s.Start.Pos) : start;
+      const TTextPosition eStart = e.Length > 0 ? MousePosition(e.Start.Par, e.Start.Pos) : end;
       if (!SamePlace(sStart, eStart)) {
         start = sStart;
-        if (e.Length > 0) end = At(e.Start.Par, e.Start.Pos + e.Length);
+        if (e.Length > 0) end = MousePosition(e.Start.Par, e.Start.Pos + e.Length);
       }
     }
   }
@@ -397,15 +397,15 @@ void TDocumentInput::DragSelectMove(int32_t x, int32_t y, uint8_t keys) {
         const TParLine& h = lineOf(hit.Pos.Par, hit.Pos.Line);
         const TParLine& first = later ? a : h;
         const TParLine& second = later ? h : a;
-        const TTextPosition s = At(first.Paragraph->Index, first.PlainOffset, first.GetIndex());
-        const TTextPosition e = At(second.Paragraph->Index, second.PlainOffset + second.CharCount, second.GetIndex());
+        const TTextPosition s = MousePosition(first.Paragraph->Index, first.PlainOffset, first.GetIndex());
+        const TTextPosition e = MousePosition(second.Paragraph->Index, second.PlainOffset + second.CharCount, second.GetIndex());
         if (later) SelectRange(s, e, true);
         else SelectRange(e, s, true);
         break;
       }
       case duParagraph: {
         const int32_t a = AnchorPar_, h = hit.Pos.Par;
-        const TTextPosition s = At(std::min(a, h), 0), e = At(std::max(a, h), ParLen(doc, std::max(a, h)));
+        const TTextPosition s = MousePosition(std::min(a, h), 0), e = MousePosition(std::max(a, h), MouseParLength(doc, std::max(a, h)));
         if (h >= a) SelectRange(s, e, true);
         else SelectRange(e, s, true);
         break;
@@ -457,7 +457,7 @@ void TDocumentInput::TextDragMove(int32_t x, int32_t y, uint8_t keys) {
       doc.GetWordAt(drop, w);
       const int32_t s = w.Start.Pos, e = w.Start.Pos + w.Length;
       if (w.Length > 0 && drop.Pos > s && drop.Pos < e) {
-        drop = At(drop.Par, drop.Pos - s < e - drop.Pos ? s : e, drop.Line);
+        drop = MousePosition(drop.Par, drop.Pos - s < e - drop.Pos ? s : e, drop.Line);
         View_.LocatePosition(drop, false);
       }
     }
@@ -802,7 +802,7 @@ void TDocumentInput::RightDown(int32_t x, int32_t y, uint8_t keys) {
     UpdateCaretWanted();
     ShowTextCaret();
     if (hit.OnObject) {
-      SelectRange(hit.HitChar, At(hit.HitChar.Par, hit.HitChar.Pos + 1), true);
+      SelectRange(hit.HitChar, MousePosition(hit.HitChar.Par, hit.HitChar.Pos + 1), true);
       Host_.PopupMenu({"OBJECTMENU", "CLIPBOARDMENU"}, screen);
       return;
     }

@@ -19,11 +19,11 @@ int32_t ScreenDpi(int32_t dpi) {
   return HasScreenDevice() ? GetScreenDC().LogPixelsX : 96;
 }
 
-TPoint PointOf(const QMouseEvent* e) {
+TPoint CharMapPointOf(const QMouseEvent* e) {
   return {int32_t(std::floor(e->position().x())), int32_t(std::floor(e->position().y()))};
 }
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+QRect CharMapQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 }  // namespace
 
@@ -43,8 +43,8 @@ void TCharMapWidget::RecreateFonts() {
 }
 
 void TCharMapWidget::Repaint(const TCharMapRepaint& repaint) {
-  for (int32_t row : repaint.Rows) update(ToQRect(Model_.RowRect(row)));
-  if (repaint.Magnified) update(ToQRect(*repaint.Magnified));
+  for (int32_t row : repaint.Rows) update(CharMapQRect(Model_.RowRect(row)));
+  if (repaint.Magnified) update(CharMapQRect(*repaint.Magnified));
 }
 
 void TCharMapWidget::paintEvent(QPaintEvent* event) {
@@ -59,7 +59,7 @@ void TCharMapWidget::paintEvent(QPaintEvent* event) {
 void TCharMapWidget::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   TCharMapRepaint repaint;
-  if (!Model_.MouseDown(PointOf(e), repaint)) return;
+  if (!Model_.MouseDown(CharMapPointOf(e), repaint)) return;
   setFocus(Qt::MouseFocusReason);
   Repaint(repaint);
   // The pointer leaves no trace over the magnified cell; the hit test clamps every point into
@@ -68,7 +68,7 @@ void TCharMapWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 void TCharMapWidget::mouseMoveEvent(QMouseEvent* e) {
-  if (Model_.MouseCaptured()) Repaint(Model_.MouseMove(PointOf(e)));
+  if (Model_.MouseCaptured()) Repaint(Model_.MouseMove(CharMapPointOf(e)));
 }
 
 void TCharMapWidget::mouseReleaseEvent(QMouseEvent* e) {
@@ -78,7 +78,7 @@ void TCharMapWidget::mouseReleaseEvent(QMouseEvent* e) {
 void TCharMapWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   EndCapture();
-  Repaint(Model_.DoubleClick(PointOf(e)));
+  Repaint(Model_.DoubleClick(CharMapPointOf(e)));
 }
 
 void TCharMapWidget::keyPressEvent(QKeyEvent* e) {
@@ -97,14 +97,14 @@ void TCharMapWidget::keyPressEvent(QKeyEvent* e) {
 
 void TCharMapWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
-  update(ToQRect(Model_.RowRect(TCharMap::RowOf(Model_.Selected()))));
+  update(CharMapQRect(Model_.RowRect(TCharMap::RowOf(Model_.Selected()))));
 }
 
 void TCharMapWidget::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
   EndCapture();
   Repaint(Model_.FocusLost());
-  update(ToQRect(Model_.RowRect(TCharMap::RowOf(Model_.Selected()))));
+  update(CharMapQRect(Model_.RowRect(TCharMap::RowOf(Model_.Selected()))));
 }
 
 bool TCharMapWidget::event(QEvent* e) {

@@ -29,7 +29,7 @@
 
 namespace {
 
-TPoint PointOf(const QMouseEvent* e) {
+TPoint RulerPointOf(const QMouseEvent* e) {
   return {int32_t(std::floor(e->position().x())), int32_t(std::floor(e->position().y()))};
 }
 
@@ -132,7 +132,7 @@ void TStraightEdge::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   QToolTip::hideText();
   Form_.HideTextCaret();
-  LastPoint_ = PointOf(e);
+  LastPoint_ = RulerPointOf(e);
   const bool drag = Model_.Press(LastPoint_);
   if (Model_.Message == 2520) {
     ShowMsgBox(msgNumberOfTabPositions, {MaxTabStops}, TMsgKind::Warning);
@@ -186,10 +186,10 @@ void TStraightEdge::leaveEvent(QEvent* e) {
 
 void TStraightEdge::mouseMoveEvent(QMouseEvent* e) {
   if (!Model_.Dragging()) {
-    Hover(PointOf(e), !(e->buttons() & Qt::LeftButton));
+    Hover(RulerPointOf(e), !(e->buttons() & Qt::LeftButton));
     return;
   }
-  LastPoint_ = PointOf(e);
+  LastPoint_ = RulerPointOf(e);
   DragTo(LastPoint_);
   // Past the text area's sides the window scrolls on while the button is held.
   const TRect area = Form_.View().TextArea();
@@ -239,7 +239,7 @@ void TStraightEdge::mouseReleaseEvent(QMouseEvent* e) {
 void TStraightEdge::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   CancelMode();
-  const TRulerHit hit = RulerHitTest(Model_.Snapshot(), PointOf(e));
+  const TRulerHit hit = RulerHitTest(Model_.Snapshot(), RulerPointOf(e));
   switch (hit.Op) {
     case roSelector:
       Model_.CycleTabKind();

@@ -12,7 +12,7 @@
 
 namespace {
 QColor ToQColor(TColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-QString Title() {
+QString GlassTitle() {
   const auto& s = MessageBoxServices();
   return s.ApplicationTitle ? QString::fromStdString(s.ApplicationTitle()) : QApplication::applicationName();
 }
@@ -24,7 +24,7 @@ TGlassForm::TGlassForm(const TMessageDlgInfo& info, QWidget* parent)
       Info_(info),
       Text_(MessageTextToQString(info.Text)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setWindowTitle(info.Caption.empty() ? MessageBoxCaption(info.DlgType, Title())
+  setWindowTitle(info.Caption.empty() ? MessageBoxCaption(info.DlgType, GlassTitle())
                                       : QString::fromStdString(info.Caption));
 
   // The average character: the 223 characters 32..254 of the bold font.

@@ -50,7 +50,7 @@ QMessageBox::Icon IconOf(TMsgKind kind) {
   return QMessageBox::NoIcon;
 }
 
-QString Title() {
+QString MessageBoxTitle() {
   const auto& s = MessageBoxServices();
   return s.ApplicationTitle ? QString::fromStdString(s.ApplicationTitle()) : QApplication::applicationName();
 }
@@ -127,7 +127,7 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case TMsgButtons::IgnoreCancel: qtButtons = QMessageBox::Ignore | QMessageBox::Cancel; break;
   }
   // Captioned by its kind, as the message dialog is.
-  QMessageBox box(IconOf(kind), MessageBoxCaption(TypeOf(kind), Title()), text, qtButtons);
+  QMessageBox box(IconOf(kind), MessageBoxCaption(TypeOf(kind), MessageBoxTitle()), text, qtButtons);
   // A message may quote a file name or document text: never read it as markup.
   box.setTextFormat(Qt::PlainText);
   if (buttons == TMsgButtons::RetryCancel) {
@@ -174,7 +174,7 @@ std::optional<TModalResult> TQtMessageBoxService::ShowDialog(const std::string& 
   static const TMsgKind kinds[] = {TMsgKind::Warning, TMsgKind::Error, TMsgKind::Information,
                                    TMsgKind::Confirmation, TMsgKind::Information};
   QMessageBox box(type == TMsgDlgType::Custom ? QMessageBox::NoIcon : IconOf(kinds[int(type)]),
-                  MessageBoxCaption(type, Title()), MessageTextToQString(text));
+                  MessageBoxCaption(type, MessageBoxTitle()), MessageTextToQString(text));
   // The toolkit shows the label's "&" as it is, so the text is not doubled for it; and a quoted
   // file name is never markup.
   box.setTextFormat(Qt::PlainText);

@@ -22,7 +22,7 @@ constexpr TKeyPosition KeyPositions[] = {
     {57, 0x20}, {28, 0x0D}, {15, 0x09}, {14, 0x08}, {1, 0x1B},
 };
 
-constexpr int EvdevOffset = 8;  // XKB keycodes are evdev codes plus 8
+constexpr int XkbEvdevOffset = 8;  // XKB keycodes are evdev codes plus 8
 
 }  // namespace
 
@@ -66,7 +66,7 @@ std::vector<TKeyCharacter> TXkbKeyboardLayouts::KeyCharacters(const TKeyboardLay
       if (plain && shifted && shift != XKB_MOD_INVALID) {
         xkb_state_update_mask(shifted, xkb_mod_mask_t(1) << shift, 0, 0, 0, 0, 0);
         for (const auto& pos : KeyPositions) {
-          const xkb_keycode_t code = xkb_keycode_t(pos.EvdevCode + EvdevOffset);
+          const xkb_keycode_t code = xkb_keycode_t(pos.EvdevCode + XkbEvdevOffset);
           for (int level = 0; level < 2; ++level) {
             const uint32_t ch = xkb_state_key_get_utf32(level ? shifted : plain, code);
             if (ch) keys.push_back({pos.VirtualKey, level, char32_t(ch)});

@@ -13,7 +13,7 @@
 
 namespace {
 
-QColor ToQColor(TColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor BgrToQColor(TColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QPointF Q(TVecPoint p) { return {p.X, p.Y}; }
 
@@ -120,7 +120,7 @@ QPen TQtVectorPainter::MakePen() const {
   const double most = 4.0 * (Image_.width() + Image_.height());
   if (width * scale > most) width = most / scale;
   const bool cosmetic = width * scale <= 1.5;
-  QPen pen(ToQColor(Pen_.Color));
+  QPen pen(BgrToQColor(Pen_.Color));
   pen.setWidthF(cosmetic ? 0 : width);
   pen.setCosmetic(cosmetic);
   // Dashes only on thin pens, as on the systems metafiles come from.
@@ -145,11 +145,11 @@ QPen TQtVectorPainter::MakePen() const {
 QBrush TQtVectorPainter::MakeBrush() const {
   switch (Brush_.Style) {
     case TVecBrushStyle::Null: return QBrush(Qt::NoBrush);
-    case TVecBrushStyle::Solid: return QBrush(ToQColor(Brush_.Color));
+    case TVecBrushStyle::Solid: return QBrush(BgrToQColor(Brush_.Color));
     case TVecBrushStyle::Hatched: {
       static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::BDiagPattern,
                                               Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-      QBrush brush(ToQColor(Brush_.Color), styles[std::min<size_t>(static_cast<size_t>(Brush_.Hatch), 5)]);
+      QBrush brush(BgrToQColor(Brush_.Color), styles[std::min<size_t>(static_cast<size_t>(Brush_.Hatch), 5)]);
       // Hatch lines keep their pixel spacing whatever the scale.
       brush.setTransform(Transform_.inverted());
       return brush;
@@ -172,7 +172,7 @@ void TQtVectorPainter::SetBackground(bool opaque, TColorRef color) {
   Opaque_ = opaque;
   BackColor_ = color;
   Painter_.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
-  Painter_.setBackground(QBrush(ToQColor(color)));
+  Painter_.setBackground(QBrush(BgrToQColor(color)));
 }
 
 void TQtVectorPainter::SetClipRect(const TRect* pixels) {
@@ -280,7 +280,7 @@ void TQtVectorPainter::DrawPath(const TVecPath& vpath, bool fill, bool stroke) {
 }
 
 void TQtVectorPainter::FillRect(const TVecRect& r, TColorRef color) {
-  if (Usable()) Painter_.fillRect(Q(r), ToQColor(color));
+  if (Usable()) Painter_.fillRect(Q(r), BgrToQColor(color));
 }
 
 void TQtVectorPainter::PatternRect(const TVecRect& r, TVecRop op) {
@@ -371,8 +371,8 @@ double TQtVectorPainter::TextRun(TVecPoint ref, const std::string& utf8, const T
   Painter_.setFont(font);
   if (Opaque_)
     Painter_.fillRect(QRectF(std::min(x0, x0 + width), base - metrics.ascent(), std::fabs(width), metrics.height()),
-                      ToQColor(BackColor_));
-  Painter_.setPen(ToQColor(TextColor_));
+                      BgrToQColor(BackColor_));
+  Painter_.setPen(BgrToQColor(TextColor_));
   Painter_.setBackgroundMode(Qt::TransparentMode);
   // Qt's glyph cache fails (and reads through a null bitmap) for glyphs stretched very far, so
   // text under a large or lopsided scale is filled as outlines instead, which takes no cache.
@@ -385,7 +385,7 @@ double TQtVectorPainter::TextRun(TVecPoint ref, const std::string& utf8, const T
     }
     QPainterPath path;
     path.addText(p, font, s);
-    Painter_.fillPath(path, ToQColor(TextColor_));
+    Painter_.fillPath(path, BgrToQColor(TextColor_));
   };
   if (xs.empty()) {
     draw(QPointF(x0, base), text);

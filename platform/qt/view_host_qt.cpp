@@ -12,7 +12,7 @@
 #include <QStyleHints>
 
 namespace {
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+QRect ViewQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 void InvertInImage(QImage& image, const QRect& r, const QImage* mask, const QPoint& maskOrigin) {
   const QRect area = r & image.rect();
@@ -176,7 +176,7 @@ void TQtViewHost::Show(const QRegion& r) {
   viewport()->update(r);
 }
 
-void TQtViewHost::RepaintNow(const TRect& r) { viewport()->repaint(ToQRect(r)); }
+void TQtViewHost::RepaintNow(const TRect& r) { viewport()->repaint(ViewQRect(r)); }
 
 void TQtViewHost::PaintPending() {
   EnsureCanvas();
@@ -267,7 +267,7 @@ void TQtViewHost::BlinkStep() {
 }
 
 void TQtViewHost::ToggleOverlay(const TRect& r) {
-  const QRect q = ToQRect(r);
+  const QRect q = ViewQRect(r);
   auto it = std::find(Overlay_.begin(), Overlay_.end(), q);
   if (it != Overlay_.end())
     Overlay_.erase(it);

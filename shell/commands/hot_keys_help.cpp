@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t MsgUnknownCommand = msgUnknownCommand;
+constexpr int32_t MsgHelpUnknownCommand = msgUnknownCommand;
 
 // Commands that have a key but neither a hint nor a menu item.
 struct TOwnText {
@@ -65,7 +65,7 @@ std::string DescriptionOf(int32_t command) {
   if (const std::optional<int32_t> index = cmd::ShowDocumentCommands.IndexOf(command))
     return "Show document " + std::to_string(*index + 1);
   std::string text = GetHint(command, false);
-  if (text != LoadMsg(MsgUnknownCommand)) return codepage::ToUtf8(text, codepage::CP_WINDOWS_1252);
+  if (text != LoadMsg(MsgHelpUnknownCommand)) return codepage::ToUtf8(text, codepage::CP_WINDOWS_1252);
   if (const TMenuItem* item = FindMenuItemByCommand(ProgramMenus(), command))
     return codepage::ToUtf8(PlainCaption(item->Caption), codepage::CP_WINDOWS_1252);
   for (const TOwnText& own : OwnTexts)

@@ -21,8 +21,8 @@ namespace {
 constexpr int32_t MsgNoUndo = msgNoOperationToUndo, MsgNoRedo = msgNoOperationToRedo, MsgUndoPrefix = msgUndo, MsgRedoPrefix = msgRedo,
                   MsgUndoNameBase = msgOperation;
 
-bool In(int32_t id, int32_t lo, int32_t hi) { return id >= lo && id <= hi; }
-bool OneOf(int32_t id, std::initializer_list<int32_t> ids) {
+bool TagIn(int32_t id, int32_t lo, int32_t hi) { return id >= lo && id <= hi; }
+bool TagOneOf(int32_t id, std::initializer_list<int32_t> ids) {
   for (int32_t i : ids)
     if (i == id) return true;
   return false;
@@ -37,11 +37,11 @@ std::string OperationCaption(bool enabled, int32_t nameCode, int32_t prefix, int
 
 // Items checked by the rules in every menu.
 bool AlwaysCheckable(int32_t tag) {
-  return tag == 290 || In(tag, 700, 706) || In(tag, 6040, 6043) || In(tag, 6120, 6125) || tag == 6130 ||
-         In(tag, 6170, 6190) || OneOf(tag, {6240, 6250, 6270, 6280, 6400, 7000, 7020, 9320});
+  return tag == 290 || TagIn(tag, 700, 706) || TagIn(tag, 6040, 6043) || TagIn(tag, 6120, 6125) || tag == 6130 ||
+         TagIn(tag, 6170, 6190) || TagOneOf(tag, {6240, 6250, 6270, 6280, 6400, 7000, 7020, 9320});
 }
 // View toggles: checked in the main menu only.
-bool ViewToggle(int32_t tag) { return OneOf(tag, {6000, 6020, 6060, 6080, 6081, 6100, 6140}); }
+bool ViewToggle(int32_t tag) { return TagOneOf(tag, {6000, 6020, 6060, 6080, 6081, 6100, 6140}); }
 bool Radio(int32_t tag) { return tag == 6260 || tag == 6261; }
 
 // The actions of a menu and, depth first, of its submenus.

@@ -171,7 +171,7 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TEditTabs>(ShowEditTabsRequest, InstallFormatDialogViews),
       Row<TParFormat>(ShowParFormatRequest, InstallFormatDialogViews),
       Row<TEditStyleList>(ShowStyleListRequest, InstallStyleDialogViews),
-      Row<TFontFormat>(ShowFontFormatRequest, InstallFormatDialogViews),
+      Row<dlg::TFontFormat>(ShowFontFormatRequest, InstallFormatDialogViews),
       Row<TScaleFont>(ShowScaleFontRequest, InstallSmallDialogViews),
       Row<TObjectFormat>(ShowObjectFormatDialog, InstallSmallDialogViews),
       Row<TApplyTemplate>(ShowApplyTemplateRequest, InstallStyleDialogViews),

@@ -22,7 +22,7 @@ namespace {
 
 std::unique_ptr<TAdviseManager> Tips;
 
-void FireProgramEvent(int32_t event) {
+void FireHelpProgramEvent(int32_t event) {
   if (const auto& fire = CommandServices().FireEvent) fire(event);
 }
 
@@ -45,7 +45,7 @@ bool ShowTipsRequest(TDialogRequest&) {
   params.Manager = Tips.get();
   params.RunCount = internal.RunCount;
   params.ShowAtStartUp = internal.AdviseAtStartUp;
-  params.FireEvent = FireProgramEvent;
+  params.FireEvent = FireHelpProgramEvent;
   params.ShowHelpTopic = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
   TMainForm* main = MainForm();
   if (main) params.SetTicker = [main](std::function<void()> tick) { main->SetTicker(std::move(tick)); };
@@ -63,7 +63,7 @@ bool ShowUpdateCheckRequest(TDialogRequest&) {
   params.Version = VersionInfo.Version;
   params.RunCount = internal.RunCount;
   params.CheckOn = internal.ChkForUpdts;
-  params.FireEvent = FireProgramEvent;
+  params.FireEvent = FireHelpProgramEvent;
   params.OpenAddress = [cm](const std::string& address) { cm->Host().OpenAddress(address); };
   ShowUpdateCheckDialog(params);
   internal.ChkForUpdts = params.CheckOn;
@@ -71,7 +71,7 @@ bool ShowUpdateCheckRequest(TDialogRequest&) {
 }
 
 bool ShowAboutRequest(TDialogRequest&) {
-  ShowAboutBox(VersionInfo.Version, FireProgramEvent);
+  ShowAboutBox(VersionInfo.Version, FireHelpProgramEvent);
   return true;
 }
 

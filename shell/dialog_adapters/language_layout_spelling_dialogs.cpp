@@ -62,7 +62,7 @@ bool RunLanguageCommand(TDialogRequest& request) {
 
 // The hooks start-up filled, put back as they were at shut-down. Never freed: the records it
 // restores may be gone by the time statics are destroyed.
-TOverrideGroup& OwnHooks() {
+TOverrideGroup& LanguageDialogHooks() {
   static TOverrideGroup* hooks = new TOverrideGroup;
   return *hooks;
 }
@@ -126,7 +126,7 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   namespace o = startup_order;
   registry.Add(P::Run, o::MainWindow + 6, "LanguageDialogRequests", [] {
     // A hook already in place (a test's script) is kept; ours fill only the empty ones.
-    TOverrideGroup& own = OwnHooks();
+    TOverrideGroup& own = LanguageDialogHooks();
     TConvertEnvironment& convert = ConvertEnvironment();
     if (!convert.ChooseKeyboardLayouts)
       own.Add(convert.ChooseKeyboardLayouts, [](int& source, int& target) { return ChooseKeyboardLayouts(source, target); });
@@ -149,7 +149,7 @@ void RegisterLanguageDialogSteps(TStartupRegistry& registry) {
   });
   registry.Add(P::Run, o::FreeTopLevel + 55, "FreeSpellCheckForm", [] { FreeSpellCheckForm(); });
   registry.Add(P::FinalFreeing, o::CommandManager - 5, "FreeLanguageDialogHooks", [] {
-    OwnHooks().Restore();
+    LanguageDialogHooks().Restore();
     FreeSpellCheckForm();
   });
 }

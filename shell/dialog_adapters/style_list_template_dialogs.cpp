@@ -46,7 +46,7 @@ TSourceDocument LoadSource(const std::string& path) {
 
 // Kept for the run and put back at shut-down; never freed, as the records it restores may be
 // gone by the time statics are destroyed.
-TOverrideGroup& OwnHooks() {
+TOverrideGroup& StyleDialogHooks() {
   static TOverrideGroup* hooks = new TOverrideGroup;
   return *hooks;
 }
@@ -81,11 +81,11 @@ void RegisterStyleDialogSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::MainWindow + 7, "StyleDialogs", [] {
-    TOverrideGroup& own = OwnHooks();
+    TOverrideGroup& own = StyleDialogHooks();
     TStyleSources& sources = StyleSources();
     // A hook already in place (a test's script) is kept.
     if (!sources.ListFiles) own.Add(sources.ListFiles, ListTemplateFiles);
     if (!sources.Load) own.Add(sources.Load, LoadSource);
   });
-  registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeStyleDialogHooks", [] { OwnHooks().Restore(); });
+  registry.Add(P::FinalFreeing, o::CommandManager - 6, "FreeStyleDialogHooks", [] { StyleDialogHooks().Restore(); });
 }

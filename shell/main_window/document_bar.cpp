@@ -10,7 +10,6 @@
 #include <QToolButton>
 
 
-using namespace docbar;
 
 namespace {
 // The visible range after a change of count or size, and the pressed button brought into view.
@@ -39,37 +38,37 @@ TDocBarLayout ArrangeDocBar(int count, int width, int height, bool vertical, int
                             bool scrollToDown) {
   TDocBarLayout l;
   if (!vertical) {
-    if (count * Slot + 4 < width) {
-      l.VisibleCount = std::max(1, std::min((width - 4) / Slot, count));
-      l.ButtonWidth = std::min(WidestButton, (width - ScrollReserve) / l.VisibleCount);
+    if (count * docbar::Slot + 4 < width) {
+      l.VisibleCount = std::max(1, std::min((width - 4) / docbar::Slot, count));
+      l.ButtonWidth = std::min(docbar::WidestButton, (width - docbar::ScrollReserve) / l.VisibleCount);
     } else {
-      const int ratio = (count * Slot + 4) / std::max(1, width);
-      l.VisibleCount = std::max(1, (width - ScrollReserve) / (ratio < 3 ? Slot : NarrowSlot));
-      l.ButtonWidth = (width - ScrollReserve) / l.VisibleCount;
+      const int ratio = (count * docbar::Slot + 4) / std::max(1, width);
+      l.VisibleCount = std::max(1, (width - docbar::ScrollReserve) / (ratio < 3 ? docbar::Slot : docbar::NarrowSlot));
+      l.ButtonWidth = (width - docbar::ScrollReserve) / l.VisibleCount;
       l.FirstVisible = CorrectFirst(firstVisible, l.VisibleCount, count, downIndex, scrollToDown);
       l.Scrolling = true;
-      l.Back = {Margin, Margin, ScrollButtonWidth, ButtonHeight};
-      l.Forward = {width - ScrollButtonWidth - Margin, Margin, ScrollButtonWidth, ButtonHeight};
+      l.Back = {docbar::Margin, docbar::Margin, docbar::ScrollButtonWidth, docbar::ButtonHeight};
+      l.Forward = {width - docbar::ScrollButtonWidth - docbar::Margin, docbar::Margin, docbar::ScrollButtonWidth, docbar::ButtonHeight};
     }
-    const int left0 = Margin + (l.Scrolling ? l.Back.Width : 0);
+    const int left0 = docbar::Margin + (l.Scrolling ? l.Back.Width : 0);
     for (int i = l.FirstVisible; i < std::min(count, l.FirstVisible + l.VisibleCount); ++i)
-      l.Buttons.push_back({left0 + l.ButtonWidth * (i - l.FirstVisible), Margin, l.ButtonWidth, ButtonHeight});
+      l.Buttons.push_back({left0 + l.ButtonWidth * (i - l.FirstVisible), docbar::Margin, l.ButtonWidth, docbar::ButtonHeight});
   } else {
-    l.ButtonWidth = VerticalButtonWidth;
-    if (count * ButtonHeight + 4 < height) {
-      l.VisibleCount = std::max(1, (height - 4) / ButtonHeight);
+    l.ButtonWidth = docbar::VerticalButtonWidth;
+    if (count * docbar::ButtonHeight + 4 < height) {
+      l.VisibleCount = std::max(1, (height - 4) / docbar::ButtonHeight);
     } else {
-      l.VisibleCount = std::max(1, (height - ScrollReserve) / ButtonHeight);
+      l.VisibleCount = std::max(1, (height - docbar::ScrollReserve) / docbar::ButtonHeight);
       l.FirstVisible = CorrectFirst(firstVisible, l.VisibleCount, count, downIndex, scrollToDown);
       l.Scrolling = true;
-      const int backHeight = ((height - ScrollReserve) % ButtonHeight) / 2 + 12;
-      l.Back = {Margin, Margin, VerticalButtonWidth, backHeight};
-      const int forwardTop = l.Back.Top + backHeight + ButtonHeight * l.VisibleCount;
-      l.Forward = {Margin, forwardTop, VerticalButtonWidth, std::max(0, height - 4 - forwardTop)};
+      const int backHeight = ((height - docbar::ScrollReserve) % docbar::ButtonHeight) / 2 + 12;
+      l.Back = {docbar::Margin, docbar::Margin, docbar::VerticalButtonWidth, backHeight};
+      const int forwardTop = l.Back.Top + backHeight + docbar::ButtonHeight * l.VisibleCount;
+      l.Forward = {docbar::Margin, forwardTop, docbar::VerticalButtonWidth, std::max(0, height - 4 - forwardTop)};
     }
-    const int top0 = Margin + (l.Scrolling ? l.Back.Height : 0);
+    const int top0 = docbar::Margin + (l.Scrolling ? l.Back.Height : 0);
     for (int i = l.FirstVisible; i < std::min(count, l.FirstVisible + l.VisibleCount); ++i)
-      l.Buttons.push_back({Margin, top0 + ButtonHeight * (i - l.FirstVisible), VerticalButtonWidth, ButtonHeight});
+      l.Buttons.push_back({docbar::Margin, top0 + docbar::ButtonHeight * (i - l.FirstVisible), docbar::VerticalButtonWidth, docbar::ButtonHeight});
   }
   if (l.Scrolling) {
     l.BackEnabled = l.FirstVisible > 0;
@@ -118,7 +117,7 @@ struct TButtonBarButton {
   std::string Caption;
   TDocument* Doc = nullptr;
   std::string IconFile;
-  int Width = VerticalButtonWidth;
+  int Width = docbar::VerticalButtonWidth;
 };
 
 TButtonBar::TButtonBar(QWidget* parent) : QWidget(parent) {
@@ -157,7 +156,7 @@ void TButtonBar::AddButton(const std::string& caption, const std::string& hint, 
   b->FullCaption = caption;
   b->Doc = doc;
   b->IconFile = iconFile;
-  b->Widget->resize(VerticalButtonWidth, ButtonHeight);
+  b->Widget->resize(docbar::VerticalButtonWidth, docbar::ButtonHeight);
   connect(b->Widget, &QToolButton::clicked, this, [this, b] {
     // The pressed state follows the active document, not the click.
     b->Widget->setChecked(IndexOfDocument(b->Doc) == DownIndex_);
@@ -228,17 +227,17 @@ void TButtonBar::ApplyAlign() {
   if (vertical) {
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    setFixedWidth(BarWidth);
+    setFixedWidth(docbar::BarWidth);
   } else {
     setMinimumWidth(0);
     setMaximumWidth(QWIDGETSIZE_MAX);
-    setFixedHeight(BarHeight);
+    setFixedHeight(docbar::BarHeight);
   }
   updateGeometry();
 }
 
 QSize TButtonBar::sizeHint() const {
-  return IsVerticalDocBar(Align_) ? QSize(BarWidth, BarHeight) : QSize(Slot, BarHeight);
+  return IsVerticalDocBar(Align_) ? QSize(docbar::BarWidth, docbar::BarHeight) : QSize(docbar::Slot, docbar::BarHeight);
 }
 
 void TButtonBar::SetFlat(bool flat) {
@@ -250,7 +249,7 @@ void TButtonBar::SetFlat(bool flat) {
 
 void TButtonBar::Arrange(bool scrollToDown) {
   const bool vertical = IsVerticalDocBar(Align_);
-  Layout_ = ArrangeDocBar(GetButtonCount(), vertical ? BarWidth : width(), vertical ? height() : BarHeight, vertical,
+  Layout_ = ArrangeDocBar(GetButtonCount(), vertical ? docbar::BarWidth : width(), vertical ? height() : docbar::BarHeight, vertical,
                           DownIndex_, Layout_.FirstVisible, scrollToDown);
   auto place = [](QToolButton* w, const TDocBarRect& r) { w->setGeometry(r.Left, r.Top, r.Width, r.Height); };
   Back_->setVisible(Layout_.Scrolling);

@@ -12,18 +12,18 @@
 
 namespace {
 
-std::unique_ptr<TInsertSymbolForm> g_form;
+std::unique_ptr<TInsertSymbolForm> g_symbolForm;
 
 // What the window's step installs for the run, put back at shut-down. Never freed itself: the
 // records it restores may be gone by the time statics are destroyed.
-TOverrideGroup& Installed() {
+TOverrideGroup& SymbolWindowInstalled() {
   static TOverrideGroup* installed = new TOverrideGroup;
   return *installed;
 }
 
-void CreateForm() {
-  g_form = std::make_unique<TInsertSymbolForm>();
-  TInsertSymbolModel& model = g_form->Model();
+void CreateSymbolForm() {
+  g_symbolForm = std::make_unique<TInsertSymbolForm>();
+  TInsertSymbolModel& model = g_symbolForm->Model();
   model.Hooks.ActiveDocument = [] {
     TCommandManager* cm = GetCommandManager();
     return cm ? cm->GetTargetDocument() : nullptr;
@@ -47,16 +47,16 @@ void CreateForm() {
     // From now on the window's state belongs in the settings.
     OptionsHolder->InsertSymbolWindowExists = true;
   }
-  g_form->Load(state);
+  g_symbolForm->Load(state);
 }
 
 }  // namespace
 
-TInsertSymbolForm* InsertSymbolForm() { return g_form.get(); }
+TInsertSymbolForm* InsertSymbolForm() { return g_symbolForm.get(); }
 
 void ShowInsertSymbolForm() {
-  if (!g_form) CreateForm();
-  g_form->ShowForm(MainForm());
+  if (!g_symbolForm) CreateSymbolForm();
+  g_symbolForm->ShowForm(MainForm());
 }
 
 void RegisterInsertSymbolSteps(TStartupRegistry& registry) {
@@ -64,16 +64,16 @@ void RegisterInsertSymbolSteps(TStartupRegistry& registry) {
   namespace o = startup_order;
   registry.Add(P::Run, o::MainWindow + 6, "InsertSymbolRequests", [] {
     // Nothing is left to insert into once the last document closes.
-    Installed().Add(MainFormServices().NoDocumentsLeft.InsertSymbol, [] {
-      if (g_form) g_form->hide();
+    SymbolWindowInstalled().Add(MainFormServices().NoDocumentsLeft.InsertSymbol, [] {
+      if (g_symbolForm) g_symbolForm->hide();
     });
   });
   registry.Add(P::Run, o::SaveSettings - 10, "InsertSymbolSettings", [] {
-    if (g_form && OptionsHolder) OptionsHolder->Options.Internal.InsSymbol = g_form->Model().State();
+    if (g_symbolForm && OptionsHolder) OptionsHolder->Options.Internal.InsSymbol = g_symbolForm->Model().State();
   });
-  registry.Add(P::Run, o::FreeTopLevel + 60, "FreeInsertSymbolForm", [] { g_form.reset(); });
+  registry.Add(P::Run, o::FreeTopLevel + 60, "FreeInsertSymbolForm", [] { g_symbolForm.reset(); });
   registry.Add(P::FinalFreeing, 40, "FreeInsertSymbolFormLeft", [] {
-    Installed().Restore();
-    g_form.reset();
+    SymbolWindowInstalled().Restore();
+    g_symbolForm.reset();
   });
 }
