@@ -25,7 +25,9 @@ function(qm_library target)
     else()
       target_precompile_headers(${target} PRIVATE ${QM_STD_PCH_HEADERS})
     endif()
-    # Library sources compile in batches too, so file-local names must not clash within a folder.
+    # Library sources compile in batches too, so file-local names must not clash within a folder
+    # (CONTRIBUTING.md). In the sanitizer build batches of sixteen compile the libraries in less
+    # than half the time of single files and in three quarters of the time of batches of eight.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   else()
     add_library(${target} INTERFACE)
