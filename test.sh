@@ -19,7 +19,10 @@ cmake --build build/test -j "$jobs"
 # What the libraries below shell/ call, read from their archives: no file, process or clock call
 # but through platform/, whatever its spelling in the source.
 python3 scripts/check_symbols.py build/test
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The leak check's tracer can crash at exit while it walks the dynamic TLS of modules that a test
+# loaded and unloaded (the spell-check drivers); not tracking that TLS keeps the check and drops
+# the crash.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build/test
 ctest --output-on-failure -j "$jobs" --timeout 600
