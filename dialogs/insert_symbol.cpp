@@ -158,7 +158,7 @@ void TInsertSymbolModel::SetActive(bool active) {
   UpdateStatusBar();
 }
 
-std::string TInsertSymbolModel::StatusText() const { return FormatMsg(MsgSymbolCode, {CharMap().Selected()}); }
+std::string TInsertSymbolModel::StatusText() const { return FormatMsg(msgSymbolCode, {CharMap().Selected()}); }
 
 void TInsertSymbolModel::UpdateStatusBar() {
   if (Active_ && Page_ == pgSymbols) {

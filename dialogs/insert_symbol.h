@@ -33,7 +33,6 @@ extern const std::span<const TSpecialSymbolRow> SpecialSymbolRows;
 
 class TInsertSymbolModel {
  public:
-  static constexpr int32_t MsgSymbolCode = msgSymbolCode;  // "Symbol code: %d"
   static constexpr int32_t HelpTopic = 7000;
   enum TPage : uint8_t { pgSymbols = 0, pgSpecialSymbols = 1 };
 

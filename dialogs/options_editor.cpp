@@ -11,7 +11,6 @@ namespace {
 using K = TOptionControlKind;
 
 constexpr int32_t MsgChooseDocFolder = msgChooseDocumentFolder;
-constexpr int32_t MsgSystemColor = msgSystemColor;
 constexpr int32_t MsgOtherColor = msgOther;
 
 // The element chosen last, shown first at the next opening in this run.
@@ -374,7 +373,7 @@ bool TColorsPage::ChooseOtherColor() {
 std::string TColorsPage::ElementName(int element) { return LoadMsg(MsgColorElementNameBase + element); }
 
 std::string TColorsPage::ColorItemName(int item) {
-  if (item == 0) return LoadMsg(MsgSystemColor);
+  if (item == 0) return LoadMsg(msgSystemColor);
   if (item == OtherColorItem) return LoadMsg(MsgOtherColor);
   return LoadMsg(MsgStandardColorNameBase + item);
 }

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int32_t MsgClipboardCopyError = msgErrorCopyingDataTo;
 constexpr int32_t MsgNeedsSeveralParagraphs = msgOperationCanOnlyBeAppliedTo2680;
-constexpr int32_t MsgJoinParagraphs = msgJoinParagraphs;
 
 bool SmartSpacingOption() {
   const TInsertServices& s = InsertServices();
@@ -542,7 +541,7 @@ void JoinParagraphs(TDocument& doc, int32_t first, int32_t last, TDocUpdateInfo&
   first = std::clamp(first, 0, count - 1);
   last = std::clamp(last, 0, count - 1);
   if (first == last) {
-    ShowMsgBoxLines(MsgNeedsSeveralParagraphs, {LoadMsg(MsgJoinParagraphs)}, TMsgKind::Information);
+    ShowMsgBoxLines(MsgNeedsSeveralParagraphs, {LoadMsg(msgJoinParagraphs)}, TMsgKind::Information);
     return;
   }
   doc.ClearSelection(selNoRefresh);

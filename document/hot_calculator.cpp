@@ -38,18 +38,9 @@ const std::array<const char*, 2> CalculatorConstantNames = {"Pi", "E"};
 namespace {
 
 // Message numbers of the evaluator's errors.
-constexpr int32_t MsgCalculatorError = msgCalculatorError;
-constexpr int32_t MsgStackOverflow = msgStackOverflow;
-constexpr int32_t MsgOverflow = msgOverflow;
-constexpr int32_t MsgUnknownError = msgUnknownError;
-constexpr int32_t MsgExpressionExpected = msgExpressionExpected;
-constexpr int32_t MsgDivisionByZero = msgDivisionByZero;
-constexpr int32_t MsgClosingBracketExpected = msgClosingBracketExpected;
 constexpr int32_t MsgArgumentRange = msgArgumentMustBeIn;
 constexpr int32_t MsgArgumentInteger = msgArgumentMustBeInteger;
 constexpr int32_t MsgArgumentPositiveInteger = msgArgumentMustBePositive;
-constexpr int32_t MsgUnknownFunction = msgUnknownFunction;
-constexpr int32_t MsgUnknownConstant = msgUnknownConstant;
 constexpr int32_t MsgInvalidLiteral = msgIsNotValidConstant;
 constexpr int32_t MsgNotationNames = msgBinary;  // + 20 per notation: binary, octal, hexadecimal, roman
 constexpr int32_t MsgTextFunctionNested = msgFunctionCannotBeUsed;
@@ -127,8 +118,8 @@ class TEvaluator {
   }
   // Infinity and NaN never leave an operation.
   long double Checked(long double v, int32_t s, int32_t e) {
-    if (std::isnan(v)) Fail(MsgUnknownError, s, e);
-    if (std::isinf(v)) Fail(MsgOverflow, s, e);
+    if (std::isnan(v)) Fail(msgUnknownError, s, e);
+    if (std::isinf(v)) Fail(msgOverflow, s, e);
     return v;
   }
   void Trim(int32_t& s, int32_t& e) const {
@@ -162,10 +153,10 @@ class TEvaluator {
 
 long double TEvaluator::Evaluate(int32_t s, int32_t e, int depth, int& postfix) {
   postfix = 0;
-  if (depth > MaxEvaluationDepth) Fail(MsgStackOverflow, s, e);
+  if (depth > MaxEvaluationDepth) Fail(msgStackOverflow, s, e);
   const int32_t untrimmed = s;
   Trim(s, e);
-  if (s == e) Fail(MsgExpressionExpected, untrimmed, e);
+  if (s == e) Fail(msgExpressionExpected, untrimmed, e);
   // One bracketed group has no operator outside its brackets: straight to the bracket (this keeps
   // deeply nested long pieces from being scanned once per operator level).
   if (At(s) == '(' && At(e - 1) == ')' && IsOneGroup(s, e)) return FunctionCall(s, e, s, depth, postfix);
@@ -293,7 +284,7 @@ bool TEvaluator::TryMultiplicative(int32_t s, int32_t e, int depth, long double&
 
   long double acc = Operand(firstStart, end, depth);
   if (lead == '/' || lead == ':') {
-    if (acc == 0) Fail(MsgDivisionByZero, firstStart, end);
+    if (acc == 0) Fail(msgDivisionByZero, firstStart, end);
     acc = Checked(1.0L / acc, s, end);
   }
   while (end < e) {
@@ -303,7 +294,7 @@ bool TEvaluator::TryMultiplicative(int32_t s, int32_t e, int depth, long double&
     const int32_t to = next(from, nextLen);
     const long double v = Operand(from, to, depth);
     if (op == '/' || op == ':') {
-      if (v == 0) Fail(MsgDivisionByZero, from, to);
+      if (v == 0) Fail(msgDivisionByZero, from, to);
       acc = Checked(acc / v, s, to);
     } else {
       acc = Checked(acc * v, s, to);
@@ -335,7 +326,7 @@ bool TEvaluator::TryPower(int32_t s, int32_t e, int depth, long double& value) {
     const long double x = Operand(from, to, depth);
     if (acc < 0 && x != 0 && std::fabs(x) < 1) FailRange("[0, +~)", acc, s, to);
     // A negative base with a fractional exponent has no real value.
-    if (acc < 0 && x != std::trunc(x)) Fail(MsgUnknownError, s, to);
+    if (acc < 0 && x != std::trunc(x)) Fail(msgUnknownError, s, to);
     acc = Checked(x == 0 ? 1.0L : std::pow(acc, x), s, to);
     end = to;
   }
@@ -368,7 +359,7 @@ bool TEvaluator::TryPostfix(int32_t s, int32_t e, int depth, long double& value,
 }
 
 long double TEvaluator::FunctionCall(int32_t s, int32_t e, int32_t open, int depth, int& postfix) {
-  if (At(e - 1) != ')') Fail(MsgClosingBracketExpected, s, e);
+  if (At(e - 1) != ')') Fail(msgClosingBracketExpected, s, e);
   int32_t nameEnd = open;
   while (nameEnd > s && IsExpressionBlank(At(nameEnd - 1))) --nameEnd;
   const std::string_view name = Slice(s, nameEnd);
@@ -378,7 +369,7 @@ long double TEvaluator::FunctionCall(int32_t s, int32_t e, int32_t open, int dep
       code = i;
       break;
     }
-  if (code < 0) Fail(MsgUnknownFunction, FormatMsg(MsgUnknownFunction, {CutName(name)}), s, nameEnd);
+  if (code < 0) Fail(msgUnknownFunction, FormatMsg(msgUnknownFunction, {CutName(name)}), s, nameEnd);
   const int32_t argStart = open + 1, argEnd = e - 1;
   if (code >= fcBinToDec && code <= fcRomanToArabic) return Literal(code, argStart, argEnd);
 
@@ -554,14 +545,14 @@ long double TEvaluator::NameOrNumber(int32_t s, int32_t e) {
       magnitude += t[i + 1] == '-' ? -x : x;
     }
   }
-  if (!ok) Fail(MsgUnknownConstant, FormatMsg(MsgUnknownConstant, {CutName(t)}), s, e);
+  if (!ok) Fail(msgUnknownConstant, FormatMsg(msgUnknownConstant, {CutName(t)}), s, e);
   long double v = 0;
   const auto r = std::from_chars(number.data(), number.data() + number.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
-    if (magnitude > 0 && !leadingZeros) Fail(MsgOverflow, s, e);
+    if (magnitude > 0 && !leadingZeros) Fail(msgOverflow, s, e);
     return 0;  // too small to hold: nothing
   }
-  if (r.ec != std::errc() || r.ptr != number.data() + number.size()) Fail(MsgUnknownError, s, e);
+  if (r.ec != std::errc() || r.ptr != number.data() + number.size()) Fail(msgUnknownError, s, e);
   return v;
 }
 
@@ -588,7 +579,7 @@ TExpressionEvaluationResult EvaluateExpression(std::string_view expr, bool autod
   if (expr.size() > size_t(INT32_MAX)) expr = expr.substr(0, size_t(INT32_MAX));
   TEvaluator ev(expr);
   try {
-    if (BracketNesting(expr) > MaxBracketNesting) throw TCalcError{MsgStackOverflow, LoadMsg(MsgStackOverflow), 0,
+    if (BracketNesting(expr) > MaxBracketNesting) throw TCalcError{msgStackOverflow, LoadMsg(msgStackOverflow), 0,
                                                                    int32_t(expr.size())};
     int postfix = 0;
     r.Value = ev.Evaluate(0, int32_t(expr.size()), 0, postfix);
@@ -603,10 +594,10 @@ TExpressionEvaluationResult EvaluateExpression(std::string_view expr, bool autod
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
-    r.ErrorMessage = MsgUnknownError;
-    r.ErrorText = LoadMsg(MsgUnknownError);
+    r.ErrorMessage = msgUnknownError;
+    r.ErrorText = LoadMsg(msgUnknownError);
   }
-  if (!r.Success && !autodetect) ShowMsgBox(MsgCalculatorError, {r.ErrorText}, TMsgKind::Error);
+  if (!r.Success && !autodetect) ShowMsgBox(msgCalculatorError, {r.ErrorText}, TMsgKind::Error);
   return r;
 }
 

@@ -245,7 +245,7 @@ bool InsertPictureFile(TDocument& doc, const std::string& fileName, int kind) {
   TInsertServices& s = InsertServices();
   const TFileStatus st = s.StatFile ? s.StatFile(fileName) : StatFromSystem(fileName);
   if (!st.Exists) {
-    ShowMsgBox(MsgCannotOpenFile, {fileName}, TMsgKind::Error);
+    ShowMsgBox(msgCannotOpenFile, {fileName}, TMsgKind::Error);
     return false;
   }
   if (kind < 0 || kind >= PictureKindCount) {
@@ -331,7 +331,7 @@ std::unique_ptr<TDocument> LoadPrivateCopy(const std::string& fileName, int32_t 
     if (!s.LoadFile) return nullptr;
     result = s.LoadFile(*copy, fileName, format, error);
   } else {
-    ShowMsgBox(MsgCannotOpenFile, {fileName}, TMsgKind::Error);
+    ShowMsgBox(msgCannotOpenFile, {fileName}, TMsgKind::Error);
     return nullptr;
   }
   if (result == TLoadResult::Failed) return nullptr;

@@ -82,7 +82,6 @@ struct TInsertServices {
 TInsertServices& InsertServices();
 
 // Messages these routines show.
-inline constexpr int32_t MsgCannotOpenFile = msgCannotOpenFile;
 inline constexpr int32_t MsgPictureError = msgErrorOpeningPictureThis;
 inline constexpr int32_t MsgBadDocument = msgExceptionWithMessage;
 inline constexpr int32_t MsgPastedTextDamaged = msgPastedRichTextIs;

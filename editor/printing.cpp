@@ -166,7 +166,6 @@ TPrinterSettingsKept& KeptPrinterSettings() {
 namespace {
 constexpr int32_t MsgCannotInitPrinter = msgCannotInitializePrinter;
 constexpr int32_t MsgNoPageToPrint = msgThereIsNoPage;
-constexpr int32_t MsgCannotCreateFile = msgCannotCreateFile;
 }  // namespace
 
 IPrinters& PrintSystem() {
@@ -224,7 +223,7 @@ void PrintChosen(TDocument& doc, const TPrintChoices& choices, IPrinters& printe
   if (printed) return;
   // Painted, but the file could not be written: say which file, not that the printer failed.
   if (device->JobFailed() && choices.PrintToFile)
-    ShowMsgBoxUtf8(MsgCannotCreateFile, {choices.OutputFile}, TMsgKind::Error);
+    ShowMsgBoxUtf8(msgCannotCreateFile, {choices.OutputFile}, TMsgKind::Error);
   else
     ShowMsgBox(MsgCannotInitPrinter, {}, TMsgKind::Error);
 }

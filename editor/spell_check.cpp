@@ -47,20 +47,19 @@ constexpr const char* kInstalledDictionaryDriver = "hunspell_driver.so";
 constexpr size_t kAffixHeadBytes = 65536;
 
 enum : int32_t {
-  MsgCannotOpen = 210,
-  MsgCannotCreate = 240,
-  MsgLanguageCoding = 2750,
-  MsgCannotLoad = 7600,
-  MsgNotValid = 7620,
-  MsgBadVersion = 7640,
-  MsgLexiconError = 7660,
-  MsgSystemError = 7680,
-  MsgNoSystem = 7700,
-  MsgProgress = 7720,
-  MsgComplete = 7760,
-  MsgUncodedSkipped = 7765,
-  MsgNoCoding = 7770,
-  MsgDriverError = 7780,
+  MsgCannotOpen = msgCannotOpenFile,
+  MsgCannotCreate = msgCannotCreateFile,
+  MsgCannotLoad = msgCannotLoadSpellcheckDriver,
+  MsgNotValid = msgIsNotValidSpellcheck,
+  MsgBadVersion = msgInvalidVersionOfSpellcheck,
+  MsgLexiconError = msgErrorLoadingSpellcheckLexicon,
+  MsgSystemError = msgErrorInitializingSpellcheckSystem,
+  MsgNoSystem = msgNoSpellcheckSystemIs,
+  MsgProgress = msgSpellchecking,
+  MsgComplete = msgSpellcheckingComplete,
+  MsgUncodedSkipped = msgText7765,
+  MsgNoCoding = msgNoSpecificLanguageCoding,
+  MsgDriverError = msgSpellcheckEngineInternalError,
 };
 
 // Flags bits the program itself acts on.
@@ -861,7 +860,7 @@ void TSpellCheckManager::CheckDocument(TDocument& doc) {
     ShowMsgBox(MsgNoCoding, {}, TMsgKind::Information);
     uint32_t language = SystemLangId;
     const auto& choose = SpellCheckServices().ChooseLanguage;
-    if (choose && choose(language, 2, LoadMsg(MsgLanguageCoding), 16000) && (language & 0xFFFF) != kLangNone &&
+    if (choose && choose(language, 2, LoadMsg(msgLanguageCoding), 16000) && (language & 0xFFFF) != kLangNone &&
         language != 0x80000000u) {
       TTextRange range;
       if (doc.HasSelection()) range = doc.Selection;

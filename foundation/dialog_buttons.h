@@ -36,7 +36,6 @@ enum class TDlgButtonAlignment : uint8_t { dbaLeft, dbaCentered, dbaRight };
 // The kinds of dialog buttons, as ButtonIndexes positions name them.
 enum TDlgButtonKind : uint8_t { dbkOK = 0, dbkCancel = 1, dbkApply = 2 };
 constexpr uint8_t DlgButtonNone = 255;  // LastClicked before any click
-constexpr int32_t MsgApply = msgApply;
 
 struct TDlgButtonPlace {
   TDlgButtonKind Kind = dbkOK;

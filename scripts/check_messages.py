@@ -9,8 +9,8 @@ check refuses:
     ShowMsgBox family, and every function or hook whose first parameter is named message, msgId,
     messageId, messageNumber or msg;
   - a named message constant given by a number of messages.txt (constexpr int32_t MsgCannotOpen =
-    210;, a statement whose first name starts with Msg or Message), which is a second place for the
-    number: it takes the generated name;
+    210;, a statement whose first name starts with Msg or Message, or such an enumerator), which is
+    a second place for the number: it takes the generated name;
   - an undo name given by its code (NextUndoNameCode = 205, a kind's row Entry<...>(okX, 220, ...)):
     it is UndoNameCodeOf(msgHighlight).
 Tests may spell numbers: they check the table itself.
@@ -98,7 +98,9 @@ def refusals(code, funcs, numbers):
     calls = re.compile(r"(?<!\w)(" + "|".join(map(re.escape, funcs)) + r")\s*[({]\s*(\d+)\b(?!\.)")
     for m in calls.finditer(code):
         yield m.start(), f"message {m.group(2)} given by number to {m.group(1)}"
-    for m in re.finditer(r"\bconstexpr\s+(?:int32_t|int)\s+(?:Msg|Message)[A-Z]\w*\s*=[^;]*;", code):
+    # A constant's statement, or the body of an enum: an enumerator is a constant too.
+    holders = r"\bconstexpr\s+(?:int32_t|int)\s+(?:Msg|Message)[A-Z]\w*\s*=[^;]*;|\benum\b[^{};]*\{[^}]*\}"
+    for m in re.finditer(holders, code):
         for k in re.finditer(r"\b((?:Msg|Message)\w*)\s*=\s*(\d+)\b", m.group(0)):
             if int(k.group(2)) in numbers:
                 yield m.start() + k.start(), f"message constant {k.group(1)} given by number {k.group(2)}"

@@ -48,6 +48,13 @@ bool H(TAskHooks& hooks) { hooks.Warn(210); return AskAgain(210, "x"); }
 constexpr int MsgButtonCount = 11;  // no message: a count
 constexpr int Steps = 100, MessageLoop = 210;  // no message constants: step numbers
 """}, ["editor/c.cpp:2"]),
+    ("an enumerator given by number", {"editor/e.cpp": """enum : int32_t {
+  MsgCannotOpen = msgCannotOpenFile,
+  MsgCannotLoadAgain = 210,
+  MsgScreens = 7600,  // not a message of the fixture's table
+  ModeCount = 11,
+};
+"""}, ["editor/e.cpp:3"]),
     ("an undo name by its code", {"editor/d.cpp": """void G(TDocument& doc, bool h) {
   doc.NextUndoNameCode = h ? 205 : UndoNameCodeOf(msgHighlight);
 }

@@ -140,7 +140,7 @@ TDlgButton::TDlgButton(TDlgButtonKind kind, QWidget* parent) : QPushButton(paren
   switch (kind) {
     case dbkOK: setText(MessageButtonCaption(mbOK)); break;
     case dbkCancel: setText(MessageButtonCaption(mbCancel)); break;
-    case dbkApply: setText(MessageTextToQString(LoadMsg(MsgApply))); break;
+    case dbkApply: setText(MessageTextToQString(LoadMsg(msgApply))); break;
   }
   setAutoDefault(false);
   setDefault(kind == dbkOK);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t MsgHintWithKey = msgText2500, MsgUnknownCommand = msgUnknownCommand;
+constexpr int32_t MsgHintWithKey = msgText2500;
 
 constexpr TCommandName Names[] = {
     {"APPENDTOCLIPPYBANK", 3440},
@@ -156,7 +156,7 @@ std::string GetHint(int32_t commandId, bool withHotKey) {
   // The table is read in place from the embedded resource, so there is nothing to load or free.
   static const TResourceData hints = LoadNamedResource("COMMANDHINTS", "COMMANDHINTS");
   std::string text = commandId >= 0 ? FindIdString(hints, uint32_t(commandId)) : std::string();
-  if (text.empty()) return LoadMsg(MsgUnknownCommand);
+  if (text.empty()) return LoadMsg(msgUnknownCommand);
   if (withHotKey) {
     const std::string key = CommandKeyText(commandId);
     if (!key.empty()) return FormatMsg(MsgHintWithKey, {text, key});

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t MsgLanguageCoding = msgLanguageCoding;
 constexpr int32_t MsgChangeCharset = msgChangeFontCharacterSet;
 constexpr int32_t HelpLanguageCoding = 16000;
 constexpr int32_t HelpChangeCharset = 18000;
@@ -55,7 +54,7 @@ bool RunLanguageCommand(TDialogRequest& request) {
   int32_t& chosen = request.As<dlg::TLanguage>().Language;
   uint32_t language = uint32_t(chosen);
   const int32_t help = request.HelpContext ? request.HelpContext : HelpLanguageCoding;
-  if (!ChooseLanguage(language, clfOfferNone, LoadMsg(MsgLanguageCoding), help)) return false;
+  if (!ChooseLanguage(language, clfOfferNone, LoadMsg(msgLanguageCoding), help)) return false;
   chosen = int32_t(language);
   return true;
 }

@@ -261,7 +261,7 @@ TEST_F(PasteOpsTest, FilesThatCannotBeInsertedAreRefusedAndNothingChanges) {
     std::optional<TFileStatus> Status;
     int32_t Message;
   } cases[] = {
-      {"/missing.rtf", std::nullopt, MsgCannotOpenFile},
+      {"/missing.rtf", std::nullopt, msgCannotOpenFile},
       {"/dev/zero", TFileStatus{true, false, 0}, MsgBadDocument},
       {"/huge.rtf", TFileStatus{true, true, MaxInsertFileSize + 1}, MsgBadDocument},
   };

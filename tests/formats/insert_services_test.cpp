@@ -180,7 +180,7 @@ TEST_F(InsertServicesTest, InsertPictureFileTriesEveryLoaderAndReportsAFileNoneR
       {misnamed, PictureKindByExtension, 1, {}},
       {misnamed, 5, 1, {}},  // said to be PNG: the other loaders are tried
       {junk, PictureKindByExtension, 0, {MsgPictureError}},
-      {dir + "/absent.bmp", 0, 0, {MsgCannotOpenFile}},
+      {dir + "/absent.bmp", 0, 0, {msgCannotOpenFile}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
