@@ -1,8 +1,9 @@
 // Memory of a document of empty paragraphs: a text file of 1,000,000 line ends, and an RTF file of
-// 2,500,000 \par (10 MB), loaded as File > Open does it. Reports the growth of the process's
-// resident set and of the heap in use per paragraph and per byte of the file, after reading and
-// after laying out every page, beside the sizes of the objects involved. One
-// iteration each: a second load would reuse the pages the first one left to the allocator.
+// 2,500,000 \par (10 MB), loaded as File > Open does it; beside them text files of short lines, a
+// dictionary's word list and longer. Reports the growth of the process's resident set and of the
+// heap in use per paragraph and per byte of the file, after reading and after laying out every
+// page, beside the sizes of the objects involved. One iteration each: a second load would reuse
+// the pages the first one left to the allocator.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int LineEnds = 1000000;
 constexpr int RtfParagraphs = 2500000;
+constexpr int ListWords = 500000;
 
 const TCodingManager& Codings() {
   static TCodingManager m = [] {
@@ -76,6 +78,26 @@ int64_t HeapBytes() {
   const struct mallinfo2 mi = mallinfo2();
   return int64_t(mi.uordblks) + int64_t(mi.hblkhd) + int64_t(bulkmem::GetMappedBytes());
 }
+
+// A list of one word a line, Shortest to Shortest + 11 letters (8.5 on average from 3, as in a
+// dictionary's list), the same letters on every run.
+struct WordListFile : TempFile {
+  explicit WordListFile(int shortest) : TempFile("words.txt", "", "", 0, "") {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    uint32_t seed = 12345;
+    std::string line;
+    for (int i = 0; i < ListWords; ++i) {
+      line.assign(size_t(shortest + i % 12), 'a');
+      for (char& c : line) {
+        seed = seed * 1103515245u + 12345u;
+        c = char('a' + (seed >> 16) % 26);
+      }
+      line += '\n';
+      out << line;
+      size += int64_t(line.size());
+    }
+  }
+};
 
 // The file loaded into a new document as File > Open loads it.
 std::unique_ptr<TDocument> Load(benchmark::State& state, const std::string& path) {
@@ -150,5 +172,30 @@ void BM_EmptyRtfParagraphMemory(benchmark::State& state) {
   state.counters["sizeof_line"] = double(sizeof(TParLine));
 }
 BENCHMARK(BM_EmptyRtfParagraphMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A word list (argument 3) and lists of longer lines: what reading holds and what laying out every
+// page adds, per line and per byte.
+void BM_WordListMemory(benchmark::State& state) {
+  const WordListFile file(int(state.range(0)));
+  TBenchFonts fonts;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const int64_t heap0 = HeapBytes();
+    auto doc = Load(state, file.path);
+    const double count = doc->GetParagraphCount();
+    const double heapRead = double(HeapBytes() - heap0);
+    state.counters["paragraphs"] = count;
+    state.counters["heap_per_par"] = heapRead / count;
+    state.counters["heap_per_file_byte"] = heapRead / double(file.size);
+    doc->SetState(dsPaginationSuspended, false);
+    PaginateAll(*doc);
+    const double heapLaidOut = double(HeapBytes() - heap0);
+    state.counters["laid_out_heap_per_par"] = heapLaidOut / count;
+    state.counters["laid_out_heap_per_file_byte"] = heapLaidOut / double(file.size);
+    FreePages(*doc);
+    doc.reset();
+  }
+}
+BENCHMARK(BM_WordListMemory)->Arg(3)->Arg(10)->Arg(18)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -279,7 +279,9 @@ bool ReadText(TDocLoadContext& context) {
   TTextLetters letters(context.Codings, format, encoding, start);
   TParagraph* current = context.CurrentParagraph ? context.CurrentParagraph : doc.GetParagraph(0);
   // Built in plain strings and set once per paragraph: appending to a paragraph's own text piece by
-  // piece would reallocate on every step.
+  // piece would reallocate on every step. Set as read text, both take exact blocks from the
+  // document's arena: a list of short lines would otherwise spend more on heap rounding than on
+  // its letters.
   std::string text = start.Tags, plain;
   current->Format = start.ParFormat;
   const auto finish = [&](TParagraph* par, bool withEnd) {
@@ -287,8 +289,7 @@ bool ReadText(TDocLoadContext& context) {
       AppendTextTag(text, tagSpecialChar, scParagraphEnd);
       plain.push_back(static_cast<char>(scParagraphEnd));
     }
-    par->Text.SetBytes(text.data(), static_cast<int32_t>(text.size()));
-    par->PlainText.SetBytes(plain.data(), static_cast<int32_t>(plain.size()));
+    par->SetReadText(text, plain);
   };
   TTextLineSplitter splitter([&](std::string_view line) {
     letters.AppendLine(text, plain, line);
