@@ -17,6 +17,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/flexible_string.h"
 #include "foundation/messages.h"
+#include "foundation/options.h"
 #include "foundation/services.h"
 #include "foundation/sounds.h"
 #include "foundation/text_utils.h"
@@ -610,6 +611,19 @@ bool TDocDispatcher::RestoreDamagedSave(const std::string& fileName) {
 void TDocDispatcher::DiscardDamagedSave(const std::string& fileName) {
   for (const sysfiles::TInterruptedSave& save : DamagedSaves_)
     if (save.Target == fileName) sysfiles::DiscardInterruptedSave(save);
+}
+
+bool TDocDispatcher::ApplyViewFlags(const TDocument* doc) {
+  if (!OptionsHolder) return false;
+  TOptionsHolder& holder = *OptionsHolder;
+  const TViewOptions& view = holder.Options.View;
+  const auto shown = [&view] {
+    return std::array<int, 5>{view.MarginBorders, view.Ruler, view.ScrollBars, view.DocBtnBar, view.StatusBar};
+  };
+  const std::array<int, 5> before = shown();
+  holder.InPreview = doc && doc->InPreviewMode();
+  holder.ApplyViewFlags(holder.InPreview ? holder.PreviewFlags : holder.ViewFlags);
+  return shown() != before;
 }
 
 void TDocDispatcher::SaveSafeCopies() {

@@ -125,6 +125,11 @@ class TDocDispatcher : public IStartupDocumentsHost {
 
   // Safe copies: the timer's work, and what start-up finds and restores.
   void SaveSafeCopies();
+
+  // The view options take the flags of Doc's mode: the print preview's while Doc is in it, else
+  // the normal view's (also without a document); a different mouse tool of that mode is chosen.
+  // True when a control the windows show or hide changed.
+  bool ApplyViewFlags(const TDocument* doc);
   // Every non-empty safe copy in the folder that no running program holds; empty ones are deleted.
   void FindSafeCopies();
 

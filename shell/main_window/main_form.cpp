@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -419,6 +420,14 @@ void TMainForm::AppIdle() {
   if (HasState(mfsShowTipsPending) && !HasState(mfsInTray)) Commands_->Execute(cmd::Tips);
 }
 
+void TMainForm::ApplyViewOptions() {
+  for (TDocumentForm* form : Forms()) {
+    if (form->isMinimized() || !form->IsLive()) continue;
+    form->ArrangeControls();
+    form->View().RepaintView();
+  }
+}
+
 void TMainForm::UpdateUI() {
   if (Terminating_ || EmergencyClose_ || InUpdateUI_) return;
   InUpdateUI_ = true;
@@ -444,7 +453,16 @@ void TMainForm::UpdateUI() {
       Toolbars_->BuildToolbars();
     }
   }
-  if (FormDispatcher_) FormDispatcher_->ApplyViewFlags(doc);
+  if (FormDispatcher_) {
+    // The mouse tool of the mode is chosen as a command, for the document of that mode.
+    std::optional<TScopedOverride<std::function<int()>>> tool;
+    std::optional<TScopedOverride<std::function<void(int)>>> execute;
+    if (OptionsHolder) {
+      tool.emplace(OptionsHolder->CurrentMouseTool, [this] { return int(Commands_->MouseTool); });
+      execute.emplace(OptionsHolder->ExecuteCommand, [this](int command) { Commands_->Execute(command); });
+    }
+    if (FormDispatcher_->ApplyViewFlags(doc)) ApplyViewOptions();
+  }
   if (Toolbars_) Toolbars_->UpdateToolbars();
   // The active document's ruler shows the caret's paragraph, the page and the tab stops.
   if (doc && ProgramOptions(*Commands_).View.Ruler && !CommandHost_->HideAll())

@@ -65,8 +65,9 @@ class IMainFormDispatcher {
   // A document is being made: the status message stays.
   virtual bool CreatingDocument() { return false; }
   virtual void SelectColorPalette(TDocument&) {}
-  // The view options take effect in Doc's window (null: no document).
-  virtual void ApplyViewFlags(TDocument*) {}
+  // The view options take the flags of Doc's mode (null: no document); true when a control the
+  // windows show or hide changed.
+  virtual bool ApplyViewFlags(TDocument*) { return false; }
   // Whether Doc lies in the templates folder (status indicator).
   virtual bool IsTemplate(TDocument&) { return false; }
   // Sensitive operations: work on one document whose failure leaves it unreliable.
@@ -151,6 +152,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
 
   // The interface refresh: now, or at the next idle moment (one refresh however often asked).
   void UpdateUI();
+  // The view options take effect in every open window: its ruler, scroll bars and the page's
+  // margin borders.
+  void ApplyViewOptions();
   void InvalidateUI();
   // The idle jobs; run by the coalesced idle timer, callable in tests.
   void AppIdle();

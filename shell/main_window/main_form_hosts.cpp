@@ -38,6 +38,7 @@ class TDispatcherForMainForm : public IMainFormDispatcher {
  public:
   explicit TDispatcherForMainForm(TDocDispatcher& dispatcher) : D_(dispatcher) {}
   void SaveSafeCopies() override { D_.SaveSafeCopies(); }
+  bool ApplyViewFlags(TDocument* doc) override { return D_.ApplyViewFlags(doc); }
   void SelectColorPalette(TDocument& doc) override { SelectDocumentPalette(doc); }
   bool IsTemplate(TDocument& doc) override { return D_.IsInTemplatesFolder(doc.FileName); }
   bool InSensitiveOperation() override { return D_.InSensitiveOperation(); }
@@ -177,14 +178,8 @@ class TMainCommandHost : public ICommandHost {
   void CloseMainWindow() override { Main_.close(); }
   void UpdateUI() override { Main_.UpdateUI(); }
   void InvalidateUI() override { Main_.InvalidateUI(); }
-  // The view options take effect in every open window at once: its ruler, scroll bars and the
-  // page's margin borders.
   void ApplyViewOptions() override {
-    for (TDocumentForm* form : Main_.Forms()) {
-      if (form->isMinimized() || !form->IsLive()) continue;
-      form->ArrangeControls();
-      form->View().RepaintView();
-    }
+    Main_.ApplyViewOptions();
     Main_.InvalidateUI();
   }
   bool MagnifyAtCentre(TDocument& doc, bool zoomIn) override {

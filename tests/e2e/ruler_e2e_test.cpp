@@ -192,6 +192,50 @@ TEST(EndToEndRuler, TheViewMenusRulerAndMarginBordersTakeEffectInTheOpenWindow) 
   EXPECT_EQ(form->TextView().grab().toImage(), withBorders);
 }
 
+// Print preview has a view of its own: by default no horizontal scroll bar and the magnifying
+// glass, and what the user hides there stays hidden there, not in the normal view.
+TEST(EndToEndRuler, PrintPreviewKeepsItsOwnViewFlagsAndMouseTool) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.MainWindow().show();
+  app.ProcessEvents();
+  TDocumentForm* form = nullptr;
+  TStraightEdge* ruler = RulerOf(app, &form);
+  ASSERT_TRUE(ruler && form);
+  ASSERT_TRUE(ruler->isVisible());
+  ASSERT_TRUE(form->Controls.HorBarShown);
+  ASSERT_EQ(app.Commands().MouseTool, mtNone);
+  constexpr int VkF2 = 0x71;
+  const auto togglePreview = [&] {
+    app.Key(VkF2, Ctrl);
+    app.ProcessEvents();
+  };
+
+  togglePreview();
+  ASSERT_TRUE(app.ActiveDocument()->InPreviewMode());
+  EXPECT_FALSE(form->Controls.HorBarShown);
+  EXPECT_TRUE(ruler->isVisible());
+  EXPECT_EQ(app.Commands().MouseTool, mtMagnifyingGlass);
+  app.Execute(cmd::Ruler);
+  EXPECT_FALSE(ruler->isVisible());
+
+  togglePreview();
+  ASSERT_FALSE(app.ActiveDocument()->InPreviewMode());
+  EXPECT_TRUE(form->Controls.HorBarShown);
+  EXPECT_TRUE(ruler->isVisible()) << "the ruler hidden in preview is the preview's";
+  EXPECT_EQ(app.Commands().MouseTool, mtNone);
+
+  // The hand chosen in the normal view comes back after the preview's glass.
+  app.Execute(cmd::EasyHand);
+  togglePreview();
+  EXPECT_FALSE(ruler->isVisible());
+  EXPECT_EQ(app.Commands().MouseTool, mtMagnifyingGlass);
+  togglePreview();
+  EXPECT_EQ(app.Commands().MouseTool, mtEasyHand);
+  EXPECT_TRUE(ruler->isVisible());
+  EXPECT_FALSE(OptionsHolder->PreviewFlags.Ruler);
+  EXPECT_TRUE(OptionsHolder->ViewFlags.Ruler);
+}
+
 }  // namespace
 
 namespace {

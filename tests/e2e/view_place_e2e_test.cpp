@@ -339,10 +339,10 @@ TEST(ViewPlaceEndToEnd, ThePreviewsZoomIsTheMagnifiersAndThatOfTheDocumentInFron
   TDocument* second = app.ActiveDocument();
   TDocumentForm* form = FormOfActive(app);
 
-  // The magnifying glass in the preview: its zoom is the preview's from now on.
+  // The magnifying glass, the preview's own tool: its zoom is the preview's from now on.
   app.Execute(cmd::Preview);
   app.ExecuteWithArg(cmd::ZoomPreset, TZoomPresetArg{60, zkPercent});
-  app.Execute(cmd::MagnifyingGlass);
+  ASSERT_EQ(app.Commands().MouseTool, mtMagnifyingGlass);
   const QPoint at(form->View().ClientWidth() / 2, form->View().ClientHeight() / 2);
   Mouse(app, *form, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   Mouse(app, *form, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
