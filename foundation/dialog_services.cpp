@@ -23,8 +23,12 @@ TMsgAnswer ShowMsgBoxThroughService(const TMsgBoxRequest& request) {
     ShowMessageBox(text, TMsgDlgType::Custom, MsgBtn(mbOK));
     return TMsgAnswer::Ok;
   }
-  if (request.Utf8) return boxes.ShowUtf8(text, request.Kind, request.Buttons);
-  return boxes.ShowNumbered(request.Message, text, request.Kind, request.Buttons);
+  // The glass box takes the message table's Windows-1252.
+  const std::string glassText = request.Utf8 ? codepage::FromUtf8(text, codepage::CP_WINDOWS_1252) : text;
+  return ShowKindBox(glassText, request.Kind, request.Buttons, [&] {
+    if (request.Utf8) return boxes.ShowUtf8(text, request.Kind, request.Buttons);
+    return boxes.ShowNumbered(request.Message, text, request.Kind, request.Buttons);
+  });
 }
 
 TDialogServices& DialogServices() {

@@ -87,6 +87,82 @@ std::string ReplaceLineBreakMarks(const std::string& text) {
 }
 
 
+namespace {
+void FireBoxEvent(TMsgDlgType dlgType) {
+  if (dlgType > TMsgDlgType::Confirmation) return;
+  const int32_t event = evWarningMsg + int32_t(dlgType);
+  const TMessageBoxServices& s = MessageBoxServices();
+  if (s.FireEvent)
+    s.FireEvent(event);
+  else
+    FireEvent(event);
+}
+
+// The glass box while the option is on; none when it is off or fails.
+std::optional<TModalResult> ShowGlassIfOn(IMessageBoxService& boxes, const std::string& lines, TMsgDlgType dlgType,
+                                          TMsgDlgButtons buttons) {
+  if (!GlassDlgsOn()) return std::nullopt;
+  const TMessageBoxServices& s = MessageBoxServices();
+  TMessageDlgInfo info;
+  info.Text = lines;
+  info.DlgType = dlgType;
+  info.Buttons = buttons;
+  const TGlassColors colors = GlassBoxColors(dlgType, s.PaletteColor ? s.PaletteColor : PaletteColor);
+  info.BackgroundColor = TColorRef(colors.Background);
+  info.TextColor = TColorRef(colors.Text);
+  info.BorderColor = TColorRef(colors.Border);
+  if (dlgType == TMsgDlgType::Custom) info.Caption = ApplicationTitle();
+  try {
+    return boxes.ShowGlassBox(info);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+TMsgDlgType DlgTypeOf(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::Error: return TMsgDlgType::Error;
+    case TMsgKind::Warning: return TMsgDlgType::Warning;
+    case TMsgKind::Confirmation: return TMsgDlgType::Confirmation;
+    case TMsgKind::Information: break;
+  }
+  return TMsgDlgType::Information;
+}
+
+TMsgDlgButtons DlgButtonsOf(TMsgButtons buttons) {
+  switch (buttons) {
+    case TMsgButtons::Ok: return MsgBtn(mbOK);
+    case TMsgButtons::OkCancel: return MsgBtn(mbOK) | MsgBtn(mbCancel);
+    case TMsgButtons::YesNo: return MsgBtn(mbYes) | MsgBtn(mbNo);
+    case TMsgButtons::YesNoCancel: return MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel);
+    case TMsgButtons::RetryCancel: return MsgBtn(mbRetry) | MsgBtn(mbCancel);
+    case TMsgButtons::IgnoreCancel: return MsgBtn(mbIgnore) | MsgBtn(mbCancel);
+  }
+  return MsgBtn(mbOK);
+}
+
+TMsgAnswer AnswerOf(TModalResult result) {
+  switch (result) {
+    case TModalResult::Ok: return TMsgAnswer::Ok;
+    case TModalResult::Yes: return TMsgAnswer::Yes;
+    case TModalResult::No: return TMsgAnswer::No;
+    case TModalResult::Retry: return TMsgAnswer::Retry;
+    case TModalResult::Ignore: return TMsgAnswer::Ignore;
+    default: return TMsgAnswer::Cancel;
+  }
+}
+}  // namespace
+
+TMsgAnswer ShowKindBox(const std::string& text, TMsgKind kind, TMsgButtons buttons,
+                       const std::function<TMsgAnswer()>& show) {
+  const TMsgDlgType dlgType = DlgTypeOf(kind);
+  FireBoxEvent(dlgType);
+  if (const std::optional<TModalResult> glass =
+          ShowGlassIfOn(MessageBoxService(), ReplaceLineBreakMarks(text), dlgType, DlgButtonsOf(buttons)))
+    return AnswerOf(*glass);
+  return show();
+}
+
 TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDlgButtons buttons) {
   const TMessageBoxServices& s = MessageBoxServices();
   const bool terminating = s.IsTerminating && s.IsTerminating();
@@ -94,13 +170,7 @@ TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDl
   const std::string lines = ReplaceLineBreakMarks(text);
   const bool wasVisible = !s.IsMainWindowVisible || s.IsMainWindowVisible();
 
-  if (dlgType <= TMsgDlgType::Confirmation) {
-    const int32_t event = evWarningMsg + int32_t(dlgType);
-    if (s.FireEvent)
-      s.FireEvent(event);
-    else
-      FireEvent(event);
-  }
+  FireBoxEvent(dlgType);
 
   IMessageBoxService& boxes = MessageBoxService();
   TModalResult result = TModalResult::Cancel;
@@ -108,23 +178,7 @@ TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDl
     // While the program ends every box is a plain notice; callers read Cancel as "do nothing".
     ShowLastResort(boxes, lines, KindOf(dlgType));
   } else {
-    std::optional<TModalResult> answer;
-    if (GlassDlgsOn()) {
-      TMessageDlgInfo info;
-      info.Text = lines;
-      info.DlgType = dlgType;
-      info.Buttons = buttons;
-      const TGlassColors colors = GlassBoxColors(dlgType, s.PaletteColor ? s.PaletteColor : PaletteColor);
-      info.BackgroundColor = TColorRef(colors.Background);
-      info.TextColor = TColorRef(colors.Text);
-      info.BorderColor = TColorRef(colors.Border);
-      if (dlgType == TMsgDlgType::Custom) info.Caption = ApplicationTitle();
-      try {
-        answer = boxes.ShowGlassBox(info);
-      } catch (...) {
-        answer.reset();
-      }
-    }
+    std::optional<TModalResult> answer = ShowGlassIfOn(boxes, lines, dlgType, buttons);
     if (!answer) {
       try {
         answer = boxes.ShowDialog(lines, dlgType, buttons);

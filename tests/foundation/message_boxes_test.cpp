@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/dialog_services.h"
 #include "foundation/errors.h"
+#include "foundation/messages.h"
 #include "foundation/services.h"
 #include "tests/support/recording_box_backend.h"
 
@@ -91,6 +93,52 @@ TEST_F(MessageBoxesTest, EveryStandardTypeFiresItsEventBeforeTheBoxShows) {
   Log.clear();
   ShowMessageBox("custom", TMsgDlgType::Custom, MsgBtn(mbOK));
   EXPECT_EQ(Log, (std::vector<std::string>{"front", "dialog"}));
+}
+
+// A box shown by its message number goes the way of every box: its kind's sound, the glass box
+// while the option is on, else the service's numbered box.
+TEST_F(MessageBoxesTest, ANumberedBoxSoundsItsKindAndIsGlassWhileTheOptionIsOn) {
+  const struct {
+    const char* name;
+    TMsgKind kind;
+    TMsgButtons buttons;
+    bool glass;
+    std::optional<TModalResult> glassAnswer;
+    TMsgDlgButtons glassButtons;
+    TMsgAnswer answer;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"error, plain", TMsgKind::Error, TMsgButtons::RetryCancel, false, std::nullopt, 0, TMsgAnswer::Retry,
+       {"event 1001", "show"}},
+      {"error, glass", TMsgKind::Error, TMsgButtons::RetryCancel, true, TModalResult::Retry,
+       MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Retry, {"event 1001", "glass"}},
+      {"warning, glass ignored", TMsgKind::Warning, TMsgButtons::IgnoreCancel, true, TModalResult::Ignore,
+       MsgBtn(mbIgnore) | MsgBtn(mbCancel), TMsgAnswer::Ignore, {"event 1000", "glass"}},
+      {"question, glass says no", TMsgKind::Confirmation, TMsgButtons::YesNoCancel, true, TModalResult::No,
+       MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), TMsgAnswer::No, {"event 1003", "glass"}},
+      {"information, glass fails", TMsgKind::Information, TMsgButtons::Ok, true, std::nullopt, MsgBtn(mbOK),
+       TMsgAnswer::Retry, {"event 1002", "glass", "show"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log.clear();
+    Boxes.Numbers.clear();
+    Glass = c.glass;
+    Boxes.Glass = c.glassAnswer;
+    Boxes.Answers = {TMsgAnswer::Retry};
+    TMsgBoxRequest request;
+    request.Message = msgCannotOpenFile;
+    request.Kind = c.kind;
+    request.Buttons = c.buttons;
+    EXPECT_EQ(ShowMsgBoxThroughService(request), c.answer);
+    EXPECT_EQ(Log, c.log);
+    if (c.glass) {
+      EXPECT_EQ(Boxes.LastGlass.Buttons, c.glassButtons);
+      EXPECT_EQ(Boxes.LastGlass.Text, LoadMsg(msgCannotOpenFile));
+    } else {
+      EXPECT_EQ(Boxes.Numbers, std::vector<int32_t>{msgCannotOpenFile});
+    }
+  }
 }
 
 TEST_F(MessageBoxesTest, ErrorBoxIsBareAndSilent) {
