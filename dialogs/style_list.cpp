@@ -252,7 +252,7 @@ bool TStyleListModel::AskIgnoreHotKeys() const {
   return ShowMsgBox(MsgDuplicateHotKeys,
                     {Work_->GetStyle(i)->DisplayName, Work_->GetStyle(k)->DisplayName,
                      ShortCutToDisplayText(Work_->GetStyle(i)->HotKey)},
-                    TMsgKind::Warning, TMsgButtons::OkCancel) == TMsgAnswer::Ok;
+                    TMsgKind::Warning, TMsgButtons::IgnoreCancel) == TMsgAnswer::Ignore;
 }
 
 TDlgError TStyleListModel::Confirm() {

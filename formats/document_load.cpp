@@ -178,7 +178,7 @@ bool OpenDocumentFile(TDocument& doc, const std::string& fileName, const TDocLoa
     }
     if (e == TOpenError::Locked) {
       if (!doc.HasState(dsNoCopyQuestion) &&
-          ShowMsgBox(msgFileIsUsedByAnotherProgram, {fileName}, TMsgKind::Confirmation, TMsgButtons::OkCancel) != TMsgAnswer::Ok)
+          ShowMsgBox(msgFileIsUsedByAnotherProgram, {fileName}, TMsgKind::Error, TMsgButtons::YesCancel) != TMsgAnswer::Yes)
         return false;
       for (;;) {
         file.TempCopy = s.MakeTempCopy ? s.MakeTempCopy(fileName) : CopyToTempFile(fileName);

@@ -135,6 +135,7 @@ TMsgDlgButtons DlgButtonsOf(TMsgButtons buttons) {
     case TMsgButtons::OkCancel: return MsgBtn(mbOK) | MsgBtn(mbCancel);
     case TMsgButtons::YesNo: return MsgBtn(mbYes) | MsgBtn(mbNo);
     case TMsgButtons::YesNoCancel: return MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel);
+    case TMsgButtons::YesCancel: return MsgBtn(mbYes) | MsgBtn(mbCancel);
     case TMsgButtons::RetryCancel: return MsgBtn(mbRetry) | MsgBtn(mbCancel);
     case TMsgButtons::IgnoreCancel: return MsgBtn(mbIgnore) | MsgBtn(mbCancel);
   }

@@ -42,7 +42,8 @@ std::optional<TModalResult> IMessageBoxService::ShowDialog(const std::string& te
   const bool yes = HasMsgBtn(buttons, mbYes), cancel = HasMsgBtn(buttons, mbCancel);
   const bool retry = HasMsgBtn(buttons, mbRetry) && !HasMsgBtn(buttons, mbOK);
   const bool ignore = (buttons & ~MsgBtn(mbHelp)) == (MsgBtn(mbIgnore) | MsgBtn(mbCancel));
-  const TMsgButtons set = yes      ? (cancel ? TMsgButtons::YesNoCancel : TMsgButtons::YesNo)
+  const bool no = HasMsgBtn(buttons, mbNo);
+  const TMsgButtons set = yes      ? (!cancel ? TMsgButtons::YesNo : no ? TMsgButtons::YesNoCancel : TMsgButtons::YesCancel)
                           : retry  ? TMsgButtons::RetryCancel
                           : ignore ? TMsgButtons::IgnoreCancel
                           : cancel ? TMsgButtons::OkCancel

@@ -10,8 +10,8 @@
 enum class TMsgKind { Error, Warning, Information, Confirmation };
 // RetryCancel: a step that failed (a file that cannot be opened, read or written) may be tried
 // again; Retry is the default button. IgnoreCancel: a choice the program warns about, taken only
-// when the user ignores the warning.
-enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, IgnoreCancel };
+// when the user ignores the warning. YesCancel: a question whose only way on is Yes.
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, IgnoreCancel, YesCancel };
 // None: the box could not be answered (no display); callers then do nothing destructive.
 enum class TMsgAnswer { None, Ok, Cancel, Yes, No, Retry, Ignore };
 

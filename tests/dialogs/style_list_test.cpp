@@ -306,14 +306,15 @@ TEST(StyleListModel, OkAndApplyValidateNamesAndHotKeys) {
     EXPECT_EQ(error.MessageId, 2480);
     EXPECT_EQ(ArgTexts(error), args);
     EXPECT_TRUE(dialogs.Boxes.empty());
-    dialogs.Answers = {TMsgAnswer::Cancel, TMsgAnswer::Ok};
+    dialogs.Answers = {TMsgAnswer::Cancel, TMsgAnswer::Ignore};
     const TDlgError cancelled = model.Confirm();
     EXPECT_EQ(cancelled.MessageId, 2480);
     EXPECT_TRUE(cancelled.Asked);
-    EXPECT_TRUE(model.Confirm().Ok());  // Ignore
+    EXPECT_TRUE(model.Confirm().Ok());
     ASSERT_EQ(dialogs.Boxes.size(), 2u);
     EXPECT_EQ(dialogs.Boxes[0].Message, 2480);
     EXPECT_EQ(dialogs.Boxes[0].Args, args);
+    EXPECT_EQ(dialogs.Boxes[0].Buttons, TMsgButtons::IgnoreCancel);
   }
 }
 

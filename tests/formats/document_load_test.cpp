@@ -446,13 +446,15 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   EXPECT_EQ(first.FileName, path);
   EXPECT_FALSE(first.HasState(dsOpenedAsCopy));
 
-  // Cancel on message 220 fails.
+  // Cancel on message 220, an error box that asks Yes or Cancel, fails.
   {
     TDocument second(TDocumentKind::Headless);
     EXPECT_FALSE(Load(second, path));
     EXPECT_EQ(dialogs_.Numbers(), std::vector<int32_t>{220});
+    EXPECT_EQ(dialogs_.Boxes[0].Kind, TMsgKind::Error);
+    EXPECT_EQ(dialogs_.Boxes[0].Buttons, TMsgButtons::YesCancel);
   }
-  // OK reads a temporary copy, deleted afterwards; the document is not bound to the file.
+  // Yes reads a temporary copy, deleted afterwards; the document is not bound to the file.
   std::vector<std::string> copies;
   services_.MakeTempCopy = [&](const std::string& from) {
     std::string to = dir_ + "/copy" + std::to_string(copies.size());
@@ -462,7 +464,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   };
   {
     dialogs_.Clear();
-    dialogs_.Answers = {TMsgAnswer::Ok};
+    dialogs_.Answers = {TMsgAnswer::Yes};
     TDocument second(TDocumentKind::Headless);
     ASSERT_TRUE(Load(second, path));
     EXPECT_EQ(PlainTexts(second)[0], "shared words|");
@@ -476,7 +478,7 @@ TEST_F(DocumentLoad, TheFileStaysOpenAndAnotherHolderGetsACopy) {
   // A failed copy asks with message 520.
   {
     dialogs_.Clear();
-    dialogs_.Answers = {TMsgAnswer::Ok, TMsgAnswer::Cancel};
+    dialogs_.Answers = {TMsgAnswer::Yes, TMsgAnswer::Cancel};
     services_.MakeTempCopy = [](const std::string&) { return std::string(); };
     TDocument second(TDocumentKind::Headless);
     EXPECT_FALSE(Load(second, path));

@@ -257,6 +257,7 @@ TEST(MessageBoxService, FullBoxFallsBackOnTheSimpleBoxes) {
       {MsgBtn(mbYes) | MsgBtn(mbNo), TMsgAnswer::No, TMsgButtons::YesNo, TModalResult::No},
       {MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), TMsgAnswer::Cancel, TMsgButtons::YesNoCancel,
        TModalResult::Cancel},
+      {MsgBtn(mbYes) | MsgBtn(mbCancel), TMsgAnswer::Yes, TMsgButtons::YesCancel, TModalResult::Yes},
       {MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Retry, TMsgButtons::RetryCancel, TModalResult::Retry},
       {MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Cancel, TMsgButtons::RetryCancel, TModalResult::Cancel},
       {MsgBtn(mbOK), TMsgAnswer::None, TMsgButtons::Ok, TModalResult::None},
