@@ -330,8 +330,8 @@ TDlgError TFontFormatModel::ResolveName() {
   if (name == StartName_ && IsSet(F_[caFont])) return {};
   const TFontCatalog& catalog = FontCatalog();
   if (catalog.IsInstalled && !catalog.IsInstalled(name) &&
-      ShowMsgBox(MsgFontAbsent, {name}, TMsgKind::Confirmation, TMsgButtons::YesNo) != TMsgAnswer::Yes)
-    return {MsgFontAbsent, {name}, int(C::Name), 0, TMsgKind::Confirmation, true};
+      ShowMsgBox(MsgFontAbsent, {name}, TMsgKind::Warning, TMsgButtons::IgnoreCancel) != TMsgAnswer::Ignore)
+    return {MsgFontAbsent, {name}, int(C::Name), 0, TMsgKind::Warning, true};
   if (catalog.Register) F_[caFont] = catalog.Register(name, F_[caFont]);
   Name_ = StartName_ = name;
   return {};

@@ -229,10 +229,10 @@ TEST_F(FontFormatModel, OkResolvesTheNameAndChecksTheTypedValues) {
   } cases[] = {
       {"a blank name", [](TFontFormatModel& m) { m.SetNameText(" "); }, TMsgAnswer::None, false, {MsgFontNameBlank},
        {}, 0},
-      {"an absent font, declined", [](TFontFormatModel& m) { m.SetNameText("Nowhere Sans"); }, TMsgAnswer::No, false,
-       {MsgFontAbsent}, {"Nowhere Sans"}, 0},
-      {"an absent font, used anyway", [](TFontFormatModel& m) { m.SetNameText("Nowhere Sans"); }, TMsgAnswer::Yes, true,
-       {MsgFontAbsent}, {"Nowhere Sans"}, 0},
+      {"an absent font, cancelled", [](TFontFormatModel& m) { m.SetNameText("Nowhere Sans"); }, TMsgAnswer::Cancel,
+       false, {MsgFontAbsent}, {"Nowhere Sans"}, 0},
+      {"an absent font, ignored", [](TFontFormatModel& m) { m.SetNameText("Nowhere Sans"); }, TMsgAnswer::Ignore,
+       true, {MsgFontAbsent}, {"Nowhere Sans"}, 0},
       {"a size below one point", [](TFontFormatModel& m) { m.SetEditText(C::Size, "0,5"); }, TMsgAnswer::None, false,
        {MsgValueRange}, {"Font Size", "1", "1000"}, 0},
       {"a spacing that is no number", [](TFontFormatModel& m) { m.SetEditText(C::SpacingValue, "wide"); },
@@ -250,6 +250,10 @@ TEST_F(FontFormatModel, OkResolvesTheNameAndChecksTheTypedValues) {
     EXPECT_EQ(Env.Boxes.Numbers(), c.messages) << c.name;
     if (!Env.Boxes.Boxes.empty()) {
       EXPECT_EQ(Env.Boxes.Boxes[0].Args, c.args) << c.name;
+      if (Env.Boxes.Boxes[0].Message == MsgFontAbsent) {
+        EXPECT_EQ(Env.Boxes.Boxes[0].Kind, TMsgKind::Warning) << c.name;
+        EXPECT_EQ(Env.Boxes.Boxes[0].Buttons, TMsgButtons::IgnoreCancel) << c.name;
+      }
     }
     if (!c.ok) {
       EXPECT_EQ(m.ActivePage, c.page) << c.name;
