@@ -113,6 +113,21 @@ std::unique_ptr<TDocument> Load(benchmark::State& state, const std::string& path
   return doc;
 }
 
+// Lays out every page of Doc and reports the heap grown since Heap0 per paragraph and per byte of
+// the file (and the resident set grown since Rss0, when given); then frees the document.
+void LayOutAndReport(benchmark::State& state, std::unique_ptr<TDocument>& doc, int64_t heap0, int64_t fileSize,
+                     int64_t rss0 = -1) {
+  const double count = doc->GetParagraphCount();
+  doc->SetState(dsPaginationSuspended, false);
+  PaginateAll(*doc);
+  const double heapLaidOut = double(HeapBytes() - heap0);
+  state.counters["laid_out_heap_per_par"] = heapLaidOut / count;
+  state.counters["laid_out_heap_per_file_byte"] = heapLaidOut / double(fileSize);
+  if (rss0 >= 0) state.counters["laid_out_rss_per_par"] = double(ResidentBytes() - rss0) / count;
+  FreePages(*doc);
+  doc.reset();
+}
+
 void BM_EmptyParagraphMemory(benchmark::State& state) {
   static TempFile file("lines.txt", "", "\n", LineEnds, "");
   TBenchFonts fonts;
@@ -129,13 +144,7 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
     state.counters["text_bytes"] = p.Text.GetLength();
     state.counters["text_capacity"] = p.Text.GetCapacity();
     state.counters["plain_capacity"] = p.PlainText.GetCapacity();
-    doc->SetState(dsPaginationSuspended, false);
-    PaginateAll(*doc);
-    const double heapLaidOut = double(HeapBytes() - heap0);
-    state.counters["laid_out_heap_per_par"] = heapLaidOut / count;
-    state.counters["laid_out_heap_per_file_byte"] = heapLaidOut / double(file.size);
-    FreePages(*doc);
-    doc.reset();
+    LayOutAndReport(state, doc, heap0, file.size);
   }
   state.counters["sizeof_par"] = double(sizeof(TParagraph));
   state.counters["sizeof_string"] = double(sizeof(TFlexibleString));
@@ -158,14 +167,7 @@ void BM_EmptyRtfParagraphMemory(benchmark::State& state) {
     state.counters["rss_per_par"] = rssRead / count;
     state.counters["heap_per_file_byte"] = heapRead / double(file.size);
     state.counters["format_records"] = TSharedParFormat::GetRecordCount();
-    doc->SetState(dsPaginationSuspended, false);
-    PaginateAll(*doc);
-    const double heapLaidOut = double(HeapBytes() - heap0);
-    state.counters["laid_out_heap_per_par"] = heapLaidOut / count;
-    state.counters["laid_out_rss_per_par"] = double(ResidentBytes() - rss0) / count;
-    state.counters["laid_out_heap_per_file_byte"] = heapLaidOut / double(file.size);
-    FreePages(*doc);
-    doc.reset();
+    LayOutAndReport(state, doc, heap0, file.size, rss0);
   }
   state.counters["sizeof_par"] = double(sizeof(TParagraph));
   state.counters["sizeof_layout"] = double(sizeof(TParLayout));
@@ -187,13 +189,7 @@ void BM_WordListMemory(benchmark::State& state) {
     state.counters["paragraphs"] = count;
     state.counters["heap_per_par"] = heapRead / count;
     state.counters["heap_per_file_byte"] = heapRead / double(file.size);
-    doc->SetState(dsPaginationSuspended, false);
-    PaginateAll(*doc);
-    const double heapLaidOut = double(HeapBytes() - heap0);
-    state.counters["laid_out_heap_per_par"] = heapLaidOut / count;
-    state.counters["laid_out_heap_per_file_byte"] = heapLaidOut / double(file.size);
-    FreePages(*doc);
-    doc.reset();
+    LayOutAndReport(state, doc, heap0, file.size);
   }
 }
 BENCHMARK(BM_WordListMemory)->Arg(3)->Arg(10)->Arg(18)->Iterations(1)->Unit(benchmark::kMillisecond);
