@@ -22,15 +22,6 @@ class THeadlessMessageBoxes : public IMessageBoxService {
   }
 };
 
-TMsgKind KindOf(TMsgDlgType type) {
-  switch (type) {
-    case TMsgDlgType::Warning: return TMsgKind::Warning;
-    case TMsgDlgType::Error: return TMsgKind::Error;
-    case TMsgDlgType::Confirmation: return TMsgKind::Confirmation;
-    default: return TMsgKind::Information;
-  }
-}
-
 std::string ApplicationTitle() {
   const auto& s = MessageBoxServices();
   return s.ApplicationTitle ? s.ApplicationTitle() : std::string("Quillmar");
@@ -119,48 +110,15 @@ std::optional<TModalResult> ShowGlassIfOn(IMessageBoxService& boxes, const std::
   }
 }
 
-TMsgDlgType DlgTypeOf(TMsgKind kind) {
-  switch (kind) {
-    case TMsgKind::Error: return TMsgDlgType::Error;
-    case TMsgKind::Warning: return TMsgDlgType::Warning;
-    case TMsgKind::Confirmation: return TMsgDlgType::Confirmation;
-    case TMsgKind::Information: break;
-  }
-  return TMsgDlgType::Information;
-}
-
-TMsgDlgButtons DlgButtonsOf(TMsgButtons buttons) {
-  switch (buttons) {
-    case TMsgButtons::Ok: return MsgBtn(mbOK);
-    case TMsgButtons::OkCancel: return MsgBtn(mbOK) | MsgBtn(mbCancel);
-    case TMsgButtons::YesNo: return MsgBtn(mbYes) | MsgBtn(mbNo);
-    case TMsgButtons::YesNoCancel: return MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel);
-    case TMsgButtons::YesCancel: return MsgBtn(mbYes) | MsgBtn(mbCancel);
-    case TMsgButtons::RetryCancel: return MsgBtn(mbRetry) | MsgBtn(mbCancel);
-    case TMsgButtons::IgnoreCancel: return MsgBtn(mbIgnore) | MsgBtn(mbCancel);
-  }
-  return MsgBtn(mbOK);
-}
-
-TMsgAnswer AnswerOf(TModalResult result) {
-  switch (result) {
-    case TModalResult::Ok: return TMsgAnswer::Ok;
-    case TModalResult::Yes: return TMsgAnswer::Yes;
-    case TModalResult::No: return TMsgAnswer::No;
-    case TModalResult::Retry: return TMsgAnswer::Retry;
-    case TModalResult::Ignore: return TMsgAnswer::Ignore;
-    default: return TMsgAnswer::Cancel;
-  }
-}
 }  // namespace
 
 TMsgAnswer ShowKindBox(const std::string& text, TMsgKind kind, TMsgButtons buttons,
                        const std::function<TMsgAnswer()>& show) {
-  const TMsgDlgType dlgType = DlgTypeOf(kind);
+  const TMsgDlgType dlgType = MsgDlgTypeOf(kind);
   FireBoxEvent(dlgType);
   if (const std::optional<TModalResult> glass =
-          ShowGlassIfOn(MessageBoxService(), ReplaceLineBreakMarks(text), dlgType, DlgButtonsOf(buttons)))
-    return AnswerOf(*glass);
+          ShowGlassIfOn(MessageBoxService(), ReplaceLineBreakMarks(text), dlgType, MsgDlgButtonsOf(buttons)))
+    return MsgAnswerOf(*glass);
   return show();
 }
 
@@ -177,7 +135,7 @@ TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDl
   TModalResult result = TModalResult::Cancel;
   if (terminating) {
     // While the program ends every box is a plain notice; callers read Cancel as "do nothing".
-    ShowLastResort(boxes, lines, KindOf(dlgType));
+    ShowLastResort(boxes, lines, MsgKindOf(dlgType));
   } else {
     std::optional<TModalResult> answer = ShowGlassIfOn(boxes, lines, dlgType, buttons);
     if (!answer) {
@@ -187,7 +145,7 @@ TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDl
         answer.reset();
       }
     }
-    result = answer ? *answer : ShowLastResort(boxes, lines, KindOf(dlgType));
+    result = answer ? *answer : ShowLastResort(boxes, lines, MsgKindOf(dlgType));
   }
 
   if (!wasVisible && s.HideMainWindow) s.HideMainWindow();

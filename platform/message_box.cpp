@@ -19,20 +19,58 @@ TModalResult MsgDlgBtnResult(TMsgDlgBtn b) {
   return TModalResult::None;
 }
 
+TMsgDlgType MsgDlgTypeOf(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::Error: return TMsgDlgType::Error;
+    case TMsgKind::Warning: return TMsgDlgType::Warning;
+    case TMsgKind::Confirmation: return TMsgDlgType::Confirmation;
+    case TMsgKind::Information: break;
+  }
+  return TMsgDlgType::Information;
+}
+
+TMsgKind MsgKindOf(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::Warning: return TMsgKind::Warning;
+    case TMsgDlgType::Error: return TMsgKind::Error;
+    case TMsgDlgType::Confirmation: return TMsgKind::Confirmation;
+    case TMsgDlgType::Information:
+    case TMsgDlgType::Custom: break;
+  }
+  return TMsgKind::Information;
+}
+
+TMsgDlgButtons MsgDlgButtonsOf(TMsgButtons buttons) {
+  switch (buttons) {
+    case TMsgButtons::Ok: return MsgBtn(mbOK);
+    case TMsgButtons::OkCancel: return MsgBtn(mbOK) | MsgBtn(mbCancel);
+    case TMsgButtons::YesNo: return MsgBtn(mbYes) | MsgBtn(mbNo);
+    case TMsgButtons::YesNoCancel: return MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel);
+    case TMsgButtons::YesCancel: return MsgBtn(mbYes) | MsgBtn(mbCancel);
+    case TMsgButtons::RetryCancel: return MsgBtn(mbRetry) | MsgBtn(mbCancel);
+    case TMsgButtons::IgnoreCancel: return MsgBtn(mbIgnore) | MsgBtn(mbCancel);
+  }
+  return MsgBtn(mbOK);
+}
+
+TMsgAnswer MsgAnswerOf(TModalResult result) {
+  switch (result) {
+    case TModalResult::Ok: return TMsgAnswer::Ok;
+    case TModalResult::Yes: return TMsgAnswer::Yes;
+    case TModalResult::No: return TMsgAnswer::No;
+    case TModalResult::Retry: return TMsgAnswer::Retry;
+    case TModalResult::Ignore: return TMsgAnswer::Ignore;
+    default: return TMsgAnswer::Cancel;
+  }
+}
+
 TMsgAnswer IMessageBoxService::ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) {
   return Show(codepage::FromUtf8(text, codepage::CP_WINDOWS_1252), kind, buttons);
 }
 
 std::optional<TModalResult> IMessageBoxService::ShowDialog(const std::string& text, TMsgDlgType type,
                                                            TMsgDlgButtons buttons) {
-  TMsgKind kind = TMsgKind::Information;
-  switch (type) {
-    case TMsgDlgType::Warning: kind = TMsgKind::Warning; break;
-    case TMsgDlgType::Error: kind = TMsgKind::Error; break;
-    case TMsgDlgType::Confirmation: kind = TMsgKind::Confirmation; break;
-    case TMsgDlgType::Information:
-    case TMsgDlgType::Custom: kind = TMsgKind::Information; break;
-  }
+  const TMsgKind kind = MsgKindOf(type);
   // The button that an answer of OK stands for when the set has no OK of its own.
   auto positive = [&] {
     for (TMsgDlgBtn b : {mbOK, mbRetry, mbYesToAll, mbAll, mbIgnore, mbAbort})

@@ -30,6 +30,13 @@ constexpr bool HasMsgBtn(TMsgDlgButtons set, TMsgDlgBtn b) { return (set & MsgBt
 enum class TModalResult : uint8_t { None, Ok, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll };
 TModalResult MsgDlgBtnResult(TMsgDlgBtn b);
 
+// A box's type of a kind, and the kind of a type (the custom type is information).
+TMsgDlgType MsgDlgTypeOf(TMsgKind kind);
+TMsgKind MsgKindOf(TMsgDlgType type);
+// The buttons of a set, and the answer a box's result gives (Cancel for one no set has).
+TMsgDlgButtons MsgDlgButtonsOf(TMsgButtons buttons);
+TMsgAnswer MsgAnswerOf(TModalResult result);
+
 // The glass box's parameters; the colours already taken from the palette.
 struct TMessageDlgInfo {
   std::string Text;  // lines broken by LF, Windows-1252

@@ -106,16 +106,6 @@ TQtMessageBoxService& QtMessageBoxService() {
 
 namespace {
 
-TMsgDlgType TypeOf(TMsgKind kind) {
-  switch (kind) {
-    case TMsgKind::Error: return TMsgDlgType::Error;
-    case TMsgKind::Warning: return TMsgDlgType::Warning;
-    case TMsgKind::Information: return TMsgDlgType::Information;
-    case TMsgKind::Confirmation: return TMsgDlgType::Confirmation;
-  }
-  return TMsgDlgType::Information;
-}
-
 TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
   QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
   switch (buttons) {
@@ -128,7 +118,7 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case TMsgButtons::IgnoreCancel: qtButtons = QMessageBox::Ignore | QMessageBox::Cancel; break;
   }
   // Captioned by its kind, as the message dialog is.
-  QMessageBox box(IconOf(kind), MessageBoxCaption(TypeOf(kind), MessageBoxTitle()), text, qtButtons);
+  QMessageBox box(IconOf(kind), MessageBoxCaption(MsgDlgTypeOf(kind), MessageBoxTitle()), text, qtButtons);
   // A message may quote a file name or document text: never read it as markup.
   box.setTextFormat(Qt::PlainText);
   if (buttons == TMsgButtons::RetryCancel) {

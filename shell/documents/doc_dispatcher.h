@@ -125,13 +125,13 @@ class TDocDispatcher : public IStartupDocumentsHost {
 
   // Safe copies: the timer's work, and what start-up finds and restores.
   void SaveSafeCopies();
+  // Every non-empty safe copy in the folder that no running program holds; empty ones are deleted.
+  void FindSafeCopies();
 
   // The view options take the flags of Doc's mode: the print preview's while Doc is in it, else
   // the normal view's (also without a document); a different mouse tool of that mode is chosen.
   // True when a control the windows show or hide changed.
   bool ApplyViewFlags(const TDocument* doc);
-  // Every non-empty safe copy in the folder that no running program holds; empty ones are deleted.
-  void FindSafeCopies();
 
   // Files for sending: zip archives and e-mail.
   bool SaveAsZip(const std::vector<int>& indexes, const std::string& zipFileName);
