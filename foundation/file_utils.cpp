@@ -473,14 +473,15 @@ std::string DecodedParamName(std::string_view name) {
 
 // A mail address from a document, the clipboard or a server's answer names no attachment: the
 // mail helpers turn "attach" into a file of the user's sent with the mail. The program's own Email
-// commands attach through their own arguments, never through the address.
+// commands attach through their own arguments, never through the address. A "?" after the first
+// one separates parameters as "&" does: some mail programs read it so.
 std::string WithoutAttachments(const std::string& mailUrl) {
   const size_t query = mailUrl.find('?');
   if (query == std::string::npos) return mailUrl;
   std::string kept;
   size_t pos = query + 1;
   while (pos <= mailUrl.size()) {
-    size_t end = mailUrl.find('&', pos);
+    size_t end = mailUrl.find_first_of("&?", pos);
     if (end == std::string::npos) end = mailUrl.size();
     const std::string_view param(mailUrl.data() + pos, end - pos);
     const std::string name = DecodedParamName(param.substr(0, param.find('=')));

@@ -191,6 +191,7 @@ TEST(Addresses, OnlyAllowedSchemesOpen) {
        "mailto:x@example.org?cc=y@example.org", 0},
       {"x@example.org?attach=/etc/passwd", "MAILTO:x@example.org", 0},
       {"mailto:x@example.org?attached=keep", "mailto:x@example.org?attached=keep", 0},
+      {"mailto:x@example.org?x=1?attach=/etc/passwd?cc=y@example.org", "mailto:x@example.org?x=1&cc=y@example.org", 0},
   };
   for (const auto& c : cases) {
     sysfiles::TScopedFakeUrlOpener fake;
