@@ -182,8 +182,30 @@ TEST(CommandFeedbackEndToEnd, AWebPageThatNoBrowserOpensSaysSo) {
   EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{900});
 }
 
+// A folder for PATH that holds the real desktop helpers and the tools their scripts run, each
+// found along Path, and nothing else: no browser or mail program of the machine answers there.
+std::filesystem::path RealHelpersAlone(const std::filesystem::path& folder, const std::string& path) {
+  std::filesystem::create_directories(folder);
+  for (const char* tool : {"xdg-open", "xdg-email", "xdg-mime", "sed", "grep", "egrep", "awk", "which", "cat", "tr",
+                           "cut", "head", "tail", "basename", "dirname", "readlink", "printf", "env", "id", "uname",
+                           "file", "mkdir", "iconv"}) {
+    for (size_t at = 0; at <= path.size();) {
+      size_t end = path.find(':', at);
+      if (end == std::string::npos) end = path.size();
+      const std::filesystem::path found = std::filesystem::path(path.substr(at, end - at)) / tool;
+      at = end + 1;
+      if (found.is_absolute() && ::access(found.c_str(), X_OK) == 0) {
+        std::filesystem::create_symlink(found, folder / tool);
+        break;
+      }
+    }
+  }
+  return folder;
+}
+
 // The desktop's helpers start, but nothing handles the address: they end with exit status 3 and
-// "no method available", as on a fresh desktop. The commands say so once the helper has ended.
+// "no method available", as on a fresh desktop. The commands say so once the helper has ended,
+// and on a machine with a text browser too, which the real helpers would start in its place.
 TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
   const std::filesystem::path folder = qmtest::MakeTempSubdir("e2e-no-handler");
   const std::string document = (folder / "letter.txt").string();
@@ -196,6 +218,16 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
     std::ofstream(script) << "#!/bin/sh\necho \"" << tool << ": no method available\" >&2\nexit 3\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   }
+  // The browsers the real helpers try when nothing else handles an address, as a machine may have
+  // them: each writes down that it was started and opens the address.
+  const std::filesystem::path browsers = folder / "browsers";
+  const std::filesystem::path browserStarted = folder / "browser-started";
+  std::filesystem::create_directories(browsers);
+  for (const char* browser : {"www-browser", "lynx", "w3m", "x-www-browser"}) {
+    const std::filesystem::path script = browsers / browser;
+    std::ofstream(script) << "#!/bin/sh\n: > '" << browserStarted.string() << "'\nexit 0\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   struct TCase {
     const char* Name;
@@ -204,11 +236,11 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
   };
   const TCase cases[] = {
       {"stand-ins", standIns.string() + ":" + path, false},
-      {"the real helpers", path, true},
+      {"the real helpers", RealHelpersAlone(folder / "helpers", browsers.string() + ":" + path).string(), true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (c.Real && !std::filesystem::exists("/usr/bin/xdg-open")) continue;  // xdg-utils not installed
+    if (c.Real && !std::filesystem::exists(std::filesystem::path(c.Path) / "xdg-open")) continue;  // no xdg-utils
     e2e::TAppHarness app({"-dls", "-dss", "-nsp", document});
     ASSERT_EQ(app.DocumentCount(), 1);
     qmtest::TScopedEnv env;
@@ -217,8 +249,8 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
       const std::string home = (folder / "desktop").string();
       for (const char* dir : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
         env.Set(dir, (home + "/" + dir).c_str());
-      for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                              "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+      for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "BROWSER", "MAILER", "XDG_CURRENT_DESKTOP",
+                              "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
         env.Set(var, nullptr);
     }
     TScopedOverride opener(sysfiles::PlatformServices().UrlOpener, &sysfiles::QtUrlOpener());
@@ -232,6 +264,7 @@ TEST(CommandFeedbackEndToEnd, WebAndMailCommandsSayWhenNoProgramHandlesThem) {
       }
       EXPECT_EQ(app.MessageNumbers(), std::vector<int32_t>{message}) << command;
     }
+    EXPECT_FALSE(std::filesystem::exists(browserStarted));
   }
 }
 
