@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <iconv.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +31,9 @@ constexpr uint16_t kIgnoreCapitalised = 0x001, kIgnoreAllCaps = 0x002, kIgnoreNu
                    kIgnoreMixedCase = 0x008, kCaseSensitive = 0x020;
 constexpr int32_t ErrBadArgument = -1, ErrNoSession = -2, ErrNoLexicon = -3, ErrFile = -4, ErrEngine = -5;
 constexpr size_t kMaxCacheEntries = 200000;
+// The largest files a description may make the driver read: a word list is held whole, several
+// times over; a Hunspell dictionary or affix file is read by the engine.
+constexpr off_t kMaxWordListBytes = off_t(64) << 20, kMaxDictionaryBytes = off_t(256) << 20;
 
 // The 8-bit code page of a language: the program's own table, so that words arrive and leave in
 // the page the program converts them with; a language of its primary kind when the table has not
@@ -175,11 +180,44 @@ bool Ignored(const std::string& w, uint16_t flags, int cp) {
   return false;
 }
 
+// Whether the file is a regular one of at most MaxBytes; looked at without opening it, so that a
+// FIFO or a device named in a description never blocks or feeds the driver.
+bool IsRegularFileUpTo(const std::string& f, off_t maxBytes) {
+  struct stat st {};
+  return ::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+}
+
+// The whole of a regular file of at most MaxBytes. Opened without waiting for a writer, in case
+// the name was swapped for a FIFO after it was looked at.
+bool ReadRegularFile(const std::string& f, off_t maxBytes, std::string& bytes) {
+  const int fd = ::open(f.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+  bytes.clear();
+  char chunk[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(chunk, size_t(n));
+    ok = off_t(bytes.size()) <= maxBytes;  // a file that grows while it is read stops at the bound
+  }
+  ::close(fd);
+  return ok;
+}
+
 bool LoadWordList(TLexicon& lex) {
-  std::ifstream in(lex.File, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string bytes;
+  if (!ReadRegularFile(lex.File, kMaxWordListBytes, bytes)) return false;
+  for (size_t pos = 0; pos < bytes.size();) {
+    size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(pos, end - pos);
+    pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     lex.Words.push_back(line);
@@ -188,25 +226,37 @@ bool LoadWordList(TLexicon& lex) {
   return true;
 }
 
+bool WriteAll(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// The word list goes to "<lexicon>.new", made afresh (never through a link or a file someone put
+// there), and then takes the lexicon's name.
 bool SaveWordList(const TLexicon& lex) {
   if (lex.Kind != TLexKind::WordList) return true;
   const std::string temp = lex.File + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& w : lex.Words) out << w << "\n";
-    if (!out.flush()) return false;
-  }
-  return std::rename(temp.c_str(), lex.File.c_str()) == 0;
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), kFlags, 0666);
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), kFlags, 0666);
+  if (fd < 0) return false;
+  std::string bytes;
+  for (const std::string& w : lex.Words) bytes += w + "\n";
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), lex.File.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
 }
 
 bool EndsWith(const std::string& s, const char* tail) {
   const size_t n = std::strlen(tail);
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-bool Exists(const std::string& f) {
-  std::ifstream in(f, std::ios::binary);
-  return bool(in);
 }
 
 // ---- the interface ----
@@ -253,7 +303,7 @@ int32_t OpenLexicon(IQuillmarSpellCheckDriver*, int32_t session, const char* fil
   TLexicon lex;
   lex.File = file;
   const std::string aff = EndsWith(lex.File, ".dic") ? lex.File.substr(0, lex.File.size() - 4) + ".aff" : "";
-  if (!aff.empty() && Exists(aff) && Exists(lex.File)) {
+  if (!aff.empty() && IsRegularFileUpTo(aff, kMaxDictionaryBytes) && IsRegularFileUpTo(lex.File, kMaxDictionaryBytes)) {
     lex.Kind = TLexKind::Engine;
     if (!s->Engine) {
       s->Engine = std::make_unique<Hunspell>(aff.c_str(), lex.File.c_str());

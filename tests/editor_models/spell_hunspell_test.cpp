@@ -5,11 +5,13 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/editor_models/spell_check_fixture.h"
+#include "tests/support/fifo_guard.h"
 
 namespace {
 
@@ -74,6 +76,52 @@ TEST_F(SpellHunspellTest, UserAndSessionLexiconsAcceptTheirWords) {
   std::memset(small, 'x', sizeof small);
   EXPECT_GE(d->Vtbl->GetDriverDescription(d, small, int32_t(sizeof small)), 0);
   EXPECT_EQ(small[7], 0);
+}
+
+// Word lists that a description names but that are no regular files of a sane size: a FIFO, a
+// device, a file of a gigabyte. Each is refused at once (message 7660), and the check goes on
+// with the dictionary.
+TEST_F(SpellHunspellTest, WordListsThatAreNoRegularFilesOfASaneSizeAreRefusedAtOnce) {
+  const fs::path lex = Root / "SpellCheck" / "Lex";
+  qmtest::TFifoGuard fifo((lex / "fifo.txt").string());
+  ASSERT_TRUE(fifo.Made());
+  fs::create_symlink("/dev/zero", lex / "zero.txt");
+  std::ofstream(lex / "huge.txt").close();
+  ASSERT_EQ(::truncate((lex / "huge.txt").c_str(), off_t(1) << 30), 0);  // sparse: no disk taken
+  char* real = ::realpath(QM_HUNSPELL_DRIVER, nullptr);
+  WriteSystem("en.qsc", 1033, {kEnglishDic, "fifo.txt", "zero.txt", "huge.txt"}, {}, real ? real : QM_HUNSPELL_DRIVER);
+  std::free(real);
+  Install("en.qsc");
+  FillPars({"{l1033}A mispeled word.{P}"});
+  Check();
+  fifo.Stop();
+  EXPECT_FALSE(fifo.Released()) << "the check waited on the FIFO";
+  EXPECT_EQ(AskedWords(), std::vector<std::string>{"mispeled"});
+  EXPECT_EQ(Messages(), (std::vector<int32_t>{7660, 7660, 7660, 7760}));
+}
+
+// A user dictionary is written through "<name>.new", made afresh: a link put there in advance
+// leaves the file it points to as it was.
+TEST_F(SpellHunspellTest, AUserDictionaryIsWrittenPastALinkInTheWayOfItsNewCopy) {
+  const std::string user = (Root / "mine.txt").string();
+  const fs::path victim = Root / "victim.txt";
+  std::ofstream(victim, std::ios::binary) << "keep me\n";
+  fs::create_symlink(victim, user + ".new");
+  TSpellCheckSystem* s = GetSpellCheckManager()->FindSystem(1033);
+  ASSERT_NE(s, nullptr);
+  s->AddLexicon(user, 2);
+  ASSERT_EQ(s->EditableLexicons.size(), 1u);
+  IQuillmarSpellCheckDriver* d = s->DriverIntf;
+  fs::create_symlink(victim, user + ".new");  // again, after the dictionary was made
+  EXPECT_EQ(d->Vtbl->AddWord(d, s->Session, s->EditableLexicons[0].Handle, QM_SPELL_WORD_ACCEPT, "anothr", ""), 0);
+  std::ifstream in(victim, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "keep me");
+  std::ifstream mine(user, std::ios::binary);
+  std::getline(mine, line);
+  EXPECT_EQ(line, "anothr");
+  EXPECT_FALSE(fs::is_symlink(user)) << "the dictionary is a file of its own";
 }
 
 // A private folder of installed dictionaries, with the Hunspell driver where the program keeps it.
