@@ -348,7 +348,19 @@ std::string Utf16ToUtf8(const TBytes& b, size_t off, size_t units, std::vector<s
 class TPlayer {
  public:
   TPlayer(IVectorPainter& painter, double pxPerMmX, double pxPerMmY)
-      : P_(painter), PxPerMmX_(pxPerMmX), PxPerMmY_(pxPerMmY) {}
+      : P_(painter), PxPerMmX_(pxPerMmX), PxPerMmY_(pxPerMmY), WholeWidth_(painter.Width()),
+        WholeHeight_(painter.Height()) {}
+
+  // The painter holds only a part of the picture: the whole is Width x Height pixels, and the
+  // part's top left corner lies at (Left, Top) in it. Set before the frame.
+  void SetPart(double width, double height, double left, double top) {
+    WholeWidth_ = width;
+    WholeHeight_ = height;
+    PartLeft_ = left;
+    PartTop_ = top;
+    Ref_ = {1, 0, 0, 1, -left, -top};  // a picture without a frame is drawn as it stands
+    Dirty_ = true;
+  }
 
   // Maps the rectangle Frame (in the reference device's units) onto the whole picture; Keep
   // keeps its aspect, centred.
@@ -356,15 +368,15 @@ class TPlayer {
     if (r < l) std::swap(l, r);
     if (b < t) std::swap(t, b);
     if (!(r - l > 0) || !(b - t > 0) || !Finite(l) || !Finite(r) || !Finite(t) || !Finite(b)) return;
-    double sx = P_.Width() / (r - l), sy = P_.Height() / (b - t);
+    double sx = WholeWidth_ / (r - l), sy = WholeHeight_ / (b - t);
     double ox = 0, oy = 0;
     if (keep) {
       const double s = std::min(sx, sy);
-      ox = (P_.Width() - s * (r - l)) / 2;
-      oy = (P_.Height() - s * (b - t)) / 2;
+      ox = (WholeWidth_ - s * (r - l)) / 2;
+      oy = (WholeHeight_ - s * (b - t)) / 2;
       sx = sy = s;
     }
-    Ref_ = {sx, 0, 0, sy, ox - l * sx, oy - t * sy};
+    Ref_ = {sx, 0, 0, sy, ox - l * sx - PartLeft_, oy - t * sy - PartTop_};
     Dirty_ = true;
   }
 
@@ -428,6 +440,7 @@ class TPlayer {
 
   IVectorPainter& P_;
   double PxPerMmX_, PxPerMmY_;
+  double WholeWidth_, WholeHeight_, PartLeft_ = 0, PartTop_ = 0;
   TVecTransform Ref_;
   TDcState S_;
   std::vector<TDcState> Saved_;
@@ -1561,7 +1574,13 @@ bool ReadMetafileInfo(const std::vector<uint8_t>& bits, bool isWinMetafile, TMet
 
 TImageData RenderMetafile(const std::vector<uint8_t>& bits, bool isWinMetafile, const TMetafilePict& pict,
                           int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0 || int64_t(width) * height > MaxBitmapPixels) return {};
+  return RenderMetafilePart(bits, isWinMetafile, pict, width, height, {0, 0, width, height});
+}
+
+TImageData RenderMetafilePart(const std::vector<uint8_t>& bits, bool isWinMetafile, const TMetafilePict& pict,
+                              int32_t width, int32_t height, const TRect& part) {
+  if (width <= 0 || height <= 0 || part.IsEmpty() || int64_t(part.Width()) * part.Height() > MaxBitmapPixels)
+    return {};
   const TBytes b{bits.data(), bits.size()};
   const bool enhanced = !isWinMetafile || LooksEnhanced(b);
   TEmfHeader eh;
@@ -1570,7 +1589,7 @@ TImageData RenderMetafile(const std::vector<uint8_t>& bits, bool isWinMetafile, 
   const auto& create = VectorPainterServices().Create;
   if (!create) return {};
   try {
-    std::unique_ptr<IVectorPainter> painter = create(width, height);
+    std::unique_ptr<IVectorPainter> painter = create(part.Width(), part.Height());
     if (!painter) return {};
     if (enhanced) {
       // The reference device's pixels per millimetre, from the header when it is sane.
@@ -1578,6 +1597,7 @@ TImageData RenderMetafile(const std::vector<uint8_t>& bits, bool isWinMetafile, 
       const double pmx = device ? double(eh.DevX) / eh.MmX : WmfPxPerMm;
       const double pmy = device ? double(eh.DevY) / eh.MmY : WmfPxPerMm;
       TPlayer player(*painter, pmx, pmy);
+      player.SetPart(width, height, part.Left, part.Top);
       player.SetObjectTableSize(eh.Handles);
       if (eh.FrameR != eh.FrameL && eh.FrameB != eh.FrameT)
         player.SetFrame(eh.FrameL * pmx / 100, eh.FrameT * pmy / 100, eh.FrameR * pmx / 100, eh.FrameB * pmy / 100,
@@ -1588,6 +1608,7 @@ TImageData RenderMetafile(const std::vector<uint8_t>& bits, bool isWinMetafile, 
       if (player.NothingPlayable()) return {};
     } else {
       TPlayer player(*painter, WmfPxPerMm, WmfPxPerMm);
+      player.SetPart(width, height, part.Left, part.Top);
       player.SetObjectTableSize(wh.Objects);
       const TMapping start = TPlayer::WmfStartMapping(b, wh.RecordsAt);
       const TVecTransform page = TPlayer::PageOf(start, WmfPxPerMm, WmfPxPerMm);

@@ -21,3 +21,7 @@ bool ReadMetafileInfo(const std::vector<uint8_t>& bits, bool isWinMetafile, TMet
 // player does not know are skipped; an empty image when the header is bad.
 TImageData RenderMetafile(const std::vector<uint8_t>& bits, bool isWinMetafile, const TMetafilePict& pict,
                           int32_t width, int32_t height);
+// Only Part (in the Width x Height picture's pixels) of the picture played at that size, so that
+// a picture far larger than the page costs what shows of it.
+TImageData RenderMetafilePart(const std::vector<uint8_t>& bits, bool isWinMetafile, const TMetafilePict& pict,
+                              int32_t width, int32_t height, const TRect& part);

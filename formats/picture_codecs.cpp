@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "document/document.h"
 #include "formats/bitmap.h"
@@ -75,21 +77,39 @@ class TLiveMetafile : public TLivePicture {
 
   void Draw(ICanvas& canvas, const TRect& dst, bool printing) const override {
     if (dst.IsEmpty()) return;
-    double w = dst.Width(), h = dst.Height();
+    // Only what the canvas shows of the picture is played: one that declares a size far beyond
+    // the page costs no more than the page.
+    TRect shown = IntersectRects(dst, {0, 0, canvas.Width(), canvas.Height()});
+    if (const std::optional<TRegion> clip = canvas.GetClip()) shown = IntersectRects(shown, clip->Bounds());
+    if (shown.IsEmpty()) return;
+    // Played pixels per canvas pixel.
+    double kx = 1, ky = 1;
     if (printing && canvas.DpiX() > 0 && canvas.DpiY() > 0) {
       // Played at the layout size, as the screen shows it, then stretched onto the paper.
       const int32_t dpi = DocumentEnvironment().ScreenDpi ? DocumentEnvironment().ScreenDpi() : 96;
-      w = w * dpi / canvas.DpiX();
-      h = h * dpi / canvas.DpiY();
+      kx = double(dpi) / canvas.DpiX();
+      ky = double(dpi) / canvas.DpiY();
     }
-    if (w * h > double(MaxMetafileRenderPixels)) {
-      const double k = std::sqrt(double(MaxMetafileRenderPixels) / (w * h));
-      w *= k;
-      h *= k;
+    const double shownPixels = shown.Width() * kx * shown.Height() * ky;
+    if (shownPixels > double(MaxMetafileRenderPixels)) {
+      const double k = std::sqrt(double(MaxMetafileRenderPixels) / shownPixels);
+      kx *= k;
+      ky *= k;
     }
-    const TImageData image =
-        RenderMetafile(Bits_, Win_, Pict_, std::max<int32_t>(1, int32_t(w)), std::max<int32_t>(1, int32_t(h)));
-    if (image.Width > 0 && image.Height > 0) canvas.DrawImage(dst, image);
+    const auto played = [](double v) { return int32_t(std::clamp(v, 1.0, double(INT32_MAX))); };
+    const int32_t w = played(dst.Width() * kx), h = played(dst.Height() * ky);
+    const TRect part = IntersectRects(
+        {int32_t(std::floor((shown.Left - dst.Left) * kx)), int32_t(std::floor((shown.Top - dst.Top) * ky)),
+         int32_t(std::ceil((shown.Right - dst.Left) * kx)), int32_t(std::ceil((shown.Bottom - dst.Top) * ky))},
+        {0, 0, w, h});
+    if (part.IsEmpty()) return;
+    const TImageData image = RenderMetafilePart(Bits_, Win_, Pict_, w, h, part);
+    if (image.Width <= 0 || image.Height <= 0) return;
+    // The part's place on the canvas.
+    const double ux = double(dst.Width()) / w, uy = double(dst.Height()) / h;
+    canvas.DrawImage({dst.Left + int32_t(std::lround(part.Left * ux)), dst.Top + int32_t(std::lround(part.Top * uy)),
+                      dst.Left + int32_t(std::lround(part.Right * ux)), dst.Top + int32_t(std::lround(part.Bottom * uy))},
+                     image);
   }
   std::vector<uint8_t> MakeStoredBytes() const override { return Bits_; }
 

@@ -17,6 +17,7 @@
 
 #include "platform/fake/file_system_fake.h"
 #include "platform/message_box.h"
+#include "platform/vector_painter.h"
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
 #include "foundation/message_boxes.h"
@@ -355,6 +356,37 @@ TEST(EndToEndFileDialogs, APictureOpenedAsADocumentShowsItAndSaveAsksForAName) {
   std::string kept;
   ASSERT_TRUE(ReadFileBytes(sameName, kept));
   EXPECT_EQ(kept, "{\\rtf1 keep me\\par}");
+}
+
+// A document of a few bytes whose picture, an empty metafile, declares itself 2^31 twips wide and
+// high at ten times its size: the window plays only what it shows of the picture, into drawing
+// buffers no larger than the window.
+TEST(EndToEndFileDialogs, FileOpenOfAHugeEmptyMetafilePlaysOnlyWhatTheWindowShows) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-huge-metafile") + "/huge.rtf";
+  std::ofstream(file, std::ios::binary)
+      << "{\\rtf1{\\pict\\wmetafile8\\picscalex1000\\picscaley1000\\picwgoal2147483648\\pichgoal2147483648 "
+         "010009000003" "0c000000" "0000" "03000000" "0000" "03000000" "0000}}";
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
+  std::vector<int64_t> buffers;
+  const auto create = VectorPainterServices().Create;
+  ASSERT_TRUE(create);
+  TScopedOverride counted(VectorPainterServices().Create, [&](int32_t width, int32_t height) {
+    buffers.push_back(int64_t(width) * height);
+    return create(width, height);
+  });
+  AnswerOpenWith(app, file);
+  app.Execute(cmd::OpenDoc);
+  ASSERT_EQ(app.DocumentCount(), 1);
+  ASSERT_NE(app.ActiveDocument()->GetObjectAt(0, 0), nullptr);
+  TDocumentForm* form = nullptr;
+  for (TDocumentForm* f : app.MainWindow().Forms())
+    if (&f->Document() == app.ActiveDocument()) form = f;
+  ASSERT_NE(form, nullptr);
+  const QSize window = form->TextView().viewport()->size();
+  form->TextView().grab();
+  app.ProcessEvents();
+  ASSERT_FALSE(buffers.empty()) << "the picture was not played";
+  for (const int64_t pixels : buffers) EXPECT_LE(pixels, int64_t(window.width()) * window.height());
 }
 
 // ---- A file that cannot be opened

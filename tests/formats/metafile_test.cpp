@@ -407,6 +407,48 @@ TEST_F(MetafilePlayer, FrameStretchesOntoTheAskedSize) {
   EXPECT_EQ(At(iso, 10, 10), White);
 }
 
+// A part of a picture is played as the whole shows it there: each pixel of the part is the
+// whole's pixel at that place, whichever way the picture maps itself onto the whole.
+TEST_F(MetafilePlayer, APartIsThePixelsTheWholeShowsThere) {
+  TWmf text;
+  text.MapMode(8).WindowExt(200, 100).Font(-30, "Liberation Sans").Select(0).TextColor(Black).BkMode(1);
+  struct TCase {
+    const char* Name;
+    Bytes Bits;
+    bool Win;
+    TMetafilePict Pict;
+  };
+  const TCase cases[] = {
+      {"frame from the window", RedSquarePicture().Rect(0, 0, 50, 50).Finish(), true, {}},
+      {"isotropic, centred", RedSquarePicture().Rect(0, 0, 50, 50).Finish(), true, {7, 0, 0}},
+      {"placeable box", RedSquarePicture().Ellipse(0, 0, 100, 100).Finish({{0, 0, 200, 200, 1440}}), true, {}},
+      {"no frame", TWmf().Brush(Red).Select(0).Rect(10, 10, 120, 40).Finish(), true, {}},
+      {"text", text.TextOut(10, 10, "HELLO").Finish(), true, {}},
+      {"enhanced, a stretched DIB", TEmf().StretchDibits(0, 0, 100, 100, Dib2x2(), 2, 2).Finish(), false, {}},
+      {"enhanced text",
+       TEmf().Font(1, -30, "Liberation Sans").Select(1).TextOutW(10, 10, "HELLO").Finish(5080, 2540), false, {}},
+  };
+  const TRect part{70, 13, 230, 71};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TImageData whole = RenderMetafile(c.Bits, c.Win, c.Pict, 300, 80);
+    const TImageData piece = RenderMetafilePart(c.Bits, c.Win, c.Pict, 300, 80, part);
+    ASSERT_EQ(whole.Width, 300);
+    ASSERT_EQ(piece.Width, part.Width());
+    ASSERT_EQ(piece.Height, part.Height());
+    int differing = 0;
+    for (int y = 0; y < piece.Height; ++y)
+      for (int x = 0; x < piece.Width; ++x) differing += At(piece, x, y) != At(whole, part.Left + x, part.Top + y);
+    // An outline cut by the part's edge may end a pixel differently at a corner; a part played
+    // from the wrong place differs along every edge it has.
+    EXPECT_LE(differing, 2);
+  }
+  // Nothing is made for an empty part or one beyond the bitmap bound.
+  const Bytes wmf = RedSquarePicture().Rect(0, 0, 50, 50).Finish();
+  EXPECT_TRUE(RenderMetafilePart(wmf, true, {}, 300, 80, {10, 10, 10, 20}).Pixels.empty());
+  EXPECT_TRUE(RenderMetafilePart(wmf, true, {}, 1 << 30, 1 << 30, {0, 0, 1 << 15, 1 << 15}).Pixels.empty());
+}
+
 // Text leaves dark pixels where it is written and nowhere else, in both kinds.
 TEST_F(MetafilePlayer, TextIsDrawnAtItsPlace) {
   TWmf w;
