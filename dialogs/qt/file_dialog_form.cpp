@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/qt/file_icons_qt.h"
 #include "platform/qt/text_qt.h"
 
 namespace {
@@ -32,6 +33,7 @@ QString NamePart(const std::string& fileName) {
 
 TFileDialogForm::TFileDialogForm(TExOpenDialog& model, QWidget* parent) : QFileDialog(parent), Model_(model) {
   setOption(QFileDialog::DontUseNativeDialog, true);
+  UseNameOnlyFileIcons(*this);
   setWindowTitle(FromAnsi(model.Title));
   const bool save = model.Kind() == TFileDialogKind::Save;
   setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QString>
 
+#include "platform/qt/file_icons_qt.h"
 #include "foundation/qt/message_box_qt.h"
 
 namespace {
@@ -27,6 +28,14 @@ constexpr QFileDialog::Option OwnDialog = QFileDialog::DontUseNativeDialog;
 std::optional<std::string> Chosen(const QString& name) {
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
+}
+
+// The toolkit's dialog made the way all of the program's are, run modally.
+std::optional<std::string> RunChooser(QFileDialog& dialog) {
+  dialog.setOption(OwnDialog);
+  UseNameOnlyFileIcons(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Chosen(dialog.selectedFiles().first());
 }
 
 }  // namespace
@@ -62,21 +71,18 @@ TDialogServices QtDialogServices() {
   s.MessageBox = ShowMsgBoxThroughService;
   s.OpenFile = [](const TFileChoice& c) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
-    return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), FromText(c.Title), StartOf(c),
-                                               FromText(QtFileFilter(c.Filter)), nullptr, OwnDialog));
+    QFileDialog dialog(QApplication::activeWindow(), FromText(c.Title), StartOf(c), FromText(QtFileFilter(c.Filter)));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return RunChooser(dialog);
   };
   s.SaveFile = [](const TFileChoice& c) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
-    if (c.DefaultExtension.empty())
-      return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), FromText(c.Title), StartOf(c),
-                                                 FromText(QtFileFilter(c.Filter)), nullptr, OwnDialog));
     QFileDialog dialog(QApplication::activeWindow(), FromText(c.Title), StartOf(c), FromText(QtFileFilter(c.Filter)));
-    dialog.setOption(OwnDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(FromName(c.DefaultExtension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return Chosen(dialog.selectedFiles().first());
+    if (!c.DefaultExtension.empty()) dialog.setDefaultSuffix(FromName(c.DefaultExtension));
+    return RunChooser(dialog);
   };
   s.ChooseColor = [](TColorRef initial) -> std::optional<TColorRef> {
     if (!CanShowQtBoxes()) return std::nullopt;
@@ -87,8 +93,10 @@ TDialogServices QtDialogServices() {
   };
   s.ChooseFolder = [](const std::string& title, const std::string& start) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
-    return Chosen(QFileDialog::getExistingDirectory(QApplication::activeWindow(), FromText(title), FromName(start),
-                                                    QFileDialog::ShowDirsOnly | OwnDialog));
+    QFileDialog dialog(QApplication::activeWindow(), FromText(title), FromName(start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return RunChooser(dialog);
   };
   return s;
 }

@@ -8,9 +8,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
 
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -35,6 +42,7 @@
 #include "shell/dialog_adapters/file_and_picture_dialogs.h"
 #include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -501,6 +509,95 @@ TEST(EndToEndFileDialogs, EachFileDialogHasItsOwnCaption) {
     ASSERT_EQ(shown.size(), before + 1) << "command " << c.Command;
     EXPECT_EQ(shown.back(), c.Caption) << "command " << c.Command;
   }
+}
+
+// The names of the files in a folder that anything opened while the watch ran (the folder's own
+// listing aside).
+class TFolderOpensWatch {
+ public:
+  explicit TFolderOpensWatch(const std::string& folder) : Fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (Fd_ >= 0) ::inotify_add_watch(Fd_, folder.c_str(), IN_OPEN);
+  }
+  TFolderOpensWatch(const TFolderOpensWatch&) = delete;
+  TFolderOpensWatch& operator=(const TFolderOpensWatch&) = delete;
+  ~TFolderOpensWatch() {
+    if (Fd_ >= 0) ::close(Fd_);
+  }
+  bool Watching() const { return Fd_ >= 0; }
+  std::set<std::string> Opened() {
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; Fd_ >= 0 && (n = ::read(Fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (e->len > 0 && !(e->mask & IN_ISDIR)) Names_.insert(e->name);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    }
+    return Names_;
+  }
+
+ private:
+  int Fd_;
+  std::set<std::string> Names_;
+};
+
+// Characters typed as the keyboard delivers them, to the widget that has the focus.
+void TypeIntoFocusWidget(const QString& text) {
+  for (const QChar c : text) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(focus, &release);
+  }
+}
+
+// A folder typed into the name box of Open and of Save As is listed with every file's type from
+// its name: no file in it is opened, so that a FIFO, a kernel file or a file on a slow mount never
+// holds the dialog, and nothing is read that the user has not chosen.
+TEST(EndToEndFileDialogs, AFolderTypedIntoTheNameBoxIsListedWithoutOpeningItsFiles) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-dialog-special-files");
+  std::ofstream(folder + "/notes", std::ios::binary) << "words in a file whose name says nothing of its type\n";
+  std::ofstream(folder + "/letter.rtf", std::ios::binary) << "{\\rtf1 Dear\\par}";
+  qmtest::TFifoGuard fifo(folder + "/pipe");
+  ASSERT_TRUE(fifo.Made());
+  e2e::TAppHarness app(e2e::ArgsFor(std::string()));
+  TFolderOpensWatch watch(folder);
+  ASSERT_TRUE(watch.Watching());
+  std::vector<std::string> listed;
+  TScopedOverride view(FileDialogServices().Show, [&](TExOpenDialog& dialog, TDialogRequest&) {
+    TFileDialogForm form(dialog, &app.MainWindow());
+    form.show();
+    form.activateWindow();
+    form.FileNameEdit()->setFocus();
+    app.ProcessEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form.FileNameEdit());
+    TypeIntoFocusWidget(QString::fromStdString(folder + "/"));
+    // The dialog reads the folder on its own; its entries arrive through the event loop (the
+    // document filter shows the letter alone).
+    auto* model = form.findChild<QFileSystemModel*>();
+    const auto entries = [&] { return model ? model->rowCount(model->index(QString::fromStdString(folder))) : 0; };
+    for (int i = 0; i < 2500 && entries() < 1; ++i) {
+      app.ProcessEvents();
+      usleep(2000);
+    }
+    for (int i = 0; i < 50; ++i) {
+      app.ProcessEvents();
+      usleep(2000);
+    }
+    form.grab();  // the list and the completer as the screen shows them, icons and all
+    app.ProcessEvents();
+    listed.push_back(form.windowTitle().toStdString() + ": " + std::to_string(entries()));
+    form.reject();
+    return false;
+  });
+  app.Execute(cmd::OpenDoc);
+  app.Execute(cmd::SaveDocAs);
+  fifo.Stop();
+  EXPECT_EQ(listed, (std::vector<std::string>{"Open Document: 1", "Save Document As...: 1"}));
+  EXPECT_FALSE(fifo.Released()) << "a dialog waited on the FIFO";
+  EXPECT_EQ(watch.Opened(), std::set<std::string>{});
 }
 
 }  // namespace
