@@ -24,6 +24,7 @@
 
 #include "platform/fake/file_system_fake.h"
 #include "platform/message_box.h"
+#include "platform/qt/view_host_qt.h"
 #include "platform/vector_painter.h"
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
