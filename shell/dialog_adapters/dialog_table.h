@@ -22,14 +22,17 @@ using TDialogEntry = std::function<bool(TDialogRequest&)>;
 struct TDialogViews;
 class TCommandLine;
 
-// The program's list: one row for each kind, with its entry function (null: nothing serves it
-// yet), whether it is served before start-up fills the table, and the installer of the views the
-// entry shows (its adapter file's, which InstallDialogViews() runs; null: it shows none).
+// The program's list: one row for each kind, with its entry function, whether it is served before
+// start-up fills the table, and the installer of the views the entry shows (its adapter file's,
+// which InstallDialogViews() runs; null: it shows none). A row without an entry names what puts
+// one into DialogTable() while the program runs (InstalledBy); a request of a kind that has
+// neither would be cancelled without anything shown, which the table's tests refuse.
 struct TDialogTableRow {
   size_t Kind;  // the kind's index in TDialogKind
   bool (*Entry)(TDialogRequest&);
   bool FromTheStart;
   void (*Views)(TDialogViews&);
+  const char* InstalledBy = nullptr;
 };
 const std::vector<TDialogTableRow>& ProgramDialogList();
 

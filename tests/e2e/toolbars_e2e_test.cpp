@@ -475,6 +475,37 @@ TEST(EndToEndToolbars, OnlyAChoiceInTheStyleListAppliesAStyle) {
   EXPECT_EQ(styles.GetStyle(style)->Name, "Heading 1");
 }
 
+// A name the document's list lacks, typed into the style box, is offered as a new style made from
+// the text's formats: Yes adds it and gives it to the paragraph, No leaves the list as it was.
+TEST(EndToEndToolbars, ANewNameTypedIntoTheStyleBoxBecomesAStyleOnYes) {
+  for (const TMsgAnswer answer : {TMsgAnswer::Yes, TMsgAnswer::No}) {
+    SCOPED_TRACE(answer == TMsgAnswer::Yes ? "Yes" : "No");
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    auto* box = app.MainWindow().Toolbars()->BoxOf(cmd::StyleByName);
+    ASSERT_NE(box, nullptr);
+    app.TypeKeys("Quoted words");
+    TDocument* doc = app.ActiveDocument();
+    const int32_t count = doc->GetStyleList().GetCount();
+    const int32_t before = doc->GetParagraph(0)->Format[paStyle];
+    app.Boxes.Answers.push_back(answer);
+    TypeIntoBox(app, box, "Pull quote");
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{2100});
+    EXPECT_EQ(app.Boxes.Boxes[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(app.Boxes.Boxes[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{"Pull quote"});
+    const TStyleList& styles = doc->GetStyleList();
+    const int32_t style = doc->GetParagraph(0)->Format[paStyle];
+    if (answer == TMsgAnswer::No) {
+      EXPECT_EQ(styles.GetCount(), count);
+      EXPECT_EQ(style, before);
+      continue;
+    }
+    ASSERT_EQ(styles.GetCount(), count + 1);
+    ASSERT_TRUE(style >= 0 && style < styles.GetCount());
+    EXPECT_EQ(styles.GetStyle(style)->Name, "Pull quote");
+  }
+}
+
 }  // namespace
 
 namespace {
