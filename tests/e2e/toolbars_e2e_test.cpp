@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,6 +33,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "foundation/qt/menu_utils.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
@@ -504,6 +507,31 @@ TEST(EndToEndToolbars, ANewNameTypedIntoTheStyleBoxBecomesAStyleOnYes) {
     ASSERT_TRUE(style >= 0 && style < styles.GetCount());
     EXPECT_EQ(styles.GetStyle(style)->Name, "Pull quote");
   }
+}
+
+// The toolbars' context menu is a copy of its resource menu: the command set's two items stay one
+// choice there, the set in use checked.
+TEST(EndToEndToolbars, TheCommandSetItemsOfTheToolbarsMenuAreOneChoice) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.MainWindow().show();
+  app.ProcessEvents();
+  QToolBar* bar = app.MainWindow().findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  const QPoint at(2, bar->height() / 2);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+  QApplication::sendEvent(bar, &click);
+  app.ProcessEvents();
+  QMenu* menu = MergedPopupMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* mainSet = FindActionByCommand(menu, cmd::MainCommandSet);
+  QAction* otherSet = FindActionByCommand(menu, cmd::AlternativeCommandSet);
+  ASSERT_TRUE(mainSet && otherSet);
+  ASSERT_NE(mainSet->actionGroup(), nullptr);
+  EXPECT_EQ(mainSet->actionGroup(), otherSet->actionGroup());
+  EXPECT_TRUE(mainSet->actionGroup()->isExclusive());
+  EXPECT_TRUE(mainSet->isChecked());
+  EXPECT_FALSE(otherSet->isChecked());
+  menu->hide();
 }
 
 }  // namespace
