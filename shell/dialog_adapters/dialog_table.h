@@ -1,9 +1,9 @@
 // The one table from a dialog request to the function that shows the dialog. The list in
 // dialog_table.cpp names the entry of every kind of shell/commands/dialog_requests.h; the main window's
 // own requests are served from the start, the dialogs from the start-up step that fills the rest
-// once the main window and the managers they stand on exist. A kind without an entry (the
-// dialogs still to come) goes to CommandServices().ExecuteDialog. A test scripts one dialog by
-// replacing its entry: TScopedOverride over DialogEntry<dlg::TAbout>().
+// once the main window and the managers they stand on exist. A kind without an entry (before
+// start-up fills the table, or one a test emptied) goes to CommandServices().ExecuteDialog. A
+// test scripts one dialog by replacing its entry: TScopedOverride over DialogEntry<dlg::TAbout>().
 #pragma once
 #include <array>
 #include <cstddef>
