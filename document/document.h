@@ -75,6 +75,8 @@ struct TDocumentEnvironment {
   char DecimalSeparator = '.';
   // What the paragraphs of one document may take before a load or an edit that adds more is refused
   // with the out-of-memory error (a file of nothing but line ends would otherwise take the machine).
+  // Left empty by the program: the default, half of the machine's memory, is the program's answer;
+  // tests set a smaller limit.
   std::function<int64_t()> ParagraphMemoryLimit = DefaultParagraphMemoryLimit;
   // Plays the sound of a program event (evDelete, ...); none without the events manager.
   std::function<void(int32_t event)> FireEvent = [](int32_t) {};

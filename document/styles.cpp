@@ -476,7 +476,7 @@ bool TStyleManager::FindOrCreateStyle(const TStyleList& list, const std::string&
     if (info.StyleToApply != -1 && questions.Warn) questions.Warn(msgStyleNameCannotBeBlank);
     return false;
   }
-  if (!questions.Confirm || !questions.Confirm(FormatMsgLines(msgStyleWithNameIs, {name}))) return false;
+  if (!questions.Confirm || !questions.Confirm(name)) return false;
   auto copy = std::make_unique<TStyleList>(list.GetDocument(), list.GetTabManager());
   copy->Assign(list);
   const int32_t selStyle = parFormat[paStyle];

@@ -116,9 +116,10 @@ struct TFormatStyleListInfo {
   bool StyleListChanged = false;
 };
 
-// Questions of the style box: a Yes/No confirmation by message text and a warning by message number.
+// Questions of the style box: whether to add a style of the name given (message 2100, Yes/No),
+// and a warning by message number.
 struct TStyleQuestions {
-  std::function<bool(const std::string&)> Confirm;
+  std::function<bool(const std::string& name)> Confirm;
   std::function<void(int32_t message)> Warn;
 };
 

@@ -281,9 +281,9 @@ void TOperationManager::Redo() {
     single = ++redone == 1 ? &op : nullptr;
     if (Current_ + 1 >= GetCount()) break;
     const TOperation& next = *Operations_[size_t(Current_ + 1)];
-    // The mirror of Undo: a group stops before a typed space, so Redo gives back the groups Undo
-    // took ('ab', then ' cd').
-    if (!next.IsTypedSpace() && GroupsWith(next, op, false)) continue;
+    // The mirror of Undo, with the same test on the operation just redone: a group ends after a
+    // typed space that is not its first operation ('ab ', then 'cd').
+    if (GroupsWith(op, next, redone == 1)) continue;
     if (next.JoinedToPrevious) continue;
     break;
   }

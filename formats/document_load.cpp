@@ -75,6 +75,12 @@ bool AskYesOnLoad(int msgId, std::initializer_list<TFormatArg> args) {
                     TMsgButtons::YesNo) == TMsgAnswer::Yes;
 }
 
+// A file that fails the check of the format asked for: whether to detect its real format.
+bool AskDetectRealFormat(const std::string& fileName, const std::string& formatName) {
+  return ShowMsgBox(msgFileIsNotValidFile, {fileName, formatName}, TMsgKind::Warning, TMsgButtons::YesNo) ==
+         TMsgAnswer::Yes;
+}
+
 const TCodingManager& CodingsOf(const TDocLoadServices& s) {
   if (s.Codings) return *s.Codings;
   if (CodingManager) return *CodingManager;
@@ -229,8 +235,7 @@ int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe
     WipeString(password);
     if (chosen < 0 || chosen >= codings.FormatCount()) return -1;
     if (chosen == detected || CheckFormatSignature(chosen, probe)) return chosen;
-    if (!AskYesOnLoad(msgFileIsNotValidFile, {options.FileName, LoadFormatName(codings, chosen)}))
-      return -1;
+    if (!AskDetectRealFormat(options.FileName, LoadFormatName(codings, chosen))) return -1;
     detected = DetectFormatBySignature(probe, codings);
   }
 }
@@ -437,7 +442,7 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
       format = DetectFormat(doc, options, probe, codings, s);
     } else if (!CheckFormatSignature(format, probe)) {
       if (doc.HasState(dsNoFormatQuestion) ||
-          !AskYesOnLoad(msgFileIsNotValidFile, {options.FileName, LoadFormatName(codings, format)}))
+          !AskDetectRealFormat(options.FileName, LoadFormatName(codings, format)))
         format = -1;
       else
         format = DetectFormat(doc, options, probe, codings, s);

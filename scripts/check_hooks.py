@@ -8,8 +8,9 @@ EXTRA_RECORDS. Records of tests/ and of the test doubles (platform/fake/) are no
 
 A hook counts as filled when the program (PROGRAM_FOLDERS, without platform/fake/) assigns it:
   - `receiver.Name = ...` or `receiver->Name = ...` (designated initialisers `{.Name = ...}` too);
-  - `group.Add(receiver.Name, ...)` or `TScopedOverride x(receiver.Name, ...)`;
-  - an initialiser on its declaration (`std::function<...> Name = Default;`).
+  - `group.Add(receiver.Name, ...)` or `TScopedOverride x(receiver.Name, ...)`.
+An initialiser on its declaration (`std::function<...> Name = [] { return false; };`) is not a
+filling: such a default is a stand-in the program still has to replace, so it counts as empty.
 The receiver is resolved where it can be: the record's accessor (`PaintEnvironment().Name`), or a
 variable declared in the same file as the record (`TPaintEnvironment& env = ...`, `auto& env =
 PaintEnvironment()`). An assignment whose receiver cannot be resolved (`ctx.Hooks.Name`) counts
@@ -17,7 +18,8 @@ for a record only in a file that names the record, its accessor, or a record hol
 
 A hook nothing fills must say so on its declaration: a comment on the lines right above it, or at
 the end of its line, holding MARKER and the reason ("// Left empty by the program: a per-call
-service, set by the caller that needs it."). A hook that carries MARKER and is filled is refused
+service, set by the caller that needs it.", or for a declared default "// Left empty by the
+program: the default is the program's answer, because ..."). A hook that carries MARKER and is filled is refused
 too, so that the comment stays true.
 
 Usage: scripts/check_hooks.py [--root DIR] [--list]
@@ -36,7 +38,7 @@ NOT_PROGRAM = ["platform/fake"]
 SOURCE_SUFFIXES = (".cpp", ".h")
 RECORD_NAME = re.compile(r"(?:Services|Hooks|Environment|Prompts)$")
 # Classes that are not services records but whose hooks the program must fill per object.
-EXTRA_RECORDS = {"TParReformatingManager"}
+EXTRA_RECORDS = {"TParReformatingManager", "TOperationManager"}
 MARKER = "Left empty by the program:"
 
 
@@ -568,11 +570,13 @@ def main():
             how = (["a default in its declaration"] if h.Initialised else []) + sorted(set(h.Assignments))
             if not how:
                 how = ["left empty: " + h.Reason] if h.Reason else ["NOT FILLED"]
+            elif not h.Assignments:
+                how.append(("left at it: " + h.Reason) if h.Reason else "NOT FILLED")
             print("%s %s  %s" % (h.QualifiedName, h.Where(), ", ".join(how)))
         return 0
     unfilled, stale = [], []
     for h in hooks:
-        filled = h.Initialised or bool(h.Assignments)
+        filled = bool(h.Assignments)
         if not filled and h.Reason is None:
             unfilled.append(h)
         elif filled and h.Reason is not None:
@@ -582,8 +586,7 @@ def main():
     for h in unfilled:
         print("%s %s" % (h.QualifiedName, h.Where()))
     for h in stale:
-        print("%s %s (marked left empty, filled at %s)" % (h.QualifiedName, h.Where(),
-                                                           (h.Assignments or ["its declaration"])[0]))
+        print("%s %s (marked left empty, filled at %s)" % (h.QualifiedName, h.Where(), h.Assignments[0]))
     if unfilled or stale:
         sys.stderr.write("check_hooks: %d hook(s) above: the program fills none of them, and their declarations do "
                          "not say why (a comment with \"%s\"); or the comment says so of a hook it fills.\n"

@@ -119,6 +119,25 @@ void Install() { DemoEnvironment().Counted = [](int n) { return n; }; OtherServi
         ["TDemoEnvironment::Counted"],
     ),
     (
+        "a default in a declaration is no filling, unless the declaration says it is the program's answer",
+        {"document/env.h": RECORD["document/env.h"].replace(
+            "  std::function<void()> Shown;\n  // The second one.\n  std::function<int(int)> Counted;",
+            "  std::function<void()> Shown = [] {};\n"
+            "  // Left empty by the program: the default is the program's answer.\n"
+            "  std::function<int(int)> Counted = [](int n) { return n; };", 1),
+         "document/undo.h": """#pragma once
+#include <functional>
+class TOperationManager {
+ public:
+  std::function<void()> RefreshUI = [] {};
+};
+""",
+         "shell/a.cpp": """#include "document/env.h"
+void Install() { OtherServices().Shown = [] {}; }
+"""},
+        ["TDemoEnvironment::Shown", "TOperationManager::RefreshUI"],
+    ),
+    (
         "a record's own constructor, an alias of the function type, and a nested record of hooks",
         {"document/model.h": """#pragma once
 #include <functional>

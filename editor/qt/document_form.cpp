@@ -40,6 +40,7 @@
 #include "document/pagination.h"
 #include "document/reformat_queue.h"
 #include "document/selection.h"
+#include "document/undo.h"
 #include "formats/document_load.h"
 #include "editor/command_ids.h"
 #include "editor/qt/ruler_widget.h"
@@ -385,6 +386,11 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
   // The queued re-layout waits while the mouse drags in this window.
   if (TParReformatingManager* queue = Document_->ReformatingManager())
     queue->IsMouseTracking = [doc = Document_.get()] { return doc->IsMouseTracking(); };
+  // Every change, undo and redo brings the program's menus and buttons up to date.
+  if (TOperationManager* history = Document_->OperationManager())
+    history->RefreshUI = [this] {
+      if (IsLive()) Host_.InvalidateUI();
+    };
   Document_->SetState(dsNoView, false);
   Document_->SetState(dsScrollBarsPending, false);
   View_->ApplyZoom(Document_->GetZoomPercent());
@@ -403,6 +409,8 @@ TDocumentForm::~TDocumentForm() {
   EndPageHint();
   TextView_->Input = nullptr;
   if (TParReformatingManager* queue = Document_->ReformatingManager()) queue->IsMouseTracking = nullptr;
+  // A borrowed document outlives its window.
+  if (TOperationManager* history = Document_->OperationManager()) history->RefreshUI = [] {};
   if (Input_) Input_->CancelDragFeedback();
   Input_.reset();
   // The widgets go before the document: the text area must not paint a freed document.

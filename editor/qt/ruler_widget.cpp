@@ -16,6 +16,7 @@
 #include "platform/qt/text_qt.h"
 #include "platform/qt/view_host_qt.h"
 #include "foundation/colors.h"
+#include "foundation/dialog_controls.h"
 #include "foundation/dialog_services.h"
 #include "foundation/events.h"
 #include "foundation/measurements.h"
@@ -35,7 +36,7 @@ TPoint RulerPointOf(const QMouseEvent* e) {
 
 std::string FormatValue(int32_t twips) {
   if (!MeasurementsManager) return std::to_string(twips);
-  return MeasurementsManager->FormatTwips(twips, '.');
+  return MeasurementsManager->FormatTwips(twips, LocaleDecimalSeparator());
 }
 
 std::string Suffix() { return MeasurementsManager ? MeasurementsManager->GetUnitSuffix() : std::string(); }

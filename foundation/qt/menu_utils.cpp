@@ -3,11 +3,26 @@
 #include <memory>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
+#include <QVariant>
 
 namespace {
 std::unique_ptr<QMenu> g_merged;
+
+// The group under Parent that holds the copies of Source's items, made on first use, so that the
+// copied choices exclude each other as the originals do.
+QActionGroup* CopiedActionGroup(QMenu& parent, QActionGroup& source) {
+  constexpr const char* CopiedFrom = "qmCopiedFromGroup";
+  const QVariant key = QVariant::fromValue(static_cast<QObject*>(&source));
+  for (QActionGroup* g : parent.findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
+    if (g->property(CopiedFrom) == key) return g;
+  auto* group = new QActionGroup(&parent);
+  group->setProperty(CopiedFrom, key);
+  group->setExclusionPolicy(source.exclusionPolicy());
+  return group;
 }
+}  // namespace
 
 QAction* CopyMenuItemTree(QMenu& parent, QAction& source) {
   if (source.isSeparator()) return parent.addSeparator();
@@ -27,6 +42,7 @@ QAction* CopyMenuItemTree(QMenu& parent, QAction& source) {
   copy->setVisible(source.isVisible());
   copy->setData(source.data());
   copy->setFont(source.font());  // the default item shows bold
+  if (QActionGroup* group = source.actionGroup()) CopiedActionGroup(parent, *group)->addAction(copy);
   if (QMenu* owner = qobject_cast<QMenu*>(source.parent()); owner && owner->defaultAction() == &source)
     parent.setDefaultAction(copy);
   return copy;

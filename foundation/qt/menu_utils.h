@@ -9,8 +9,9 @@ class QAction;
 class QMenu;
 class QObject;
 
-// Appends under Parent a copy of Source (caption, check mark, enabled state, visibility, data and
-// what choosing it does: Source is triggered), then copies of its children, recursively.
+// Appends under Parent a copy of Source (caption, check mark, enabled state, visibility, data, its
+// group of choices and what choosing it does: Source is triggered), then copies of its children,
+// recursively.
 QAction* CopyMenuItemTree(QMenu& parent, QAction& source);
 // A copy of each item of Source under Target.
 void CopyMenuSubItems(QMenu& target, const QMenu& source);

@@ -10,7 +10,13 @@
 #include "shell/commands/command_manager.h"
 #include "shell/dialog_adapters/dialog_table.h"
 
+struct TStyleQuestions;
+
 namespace command_handlers {
+
+// What the style box (command 209050) asks: whether to add a style of a name the document lacks
+// (a confirmation through the dialog table), and a warning for a blank name.
+TStyleQuestions StyleBoxQuestions();
 
 // A command whose dialog, window or target belongs to the program around the commands: the
 // request through the dialog table (ExecuteDialogRequest). True when it answered OK.

@@ -22,7 +22,6 @@
 #include "document/undo.h"
 #include "document/view.h"
 #include "editor/qt/identifier_picker_form.h"
-#include "shell/main_window/find_replace_window.h"
 
 namespace command_handlers {
 namespace {
@@ -266,7 +265,6 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::ReplaceNext:
     case cmd::RepeatLastSearch:
     case cmd::ReplaceAllNext: {
-      if (TFindReplaceForm* form = FindReplaceForm()) return RunFindReplaceCommand(*form, id);
       if (const std::optional<TFindReplacePage> page = FindReplacePageOfCommand(id))
         RunDialog(cm, id, dlg::TFindReplace{*page}, d);
       else if (const std::optional<TSearchCommand> search = SearchCommandOfCommand(id))

@@ -24,6 +24,17 @@
 #include "shell/dialog_adapters/file_and_picture_dialogs.h"
 
 namespace command_handlers {
+
+TStyleQuestions StyleBoxQuestions() {
+  TStyleQuestions questions;
+  questions.Confirm = [](const std::string& name) {
+    TDialogRequest r{cmd::StyleByName, dlg::TConfirm{msgStyleWithNameIs, {name}}};
+    return ExecuteDialogRequest(r);
+  };
+  questions.Warn = [](int32_t message) { ShowMsgBox(message, {}, TMsgKind::Warning); };
+  return questions;
+}
+
 namespace {
 
 constexpr int32_t MsgTooManyDocuments = msgTooManyOpenDocuments;
@@ -564,14 +575,8 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
     case cmd::StyleByName:
       if (const auto* name = ArgAs<std::string>(arg)) {
         auto info = std::make_shared<TFormatStyleListInfo>();
-        TStyleQuestions questions;
-        questions.Confirm = [](const std::string& text) {
-          TDialogRequest r{0, dlg::TConfirm{text}};
-          return ExecuteDialogRequest(r);
-        };
-        questions.Warn = [](int32_t message) { ShowMsgBox(message, {}, TMsgKind::Information); };
         if (!StyleManager().FindOrCreateStyle(doc.GetStyleList(), *name, *info, doc.CurrentParFormat,
-                                              doc.CurrentCharFormat, questions))
+                                              doc.CurrentCharFormat, StyleBoxQuestions()))
           return;
         doc.ExecuteOperation(okFormatStyleList, TFormatStyleListParams{doc.Selection, info});
       }

@@ -231,7 +231,7 @@ TCommandManager* GetCommandManager();
 // What the main window gives its command host until the dialogs, the clipboard manager and the
 // event manager exist: hooks the program or a test fills (none: the dialog is cancelled, no
 // clipboard, no event, the system clock). ExecuteDialog answers the requests whose entry in the
-// dialog table (shell/dialog_adapters/dialog_table.h) is empty: the dialogs still to come.
+// dialog table (shell/dialog_adapters/dialog_table.h) is empty: before start-up fills it, in tests.
 struct TCommandServices {
   // Left empty by the program: every dialog of the program answers through its entry in the dialog table;
   // tests script theirs here.

@@ -90,10 +90,11 @@ struct THelpContents { static constexpr const char* Name = "THelpManager"; };
 struct TAdvise { static constexpr const char* Name = "TAdviseForm"; };
 struct TCheckForUpdates { static constexpr const char* Name = "TCheckForUpdatesForm"; };
 struct TAbout { static constexpr const char* Name = "TAboutForm"; };
-// A yes-or-no question; true for yes.
+// A yes-or-no question: a message of the table ("||" a line break) with its arguments; true for yes.
 struct TConfirm {
   static constexpr const char* Name = "Confirm";
-  std::string Question;
+  int32_t Message = 0;
+  std::vector<std::string> Args;
 };
 // The tabs of the selected paragraphs; SelectIndex is the stop selected first (ValueNotSet: none).
 struct TEditTabs {

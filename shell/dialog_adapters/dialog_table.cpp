@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "foundation/dialog_services.h"
 #include "foundation/options.h"
 #include "formats/codings.h"
 #include "editor/command_ids.h"
@@ -21,6 +22,7 @@
 #include "shell/dialog_adapters/paragraph_font_tab_dialogs.h"
 #include "shell/dialog_adapters/style_list_template_dialogs.h"
 #include "shell/documents/doc_dispatcher.h"
+#include "shell/main_window/find_replace_window.h"
 #include "shell/main_window/insert_symbol_window.h"
 #include "shell/main_window/main_form.h"
 #include "shell/startup/event_steps.h"
@@ -34,13 +36,39 @@ namespace {
 // Views: the installer of the views Entry shows, or NoViews.
 template <class TKind>
 TDialogTableRow Row(bool (*entry)(TDialogRequest&), void (*views)(TDialogViews&)) {
-  return {TDialogKind(TKind{}).index(), entry, false, views};
+  return {TDialogKind(TKind{}).index(), entry, false, views, nullptr};
 }
 template <class TKind>
 TDialogTableRow OwnRow() {
-  return {TDialogKind(TKind{}).index(), RunMainWindowRequest, true, nullptr};
+  return {TDialogKind(TKind{}).index(), RunMainWindowRequest, true, nullptr, nullptr};
 }
 constexpr void (*NoViews)(TDialogViews&) = nullptr;
+// A kind whose entry is put into DialogTable() while the program runs, by what `where` names.
+template <class TKind>
+[[maybe_unused]] TDialogTableRow RowInstalledBy(const char* where) {
+  return {TDialogKind(TKind{}).index(), nullptr, false, NoViews, where};
+}
+
+// The program's yes-or-no questions: the message as a confirmation with Yes and No.
+bool ShowConfirmRequest(TDialogRequest& request) {
+  const dlg::TConfirm& question = request.As<dlg::TConfirm>();
+  const std::vector<TFormatArg> args(question.Args.begin(), question.Args.end());
+  TMsgBoxRequest box;
+  box.Message = question.Message;
+  box.Args = args;
+  box.Kind = TMsgKind::Confirmation;
+  box.Buttons = TMsgButtons::YesNo;
+  box.Lines = true;
+  return ShowMsgBox(box) == TMsgAnswer::Yes;
+}
+
+// The find and replace window (made at start-up) on the page asked for, or running the search.
+bool ShowFindReplaceRequest(TDialogRequest& request) {
+  TFindReplaceForm* form = FindReplaceForm();
+  if (!form) return false;
+  RunFindReplaceCommand(*form, request.Command);
+  return true;
+}
 
 void InstallTemplateViews(TDialogViews& views) {
   TTemplateDialogServices& s = TemplateDialogServices();
@@ -167,7 +195,7 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TCheckForUpdates>(ShowUpdateCheckRequest, InstallHelpDialogViews),
       Row<TAbout>(ShowAboutRequest, InstallHelpDialogViews),
       // Editing and formatting.
-      Row<TConfirm>(nullptr, NoViews),
+      Row<TConfirm>(ShowConfirmRequest, NoViews),
       Row<TEditTabs>(ShowEditTabsRequest, InstallFormatDialogViews),
       Row<TParFormat>(ShowParFormatRequest, InstallFormatDialogViews),
       Row<TEditStyleList>(ShowStyleListRequest, InstallStyleDialogViews),
@@ -175,8 +203,8 @@ const std::vector<TDialogTableRow>& ProgramDialogList() {
       Row<TScaleFont>(ShowScaleFontRequest, InstallSmallDialogViews),
       Row<TObjectFormat>(ShowObjectFormatDialog, InstallSmallDialogViews),
       Row<TApplyTemplate>(ShowApplyTemplateRequest, InstallStyleDialogViews),
-      Row<TFindReplace>(nullptr, NoViews),
-      Row<TExecuteSearch>(nullptr, NoViews),
+      Row<TFindReplace>(ShowFindReplaceRequest, NoViews),
+      Row<TExecuteSearch>(ShowFindReplaceRequest, NoViews),
       Row<TPasteSpecial>(ShowPasteSpecialRequest, InstallSmallDialogViews),
       Row<TDateTime>(ShowDateTimeRequest, InstallSmallDialogViews),
       Row<TInsertSymbol>(ShowInsertSymbolWindow, NoViews),

@@ -1,9 +1,9 @@
 // The one table from a dialog request to the function that shows the dialog. The list in
 // dialog_table.cpp names the entry of every kind of shell/commands/dialog_requests.h; the main window's
 // own requests are served from the start, the dialogs from the start-up step that fills the rest
-// once the main window and the managers they stand on exist. A kind without an entry (the
-// dialogs still to come) goes to CommandServices().ExecuteDialog. A test scripts one dialog by
-// replacing its entry: TScopedOverride over DialogEntry<dlg::TAbout>().
+// once the main window and the managers they stand on exist. A kind without an entry (before
+// start-up fills the table, or one a test emptied) goes to CommandServices().ExecuteDialog. A
+// test scripts one dialog by replacing its entry: TScopedOverride over DialogEntry<dlg::TAbout>().
 #pragma once
 #include <array>
 #include <cstddef>
@@ -22,14 +22,17 @@ using TDialogEntry = std::function<bool(TDialogRequest&)>;
 struct TDialogViews;
 class TCommandLine;
 
-// The program's list: one row for each kind, with its entry function (null: nothing serves it
-// yet), whether it is served before start-up fills the table, and the installer of the views the
-// entry shows (its adapter file's, which InstallDialogViews() runs; null: it shows none).
+// The program's list: one row for each kind, with its entry function, whether it is served before
+// start-up fills the table, and the installer of the views the entry shows (its adapter file's,
+// which InstallDialogViews() runs; null: it shows none). A row without an entry names what puts
+// one into DialogTable() while the program runs (InstalledBy); a request of a kind that has
+// neither would be cancelled without anything shown, which the table's tests refuse.
 struct TDialogTableRow {
   size_t Kind;  // the kind's index in TDialogKind
   bool (*Entry)(TDialogRequest&);
   bool FromTheStart;
   void (*Views)(TDialogViews&);
+  const char* InstalledBy = nullptr;
 };
 const std::vector<TDialogTableRow>& ProgramDialogList();
 

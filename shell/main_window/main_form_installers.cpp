@@ -24,6 +24,7 @@
 #include "foundation/options.h"
 #include "foundation/service_bitmap.h"
 #include "document/document.h"
+#include "document/edit_ops.h"
 #include "document/insert_ops.h"
 #include "document/pagination.h"
 #include "document/painting.h"
@@ -54,6 +55,8 @@
 // Inserting a file that is open takes the window's text, not the stale file; inserted files and
 // pictures join the lists their menus offer.
 void TMainForm::InstallInsertHooks() {
+  // Typed characters take the place of the next one while the window is in overwrite mode.
+  Installed_.Add(EditEnvironment().OverwriteMode, [this] { return OverwriteMode; });
   TInsertServices& insert = InsertServices();
   Installed_.Add(insert.FindOpenDocument,
                  [this](const std::string& fileName) { return Dispatcher_->FindDocument(fileName, true); });
@@ -144,6 +147,13 @@ void TMainForm::InstallSaveServices() {
     else Dispatcher_->EndSensitiveOperation();
   });
   Installed_.Add(DocumentEnvironment().ProgramStarting, [this] { return HasState(mfsStarting); });
+  Installed_.Add(DocumentEnvironment().TemplatesFolder, [this] { return Dispatcher_->GetTemplatesFolder(); });
+  // The active document's "Modified" panel changes with the flag, not only at the next refresh; a
+  // message in the bar keeps its place.
+  Installed_.Add(DocumentEnvironment().ShowModified, [this](const TDocument& doc, bool modified) {
+    if (&doc != ActiveDocument() || StatusBar_->Mode() == sbmMessage) return;
+    StatusBar_->SetPanelText(2, modified ? LoadMsg(msgModified) : std::string());
+  });
 }
 
 namespace {

@@ -30,7 +30,9 @@
 #include "foundation/qt/cursor_manager_qt.h"
 #include "foundation/service_bitmap.h"
 #include "foundation/services.h"
+#include "document/convert_ops.h"
 #include "document/document.h"
+#include "document/edit_ops.h"
 #include "document/formats.h"
 #include "document/styles.h"
 #include "formats/codings.h"
@@ -90,6 +92,10 @@ void RegisterServiceSteps(TStartupRegistry& registry) {
     VectorPainterServices().Create = CreateQtVectorPainter;
     DocumentEnvironment().ScreenDpi = ScreenDpiY;
     DocumentEnvironment().UserName = [] { return sysfiles::UserLoginName(); };
+    // The locale's language is the system's default: inserted files take it, and the character
+    // set conversion starts from it.
+    SharedInstalled().Add(EditEnvironment().SystemLanguage, [] { return int32_t(SystemLangId); });
+    SharedInstalled().Add(ConvertEnvironment().SystemDefaultLanguage, [] { return int32_t(SystemLangId); });
     InstallPictureServices();
     InstallInsertServices();
 

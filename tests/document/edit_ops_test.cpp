@@ -74,7 +74,7 @@ TEST_F(EditOpsTest, UndoAfterTypedWordsRemovesOneWordAtATime) {
   History().Undo();
   EXPECT_EQ(Text(), "");
   History().Redo();
-  EXPECT_EQ(Text(), "ab");
+  EXPECT_EQ(Text(), "ab ");
 }
 
 TEST_F(EditOpsTest, TypingReplacesTheSelection) {

@@ -251,8 +251,10 @@ TEST(Styles, StyleBoxFindsOrAddsAStyle) {
   Fill(list, {{"Normal", -1, 0}, {"Body", 0, 1}, {"Lead", 1, 2}});
   int asked = 0, warned = 0;
   bool answer = true;
-  TStyleQuestions q{[&](const std::string&) {
+  std::string askedAbout;
+  TStyleQuestions q{[&](const std::string& name) {
                       ++asked;
+                      askedAbout = name;
                       return answer;
                     },
                     [&](int32_t message) { warned = message; }};
@@ -269,6 +271,7 @@ TEST(Styles, StyleBoxFindsOrAddsAStyle) {
   par[paStyle] = 2;  // the selection is in Lead, whose next style is itself
   TFormatStyleListInfo added;
   ASSERT_TRUE(StyleManager().FindOrCreateStyle(list, "Pull quote", added, par, ch, q));
+  EXPECT_EQ(askedAbout, "Pull quote");
   ASSERT_TRUE(added.NewStyleList);
   EXPECT_EQ(list.GetCount(), 3);  // the document's list is untouched
   const TStyle* s = added.NewStyleList->GetStyle(added.StyleToApply);

@@ -91,11 +91,11 @@ TEST_P(Grouping, UndoAndRedoTakeWholeGroups) {
 INSTANTIATE_TEST_SUITE_P(
     History, Grouping,
     ::testing::Values(
-        GroupingCase{"WordWithTheSpaceBeforeIt", "ab cd", true, {"ab/", "/"}, {"ab/", "ab cd/"}},
+        GroupingCase{"WordWithTheSpaceBeforeIt", "ab cd", true, {"ab/", "/"}, {"ab /", "ab cd/"}},
         GroupingCase{"OneCharacterEachWithoutGrouping", "ab c", false, {"ab /", "ab/", "a/", "/"},
                      {"a/", "ab/", "ab /", "ab c/"}},
-        GroupingCase{"TrailingSpaceGoesWithItsWord", "ab ", true, {"/"}, {"ab/", "ab /"}},
-        GroupingCase{"SecondSpaceStartsAGroup", "a  b", true, {"a /", "/"}, {"a/", "a /", "a  b/"}},
+        GroupingCase{"TrailingSpaceGoesWithItsWord", "ab ", true, {"/"}, {"ab /"}},
+        GroupingCase{"SecondSpaceStartsAGroup", "a  b", true, {"a /", "/"}, {"a /", "a  b/"}},
         GroupingCase{"DifferentParagraphsNeverGroup", "ab>cd", true, {"ab/", "/"}, {"ab/", "ab/cd"}},
         GroupingCase{"BackspaceGroupsWithTyping", "abc<<", true, {"/"}, {"a/"}},
         GroupingCase{"JoinedOperationsGoTogether", "ab+cd", false, {"abc/", "a/", "/"}, {"a/", "abc/", "abcd/"}},

@@ -53,6 +53,7 @@ int QtKeyOf(int vk) {
     case 0x26: return Qt::Key_Up;
     case 0x27: return Qt::Key_Right;
     case 0x28: return Qt::Key_Down;
+    case 0x2D: return Qt::Key_Insert;
     case 0x2E: return Qt::Key_Delete;
     default: return Qt::Key_unknown;
   }

@@ -601,4 +601,26 @@ TEST(EndToEndFileDialogs, AFolderTypedIntoTheNameBoxIsListedWithoutOpeningItsFil
   EXPECT_EQ(watch.Opened(), std::set<std::string>{});
 }
 
+// A plain text file taken under the rich-text filter (Insert File's first) is not what the filter
+// says: a warning asks whether to detect its real format; Yes reads it as text, No reads nothing.
+TEST(EndToEndFileDialogs, AFileNotOfTheChosenFormatIsAskedAboutWithAWarning) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-not-of-format") + "/notes.txt";
+  std::ofstream(file) << "just notes";
+  for (const TMsgAnswer answer : {TMsgAnswer::Yes, TMsgAnswer::No}) {
+    SCOPED_TRACE(answer == TMsgAnswer::Yes ? "Yes" : "No");
+    e2e::TAppHarness app(e2e::ArgsFor(std::string()));
+    AnswerOpenWith(app, file);
+    app.Boxes.Answers.push_back(answer);
+    app.Execute(cmd::InsertFile);
+    ASSERT_EQ(app.Boxes.Boxes.size(), 1u);
+    const auto& box = app.Boxes.Boxes[0];
+    EXPECT_EQ(box.Message, 260);
+    EXPECT_EQ(box.Kind, TMsgKind::Warning);
+    EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+    ASSERT_FALSE(box.Args.empty());
+    EXPECT_EQ(box.Args[0], file);
+    EXPECT_EQ(app.DocumentText(), answer == TMsgAnswer::Yes ? "just notes" : "");
+  }
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 // Keys pressed in the running program's document window go through the hot-key table.
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@
 #include "document/undo.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
+#include "editor/qt/document_form.h"
+#include "shell/main_window/main_form.h"
+#include "shell/main_window/status_bar.h"
+#include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 
@@ -206,6 +212,90 @@ TEST(EndToEndKeys, TabTypesATabAndCtrlTabSwitchesDocuments) {
   app.ProcessEvents();
   EXPECT_NE(app.ActiveDocument(), before);
   EXPECT_EQ(app.DocumentCount(), 2);
+}
+
+// Insert puts the window in overwrite mode, which the status bar names: a typed character then
+// takes the place of the one after the caret, but at a paragraph's end it is added; Insert again
+// goes back to inserting.
+TEST(EndToEndKeys, InsertSwitchesToOverwriteAndTypingReplacesTheNextCharacter) {
+  constexpr int VkInsertKey = 0x2D, VkHomeKey = 0x24, VkEndKey = 0x23;
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TStatusBar& bar = app.MainWindow().StatusBar();
+  app.TypeKeys("abc");
+  app.Key(VkHomeKey);
+  app.Key(VkInsertKey);
+  EXPECT_EQ(bar.PanelText(3), "Overwrite");
+  app.TypeKeys("x");
+  EXPECT_EQ(app.DocumentText(), "xbc");
+  app.Key(VkEndKey);
+  app.TypeKeys("d");
+  EXPECT_EQ(app.DocumentText(), "xbcd");
+  // One Undo gives the overwritten character back.
+  app.Key(VkHomeKey);
+  app.TypeKeys("y");
+  EXPECT_EQ(app.DocumentText(), "ybcd");
+  app.Key('Z', 4);
+  EXPECT_EQ(app.DocumentText(), "xbcd");
+  app.Key(VkHomeKey);
+  app.Key(VkInsertKey);
+  EXPECT_EQ(bar.PanelText(3), "Insert");
+  app.TypeKeys("y");
+  EXPECT_EQ(app.DocumentText(), "yxbcd");
+}
+
+// Ctrl+Z takes back a typed word with the blank typed before it, a blank typed last with its
+// word; Ctrl+Y gives back what each Undo took, and the Undo button follows the history.
+TEST(EndToEndKeys, UndoAndRedoTakeTypedWordsInTheSameGroups) {
+  const struct {
+    const char* Typed;
+    std::vector<std::string> AfterEachUndo, AfterEachRedo;
+  } cases[] = {
+      {"ab cd", {"ab", ""}, {"ab ", "ab cd"}},
+      {"ab ", {""}, {"ab "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    ASSERT_EQ(app.DocumentCount(), 1);
+    QToolButton* undo = app.MainWindow().Toolbars()->ButtonOf(cmd::Undo);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    app.TypeKeys(c.Typed);
+    EXPECT_TRUE(undo->isEnabled()) << "after typing";
+    std::vector<std::string> undos, redos;
+    for (size_t i = 0; i < c.AfterEachUndo.size(); ++i) {
+      app.Key('Z', 4);
+      undos.push_back(app.DocumentText());
+    }
+    EXPECT_FALSE(undo->isEnabled()) << "with everything undone";
+    for (size_t i = 0; i < c.AfterEachRedo.size(); ++i) {
+      app.Key('Y', 4);
+      redos.push_back(app.DocumentText());
+    }
+    EXPECT_EQ(undos, c.AfterEachUndo);
+    EXPECT_EQ(redos, c.AfterEachRedo);
+  }
+}
+
+// The status bar says "Modified" as soon as a key changes the document, before the window's next
+// refresh of its bars, and no longer once Undo brings the document back to where it was.
+TEST(EndToEndKeys, TheModifiedPanelFollowsTheDocumentAtOnce) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_EQ(app.DocumentCount(), 1);
+  TStatusBar& bar = app.MainWindow().StatusBar();
+  EXPECT_EQ(bar.PanelText(2), "");
+  QWidget* text = nullptr;
+  for (TDocumentForm* f : app.MainWindow().Forms())
+    if (&f->Document() == app.ActiveDocument()) text = &f->TextView();
+  ASSERT_NE(text, nullptr);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(text, &press);
+  EXPECT_EQ(bar.PanelText(2), "Modified");
+  app.ProcessEvents();
+  app.Key('Z', 4);
+  EXPECT_EQ(app.DocumentText(), "");
+  EXPECT_EQ(bar.PanelText(2), "");
 }
 
 }  // namespace

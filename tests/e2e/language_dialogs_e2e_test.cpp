@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/fake/keyboard_fake.h"
 #include "foundation/keyboard_layouts.h"
+#include "foundation/languages.h"
 #include "foundation/messages.h"
 #include "foundation/services.h"
 #include "document/document.h"
@@ -115,6 +116,35 @@ TEST(EndToEndLanguageDialogs, LanguageCommandOffersNoneAndSetsTheLanguage) {
   EXPECT_EQ(caption, "Language Coding");
   EXPECT_EQ(app.CharFormatAt(0, 1)[caLanguage], 1024);
   EXPECT_NE(app.CharFormatAt(0, 7)[caLanguage], 1024);
+}
+
+// The locale's language is the system default: a text file inserted takes it, and the character
+// set conversion's language dialog starts from it.
+TEST(EndToEndLanguageDialogs, AnInsertedTextFileAndTheCharsetDialogTakeTheLocalesLanguage) {
+  TScopedOverride<TLanguageDialogServices> services{LanguageDialogServices(), TLanguageDialogServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  constexpr TLangId German = 0x0407;
+  TScopedOverride<TLangId> locale(SystemLangId, German);
+  const std::string file = TextFile("inserted.txt", "Guten Tag");
+  app.Dialogs = [&](TDialogRequest& r) {
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
+    return true;
+  };
+  app.Boxes.Answers.push_back(TMsgAnswer::Yes);  // the first filter is rich text: detect the real one
+  app.Execute(cmd::InsertFile);
+  ASSERT_EQ(app.DocumentText(), "Guten Tag");
+  EXPECT_EQ(app.CharFormatAt(0, 1)[caLanguage], German);
+
+  int32_t offered = -1;
+  LanguageDialogServices().ShowChooseLangDialog = [&](TChooseLangModel& model, const std::string&, int32_t) {
+    if (model.SelectedIndex() >= 0) offered = int32_t(model.Items()[size_t(model.SelectedIndex())].Language);
+    return false;
+  };
+  app.Select(0, 0, 0, 5);
+  app.Execute(cmd::FontCharsetConversion);
+  EXPECT_EQ(offered, German);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // click on a tab stop asks the command system for the tabs dialog at that stop.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 
 #include "platform/qt/view_host_qt.h"
 #include "foundation/colors.h"
+#include "foundation/dialog_controls.h"
 #include "foundation/measurements.h"
 #include "foundation/services.h"
 #include "document/document.h"
@@ -369,6 +372,38 @@ TEST(EndToEndRuler, HoveringShowsWhereAClickWouldAddAStop) {
   EXPECT_FALSE(ruler->Model().Preview().has_value());
   EXPECT_NE(painted(px, g.BandBottom - 4), newStop);
   TRulerModel::CurrentTabKind = kindBefore;
+}
+
+// The ruler's hints write a length with the locale's decimal separator, as the dialogs do.
+TEST(EndToEndRuler, HintsWriteLengthsWithTheLocalesDecimalSeparator) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.MainWindow().show();
+  app.ProcessEvents();
+  TDocument* doc = app.ActiveDocument();
+  TStraightEdge* ruler = RulerOf(app);
+  ASSERT_TRUE(doc && ruler && MeasurementsManager);
+  // A place that no unit shows as a whole number.
+  constexpr int32_t Stop = 1010;
+  TTabTable table;
+  table.AddStop(MakeTabStop(Stop, tabLeft, tldNone));
+  TFormatTabsParams params;
+  params.DefaultTabInterval = doc->GetTabManager().GetDefaultTabInterval();
+  params.TabTable = doc->GetTabManager().InternTable(table);
+  doc->GetSelectedParagraphs(params.Range);
+  doc->ExecuteOperation(okFormatTabs, params);
+  ruler->UpdateFromDocument();
+  const TRulerGeometry g = ruler->Model().Geometry();
+  const std::string suffix = MeasurementsManager->GetUnitSuffix();
+  for (const char separator : {',', '.'}) {
+    SCOPED_TRACE(separator);
+    TScopedOverride<std::function<char()>> locale(DialogControlsServices().DecimalSeparator,
+                                                  [separator] { return separator; });
+    std::string number = MeasurementsManager->FormatTwips(Stop, separator);
+    number.resize(number.size() - suffix.size());
+    ASSERT_NE(number.find(separator), std::string::npos) << number;
+    const std::string hint = ruler->HintAt({g.TextStart + g.Px(Stop) + 1, g.BandBottom - 2});
+    EXPECT_NE(hint.find(number), std::string::npos) << hint;
+  }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,6 +33,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
+#include "foundation/qt/menu_utils.h"
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/paragraph.h"
@@ -473,6 +476,62 @@ TEST(EndToEndToolbars, OnlyAChoiceInTheStyleListAppliesAStyle) {
   const int32_t style = doc->GetParagraph(0)->Format[paStyle];
   ASSERT_TRUE(style >= 0 && style < styles.GetCount());
   EXPECT_EQ(styles.GetStyle(style)->Name, "Heading 1");
+}
+
+// A name the document's list lacks, typed into the style box, is offered as a new style made from
+// the text's formats: Yes adds it and gives it to the paragraph, No leaves the list as it was.
+TEST(EndToEndToolbars, ANewNameTypedIntoTheStyleBoxBecomesAStyleOnYes) {
+  for (const TMsgAnswer answer : {TMsgAnswer::Yes, TMsgAnswer::No}) {
+    SCOPED_TRACE(answer == TMsgAnswer::Yes ? "Yes" : "No");
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    auto* box = app.MainWindow().Toolbars()->BoxOf(cmd::StyleByName);
+    ASSERT_NE(box, nullptr);
+    app.TypeKeys("Quoted words");
+    TDocument* doc = app.ActiveDocument();
+    const int32_t count = doc->GetStyleList().GetCount();
+    const int32_t before = doc->GetParagraph(0)->Format[paStyle];
+    app.Boxes.Answers.push_back(answer);
+    TypeIntoBox(app, box, "Pull quote");
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{2100});
+    EXPECT_EQ(app.Boxes.Boxes[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(app.Boxes.Boxes[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{"Pull quote"});
+    const TStyleList& styles = doc->GetStyleList();
+    const int32_t style = doc->GetParagraph(0)->Format[paStyle];
+    if (answer == TMsgAnswer::No) {
+      EXPECT_EQ(styles.GetCount(), count);
+      EXPECT_EQ(style, before);
+      continue;
+    }
+    ASSERT_EQ(styles.GetCount(), count + 1);
+    ASSERT_TRUE(style >= 0 && style < styles.GetCount());
+    EXPECT_EQ(styles.GetStyle(style)->Name, "Pull quote");
+  }
+}
+
+// The toolbars' context menu is a copy of its resource menu: the command set's two items stay one
+// choice there, the set in use checked.
+TEST(EndToEndToolbars, TheCommandSetItemsOfTheToolbarsMenuAreOneChoice) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.MainWindow().show();
+  app.ProcessEvents();
+  QToolBar* bar = app.MainWindow().findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  const QPoint at(2, bar->height() / 2);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+  QApplication::sendEvent(bar, &click);
+  app.ProcessEvents();
+  QMenu* menu = MergedPopupMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* mainSet = FindActionByCommand(menu, cmd::MainCommandSet);
+  QAction* otherSet = FindActionByCommand(menu, cmd::AlternativeCommandSet);
+  ASSERT_TRUE(mainSet && otherSet);
+  ASSERT_NE(mainSet->actionGroup(), nullptr);
+  EXPECT_EQ(mainSet->actionGroup(), otherSet->actionGroup());
+  EXPECT_TRUE(mainSet->actionGroup()->isExclusive());
+  EXPECT_TRUE(mainSet->isChecked());
+  EXPECT_FALSE(otherSet->isChecked());
+  menu->hide();
 }
 
 }  // namespace

@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/services.h"
+#include "document/formats.h"
+#include "document/styles.h"
 #include "editor/printing.h"
 #include "dialogs/qt/picture_dialogs_form.h"
+#include "shell/commands/command_handlers.h"
 #include "shell/commands/command_manager.h"
 #include "shell/startup/startup.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -37,6 +41,53 @@ TEST(DialogTable, EveryRequestKindHasExactlyOneRow) {
   EXPECT_EQ(std::set<std::string>(names.begin() + 1, names.end()).size(), names.size() - 1);
 }
 
+// A request the program sends and nothing serves would answer Cancel without showing anything:
+// every row names its entry, or what puts one in while the program runs.
+TEST(DialogTable, EveryRowNamesTheEntryThatServesIt) {
+  const std::vector<std::string> names = KindNames(std::make_index_sequence<std::variant_size_v<TDialogKind>>());
+  for (const TDialogTableRow& row : ProgramDialogList()) {
+    if (row.Entry) continue;
+    EXPECT_TRUE(row.InstalledBy && *row.InstalledBy) << names[row.Kind] << " has neither an entry nor its installer";
+  }
+}
+
+// The style box's question is a confirmation with Yes and No from the message table, which the
+// table's entry shows; a blank name, when a style was to be applied, is a warning.
+TEST(DialogTable, TheStyleBoxAsksItsQuestionAndWarnsOfABlankName) {
+  TScopedOverride<TDialogTable> table(DialogTable(), FullDialogTable());
+  TScriptedDialogs boxes;
+  const TStyleQuestions questions = command_handlers::StyleBoxQuestions();
+  for (const TMsgAnswer answer : {TMsgAnswer::Yes, TMsgAnswer::No}) {
+    boxes.Clear();
+    boxes.Answers = {answer};
+    EXPECT_EQ(questions.Confirm("Pull quote"), answer == TMsgAnswer::Yes);
+    ASSERT_EQ(boxes.Numbers(), std::vector<int32_t>{2100});
+    EXPECT_EQ(boxes.Boxes[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(boxes.Boxes[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(boxes.Boxes[0].Args, std::vector<std::string>{"Pull quote"});
+  }
+  TStyleList list(nullptr, nullptr);
+  StyleManager().AddNormalStyle(list);
+  TParFormatAttrs par;
+  TCharFormatAttrs chars;
+  ClearParFormatAttrs(par);
+  ClearCharFormatAttrs(chars);
+  for (const int32_t toApply : {0, -1}) {
+    SCOPED_TRACE(toApply);
+    boxes.Clear();
+    TFormatStyleListInfo info;
+    info.StyleToApply = toApply;
+    EXPECT_FALSE(StyleManager().FindOrCreateStyle(list, "", info, par, chars, questions));
+    if (toApply == -1) {
+      EXPECT_TRUE(boxes.Boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.Numbers(), std::vector<int32_t>{2060});
+    EXPECT_EQ(boxes.Boxes[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(boxes.Boxes[0].Buttons, TMsgButtons::Ok);
+  }
+}
+
 TEST(DialogTable, AReplacedEntryAnswersItsKindAndTheOthersGoOnToTheHook) {
   std::vector<std::string> scripted, passedOn;
   TScopedOverride<TDialogTable> table(DialogTable(), FullDialogTable());
@@ -53,6 +104,8 @@ TEST(DialogTable, AReplacedEntryAnswersItsKindAndTheOthersGoOnToTheHook) {
   TDialogRequest a{cmd::DateTimeDialog, dlg::TDateTime{2}};
   EXPECT_TRUE(ExecuteDialogRequest(a));
   EXPECT_EQ(a.As<dlg::TDateTime>().FormatIndex, 7);
+  // A kind without an entry.
+  TScopedOverride<TDialogEntry> unserved(DialogEntry<dlg::TConfirm>(), nullptr);
   TDialogRequest p;
   p.Kind = dlg::TConfirm{};
   EXPECT_FALSE(ExecuteDialogRequest(p));

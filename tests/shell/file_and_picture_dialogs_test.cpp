@@ -128,6 +128,8 @@ TEST_F(TStepsFixture, CancelLeavesEverythingAndOtherFormsPassOn) {
   EXPECT_FALSE(Run(open));
   EXPECT_TRUE(open.As<dlg::TExOpen>().Files.empty());
   EXPECT_TRUE(Holder.OpenDocFiles.Items.empty());
+  // A kind without an entry.
+  TScopedOverride<TDialogEntry> unserved(DialogEntry<dlg::TConfirm>(), nullptr);
   TDialogRequest other;
   other.Kind = dlg::TConfirm{};
   EXPECT_FALSE(Run(other, false));
