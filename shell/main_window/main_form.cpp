@@ -804,6 +804,8 @@ void TMainForm::SetFullScreen(bool on) {
     setWindowState(StateBeforeFullScreen_);
     if (!(StateBeforeFullScreen_ & (Qt::WindowMaximized | Qt::WindowMinimized))) showNormal();
   }
+  // Laid out again for the window's new size.
+  if (Toolbars_) Toolbars_->BuildToolbars();
 }
 
 namespace {
