@@ -8,6 +8,8 @@
 class TDocument;
 
 inline constexpr size_t MaxPropertyLength = 2048;
+// The dialog's help topic.
+inline constexpr int32_t HelpDocProperties = 4500;
 
 struct TDocumentProperties {
   std::string Title, Subject, Author, Keywords, Comments;

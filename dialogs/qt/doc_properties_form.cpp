@@ -36,6 +36,7 @@ class TCommentsMemo : public QPlainTextEdit {
 TDocPropertiesForm::TDocPropertiesForm(TDocumentProperties& properties, QWidget* parent)
     : TStandardDialogForm(parent), Properties_(properties) {
   setWindowTitle(QStringLiteral("Document Properties"));
+  SetHelpTopic(HelpDocProperties);
   setFixedSize(380, 290);
   int y = 10;
   auto addEdit = [&](const char* caption, const std::string& value) {

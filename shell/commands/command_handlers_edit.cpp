@@ -387,7 +387,16 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     case cmd::QuickDate: InsertDateTime(cm, doc, cm.Options().Internal.DefDateFmt); break;
     case cmd::QuickTime: InsertDateTime(cm, doc, cm.Options().Internal.DefTimeFmt); break;
     case cmd::InsertSymbol: RunDialog(cm, id, dlg::TInsertSymbol{}, &doc); break;
-    case cmd::InsertPicture: cm.ExecuteWithArg(cmd::InsertPictureInFolder, std::string()); break;
+    case cmd::InsertPicture: {
+      // Where the picture inserted last came from; nothing yet: no folder of its own.
+      std::string folder;
+      if (OptionsHolder && !OptionsHolder->InsertPictureFiles.Items.empty()) {
+        const std::string& last = OptionsHolder->InsertPictureFiles.Items.front();
+        if (const size_t slash = last.rfind('/'); slash != std::string::npos) folder = last.substr(0, slash + 1);
+      }
+      cm.ExecuteWithArg(cmd::InsertPictureInFolder, folder);
+      break;
+    }
     case cmd::InsertClipart:
       cm.ExecuteWithArg(cmd::InsertPictureInFolder, sysfiles::ProgramFolder() + "Clipart");
       break;

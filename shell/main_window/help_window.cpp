@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -15,7 +16,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
+#include "foundation/messages.h"
 #include "shell/commands/hot_keys.h"
 #include "shell/commands/hot_keys_help.h"
 
@@ -74,8 +77,52 @@ void PlaceOnScreen(QWidget& w) {
 
 }  // namespace
 
+// Help asked for while a modal dialog runs would be blocked by it, so the window goes with that
+// dialog for as long as it runs (a window of the dialog's own is not blocked by it) and is on its
+// own again, where it was, once the dialog closes.
+class THelpOwnerWatch : public QObject {
+ public:
+  explicit THelpOwnerWatch(QWidget& help) : Help_(help) {}
+  ~THelpOwnerWatch() override { Release(); }
+
+  void GoWith(QWidget* modal) {
+    if (!modal || modal == Owner_ || modal == &Help_ || Help_.isAncestorOf(modal)) return;
+    Release();
+    Owner_ = modal;
+    modal->installEventFilter(this);
+    Reparent(modal);
+  }
+
+  void Release() {
+    if (!Owner_) return;
+    Owner_->removeEventFilter(this);
+    Owner_ = nullptr;
+    Reparent(nullptr);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Before the dialog goes, so that it never takes the help window with it.
+    if (watched == Owner_ && (event->type() == QEvent::Hide || event->type() == QEvent::Destroy)) Release();
+    return false;
+  }
+
+ private:
+  void Reparent(QWidget* parent) {
+    const bool shown = Help_.isVisible();
+    const QRect place = Help_.geometry();
+    Help_.setParent(parent, Help_.windowFlags() | Qt::Window);
+    Help_.setGeometry(place);
+    if (shown) Help_.show();
+  }
+
+  QWidget& Help_;
+  QPointer<QWidget> Owner_;
+};
+
 struct THelpWindow::TImpl {
   std::unique_ptr<QWidget> Window;
+  std::unique_ptr<THelpOwnerWatch> OwnerWatch;
   QTextBrowser* Browser = nullptr;
   QString Folder;
   bool Placed = false;
@@ -93,14 +140,18 @@ struct THelpWindow::TImpl {
       Browser->setSource(target);
       return;
     }
-    // Only the schemes the safe opener allows leave the window.
-    OpenWebOrMailAddress(target.toString().toStdString());
+    // Only the schemes the safe opener allows leave the window; a refused or failed one says so.
+    if (const int failure = OpenWebOrMailAddress(target.toString().toStdString()))
+      ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
   }
 };
 
 THelpWindow::THelpWindow() : Impl_(std::make_unique<TImpl>()) {
   Impl_->Window = std::make_unique<THelpFrame>();
   QWidget* w = Impl_->Window.get();
+  // Help open on its own does not keep the program running once the main window has closed.
+  w->setAttribute(Qt::WA_QuitOnClose, false);
+  Impl_->OwnerWatch = std::make_unique<THelpOwnerWatch>(*w);
   w->setWindowTitle(QStringLiteral("Quillmar Help"));
   w->resize(720, 560);
   auto* layout = new QVBoxLayout(w);
@@ -133,12 +184,16 @@ THelpWindow::THelpWindow() : Impl_(std::make_unique<TImpl>()) {
   });
 }
 
-THelpWindow::~THelpWindow() = default;
+THelpWindow::~THelpWindow() {
+  // Back on its own first, so that the window is freed here and not by a dialog.
+  Impl_->OwnerWatch.reset();
+}
 
 void THelpWindow::ShowPage(const std::string& helpFolder, const std::string& page) {
   Impl_->Folder = QString::fromStdString(helpFolder);
   Impl_->Open(QString::fromStdString(page));
   QWidget* w = Impl_->Window.get();
+  Impl_->OwnerWatch->GoWith(QApplication::activeModalWidget());
   w->show();
   // Placed once shown, when the window has its frame; afterwards it stays where the user puts it.
   if (!Impl_->Placed) {
@@ -164,3 +219,7 @@ IHelpViewer* LoadHelpWindow() {
 }
 
 void FreeHelpWindow() { g_helpWindow.reset(); }
+
+void CloseHelpWindow() {
+  if (g_helpWindow) g_helpWindow->Window()->close();
+}

@@ -28,3 +28,5 @@ class THelpWindow : public IHelpViewer {
 // The program's help window as the help manager's viewer; null without a window system.
 IHelpViewer* LoadHelpWindow();
 void FreeHelpWindow();
+// Closes the help window when there is one (the program's exit).
+void CloseHelpWindow();

@@ -66,6 +66,7 @@
 #include "shell/documents/doc_dispatcher.h"
 #include "shell/documents/mailer.h"
 #include "shell/main_window/document_windows.h"
+#include "shell/main_window/help_window.h"
 #include "shell/main_window/main_form_hosts.h"
 #include "shell/main_window/main_form_menus.h"
 #include "shell/main_window/window_arrangement.h"
@@ -328,6 +329,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
+  // The program ends with its main window: help open beside it closes too.
+  if (event->isAccepted()) CloseHelpWindow();
 }
 
 bool TMainForm::QueryCloseAll() {
@@ -801,6 +804,8 @@ void TMainForm::SetFullScreen(bool on) {
     setWindowState(StateBeforeFullScreen_);
     if (!(StateBeforeFullScreen_ & (Qt::WindowMaximized | Qt::WindowMinimized))) showNormal();
   }
+  // Laid out again for the window's new size.
+  if (Toolbars_) Toolbars_->BuildToolbars();
 }
 
 namespace {

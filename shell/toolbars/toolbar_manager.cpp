@@ -1203,7 +1203,9 @@ bool RunFocusCommandControlRequest(TDialogRequest& request) {
     case cmd::FocusFontName: return g_manager->FocusCommandControl(cmd::FontName);
     case cmd::FocusFontSize: return g_manager->FocusCommandControl(cmd::FontSize);
     case cmd::FocusHighlight: return g_manager->FocusCommandControl(cmd::Highlight);
-    case cmd::FocusFontColor: return g_manager->FocusCommandControl(cmd::FontColor);
+    case cmd::FocusFontColor:
+      // The colour box when a toolbar holds one, else the colour tool's button.
+      return g_manager->FocusCommandControl(cmd::FontColorIndex) || g_manager->FocusCommandControl(cmd::FontColor);
     default: return g_manager->FocusCommandControl(request.Command);
   }
 }

@@ -7,12 +7,16 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QObject>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -30,6 +34,7 @@
 #include "editor/printing.h"
 #include "editor/qt/document_form.h"
 #include "dialogs/print_dialog.h"
+#include "shell/commands/menu_binding.h"
 #include "shell/documents/mailer.h"
 #include "shell/main_window/document_bar.h"
 #include "shell/main_window/help_window.h"
@@ -201,6 +206,29 @@ std::filesystem::path RealHelpersAlone(const std::filesystem::path& folder, cons
     }
   }
   return folder;
+}
+
+// Every item of Help > Quillmar on the Web opens a page of its own.
+TEST(CommandFeedbackEndToEnd, EveryItemOfTheWebMenuOpensItsOwnPage) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  QAction* head = FindActionByCommand(app.MainWindow().menuBar(), 150700);
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(head->menu(), nullptr);
+  emit head->menu()->aboutToShow();
+  std::set<std::string> pages;
+  int items = 0;
+  for (QAction* item : head->menu()->actions()) {
+    if (item->isSeparator()) continue;
+    ++items;
+    app.Urls.Opened.clear();
+    item->trigger();
+    app.ProcessEvents();
+    ASSERT_EQ(app.Urls.Opened.size(), 1u) << item->text().toStdString();
+    EXPECT_EQ(app.Urls.Opened[0].rfind("https://", 0), 0u) << app.Urls.Opened[0];
+    EXPECT_TRUE(pages.insert(app.Urls.Opened[0]).second) << item->text().toStdString() << " repeats " << app.Urls.Opened[0];
+  }
+  EXPECT_EQ(items, 7);
+  EXPECT_TRUE(app.MessageNumbers().empty());
 }
 
 // The desktop's helpers start, but nothing handles the address: they end with exit status 3 and

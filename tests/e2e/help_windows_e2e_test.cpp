@@ -4,21 +4,29 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
 #include "foundation/events.h"
 #include "foundation/help.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/resource_tables.h"
 #include "foundation/services.h"
@@ -33,6 +41,11 @@
 #include "tests/e2e/app_harness.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/test_env.h"
+
+// Hands an event to the toolkit as the display would (exported by Qt's GUI library for tests).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -162,6 +175,180 @@ TEST(HelpWindows, TheTipsWindowShowsEveryTipOnceAndMoreOpensTheHelpPageOfItsTopi
   }
   EXPECT_EQ(withHelp, TipsWithHelp);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A click as the window system delivers it: to the window under the pointer, where a modal
+// dialog that blocks that window swallows it.
+void ClickAsTheDisplayDelivers(QWidget& target, QPoint at) {
+  QWindow* window = target.window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPointF local = QPointF(target.mapTo(target.window(), at));
+  const QPointF global = QPointF(target.mapToGlobal(at));
+  static int time = 1000;
+  qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                      time += 500);
+  qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                      Qt::NoModifier, time += 50);
+  QCoreApplication::processEvents();
+}
+void ClickAsTheDisplayDelivers(QWidget& target) { ClickAsTheDisplayDelivers(target, target.rect().center()); }
+
+QWidget* HelpWindowButton(THelpWindow& help, const char* caption) {
+  for (QToolBar* bar : help.Window()->findChildren<QToolBar*>())
+    for (QAction* action : bar->actions())
+      if (action->text() == QLatin1String(caption)) return bar->widgetForAction(action);
+  return nullptr;
+}
+
+// The program's folder holds the help it ships, and nothing else.
+std::string ProgramFolderWithShippedHelp(const char* name) {
+  const std::string program = qmtest::MakeTempSubdir(name);
+  std::filesystem::create_directory_symlink(qmtest::SourceDir() + "/resources/help", program + "/help");
+  return program + "/";
+}
+
+// Help asked for in a modal dialog is a window one can use while the dialog waits: its buttons
+// answer, and it stays on the screen once the dialog has closed.
+TEST(HelpWindows, HelpAskedForInAModalDialogCanBeUsedWhileTheDialogRuns) {
+  struct Case {
+    const char* What;
+    int32_t Command;
+    // Asks for help in the dialog the command shows; the topic help should open on.
+    std::function<std::string(QWidget*)> AskForHelp;
+  };
+  const Case cases[] = {
+      {"F1 in the font dialog", cmd::FontFormat,
+       [](QWidget* modal) {
+         QWidget* focus = modal->focusWidget() ? modal->focusWidget() : modal;
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+         QCoreApplication::sendEvent(focus, &press);
+         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+         QCoreApplication::sendEvent(focus, &release);
+         return std::string("html/_font_format.htm");
+       }},
+      {"More in the tips window", cmd::Tips,
+       [](QWidget* modal) {
+         auto* tips = dynamic_cast<TAdviseForm*>(modal);
+         if (!tips) return std::string("not the tips window");
+         while (!tips->MoreButton()->isEnabled()) tips->NextButton()->click();
+         const std::string topic = GetHelpManager().FindTopic(tips->Model().Current().HelpContext);
+         tips->MoreButton()->click();
+         return topic;
+       }},
+  };
+  const std::string program = ProgramFolderWithShippedHelp("e2e-modal-help");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    FreeHelpManager();
+    e2e::TAppHarness h({});
+    h.UseRealFormatDialogs();
+    h.MainWindow().show();
+    h.ProcessEvents();
+    const std::string folder = GetHelpManager().HelpFolder();
+    THelpWindow* help = nullptr;
+    QUrl opened, afterClick;
+    std::string topic;
+    bool wasVisible = false;
+    WhenModalShows([&](QWidget* modal) {
+      topic = c.AskForHelp(modal);
+      help = static_cast<THelpWindow*>(LoadHelpWindow());
+      if (help && help->Window()->isVisible()) {
+        wasVisible = true;
+        opened = help->Browser()->source();
+        if (QWidget* contents = HelpWindowButton(*help, "Contents")) ClickAsTheDisplayDelivers(*contents);
+        afterClick = help->Browser()->source();
+      }
+      EXPECT_EQ(QApplication::activeModalWidget(), modal) << "the dialog still runs";
+      static_cast<QDialog*>(modal)->reject();
+    });
+    h.Execute(c.Command);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(wasVisible);
+    EXPECT_EQ(opened.toLocalFile().toStdString(), folder + topic);
+    EXPECT_EQ(afterClick.toLocalFile().toStdString(), folder + HelpContentsPage);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(help->Window()->isVisible()) << "help stays once the dialog is gone";
+    EXPECT_EQ(help->Window()->parentWidget(), nullptr);
+    help->Window()->hide();
+  }
+  FreeHelpManager();
+}
+
+// Exit with help open closes help too, so that the program ends rather than living on in it.
+TEST(HelpWindows, ExitWithHelpOpenEndsTheProgram) {
+  const std::string program = ProgramFolderWithShippedHelp("e2e-exit-help");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program);
+  FreeHelpManager();
+  e2e::TAppHarness h(e2e::ArgsFor(""));
+  h.MainWindow().show();
+  h.ProcessEvents();
+  h.Execute(cmd::HelpContents);
+  auto* help = static_cast<THelpWindow*>(LoadHelpWindow());
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(help->Window()->isVisible());
+  h.Execute(cmd::Exit);
+  EXPECT_FALSE(h.MainWindow().isVisible());
+  EXPECT_FALSE(help->Window()->isVisible());
+  // The message loop ends when the last window that keeps it running has closed.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && w->testAttribute(Qt::WA_QuitOnClose)) << w->windowTitle().toStdString();
+  FreeHelpManager();
+}
+
+class TOpenerThatFails : public sysfiles::IUrlOpener {
+ public:
+  std::vector<std::string> Tried;
+  bool OpenUrl(const std::string& url) override {
+    Tried.push_back(url);
+    return false;
+  }
+};
+
+// A link of a help page that goes out of the help folder is handed to the desktop; one that
+// is refused or that nothing opens says so, as the program's other addresses do.
+TEST(HelpWindows, ALinkThatCannotBeOpenedSaysSo) {
+  struct Case {
+    const char* Link;
+    bool OpenerWorks;
+    std::vector<std::string> Handed;  // to the desktop's opener
+    std::vector<int32_t> Boxes;
+  };
+  const Case cases[] = {
+      {"https://example.com/page", true, {"https://example.com/page"}, {}},
+      {"gopher://example.com/", true, {}, {msgErrorLaunchingWebBrowser}},
+      {"mailto:", true, {}, {msgErrorLaunchingMailClient}},
+      {"https://example.com/other", false, {"https://example.com/other"}, {msgErrorLaunchingWebBrowser}},
+      {"mailto:someone@example.com", false, {"mailto:someone@example.com"}, {msgErrorLaunchingMailClient}},
+  };
+  e2e::TAppHarness h(e2e::ArgsFor(""));
+  const std::string folder = qmtest::MakeTempSubdir("e2e-help-links") + "/";
+  auto* help = static_cast<THelpWindow*>(LoadHelpWindow());
+  ASSERT_NE(help, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Link);
+    std::ofstream(folder + "links.htm") << "<html><head><title>Links</title></head><body><p><a href=\"" << c.Link
+                                        << "\">Away</a></p></body></html>";
+    help->ShowPage(folder, "links.htm");
+    // Loaded afresh: the browser keeps a page it already shows.
+    help->Browser()->reload();
+    h.ProcessEvents();
+    h.Boxes.Boxes.clear();
+    h.Urls.Opened.clear();
+    TOpenerThatFails failing;
+    std::optional<TScopedOverride<sysfiles::IUrlOpener*>> opener;
+    if (!c.OpenerWorks) opener.emplace(sysfiles::PlatformServices().UrlOpener, &failing);
+    QTextBrowser& browser = *help->Browser();
+    QTextCursor word = browser.document()->find(QStringLiteral("Away"));
+    ASSERT_FALSE(word.isNull());
+    word.setPosition(word.selectionStart() + 1);
+    ClickAsTheDisplayDelivers(*browser.viewport(), browser.cursorRect(word).center());
+    h.ProcessEvents();
+    EXPECT_EQ(c.OpenerWorks ? h.Urls.Opened : failing.Tried, c.Handed);
+    EXPECT_EQ(h.MessageNumbers(), c.Boxes);
+    EXPECT_EQ(browser.source().toLocalFile().toStdString(), folder + "links.htm") << "the page stays";
+  }
+  help->Window()->hide();
 }
 
 struct TUpdateRig {

@@ -4,8 +4,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextBrowser>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+#include "foundation/help.h"
 #include "foundation/measurements.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
@@ -20,6 +27,8 @@
 #include "dialogs/doc_properties.h"
 #include "dialogs/page_format.h"
 #include "dialogs/page_numbering.h"
+#include "dialogs/qt/doc_properties_form.h"
+#include "shell/main_window/help_window.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/e2e/page_format_typing.h"
 #include "tests/support/test_env.h"
@@ -162,6 +171,43 @@ TEST(EndToEndPageDialogs, DocumentPropertiesGoIntoTheFileInformation) {
     ASSERT_EQ(std::system(command.c_str()), 0) << r.Program;
     EXPECT_NE(Slurp(out).find(r.Expected), std::string::npos) << r.Program << ": " << Slurp(out);
   }
+}
+
+// F1 in Document Properties opens the help page about it, from the help the program ships.
+TEST(EndToEndPageDialogs, FOneInDocumentPropertiesShowsItsHelpPage) {
+  const std::string program = qmtest::MakeTempSubdir("e2e-properties-help");
+  std::filesystem::create_directory_symlink(qmtest::SourceDir() + "/resources/help", program + "/help");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, program + "/");
+  FreeHelpManager();
+  e2e::TAppHarness app(e2e::ArgsFor(""));
+  bool shown = false;
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+    auto* form = dynamic_cast<TDocPropertiesForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    timer->stop();
+    timer->deleteLater();
+    shown = true;
+    QWidget* focus = form->focusWidget() ? form->focusWidget() : form;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(focus, &release);
+    form->reject();
+  });
+  timer->start(5);
+  app.Execute(cmd::DocProperties);
+  ASSERT_TRUE(shown);
+  auto* help = static_cast<THelpWindow*>(LoadHelpWindow());
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->Window()->isVisible());
+  const std::string page = help->Browser()->source().toLocalFile().toStdString();
+  EXPECT_EQ(page, program + "/help/" + GetHelpManager().FindTopic(HelpDocProperties));
+  EXPECT_NE(page.find("properties"), std::string::npos) << page;
+  EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+  EXPECT_FALSE(help->Browser()->documentTitle().isEmpty());
+  help->Window()->hide();
+  FreeHelpManager();
 }
 
 TEST(EndToEndPageDialogs, TheFirstSaveOffersThePropertiesAndTheirCancelCancelsIt) {

@@ -82,6 +82,33 @@ TEST(EndToEndPictureDialogs, InsertPictureShowsAPreviewOfThePngAndInsertsIt) {
   EXPECT_TRUE(app.ActiveDocument()->IsModified());
 }
 
+// Insert Picture opens where the last picture came from; the first time, where the program runs.
+TEST(EndToEndPictureDialogs, InsertPictureStartsInTheFolderOfTheLastPicture) {
+  const std::string dir = qmtest::MakeTempSubdir("e2e-picture-folder");
+  const std::string png = dir + "/dot.png";
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(QColor(0, 90, 200));
+  ASSERT_TRUE(image.save(QString::fromStdString(png), "PNG"));
+
+  e2e::TAppHarness app(Args());
+  ASSERT_EQ(app.DocumentCount(), 1);
+  bool choose = true;
+  app.Dialogs = [&](TDialogRequest& request) {
+    dlg::TOpenPicture* open = request.If<dlg::TOpenPicture>();
+    if (!open || !choose) return false;
+    open->Files = {png};
+    open->FilterIndex = 6;
+    return true;
+  };
+  app.Execute(cmd::InsertPicture);
+  ASSERT_EQ(app.ActiveDocument()->GetObjectManager().Objects().size(), 1u);
+  choose = false;
+  app.Execute(cmd::InsertPicture);
+  ASSERT_EQ(app.FileDialogs.size(), 2u);
+  EXPECT_NE(app.FileDialogs[0].InitialFolder, dir + "/");
+  EXPECT_EQ(app.FileDialogs[1].InitialFolder, dir + "/");
+}
+
 TEST(EndToEndTemplateDialogs, ANewDocumentComesFromTheTemplateChosenInTheList) {
   e2e::TAppHarness app(Args());
   TDocDispatcher& dispatcher = app.MainWindow().Dispatcher();

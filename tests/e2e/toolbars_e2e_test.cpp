@@ -837,3 +837,47 @@ TEST(EndToEndToolbars, TheBoxPreviewsShowOnlyWithAnItemOnTheTextBackground) {
 }
 
 }  // namespace
+
+// The font-colour key goes to the colour box when a toolbar holds one, before the colour tool's
+// button beside it.
+TEST(EndToEndToolbars, TheFontColourKeyGoesToTheColourBoxFirst) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  std::vector<int32_t>& formatting = toolbars->Settings.Toolbars[tbFormatting].Commands;
+  ASSERT_NE(std::find(formatting.begin(), formatting.end(), cmd::FontColor), formatting.end());
+  formatting.push_back(cmd::FontColorIndex);
+  toolbars->BuildToolbars();
+  QComboBox* box = toolbars->BoxOf(cmd::FontColorIndex);
+  ASSERT_NE(box, nullptr);
+  app.MainWindow().show();
+  app.MainWindow().activateWindow();
+  app.MainWindow().FocusActiveDocument();
+  app.ProcessEvents();
+  app.Execute(cmd::FocusFontColor);
+  // A list one only chooses from opens at once, its popup taking the keys.
+  EXPECT_TRUE(box->view()->isVisible());
+  QWidget* popup = QApplication::activePopupWidget();
+  EXPECT_TRUE(popup && popup == box->view()->window()) << "another popup opened: the colour button's menu";
+  box->hidePopup();
+  if ((popup = QApplication::activePopupWidget())) popup->close();
+}
+
+// Full screen lays the toolbars out again, as they are set now.
+TEST(EndToEndToolbars, FullScreenBuildsTheToolbarsAgain) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TMainForm& main = app.MainWindow();
+  TToolbarManager* toolbars = main.Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  main.show();
+  app.ProcessEvents();
+  toolbars->Settings.Toolbars[tbFormatting].Commands.push_back(cmd::FontColorIndex);
+  ASSERT_EQ(toolbars->BoxOf(cmd::FontColorIndex), nullptr);
+  app.Execute(cmd::FullScreen);
+  EXPECT_TRUE(main.IsFullScreen());
+  EXPECT_NE(toolbars->BoxOf(cmd::FontColorIndex), nullptr) << "entering";
+  toolbars->Settings.Toolbars[tbFormatting].Commands.pop_back();
+  app.Execute(cmd::FullScreen);
+  EXPECT_FALSE(main.IsFullScreen());
+  EXPECT_EQ(toolbars->BoxOf(cmd::FontColorIndex), nullptr) << "leaving";
+}

@@ -135,7 +135,7 @@ TEST(HelpPages, EveryTopicHasAPage) {
       EXPECT_NE(text.find("name=\"" + anchor + "\""), std::string::npos) << topic;
     }
   }
-  EXPECT_EQ(topics, 93);
+  EXPECT_EQ(topics, 94);
   for (const char* page : {HelpContentsPage, HelpIndexPage}) EXPECT_TRUE(std::ifstream(folder + page).good()) << page;
 }
 
