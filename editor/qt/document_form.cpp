@@ -374,7 +374,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
   Client_->resize(400, 300);
   ArrangeControls();
   View_ = std::make_unique<TDocumentView>(*Document_, TextView_);
-  Drops_ = MakeClipboardDropServices(Host_);
+  Drops_ = MakeClipboardDropServices(Host_, *Document_);
   Input_ = std::make_unique<TDocumentInput>(*Document_, *View_, *TextView_, Host_, *Drops_);
   Input_->DoubleClickTime = std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval());
   const int lines = QGuiApplication::styleHints()->wheelScrollLines();
