@@ -116,8 +116,9 @@ class TDocFormTextArea : public TQtViewHost {
     Form_.OnFocusOut();
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
-    // The mouse's menus open from the right button's own handler.
-    if (event->reason() != QContextMenuEvent::Mouse && ContextMenu) ContextMenu(event->globalPos());
+    // The mouse's menus open from the right button's own handler and the menu key's from the key's
+    // (at a third of the window), which the toolkit's keyboard event follows.
+    if (event->reason() == QContextMenuEvent::Other && ContextMenu) ContextMenu(event->globalPos());
     event->accept();
   }
   void mousePressEvent(QMouseEvent* event) override {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -55,6 +57,14 @@ void TQtViewHost::TakeFocus() {
 TViewPoint TQtViewHost::ClientToScreen(TViewPoint p) const {
   const QPoint g = viewport()->mapToGlobal(QPoint(p.X, p.Y));
   return {g.x(), g.y()};
+}
+
+std::optional<TViewPoint> TQtViewHost::PointerPosition() const {
+  const QPoint global = QCursor::pos();
+  const QWidget* under = QApplication::widgetAt(global);
+  if (!under || (under != viewport() && !viewport()->isAncestorOf(under))) return std::nullopt;
+  const QPoint p = viewport()->mapFromGlobal(global);
+  return TViewPoint{p.x(), p.y()};
 }
 
 void TQtViewHost::ReleasePointer() {

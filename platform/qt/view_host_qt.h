@@ -50,6 +50,7 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
   }
   void TakeFocus() override;
   TViewPoint ClientToScreen(TViewPoint p) const override;
+  std::optional<TViewPoint> PointerPosition() const override;
   void ReleasePointer() override;
   void StartTimer(int32_t intervalMs, std::function<void()> tick) override;
   void StopTimer() override;

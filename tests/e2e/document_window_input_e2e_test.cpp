@@ -50,6 +50,29 @@ std::string WriteInputTestFile(const std::string& folder, const std::string& nam
   return path;
 }
 
+TDocumentForm* FormOfDocument(e2e::TAppHarness& app, const TDocument* doc) {
+  for (TDocumentForm* f : app.MainWindow().Forms())
+    if (&f->Document() == doc) return f;
+  return nullptr;
+}
+
+// Events for a while of real time, for the program's timers.
+void SettleInput(e2e::TAppHarness& app, int milliseconds) {
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < milliseconds) {
+    app.ProcessEvents();
+    QThread::msleep(5);
+  }
+}
+
+// A key as the keyboard gives it: to the widget with the focus (the text area when none has it).
+void SendKey(TDocumentForm& form, QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+  QWidget* focus = QApplication::focusWidget();
+  QKeyEvent event(type, key, mods);
+  QCoreApplication::sendEvent(focus ? focus : &form.TextView(), &event);
+}
+
 // The paragraphs' characters joined by "/", a picture as "#".
 std::string TextOf(const TDocument& doc) {
   std::string s;
@@ -124,6 +147,92 @@ TEST(DocumentWindowInputEndToEnd, ADropGoesIntoTheWindowDroppedOnNotIntoTheActiv
     EXPECT_EQ(TextOf(*active), "cd");
     EXPECT_FALSE(active->IsModified());
   }
+}
+
+// Ctrl pressed over an address shows the finger at once, and released the caret again, without
+// the mouse moving.
+TEST(DocumentWindowInputEndToEnd, CtrlOverAnAddressShowsTheFingerWithoutAMouseMove) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-ctrl-finger");
+  e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "link.txt", "see http://example.org now")));
+  app.MainWindow().show();
+  app.ProcessEvents();
+  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  ASSERT_NE(form, nullptr);
+  form->TextView().setFocus();
+  QWidget* area = form->TextView().viewport();
+  const TPoint line = form->DocToWindow(qmtest::LineMiddle(*app.ActiveDocument(), form->View(), 0, 10));
+  const QPoint local(line.X, line.Y);
+  QCursor::setPos(area->mapToGlobal(local));
+  SettleInput(app, 100);
+  QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(area->mapToGlobal(local)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(area, &move);
+  const int32_t caret = form->Input().CursorNumber();
+  ASSERT_NE(caret, crFinger);
+  // The display reports a modifier's own press without it and its release with it.
+  SendKey(*form, QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  SettleInput(app, 100);
+  EXPECT_EQ(form->Input().CursorNumber(), crFinger);
+  SendKey(*form, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+  SettleInput(app, 100);
+  EXPECT_EQ(form->Input().CursorNumber(), caret);
+}
+
+// Home, End, Page Up and Page Down do with Alt held what they do without it.
+TEST(DocumentWindowInputEndToEnd, AltWithHomeEndAndThePageKeysMovesTheCaret) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-alt-keys");
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += "alpha beta\n";
+  e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "lines.txt", lines)));
+  TDocument& doc = *app.ActiveDocument();
+  struct TCase {
+    const char* Name;
+    int Key;
+    int32_t Par;  // where the caret starts, at position 5
+  } cases[] = {
+      {"Home", vk::Home, 0},
+      {"End", vk::End, 0},
+      {"Page Up", vk::Prior, 100},
+      {"Page Down", vk::Next, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto press = [&](uint8_t shift) {
+      doc.DocView->ScrollTo({0, 0});
+      app.SetCaret(c.Par, 5);
+      app.Key(c.Key, shift);
+      return std::make_pair(std::make_pair(doc.Caret.Par, doc.Caret.Pos), doc.DocView->ScrollPos.Y);
+    };
+    const auto without = press(0);
+    ASSERT_NE(without.first, std::make_pair(c.Par, 5)) << "the key moves the caret";
+    EXPECT_EQ(press(ksAlt), without);
+    EXPECT_FALSE(doc.HasSelection());
+  }
+}
+
+// The context-menu key opens one menu, at a third of the window's width and height, though the
+// toolkit follows the key with a context-menu event of its own.
+TEST(DocumentWindowInputEndToEnd, TheMenuKeyOpensOneMenuAtAThirdOfTheWindow) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-menu-key");
+  e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "ab.txt", "ab")));
+  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  ASSERT_NE(form, nullptr);
+  std::vector<std::pair<std::vector<std::string>, QPoint>> opened;
+  TScopedOverride popup(MainFormServices().PopupMenu, [&](const std::vector<std::string>& names, QPoint at) {
+    opened.emplace_back(names, at);
+  });
+  TQtViewHost& area = form->TextView();
+  SendKey(*form, QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+  // The toolkit's own: at the middle of the input cursor's rectangle, to the focus widget.
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &area;
+  const QPoint middle = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, focus->mapToGlobal(middle));
+  QCoreApplication::sendEvent(focus, &menu);
+  SendKey(*form, QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+  app.ProcessEvents();
+  ASSERT_EQ(opened.size(), 1u);
+  const TViewPoint third = area.ClientToScreen({area.ClientWidth() / 3, area.ClientHeight() / 3});
+  EXPECT_EQ(opened[0].second, QPoint(third.X, third.Y));
 }
 
 }  // namespace
