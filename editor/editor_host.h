@@ -94,6 +94,7 @@ class IEditorHost {
 struct TDroppedData {
   bool Pasteable = false;          // text, rich text or a picture the paste command takes
   std::vector<std::string> Files;  // the files dropped, when it holds nothing to paste
+  bool Link = false;               // what it pastes is a web link, which goes in formatted as one
 };
 
 class IDropServices {

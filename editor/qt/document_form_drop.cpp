@@ -46,6 +46,7 @@ class TClipboardDropServices : public IDropServices {
     TDroppedData read;
     read.Pasteable = ClipboardManager->CanPaste();
     if (!read.Pasteable) read.Files = ClipboardManager->FileList();
+    read.Link = read.Pasteable && ClipboardManager->GetPreferredPasteFormat() == cfFileGroupDescriptor;
     return read;
   }
 

@@ -149,6 +149,33 @@ TEST(DocumentWindowInputEndToEnd, ADropGoesIntoTheWindowDroppedOnNotIntoTheActiv
   }
 }
 
+// A web link dragged from a browser goes in as its address, formatted as a link; the text typed
+// after it is not.
+TEST(DocumentWindowInputEndToEnd, AWebLinkDroppedFromABrowserGoesInAsALink) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-drop-link");
+  e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "ab.txt", "ab")));
+  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(OptionsHolder, nullptr);
+  OptionsHolder->Options.Edit.WiseCutPaste = false;
+  QMimeData data;
+  data.setData("text/uri-list", "https://example.org/page\r\n");
+  data.setText("https://example.org/page");
+  EXPECT_TRUE(DragAndDrop(app, *form, data, 1));
+  TDocument& doc = form->Document();
+  EXPECT_EQ(TextOf(doc), "ahttps://example.org/pageb");
+  // The format at a place is that of the character before it.
+  const TCharFormatAttrs link = app.CharFormatAt(0, 2), after = app.CharFormatAt(0, 26);
+  for (int slot = 0; slot < CharAttrCount; ++slot) {
+    if (LinkCharFormat[slot] == ValueNotSet) continue;
+    EXPECT_EQ(link[slot], LinkCharFormat[slot]) << "slot " << slot;
+  }
+  EXPECT_NE(after[caColor], LinkCharFormat[caColor]) << "the text after the link";
+  app.TypeText("Z");
+  EXPECT_EQ(TextOf(doc), "ahttps://example.org/pageZb");
+  EXPECT_NE(app.CharFormatAt(0, 26)[caColor], LinkCharFormat[caColor]) << "typed after the drop";
+}
+
 // Ctrl pressed over an address shows the finger at once, and released the caret again, without
 // the mouse moving.
 TEST(DocumentWindowInputEndToEnd, CtrlOverAnAddressShowsTheFingerWithoutAMouseMove) {
