@@ -262,4 +262,29 @@ TEST(DocumentWindowInputEndToEnd, TheMenuKeyOpensOneMenuAtAThirdOfTheWindow) {
   EXPECT_EQ(opened[0].second, QPoint(third.X, third.Y));
 }
 
+// A function chosen from the calculator's list encloses the selection; the next key goes after
+// the brackets and overwrites nothing.
+TEST(DocumentWindowInputEndToEnd, TypingAfterAFunctionPutRoundTheSelectionOverwritesNothing) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-insert-function");
+  e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "n.txt", "16")));
+  app.Select(0, 0, 0, 2);
+  app.Execute(cmd::HotCalcIdentList);
+  QWidget* popup = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::Popup) popup = w;
+  ASSERT_NE(popup, nullptr);
+  QWidget* list = popup->findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  for (const char c : std::string("sqrt")) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(list, &key);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &enter);
+  app.ProcessEvents();
+  ASSERT_EQ(app.DocumentText(), "sqrt(16)");
+  app.TypeKeys("X");
+  EXPECT_EQ(app.DocumentText(), "sqrt(16)X");
+}
+
 }  // namespace
