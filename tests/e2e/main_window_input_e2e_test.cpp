@@ -31,6 +31,12 @@
 
 namespace {
 
+std::string WriteMainWindowTestFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+  const std::string path = folder + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
 // The paste button's menu marks the format Paste would take: rich text before the plain text
 // another program also offered.
 TEST(MainWindowInputEndToEnd, ThePasteMenuMarksTheFormatPasteTakes) {
@@ -46,6 +52,45 @@ TEST(MainWindowInputEndToEnd, ThePasteMenuMarksTheFormatPasteTakes) {
   ASSERT_NE(menu->defaultAction(), nullptr);
   EXPECT_EQ(menu->defaultAction()->text().toStdString(), "Rich Text Format");
   QGuiApplication::clipboard()->clear();
+}
+
+// The keyboard's own Cut, Copy and Paste keys do what the Edit menu's commands do.
+TEST(MainWindowInputEndToEnd, TheKeyboardsClipboardKeysCutCopyAndPaste) {
+  struct TCase {
+    const char* Name;
+    int Key;
+    const char* Clipboard;  // before
+    const char* Text;       // the document's after
+    const char* ClipboardAfter;
+  } cases[] = {
+      {"Cut", Qt::Key_Cut, "", "cd", "ab"},
+      {"Copy", Qt::Key_Copy, "", "abcd", "ab"},
+      {"Paste", Qt::Key_Paste, "XY", "XYcd", "XY"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = qmtest::MakeTempSubdir(std::string("e2e-clipboard-key-") + c.Name);
+    e2e::TAppHarness app(e2e::ArgsFor(WriteMainWindowTestFile(folder, "abcd.txt", "abcd")));
+    ASSERT_NE(OptionsHolder, nullptr);
+    OptionsHolder->Options.Edit.WiseCutPaste = false;
+    if (*c.Clipboard) QGuiApplication::clipboard()->setText(c.Clipboard);
+    else QGuiApplication::clipboard()->clear();
+    app.ProcessEvents();
+    app.Select(0, 0, 0, 2);
+    TDocumentForm* form = nullptr;
+    for (TDocumentForm* f : app.MainWindow().Forms())
+      if (&f->Document() == app.ActiveDocument()) form = f;
+    ASSERT_NE(form, nullptr);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &form->TextView();
+    QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, c.Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(focus, &release);
+    app.ProcessEvents();
+    EXPECT_EQ(app.DocumentText(), c.Text);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.ClipboardAfter);
+    QGuiApplication::clipboard()->clear();
+  }
 }
 
 }  // namespace
