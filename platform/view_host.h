@@ -54,6 +54,9 @@ class IViewHost {
   // Feedback drawn by inversion over the content (drop caret, guide line, rubber band): showing
   // the same rectangle again takes it away.
   virtual void ToggleOverlay(const TRect& r) { (void)r; }
+  // A focus rectangle (every other pixel of a frame one pixel wide) drawn by inversion over the
+  // content, as the overlay is (a picture's rubber band).
+  virtual void ToggleFocusRect(const TRect& r) { (void)r; }
   // The main window refreshes its commands and status bar.
   virtual void InterfaceChanged() {}
 

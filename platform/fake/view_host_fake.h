@@ -40,6 +40,7 @@ class TFakeViewHost : public IViewHost {
   void ShowCaret(bool visible) override;
   void DestroyCaret() override;
   void ToggleOverlay(const TRect& r) override;
+  void ToggleFocusRect(const TRect& r) override;
   void InterfaceChanged() override { ++InterfaceChanges; }
   bool AcceptsInput() const override { return Live; }
   void TakeFocus() override;
@@ -63,6 +64,7 @@ class TFakeViewHost : public IViewHost {
   TScrollBarState Bars[2];
   TCaretState Caret;
   std::vector<TRect> Overlay;
+  std::vector<TRect> FocusRects;
   int InterfaceChanges = 0;
   bool Live = true;
   TViewPoint ScreenOrigin;  // where the text area's origin is on the screen

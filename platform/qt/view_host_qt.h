@@ -45,6 +45,7 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
   void ShowCaret(bool visible) override;
   void DestroyCaret() override;
   void ToggleOverlay(const TRect& r) override;
+  void ToggleFocusRect(const TRect& r) override;
   void InterfaceChanged() override {
     if (OnInterfaceChanged) OnInterfaceChanged();
   }
@@ -90,4 +91,5 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
   QTimer Repeat_;
   std::function<void()> RepeatTick_;
   std::vector<QRect> Overlay_;
+  std::vector<QRect> FocusRects_;
 };

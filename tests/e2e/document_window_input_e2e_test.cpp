@@ -287,4 +287,60 @@ TEST(DocumentWindowInputEndToEnd, TypingAfterAFunctionPutRoundTheSelectionOverwr
   EXPECT_EQ(app.DocumentText(), "sqrt(16)X");
 }
 
+// Resizing a picture by a handle shows the new size as a one-pixel frame inverted over the page,
+// not as a block over the picture and the text.
+TEST(DocumentWindowInputEndToEnd, ThePictureResizeBandIsAFrameOfOnePixel) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-resize-band");
+  e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "ab.txt", "ab")));
+  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  ASSERT_NE(form, nullptr);
+  QImage picture(60, 60, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  QMimeData data;
+  data.setImageData(picture);
+  ASSERT_TRUE(DragAndDrop(app, *form, data, 1));
+  ASSERT_EQ(TextOf(form->Document()), "a#b");
+  app.Select(0, 1, 0, 2);
+  // The picture's lower right handle, found as the pointer would find it.
+  const TPoint before = form->DocToWindow(qmtest::LineMiddle(form->Document(), form->View(), 0, 1));
+  const TPoint after = form->DocToWindow(qmtest::LineMiddle(form->Document(), form->View(), 0, 2));
+  const THitTestInfo middle = HitTest(form->View(), (before.X + after.X) / 2, before.Y);
+  ASSERT_TRUE(middle.OnObject);
+  const TPoint corner = form->DocToWindow({middle.ObjectRect.Right - 1, middle.ObjectRect.Bottom - 1});
+  ASSERT_EQ(HitTest(form->View(), corner.X, corner.Y).Handle, 8);
+  QWidget* area = form->TextView().viewport();
+  auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(area->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &e);
+  };
+  const QPoint grab(corner.X, corner.Y), to(corner.X + 20, corner.Y + 20);
+  mouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+  mouse(QEvent::MouseMove, to, Qt::LeftButton);
+  app.ProcessEvents();
+  TQtViewHost& window = form->TextView();
+  if (window.CaretDrawn()) window.BlinkStep();
+  auto* canvas = dynamic_cast<TQtImageCanvas*>(window.WindowCanvas());
+  ASSERT_NE(canvas, nullptr);
+  const QImage plain = canvas->Image().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = window.Shown().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(plain.size(), shown.size());
+  std::vector<QPoint> changed;
+  QRect box;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (plain.pixel(x, y) != shown.pixel(x, y)) {
+        changed.push_back({x, y});
+        box |= QRect(x, y, 1, 1);
+      }
+  ASSERT_FALSE(changed.empty()) << "the band is shown";
+  EXPECT_GT(box.width(), middle.ObjectRect.Width()) << "the band is the new size";
+  const auto inside = std::count_if(changed.begin(), changed.end(), [&](const QPoint& p) {
+    return p.x() != box.left() && p.x() != box.right() && p.y() != box.top() && p.y() != box.bottom();
+  });
+  EXPECT_EQ(inside, 0) << "pixels inverted inside the band of " << box.width() << " x " << box.height();
+  mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  app.ProcessEvents();
+}
+
 }  // namespace
