@@ -83,18 +83,23 @@ void InsertCalculatorFunction(TDocument& doc, int32_t code) {
   doc.PrepareInsertionFormats(start, false);
   InsertPlainTextAt(doc, name + "(", {start.Par, start.Pos}, TEditFlags::None, update, op.get());
   TDocUpdateInfo closing = EmptyDocUpdateInfo;
+  // The caret ends between empty brackets, else after the closing one; the selection is gone, so
+  // that the next key overwrites nothing.
+  TTextPosition caret;
   if (empty) {
     const int32_t at = start.Pos + int32_t(name.size()) + 1;
     InsertPlainTextAt(doc, ")", {start.Par, at}, TEditFlags::None, closing, op.get());
-    MergeUpdateInfo(update, closing);
-    update.CaretPar = start.Par;
-    update.CaretPos = at;
+    caret.Par = start.Par;
+    caret.Pos = at;
   } else {
     const int32_t at = stop.Pos + (stop.Par == start.Par ? int32_t(name.size()) + 1 : 0);
     InsertPlainTextAt(doc, ")", {stop.Par, at}, TEditFlags::None, closing, op.get());
-    MergeUpdateInfo(update, closing);
+    caret.Par = stop.Par;
+    caret.Pos = at + 1;
   }
-  update.SelStartPar = ValueNotSet;
+  MergeUpdateInfo(update, closing);
+  update.CaretPar = update.SelStartPar = update.SelEndPar = caret.Par;
+  update.CaretPos = update.SelStartPos = update.SelEndPos = caret.Pos;
   if (TOperationManager* history = doc.OperationManager()) {
     history->ApplyUpdate(update);
     history->AddOperation(std::move(op));

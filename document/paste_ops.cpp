@@ -21,8 +21,10 @@ namespace {
 
 bool IsPictureFormat(int32_t format) { return format == cfEnhMetafile || format == cfBitmap; }
 
+// The source's first text format is text too, whatever else it names (a dropped link).
 bool IsTextFormat(const IPasteSource& source, int32_t format) {
-  return format == cfText || format == cfUnicodeText || format == source.RichTextFormat();
+  return format == cfText || format == cfUnicodeText || format == source.RichTextFormat() ||
+         (format >= 0 && format == source.GetFirstTextFormat());
 }
 
 // Open and Close around the whole paste, however it ends.

@@ -247,13 +247,20 @@ void TClipboardManager::Open() {
     else if (t == mime::NotWholeWordsMarker) Add(cfNotWholeWords, offered);
     else if (t == mime::UriList) Add(cfHDrop, offered);
   }
+  WebLink_.clear();
   if (HasFormat(cfHDrop)) {
     // Only local files make a file list. File managers also give the paths as plain text, which
-    // must not be pasted in place of the files.
+    // must not be pasted in place of the files. A browser's link is one web address, which goes
+    // in as a link; its plain text is the same address.
     IsOpen_ = true;
     const bool files = !FileList().empty();
+    if (!files && DataSource_) WebLink_ = DroppedWebAddress();
+    const bool link = !WebLink_.empty();
     for (size_t i = 0; i < Formats_.size();) {
-      if ((Formats_[i] == cfHDrop && !files) || (Formats_[i] == cfUnicodeText && files)) {
+      if (Formats_[i] == cfHDrop && link) {
+        Formats_[i] = cfFileGroupDescriptor;
+        ++i;
+      } else if ((Formats_[i] == cfHDrop && !files) || (Formats_[i] == cfUnicodeText && (files || link))) {
         Formats_.erase(Formats_.begin() + ptrdiff_t(i));
         Types_.erase(Types_.begin() + ptrdiff_t(i));
       } else {
@@ -282,7 +289,7 @@ bool TClipboardManager::IsFormatAvailable(int32_t format) const { return HasForm
 TPasteKind TClipboardManager::GetPasteKind() const {
   if (IsFormatAvailable(cfRichText)) return pkRTF;
   for (int32_t f : Formats_) {
-    if (f == cfText || f == cfUnicodeText) return pkText;
+    if (f == cfText || f == cfUnicodeText || f == cfFileGroupDescriptor) return pkText;
     if (f == cfBitmap || f == cfMetafilePict || f == cfDib || f == cfEnhMetafile) return pkPicture;
   }
   return pkNone;
@@ -290,7 +297,7 @@ TPasteKind TClipboardManager::GetPasteKind() const {
 
 int32_t TClipboardManager::GetFirstTextFormat() const {
   for (int32_t f : Formats_)
-    if (f == cfText || f == cfUnicodeText) return f;
+    if (f == cfText || f == cfUnicodeText || f == cfFileGroupDescriptor) return f;
   return -1;
 }
 
@@ -342,6 +349,11 @@ uint32_t TClipboardManager::GetTextLocale() const {
 }
 
 std::optional<std::string> TClipboardManager::ReadText(int32_t format) {
+  if (format == cfFileGroupDescriptor) {
+    if (WebLink_.empty()) return std::nullopt;
+    ReadLocale();
+    return codepage::FromUtf8(WebLink_, TextCodePage_, '?');
+  }
   const std::string* type = TypeOf(format == cfText ? cfUnicodeText : format);
   if (!type) return std::nullopt;
   std::optional<std::string> data = Fetch(Source(), *type, MaxDataBytes);
@@ -401,6 +413,34 @@ std::vector<std::string> TClipboardManager::FileList() const {
     if (!path.empty()) files.push_back(std::move(path));
   }
   return files;
+}
+
+std::string TClipboardManager::DroppedWebAddress() const {
+  const std::string* type = TypeOf(cfHDrop);
+  if (!type) type = TypeOf(cfFileGroupDescriptor);
+  if (!type) return {};
+  const std::optional<std::string> data = Source().Data(*type);
+  if (!data || int64_t(data->size()) > MaxDataBytes) return {};
+  std::string address;
+  size_t start = 0;
+  while (start < data->size()) {
+    size_t end = data->find('\n', start);
+    if (end == std::string::npos) end = data->size();
+    std::string_view line(data->data() + start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    if (!address.empty()) return {};  // more than one item is no link
+    address = std::string(line);
+  }
+  const size_t colon = address.find(':');
+  if (colon == std::string::npos) return {};
+  const std::string scheme = Lower(address.substr(0, colon));
+  if ((scheme != "http" && scheme != "https") || address.compare(colon + 1, 2, "//") != 0) return {};
+  // An address is one word of printable characters.
+  for (const char c : address)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 127) return {};
+  return address;
 }
 
 void TClipboardManager::CopyRange(TDocument& doc, const TTextRange& range, uint32_t flags) {

@@ -27,7 +27,7 @@ enum : int32_t {
   cfHDrop = 15,  // a list of local files (text/uri-list)
   cfLocale = 16,
   cfRichText = 0xC100,
-  cfFileGroupDescriptor = 0xC101,
+  cfFileGroupDescriptor = 0xC101,  // a dropped web link (one web address in text/uri-list)
   cfFileContents = 0xC102,
   cfRectangularSelection = 0xC103,
   cfNotWholeWords = 0xC104,
@@ -106,6 +106,8 @@ class TClipboardManager : public IPasteSource {
   void ReportReplacedChars() override;
   // The local files of a dropped file list, made absolute.
   std::vector<std::string> FileList() const;
+  // The one web address of a dropped address list (none: empty), which a drop puts in as a link.
+  std::string DroppedWebAddress() const;
 
   // Puts Range of Doc on the clipboard (RTF, then a picture's PNG or the text as UTF-8, then the
   // markers of Flags). Throws when a writer fails or the clipboard does not take the data.
@@ -140,6 +142,7 @@ class TClipboardManager : public IPasteSource {
 
   IClipboardBackend& Backend_;
   const IMimeSource* DataSource_ = nullptr;
+  std::string WebLink_;  // the dropped web link listed as cfFileGroupDescriptor
   std::unique_ptr<TPiggyBank> ClippyBank_;
   std::vector<int32_t> Formats_;
   std::vector<std::string> Types_;  // parallel to Formats_

@@ -41,6 +41,12 @@ class IEditorHost {
   virtual bool ExecuteCommand(int32_t command) = 0;
   // A command that takes an integer argument (such as the tabs dialog at a given stop).
   virtual bool ExecuteCommandWithArg(int32_t command, int32_t arg) = 0;
+  // A command that stands for an event of Doc's own window (a drop on a window that is not the
+  // active one): it runs on Doc, whichever document is active.
+  virtual bool ExecuteCommandFor(TDocument& doc, int32_t command) {
+    (void)doc;
+    return ExecuteCommand(command);
+  }
   // The relative zoom: Step percent in or out, keeping Anchor where it is.
   virtual void ZoomAbout(bool zoomIn, const TZoomAnchor& anchor, int32_t step) {}
   virtual void StampCommandTime() = 0;
@@ -88,6 +94,7 @@ class IEditorHost {
 struct TDroppedData {
   bool Pasteable = false;          // text, rich text or a picture the paste command takes
   std::vector<std::string> Files;  // the files dropped, when it holds nothing to paste
+  bool Link = false;               // what it pastes is a web link, which goes in formatted as one
 };
 
 class IDropServices {

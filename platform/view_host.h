@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/canvas.h"
 
@@ -53,6 +54,9 @@ class IViewHost {
   // Feedback drawn by inversion over the content (drop caret, guide line, rubber band): showing
   // the same rectangle again takes it away.
   virtual void ToggleOverlay(const TRect& r) { (void)r; }
+  // A focus rectangle (every other pixel of a frame one pixel wide) drawn by inversion over the
+  // content, as the overlay is (a picture's rubber band).
+  virtual void ToggleFocusRect(const TRect& r) { (void)r; }
   // The main window refreshes its commands and status bar.
   virtual void InterfaceChanged() {}
 
@@ -66,6 +70,8 @@ class IViewHost {
   // The pointer's shape over the text area: a cursor number of the program's cursor manager, or a
   // negative number for one of the platform's own (arrow, sizing).
   virtual void SetPointerCursor(int32_t cursor) { (void)cursor; }
+  // Where the pointer is over the text area (text-area coordinates); none when it is elsewhere.
+  virtual std::optional<TViewPoint> PointerPosition() const { return std::nullopt; }
   // A drag has ended: the window no longer holds the pointer.
   virtual void ReleasePointer() {}
   // One repeating timer per window (auto-scroll): Tick runs every Interval milliseconds until

@@ -145,6 +145,7 @@ class TDocumentInput {
   void SetCursorNumber(int32_t cursor);
   int32_t CaretCursorAt(const THitTestInfo& hit, uint8_t tool, uint8_t keys) const;
   void UpdateCursor(int32_t x, int32_t y, uint8_t keys);
+  void RefreshPointer(uint8_t keys);
   void SelectRange(const TTextPosition& from, const TTextPosition& to, bool caretAtEnd);
   int32_t BlockX(const THitTestInfo& hit, int32_t x) const;
   void ShowDragStatus();

@@ -11,6 +11,8 @@
 #include "platform/file_system.h"
 #include "foundation/file_utils.h"
 #include "document/document.h"
+#include "document/format_ops.h"
+#include "document/formats.h"
 #include "document/insert_ops.h"
 #include "editor/input/document_input.h"
 
@@ -79,7 +81,16 @@ bool TDocumentInput::Drop(const TDropInput& d) {
   if (!read) return false;
   const TDroppedData& contents = *read;
   doc.ClearSelection();
-  if (contents.Pasteable) {
+  if (contents.Link) {
+    // A web link goes in formatted as a link; what is typed after it takes the caret's format.
+    struct TTypingFormatBack {
+      TDocument& Doc;
+      TCharFormatAttrs Saved;
+      ~TTypingFormatBack() { SetTypingFormat(Doc, Saved); }
+    } back{doc, doc.CurrentCharFormat};
+    SetTypingFormat(doc, LinkCharFormat);
+    dropped = Drops_.PasteDropped(*d.Data);
+  } else if (contents.Pasteable) {
     dropped = Drops_.PasteDropped(*d.Data);
   } else {
     // Files go into the document as pictures or as documents, never as their names.

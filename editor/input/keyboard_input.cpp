@@ -37,6 +37,8 @@ constexpr int32_t NoColumn = int32_t(0x80000000u);
 bool IsNavigationKey(uint8_t k) { return k >= vk::Prior && k <= vk::Down; }
 bool IsBackwardKey(uint8_t k) { return k == vk::Prior || k == vk::Home || k == vk::Left || k == vk::Up; }
 bool IsModifierKey(uint8_t k) { return k == vk::Shift || k == vk::Control || k == vk::Menu; }
+// The arrows are the navigation keys that do nothing with Alt held.
+bool IsArrowKey(uint8_t k) { return k >= vk::Left && k <= vk::Down; }
 
 // The ASCII characters that are not letters: typing them keeps the language of the text around.
 bool IsNonLetter(uint8_t c) { return c < 65 || (c >= 91 && c <= 96) || (c >= 123 && c <= 127); }
@@ -215,6 +217,8 @@ bool TDocumentInput::KeyDown(const TKeyInput& key) {
       Flags |= dffDragCopies;
       SetCursorNumber(crDuplicateText);
       ShowDragStatus();
+    } else {
+      RefreshPointer(key.Shift | ksCtrl);
     }
     return false;
   }
@@ -254,7 +258,7 @@ bool TDocumentInput::KeyDown(const TKeyInput& key) {
     }
   }
   bool consumed = false;
-  if (IsNavigationKey(k) && !alt) consumed = NavigationKey(key, extend);
+  if (IsNavigationKey(k) && !(alt && IsArrowKey(k))) consumed = NavigationKey(key, extend);
   if (k != vk::Prior && k != vk::Next) PagingReference_ = {};
   Flags &= ~dffKeyExtending;
   return consumed;
@@ -263,11 +267,21 @@ bool TDocumentInput::KeyDown(const TKeyInput& key) {
 void TDocumentInput::KeyUp(const TKeyInput& key) {
   if (!IsLive()) return;
   FeedKeyEntropy(key.VirtualKey, false);
-  if (key.VirtualKey == vk::Control && (Flags & dffTextDrag)) {
+  if (key.VirtualKey != vk::Control) return;
+  if (Flags & dffTextDrag) {
     Flags &= ~dffDragCopies;
     SetCursorNumber(crDragText);
     ShowDragStatus();
+  } else {
+    RefreshPointer(key.Shift & ~ksCtrl);
   }
+}
+
+// The pointer takes the shape of what lies under it with the keys now held (Ctrl over an address
+// shows the finger), though the mouse did not move.
+void TDocumentInput::RefreshPointer(uint8_t keys) {
+  if (Flags & (dffDragSelecting | dffRectSelecting | dffPictureResize | dffHandDrag)) return;
+  if (const std::optional<TViewPoint> p = Window_.PointerPosition()) UpdateCursor(p->X, p->Y, keys);
 }
 
 bool TDocumentInput::NavigationKey(const TKeyInput& key, bool extend) {
@@ -275,7 +289,8 @@ bool TDocumentInput::NavigationKey(const TKeyInput& key, bool extend) {
   const uint8_t k = key.VirtualKey;
   const bool ctrl = key.Shift & ksCtrl;
   const bool hadSelection = doc.HasSelection();
-  if (hadSelection) {
+  // With Alt the caret moves from where it stands.
+  if (hadSelection && !(key.Shift & ksAlt)) {
     const TTextRange sel = doc.Selection;
     TTextPosition active;
     if (!extend) active = IsBackwardKey(k) ? sel.Start : sel.End;

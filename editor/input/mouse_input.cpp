@@ -626,14 +626,14 @@ void TDocumentInput::StartResize(const THitTestInfo& hit, int32_t x, int32_t y) 
 
 void TDocumentInput::ShowRubberBand(bool show) {
   if (RubberBand_) {
-    Window_.ToggleOverlay(*RubberBand_);
+    Window_.ToggleFocusRect(*RubberBand_);
     RubberBand_.reset();
   }
   if (!show) return;
   const TRect c = Resize_.Current;
   const TPoint a = DocToWindow({c.Left, c.Top}), b = DocToWindow({c.Right, c.Bottom});
   RubberBand_ = TRect{a.X, a.Y, b.X, b.Y};
-  Window_.ToggleOverlay(*RubberBand_);
+  Window_.ToggleFocusRect(*RubberBand_);
 }
 
 void TDocumentInput::ResizeMove(int32_t x, int32_t y) {

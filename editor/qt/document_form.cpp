@@ -117,8 +117,9 @@ class TDocFormTextArea : public TQtViewHost {
     Form_.OnFocusOut();
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
-    // The mouse's menus open from the right button's own handler.
-    if (event->reason() != QContextMenuEvent::Mouse && ContextMenu) ContextMenu(event->globalPos());
+    // The mouse's menus open from the right button's own handler and the menu key's from the key's
+    // (at a third of the window), which the toolkit's keyboard event follows.
+    if (event->reason() == QContextMenuEvent::Other && ContextMenu) ContextMenu(event->globalPos());
     event->accept();
   }
   void mousePressEvent(QMouseEvent* event) override {
@@ -375,7 +376,7 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
   Client_->resize(400, 300);
   ArrangeControls();
   View_ = std::make_unique<TDocumentView>(*Document_, TextView_);
-  Drops_ = MakeClipboardDropServices(Host_);
+  Drops_ = MakeClipboardDropServices(Host_, *Document_);
   Input_ = std::make_unique<TDocumentInput>(*Document_, *View_, *TextView_, Host_, *Drops_);
   Input_->DoubleClickTime = std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval());
   const int lines = QGuiApplication::styleHints()->wheelScrollLines();

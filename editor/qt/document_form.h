@@ -147,8 +147,9 @@ class TDocumentForm : public QMdiSubWindow {
 // tracking is its window's.
 void InstallDocumentWindowHooks();
 
-// Drops read through the clipboard manager (editor/qt/document_form_drop.cpp); Host runs the paste.
-std::unique_ptr<IDropServices> MakeClipboardDropServices(IEditorHost& host);
+// Drops read through the clipboard manager (editor/qt/document_form_drop.cpp); Host runs the paste
+// into Doc, the window dropped on.
+std::unique_ptr<IDropServices> MakeClipboardDropServices(IEditorHost& host, TDocument& doc);
 
 // Loads FileName into a new document and shows it in a window of Area. Null, with no window
 // made, when it could not be loaded: loading has said why (or, for a failure it did not report,

@@ -32,7 +32,7 @@ class TDropSource {
 
 class TClipboardDropServices : public IDropServices {
  public:
-  explicit TClipboardDropServices(IEditorHost& host) : Host_(host) {}
+  TClipboardDropServices(IEditorHost& host, TDocument& doc) : Host_(host), Doc_(doc) {}
 
   bool CanDrop(const IMimeSource& data) override {
     if (!ClipboardManager) return false;
@@ -46,24 +46,27 @@ class TClipboardDropServices : public IDropServices {
     TDroppedData read;
     read.Pasteable = ClipboardManager->CanPaste();
     if (!read.Pasteable) read.Files = ClipboardManager->FileList();
+    read.Link = read.Pasteable && ClipboardManager->GetPreferredPasteFormat() == cfFileGroupDescriptor;
     return read;
   }
 
   bool PasteDropped(const IMimeSource& data) override {
     if (!ClipboardManager) return false;
     // The paste command reads the dropped data while the source is set; the manager is closed
-    // for the command to open it as it opens the clipboard.
+    // for the command to open it as it opens the clipboard. It pastes into the window dropped
+    // on, which need not be the active one.
     TDropSource source(*ClipboardManager, data);
     ClipboardManager->Close();
-    return Host_.ExecuteCommand(cmd::Paste);
+    return Host_.ExecuteCommandFor(Doc_, cmd::Paste);
   }
 
  private:
   IEditorHost& Host_;
+  TDocument& Doc_;
 };
 
 }  // namespace
 
-std::unique_ptr<IDropServices> MakeClipboardDropServices(IEditorHost& host) {
-  return std::make_unique<TClipboardDropServices>(host);
+std::unique_ptr<IDropServices> MakeClipboardDropServices(IEditorHost& host, TDocument& doc) {
+  return std::make_unique<TClipboardDropServices>(host, doc);
 }

@@ -106,6 +106,14 @@ void TFakeViewHost::ToggleOverlay(const TRect& r) {
     Overlay.push_back(r);
 }
 
+void TFakeViewHost::ToggleFocusRect(const TRect& r) {
+  auto it = std::find(FocusRects.begin(), FocusRects.end(), r);
+  if (it != FocusRects.end())
+    FocusRects.erase(it);
+  else
+    FocusRects.push_back(r);
+}
+
 void TFakeViewHost::TakeFocus() {
   Focus = true;
   Log.push_back("focus");

@@ -40,11 +40,13 @@ class TFakeViewHost : public IViewHost {
   void ShowCaret(bool visible) override;
   void DestroyCaret() override;
   void ToggleOverlay(const TRect& r) override;
+  void ToggleFocusRect(const TRect& r) override;
   void InterfaceChanged() override { ++InterfaceChanges; }
   bool AcceptsInput() const override { return Live; }
   void TakeFocus() override;
   TViewPoint ClientToScreen(TViewPoint p) const override { return {p.X + ScreenOrigin.X, p.Y + ScreenOrigin.Y}; }
   void SetPointerCursor(int32_t cursor) override { Cursor = cursor; }
+  std::optional<TViewPoint> PointerPosition() const override { return Pointer; }
   void ReleasePointer() override { Log.push_back("release pointer"); }
   void StartTimer(int32_t intervalMs, std::function<void()> tick) override;
   void StopTimer() override;
@@ -62,10 +64,12 @@ class TFakeViewHost : public IViewHost {
   TScrollBarState Bars[2];
   TCaretState Caret;
   std::vector<TRect> Overlay;
+  std::vector<TRect> FocusRects;
   int InterfaceChanges = 0;
   bool Live = true;
   TViewPoint ScreenOrigin;  // where the text area's origin is on the screen
   int32_t Cursor = 0;
+  std::optional<TViewPoint> Pointer;  // where the pointer rests over the text area, if it does
   int32_t TimerInterval = 0;  // 0: the timer stands
   std::function<void()> TimerTick;
   // Run by UpdateNow and RepaintNow while invalidations wait: the window's paint handler.

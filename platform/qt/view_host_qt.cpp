@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +24,25 @@ void InvertInImage(QImage& image, const QRect& r, const QImage* mask, const QPoi
       if (mask && (mask->pixel(x - maskOrigin.x(), y - maskOrigin.y()) & 0x00FFFFFFu) != 0x00FFFFFFu) continue;
       line[x] ^= 0x00FFFFFFu;
     }
+  }
+}
+
+// A focus rectangle in Image, which shows the window from Shift on: every other pixel of the
+// frame's edges, counted in window coordinates so that each repaint picks the same ones.
+void InvertFocusRectInImage(QImage& image, const QRect& frame, const QPoint& shift) {
+  auto invert = [&](int x, int y) {
+    if (((x + y) & 1) != 0) return;
+    const QPoint p(x + shift.x(), y + shift.y());
+    if (!image.rect().contains(p)) return;
+    reinterpret_cast<uint32_t*>(image.scanLine(p.y()))[p.x()] ^= 0x00FFFFFFu;
+  };
+  for (int x = frame.left(); x <= frame.right(); ++x) {
+    invert(x, frame.top());
+    if (frame.bottom() != frame.top()) invert(x, frame.bottom());
+  }
+  for (int y = frame.top() + 1; y < frame.bottom(); ++y) {
+    invert(frame.left(), y);
+    if (frame.right() != frame.left()) invert(frame.right(), y);
   }
 }
 }  // namespace
@@ -55,6 +76,14 @@ void TQtViewHost::TakeFocus() {
 TViewPoint TQtViewHost::ClientToScreen(TViewPoint p) const {
   const QPoint g = viewport()->mapToGlobal(QPoint(p.X, p.Y));
   return {g.x(), g.y()};
+}
+
+std::optional<TViewPoint> TQtViewHost::PointerPosition() const {
+  const QPoint global = QCursor::pos();
+  const QWidget* under = QApplication::widgetAt(global);
+  if (!under || (under != viewport() && !viewport()->isAncestorOf(under))) return std::nullopt;
+  const QPoint p = viewport()->mapFromGlobal(global);
+  return TViewPoint{p.x(), p.y()};
 }
 
 void TQtViewHost::ReleasePointer() {
@@ -160,6 +189,7 @@ void TQtViewHost::ScrollContent(int32_t dx, int32_t dy) {
   ScreenDirty_ = ScreenDirty_.translated(dx, dy) & all;
   QRegion again = uncovered;
   for (const QRect& r : Overlay_) again += r.translated(dx, dy) | r;
+  for (const QRect& r : FocusRects_) again += r.translated(dx, dy) | r;
   Show(again);
 }
 
@@ -193,6 +223,7 @@ void TQtViewHost::DrawOnTop(QImage& image, const QRect& area) const {
   // Image holds the canvas's Area; the overlay and the caret are inverted in it.
   const QPoint shift = -area.topLeft();
   for (const QRect& r : Overlay_) InvertInImage(image, (r & area).translated(shift), nullptr, {});
+  for (const QRect& r : FocusRects_) InvertFocusRectInImage(image, r, shift);
   if (CaretDrawn())
     InvertInImage(image, (Caret_ & area).translated(shift), CaretMask_.isNull() ? nullptr : &CaretMask_,
                   Caret_.topLeft() + shift);
@@ -211,6 +242,7 @@ void TQtViewHost::paintEvent(QPaintEvent* event) {
     // plain content, and a whole-window copy on every paint would cost more than the paint.
     QRect onTop;
     for (const QRect& o : Overlay_) onTop |= o & area;
+    for (const QRect& o : FocusRects_) onTop |= o & area;
     if (CaretDrawn()) onTop |= Caret_ & area;
     if (onTop.isEmpty()) continue;
     QImage part = canvas.copy(onTop);
@@ -273,6 +305,16 @@ void TQtViewHost::ToggleOverlay(const TRect& r) {
     Overlay_.erase(it);
   else
     Overlay_.push_back(q);
+  Show(q);
+}
+
+void TQtViewHost::ToggleFocusRect(const TRect& r) {
+  const QRect q = ViewQRect(r);
+  auto it = std::find(FocusRects_.begin(), FocusRects_.end(), q);
+  if (it != FocusRects_.end())
+    FocusRects_.erase(it);
+  else
+    FocusRects_.push_back(q);
   Show(q);
 }
 

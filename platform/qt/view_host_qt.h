@@ -45,11 +45,13 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
   void ShowCaret(bool visible) override;
   void DestroyCaret() override;
   void ToggleOverlay(const TRect& r) override;
+  void ToggleFocusRect(const TRect& r) override;
   void InterfaceChanged() override {
     if (OnInterfaceChanged) OnInterfaceChanged();
   }
   void TakeFocus() override;
   TViewPoint ClientToScreen(TViewPoint p) const override;
+  std::optional<TViewPoint> PointerPosition() const override;
   void ReleasePointer() override;
   void StartTimer(int32_t intervalMs, std::function<void()> tick) override;
   void StopTimer() override;
@@ -89,4 +91,5 @@ class TQtViewHost : public QAbstractScrollArea, public IViewHost {
   QTimer Repeat_;
   std::function<void()> RepeatTick_;
   std::vector<QRect> Overlay_;
+  std::vector<QRect> FocusRects_;
 };

@@ -53,14 +53,17 @@ bool IsDocumentTextArea(const QWidget* widget) {
 THotKeyFilter::THotKeyFilter(std::function<void(int32_t)> execute, std::function<bool()> hideAll)
     : Execute_(std::move(execute)), HideAll_(std::move(hideAll)) {}
 
+// Dialogs, popups and other top-level windows have keys of their own.
+static bool InWindowWithOwnKeys(const QWidget* target) {
+  const QWidget* top = target->window();
+  return QApplication::activeModalWidget() || QApplication::activePopupWidget() || qobject_cast<const QDialog*>(top) ||
+         top->windowType() == Qt::Popup;
+}
+
 int32_t THotKeyFilter::CommandFor(const TKeyInput& key, const QWidget* target) const {
   if (!target || key.VirtualKey == 0 || key.AltGr || IsModifier(key.VirtualKey)) return 0;
   if (IsDocumentTextArea(target)) return 0;
-  // Dialogs, popups and other top-level windows have keys of their own.
-  const QWidget* top = target->window();
-  if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || qobject_cast<const QDialog*>(top) ||
-      top->windowType() == Qt::Popup)
-    return 0;
+  if (InWindowWithOwnKeys(target)) return 0;
   // Two-stroke chords belong to the document window.
   int32_t command = GetHotKeyManager().FindCommand(MakeHotKey(key.Shift, key.VirtualKey));
   if (command < 0 && key.VirtualKey == vk::Escape && HideAll_ && HideAll_()) command = CmdHideAll;
@@ -75,6 +78,16 @@ int32_t THotKeyFilter::CommandFor(const TKeyInput& key, const QWidget* target) c
   return command;
 }
 
+TClipboardRequest THotKeyFilter::ClipboardRequestFor(int qtKey, const QWidget* target) const {
+  if (!target || EditsText(target) || InWindowWithOwnKeys(target)) return crOther;
+  switch (qtKey) {
+    case Qt::Key_Cut: return crCut;
+    case Qt::Key_Copy: return crCopy;
+    case Qt::Key_Paste: return crPaste;
+    default: return crOther;
+  }
+}
+
 bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && watched->isWidgetType()) {
@@ -84,6 +97,12 @@ bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : !widget->isWindow()) return QObject::eventFilter(watched, event);
     auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (const TClipboardRequest request = ClipboardRequestFor(keyEvent->key(), widget); request != crOther) {
+      if (type == QEvent::ShortcutOverride || (RunClipboardRequest && RunClipboardRequest(request))) {
+        event->accept();
+        return true;
+      }
+    }
     const int32_t command = CommandFor(KeyInputFromEvent(*keyEvent), widget);
     if (command > 0) {
       if (type == QEvent::ShortcutOverride) {
@@ -109,6 +128,10 @@ void InstallHotKeyFilter() {
         TCommandManager* cm = GetCommandManager();
         return cm && cm->Host().HideAll();
       });
+  g_filter->RunClipboardRequest = [](TClipboardRequest request) {
+    TCommandManager* cm = GetCommandManager();
+    return cm && HandleClipboardMessage(*cm, request);
+  };
   qApp->installEventFilter(g_filter.get());
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include "platform/key_input.h"
+#include "shell/commands/command_enabling.h"
 
 class QKeyEvent;
 class QWidget;
@@ -20,6 +21,12 @@ class THotKeyFilter : public QObject {
 
   // The command a key pressed in Target stands for: 0 when the key is no hot key there.
   int32_t CommandFor(const TKeyInput& key, const QWidget* target) const;
+  // The keyboard's own Cut, Copy and Paste keys pressed in Target, as the standard edit requests
+  // (crOther: none, or Target edits text of its own and takes them itself).
+  TClipboardRequest ClipboardRequestFor(int qtKey, const QWidget* target) const;
+
+  // Runs a standard edit request; true when it was handled.
+  std::function<bool(TClipboardRequest)> RunClipboardRequest;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -72,6 +72,16 @@ class TMainEditorHost : public IEditorHost {
     commands.Execute(command);
     return true;
   }
+  bool ExecuteCommandFor(TDocument& doc, int32_t command) override {
+    TCommandManager& commands = Main_.Commands();
+    struct TRestoreTarget {
+      TCommandManager& Commands;
+      TDocument* Saved;
+      ~TRestoreTarget() { Commands.TargetOverride = Saved; }
+    } restore{commands, commands.TargetOverride};
+    commands.TargetOverride = &doc;
+    return ExecuteCommand(command);
+  }
   bool ExecuteCommandWithArg(int32_t command, int32_t arg) override {
     TCommandManager& commands = Main_.Commands();
     if (!commands.IsEnabled(command)) {

@@ -167,10 +167,14 @@ void BuildMainToolbars(TMainForm& form) {
     ClipboardManager->Close();
     return formats;
   };
-  // The list runs from the richest format down, so the first one offered is the one Paste takes.
-  sources.DefaultPasteFormat = [&sources] {
-    const auto formats = sources.PasteFormats();
-    return formats.empty() ? -1 : formats.front().first;
+  // The format Paste would take, which need not be the first one listed (rich text comes after
+  // the plain text in the list).
+  sources.DefaultPasteFormat = [] {
+    if (!ClipboardManager) return -1;
+    ClipboardManager->Open();
+    const int32_t format = ClipboardManager->CanPaste() ? ClipboardManager->GetPreferredPasteFormat() : -1;
+    ClipboardManager->Close();
+    return format;
   };
   sources.KeyboardLayouts = [] {
     std::vector<std::string> names;

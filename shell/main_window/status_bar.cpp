@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,6 +46,13 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
   Progress_->hide();
   setMouseTracking(true);
   Panels_[StatusIconPanel] = std::string(StatusIconCount, '0');
+  HintTimer_.setInterval(HintRereadInterval);
+  connect(&HintTimer_, &QTimer::timeout, this, [this] {
+    // A pointer gone from the bar took the hint away with it (or another widget's shows now).
+    const QPoint global = QCursor::pos();
+    if (!QToolTip::isVisible() || !rect().contains(mapFromGlobal(global))) return HintTimer_.stop();
+    ShowHintAt(global);
+  });
 }
 
 QSize TStatusBar::sizeHint() const { return {600, std::max(BarHeight, fontMetrics().height() + 6)}; }
@@ -208,17 +216,25 @@ void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
 bool TStatusBar::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const std::string hint = HintAt(help->pos());
-    if (hint.empty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      // Tied to the panel's rectangle, so the hint is read again when the mouse moves on.
-      QToolTip::showText(help->globalPos(), FromAnsi(hint), this, PanelRect(PanelAt(help->pos())), 500);
-    }
+    ShowHintAt(help->globalPos());
+    if (!QToolTip::isVisible()) event->ignore();
     return true;
   }
   return QWidget::event(event);
+}
+
+void TStatusBar::ShowHintAt(QPoint global) {
+  const QPoint at = mapFromGlobal(global);
+  const std::string hint = HintAt(at);
+  if (hint.empty()) {
+    QToolTip::hideText();
+    HintTimer_.stop();
+    return;
+  }
+  // Tied to the panel's rectangle, which the pointer leaving takes it away; it stays while the
+  // pointer rests there, and the timer reads it again.
+  QToolTip::showText(global, FromAnsi(hint), this, PanelRect(PanelAt(at)), HintShowTime);
+  HintTimer_.start();
 }
 
 void TStatusBar::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include <QTimer>
 #include <QWidget>
 
 class QProgressBar;
@@ -49,6 +50,10 @@ constexpr std::array<int, StatusPanelCount> StatusPanelWidths = {100, 175, 75, 7
 // What the progress bar counts to.
 constexpr int ProgressRange = 24;
 constexpr int NoStatusPanel = 255;
+// A panel's hint is read again this often while it shows, and shown for as long as this at most
+// without the pointer moving.
+constexpr int HintRereadInterval = 500;
+constexpr int HintShowTime = 3600 * 1000;
 
 class TStatusBar : public QWidget {
  public:
@@ -103,6 +108,9 @@ class TStatusBar : public QWidget {
  private:
   void PlaceProgressBar();
   void UpdateProgressBar();
+  // Shows the hint of the panel under Global (the pointer's screen point), or hides the hint when
+  // there is none.
+  void ShowHintAt(QPoint global);
 
   TStatusBarMode Mode_ = sbmPanels;
   std::array<std::string, StatusPanelCount> Panels_;
@@ -112,4 +120,6 @@ class TStatusBar : public QWidget {
   std::string SavedText_;
   int Step_ = 1, Last_ = 0, Position_ = 0;
   QProgressBar* Progress_ = nullptr;
+  // While a hint shows, it is read again for the panel under the pointer.
+  QTimer HintTimer_;
 };
