@@ -148,6 +148,7 @@ TPaletteSample TFormatPalette::Sample(int32_t index) const {
   }
   if (f[caSpacing] != ValueNotSet) s.Spacing = f[caSpacing];
   if (f[caScript] != ValueNotSet) s.Script = f[caScript];
+  if (f[caOffset] != ValueNotSet) s.Offset = f[caOffset];
   return s;
 }
 

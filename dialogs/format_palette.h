@@ -28,6 +28,7 @@ struct TPaletteSample {
   uint32_t Color = 0;   // RGB as 0x00BBGGRR, when not AutoColor
   int32_t Spacing = 0;  // twips after each character
   int32_t Script = 0;   // 0 none, 1 superscript, 2 subscript
+  int32_t Offset = 0;   // points the text is raised (negative: lowered)
 };
 
 class TFormatPalette {

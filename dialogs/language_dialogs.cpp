@@ -76,8 +76,12 @@ std::vector<TLanguageItem> TDefLangModel::StandardItems() {
 
 TDefLangModel::TDefLangModel(std::vector<TLanguageItem> items, int32_t value, int32_t systemLanguage)
     : Items_(std::move(items)), Value_(value) {
-  if (Value_ != 0 && IndexOf(Items_, Value_) < 0) Items_.push_back({FormatMsg(MsgAnotherLanguage, {Value_}), Value_});
-  Selected_ = IndexOf(Items_, Value_ != 0 ? Value_ : systemLanguage & 0xFFFF);
+  // The value's entry, or for 0 the system language's, so that the second choice always has a
+  // language to take: a language the list lacks is listed as another one.
+  const int32_t shown = Value_ != 0 ? Value_ : systemLanguage & 0xFFFF;
+  if (shown != 0 && IndexOf(Items_, shown) < 0) Items_.push_back({FormatMsg(MsgAnotherLanguage, {shown}), shown});
+  Selected_ = IndexOf(Items_, shown);
+  if (Selected_ < 0 && !Items_.empty()) Selected_ = 0;
 }
 
 void TDefLangModel::ChooseKeyboard() { Value_ = 0; }

@@ -53,8 +53,7 @@ class TDefLangModel {
   const std::vector<TLanguageItem>& Items() const { return Items_; }
   int32_t Value() const { return Value_; }
   bool FollowsKeyboard() const { return Value_ == 0; }
-  // The list entry shown (-1 when even the system language is not listed); the list is enabled
-  // only with the second choice.
+  // The list entry shown; the list is enabled only with the second choice.
   int SelectedIndex() const { return Selected_; }
   bool ListEnabled() const { return !FollowsKeyboard(); }
   // The first radio button, the second one, or a language picked in the list.

@@ -30,8 +30,8 @@ class TDateTimeDelegate : public QStyledItemDelegate {
     const int dw = bm.horizontalAdvance(QLatin1Char('D')), tw = bm.horizontalAdvance(QLatin1Char('T'));
     QRect r = option.rect.adjusted(2, 0, 0, 0);
     p->setFont(bold);
-    if (Model_.IsDefaultDateRow(index.row())) p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("D"));
-    if (Model_.IsDefaultTimeRow(index.row()))
+    if (Model_.IsDefaultDate(index.row())) p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("D"));
+    if (Model_.IsDefaultTime(index.row()))
       p->drawText(r.adjusted(dw, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("T"));
     p->setFont(option.font);
     p->drawText(r.adjusted(dw + tw + 12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
@@ -52,10 +52,8 @@ TDateTimeForm::TDateTimeForm(TDateTimeModel& model, QWidget* parent) : TStandard
   List_ = new QListWidget(this);
   List_->setGeometry(8, 28, 268, 256);
   List_->setItemDelegate(new TDateTimeDelegate(Model_, List_));
-  for (int32_t row = 0; row < Model_.RowCount(); ++row) List_->addItem(FromAnsi(Model_.RowText(row)));
-  // Before the selection is followed: a stored format that an earlier row shows stays stored
-  // until the user picks a row.
-  List_->setCurrentRow(Model_.SelectedRow());
+  for (const std::string& sample : Model_.Samples()) List_->addItem(FromAnsi(sample));
+  List_->setCurrentRow(Model_.Selected());
   label->setBuddy(List_);
   // A locale's long day and month names can outgrow the list: it widens to its longest item
   // (after the marks and their 12 pixels), and the buttons and the form move with it.
@@ -74,7 +72,7 @@ TDateTimeForm::TDateTimeForm(TDateTimeModel& model, QWidget* parent) : TStandard
   DefTime_ = new QPushButton(QStringLiteral("Default &Time Format"), this);
   DefTime_->setGeometry(buttonsLeft, 58, 128, 24);
   setFixedSize(std::max(width(), buttonsLeft + 128 + 8), height());
-  connect(List_, &QListWidget::currentRowChanged, this, [this](int row) { Model_.SelectRow(row); });
+  connect(List_, &QListWidget::currentRowChanged, this, [this](int row) { Model_.Select(row); });
   connect(DefDate_, &QPushButton::clicked, this, [this] {
     Model_.MakeDefaultDate();
     List_->viewport()->update();

@@ -1,5 +1,8 @@
 #include "dialogs/qt/format_palette_form.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/qt/text_qt.h"
+#include "foundation/font_manager.h"
 #include "dialogs/qt/value_edit_binding.h"
 
 namespace {
@@ -53,6 +57,9 @@ QFont PaletteSampleFont(const TPaletteSample& sample) {
   font.setStrikeOut(sample.Strike);
   // Twips after each character, at the screen's 96 dots per inch.
   if (sample.Spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, sample.Spacing * 96.0 / 1440.0);
+  // Whole as it is: a painter takes what a font leaves unset from the widget it paints on, and a
+  // menu's font is not a list's.
+  font.setResolveMask(QFont::AllPropertiesResolved);
   return font;
 }
 
@@ -60,14 +67,38 @@ int PaletteSampleWidth(const TPaletteSample& sample) {
   return QFontMetrics(PaletteSampleFont(sample)).horizontalAdvance(FromAnsi(sample.Name)) + 10;
 }
 
+void DrawPaletteSampleText(QPainter& p, const TPaletteSample& sample, const QRect& rect, int left, bool useOwnColor) {
+  const QFont font = PaletteSampleFont(sample);
+  const QFontMetrics metrics(font);
+  // The line is as tall as the text and the room its offset takes above or below it; the line
+  // is centred, and the text stands on the line's baseline as the document's painter sets it.
+  const int offset = int(std::lround(sample.Offset * 96.0 / 72.0));
+  const int lineHeight = metrics.ascent() + metrics.descent() + std::abs(offset);
+  const int lineTop = rect.top() + (rect.height() - lineHeight) / 2;
+  const int baseline = lineTop + std::max(offset, 0) + metrics.ascent();
+  QFont drawn = font;
+  int top = baseline - metrics.ascent();
+  if (sample.Script == 1 || sample.Script == 2) {
+    drawn.setPointSizeF(TFontManager::ScriptSize(sample.HalfPoints) / 2.0);
+    const QFontMetrics small(drawn);
+    top = sample.Script == 1 ? baseline - small.ascent() * 100 / 65
+                             : baseline + small.descent() * 100 / 65 - small.ascent() - small.descent();
+  }
+  top -= offset;
+  p.save();
+  p.setFont(drawn);
+  if (useOwnColor && !sample.AutoColor) p.setPen(FromColorRef(sample.Color));
+  p.drawText(QPoint(left, top + QFontMetrics(drawn).ascent()), FromAnsi(sample.Name));
+  p.restore();
+}
+
 void DrawPaletteSample(QPainter& p, const TPaletteSample& sample, const QRect& rect, bool selected, bool focused,
                        const QColor& frame, const QColor& back) {
   p.save();
   p.fillRect(rect, back);
   p.fillRect(rect.adjusted(2, 2, -2, -2), back);
-  p.setFont(PaletteSampleFont(sample));
-  p.setPen(sample.AutoColor ? frame : FromColorRef(sample.Color));
-  p.drawText(rect.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FromAnsi(sample.Name));
+  p.setPen(frame);
+  DrawPaletteSampleText(p, sample, rect, rect.left() + 10, true);
   p.setPen(frame);
   p.setBrush(Qt::NoBrush);
   p.drawRect(rect.adjusted(1, 1, -2, -2));

@@ -22,6 +22,10 @@ inline constexpr int PaletteItemHeight = 23;
 QFont PaletteSampleFont(const TPaletteSample& sample);
 // The width a sample needs: its text's width + 10 pixels.
 int PaletteSampleWidth(const TPaletteSample& sample);
+// The sample's name in its font, from Left and centred in Rect as its line would be, raised or
+// lowered by its script and offset as the document's lines draw them; the pen's colour unless the
+// sample has its own (and UseOwnColor).
+void DrawPaletteSampleText(QPainter& painter, const TPaletteSample& sample, const QRect& rect, int left, bool useOwnColor);
 // Rect filled (inset by 2) with Back, the name drawn from Rect.left + 10 and centred, framed with
 // Frame inset by 1; the outer edge in Frame when focused, else Back; Selected inverts it all.
 void DrawPaletteSample(QPainter& painter, const TPaletteSample& sample, const QRect& rect, bool selected, bool focused,

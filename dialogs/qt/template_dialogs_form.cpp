@@ -60,9 +60,12 @@ TDocTemplateListForm::TDocTemplateListForm(TDocTemplateListModel& model, QWidget
   Cancel_->setGeometry(332, 88, 80, 24);
   Delete_->setVisible(model.Data().ShowDelete);
   Fill();
-  connect(List_, &QListWidget::currentRowChanged, this, [this](int row) {
+  // The selection, not the current item: a click on the list's empty part clears the one and
+  // keeps the other, and then there is nothing to create or delete.
+  connect(List_, &QListWidget::itemSelectionChanged, this, [this] {
     if (Filling_) return;
-    Model_.Select(row);
+    const QList<QListWidgetItem*> selected = List_->selectedItems();
+    Model_.Select(selected.isEmpty() ? -1 : List_->row(selected.first()));
     ShowState();
   });
   connect(List_, &QListWidget::itemDoubleClicked, this, [this] { OkClick(); });

@@ -49,6 +49,11 @@ void TUpDownEdit::PlaceUpDown() {
   UpDown_->setGeometry(x() + width() + 1, y(), std::max(12, height() * 3 / 4), height());
 }
 
+void TUpDownEdit::setVisible(bool visible) {
+  TValidationEdit::setVisible(visible);
+  if (UpDown_ && UpDown_->parentWidget() != this) UpDown_->setVisible(visible);
+}
+
 void TUpDownEdit::keyPressEvent(QKeyEvent* e) {
   uint16_t key = 0;
   switch (e->key()) {

@@ -30,6 +30,9 @@ class TUpDownEdit : public TValidationEdit {
   explicit TUpDownEdit(QWidget* parent = nullptr);
   TUpDownValue& Model() { return static_cast<TUpDownValue&>(TValidationEdit::Model()); }
   QWidget* UpDownButton() const { return UpDown_; }
+  // The arrows are the edit's sibling: hidden with it even before the dialog first shows, when
+  // no hide event comes.
+  void setVisible(bool visible) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

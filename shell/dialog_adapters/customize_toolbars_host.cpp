@@ -165,6 +165,9 @@ std::string TToolbarSettingsCustomizeHost::ProgramFolder() { return sysfiles::Pr
 // --- Running it
 
 QImage ToolbarCommandImage(int32_t id) {
+  // A box has no image of its own: its rows show the boxes' placeholder.
+  const TToolbarControlKind kind = ToolbarControlKind(id);
+  if (kind != TToolbarControlKind::Button && kind != TToolbarControlKind::Separator) id = ComboBoxImageCommand;
   const TCustomizeToolbarsTarget& target = CustomizeToolbarsTarget();
   if (target.CommandImage) return target.CommandImage(id);
   return BuiltInToolbarImage(id, 16, TToolbarImageState::Normal, PaletteImageColors());

@@ -362,8 +362,18 @@ void TMainForm::Restore() {
   Server_.Touch();
 }
 
+void TMainForm::NewDocumentRequest() {
+  if (ProgramOptions(*Commands_).General.NewDocAtStartUp && Dispatcher_->GetDocumentCount() == 0)
+    Commands_->Execute(cmd::NewDoc);
+  MarkTipsForAFreshStart();
+}
+
 bool TMainForm::CanAcceptDocs() {
-  return !QApplication::activeModalWidget() && Dispatcher_->GetDocumentCount() < MaxOpenDocuments;
+  if (QApplication::activeModalWidget() || Dispatcher_->GetDocumentCount() >= MaxOpenDocuments) return false;
+  // A file handed over while the user drags, selects or resizes would open under the pointer.
+  const TDocument* active = ActiveDocument();
+  const TDocumentForm* form = active ? Windows_->FormOf(*active) : nullptr;
+  return !form || form->MouseTracking() == 0;
 }
 
 // The single-instance queries open, print and close through the dispatcher, as start-up does.
@@ -376,6 +386,7 @@ void TMainForm::CloseDocument(TDocument* document) {
 }
 
 uint8_t TMainForm::GetState() {
+  if (HasState(mfsInTray)) return InstanceStateInTray;
   return isMinimized() ? InstanceStateMinimized : InstanceStateNormal;
 }
 
@@ -741,14 +752,19 @@ void TMainForm::PostStartupDone() {
 
 void TMainForm::StartupDone() {
   SetState(mfsStarting, false);
+  MarkTipsForAFreshStart();
+  // The documents opened while starting waited for their windows' final size.
+  const std::vector<TDocumentForm*> forms = Forms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->View().ScrollToTextStart();
+  InvalidateUI();
+}
+
+void TMainForm::MarkTipsForAFreshStart() {
   const std::vector<TDocumentForm*> forms = Forms();
   const bool onlyBlank = forms.size() == 1 && forms[0]->Document().HasState(dsNewDocument) &&
                          !forms[0]->Document().IsModified();
   if (ProgramOptions(*Commands_).Internal.AdviseAtStartUp && (forms.empty() || onlyBlank))
     SetState(mfsShowTipsPending, true);
-  // The documents opened while starting waited for their windows' final size.
-  for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->View().ScrollToTextStart();
-  InvalidateUI();
 }
 
 void TMainForm::SetTrayIcon(std::unique_ptr<ITrayIcon> tray) {

@@ -216,6 +216,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // Start-up is over: posted by the entry routine, run from the message loop.
   void PostStartupDone();
   void StartupDone();
+  // The tips are to show when the user has nothing open but an untouched new document (and the
+  // option asks for them).
+  void MarkTipsForAFreshStart();
 
   // The tray: the window hides behind the icon only where a tray exists; otherwise it minimises.
   void SetTrayIcon(std::unique_ptr<ITrayIcon> tray);
@@ -279,7 +282,7 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   bool EmergencyCloseRunning() override { return EmergencyClose_; }
   TStartMode OwnStartMode() override;
   void Restore() override;
-  void NewDocumentRequest() override {}
+  void NewDocumentRequest() override;
   bool CanAcceptDocs() override;
   TOpenByNameResult OpenByName(const std::string& fileName) override;
   void PrintDocument(TDocument* document) override;

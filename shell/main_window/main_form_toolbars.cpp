@@ -78,19 +78,7 @@ class TPaletteForBrush : public IBrushPalette {
     const TCharFormatAttrs f = GetFormatPalette().CharFormat(index);
     return cm.Brush.Present && f == cm.Brush.CharFormat;
   }
-  TBrushSample Sample(int32_t index) override {
-    const TPaletteSample p = GetFormatPalette().Sample(index);
-    TBrushSample s;
-    s.FontName = p.FontName;
-    s.HalfPoints = p.HalfPoints;
-    s.Bold = p.Bold;
-    s.Italic = p.Italic;
-    s.Underline = p.Underline;
-    s.Strike = p.Strike;
-    s.AutoColor = p.AutoColor;
-    s.Color = p.Color;
-    return s;
-  }
+  TPaletteSample Sample(int32_t index) override { return GetFormatPalette().Sample(index); }
   void ApplyStyle(int32_t index) override {
     TCommandManager& cm = Form_.Commands();
     TFormatPalette& palette = GetFormatPalette();

@@ -35,6 +35,7 @@
 #include "document/document.h"
 #include "document/styles.h"
 #include "editor/command_ids.h"
+#include "dialogs/qt/format_palette_form.h"
 #include "shell/commands/command_enabling.h"
 #include "shell/commands/command_manager.h"
 #include "shell/commands/command_names.h"
@@ -961,24 +962,13 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
       QAction* a = nullptr;
       if (painted && n > 1) {
         TExMenuItem* item = painted->AddItem(name);
-        const TBrushSample sample = BrushPalette->Sample(i);
+        const TPaletteSample sample = BrushPalette->Sample(i);
         const bool marked = BrushPalette->IsBrushStyle(i);
-        auto sampleFont = [sample](const QFont& menuFont) {
-          QFont f = sample.FontName.empty() ? menuFont : QFont(QString::fromStdString(sample.FontName));
-          f.setPointSizeF(std::max(2, sample.HalfPoints) / 2.0);
-          f.setBold(sample.Bold);
-          f.setItalic(sample.Italic);
-          f.setUnderline(sample.Underline);
-          f.setStrikeOut(sample.Strike);
-          return f;
+        item->OnMeasureItem = [sample](TExMenuItem&, QPainter&, int& width, int& height) {
+          width = std::clamp(PaletteSampleWidth(sample), 50, 300);
+          height = PaletteItemHeight;
         };
-        item->OnMeasureItem = [name, sampleFont](TExMenuItem&, QPainter& canvas, int& width, int& height) {
-          const QFontMetrics metrics(sampleFont(canvas.font()));
-          width = std::clamp(metrics.horizontalAdvance(name) + 10, 50, 300);
-          height = 23;
-        };
-        item->OnDrawItem = [name, sample, marked, sampleFont](TExMenuItem&, QPainter& canvas, const QRect& r,
-                                                             bool selected) {
+        item->OnDrawItem = [sample, marked](TExMenuItem&, QPainter& canvas, const QRect& r, bool selected) {
           if (selected) canvas.fillRect(r, canvas.brush());
           if (marked) {
             canvas.save();
@@ -987,12 +977,7 @@ void TToolbarManager::FillBrushMenu(QMenu* menu) {
             canvas.drawRect(r.adjusted(1, 1, -2, -2));
             canvas.restore();
           }
-          canvas.save();
-          canvas.setFont(sampleFont(canvas.font()));
-          if (!sample.AutoColor && !selected)
-            canvas.setPen(QColor(int(sample.Color & 255), int((sample.Color >> 8) & 255), int((sample.Color >> 16) & 255)));
-          canvas.drawText(r.adjusted(5, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
-          canvas.restore();
+          DrawPaletteSampleText(canvas, sample, r.adjusted(0, 0, -2, 0), r.left() + 5, !selected);
         };
         a = item;
       } else {

@@ -2,6 +2,7 @@
 
 #include "foundation/messages.h"
 #include "editor/command_ids.h"
+#include "dialogs/format_palette.h"
 
 namespace {
 
@@ -152,3 +153,5 @@ TDropDownMenu BuildDropDownMenu(int32_t commandId, const TDropDownSources& s) {
   if (menu.Resource.empty()) AddEmptyItem(menu.Items);
   return menu;
 }
+
+TPaletteSample IBrushPalette::Sample(int32_t) { return {}; }

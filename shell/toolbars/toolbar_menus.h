@@ -69,14 +69,7 @@ void AddEmptyItem(std::vector<TDropDownItem>& items);
 // "&" doubled, so that a name shows as it is.
 std::string MenuEscaped(const std::string& text);
 
-// How a palette style's sample is drawn: its name in the style's own font.
-struct TBrushSample {
-  std::string FontName;  // empty: the menu's font
-  int32_t HalfPoints = 22;
-  bool Bold = false, Italic = false, Underline = false, Strike = false;
-  bool AutoColor = true;
-  uint32_t Color = 0;  // 0x00BBGGRR when not AutoColor
-};
+struct TPaletteSample;
 
 // The brush menu's styles come from the format palette: its sample names and how to apply one.
 class IBrushPalette {
@@ -85,7 +78,8 @@ class IBrushPalette {
   // The styles after the palette's first one (the first is the brush's own "no format").
   virtual int32_t StyleCount() = 0;
   virtual std::string StyleName(int32_t index) = 0;  // program code page
-  virtual TBrushSample Sample(int32_t index) { return {}; }
+  // How the style is drawn: as the palette window draws it.
+  virtual TPaletteSample Sample(int32_t index);
   // Whether the brush's character format equals the style's (the item is marked).
   virtual bool IsBrushStyle(int32_t index) = 0;
   // The style chosen from the menu: the brush takes it or it is applied to the selection.

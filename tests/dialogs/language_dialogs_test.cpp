@@ -82,7 +82,6 @@ TEST_F(ChooseKeyboardLayoutsTest, OkGivesTheChosenPairAndCancelLeavesTheCallersP
 }
 
 TEST(DefLangModel, ShownEntryAndStoredValue) {
-  const int32_t system = 0x04070407;  // only the low word names the language
   struct TCase {
     const char* Name;
     int32_t Value;
@@ -90,8 +89,9 @@ TEST(DefLangModel, ShownEntryAndStoredValue) {
     std::string WantShown;
     bool WantListEnabled;
     int32_t WantValue;
+    int32_t System = 0x04070407;  // only the low word names the language
   };
-  const std::string another = FormatMsg(2780, {0x0C0A});
+  const std::string another = FormatMsg(2780, {0x0C0A}), unlisted = FormatMsg(2780, {0x0439});
   const TCase cases[] = {
       {"0 shows the system language in the disabled list", 0, [](TDefLangModel&) {}, "German (Germany)", false, 0},
       {"a listed language", 0x0419, [](TDefLangModel&) {}, "Russian (Russia)", true, 0x0419},
@@ -101,12 +101,15 @@ TEST(DefLangModel, ShownEntryAndStoredValue) {
       {"the second button takes the shown language", 0, [](TDefLangModel& m) { m.ChooseLanguage(); },
        "German (Germany)", true, 0x0407},
       {"picking another language", 0x0419, [](TDefLangModel& m) { m.SelectLanguage(0); }, "<none>", true, 1024},
+      {"a system language the list lacks is listed as another", 0, [](TDefLangModel&) {}, unlisted, false, 0, 0x0439},
+      {"and the second button takes it", 0, [](TDefLangModel& m) { m.ChooseLanguage(); }, unlisted, true, 0x0439,
+       0x0439},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::vector<TLanguageItem> items{{LoadMsg(2760), 1024}};
     items.insert(items.end(), kLanguages.begin(), kLanguages.end());
-    TDefLangModel model(items, c.Value, system);
+    TDefLangModel model(items, c.Value, c.System);
     c.Act(model);
     ASSERT_GE(model.SelectedIndex(), 0);
     EXPECT_EQ(model.Items()[size_t(model.SelectedIndex())].Name, c.WantShown);

@@ -119,41 +119,34 @@ TEST(DateTimeTest, TheButtonsMarkTheSelectedFormatAsADefault) {
   EXPECT_EQ(choice, (TDateTimeChoice{2, 1, 2}));
 }
 
-TEST(DateTimeTest, EachTextIsListedOnceAndTheChoicesStayFormatNumbers) {
-  // Formats 1 and 3 read as 0 does, and 4 as 2 (a blank at the end is not seen): the rows are
-  // formats 0, 2 and 5.
+TEST(DateTimeTest, EveryFormatIsARowOfItsOwnEvenWhenTwoReadAlike) {
+  // Formats 1 and 3 read as 0 does today, and 4 as 2 but for a blank: each is still a choice.
   const std::vector<std::string> samples{"16/12/26", "16/12/26", "Wed 16", "16/12/26", "Wed 16 ", "14:05"};
   struct TCase {
     const char* Name;
     TDateTimeChoice Stored;
-    int32_t SelectedRow, DateRow, TimeRow;  // as the list opens
     std::vector<int32_t> Chosen;  // rows the user picks, in order
     bool MakeDefaultTime;
     TDateTimeChoice Result;
   };
   const TCase cases[] = {
-      {"shown formats", {0, 5, 2}, 1, 0, 2, {}, false, {0, 5, 2}},
-      {"hidden formats mark the rows with their text", {3, 4, 4}, 1, 0, 1, {}, false, {3, 4, 4}},
-      {"OK without a pick keeps a hidden last format", {0, 5, 1}, 0, 0, 2, {}, false, {0, 5, 1}},
-      {"a pick stores the row's format", {3, 4, 4}, 1, 0, 1, {2}, false, {3, 4, 5}},
-      {"a row of twins stores the first of them", {0, 5, 5}, 2, 0, 2, {0, 1}, false, {0, 5, 2}},
-      {"a default takes the picked row's format", {0, 4, 1}, 0, 0, 1, {2}, true, {0, 5, 5}},
+      {"the stored choices are kept", {3, 4, 1}, {}, false, {3, 4, 1}},
+      {"a twin of an earlier row is chosen as itself", {0, 5, 0}, {3}, false, {0, 5, 3}},
+      {"a twin becomes the default time format", {0, 5, 0}, {1, 4}, true, {0, 4, 4}},
+      {"choices out of the table fall back to the first", {-1, 99, 6}, {}, false, {0, 0, 0}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TDateTimeModel m(samples, c.Stored);
-    ASSERT_EQ(m.RowCount(), 3);
-    EXPECT_EQ((std::vector<std::string>{m.RowText(0), m.RowText(1), m.RowText(2)}),
-              (std::vector<std::string>{"16/12/26", "Wed 16", "14:05"}));
-    EXPECT_EQ((std::vector<int32_t>{m.RowFormat(0), m.RowFormat(1), m.RowFormat(2)}), (std::vector<int32_t>{0, 2, 5}));
-    EXPECT_EQ(m.SelectedRow(), c.SelectedRow);
-    for (int32_t row = 0; row < 3; ++row) {
-      EXPECT_EQ(m.IsDefaultDateRow(row), row == c.DateRow) << row;
-      EXPECT_EQ(m.IsDefaultTimeRow(row), row == c.TimeRow) << row;
-    }
-    for (int32_t row : c.Chosen) m.SelectRow(row);
+    EXPECT_EQ(m.Samples(), samples);
+    EXPECT_EQ(m.Selected(), m.Choice().LastDateFmt);
+    for (int32_t row : c.Chosen) m.Select(row);
     if (c.MakeDefaultTime) m.MakeDefaultTime();
     EXPECT_EQ(m.Choice(), c.Result);
+    for (int32_t format = 0; format < int32_t(samples.size()); ++format) {
+      EXPECT_EQ(m.IsDefaultDate(format), format == c.Result.DefDateFmt) << format;
+      EXPECT_EQ(m.IsDefaultTime(format), format == c.Result.DefTimeFmt) << format;
+    }
   }
 }
 

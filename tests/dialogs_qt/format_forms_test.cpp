@@ -99,6 +99,7 @@ TEST(FormatForms, TabsFormAddsThroughThePositionForm) {
   TEditTabsForm form(model);
   form.show();
   EXPECT_FALSE(form.IntervalEdit()->isVisible()) << "no interval for a style";
+  EXPECT_FALSE(form.IntervalEdit()->UpDownButton()->isVisible()) << "nor its arrows";
   EXPECT_FALSE(form.ModifyButton()->isEnabled());
   form.AddButton()->click();
   ASSERT_EQ(form.Stops()->count(), 1);

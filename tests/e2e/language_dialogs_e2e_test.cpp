@@ -2,6 +2,13 @@
 // the layout conversion with the pair chosen in its dialog, and the language command.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +23,7 @@
 #include "document/undo.h"
 #include "editor/command_ids.h"
 #include "dialogs/language_dialogs.h"
+#include "dialogs/qt/language_dialog_forms.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 
@@ -72,6 +80,35 @@ TEST(EndToEndLanguageDialogs, DefaultLanguageCodingIsChangedAsOneUndoableStep) {
   app.Execute(cmd::DefaultLanguage);
   EXPECT_EQ(shown, FormatMsg(2780, {0x7E7E}));
   EXPECT_EQ(doc.DefaultLanguageCoding, 0x7E7E);
+}
+
+TEST(EndToEndLanguageDialogs, ASystemLanguageTheListLacksCanStillBeChosen) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", TextFile("system-language.txt", "Namaste")});
+  TDocument& doc = *app.ActiveDocument();
+  ASSERT_EQ(doc.DefaultLanguageCoding, 0);
+  // A locale whose language the list does not name (Hindi).
+  constexpr int32_t hindi = 0x0439;
+  ASSERT_LT(IndexOfLanguage(TDefLangModel::StandardItems(), hindi), 0);
+  TScopedOverride system(LanguageDialogServices().SystemDefaultLanguage, std::function<int32_t()>([] { return hindi; }));
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TDefLangForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    // The user clicks the second choice, then OK.
+    QRadioButton* second = form->LanguageButton();
+    const QPoint at(4, second->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, second->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(second, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, second->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(second, &release);
+    shown = form->LanguageBox()->currentText();
+    form->Buttons().Button(dbkOK)->click();
+  });
+  app.Execute(cmd::DefaultLanguage);
+  EXPECT_EQ(shown.toStdString(), FormatMsg(2780, {hindi}));
+  EXPECT_EQ(doc.DefaultLanguageCoding, hindi);
 }
 
 TEST(EndToEndLanguageDialogs, LayoutConversionRunsOnThePairChosenInTheDialog) {

@@ -2,6 +2,7 @@
 // customising the toolbars, as a user goes through them.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -145,6 +147,66 @@ TEST(EndToEndTemplateDialogs, ANewDocumentComesFromTheTemplateChosenInTheList) {
   EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{363, 364, 363}));
   EXPECT_FALSE(std::filesystem::exists(folder + "Letter.rtf"));
   EXPECT_EQ(app.DocumentCount(), before + 1);
+}
+
+TEST(EndToEndTemplateDialogs, AClickOnTheListsEmptyPartLeavesNothingToCreateOrDelete) {
+  e2e::TAppHarness app(Args());
+  const int before = app.DocumentCount();
+  bool okBefore = false, okAfter = true, deleteAfter = true;
+  int selectedAfter = -1;
+  WhenShown<TDocTemplateListForm>([&](TDocTemplateListForm& form) {
+    QListWidget* list = form.TemplateList();
+    okBefore = form.OkButton()->isEnabled();
+    // Below the last row of icons, where the pointer meets no item: the click goes to the widget
+    // under it, as the window system sends it.
+    const QPoint empty(list->viewport()->width() - 4, list->viewport()->height() - 4);
+    QWidget* under = form.childAt(form.mapFromGlobal(list->viewport()->mapToGlobal(empty)));
+    ASSERT_NE(under, nullptr);
+    const QPoint at = under->mapFromGlobal(list->viewport()->mapToGlobal(empty));
+    QMouseEvent press(QEvent::MouseButtonPress, at, under->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, under->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &release);
+    selectedAfter = int(list->selectedItems().size());
+    okAfter = form.OkButton()->isEnabled();
+    deleteAfter = form.DeleteButton()->isEnabled();
+    // Enter then creates nothing either.
+    form.OkButton()->click();
+    if (QApplication::activeModalWidget() == &form) form.CancelButton()->click();
+  });
+  app.Execute(cmd::NewFromTemplate);
+  EXPECT_TRUE(okBefore);
+  EXPECT_EQ(selectedAfter, 0);
+  EXPECT_FALSE(okAfter);
+  EXPECT_FALSE(deleteAfter);
+  EXPECT_EQ(app.DocumentCount(), before);
+}
+
+TEST(EndToEndCustomizeToolbars, EveryCommandRowShowsAnImageAndTheBoxesThePlaceholders) {
+  e2e::TAppHarness app(Args());
+  // The rows of every category on the Preview panel, which holds none of the boxes: each command
+  // row draws a picture inside its button face, which then has more than one colour.
+  std::vector<std::string> blank;
+  int rows = 0;
+  WhenShown<TCustomizeToolbarForm>([&](TCustomizeToolbarForm& form) {
+    form.PanelComboBox()->setCurrentIndex(3);
+    for (int category = 0; category < form.CommandCategoryComboBox()->count(); ++category) {
+      form.CommandCategoryComboBox()->setCurrentIndex(category);
+      QListWidget* list = form.AvailableCommandListBox();
+      for (int row = 1; row < list->count(); ++row) {
+        ++rows;
+        const QImage face = list->item(row)->icon().pixmap(22, 22).toImage();
+        std::set<QRgb> colours;
+        for (int y = 3; y < 19; ++y)
+          for (int x = 3; x < 19; ++x) colours.insert(face.pixel(x, y));
+        if (colours.size() < 2) blank.push_back(list->item(row)->text().toStdString());
+      }
+    }
+    form.Button("cancel")->click();
+  });
+  app.Execute(cmd::CustomiseToolbars);
+  EXPECT_GT(rows, 100);
+  EXPECT_EQ(blank, std::vector<std::string>{});
 }
 
 TEST(EndToEndCustomizeToolbars, AButtonMovedInTheDialogStaysThereAfterARestart) {

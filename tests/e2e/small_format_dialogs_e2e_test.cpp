@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include <QApplication>
 #include <QBuffer>
@@ -134,7 +133,7 @@ TEST(EndToEndFormatDialogs, DateAndTimeInsertsTheChosenFormatAndKeepsTheDefaults
   EXPECT_EQ(o.LastDateFmt, 1);
 }
 
-TEST(EndToEndFormatDialogs, DateAndTimeListsEachTextOnceAndStoresTheFormatOfThePickedRow) {
+TEST(EndToEndFormatDialogs, DateAndTimeListsEveryFormatAndATwinIsAChoiceOfItsOwn) {
   TScopedOverride<TDateTimeDialogServices> hooks{DateTimeDialogServices(), TDateTimeDialogServices{}};
   e2e::TAppHarness app({"-dls", "-dss", "-nsp", RtfFile("date-twins.rtf", "")});
   // A long date that reads as format 3 does: 4 matches 3, and 20 to 23 match 12, 13, 16 and 17.
@@ -143,13 +142,14 @@ TEST(EndToEndFormatDialogs, DateAndTimeListsEachTextOnceAndStoresTheFormatOfTheP
   app.Commands().DateLocale = [locale] { return locale; };
   auto sample = [&](int format) { return FormatDateTime(DateTimeFormats[size_t(format)], app.Clock.Time, locale); };
   ASSERT_EQ(sample(4), sample(3));
+  ASSERT_EQ(sample(22), sample(13));
   TInternalOptions& o = app.Commands().Options().Internal;
   o.LastDateFmt = 4;
-  o.DefDateFmt = 22;
+  o.DefDateFmt = 0;
   o.DefTimeFmt = 26;
 
   std::vector<std::string> listed;
-  std::string openedOn;
+  int openedOn = -1;
   bool shown = false;
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [&, timer] {
@@ -160,21 +160,21 @@ TEST(EndToEndFormatDialogs, DateAndTimeListsEachTextOnceAndStoresTheFormatOfTheP
     shown = true;
     QListWidget* list = form->FormatList();
     for (int row = 0; row < list->count(); ++row) listed.push_back(list->item(row)->text().toStdString());
-    if (list->currentItem()) openedOn = list->currentItem()->text().toStdString();
-    const auto twin = std::find(listed.begin(), listed.end(), sample(13));
-    if (twin != listed.end()) list->setCurrentRow(int(twin - listed.begin()));
+    openedOn = list->currentRow();
+    // The later of two rows that read alike.
+    list->setCurrentRow(22);
     form->DefaultDateButton()->click();
     form->Buttons().Button(dbkOK)->click();
   });
   timer->start(5);
   app.Execute(cmd::DateTimeDialog);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(listed.size(), 23u);
-  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << "a text is listed twice";
-  EXPECT_EQ(openedOn, sample(3));
-  EXPECT_EQ(app.DocumentText(), sample(13));
-  EXPECT_EQ(o.LastDateFmt, 13);
-  EXPECT_EQ(o.DefDateFmt, 13);
+  ASSERT_EQ(listed.size(), 28u);
+  for (int format = 0; format < 28; ++format) EXPECT_EQ(listed[size_t(format)], sample(format)) << format;
+  EXPECT_EQ(openedOn, 4);
+  EXPECT_EQ(app.DocumentText(), sample(22));
+  EXPECT_EQ(o.LastDateFmt, 22);
+  EXPECT_EQ(o.DefDateFmt, 22);
   EXPECT_EQ(o.DefTimeFmt, 26);
 }
 

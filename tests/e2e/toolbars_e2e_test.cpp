@@ -1,6 +1,7 @@
 // The toolbars as a new user meets them: a word formatted through the font and size boxes and the
 // bold button, the controls following the caret, one undo per change, and the formats saved.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleFactory>
@@ -40,6 +42,8 @@
 #include "document/styles.h"
 #include "document/undo.h"
 #include "editor/command_ids.h"
+#include "dialogs/format_palette.h"
+#include "dialogs/qt/format_palette_form.h"
 #include "shell/commands/menu_binding.h"
 #include "shell/main_window/main_form.h"
 #include "shell/toolbars/adv_combo_box.h"
@@ -881,3 +885,97 @@ TEST(EndToEndToolbars, FullScreenBuildsTheToolbarsAgain) {
   EXPECT_FALSE(main.IsFullScreen());
   EXPECT_EQ(toolbars->BoxOf(cmd::FontColorIndex), nullptr) << "leaving";
 }
+
+namespace {
+
+// Where a sample's letters stand in Picture, inside its frame: the mean row of the pixels that
+// differ from the background, and the span of their columns.
+struct TInk {
+  double MiddleRow = 0;
+  int Width = 0;
+};
+
+TInk InkOf(const QImage& picture) {
+  const QColor back = picture.pixelColor(4, 3);
+  double rows = 0;
+  int count = 0, left = picture.width(), right = -1;
+  for (int y = 3; y < picture.height() - 3; ++y)
+    for (int x = 4; x < picture.width() - 4; ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (std::abs(c.lightness() - back.lightness()) < 80) continue;
+      rows += y;
+      ++count;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  return count ? TInk{rows / count, right - left + 1} : TInk{};
+}
+
+TEST(EndToEndToolbars, ThePaletteAndTheBrushMenuRaiseAndSpaceTheirSamplesAlike) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  TFormatPalette& palette = GetFormatPalette();
+  struct TSampleCase {
+    const char* Name;
+    int Slot, Value;
+  };
+  const TSampleCase cases[] = {{"Plain", caBold, 0}, {"Raised", caScript, 1}, {"Lowered", caScript, 2},
+                               {"Offset", caOffset, 6}, {"Spaced", caSpacing, 60}};
+  std::vector<int32_t> indexes;
+  for (const TSampleCase& c : cases) {
+    TCharFormatAttrs f;
+    ClearCharFormatAttrs(f);
+    f[c.Slot] = c.Value;
+    const int32_t index = palette.AddFormat(f);
+    ASSERT_TRUE(palette.Rename(index, c.Name));
+    indexes.push_back(index);
+  }
+
+  // The palette window's rows, as its list draws them.
+  TFormatPaletteForm form(palette);
+  form.show();
+  app.ProcessEvents();
+  std::vector<TInk> window;
+  for (int32_t index : indexes) {
+    QListWidget* list = form.FormatList();
+    list->scrollToItem(list->item(index));
+    const QRect row = list->visualItemRect(list->item(index));
+    window.push_back(InkOf(list->viewport()->grab(row).toImage()));
+    list->viewport()->grab(row).toImage().save(QString("/tmp/lead/win%1.png").arg(window.size()));
+  }
+  form.hide();
+
+  // The brush button's menu, as it pops up.
+  QMenu* menu = toolbars->PrepareDropDownMenu(cmd::FormatByTemplate);
+  ASSERT_NE(menu, nullptr);
+  menu->popup(QPoint(0, 0));
+  app.ProcessEvents();
+  std::vector<TInk> shown(indexes.size());
+  for (QAction* a : menu->actions()) {
+    auto* item = dynamic_cast<TExMenuItem*>(a);
+    if (!item || !item->OwnerDrawnWidget()) continue;
+    for (size_t i = 0; i < indexes.size(); ++i)
+      if (item->Caption() == QString::fromLatin1(cases[i].Name)) {
+        shown[i] = InkOf(item->OwnerDrawnWidget()->grab().toImage());
+        item->OwnerDrawnWidget()->grab().toImage().save(QString("/tmp/lead/menu%1.png").arg(i));
+      }
+  }
+  menu->hide();
+
+  for (const auto& [where, ink] : {std::pair{"window", window}, std::pair{"menu", shown}}) {
+    SCOPED_TRACE(where);
+    ASSERT_GT(ink[0].Width, 0);
+    EXPECT_LT(ink[1].MiddleRow, ink[0].MiddleRow - 1) << "superscript";
+    EXPECT_GT(ink[2].MiddleRow, ink[0].MiddleRow + 1) << "subscript";
+    EXPECT_LT(ink[3].MiddleRow, ink[0].MiddleRow - 1) << "raised by its offset";
+    EXPECT_GT(ink[4].Width, ink[0].Width + 10) << "letter spacing";
+  }
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_NEAR(shown[i].MiddleRow - shown[0].MiddleRow, window[i].MiddleRow - window[0].MiddleRow, 1.0);
+    EXPECT_NEAR(shown[i].Width, window[i].Width, 2);
+  }
+}
+
+}  // namespace
