@@ -199,11 +199,7 @@ TMsgDlgBtn GlassBoxDefaultButton(TMsgDlgButtons buttons) {
   return mbHelp;
 }
 
-TMsgDlgBtn GlassBoxCancelButton(TMsgDlgButtons buttons) {
-  for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
-    if (HasMsgBtn(buttons, b)) return b;
-  return mbHelp;
-}
+TMsgDlgBtn GlassBoxCancelButton(TMsgDlgButtons buttons) { return HasMsgBtn(buttons, mbCancel) ? mbCancel : mbHelp; }
 
 TGlassMetrics GlassBoxMetrics(int32_t w, int32_t h) {
   TGlassMetrics m;

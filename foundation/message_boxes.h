@@ -77,7 +77,8 @@ TGlassColors GlassBoxColors(TMsgDlgType type, const std::function<TColor(TColorE
 std::vector<TMsgDlgBtn> GlassBoxButtonOrder(TMsgDlgButtons buttons);
 // OK when present, else Yes, else Retry; mbHelp (meaning none) when the set has none of them.
 TMsgDlgBtn GlassBoxDefaultButton(TMsgDlgButtons buttons);
-// Cancel when present, else No, else OK; mbHelp when none.
+// The button Esc and the title bar's close stand for: Cancel when present; mbHelp (none) otherwise,
+// so that a box closed without a button never answers No or OK for the user.
 TMsgDlgBtn GlassBoxCancelButton(TMsgDlgButtons buttons);
 
 struct TGlassMetrics {

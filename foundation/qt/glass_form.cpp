@@ -110,10 +110,8 @@ void TGlassForm::paintEvent(QPaintEvent*) {
 
 void TGlassForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (CancelResult() != TModalResult::None) {
-      Closing_ = true;
-      done(int(CancelResult()));
-    }
+    Closing_ = true;
+    done(int(CancelResult()));
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -126,13 +124,9 @@ void TGlassForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TGlassForm::closeEvent(QCloseEvent* event) {
-  // The close box answers as the cancel button; without one the box stays.
+  // The close box answers as the cancel button, and with no result without one.
   if (Closing_) return QDialog::closeEvent(event);
-  if (CancelResult() == TModalResult::None) {
-    event->ignore();
-    return;
-  }
   Closing_ = true;
-  setResult(int(CancelResult()));
-  QDialog::closeEvent(event);
+  event->accept();
+  done(int(CancelResult()));
 }

@@ -29,7 +29,8 @@ class TGlassForm : public QDialog {
   const TGlassLayout& Layout() const { return Layout_; }
   // The button of a kind; null when the set has none.
   QPushButton* Button(TMsgDlgBtn b) const;
-  // The result Esc and the close box give: the cancel button's, none when there is no such button.
+  // The result Esc and the close box give: the cancel button's, none when there is no such button
+  // (the box closes all the same).
   TModalResult CancelResult() const;
 
  protected:

@@ -193,9 +193,9 @@ TEST(GlassBoxRules, DefaultAndCancelButtons) {
     TMsgDlgButtons set;
     TMsgDlgBtn def, cancel;
   } cases[] = {
-      {MsgBtn(mbOK), mbOK, mbOK},
+      {MsgBtn(mbOK), mbOK, mbHelp},
       {MsgBtn(mbOK) | MsgBtn(mbCancel), mbOK, mbCancel},
-      {MsgBtn(mbYes) | MsgBtn(mbNo), mbYes, mbNo},
+      {MsgBtn(mbYes) | MsgBtn(mbNo), mbYes, mbHelp},
       {MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), mbYes, mbCancel},
       {MsgBtn(mbRetry) | MsgBtn(mbCancel), mbRetry, mbCancel},
       {MsgBtn(mbAbort) | MsgBtn(mbRetry) | MsgBtn(mbIgnore), mbRetry, mbHelp},

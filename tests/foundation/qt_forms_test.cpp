@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "foundation/qt/dialog_controls_qt.h"
 #include "foundation/qt/glass_form.h"
 #include "foundation/qt/menu_utils.h"
+#include "foundation/qt/message_box_qt.h"
 #include "foundation/services.h"
 #include "tests/support/qt_app.h"
 
@@ -229,11 +231,53 @@ TEST_F(QtFormsTest, GlassBoxShadeButtonsAndEsc) {
   info.Buttons = MsgBtn(mbAbort) | MsgBtn(mbRetry) | MsgBtn(mbIgnore);
   TGlassForm noCancel(info);
   noCancel.show();
-  KeyClick(&noCancel, Qt::Key_Escape);
-  noCancel.close();
-  EXPECT_TRUE(noCancel.isVisible());
   noCancel.Button(mbIgnore)->click();
   EXPECT_EQ(noCancel.result(), int(TModalResult::Ignore));
+}
+
+// Esc or the title bar's close on a box chooses none of its buttons: the answer is Cancel where
+// the box has a Cancel button and None elsewhere, never the No of a Yes/No question (which would,
+// say, delete the safe copies of the last run), for the toolkit's box and the glass box alike.
+TEST_F(QtFormsTest, ABoxClosedWithoutAButtonAnswersCancelOrNone) {
+  enum class TClose { Esc, CloseBox };
+  // Closes the box that comes up as the user would, once it is shown.
+  const auto closeWhenShown = [](TClose how) {
+    QTimer::singleShot(0, [how] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_TRUE(box);
+      if (how == TClose::CloseBox) {
+        box->close();
+        return;
+      }
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+      KeyClick(target, Qt::Key_Escape);
+    });
+  };
+  const struct {
+    TMsgButtons buttons;
+    TMsgAnswer answer;
+  } cases[] = {
+      {TMsgButtons::Ok, TMsgAnswer::None},          {TMsgButtons::YesNo, TMsgAnswer::None},
+      {TMsgButtons::OkCancel, TMsgAnswer::Cancel},  {TMsgButtons::YesNoCancel, TMsgAnswer::Cancel},
+      {TMsgButtons::YesCancel, TMsgAnswer::Cancel}, {TMsgButtons::RetryCancel, TMsgAnswer::Cancel},
+      {TMsgButtons::IgnoreCancel, TMsgAnswer::Cancel},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClosedBoxAnswer(c.buttons), c.answer) << int(c.buttons);
+    for (TClose how : {TClose::Esc, TClose::CloseBox}) {
+      SCOPED_TRACE(std::to_string(int(c.buttons)) + (how == TClose::Esc ? " Esc" : " close box"));
+      closeWhenShown(how);
+      EXPECT_EQ(RunQtBox("Restore documents?", TMsgKind::Confirmation, c.buttons), c.answer);
+
+      TMessageDlgInfo info;
+      info.Text = "Restore documents?";
+      info.DlgType = TMsgDlgType::Confirmation;
+      info.Buttons = MsgDlgButtonsOf(c.buttons);
+      TGlassForm glass(info);
+      closeWhenShown(how);
+      EXPECT_EQ(MsgAnswerOf(TModalResult(glass.exec())), c.answer);
+    }
+  }
 }
 
 TEST_F(QtFormsTest, MergedMenuHoldsEveryMenuBetweenSeparators) {
