@@ -37,6 +37,22 @@ std::string ResourceText(const char* type, const char* name) {
 
 std::unique_ptr<TSplashWindow> Splash;
 
+// The splash steps aside as the first other window of the program comes up: the main window would
+// cover it anyway, and a window shown over it (the toolkit makes a splash a save-under window) was
+// not drawn, a black rectangle on the screen, until the splash went.
+class TSplashGivesWay : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && Splash && watched != Splash.get()) {
+      const auto* w = static_cast<QWidget*>(watched);
+      const Qt::WindowType type = w->windowType();
+      if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)) Splash->hide();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+std::unique_ptr<TSplashGivesWay> SplashGivesWay;
+
 }  // namespace
 
 QImage SplashPicture() {
@@ -143,9 +159,15 @@ void ShowSplashWindow() {
   Splash->show();
   Splash->repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  SplashGivesWay = std::make_unique<TSplashGivesWay>();
+  qApp->installEventFilter(SplashGivesWay.get());
 }
 
-void ReleaseSplashWindow() { Splash.reset(); }
+void ReleaseSplashWindow() {
+  if (SplashGivesWay && qApp) qApp->removeEventFilter(SplashGivesWay.get());
+  SplashGivesWay.reset();
+  Splash.reset();
+}
 
 TSplashWindow* SplashWindow() { return Splash.get(); }
 

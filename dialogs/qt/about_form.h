@@ -49,7 +49,8 @@ class TAboutForm : public QDialog {
   QPlainTextEdit* Credits_ = nullptr;
 };
 
-// The splash window of start-up: shown and painted at once, kept until released.
+// The splash window of start-up: shown and painted at once, kept until released; hidden as soon as
+// another window of the program comes up.
 void ShowSplashWindow();
 void ReleaseSplashWindow();
 TSplashWindow* SplashWindow();
