@@ -93,7 +93,8 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
 }
 
 TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Picture_(SplashPicture()), Version_(version) {
+    : TQuillmarForm(parent), Picture_(SplashPicture()), Version_(version) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   const auto& programTitle = MessageBoxServices().ApplicationTitle;
   const std::string title = programTitle ? programTitle() : std::string();
   setWindowTitle(title.empty() ? QStringLiteral("Quillmar") : QString::fromStdString(title));
@@ -151,7 +152,7 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
     Click();
     return;
   }
-  QDialog::keyPressEvent(event);
+  TQuillmarForm::keyPressEvent(event);
 }
 
 void ShowSplashWindow() {
