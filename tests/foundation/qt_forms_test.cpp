@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -233,6 +235,42 @@ TEST_F(QtFormsTest, GlassBoxShadeButtonsAndEsc) {
   noCancel.show();
   noCancel.Button(mbIgnore)->click();
   EXPECT_EQ(noCancel.result(), int(TModalResult::Ignore));
+}
+
+// Without a compositing manager the glass box still lets the screen through: it shows what lies
+// under it (every other pixel) beside its shade, and it stands centred on the screen once shown.
+TEST_F(QtFormsTest, GlassBoxShowsTheScreenUnderItAndStandsCentred) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  // What the screen shows under the box: a window of one colour over all of it.
+  QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+  QPalette green = backdrop.palette();
+  green.setColor(QPalette::Window, QColor(0, 160, 0));
+  backdrop.setPalette(green);
+  backdrop.setAutoFillBackground(true);
+  backdrop.setGeometry(screen->geometry());
+  backdrop.show();
+  QCoreApplication::processEvents();
+
+  TMessageDlgInfo info;
+  info.Text = "Glass";
+  info.DlgType = TMsgDlgType::Warning;
+  info.Buttons = MsgBtn(mbOK);
+  info.BackgroundColor = RGBColor(200, 10, 20);
+  TGlassForm form(info);
+  form.show();
+  for (int i = 0; i < 50; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  const QRect frame = form.frameGeometry(), area = screen->geometry();
+  EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.x() << "," << frame.y();
+  EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.x() << "," << frame.y();
+  const QImage shown = form.grab(QRect(0, 0, 2, 2)).toImage();
+  EXPECT_EQ(shown.pixelColor(0, 0).rgb(), QColor(0, 160, 0).rgb());
+  EXPECT_EQ(shown.pixelColor(1, 1).rgb(), QColor(0, 160, 0).rgb());
+  EXPECT_EQ(shown.pixelColor(1, 0).rgb(), QColor(200, 10, 20).rgb());
+  form.done(int(TModalResult::Ok));
 }
 
 // Esc or the title bar's close on a box chooses none of its buttons: the answer is Cancel where
