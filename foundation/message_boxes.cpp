@@ -114,12 +114,25 @@ std::optional<TModalResult> ShowGlassIfOn(IMessageBoxService& boxes, const std::
 
 TMsgAnswer ShowKindBox(const std::string& text, TMsgKind kind, TMsgButtons buttons,
                        const std::function<TMsgAnswer()>& show) {
+  const TMessageBoxServices& s = MessageBoxServices();
+  const bool terminating = s.IsTerminating && s.IsTerminating();
+  if (!terminating && s.BringToFront) s.BringToFront();
+  const bool wasVisible = !s.IsMainWindowVisible || s.IsMainWindowVisible();
   const TMsgDlgType dlgType = MsgDlgTypeOf(kind);
   FireBoxEvent(dlgType);
-  if (const std::optional<TModalResult> glass =
-          ShowGlassIfOn(MessageBoxService(), ReplaceLineBreakMarks(text), dlgType, MsgDlgButtonsOf(buttons)))
-    return MsgAnswerOf(*glass);
-  return show();
+  IMessageBoxService& boxes = MessageBoxService();
+  TMsgAnswer answer = TMsgAnswer::Cancel;
+  if (terminating) {
+    // As every box while the program ends: a plain notice, and Cancel for an answer.
+    ShowLastResort(boxes, ReplaceLineBreakMarks(text), kind);
+  } else if (const std::optional<TModalResult> glass =
+                 ShowGlassIfOn(boxes, ReplaceLineBreakMarks(text), dlgType, MsgDlgButtonsOf(buttons))) {
+    answer = MsgAnswerOf(*glass);
+  } else {
+    answer = show();
+  }
+  if (!wasVisible && s.HideMainWindow) s.HideMainWindow();
+  return answer;
 }
 
 TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDlgButtons buttons) {
@@ -199,11 +212,7 @@ TMsgDlgBtn GlassBoxDefaultButton(TMsgDlgButtons buttons) {
   return mbHelp;
 }
 
-TMsgDlgBtn GlassBoxCancelButton(TMsgDlgButtons buttons) {
-  for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
-    if (HasMsgBtn(buttons, b)) return b;
-  return mbHelp;
-}
+TMsgDlgBtn GlassBoxCancelButton(TMsgDlgButtons buttons) { return HasMsgBtn(buttons, mbCancel) ? mbCancel : mbHelp; }
 
 TGlassMetrics GlassBoxMetrics(int32_t w, int32_t h) {
   TGlassMetrics m;

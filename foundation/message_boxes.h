@@ -45,9 +45,11 @@ IMessageBoxService& MessageBoxService();
 
 // The box's answer. Never fails: each way of showing it that fails falls back to the next.
 TModalResult ShowMessageBox(const std::string& text, TMsgDlgType dlgType, TMsgDlgButtons buttons);
-// A box with one of the program's button sets (a numbered message's), shown as every box is: its
-// kind's sound event, then the glass box while the option is on, else Show, the service's own
-// way of showing it. Text is Windows-1252 with "||" as a line break.
+// A box with one of the program's button sets (a numbered message's), shown as every box is: the
+// program brought to the front, its kind's sound event, then the glass box while the option is on,
+// else Show, the service's own way of showing it; while the program ends, the bare notice and
+// Cancel; a main window that sat in the tray is hidden again. Text is Windows-1252 with "||" as a
+// line break.
 TMsgAnswer ShowKindBox(const std::string& text, TMsgKind kind, TMsgButtons buttons,
                        const std::function<TMsgAnswer()>& show);
 void ShowInformation(const std::string& text);
@@ -77,7 +79,8 @@ TGlassColors GlassBoxColors(TMsgDlgType type, const std::function<TColor(TColorE
 std::vector<TMsgDlgBtn> GlassBoxButtonOrder(TMsgDlgButtons buttons);
 // OK when present, else Yes, else Retry; mbHelp (meaning none) when the set has none of them.
 TMsgDlgBtn GlassBoxDefaultButton(TMsgDlgButtons buttons);
-// Cancel when present, else No, else OK; mbHelp when none.
+// The button Esc and the title bar's close stand for: Cancel when present; mbHelp (none) otherwise,
+// so that a box closed without a button never answers No or OK for the user.
 TMsgDlgBtn GlassBoxCancelButton(TMsgDlgButtons buttons);
 
 struct TGlassMetrics {

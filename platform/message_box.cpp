@@ -60,8 +60,13 @@ TMsgAnswer MsgAnswerOf(TModalResult result) {
     case TModalResult::No: return TMsgAnswer::No;
     case TModalResult::Retry: return TMsgAnswer::Retry;
     case TModalResult::Ignore: return TMsgAnswer::Ignore;
+    case TModalResult::None: return TMsgAnswer::None;
     default: return TMsgAnswer::Cancel;
   }
+}
+
+TMsgAnswer ClosedBoxAnswer(TMsgButtons buttons) {
+  return HasMsgBtn(MsgDlgButtonsOf(buttons), mbCancel) ? TMsgAnswer::Cancel : TMsgAnswer::None;
 }
 
 TMsgAnswer IMessageBoxService::ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) {

@@ -33,9 +33,13 @@ TModalResult MsgDlgBtnResult(TMsgDlgBtn b);
 // A box's type of a kind, and the kind of a type (the custom type is information).
 TMsgDlgType MsgDlgTypeOf(TMsgKind kind);
 TMsgKind MsgKindOf(TMsgDlgType type);
-// The buttons of a set, and the answer a box's result gives (Cancel for one no set has).
+// The buttons of a set, and the answer a box's result gives (Cancel for one no set has; None for
+// a box closed without a button).
 TMsgDlgButtons MsgDlgButtonsOf(TMsgButtons buttons);
 TMsgAnswer MsgAnswerOf(TModalResult result);
+// The answer of a box closed without one of its buttons (Esc, the title bar's close): Cancel when
+// the set has a Cancel button, else None. Never No or OK: the user chose nothing.
+TMsgAnswer ClosedBoxAnswer(TMsgButtons buttons);
 
 // The glass box's parameters; the colours already taken from the palette.
 struct TMessageDlgInfo {

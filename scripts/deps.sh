@@ -8,13 +8,14 @@ PACKAGES=(
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxkbcommon-dev xkb-data
+  libxkbcommon-dev xkb-data libxcb1-dev
   fontconfig fonts-liberation2 fonts-cantarell fonts-urw-base35
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
   poppler-utils desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
   cups cups-client cups-bsd libcups2-dev
   libhunspell-dev hunspell-en-us hunspell-ru
+  xvfb x11-apps xdotool openbox
 )
 if [ "${1:-}" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 missing=()

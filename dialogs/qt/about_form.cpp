@@ -37,6 +37,22 @@ std::string ResourceText(const char* type, const char* name) {
 
 std::unique_ptr<TSplashWindow> Splash;
 
+// The splash steps aside as the first other window of the program comes up: the main window would
+// cover it anyway, and a window shown over it (the toolkit makes a splash a save-under window) was
+// not drawn, a black rectangle on the screen, until the splash went.
+class TSplashGivesWay : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && Splash && watched != Splash.get()) {
+      const auto* w = static_cast<QWidget*>(watched);
+      const Qt::WindowType type = w->windowType();
+      if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)) Splash->hide();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+std::unique_ptr<TSplashGivesWay> SplashGivesWay;
+
 }  // namespace
 
 QImage SplashPicture() {
@@ -77,7 +93,8 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
 }
 
 TAboutForm::TAboutForm(const std::string& version, int depth, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Picture_(SplashPicture()), Version_(version) {
+    : TQuillmarForm(parent), Picture_(SplashPicture()), Version_(version) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   const auto& programTitle = MessageBoxServices().ApplicationTitle;
   const std::string title = programTitle ? programTitle() : std::string();
   setWindowTitle(title.empty() ? QStringLiteral("Quillmar") : QString::fromStdString(title));
@@ -135,7 +152,7 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
     Click();
     return;
   }
-  QDialog::keyPressEvent(event);
+  TQuillmarForm::keyPressEvent(event);
 }
 
 void ShowSplashWindow() {
@@ -143,9 +160,15 @@ void ShowSplashWindow() {
   Splash->show();
   Splash->repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  SplashGivesWay = std::make_unique<TSplashGivesWay>();
+  qApp->installEventFilter(SplashGivesWay.get());
 }
 
-void ReleaseSplashWindow() { Splash.reset(); }
+void ReleaseSplashWindow() {
+  if (SplashGivesWay && qApp) qApp->removeEventFilter(SplashGivesWay.get());
+  SplashGivesWay.reset();
+  Splash.reset();
+}
 
 TSplashWindow* SplashWindow() { return Splash.get(); }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "foundation/qt/base_forms.h"
 #include "dialogs/about.h"
 
 class QPlainTextEdit;
@@ -26,7 +27,7 @@ class TSplashWindow : public QWidget {
   QImage Picture_;
 };
 
-class TAboutForm : public QDialog {
+class TAboutForm : public TQuillmarForm {
  public:
   // Depth: the screen's bits per pixel, for the credits panel's colour (0: the screen's own).
   TAboutForm(const std::string& version, int depth = 0, QWidget* parent = nullptr);
@@ -49,7 +50,8 @@ class TAboutForm : public QDialog {
   QPlainTextEdit* Credits_ = nullptr;
 };
 
-// The splash window of start-up: shown and painted at once, kept until released.
+// The splash window of start-up: shown and painted at once, kept until released; hidden as soon as
+// another window of the program comes up.
 void ShowSplashWindow();
 void ReleaseSplashWindow();
 TSplashWindow* SplashWindow();

@@ -79,7 +79,7 @@ bool ShowCheck(const TDlgError& check, QLineEdit* field) {
 
 }  // namespace
 
-TEncPswdForSavingForm::TEncPswdForSavingForm(QWidget* parent) : QDialog(parent) {
+TEncPswdForSavingForm::TEncPswdForSavingForm(QWidget* parent) : TQuillmarForm(parent) {
   setWindowTitle("Specify Password");
   setMouseTracking(true);
   auto* layout = new QVBoxLayout(this);
@@ -131,7 +131,7 @@ bool TEncPswdForSavingForm::TryAccept() {
 
 bool TEncPswdForSavingForm::eventFilter(QObject*, QEvent* event) { return FeedEntropy(Model_, event); }
 
-TEncPswdForOpeningForm::TEncPswdForOpeningForm(QWidget* parent) : QDialog(parent) {
+TEncPswdForOpeningForm::TEncPswdForOpeningForm(QWidget* parent) : TQuillmarForm(parent) {
   setWindowTitle("Specify Password");
   setMouseTracking(true);
   auto* layout = new QVBoxLayout(this);

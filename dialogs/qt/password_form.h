@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include <QDialog>
-
+#include "foundation/qt/base_forms.h"
 #include "dialogs/password.h"
 
 class QLineEdit;
 
 // The Qt views. OK runs the model's check; a failed check shows its message through the message
 // box service and keeps the dialog open with the focus on the field at fault.
-class TEncPswdForSavingForm : public QDialog {
+class TEncPswdForSavingForm : public TQuillmarForm {
  public:
   explicit TEncPswdForSavingForm(QWidget* parent = nullptr);
   ~TEncPswdForSavingForm() override;
@@ -31,7 +30,7 @@ class TEncPswdForSavingForm : public QDialog {
   TNewPasswordModel Model_;
 };
 
-class TEncPswdForOpeningForm : public QDialog {
+class TEncPswdForOpeningForm : public TQuillmarForm {
  public:
   explicit TEncPswdForOpeningForm(QWidget* parent = nullptr);
   ~TEncPswdForOpeningForm() override;

@@ -142,7 +142,8 @@ void TPicturePreviewPanel::ShowPreviewWindow() {
 
 // --- TPicturePreviewWindow
 
-TPicturePreviewWindow::TPicturePreviewWindow(const TPicturePreview& preview, QWidget* parent) : QDialog(parent) {
+TPicturePreviewWindow::TPicturePreviewWindow(const TPicturePreview& preview, QWidget* parent)
+    : TQuillmarForm(parent) {
   setObjectName("picturePreviewWindow");
   setWindowTitle(QString::fromLatin1(PreviewCaption));
   setWindowFlag(Qt::Tool, true);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "foundation/qt/base_forms.h"
 #include "dialogs/picture_dialogs.h"
 #include "dialogs/qt/file_dialog_form.h"
 
@@ -73,7 +74,7 @@ class TPicturePreviewPanel : public QFrame {
 
 // The preview window: caption "Preview", a bordered panel holding the picture, sized so that the
 // panel's inside is the picture with 10 pixels to spare each way; Esc closes it.
-class TPicturePreviewWindow : public QDialog {
+class TPicturePreviewWindow : public TQuillmarForm {
  public:
   TPicturePreviewWindow(const TPicturePreview& preview, QWidget* parent);
   QFrame* Panel() const { return Panel_; }

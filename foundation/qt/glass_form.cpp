@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 QColor ToQColor(TColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
@@ -23,7 +25,10 @@ TGlassForm::TGlassForm(const TMessageDlgInfo& info, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       Info_(info),
       Text_(MessageTextToQString(info.Text)) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Painted whole from the picture, with nothing of the style's background under it; placed by
+  // itself alone (PositionLocked).
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setProperty(PositionLockedProperty, true);
   setWindowTitle(info.Caption.empty() ? MessageBoxCaption(info.DlgType, GlassTitle())
                                       : QString::fromStdString(info.Caption));
 
@@ -63,7 +68,13 @@ TGlassForm::TGlassForm(const TMessageDlgInfo& info, QWidget* parent)
     Buttons_.emplace_back(b, button);
     left += m.ButtonWidth + m.ButtonSpacing;
   }
+  ComposeShot(QImage());
+  Timer_ = new QTimer(this);
+  Timer_->setSingleShot(true);
+  connect(Timer_, &QTimer::timeout, this, [this] { TakeShotAndCentre(); });
 }
+
+TGlassForm::~TGlassForm() { Timer_->stop(); }
 
 QPushButton* TGlassForm::Button(TMsgDlgBtn b) const {
   for (const auto& [kind, button] : Buttons_)
@@ -78,26 +89,51 @@ TModalResult TGlassForm::CancelResult() const {
 
 void TGlassForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (const QScreen* screen = this->screen()) {
-    const QRect g = screen->availableGeometry();
-    move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-  }
+  if (Placed_) return;
+  // Outside the screen until the picture of what it will cover is taken.
+  const QScreen* screen = this->screen();
+  const QRect g = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  move(QPoint(g.left() + g.width(), g.top() + g.height()));
+  Timer_->start(1);
 }
 
-void TGlassForm::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  // A 2 x 2 tile: the shade on the pixels whose row + column is odd, the rest left clear. The
-  // colour is written as the palette holds it, red as red.
-  QImage tile(2, 2, QImage::Format_ARGB32_Premultiplied);
-  tile.fill(Qt::transparent);
-  const QColor shade = ToQColor(Info_.BackgroundColor);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x)
-      if (GlassShadePixel(x, y)) tile.setPixelColor(x, y, shade);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(rect(), QBrush(tile));
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+void TGlassForm::TakeShotAndCentre() {
+  // Placed only once the window system has the box on screen: a move made before that may be
+  // overruled as the window manager maps it.
+  if (!isVisible()) return;
+  // A window system that never shows a window outside the screen gets a moment, then the box is
+  // placed all the same.
+  if ((!windowHandle() || !windowHandle()->isExposed()) && ++Waits_ < 30) {
+    Timer_->start(10);
+    return;
+  }
+  QScreen* screen = this->screen();
+  const QRect g = screen ? screen->geometry() : QRect();
+  const QRect frame = frameGeometry(), client = geometry();
+  const QPoint frameAt(g.left() + (g.width() - frame.width()) / 2, g.top() + (g.height() - frame.height()) / 2);
+  const QPoint clientAt = frameAt + (client.topLeft() - frame.topLeft());
+  QImage under;
+  if (screen) under = screen->grabWindow(0, clientAt.x(), clientAt.y(), client.width(), client.height()).toImage();
+  ComposeShot(under);
+  move(frameAt);
+  Placed_ = true;
+  update();
+}
 
+void TGlassForm::ComposeShot(const QImage& under) {
+  const QColor shade = ToQColor(Info_.BackgroundColor);
+  Shot_ = QImage(size(), QImage::Format_RGB32);
+  Shot_.fill(shade);
+  if (!under.isNull()) QPainter(&Shot_).drawImage(0, 0, under);
+  // The shade on the pixels whose row + column is odd: the colour as the palette holds it, red as
+  // red.
+  const QRgb rgb = shade.rgb();
+  for (int y = 0; y < Shot_.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(Shot_.scanLine(y));
+    for (int x = 0; x < Shot_.width(); ++x)
+      if (GlassShadePixel(x, y)) line[x] = rgb;
+  }
+  QPainter p(&Shot_);
   const QRect textRect(Layout_.TextLeft, Layout_.TextTop, Layout_.TextWidth, Layout_.TextHeight);
   p.setFont(font());
   p.setPen(ToQColor(Info_.BorderColor));
@@ -108,12 +144,15 @@ void TGlassForm::paintEvent(QPaintEvent*) {
   p.drawText(textRect, Qt::TextWordWrap, Text_);
 }
 
+void TGlassForm::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, Shot_);
+}
+
 void TGlassForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (CancelResult() != TModalResult::None) {
-      Closing_ = true;
-      done(int(CancelResult()));
-    }
+    Closing_ = true;
+    done(int(CancelResult()));
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -126,13 +165,9 @@ void TGlassForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TGlassForm::closeEvent(QCloseEvent* event) {
-  // The close box answers as the cancel button; without one the box stays.
+  // The close box answers as the cancel button, and with no result without one.
   if (Closing_) return QDialog::closeEvent(event);
-  if (CancelResult() == TModalResult::None) {
-    event->ignore();
-    return;
-  }
   Closing_ = true;
-  setResult(int(CancelResult()));
-  QDialog::closeEvent(event);
+  event->accept();
+  done(int(CancelResult()));
 }

@@ -106,7 +106,30 @@ TQtMessageBoxService& QtMessageBoxService() {
 
 namespace {
 
-TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
+// The toolkit's box, closed without one of its buttons (Esc, the title bar's close): it closes with
+// no button clicked unless it has an escape button of its own. The toolkit would otherwise take the
+// box's only "negative" button, No on a Yes/No question, as if the user had chosen it.
+class TAnswerBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel) && !escapeButton()) {
+      reject();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (escapeButton()) return QMessageBox::closeEvent(event);
+    QDialog::closeEvent(event);
+  }
+};
+
+}  // namespace
+
+TMsgAnswer RunQtBox(const std::string& utf8Text, TMsgKind kind, TMsgButtons buttons) {
   QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
   switch (buttons) {
     case TMsgButtons::Ok: qtButtons = QMessageBox::Ok; break;
@@ -118,32 +141,30 @@ TMsgAnswer ShowQtBox(const QString& text, TMsgKind kind, TMsgButtons buttons) {
     case TMsgButtons::IgnoreCancel: qtButtons = QMessageBox::Ignore | QMessageBox::Cancel; break;
   }
   // Captioned by its kind, as the message dialog is.
-  QMessageBox box(IconOf(kind), MessageBoxCaption(MsgDlgTypeOf(kind), MessageBoxTitle()), text, qtButtons);
+  TAnswerBox box(IconOf(kind), MessageBoxCaption(MsgDlgTypeOf(kind), MessageBoxTitle()),
+                 QString::fromStdString(utf8Text), qtButtons);
   // A message may quote a file name or document text: never read it as markup.
   box.setTextFormat(Qt::PlainText);
-  if (buttons == TMsgButtons::RetryCancel) {
-    box.setDefaultButton(QMessageBox::Retry);
-    box.setEscapeButton(QMessageBox::Cancel);
-  }
-  switch (box.exec()) {
+  if (buttons == TMsgButtons::RetryCancel) box.setDefaultButton(QMessageBox::Retry);
+  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) box.setEscapeButton(cancel);
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return TMsgAnswer::Ok;
     case QMessageBox::Cancel: return TMsgAnswer::Cancel;
     case QMessageBox::Yes: return TMsgAnswer::Yes;
     case QMessageBox::No: return TMsgAnswer::No;
     case QMessageBox::Retry: return TMsgAnswer::Retry;
     case QMessageBox::Ignore: return TMsgAnswer::Ignore;
-    default: return TMsgAnswer::None;
+    default: return ClosedBoxAnswer(buttons);
   }
 }
-
-}  // namespace
 
 TMsgAnswer TQtMessageBoxService::Show(const std::string& text, TMsgKind kind, TMsgButtons buttons) {
   if (!CanShowQtBoxes()) {
     ToStandardError(text);
     return TMsgAnswer::None;
   }
-  return ShowQtBox(MessageTextToQString(text), kind, buttons);
+  return RunQtBox(MessageTextToUtf8(text), kind, buttons);
 }
 
 TMsgAnswer TQtMessageBoxService::ShowUtf8(const std::string& text, TMsgKind kind, TMsgButtons buttons) {
@@ -153,7 +174,7 @@ TMsgAnswer TQtMessageBoxService::ShowUtf8(const std::string& text, TMsgKind kind
     std::fflush(stderr);
     return TMsgAnswer::None;
   }
-  return ShowQtBox(QString::fromStdString(lines), kind, buttons);
+  return RunQtBox(lines, kind, buttons);
 }
 
 std::optional<TModalResult> TQtMessageBoxService::ShowDialog(const std::string& text, TMsgDlgType type,
@@ -164,8 +185,8 @@ std::optional<TModalResult> TQtMessageBoxService::ShowDialog(const std::string& 
   }
   static const TMsgKind kinds[] = {TMsgKind::Warning, TMsgKind::Error, TMsgKind::Information,
                                    TMsgKind::Confirmation, TMsgKind::Information};
-  QMessageBox box(type == TMsgDlgType::Custom ? QMessageBox::NoIcon : IconOf(kinds[int(type)]),
-                  MessageBoxCaption(type, MessageBoxTitle()), MessageTextToQString(text));
+  TAnswerBox box(type == TMsgDlgType::Custom ? QMessageBox::NoIcon : IconOf(kinds[int(type)]),
+                 MessageBoxCaption(type, MessageBoxTitle()), MessageTextToQString(text));
   // The toolkit shows the label's "&" as it is, so the text is not doubled for it; and a quoted
   // file name is never markup.
   box.setTextFormat(Qt::PlainText);

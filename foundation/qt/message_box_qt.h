@@ -7,6 +7,9 @@
 
 // A message-table text (Windows-1252, "||" as a line break) as UTF-8.
 std::string MessageTextToUtf8(const std::string& text);
+// The toolkit's box with one of the program's button sets, shown modally; its answer. Closed
+// without a button (Esc, the title bar's close) it answers ClosedBoxAnswer: Cancel or None.
+TMsgAnswer RunQtBox(const std::string& utf8Text, TMsgKind kind, TMsgButtons buttons);
 // Whether boxes can be answered: a widget application on a real display (not offscreen or minimal).
 bool CanShowQtBoxes();
 

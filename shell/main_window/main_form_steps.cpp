@@ -41,7 +41,19 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     state.MainWindow = std::make_unique<TMainForm>(state);
     g_runningProgram = &state;
     state.MainWindow->ListenForInstances();
-    if (state.Mode != smNoFiles && !InTray) state.MainWindow->show();
+  });
+  // Shown before the start-up documents whenever they will ask or show progress (safe copies to
+  // offer, documents to reopen, files named), so that nothing comes up over a bare screen.
+  registry.Add(P::Run, o::ShowEarly, "ShowEarly", [](TStartupState& state) {
+    TMainForm& main = *state.MainWindow;
+    main.TakeDocumentsToReload();
+    TDocDispatcher& dispatcher = main.Dispatcher();
+    if (state.Mode != smPrintFiles) dispatcher.FindSafeCopies();
+    const bool early = !dispatcher.SafeCopiesFound().empty() || !dispatcher.DocumentsToReload().empty() ||
+                       state.Mode != smNoFiles;
+    if (!early || InTray) return;
+    main.UpdateUI();
+    main.show();
   });
   // The coding manager comes after the window and names the formats File > New offers.
   registry.Add(P::Run, o::CodingManager + 2, "NewDocumentMenuItems", [](TStartupState& state) {
@@ -52,7 +64,6 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     request.Mode = state.Mode;
     request.Files = state.Files;
     request.DontCreateNewDoc = state.CommandLine.HasSwitch(swDontCreateNewDoc);
-    state.MainWindow->TakeDocumentsToReload();
     state.MainWindow->Dispatcher().OpenStartupDocuments(request);
   });
   registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [](TStartupState& state) {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "foundation/qt/glass_form.h"
 #include "shell/startup/startup.h"
 
 QRect FitFrameInside(const QRect& frame, const QRect& area) {
@@ -79,10 +80,11 @@ class TScreenFitFilter : public QObject {
 
  private:
   static constexpr const char* PendingProperty = "qmFitOnActivate";
-  // Windows, dialogs and tool windows; menus, tips and other popups place themselves.
+  // Windows, dialogs and tool windows; menus, tips and other popups place themselves, as does a
+  // window that locked its position (the glass box, outside the screen until it is placed).
   static bool Fits(const QWidget& w) {
     const Qt::WindowType t = w.windowType();
-    return t == Qt::Window || t == Qt::Dialog || t == Qt::Tool;
+    return (t == Qt::Window || t == Qt::Dialog || t == Qt::Tool) && !w.property(PositionLockedProperty).toBool();
   }
 };
 

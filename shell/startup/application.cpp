@@ -2,8 +2,11 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPlatformSurfaceEvent>
 #include <QSvgRenderer>
+#include <QWindow>
 
+#include "platform/qt/window_system_qt.h"
 #include "platform/resources.h"
 #include "foundation/dialog_services.h"
 #include "foundation/errors.h"
@@ -41,6 +44,10 @@ TQuillmarApplication::TQuillmarApplication(int& argc, char** argv) : QApplicatio
 }
 
 bool TQuillmarApplication::notify(QObject* receiver, QEvent* event) {
+  // Every window of the program, boxes and menus among them, as it is made on screen.
+  if (event->type() == QEvent::PlatformSurface && receiver->isWindowType() &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+    UseScreenColormap(*static_cast<QWindow*>(receiver));
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {

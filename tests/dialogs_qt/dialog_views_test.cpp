@@ -20,13 +20,16 @@
 
 #include "foundation/measurements.h"
 #include "foundation/services.h"
+#include "dialogs/qt/about_form.h"
 #include "dialogs/qt/activate_window_form.h"
 #include "dialogs/qt/date_time_form.h"
 #include "dialogs/qt/doc_properties_form.h"
 #include "dialogs/qt/format_palette_form.h"
 #include "dialogs/qt/page_format_form.h"
 #include "dialogs/qt/page_numbering_form.h"
+#include "dialogs/qt/password_form.h"
 #include "dialogs/qt/paste_special_form.h"
+#include "dialogs/qt/picture_dialogs_form.h"
 #include "dialogs/qt/picture_size_form.h"
 #include "dialogs/qt/scale_font_form.h"
 #include "tests/support/qt_app.h"
@@ -226,6 +229,21 @@ TEST_F(DialogViewsTest, PasteSpecialFollowsTheClipboardWhileOpen) {
   EXPECT_EQ(form.FormatList()->count(), 1);
   EXPECT_TRUE(form.Buttons().Button(dbkOK)->isEnabled());
   clipboard->clear();
+}
+
+// The password dialogs, the about box and the picture preview window are dialogs of the program
+// as every other: the base form's dialog font, whatever the desktop's.
+TEST_F(DialogViewsTest, PasswordAboutAndPreviewWindowsAreTheProgramsDialogs) {
+  const QFont dialogFont = TQuillmarForm().font();
+  ASSERT_NE(dialogFont, QApplication::font());
+  TPicturePreview preview;
+  TEncPswdForSavingForm saving;
+  TEncPswdForOpeningForm opening;
+  TAboutForm about("1.0");
+  TPicturePreviewWindow previewWindow(preview, nullptr);
+  const std::pair<const char*, QWidget*> forms[] = {
+      {"new password", &saving}, {"password", &opening}, {"about", &about}, {"picture preview", &previewWindow}};
+  for (const auto& [name, form] : forms) EXPECT_EQ(form->font(), dialogFont) << name;
 }
 
 }  // namespace

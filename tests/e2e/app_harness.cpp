@@ -77,6 +77,10 @@ TAppHarness::TAppHarness(std::vector<std::string> args) {
   Commands_.Add(services.Clock, &Clock);
   // The log hears each event beside the event manager, which the program's steps install.
   Commands_.Add(services.FireEvent.Log, [this](int32_t event) { EventLog.push_back(event); });
+  Commands_.Add(DialogServices().MessageBox, [this, script = DialogServices().MessageBox](const TMsgBoxRequest& r) {
+    MainWindowShownAtBox.push_back(MainForm() && MainForm()->isVisible());
+    return script(r);
+  });
   Commands_.Add(services.ExecuteDialog, [this](TDialogRequest& request) {
     DialogLog.push_back(request.Form());
     return Dialogs && Dialogs(request);

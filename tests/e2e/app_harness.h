@@ -87,6 +87,8 @@ class TAppHarness {
  public:
   // Message boxes by number and arguments; answers from the script (None when it runs out).
   TScriptedDialogs Boxes;
+  // For each box, whether the main window was on screen when it came up.
+  std::vector<bool> MainWindowShownAtBox;
   // Dialogs: by form name, what the dialog does (false: cancelled). Unscripted dialogs cancel;
   // every request is logged by form name.
   std::function<bool(TDialogRequest&)> Dialogs;
@@ -120,7 +122,8 @@ class TAppHarness {
   TOverrideGroup FormatDialogs_;
   // The fake opener in place of the desktop's, from the start-up step that installs that one.
   TOverrideGroup Desktop_;
-  // The clock, the event log and the dialog script in the command services, for the harness's life.
+  // The clock, the event log and the dialog script in the command services, and the boxes' view of
+  // the main window, for the harness's life.
   TOverrideGroup Commands_;
   bool Finished_ = false;
 };

@@ -1,6 +1,7 @@
 // Saving through the program: a file opened from the command line, edited, saved and opened again;
 // a safe copy left behind by a run that ended without closing its documents.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -262,6 +263,19 @@ TEST(EndToEndSaving, AnEditThatFailsOffersTheEmergencySaveAndClosesItsDocument) 
 
   app.MainWindow().AppException(std::make_exception_ptr(std::runtime_error("later")));
   EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{3780, 3800, 430}));
+}
+
+// Started without a file, the program shows its window before it asks about the safe copies it
+// found, so that the question does not come up over a bare screen.
+TEST(EndToEndSaving, TheSafeCopiesQuestionComesUpOverTheMainWindow) {
+  const std::string copy = GetTempDir() + "Quillm9996.qad";
+  ASSERT_TRUE(WriteFileAtomically(copy, "{\\rtf1\\ansi Unsaved words\\par}", nullptr, 0600));
+  {
+    e2e::TAppHarness app(e2e::ArgsFor(std::string()));
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{640});
+    EXPECT_EQ(app.MainWindowShownAtBox, std::vector<bool>{true});
+  }
+  std::remove(copy.c_str());
 }
 
 TEST(EndToEndSaving, SafeCopiesLeftUnansweredAtExitAreOfferedAgain) {

@@ -95,8 +95,9 @@ TEST_F(MessageBoxesTest, EveryStandardTypeFiresItsEventBeforeTheBoxShows) {
   EXPECT_EQ(Log, (std::vector<std::string>{"front", "dialog"}));
 }
 
-// A box shown by its message number goes the way of every box: its kind's sound, the glass box
-// while the option is on, else the service's numbered box.
+// A box shown by its message number goes the way of every box: the program to the front, its
+// kind's sound, the glass box while the option is on, else the service's numbered box; while the
+// program ends a plain notice; a main window in the tray hidden again.
 TEST_F(MessageBoxesTest, ANumberedBoxSoundsItsKindAndIsGlassWhileTheOptionIsOn) {
   const struct {
     const char* name;
@@ -107,22 +108,31 @@ TEST_F(MessageBoxesTest, ANumberedBoxSoundsItsKindAndIsGlassWhileTheOptionIsOn) 
     TMsgDlgButtons glassButtons;
     TMsgAnswer answer;
     std::vector<std::string> log;
+    bool terminating = false, inTray = false;
   } cases[] = {
       {"error, plain", TMsgKind::Error, TMsgButtons::RetryCancel, false, std::nullopt, 0, TMsgAnswer::Retry,
-       {"event 1001", "show"}},
+       {"front", "event 1001", "show"}},
       {"error, glass", TMsgKind::Error, TMsgButtons::RetryCancel, true, TModalResult::Retry,
-       MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Retry, {"event 1001", "glass"}},
+       MsgBtn(mbRetry) | MsgBtn(mbCancel), TMsgAnswer::Retry, {"front", "event 1001", "glass"}},
       {"warning, glass ignored", TMsgKind::Warning, TMsgButtons::IgnoreCancel, true, TModalResult::Ignore,
-       MsgBtn(mbIgnore) | MsgBtn(mbCancel), TMsgAnswer::Ignore, {"event 1000", "glass"}},
+       MsgBtn(mbIgnore) | MsgBtn(mbCancel), TMsgAnswer::Ignore, {"front", "event 1000", "glass"}},
       {"question, glass says no", TMsgKind::Confirmation, TMsgButtons::YesNoCancel, true, TModalResult::No,
-       MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), TMsgAnswer::No, {"event 1003", "glass"}},
+       MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), TMsgAnswer::No, {"front", "event 1003", "glass"}},
+      {"question, glass closed", TMsgKind::Confirmation, TMsgButtons::YesNo, true, TModalResult::None,
+       MsgBtn(mbYes) | MsgBtn(mbNo), TMsgAnswer::None, {"front", "event 1003", "glass"}},
       {"information, glass fails", TMsgKind::Information, TMsgButtons::Ok, true, std::nullopt, MsgBtn(mbOK),
-       TMsgAnswer::Retry, {"event 1002", "glass", "show"}},
+       TMsgAnswer::Retry, {"front", "event 1002", "glass", "show"}},
+      {"question while ending", TMsgKind::Confirmation, TMsgButtons::YesNo, true, TModalResult::Yes, 0,
+       TMsgAnswer::Cancel, {"event 1003", "system"}, true},
+      {"error from the tray", TMsgKind::Error, TMsgButtons::RetryCancel, false, std::nullopt, 0, TMsgAnswer::Retry,
+       {"front", "event 1001", "show", "hide"}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Log.clear();
     Boxes.Numbers.clear();
+    Terminating = c.terminating;
+    Visible = !c.inTray;
     Glass = c.glass;
     Boxes.Glass = c.glassAnswer;
     Boxes.Answers = {TMsgAnswer::Retry};
@@ -132,6 +142,7 @@ TEST_F(MessageBoxesTest, ANumberedBoxSoundsItsKindAndIsGlassWhileTheOptionIsOn) 
     request.Buttons = c.buttons;
     EXPECT_EQ(ShowMsgBoxThroughService(request), c.answer);
     EXPECT_EQ(Log, c.log);
+    if (c.terminating) continue;
     if (c.glass) {
       EXPECT_EQ(Boxes.LastGlass.Buttons, c.glassButtons);
       EXPECT_EQ(Boxes.LastGlass.Text, LoadMsg(msgCannotOpenFile));
@@ -193,9 +204,9 @@ TEST(GlassBoxRules, DefaultAndCancelButtons) {
     TMsgDlgButtons set;
     TMsgDlgBtn def, cancel;
   } cases[] = {
-      {MsgBtn(mbOK), mbOK, mbOK},
+      {MsgBtn(mbOK), mbOK, mbHelp},
       {MsgBtn(mbOK) | MsgBtn(mbCancel), mbOK, mbCancel},
-      {MsgBtn(mbYes) | MsgBtn(mbNo), mbYes, mbNo},
+      {MsgBtn(mbYes) | MsgBtn(mbNo), mbYes, mbHelp},
       {MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), mbYes, mbCancel},
       {MsgBtn(mbRetry) | MsgBtn(mbCancel), mbRetry, mbCancel},
       {MsgBtn(mbAbort) | MsgBtn(mbRetry) | MsgBtn(mbIgnore), mbRetry, mbHelp},

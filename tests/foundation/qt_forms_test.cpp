@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include "foundation/qt/dialog_controls_qt.h"
 #include "foundation/qt/glass_form.h"
 #include "foundation/qt/menu_utils.h"
+#include "foundation/qt/message_box_qt.h"
 #include "foundation/services.h"
 #include "tests/support/qt_app.h"
 
@@ -229,11 +233,89 @@ TEST_F(QtFormsTest, GlassBoxShadeButtonsAndEsc) {
   info.Buttons = MsgBtn(mbAbort) | MsgBtn(mbRetry) | MsgBtn(mbIgnore);
   TGlassForm noCancel(info);
   noCancel.show();
-  KeyClick(&noCancel, Qt::Key_Escape);
-  noCancel.close();
-  EXPECT_TRUE(noCancel.isVisible());
   noCancel.Button(mbIgnore)->click();
   EXPECT_EQ(noCancel.result(), int(TModalResult::Ignore));
+}
+
+// Without a compositing manager the glass box still lets the screen through: it shows what lies
+// under it (every other pixel) beside its shade, and it stands centred on the screen once shown.
+TEST_F(QtFormsTest, GlassBoxShowsTheScreenUnderItAndStandsCentred) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  // What the screen shows under the box: a window of one colour over all of it.
+  QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+  QPalette green = backdrop.palette();
+  green.setColor(QPalette::Window, QColor(0, 160, 0));
+  backdrop.setPalette(green);
+  backdrop.setAutoFillBackground(true);
+  backdrop.setGeometry(screen->geometry());
+  backdrop.show();
+  QCoreApplication::processEvents();
+
+  TMessageDlgInfo info;
+  info.Text = "Glass";
+  info.DlgType = TMsgDlgType::Warning;
+  info.Buttons = MsgBtn(mbOK);
+  info.BackgroundColor = RGBColor(200, 10, 20);
+  TGlassForm form(info);
+  form.show();
+  for (int i = 0; i < 50; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  const QRect frame = form.frameGeometry(), area = screen->geometry();
+  EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.x() << "," << frame.y();
+  EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.x() << "," << frame.y();
+  const QImage shown = form.grab(QRect(0, 0, 2, 2)).toImage();
+  EXPECT_EQ(shown.pixelColor(0, 0).rgb(), QColor(0, 160, 0).rgb());
+  EXPECT_EQ(shown.pixelColor(1, 1).rgb(), QColor(0, 160, 0).rgb());
+  EXPECT_EQ(shown.pixelColor(1, 0).rgb(), QColor(200, 10, 20).rgb());
+  form.done(int(TModalResult::Ok));
+}
+
+// Esc or the title bar's close on a box chooses none of its buttons: the answer is Cancel where
+// the box has a Cancel button and None elsewhere, never the No of a Yes/No question (which would,
+// say, delete the safe copies of the last run), for the toolkit's box and the glass box alike.
+TEST_F(QtFormsTest, ABoxClosedWithoutAButtonAnswersCancelOrNone) {
+  enum class TClose { Esc, CloseBox };
+  // Closes the box that comes up as the user would, once it is shown.
+  const auto closeWhenShown = [](TClose how) {
+    QTimer::singleShot(0, [how] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_TRUE(box);
+      if (how == TClose::CloseBox) {
+        box->close();
+        return;
+      }
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+      KeyClick(target, Qt::Key_Escape);
+    });
+  };
+  const struct {
+    TMsgButtons buttons;
+    TMsgAnswer answer;
+  } cases[] = {
+      {TMsgButtons::Ok, TMsgAnswer::None},          {TMsgButtons::YesNo, TMsgAnswer::None},
+      {TMsgButtons::OkCancel, TMsgAnswer::Cancel},  {TMsgButtons::YesNoCancel, TMsgAnswer::Cancel},
+      {TMsgButtons::YesCancel, TMsgAnswer::Cancel}, {TMsgButtons::RetryCancel, TMsgAnswer::Cancel},
+      {TMsgButtons::IgnoreCancel, TMsgAnswer::Cancel},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClosedBoxAnswer(c.buttons), c.answer) << int(c.buttons);
+    for (TClose how : {TClose::Esc, TClose::CloseBox}) {
+      SCOPED_TRACE(std::to_string(int(c.buttons)) + (how == TClose::Esc ? " Esc" : " close box"));
+      closeWhenShown(how);
+      EXPECT_EQ(RunQtBox("Restore documents?", TMsgKind::Confirmation, c.buttons), c.answer);
+
+      TMessageDlgInfo info;
+      info.Text = "Restore documents?";
+      info.DlgType = TMsgDlgType::Confirmation;
+      info.Buttons = MsgDlgButtonsOf(c.buttons);
+      TGlassForm glass(info);
+      closeWhenShown(how);
+      EXPECT_EQ(MsgAnswerOf(TModalResult(glass.exec())), c.answer);
+    }
+  }
 }
 
 TEST_F(QtFormsTest, MergedMenuHoldsEveryMenuBetweenSeparators) {
