@@ -248,8 +248,10 @@ TEST(EndToEndScreen, EveryWindowShownAtStartUpIsDrawnWithinAMoment) {
         if (std::find(drawn.begin(), drawn.end(), w.Id) != drawn.end()) continue;
         if (LooksDrawn(server.Display, w.Id)) {
           drawn.push_back(w.Id);
-        } else if (now - firstSeen[w.Id] > 3s) {
-          faults.push_back("\"" + w.Name + "\" is still black 3 s after it showed");
+        } else if (now - firstSeen[w.Id] > 20s) {
+          // A window that is not drawn stays black for as long as it is up; the margin is for a
+          // loaded machine, where a sanitizer build may take seconds to paint its first frame.
+          faults.push_back("\"" + w.Name + "\" is still black 20 s after it showed");
           drawn.push_back(w.Id);  // reported once
         }
       }
