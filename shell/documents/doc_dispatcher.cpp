@@ -295,7 +295,8 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
     std::string templ = templateName;
     if (mode == 0) {
       // The templates chosen for the formats in Formats & Templates.
-      const TDefaultDocTemplates chosen = OptionsHolder ? OptionsHolder->Options.General.DefDocTemplates : TDefaultDocTemplates{};
+      const TDefaultDocTemplates chosen =
+          OptionsHolder ? OptionsHolder->Options.General.DefDocTemplates : TDefaultDocTemplates{};
       templ = TCodingManager::GetTemplateName(format, {chosen.Template0, chosen.Template1, chosen.Template2});
     }
     std::unique_ptr<TDocument> t = LoadTemplate(templ);
