@@ -19,6 +19,7 @@
 #include "document/tags.h"
 #include "document/undo.h"
 #include "formats/codings.h"
+#include "formats/document_save.h"
 #include "formats/encryption.h"
 #include "formats/rtf_reader.h"
 #include "formats/text_reader.h"
@@ -508,9 +509,14 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
     const bool keepOpen = !file.AsCopy && !file.ReadOnly && !doc.HasState(dsRestoredFromSafeCopy) &&
                           !(s.IsRemovable ? s.IsRemovable(file.FileRead) : IsRemovableOrCdDrive(file.FileRead));
     if (doc.HasState(dsRestoredFromSafeCopy)) {
-      // The safe copy stays on disk as the document's; it has no file of its own yet.
+      // The safe copy stays on disk as the document's, held open and locked as the copies the
+      // safeguard writes are; the document has no file of its own yet.
       handle->Size = 0;
       doc.SafeCopyFileName = file.FileRead;
+      if (!file.AsCopy) {
+        HoldSafeCopy(doc, file.Fd);
+        file.Fd = -1;
+      }
       doc.SetState(dsAutosaveExists, true);
       if (format == dfEncrypted) doc.SetState(dsAutosaveEncrypted, true);
       doc.SetModified(true);
@@ -530,7 +536,8 @@ bool LoadDocument(TDocument& doc, TDocOpeningOptions& options, const TDocLoadSer
   // A file without a style sheet still gives a document with Normal, as a new document has.
   StyleManager().AddNormalStyle(doc.GetStyleList());
   StyleManager().MapStandardStyles(doc.GetStyleList());
-  ApplyCaretAndView(doc, options, ctx, OptionSaveCaretPos(s));
+  // A restored safe copy always comes back where its caret was, which it always records.
+  ApplyCaretAndView(doc, options, ctx, OptionSaveCaretPos(s) || (fromFile && doc.HasState(dsRestoredFromSafeCopy)));
   if (progressStarted && s.ProgressEnd) s.ProgressEnd();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_system.h"
 #include "foundation/dialog_services.h"
@@ -137,6 +138,10 @@ bool WriteWhole(TDocument& doc, int32_t format, int32_t flags, const std::string
   return WriteDocument(doc, o) == 0;
 }
 
+// WriteDocument, showing the progress under Name when the bytes go to a file (also a file gathered
+// in memory first).
+uint8_t WriteShowingProgress(TDocument& doc, const TDocSavingOptions& options, const std::string& name);
+
 // Writes into memory, then replaces FileName with the bytes; the reason of a failure goes to Error.
 bool WriteRangeToFile(TDocument& doc, const TSaveRange& range, int32_t format, const std::string& fileName,
                       const std::string& originalName, bool autosaving, std::string* error, int* keepOpen,
@@ -149,11 +154,12 @@ bool WriteRangeToFile(TDocument& doc, const TSaveRange& range, int32_t format, c
   o.Range = range;
   o.Flags = dsoKeepModified;
   o.OriginalFileName = originalName;
+  o.AsFile = true;
   uint8_t result;
   {
     TStateGuard states(doc);
     if (autosaving) states.Include(dsAutosaving);
-    result = WriteDocument(doc, o);
+    result = WriteShowingProgress(doc, o, autosaving ? originalName : fileName);
   }
   if (result != 0) {
     if (error) *error = "the document could not be written";
@@ -163,13 +169,24 @@ bool WriteRangeToFile(TDocument& doc, const TSaveRange& range, int32_t format, c
                              mode, keepOpen);
 }
 
+// After a failed write: a new file in a folder that is missing or closed to the user could not be
+// created (message 240); any other failure is one of writing (250).
+int WriteFailureMessage(const std::string& fileName) {
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  sysfiles::TFileInfo info;
+  if (fs.Info(fileName, info, false) == 0 && info.Kind != sysfiles::TFileKind::Missing) return MessageWriteError;
+  const std::string folder = FolderOf(fileName);
+  return fs.Access(folder.empty() ? std::string(".") : folder, W_OK | X_OK) != 0 ? msgCannotCreateFile
+                                                                                  : MessageWriteError;
+}
+
 // A write under a name the user gave: retried while the user asks.
 bool WriteCopy(TDocument& doc, const TSaveRange& range, int32_t format, const std::string& fileName,
                const std::string& originalName, unsigned mode = 0666) {
   for (;;) {
     std::string why;
     if (WriteRangeToFile(doc, range, format, fileName, originalName, false, &why, nullptr, mode)) return true;
-    if (!AskRetryWrite(MessageWriteError, {fileName}, why))
+    if (!AskRetryWrite(WriteFailureMessage(fileName), {fileName}, why))
       return false;
   }
 }
@@ -224,6 +241,34 @@ TDocSaveServices& DocSaveServices() {
 }
 
 uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
+  return WriteShowingProgress(doc, options, options.ToMemory ? std::string() : doc.FileName);
+}
+
+namespace {
+
+// The progress of one write, ended however the write ends.
+class TSaveProgress {
+ public:
+  TSaveProgress(const TDocument& doc, const TSaveRange& range, const std::string& name) {
+    const TWriterEnvironment& env = WriterEnvironment();
+    if (name.empty() || !env.ProgressStart) return;
+    const int msg = doc.HasState(dsAutosaving) ? msgAutosavingDocument : msgSavingDocument;
+    env.ProgressStart(FormatMsg(msg, {name}), int64_t(range.EndPos.Par) - range.StartPos.Par + 1);
+    Started_ = true;
+  }
+  ~TSaveProgress() {
+    if (Started_ && WriterEnvironment().ProgressEnd) WriterEnvironment().ProgressEnd(Completed_);
+  }
+  TSaveProgress(const TSaveProgress&) = delete;
+  TSaveProgress& operator=(const TSaveProgress&) = delete;
+  void Complete() { Completed_ = true; }
+
+ private:
+  bool Started_ = false;
+  bool Completed_ = false;
+};
+
+uint8_t WriteShowingProgress(TDocument& doc, const TDocSavingOptions& options, const std::string& progressName) {
   TStateGuard states(doc);
   states.Include(dsSaving);
   try {
@@ -236,6 +281,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     const TWriterEnvironment& env = WriterEnvironment();
     if (format == dfEncrypted && (!env.WriteEncryptedHeader || !env.EncryptBuffer || !env.ComputeDigest)) return 2;
     const TSaveRange range = ClampSaveRange(doc, options.Range);
+    TSaveProgress progress(doc, range, progressName);
 
     TWriteOutput out(format, 65536);
     int64_t expected = 65536;
@@ -252,7 +298,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
       } endEncryption{format == dfEncrypted};
       TPreviewSuspension preview(doc);
       if (format > dfEncrypted) {
-        WriteText(out, doc, range, !options.ToMemory, options.Flags);
+        WriteText(out, doc, range, !options.ToMemory || options.AsFile, options.Flags);
       } else {
         WriteRtf(out, doc, options, range, preview.WasActive());
       }
@@ -262,6 +308,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     if (options.ToMemory) {
       if (bytes.size() > static_cast<size_t>(INT32_MAX - options.Target->GetLength())) return 2;
       options.Target->AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+      progress.Complete();
       return 0;
     }
     // A document that holds its file keeps holding it: the lock moves to the new file.
@@ -269,7 +316,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     int newFd = -1;
     std::string why;
     while (!WriteFileAtomically(doc.FileName, bytes, &why, 0666, keepsFile ? &newFd : nullptr)) {
-      if (!env.AskRetry(MessageWriteError, doc.FileName, why)) return 2;
+      if (!env.AskRetry(WriteFailureMessage(doc.FileName), doc.FileName, why)) return 2;
     }
     if (keepsFile) {
       doc.FileHandle->Close();
@@ -292,6 +339,7 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
       }
       env.AfterSave(doc, UndoAfterSaveOption());
     }
+    progress.Complete();
     return 0;
   } catch (const EOutOfMemory&) {
     throw;
@@ -302,6 +350,8 @@ uint8_t WriteDocument(TDocument& doc, const TDocSavingOptions& options) {
     return 2;
   }
 }
+
+}  // namespace
 
 std::string BackupFileName(const std::string& fileName) {
   const bool isBak = LowerExt(fileName) == ".bak";
@@ -598,6 +648,11 @@ bool SaveSafeCopy(TDocument& doc) {
   // The safeguard's sound is not cut short by whatever sounds next.
   LetSoundFinish();
   return true;
+}
+
+void HoldSafeCopy(TDocument& doc, int fd) {
+  CloseSafeCopy(doc);
+  if (fd >= 0) SafeCopyHandles()[&doc] = fd;
 }
 
 void CloseSafeCopy(TDocument& doc) {

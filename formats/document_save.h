@@ -68,6 +68,9 @@ TSaveResult SaveDocumentCopy(TDocument& doc, const std::string& fileName);
 bool SaveSafeCopy(TDocument& doc);
 // Closes the safe copy's handle; the file itself goes with the document.
 void CloseSafeCopy(TDocument& doc);
+// A safe copy restored as Doc stays the document's own: Fd (open and locked) is held as its
+// handle, so that no other instance takes the copy for an orphan.
+void HoldSafeCopy(TDocument& doc, int fd);
 // The backup of FileName before it is overwritten (only with the option CreateBackup).
 bool MakeBackup(TDocument& doc, const std::string& fileName);
 std::string BackupFileName(const std::string& fileName);

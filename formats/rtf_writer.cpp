@@ -21,6 +21,7 @@
 #include "document/styles.h"
 #include "document/tabs.h"
 #include "document/tags.h"
+#include "document/view.h"
 #include "formats/document_load.h"
 #include "formats/rtf_vocabulary.h"
 #include "formats/text_writer.h"
@@ -353,6 +354,13 @@ class TRtfWriter {
                               {"keywords", &Doc_.Keywords}, {"doccomm", &Doc_.Comments}})
       if (!text->empty()) TextGroup(word, *text, false);
     if (WasPreview_) Word("preview");
+    // A safe copy always brings its caret and scroll position back; a file when the user asks.
+    if (LoadSaveOptions().SaveCaretPos || Doc_.HasState(dsAutosaving)) {
+      const TPoint scroll = Doc_.DocView ? Doc_.DocView->ScrollPos : TPoint{};
+      for (auto [word, value] : {std::pair{"dskparnr", Doc_.Caret.Par}, {"dskcharnr", Doc_.Caret.Pos},
+                                 {"dsklefttopx", scroll.X}, {"dsklefttopy", scroll.Y}})
+        if (value > 0) Word(word, value);
+    }
     Close();
   }
 
@@ -526,13 +534,14 @@ class TRtfWriter {
       const int32_t first = pi == Range_.StartPos.Par ? Range_.StartPos.Pos : 0;
       const int32_t end = pi == last ? Range_.EndPos.Pos : INT32_MAX;
       WriteParagraph(par, first, end);
+      if (ToFile() && WriterEnvironment().ProgressStep) WriterEnvironment().ProgressStep(pi - Range_.StartPos.Par + 1);
       // Paragraphs in the middle stay apart even when their text lost its end.
       if (pi < last && !EndsWithParagraphEnd(par)) {
         WriteParagraphEnd();
         if (!RawBytes_) LineEnd();
       }
     }
-    if (!Options_.ToMemory) {
+    if (ToFile()) {
       const TParagraph& par = *Doc_.GetParagraph(last);
       if (Range_.EndPos.Pos < CharCount(par) || !EndsWithParagraphEnd(par)) WriteParagraphEnd();
     }
@@ -843,6 +852,7 @@ class TRtfWriter {
   const TDocSavingOptions& Options_;
   TSaveRange Range_;
   bool WasPreview_;
+  bool ToFile() const { return !Options_.ToMemory || Options_.AsFile; }
   bool RawBytes_ = false;
   bool Pending_ = false;  // a control word was written last: plain text needs a blank first
   bool NoColorTable_ = false;

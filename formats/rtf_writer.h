@@ -40,6 +40,10 @@ struct TDocSavingOptions {
   TFlexibleString* Target = nullptr;  // not owned
   std::string OriginalFileName;       // shown and stored by safe copies and copies
   int32_t Flags = 0;
+  // In memory, the bytes of a file of their own (a copy, a safe copy, a range saved as a file, the
+  // text a new document is made from): a file's rules hold, the final paragraph end in RTF and
+  // no line end after a text's last line.
+  bool AsFile = false;
 };
 
 // What writing needs from the parts around it (see foundation/services.h).
@@ -60,6 +64,12 @@ struct TWriterEnvironment {
   std::function<void(uint8_t* bytes, int64_t count)> EncryptBuffer;
   std::function<std::array<uint8_t, 16>()> ComputeDigest;
   std::function<void()> EndEncryption;
+  // The progress of a write to a file: its text (message 490, 700 while autosaving) and the
+  // number of paragraphs to write, the paragraphs written so far, the end (Completed: it
+  // succeeded).
+  std::function<void(const std::string& text, int64_t paragraphs)> ProgressStart;
+  std::function<void(int64_t paragraphsWritten)> ProgressStep;
+  std::function<void(bool completed)> ProgressEnd;
 };
 TWriterEnvironment& WriterEnvironment();
 

@@ -208,5 +208,6 @@ void WriteText(TWriteOutput& out, const TDocument& doc, const TSaveRange& range,
     }
     // A paragraph in the middle of the range always ends its line, even one whose text lost its end.
     if (pi < lastPar && !EndsWithParagraphEnd(par)) encoder.PutSpecial(specials[scParagraphEnd]);
+    if (toFile && WriterEnvironment().ProgressStep) WriterEnvironment().ProgressStep(pi - range.StartPos.Par + 1);
   }
 }

@@ -254,6 +254,7 @@ bool TWordReader::Run() {
 }
 
 bool TWordReader::ReadText() {
+  if (Source_.ProgressStart) Source_.ProgressStart(CcpText_);
   ClearProps(ParRecord_);
   ClearProps(CharRecord_);
   ClearCharFormatAttrs(ParStyleChar_);
@@ -426,6 +427,7 @@ bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
     if (Char_.Special == 1) {
       if (c == 1) {
         ReadPicture();
+        StepProgress(cp + i + 1);
       } else if (c == 8) {
         // A floating drawing (a picture or a shape beside the text) is not read: the user is told.
         Doc_.SetState(dsDataLost, true);
@@ -442,6 +444,7 @@ bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
             ParagraphStep(i + 1 < n, pos + unit);
           } else {
             EndParagraph();
+            StepProgress(cp + i + 1);
             ParagraphStep(i + 1 < n, pos + unit);
           }
         }
@@ -449,6 +452,7 @@ bool TWordReader::ReadPiece(int64_t cp, int64_t n, int64_t fc, bool compressed, 
       case 13:
       case 14:
         EndParagraph();
+        StepProgress(cp + i + 1);
         ParagraphStep(i + 1 < n, pos + unit);
         break;
       case 9: B_.AppendSpecial(scTab); break;
@@ -497,6 +501,10 @@ void TWordReader::PutCharacter(uint32_t c) {
 void TWordReader::EndParagraph() {
   CharCount_ += B_.EndParagraph();
   Emitted_ = DefaultCharFormat;
+}
+
+void TWordReader::StepProgress(int64_t position) {
+  if (Source_.ProgressStep) Source_.ProgressStep(position);
 }
 
 void TWordReader::ParagraphStep(bool more, int64_t nextPos) {
@@ -597,6 +605,13 @@ bool ReadWordDocument(TDocLoadContext& ctx) {
   source.ReadAt = ctx.ReadAt;
   source.FileSize = ctx.Buffer.DataSize();
   source.AnsiCodePage = ctx.Codings.AnsiCodePage();
+  // The text is read through the storage, not the input buffer: its progress goes by characters.
+  const TDocLoadServices& services = ctx.Services;
+  if (!ctx.Options.FromMemory && services.ProgressStart) {
+    const std::string caption = FormatMsg(msgLoadingDocument, {ctx.Options.FileName});
+    source.ProgressStart = [&services, caption](int64_t characters) { services.ProgressStart(caption, characters); };
+    source.ProgressStep = services.ProgressStep;
+  }
   std::string error;
   const bool ok = ReadWordFile(ctx.Doc, source, ctx.Options, error);
   if (!error.empty()) ctx.ReportBadFile(error);

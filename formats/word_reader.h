@@ -4,6 +4,7 @@
 // the stream it lies in before it is used.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "formats/format_detection.h"
@@ -22,6 +23,10 @@ struct TWordSource {
   int64_t FileSize = 0;
   // The system's ANSI code page: UTF-16 text and names go into it (or into a font variant).
   int32_t AnsiCodePage = 1252;
+  // The progress of the text: begun over the main text's characters, stepped to the character
+  // position after each paragraph mark and picture. Either may stay empty.
+  std::function<void(int64_t characters)> ProgressStart;
+  std::function<void(int64_t position)> ProgressStep;
 };
 bool ReadWordFile(TDocument& doc, const TWordSource& source, TDocOpeningOptions& options, std::string& error);
 

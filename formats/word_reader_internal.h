@@ -137,6 +137,7 @@ class TWordReader {
   bool OverlapsStructure(int64_t at, int64_t count) const;
   void EndParagraph();
   void ParagraphStep(bool more, int64_t nextPos);
+  void StepProgress(int64_t position);
   void PutCharacter(uint32_t code);
   std::string ToAnsi(TBytes utf16, size_t chars) const;
 

@@ -464,10 +464,16 @@ TWriteReadResult TWriteReader::Run(std::string& damage) {
 
   while (Pos_ < FcMac_) {
     const uint8_t c = Data_[Pos_];
-    if (c == 13 || c == 10) {
-      // CR LF ends a paragraph, and so does either byte alone.
-      const uint8_t partner = c == 13 ? 10 : 13;
-      Pos_ += Pos_ + 1 < FcMac_ && Data_[Pos_ + 1] == partner ? 2 : 1;
+    if (c == 10) {
+      // Write ends its paragraphs with CR LF; a line feed alone ends none (no Write file known
+      // holds one) and is no character either.
+      ++Pos_;
+      CatchUpCharRuns();
+      continue;
+    }
+    if (c == 13) {
+      // CR LF ends a paragraph, and so does a carriage return alone.
+      Pos_ += Pos_ + 1 < FcMac_ && Data_[Pos_ + 1] == 10 ? 2 : 1;
       CloseParagraph();
       if (ParWalk_.End <= Pos_ && ParWalk_.End < FcMac_) {
         while (ParWalk_.End <= Pos_ && ParWalk_.End < FcMac_ && NextRun(ParWalk_, ParPropSize, ParProps_.data()))

@@ -24,6 +24,7 @@
 #include "document/document.h"
 #include "document/insert_ops.h"
 #include "document/undo.h"
+#include "document/view.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
 #include "formats/encryption.h"
@@ -66,6 +67,21 @@ class TTimedBoxes {
   int64_t Spent_ = 0;
   int Depth_ = 0;
 };
+
+// The width in pixels a file name in message 290 is shortened to.
+constexpr int AlreadyOpenNameWidth = 350;
+
+// Print preview with the options' preview settings, as the Preview command enters it.
+void EnterPreview(TDocument& doc) {
+  TDocViewSettings preview;
+  if (OptionsHolder) {
+    preview.ShowSpecialSymbols = OptionsHolder->Preview.SpecSymbols;
+    preview.ZoomPercent = OptionsHolder->Preview.ZoomFactor;
+    preview.ZoomKind = uint8_t(OptionsHolder->Preview.ZoomKind);
+  }
+  if (doc.DocView) doc.DocView->SetPreviewMode(true, preview);
+  else doc.SetPreviewMode(true, preview);
+}
 
 // "Cannot open file "%s"||%s": a shortcut refused, with the reason.
 constexpr int32_t MsgShortcutRefused = msgCannotOpenFile211;
@@ -220,6 +236,8 @@ std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameI
   std::string name = nameIn.empty() ? FormatMsg(msgNormalRtf, {}) : nameIn;
   const bool bare = name.find('/') == std::string::npos;
   if (bare) name = Settings_.TemplatesFolder + name;
+  // The program holds an open template's file itself: the window's text is the template.
+  if (TDocument* open = FindDocument(name, true)) return CopyOfDocument(*open);
   auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
   doc->SetState(dsWholeDocument, true);
   // Without a templates folder a bare name is never looked for in the current directory.
@@ -240,8 +258,32 @@ std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameI
     ShowMsgBox(msgCannotOpenFile, {name}, TMsgKind::Error, TMsgButtons::Ok);
   }
   doc = std::make_unique<TDocument>(TDocumentKind::Headless);
+  doc->SetState(dsWholeDocument, true);
   if (!LoadBuiltInTemplate(*doc, IsBuiltInTemplate(name) ? name : Settings_.TemplatesFolder + FormatMsg(msgNormalRtf, {})))
     return nullptr;
+  return doc;
+}
+
+std::unique_ptr<TDocument> TDocDispatcher::CopyOfDocument(TDocument& open) {
+  TFlexibleString bytes;
+  TDocSavingOptions so;
+  so.ToMemory = true;
+  so.AsFile = true;
+  so.Target = &bytes;
+  so.Format = dfRTF;
+  so.Range = WholeDocumentRange(open);
+  so.Flags = dsoKeepModified;
+  if (WriteDocument(open, so) != 0) return nullptr;
+  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
+  doc->SetState(dsWholeDocument, true);
+  TDocOpeningOptions o;
+  o.FromMemory = true;
+  o.Data = bytes.Bytes();
+  o.DataSize = bytes.GetLength();
+  o.Format = dfRTF;
+  if (!(LoadServices_ ? LoadDocument(*doc, o, *LoadServices_) : LoadDocument(*doc, o))) return nullptr;
+  doc->FileName = open.FileName;
+  doc->Format = open.Format;
   return doc;
 }
 
@@ -252,14 +294,18 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   try {
     std::string templ = templateName;
     if (mode == 0) {
-      const std::array<std::string, 3> defaults = {FormatMsg(msgNormalRtf, {}), FormatMsg(msgNormalRtf, {}), FormatMsg(msgPlainRtf, {})};
-      templ = TCodingManager::GetTemplateName(format, defaults);
+      // The templates chosen for the formats in Formats & Templates.
+      const TDefaultDocTemplates chosen =
+          OptionsHolder ? OptionsHolder->Options.General.DefDocTemplates : TDefaultDocTemplates{};
+      templ = TCodingManager::GetTemplateName(format, {chosen.Template0, chosen.Template1, chosen.Template2});
     }
     std::unique_ptr<TDocument> t = LoadTemplate(templ);
     if (!t) return false;
     TFlexibleString bytes;
     TDocSavingOptions so;
     so.ToMemory = true;
+    // Written as its file is, so that the last paragraph keeps its format on the way.
+    so.AsFile = true;
     so.Target = &bytes;
     so.Format = dfRTF;
     so.Range = WholeDocumentRange(*t);
@@ -326,7 +372,8 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   if (TDocument* open = FindDocument(fileName, false)) {
     if (!(flags & odfTemplate)) AddRecentDocument(fileName);
     Host_.ActivateDocumentWindow(*open);
-    ShowMsgBox(msgDocumentIsAlreadyOpen, {fileName}, TMsgKind::Information, TMsgButtons::Ok);
+    ShowMsgBox(msgDocumentIsAlreadyOpen, {Host_.FitFileName(fileName, AlreadyOpenNameWidth)}, TMsgKind::Information,
+               TMsgButtons::Ok);
     return orFailed;
   }
   if (!(flags & odfSafeCopy) && !CanOpenMore()) return orFailed;
@@ -361,7 +408,10 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   if (!flags) AddRecentDocument(fileName);
   const int chars = o.CharCount;
   const int64_t elapsed = std::max<int64_t>(0, Host_.TickCount() - start - boxes.Spent());
+  TDocument* opened = doc.get();
   AddDocument(std::move(doc), o);
+  // A file saved in print preview opens in it.
+  if (o.OpenInPreview && !opened->InPreviewMode()) EnterPreview(*opened);
   CloseStartupDocumentQuietly();
   ++OpenedCount_;
   Host_.ShowStatusMessage(FormatMsg(msgCharacterSElapsedTime, {NameOf(fileName), chars, int(elapsed / 1000), int(elapsed % 1000)}));

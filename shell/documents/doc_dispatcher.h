@@ -46,6 +46,8 @@ class IDocDispatcherHost {
   virtual void ExecuteCommand(int32_t) {}
   // Milliseconds of a steady clock (the load time in the status line).
   virtual int64_t TickCount() { return 0; }
+  // A file name shortened to Width pixels of the boxes' font, for a box's text.
+  virtual std::string FitFileName(const std::string& fileName, int /*width*/) { return fileName; }
 };
 
 struct TDispatcherSettings {
@@ -101,7 +103,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   // Those names with the templates folder, then the file of every open document not yet listed:
   // what templates and styles can be taken from.
   std::vector<std::string> ListTemplateFiles() const;
-  // A headless document of the template (never an open document's: this one is the caller's).
+  // A headless document of the template (never an open document's: this one is the caller's; a
+  // template open in the program gives a copy of its window's text).
   std::unique_ptr<TDocument> LoadTemplate(const std::string& name);
 
   // Recent documents, newest first.
@@ -190,6 +193,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   bool PrepareFilesForSending(const std::vector<int>& indexes, std::vector<std::string>& files,
                               std::vector<std::string>& names, std::vector<std::string>& temporary);
   bool LoadBuiltInTemplate(TDocument& doc, const std::string& name);
+  // A headless document of Open's text, through memory as its file would be.
+  std::unique_ptr<TDocument> CopyOfDocument(TDocument& open);
   void AddDocument(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where);
   void CloseStartupDocumentQuietly();
   // A picture file becomes a new, never-saved document holding it, named after the picture.

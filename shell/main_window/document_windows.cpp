@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
 
+#include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "document/view.h"
@@ -99,9 +102,15 @@ void TDocumentWindows::ShowDocumentWindow(std::unique_ptr<TDocument> doc, const 
     for (QMdiSubWindow* w : stack)
       if (w != form) active = w;
   }
-  const TNewDocParams& newDoc = Main_.Commands().Options().NewDoc;
+  TNewDocParams& newDoc = Main_.Commands().Options().NewDoc;
   const bool maximize = first ? newDoc.Maximize : active && active->isMaximized();
-  if (first) form->Document().SetState(dsShowSpecialSymbols, newDoc.SpecSymbols);
+  if (first) {
+    form->Document().SetState(dsShowSpecialSymbols, newDoc.SpecSymbols);
+  } else if (TDocumentForm* shown = FormOfWindow(active)) {
+    // The active window's normal view, also while it is in print preview; the options remember it.
+    newDoc.SpecSymbols = shown->Document().NormalViewShowsSpecialSymbols();
+    form->Document().SetState(dsShowSpecialSymbols, newDoc.SpecSymbols);
+  }
   if (maximize) form->showMaximized();
   else form->show();
   Area_.setActiveSubWindow(form);
@@ -110,6 +119,19 @@ void TDocumentWindows::ShowDocumentWindow(std::unique_ptr<TDocument> doc, const 
 }
 
 void TDocumentWindows::ActivateDocumentWindow(TDocument& doc) { Main_.ShowDocument(doc); }
+
+TDocumentForm* TDocumentWindows::FormOfWindow(const QMdiSubWindow* window) const {
+  for (TDocumentForm* f : Forms_)
+    if (f == window) return f;
+  return nullptr;
+}
+
+std::string TDocumentWindows::FitFileName(const std::string& fileName, int width) {
+  const bool fullPaths = OptionsHolder && OptionsHolder->Options.General.FullPaths;
+  const QFontMetrics metrics(QApplication::font());
+  return FitPathToWidth(fileName, fullPaths, width,
+                        [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); });
+}
 
 void TDocumentWindows::ReleaseDocumentWindow(TDocument& doc) {
   const auto it = std::find_if(Forms_.begin(), Forms_.end(), [&doc](TDocumentForm* f) { return &f->Document() == &doc; });

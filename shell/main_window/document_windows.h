@@ -49,8 +49,10 @@ class TDocumentWindows : public IDocDispatcherHost {
   void FireEvent(int32_t event) override;
   void ExecuteCommand(int32_t command) override;
   int64_t TickCount() override;
+  std::string FitFileName(const std::string& fileName, int width) override;
 
  private:
+  TDocumentForm* FormOfWindow(const QMdiSubWindow* window) const;
   TMainForm& Main_;
   QMdiArea& Area_;
   IEditorHost& EditorHost_;

@@ -282,6 +282,11 @@ void TMainForm::InstallWindowHooks() {
   Installed_.Add(zip.ProgressStart, progressStart);
   Installed_.Add(zip.ProgressStep, progressStep);
   Installed_.Add(zip.ProgressEnd, progressEnd);
+  // Saving, copies and safe copies too, over the paragraphs they write.
+  TWriterEnvironment& writer = WriterEnvironment();
+  Installed_.Add(writer.ProgressStart, progressStart);
+  Installed_.Add(writer.ProgressStep, progressStep);
+  Installed_.Add(writer.ProgressEnd, [this](bool completed) { EndProgress(completed); });
   if (TProgramCommandContext* context = MainCommandContext(*this)) {
     TCommandContextHooks& hooks = context->Hooks;
     hooks.ExaminingDrop = [] { return ClipboardManager && ClipboardManager->ExaminingDrop(); };

@@ -117,7 +117,7 @@ TEST(EndToEndToolbarState, ButtonsAndBoxesShowTheFormatAtTheCaretAfterEveryStep)
     std::string Size;              // empty: not checked
   };
   const std::vector<TStep> steps{
-      {"the new document at start", [] {}, {cmd::LeftAlign}, "12"},
+      {"the new document at start", [] {}, {cmd::LeftAlign}, "11"},
       {"plain text typed", [&] { app.TypeKeys("plain "); }, {cmd::LeftAlign}, ""},
       {"Ctrl+B", [&] { app.Key('B', Ctrl); }, {cmd::Bold, cmd::LeftAlign}, ""},
       {"bold text typed", [&] { app.TypeKeys("bold"); }, {cmd::Bold, cmd::LeftAlign}, ""},
@@ -134,10 +134,11 @@ TEST(EndToEndToolbarState, ButtonsAndBoxesShowTheFormatAtTheCaretAfterEveryStep)
       {"special symbols on", [&] { app.Execute(cmd::SpecialSymbols); }, {cmd::CenteredAlign, cmd::SpecialSymbols}, ""},
       {"a selection inside the bold word", [&] { app.Select(0, 7, 0, 10); },
        {cmd::Bold, cmd::CenteredAlign, cmd::SpecialSymbols}, ""},
-      {"Ctrl+N", [&] { app.Key('N', Ctrl); }, {cmd::LeftAlign}, "12"},
+      // The new window shows special symbols as the active one did.
+      {"Ctrl+N", [&] { app.Key('N', Ctrl); }, {cmd::LeftAlign, cmd::SpecialSymbols}, "11"},
       {"back to the first document", [&] { ActivateOther(app); },
        {cmd::Bold, cmd::CenteredAlign, cmd::SpecialSymbols}, ""},
-      {"and to the new one", [&] { ActivateOther(app); }, {cmd::LeftAlign}, "12"},
+      {"and to the new one", [&] { ActivateOther(app); }, {cmd::LeftAlign, cmd::SpecialSymbols}, "11"},
   };
   for (const TStep& step : steps) {
     step.Do();

@@ -174,7 +174,10 @@ TEST(WindowArrangementEndToEnd, TheLastSessionsDocumentsComeBackMaximisedAndAreN
   ASSERT_EQ(app.DocumentCount(), 2);
   ASSERT_TRUE(app.MainWindow().OpenByName(first).Status == TOpenByNameStatus::AlreadyOpen);
   ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{290});
-  EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{first});
+  // The name shortened to the box's width, the file's own name whole.
+  const std::string shown = app.Boxes.Boxes[0].Args.at(0);
+  EXPECT_LE(shown.size(), first.size());
+  EXPECT_EQ(shown.substr(shown.rfind('/') + 1), "first.txt");
   OptionsHolder->Options.LoadSave.ReloadDocs = false;
 }
 
