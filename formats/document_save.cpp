@@ -40,8 +40,9 @@ void Tell(int msgId, std::initializer_list<TFormatArg> args, TMsgKind kind) { Sh
 bool AskRetryWrite(int msgId, std::initializer_list<TFormatArg> args, std::string_view reason = {}) {
   return ShowMsgBoxReason(msgId, args, reason, TMsgKind::Error, TMsgButtons::RetryCancel) == TMsgAnswer::Retry;
 }
-bool AskYesOnSave(int msgId, std::initializer_list<TFormatArg> args) {
-  return ShowMsgBox(msgId, args, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes;
+// A warning of what the save would lose; true when the user goes on.
+bool WarnYesOnSave(int msgId, std::initializer_list<TFormatArg> args) {
+  return ShowMsgBox(msgId, args, TMsgKind::Warning, TMsgButtons::YesNo) == TMsgAnswer::Yes;
 }
 TMsgAnswer AskYesNoCancel(int msgId, std::initializer_list<TFormatArg> args) {
   return ShowMsgBox(msgId, args, TMsgKind::Confirmation, TMsgButtons::YesNoCancel);
@@ -410,12 +411,12 @@ bool ConfirmSaveFormat(TDocument& doc, int32_t format) {
     if (mixed) {
       doc.SetState(dsSaveFormatAsked, true);
       const std::string name = SaveFormatName(format);
-      return !AskYesOnSave(msgDocumentContainsFormattingWhich, {NameOf(doc.FileName), name, name});
+      return !WarnYesOnSave(msgDocumentContainsFormattingWhich, {NameOf(doc.FileName), name, name});
     }
   }
   if (doc.HasState(dsDataLost)) {
     doc.SetState(dsSaveFormatAsked, true);
-    return !AskYesOnSave(msgDocumentProbablyWasOpened, {NameOf(doc.FileName)});
+    return !WarnYesOnSave(msgDocumentProbablyWasOpened, {NameOf(doc.FileName)});
   }
   return false;
 }

@@ -336,13 +336,14 @@ TEST_F(DocumentSaveTest, FormatsThatLoseContentAskFirst) {
     int32_t Format;
     bool DataLost;
     std::vector<int> Asked;  // answered No
+    TMsgKind Kind = TMsgKind::Warning;  // of the box asked
   } cases[] = {
       {"RTF keeps everything", &mixed, dfRTF, false, {}},
       {"text loses alignment", &mixed, dfAnsiText, false, {300}},
       {"text loses bold", &bold, dfAnsiText, false, {300}},
       {"widow control alone is no loss", &widowOnly, dfAnsiText, false, {}},
       {"the language alone is no loss", &language, dfAnsiText, false, {}},
-      {"an import-only format", &bold, dfWord, false, {310}},
+      {"an import-only format", &bold, dfWord, false, {310}, TMsgKind::Information},
       {"read with losses", &bold, dfRTF, true, {320}},
   };
   for (const Case& c : cases) {
@@ -353,6 +354,7 @@ TEST_F(DocumentSaveTest, FormatsThatLoseContentAskFirst) {
     doc.SetState(dsDataLost, c.DataLost);
     EXPECT_EQ(ConfirmSaveFormat(doc, c.Format), !c.Asked.empty());
     EXPECT_EQ(Prompt.Numbers(), c.Asked);
+    if (!c.Asked.empty()) EXPECT_EQ(Prompt.Boxes[0].Kind, c.Kind);
     // Asked once per document: the next save goes ahead.
     if (!c.Asked.empty() && c.Format != dfWord) {
       EXPECT_FALSE(ConfirmSaveFormat(doc, c.Format));
