@@ -12,8 +12,9 @@ python3 scripts/check_messages.py
 # Every hook of a services record is filled by the program, or its declaration says why not.
 python3 scripts/check_hooks.py
 jobs="$(nproc)"
-# lld links the sanitizer programs in two fifths of the time of the default linker.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
+# lld links the sanitizer programs in two fifths of the time of the default linker. A warning is
+# an error here, so that the build stays free of them.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON -DQM_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 cmake --build build/test -j "$jobs"
