@@ -79,15 +79,15 @@ int64_t HeapBytes() {
   return int64_t(mi.uordblks) + int64_t(mi.hblkhd) + int64_t(bulkmem::GetMappedBytes());
 }
 
-// A list of one word a line, Shortest to Shortest + 11 letters (8.5 on average from 3, as in a
-// dictionary's list), the same letters on every run.
+// A list of one word a line, Shortest to Longest letters, every length as often (8.5 on average
+// from 3 to 14, as in a dictionary's list), the same letters on every run.
 struct WordListFile : TempFile {
-  explicit WordListFile(int shortest) : TempFile("words.txt", "", "", 0, "") {
+  WordListFile(int shortest, int longest) : TempFile("words.txt", "", "", 0, "") {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     uint32_t seed = 12345;
     std::string line;
     for (int i = 0; i < ListWords; ++i) {
-      line.assign(size_t(shortest + i % 12), 'a');
+      line.assign(size_t(shortest + i % (longest - shortest + 1)), 'a');
       for (char& c : line) {
         seed = seed * 1103515245u + 12345u;
         c = char('a' + (seed >> 16) % 26);
@@ -175,10 +175,10 @@ void BM_EmptyRtfParagraphMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyRtfParagraphMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A word list (argument 3) and lists of longer lines: what reading holds and what laying out every
-// page adds, per line and per byte.
+// A word list (3 to 14 letters), a list of short words (2 to 4) and lists of longer lines: what
+// reading holds and what laying out every page adds, per line and per byte.
 void BM_WordListMemory(benchmark::State& state) {
-  const WordListFile file(int(state.range(0)));
+  const WordListFile file(int(state.range(0)), int(state.range(1)));
   TBenchFonts fonts;
   for (auto _ : state) {
     malloc_trim(0);
@@ -192,6 +192,6 @@ void BM_WordListMemory(benchmark::State& state) {
     LayOutAndReport(state, doc, heap0, file.size);
   }
 }
-BENCHMARK(BM_WordListMemory)->Arg(3)->Arg(10)->Arg(18)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordListMemory)->Args({3, 14})->Args({2, 4})->Args({10, 21})->Args({18, 29})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -229,7 +229,16 @@ TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion
     info.Type = std::min(info.Type, type);
     info.NewestVersion = version;
     std::string details = Read(ini, section, "Details");
+    // GCC 12 sees an overflow in the std::string code inlined here that cannot happen (a false alarm
+    // of its optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
     for (size_t p = 0; (p = details.find("||", p)) != std::string::npos; p += 2) details.replace(p, 2, "\r\n");
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     std::string part = FormatMsg(MsgVersionReleased, {version, ReleaseDateText(Read(ini, section, "Release_Date"))});
     part += "\r\n-------\r\n" + details + "\r\n\r\n";
     text = part + text;

@@ -6,7 +6,16 @@ namespace {
 
 // The fields are text of the system's code page, one byte a character.
 std::string Cut(std::string s) {
+  // GCC 12 sees an overflow in the std::string code inlined here that cannot happen (a false alarm
+  // of its optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
   if (s.size() > MaxPropertyLength) s.resize(MaxPropertyLength);
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   return s;
 }
 

@@ -116,7 +116,8 @@ void TPrintDialogModel::ChooseSettings(const std::string& printer,
                                        const std::vector<std::pair<std::string, std::string>>& values) {
   TPrinterSettingValues& kept = ChosenSettings[printer];
   for (const auto& [name, value] : values) {
-    std::erase_if(kept, [&](const auto& v) { return v.first == name; });
+    // Captured by its own name: clang before 16 cannot capture a structured binding.
+    std::erase_if(kept, [&settingName = name](const auto& v) { return v.first == settingName; });
     if (value.empty()) continue;
     if (name == "media") {
       kept.emplace_back(name, value);

@@ -89,7 +89,17 @@ bool SameName(std::string_view a, std::string_view b) {
 // A name or constant text as the error messages quote it: at most 64 characters.
 std::string CutName(std::string_view s) {
   if (s.size() <= 64) return std::string(s);
+  // GCC 12 sees a read past the std::string built here that cannot happen (a false alarm of its
+  // optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
   return std::string(s.substr(0, 64)) + "...";
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 // What an error aborts the evaluation with.

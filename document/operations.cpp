@@ -20,7 +20,7 @@ template <class T>
 constexpr size_t Alt() {
   return []<size_t... I>(std::index_sequence<I...>) {
     size_t found = 0;
-    ((std::is_same_v<T, std::variant_alternative_t<I, TOperationParams::TValue>> ? (found = I, true) : false) || ...);
+    (void)((std::is_same_v<T, std::variant_alternative_t<I, TOperationParams::TValue>> ? (found = I, true) : false) || ...);
     return found;
   }(std::make_index_sequence<std::variant_size_v<TOperationParams::TValue>>());
 }

@@ -228,7 +228,7 @@ void TParagraph::operator delete(TParagraph* p, std::destroying_delete_t) {
     ::operator delete(static_cast<void*>(p));
 }
 
-constinit const TParLayout TParagraph::NoLayout_;
+constinit const TParLayout TParagraph::NoLayout_{};
 
 TParLayout& TParagraph::Layout() {
   if (TParLayout* layout = LayoutOf(LayoutAndFlags_)) return *layout;

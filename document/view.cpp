@@ -480,7 +480,11 @@ void TDocumentView::SetPreviewMode(bool on, const TDocViewSettings& previewSetti
   if (on) SavedScrollPos = ScrollPos;
   TZoomPlace place = FixZoomPlace(std::nullopt);
   // Leaving goes back to where the normal view was, not to the preview's place.
-  if (!on) place = TZoomPlace{place.Zoom};
+  if (!on) {
+    const int32_t zoom = place.Zoom;
+    place = {};
+    place.Zoom = zoom;
+  }
   Doc_.SetPreviewMode(on, previewSettings);
   KeepZoomPlace(place);
   if (!on && View_) {

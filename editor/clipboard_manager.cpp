@@ -536,7 +536,7 @@ void InstallClipboardHooks(TClipboardManager* m) {
   env.CopyResultText = [m](const std::string& text) { return m->SetText(text, true); };
   env.CopyRangeToClipboard = [m](TDocument& doc, const TTextRange& range, uint8_t markers) {
     try {
-      m->CopyRange(doc, range, (markers & cmRectangular) ? crfRectangular : 0);
+      m->CopyRange(doc, range, (markers & cmRectangular) ? uint32_t(crfRectangular) : 0u);
       return true;
     } catch (const std::exception&) {
       return false;

@@ -269,8 +269,18 @@ void TCodingManager::BuildDialogFilters() {
   OpenFilter_.clear();
   SaveFilter_.clear();
   for (int f = 0; f < 5; ++f) {
+    // GCC 12 sees an overflow or an overlap in the std::string code inlined here that cannot
+    // happen (a false alarm of its optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     OpenFilter_ += (f ? "|" : "") + BuiltInFilter(f);
     if (IsSaveableFormat(f)) SaveFilter_ += (SaveFilter_.empty() ? "" : "|") + BuiltInFilter(f);
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   }
   OpenFilter_ += codingEntries + "|" + LoadMsg(msgAllFiles);
   SaveFilter_ += codingEntries;

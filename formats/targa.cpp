@@ -46,9 +46,18 @@ class PixelReader {
   }
 
  private:
+// GCC 12 takes n_ for unbounded once this is inlined and warns of writes past the 4-byte value;
+// the header checks keep n_ at 1 to 4.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
   void Take(uint8_t* value) {
     for (size_t i = 0; i < n_; ++i) value[i] = pos_ < size_ ? p_[pos_++] : 0;
   }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   const uint8_t* p_;
   size_t size_, n_, pos_ = 0, left_ = 0;
   bool runs_, repeat_ = false;

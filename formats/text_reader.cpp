@@ -122,7 +122,7 @@ class TLineEndProbe {
       }
     }
   }
-  uint8_t LineEnd() const { return Known_ ? End_ : PendingCr_ ? tleCr : tleCrLf; }
+  uint8_t LineEnd() const { return Known_ ? End_ : uint8_t(PendingCr_ ? tleCr : tleCrLf); }
 
  private:
   bool Known_ = false;

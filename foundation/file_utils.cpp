@@ -432,7 +432,7 @@ TShortcutTarget ReadShortcutFile(const std::string& fileName) {
   using K = TShortcutTarget::TKind;
   if (IsShortcutFile(fileName)) {
     const std::string target = ResolveShortcut(fileName);
-    return target == fileName ? TShortcutTarget{} : TShortcutTarget{K::File, target};
+    return target == fileName ? TShortcutTarget{} : TShortcutTarget{K::File, target, {}};
   }
   const bool desktop = HasExtensionNoCase(fileName, ".desktop");
   if (!desktop && !HasExtensionNoCase(fileName, ".url")) return {};

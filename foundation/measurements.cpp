@@ -65,7 +65,7 @@ int TMeasurementsManager::CurrentSystem() {
   const auto& source = MeasurementsServices().MeasurementSystem;
   if (source) return source();
   // The options' value, read on every call so that a change in the options dialog shows at once.
-  return OptionsHolder ? OptionsHolder->Options.General.Measurements : msCentimeters;
+  return OptionsHolder ? int(OptionsHolder->Options.General.Measurements) : int(msCentimeters);
 }
 
 TMeasurementsManager::TMeasurementsManager(TMessageSource messages) : Messages_(std::move(messages)) {

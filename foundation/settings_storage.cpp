@@ -51,7 +51,17 @@ std::string NormalKeyPath(const std::string& path) {
   size_t b = path.find_first_not_of('\\');
   size_t e = path.find_last_not_of('\\');
   if (b == std::string::npos) return "\\";
+  // GCC 12 sees an overflow or an overlap in the std::string code inlined here that cannot
+  // happen (a false alarm of its optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   return "\\" + path.substr(b, e - b + 1);
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 }  // namespace

@@ -144,7 +144,17 @@ std::string MenuCaptionToHint(std::string_view caption) {
 std::string VirtualKeyName(uint8_t vk) {
   if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string(1, static_cast<char>(vk));
   if (vk >= 0x60 && vk <= 0x69) return "Num " + std::string(1, static_cast<char>('0' + vk - 0x60));
+  // GCC 12 sees an overflow or an overlap in the std::string code inlined here that cannot
+  // happen (a false alarm of its optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x70 + 1);
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   switch (vk) {
     case 0x08: return "Backspace";
     case 0x09: return "Tab";

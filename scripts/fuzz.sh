@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a fixed number of inputs from a fixed
-# seed, so a run is repeatable. Seeds come from the shared corpus beside the checkout when present.
-# Usage: scripts/fuzz.sh [RUNS] [NAME...]   (default 30000 inputs per target; names such as
-# rich_text limit the run to those targets)
+# Builds the libFuzzer targets with clang and runs each over its seeds and then a fixed number of
+# inputs from a fixed seed, so a run is repeatable. Seeds come from the shared corpus beside the
+# checkout when present. ./test.sh runs it with a few hundred inputs.
+# Usage: scripts/fuzz.sh [RUNS] [NAME...]   (default 30000 inputs per target after its seeds;
+# names such as rich_text limit the run to those targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-30000}"
@@ -43,13 +44,17 @@ rm -rf "$kept"
 
 # One target's run; its report goes to its own log so that parallel runs do not interleave.
 fuzz_one() {
-  local t="$1" name="${1#fuzz_}" work seeds="" d
+  local t="$1" name="${1#fuzz_}" work seeds="" d count
   work="$(mktemp -d)"
   for d in $(seeds_for "$name"); do [ -d "$d" ] && seeds="$seeds $d"; done
+  # libFuzzer counts the seeds (and the empty input it tries first) among its runs; /dev/null
+  # keeps find from searching the checkout when there are none.
   # shellcheck disable=SC2086
-  if timeout "$step_limit" "build/fuzz/fuzz/$t" -seed=1 -runs="$runs" -timeout=25 -rss_limit_mb=2048 \
+  count=$(find $seeds /dev/null -type f | wc -l)
+  # shellcheck disable=SC2086
+  if timeout "$step_limit" "build/fuzz/fuzz/$t" -seed=1 -runs="$((count + 1 + runs))" -timeout=25 -rss_limit_mb=2048 \
       -max_len=65536 -artifact_prefix="$work/" "$work" $seeds >"$work/log" 2>&1; then
-    echo "fuzz: $name, $runs inputs, passed"
+    echo "fuzz: $name, $count seeds and $runs inputs, passed"
     rm -rf "$work"
     return 0
   fi

@@ -46,7 +46,16 @@ std::vector<int32_t> CharsetsOf(const QString& family) {
   const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
   std::vector<int32_t> out;
   auto has = [&](QFontDatabase::WritingSystem w) { return systems.contains(w); };
+  // GCC 12 sees an overflow in the std::vector insert inlined here that cannot happen (a false
+  // alarm of its optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
   if (has(QFontDatabase::Latin)) out.insert(out.end(), {ANSI_CHARSET, EASTEUROPE_CHARSET, TURKISH_CHARSET, BALTIC_CHARSET});
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   if (has(QFontDatabase::Greek)) out.push_back(GREEK_CHARSET);
   if (has(QFontDatabase::Cyrillic)) out.push_back(RUSSIAN_CHARSET);
   if (has(QFontDatabase::Hebrew)) out.push_back(HEBREW_CHARSET);

@@ -210,7 +210,7 @@ void RunParagraph(TCommandManager& cm, int32_t id) {
     case cmd::DeformatPar: doc.ExecuteOperation(okResetFormat, TResetFormatParams{doc.Selection, false}); break;
     case cmd::Tabs: cm.ExecuteWithArg(cmd::TabsAt, int32_t(ValueNotSet)); break;
     case cmd::StyleList: {
-      dlg::TEditStyleList styles{doc.CurrentParFormat[paStyle]};
+      dlg::TEditStyleList styles{doc.CurrentParFormat[paStyle], {}};
       if (!RunDialog(cm, id, styles, &doc) || !styles.Change) return;
       doc.ExecuteOperation(okFormatStyleList, TFormatStyleListParams{doc.Selection, styles.Change});
       break;

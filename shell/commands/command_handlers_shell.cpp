@@ -583,7 +583,7 @@ void RunWithArg(TCommandManager& cm, int32_t id, const TCommandArg& arg) {
       break;
     case cmd::TabsAt:
       if (const auto* position = ArgAs<int32_t>(arg)) {
-        dlg::TEditTabs tabs{*position};
+        dlg::TEditTabs tabs{*position, {}};
         doc.GetSelectedParagraphs(tabs.Tabs.Range);
         tabs.Tabs.DefaultTabInterval = doc.GetTabManager().GetDefaultTabInterval();
         tabs.Tabs.TabTable = doc.CurrentParFormat[paTabTable];

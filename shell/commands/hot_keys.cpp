@@ -53,7 +53,7 @@ QKeyCombination QtKeyOfVirtualKey(uint8_t key) {
     case 0xDE: return Qt::Key_Apostrophe;
     default:
       // A raw code that names no key (the table has three) reads as the character of that code.
-      return Qt::Key(key >= 0x21 && key < 0x7F ? key : Qt::Key_unknown);
+      return Qt::Key(key >= 0x21 && key < 0x7F ? int(key) : int(Qt::Key_unknown));
   }
 }
 

@@ -588,7 +588,17 @@ std::vector<std::string> TDocDispatcher::WindowMenuCaptions(
   std::vector<std::string> items;
   for (size_t i = 0; i < Documents_.size() && i < 9; ++i) {
     const TDocument& doc = *Documents_[i];
+    // GCC 12 sees an overflow or an overlap in the std::string code inlined here that cannot
+    // happen (a false alarm of its optimiser).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     items.push_back("&" + std::to_string(i + 1) + " " + DoubleAmpersands(caption ? caption(doc) : NameOf(doc.FileName)));
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   }
   return items;
 }

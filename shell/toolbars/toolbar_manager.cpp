@@ -74,8 +74,11 @@ class TScrollingMenuStyle : public QProxyStyle {
   }
 };
 
+}  // namespace
+
 // A tool button that shows a mixed state, the current colour of the colour tools and the frame
-// of a control that edits the brush.
+// of a control that edits the brush. Outside the anonymous namespace, as the manager's TControl
+// holds one.
 class TToolbarButton : public QToolButton {
  public:
   using QToolButton::QToolButton;
@@ -103,6 +106,8 @@ class TToolbarButton : public QToolButton {
     }
   }
 };
+
+namespace {
 
 // Enter runs the box's change and Escape gives the focus back to the document, both swallowed.
 class TBoxKeys : public QObject {

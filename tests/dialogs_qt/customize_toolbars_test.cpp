@@ -89,8 +89,6 @@ class CustomizeToolbars : public ::testing::Test {
   TScriptedDialogs Dialogs;
 };
 
-}  // namespace
-
 TEST_F(CustomizeToolbars, TheAvailableListStartsWithTheSeparatorAndLeavesOutWhatThePanelHolds) {
   TCustomizeToolbarsModel m(Host);
   EXPECT_EQ(m.Panel(), 0);
@@ -324,3 +322,5 @@ TEST_F(CustomizeToolbars, TheFormFitsAShortScreenAtOneAndAHalfTimesTheSize) {
   EXPECT_GE(form.AvailableCommandListBox()->height(), 280);
   EXPECT_GE(form.PanelCommandListBox()->height(), 280);
 }
+
+}  // namespace

@@ -49,8 +49,6 @@ class TemplateFolder : public ::testing::Test {
   TScriptedDialogs Dialogs;
 };
 
-}  // namespace
-
 TEST(TemplateListData, EachUseHasItsCaptionsAndHelpTopic) {
   struct Case {
     TTemplateListUse use;
@@ -259,3 +257,5 @@ TEST_F(TemplateFolder, TheFormatsFormShowsTheSelectedKindsTemplate) {
   EXPECT_EQ(m.Result().Template0, "Plain.rtf");
   EXPECT_TRUE(Dialogs.Boxes.empty());
 }
+
+}  // namespace

@@ -19,7 +19,7 @@ struct TParSpec {
   bool KeepIntact = false;
   bool PageBreakBefore = false;
   int32_t SpaceBefore = 0;
-  std::string Text;  // replaces the generated lines when set
+  std::string Text{};  // replaces the generated lines when set
 };
 
 std::string LinesText(int32_t n) {

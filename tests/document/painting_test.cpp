@@ -68,7 +68,9 @@ TEST(LinePainting, AdvancesSumToTheScaledWidthAndRunsAbutAtEveryZoom) {
     int64_t sum = 0;
     for (size_t k = 0; k < runs.size(); ++k) {
       const int64_t own = std::accumulate(runs[k]->Advances.begin(), runs[k]->Advances.end(), int64_t(0));
-      if (k + 1 < runs.size()) EXPECT_EQ(runs[k]->From.X + own, runs[k + 1]->From.X) << "run " << k;
+      if (k + 1 < runs.size()) {
+        EXPECT_EQ(runs[k]->From.X + own, runs[k + 1]->From.X) << "run " << k;
+      }
       sum += own;
     }
     // The line's last character is a space that the runs end with; the exact width is of all.

@@ -344,7 +344,9 @@ TEST(EndToEndSounds, AWarningAndTheSafeguardPlayToTheirEnd) {
     ASSERT_GT(player.Calls.size(), before) << "Toggle Insert / Overwrite has a sound";
     for (size_t i = before; i < player.Calls.size(); ++i) {
       EXPECT_NE(player.Calls[i].What, "stop");
-      if (player.Calls[i].What == "play") EXPECT_TRUE(player.Calls[i].Flags.NoStop);
+      if (player.Calls[i].What == "play") {
+        EXPECT_TRUE(player.Calls[i].Flags.NoStop);
+      }
     }
     EXPECT_EQ(player.Playing, wave);
     // Once it has ended, the next sound plays as usual.
@@ -499,7 +501,9 @@ TEST(EndToEndRetryBoxes, ASoundSchemeThatCannotBeOpenedIsAskedAboutWithRetry) {
     if (!c.Opened) expected.push_back(7460);
     EXPECT_EQ(app.MessageNumbers(), expected);
     for (const TScriptedDialogs::TBox& box : app.Boxes.Boxes)
-      if (box.Message == 210) EXPECT_EQ(box.Buttons, TMsgButtons::RetryCancel);
+      if (box.Message == 210) {
+        EXPECT_EQ(box.Buttons, TMsgButtons::RetryCancel);
+      }
     EXPECT_EQ(player.PlayedFiles().size(), c.Opened ? 1u : 0u);
     EXPECT_EQ(SoundManager->Settings.SchemeFileName, scheme);
   }

@@ -357,7 +357,9 @@ TEST(EndToEndRuler, HoveringShowsWhereAClickWouldAddAStop) {
     move(c.X, c.Y, c.Held);
     EXPECT_FALSE(ruler->Model().Preview().has_value()) << c.What;
     EXPECT_NE(painted(px, g.BandBottom - 4), newStop) << c.What;
-    if (c.Held == Qt::NoButton) EXPECT_EQ(ruler->cursor().shape(), c.Cursor) << c.What;
+    if (c.Held == Qt::NoButton) {
+      EXPECT_EQ(ruler->cursor().shape(), c.Cursor) << c.What;
+    }
   }
 
   // The selector's next kind, a centre stop, stands on both sides of its place.

@@ -744,7 +744,9 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
     EXPECT_EQ(own.Items, std::vector<std::string>{kept});
     for (const TFileList* list : {&OptionsHolder->OpenDocFiles, &OptionsHolder->SaveDocAsFiles,
                                   &OptionsHolder->InsertPictureFiles, &OptionsHolder->InsertDocFiles})
-      if (list != &own) EXPECT_EQ(list->Items.size(), 2u);
+      if (list != &own) {
+        EXPECT_EQ(list->Items.size(), 2u);
+      }
     QMenu* menu = toolbars->PrepareDropDownMenu(row.Button);
     EXPECT_EQ(ItemNaming(menu, gone), nullptr);
     QAction* all = FindActionByCommand(menu, row.RemoveAll);
@@ -757,8 +759,9 @@ TEST(EndToEndToolbars, TheHistoryMenusRemoveObsoleteAndAllEntriesOfTheirOwnList)
     // With nothing left to remove, the removal items and the separators around them go.
     for (QAction* a : emptied->actions()) {
       const int32_t tag = ActionTag(a);
-      if (tag == row.RemoveObsolete || tag == row.RemoveAll || (row.Button == cmd::InsertPicture && a->isSeparator()))
+      if (tag == row.RemoveObsolete || tag == row.RemoveAll || (row.Button == cmd::InsertPicture && a->isSeparator())) {
         EXPECT_FALSE(a->isVisible()) << tag;
+      }
     }
   }
 }

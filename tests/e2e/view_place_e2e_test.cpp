@@ -138,7 +138,7 @@ void PressKey(e2e::TAppHarness& app, int key, Qt::KeyboardModifiers mods) {
 struct TPagePoint {
   TPoint Client;
   int32_t Page = -1;
-  TPoint OnPage;
+  TPoint OnPage{};
 };
 
 TPagePoint PagePointAt(TDocumentView& view, QPoint client) {
@@ -168,7 +168,9 @@ QPoint WherePagePointIs(TDocumentView& view, const TPagePoint& a, int32_t zoomTh
 void ExpectKeptWithinTheView(TDocumentView& view, QPoint got, TPoint want, const std::string& what) {
   const bool xAtEdge = view.ScrollPos.X <= 0 || view.ScrollPos.X >= view.ViewExtent.X - view.ClientWidth();
   const bool yAtEdge = view.ScrollPos.Y <= 0 || view.ScrollPos.Y >= view.ViewExtent.Y - view.ClientHeight();
-  if (!xAtEdge) EXPECT_LE(std::abs(got.x() - want.X), 2) << what << ": x " << got.x() << " for " << want.X;
+  if (!xAtEdge) {
+    EXPECT_LE(std::abs(got.x() - want.X), 2) << what << ": x " << got.x() << " for " << want.X;
+  }
   EXPECT_FALSE(yAtEdge) << what;
   EXPECT_LE(std::abs(got.y() - want.Y), 2) << what << ": y " << got.y() << " for " << want.Y;
 }

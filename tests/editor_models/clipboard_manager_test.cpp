@@ -175,7 +175,9 @@ TEST_F(ClipboardManagerTest, WhatAPasteWouldInsertFollowsTheOffer) {
     EXPECT_EQ(Manager.GetPasteKind(), c.Kind) << c.Name;
     EXPECT_EQ(Manager.GetPreferredPasteFormat(), c.Preferred) << c.Name;
     EXPECT_EQ(Manager.HasFormat(cfHDrop), c.Files) << c.Name;
-    if (c.Files) EXPECT_EQ(Manager.FileList(), std::vector<std::string>{file}) << c.Name;
+    if (c.Files) {
+      EXPECT_EQ(Manager.FileList(), std::vector<std::string>{file}) << c.Name;
+    }
     Manager.Close();
   }
 }

@@ -274,7 +274,9 @@ TEST_F(DocumentLoad, ABinaryFileOpensAsTextOnlyWhenTheUserSaysSo) {
     TDocument doc(TDocumentKind::Headless);
     EXPECT_EQ(Load(doc, c.Path, c.Format), c.Read);
     EXPECT_EQ(dialogs_.Numbers(), c.Asked);
-    if (!dialogs_.Boxes.empty()) EXPECT_EQ(dialogs_.Boxes.back().Args[0], c.Path);
+    if (!dialogs_.Boxes.empty()) {
+      EXPECT_EQ(dialogs_.Boxes.back().Args[0], c.Path);
+    }
     EXPECT_EQ(opts_.Format, c.Read ? dfAnsiText : -1);
   }
   {
@@ -730,8 +732,6 @@ TEST_F(DocumentLoad, CorpusSamplesLoadWithTheDetectedCoding) {
   }
 }
 
-}  // namespace
-
 TEST_F(DocumentLoad, RtfFilesLoadThroughTheReaderAndDamageIsReportedOnce) {
   {
     TDocument doc(TDocumentKind::Headless);
@@ -807,7 +807,9 @@ TEST_F(DocumentLoad, EmptyParagraphsShareOneFormatAndTakeAtMost64BytesEach) {
     if (!bulkmem::UnderAddressSanitizer) {  // its allocator keeps its own books
       EXPECT_LE(used, int64_t(64) * pars) << double(used) / pars << " bytes a paragraph";
       // Four bytes of RTF a paragraph: no more than 20 times the file.
-      if (c.body == "\\par") EXPECT_LE(used, 20 * fileSize);
+      if (c.body == "\\par") {
+        EXPECT_LE(used, 20 * fileSize);
+      }
     }
   }
 }
@@ -826,3 +828,5 @@ TEST_F(DocumentLoad, AFileOfLineEndsPastTheParagraphMemoryLimitIsRefusedAsOutOfM
   EXPECT_TRUE(Load(small, File("few.txt", std::string(2000, '\n'))));
   EXPECT_EQ(small.GetParagraphCount(), 2001);
 }
+
+}  // namespace

@@ -171,7 +171,7 @@ TEST_F(PictureFile, AnEnhancedMetafileRendersAtItsFrameOnItsReferenceDevice) {
   // colours in a small palette.
   const auto picture = Picture(TStoredKind::Metafile, emf);
   std::vector<uint8_t> bytes;
-  for (const auto [type, tolerance] : {std::pair{pftJpeg, 40}, {pftGif, 0}, {pftPng, 0}, {pftBmp, 0}}) {
+  for (const auto& [type, tolerance] : {std::pair{pftJpeg, 40}, {pftGif, 0}, {pftPng, 0}, {pftBmp, 0}}) {
     ASSERT_TRUE(EncodePictureFile(*picture, type, bytes)) << type;
     TBitmap back;
     ASSERT_TRUE(Decode(type, bytes, back)) << type;

@@ -439,7 +439,9 @@ TEST(Png, SmallFilesDeclaringTheLargestPicturesCostLittle) {
     TPNGImage png;
     const TCost cost = Measure([&] { EXPECT_THROW(Load(png, c.file), EQuillmarError) << c.what; });
     EXPECT_EQ(png.Width(), 0) << c.what;
-    if (cost.PeakBytes >= 0) EXPECT_LT(cost.PeakBytes, int64_t(64) << 20) << c.what;
+    if (cost.PeakBytes >= 0) {
+      EXPECT_LT(cost.PeakBytes, int64_t(64) << 20) << c.what;
+    }
     EXPECT_LT(cost.Milliseconds, 2000) << c.what;
   }
   // The same rows in a picture of their own size still load.

@@ -367,7 +367,7 @@ TEST_F(RtfPicturesTest, PicturesMadeHereAreWrittenFromTheirStoredBytes) {
   emfImage.Compressed = true;
   const std::string out = Write(*doc);
   const Bytes storedDib = doc->GetObjectManager().Objects()[4]->Image->StoredData;
-  for (const std::string& expected : {"\\pngblip\\picw", "\\jpegblip\\picw", "\\emfblip\\picw", "\\wmetafile8\\picw"})
+  for (const char* expected : {"\\pngblip\\picw", "\\jpegblip\\picw", "\\emfblip\\picw", "\\wmetafile8\\picw"})
     EXPECT_NE(out.find(expected), std::string::npos) << expected;
   for (const Bytes& b : {png, jpeg, emf, wmf, storedDib}) EXPECT_NE(out.find(" " + Hex(b) + "}"), std::string::npos);
   // picw and pich in hundredths of a millimetre of the twips size.

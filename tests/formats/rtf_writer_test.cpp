@@ -579,8 +579,6 @@ std::string RunConverter(const std::string& command) {
   return out;
 }
 
-}  // namespace
-
 TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
   const bool haveUnrtf = ::access("/usr/bin/unrtf", X_OK) == 0;
   const bool havePandoc = ::access("/usr/bin/pandoc", X_OK) == 0 && ::access("/usr/bin/iconv", X_OK) == 0;
@@ -615,8 +613,6 @@ TEST_F(RtfWriterTest, OtherProgramsReadTheSameText) {
 }
 
 // ---- Round trip through the RTF reader -------------------------------------------------------
-
-namespace {
 
 // The characters of a paragraph with the character format in effect at each.
 struct TCharCell {
@@ -852,8 +848,6 @@ void ExpectSameDocument(TDocument& a, TDocument& b, const std::string& what, boo
   EXPECT_EQ(a.WidowControl, b.WidowControl) << what;
 }
 
-}  // namespace
-
 TEST_F(RtfWriterTest, RandomDocumentsSurviveWritingAndReadingInEveryMode) {
   Fonts->RegisterFont("Liberation Serif", charsets::RUSSIAN_CHARSET, 18, false);
   const std::string dir = qmtest::MakeTempSubdir("rtf_writer_roundtrip");
@@ -940,3 +934,5 @@ TEST_F(RtfWriterTest, DashesSurviveEveryMode) {
     EXPECT_EQ(Describe(Cells(*back.GetParagraph(0))), Describe(Cells(*Doc->GetParagraph(0)))) << mode;
   }
 }
+
+}  // namespace

@@ -43,6 +43,8 @@ TEST(CursorImages, NamesFollowTheCursorNumbers) {
                {-2, ""},            {32, ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(CursorResourceName(c.Number), c.Name) << c.Number;
-    if (!*c.Name) EXPECT_TRUE(MakeCursorShape(c.Number).Image.Pixels.empty()) << c.Number;
+    if (!*c.Name) {
+      EXPECT_TRUE(MakeCursorShape(c.Number).Image.Pixels.empty()) << c.Number;
+    }
   }
 }

@@ -58,7 +58,7 @@ TEST_F(DialogServicesTest, AScriptedRecordTakesEveryBoxAndChoiceWhileItLives) {
     EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{"3"});
     EXPECT_EQ(dialogs.Boxes[0].Buttons, TMsgButtons::YesNo);
     EXPECT_EQ(dialogs.Boxes[1].Args, (std::vector<std::string>{"bad", "/x/a.rtf"}));
-    EXPECT_EQ(DialogServices().OpenFile(TFileChoice{"Open", "All|*.*", "", "/x"}), std::string("/x/chosen.rtf"));
+    EXPECT_EQ(DialogServices().OpenFile(TFileChoice{"Open", "All|*.*", "", "/x", ""}), std::string("/x/chosen.rtf"));
     EXPECT_EQ(DialogServices().SaveFile(TFileChoice{}), std::nullopt);
     EXPECT_EQ(DialogServices().ChooseColor(0), std::nullopt);
     EXPECT_EQ(dialogs.FileChoices.size(), 2u);

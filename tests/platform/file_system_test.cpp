@@ -145,7 +145,9 @@ TEST(ReplaceFile, AFileOrLinkPlantedAtTheTemporaryNameIsNeitherUsedNorFollowed) 
       struct stat st {};
       ASSERT_EQ(::lstat(p.c_str(), &st), 0);
       EXPECT_EQ(S_ISLNK(st.st_mode), link);
-      if (!link) EXPECT_EQ(Slurp(p), "planted");
+      if (!link) {
+        EXPECT_EQ(Slurp(p), "planted");
+      }
     }
     EXPECT_EQ(CreatedIn(fake.Fs, dir).size(), 3u);
   }
@@ -255,7 +257,9 @@ TEST(ReplaceFile, AFileWithTwoNamesOrInAFolderClosedToNewFilesIsWrittenInPlace) 
     const std::string target = dir + "/doc.rtf", other = dir + "/other name.rtf";
     Put(target, "old contents that are longer than the new\n");
     ::chmod(target.c_str(), 0640);
-    if (c.secondName) ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    if (c.secondName) {
+      ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    }
     struct stat before {};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
     sysfiles::TScopedFakeFileSystem fake;
@@ -264,7 +268,9 @@ TEST(ReplaceFile, AFileWithTwoNamesOrInAFolderClosedToNewFilesIsWrittenInPlace) 
     std::string error;
     ASSERT_TRUE(sysfiles::ReplaceFile(target, "new contents", 0644, &error, &fd)) << error;
     EXPECT_EQ(Slurp(target), "new contents");
-    if (c.secondName) EXPECT_EQ(Slurp(other), "new contents");
+    if (c.secondName) {
+      EXPECT_EQ(Slurp(other), "new contents");
+    }
     struct stat after {};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -535,7 +541,9 @@ TEST(InterruptedSaves, ADamagedFileIsOfferedItsBackupAndEveryOtherBackupIsRemove
       EXPECT_FALSE(Exists(l.Backup));
       EXPECT_FALSE(Exists(l.Record));
     }
-    if (c.now.empty()) EXPECT_FALSE(Exists(target));
+    if (c.now.empty()) {
+      EXPECT_FALSE(Exists(target));
+    }
     ::unlink(l.Backup.c_str());
     ::unlink(l.Record.c_str());
   }

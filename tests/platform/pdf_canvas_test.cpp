@@ -138,9 +138,10 @@ TEST_F(PdfCanvasTest, TextOfEveryKindOfFaceIsEmbeddedAndReadsBack) {
     canvas.TextRun(1200, 1200, c.Bytes, AdvancesOf(*font, c.Bytes));
     const std::string pdf = Save(canvas, c.Name, "R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83");
     EXPECT_EQ(Complaints(pdf), "") << c.Name;
-    if (haveQpdf)
+    if (haveQpdf) {
       EXPECT_NE(qmtest::CommandOutput("qpdf --check '" + pdf + "' 2>&1").find("No syntax or stream encoding errors"),
                 std::string::npos) << c.Name;
+    }
     const std::string info = qmtest::CommandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << c.Name << info;
     EXPECT_NE(info.find("R\xC3\xA9sum\xC3\xA9 \xE2\x98\x83"), std::string::npos) << c.Name << info;

@@ -147,7 +147,9 @@ TEST_F(CommandManagerTest, EditingCommandsWithAndWithoutSelectionOnWritableAndRe
       Manager.Execute(c.Id);
       // A document opened read-only is edited like any other; only saving it asks for a name.
       EXPECT_EQ(Text(), c.Expected) << c.Name << (readOnly ? " (read-only)" : "");
-      if (c.Event) EXPECT_NE(std::find(Host.Events.begin(), Host.Events.end(), c.Event), Host.Events.end()) << c.Name;
+      if (c.Event) {
+        EXPECT_NE(std::find(Host.Events.begin(), Host.Events.end(), c.Event), Host.Events.end()) << c.Name;
+      }
       if (Text() != "hello world/second line") {
         Manager.Execute(cmd::Undo);
         EXPECT_EQ(Text(), "hello world/second line") << "undo of " << c.Name;

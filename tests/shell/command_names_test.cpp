@@ -24,7 +24,9 @@ TEST(CommandNames, EveryNameRoundTripsInAnyCase) {
   const auto names = CommandNames();
   ASSERT_FALSE(names.empty());
   for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) EXPECT_LT(std::strcmp(names[i - 1].Name, names[i].Name), 0) << names[i].Name;
+    if (i > 0) {
+      EXPECT_LT(std::strcmp(names[i - 1].Name, names[i].Name), 0) << names[i].Name;
+    }
     EXPECT_EQ(FindCommandByName(names[i].Name), names[i].Id) << names[i].Name;
     std::string lower = names[i].Name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));

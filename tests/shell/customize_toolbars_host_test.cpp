@@ -32,8 +32,6 @@ class CustomizeHost : public ::testing::Test {
   TScriptedDialogs Dialogs;
 };
 
-}  // namespace
-
 TEST_F(CustomizeHost, TheChoiceCarriesTheListsLookAndSetsBothWays) {
   Live.Toolbars[2].AlternativeCommands = {100, ToolbarSeparator, 120};
   Live.ImagePlugins = {"/sets/a.qti"};
@@ -133,3 +131,5 @@ TEST_F(CustomizeHost, TheToolbarsAreInCustomizeModeOnlyWhileTheDialogIsOpen) {
     EXPECT_EQ(modes, (std::vector<bool>{true, false}));
   }
 }
+
+}  // namespace

@@ -290,7 +290,9 @@ TEST(ToolbarCommands, ImageListIsAscendingAndCoversEveryButton) {
     EXPECT_LE(list.size(), 45u);
     EXPECT_EQ(list.back(), 6263);
     for (int32_t id : list)
-      if (!IsToolbarComboBox(id)) EXPECT_TRUE(std::binary_search(images.begin(), images.end(), id)) << id;
+      if (!IsToolbarComboBox(id)) {
+        EXPECT_TRUE(std::binary_search(images.begin(), images.end(), id)) << id;
+      }
   }
 }
 
