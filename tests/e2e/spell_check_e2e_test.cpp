@@ -25,6 +25,7 @@
 #include "editor/command_ids.h"
 #include "editor/spell_check.h"
 #include "dialogs/qt/spell_dialog_forms.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/e2e/screen_places.h"
 #include "tests/support/test_env.h"
