@@ -9,7 +9,7 @@ PACKAGES=(
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev xkb-data
-  fontconfig fonts-liberation2 fonts-cantarell fonts-urw-base35
+  fontconfig libfontconfig-dev fonts-liberation2 fonts-cantarell fonts-urw-base35
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
   poppler-utils desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
