@@ -148,7 +148,30 @@ QString AnyInstalledFontFile() {
   return file;
 }
 
+// The family fontconfig matches for a family name, after its configuration's rules.
+std::string MatchedFamily(const char* family) {
+  std::string found;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return found;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name) found = reinterpret_cast<const char*>(name);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 }  // namespace
+
+std::string TQtFontBackend::SystemSymbolFace() {
+  const std::string symbol = MatchedFamily("Symbol");
+  return symbol == MatchedFamily("sans-serif") ? std::string() : symbol;
+}
 
 TQtFontBackend::TQtFontBackend() : FontConfigStamps_(ReadFontConfigStamps()) {}
 

@@ -57,6 +57,9 @@ class TQtFontBackend : public IFontBackend {
   // The installed family that a face name is drawn with: the family itself, else the
   // metric-compatible face of a Windows name, else the name as it stands (fontconfig decides).
   static QString ResolveFamily(const std::string& face);
+  // The face the system's configuration names for "Symbol"; empty when it names none, and the
+  // name falls to the face that stands in for every name the system lacks.
+  static std::string SystemSymbolFace();
 
   std::vector<TFontFaceInfo> EnumerateFaces() override;
   std::shared_ptr<IFont> CreateFont(const TFontDescription& description) override;
