@@ -12,7 +12,7 @@ PACKAGES=(
   fontconfig libfontconfig-dev fonts-liberation2 fonts-cantarell fonts-urw-base35
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
-  poppler-utils desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
+  poppler-utils desktop-file-utils xdg-utils xdg-user-dirs shared-mime-info libfile-mimeinfo-perl
   cups cups-client cups-bsd libcups2-dev
   libhunspell-dev hunspell-en-us hunspell-ru
 )
