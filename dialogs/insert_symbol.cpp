@@ -121,10 +121,13 @@ int32_t TInsertSymbolModel::FontIndex() const {
   return -1;
 }
 
-bool TInsertSymbolModel::IsSymbolFont(const std::string& fontName) {
+bool TInsertSymbolModel::IsSymbolFont(const std::string& fontName) const {
   if (!FontManager) return false;
   const int32_t family = FontManager->FindFamily(fontName);
-  return family >= 0 && FontManager->GetFamily(family).Charset == SYMBOL_CHARSET;
+  if (family < 0) return false;
+  if (FontManager->GetFamily(family).Charset == SYMBOL_CHARSET) return true;
+  const std::string symbolFace = Hooks.SymbolFace ? Hooks.SymbolFace() : std::string();
+  return !symbolFace.empty() && SameNameNoCase(fontName, symbolFace);
 }
 
 bool TInsertSymbolModel::ShowsLanguage() const { return !IsSymbolFont(CharMap().FontName); }

@@ -44,6 +44,9 @@ class TInsertSymbolModel {
     std::function<void()> StatusBarNormal = [] {};
     // The text of a command's first hot key ("" for none).
     std::function<std::string(int32_t command)> HotKeyText = [](int32_t) { return std::string(); };
+    // The face the system names for "Symbol" ("" for none): a symbol font whatever its encoding,
+    // as a desktop's own is mostly a Unicode face.
+    std::function<std::string()> SymbolFace = [] { return std::string(); };
   };
 
   // Dpi scales the character map's cells.
@@ -75,7 +78,7 @@ class TInsertSymbolModel {
   int32_t FontIndex() const;
   bool ShowsLanguage() const;
   int32_t LanguageIndex() const;
-  static bool IsSymbolFont(const std::string& fontName);
+  bool IsSymbolFont(const std::string& fontName) const;
 
   // A font or language chosen in its box: stored in the map and its fonts made again.
   void SetFont(const std::string& fontName);

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/resources.h"
 #include "platform/shell_utils.h"
 #include "foundation/dialog_services.h"
 #include "foundation/file_utils.h"
@@ -212,6 +213,44 @@ void SetDefault(TDesktopEnvironment& env, const std::string& type) {
   Write(file, text);
 }
 
+// The desktop's "New Document" menu offers the files of the user's templates folder: a document
+// made from the Normal template goes there, named as the document kind is described. A file of
+// that name is the user's and is never written over.
+void OfferNewDocument(TDesktopEnvironment& env) {
+  const std::string folder = env.TemplatesFolder ? env.TemplatesFolder() : std::string();
+  if (folder.empty() || folder[0] != '/') return;
+  const std::string name = Description(env, msgQuillmarDocument);
+  if (name.empty() || name.find('/') != std::string::npos) return;
+  // The user's own Normal template when the program has written it, else the one it ships.
+  std::string bytes = ReadText(env.DataHome + "Quillmar/Templates/" + Description(env, msgNormalRtf));
+  if (bytes.empty()) {
+    const TResourceData normal = LoadNamedResource("NORMAL", "DOCTEMPLATE");
+    bytes.assign(reinterpret_cast<const char*>(normal.Data), normal.Size);
+  }
+  if (bytes.empty()) return;
+  sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+  if (!sysfiles::MakeFolders(fs, folder.substr(0, folder.size() - 1)))
+    throw TDesktopError("Cannot create the folder \"" + folder + "\": " + std::strerror(errno));
+  const std::string file = folder + name + Kinds[0].Extension;
+  const int fd = fs.CreateExclusive(file, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return;
+    throw TDesktopError("Cannot write \"" + file + "\": " + std::strerror(errno));
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = fs.Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  const int error = errno;
+  fs.Close(fd);
+  if (done < bytes.size()) {
+    fs.Unlink(file);
+    throw TDesktopError("Cannot write \"" + file + "\": " + std::strerror(error));
+  }
+}
+
 }  // namespace
 
 TDesktopEnvironment& DesktopEnvironment() {
@@ -223,6 +262,7 @@ TDesktopEnvironment& DesktopEnvironment() {
     e.IconFolder = sysfiles::ProgramDataFolder() + "data/desktop/";
     e.Text = [](int message) { return codepage::ToUtf8(LoadMsg(message), codepage::CP_WINDOWS_1252); };
     e.Run = RunProgramAndWait;
+    e.TemplatesFolder = UserTemplatesFolder;
     return e;
   }();
   return env;
@@ -369,6 +409,7 @@ TAssociateResult WriteAssociation(TDesktopEnvironment& env, const std::string& e
     if (ReadText(EntryFile(env)).empty())
       WriteEntryAndPackage(env, {}, OtherGlobs(ReadText(PackageFile(env))));
     SetDefault(env, k.MimeType);
+    if (&k == &Kinds[0]) OfferNewDocument(env);
     return TAssociateResult::Associated;
   }
   std::string type = env.TypeOfExtension ? env.TypeOfExtension(ext) : std::string();

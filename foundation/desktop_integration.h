@@ -61,6 +61,9 @@ struct TDesktopEnvironment {
   // The names the desktop's MIME database knows a type by: its canonical name, then its aliases
   // (application/rtf, text/rtf). None set, or a type the database does not know: the type alone.
   std::function<std::vector<std::string>(const std::string& type)> NamesOfType;
+  // The user's templates folder, whose files the desktop offers as new documents (ending in "/";
+  // empty when the user has none of its own).
+  std::function<std::string()> TemplatesFolder;
 };
 
 // The environment of this run: the user's folders, the running program, the Qt MIME database
@@ -87,6 +90,8 @@ enum class TAssociateResult { Associated, Refused };
 // Makes the program the default application for one extension (with or without its dot, any
 // letter case): its own kinds by their types, an extension of another type through that type
 // (never a type that launches), and an unclaimed one through the program's document type.
+// ".rtf" also puts a new document made from the Normal template into the user's templates folder,
+// under the document kind's description, unless a file of that name is there.
 TAssociateResult AssociateExtension(TDesktopEnvironment& env, const std::string& extension);
 TAssociateResult AssociateExtension(const std::string& extension);
 

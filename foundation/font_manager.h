@@ -121,6 +121,9 @@ class TFontManager {
   void SortSharedFonts();
   // The answer to a change of the installed fonts; AfterRefresh then re-lays out the documents.
   void RefreshFonts();
+  // Whether fonts were installed or removed since the system's fonts were last read (they are
+  // then read again); the caller answers with RefreshFonts.
+  bool InstalledFontsChanged() { return Backend_.ReloadIfFontsChanged(); }
 
   std::string GetSubstituteFace(const std::string& name) const;
   // The face the system draws for Name: its family, else the face recorded as standing in for it,

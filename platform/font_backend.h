@@ -79,6 +79,9 @@ class IFontBackend {
   virtual std::shared_ptr<IFont> CreateFont(const TFontDescription& description) = 0;
   // The installed fonts changed: forget whatever was looked up about them.
   virtual void Refresh() {}
+  // Reads the system's fonts again when a font was installed or removed since they were last read
+  // (the system tells no one); true when it did, and the caller then answers as to a font change.
+  virtual bool ReloadIfFontsChanged() { return false; }
   // Pixels per inch of the screen device.
   virtual int32_t LogPixelsX() = 0;
   virtual int32_t LogPixelsY() = 0;

@@ -176,3 +176,45 @@ bool RunProgramAndWait(const std::vector<std::string>& argv) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+bool RunProgramForOutput(const std::vector<std::string>& argv, std::string& output) {
+  output.clear();
+  if (argv.empty()) return false;
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const bool started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  if (started) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      // A folder's name is short; a tool that writes on and on is not read to its end.
+      if (output.size() < (1u << 16)) output.append(buffer, size_t(n));
+    }
+  }
+  ::close(pipeEnds[0]);
+  if (!started) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string UserTemplatesFolder() {
+  std::string folder;
+  if (!RunProgramForOutput({"xdg-user-dir", "TEMPLATES"}, folder)) return {};
+  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
+  if (folder.empty() || folder[0] != '/' || folder.find('\n') != std::string::npos) return {};
+  if (folder.back() != '/') folder += '/';
+  return folder == sysfiles::HomeFolder() ? std::string() : folder;
+}

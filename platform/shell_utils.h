@@ -50,6 +50,11 @@ bool CreateShortcut(const std::string& linkFile, const std::string& targetPath, 
 // Runs the program Argv[0] (found on PATH) with the arguments after it, without a shell, and waits
 // for it: true when it ran and exited with 0.
 bool RunProgramAndWait(const std::vector<std::string>& argv);
+// The same, keeping what the program writes on its standard output.
+bool RunProgramForOutput(const std::vector<std::string>& argv, std::string& output);
+// The user's templates folder as xdg-user-dir names it, ending in "/"; empty when it names the
+// home folder (the answer when the user has none) or cannot be asked.
+std::string UserTemplatesFolder();
 
 // One argument of a desktop entry's Exec line, quoted and escaped as the Desktop Entry rules ask.
 std::string DesktopExecArgument(std::string_view arg);

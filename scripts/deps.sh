@@ -9,10 +9,10 @@ PACKAGES=(
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   libxkbcommon-dev xkb-data libxcb1-dev
-  fontconfig fonts-liberation2 fonts-cantarell fonts-urw-base35
+  fontconfig libfontconfig-dev fonts-liberation2 fonts-cantarell fonts-urw-base35
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc
-  poppler-utils desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
+  poppler-utils desktop-file-utils xdg-utils xdg-user-dirs shared-mime-info libfile-mimeinfo-perl
   cups cups-client cups-bsd libcups2-dev
   libhunspell-dev hunspell-en-us hunspell-ru
   xvfb x11-apps xdotool openbox

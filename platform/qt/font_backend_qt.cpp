@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 #include <unordered_map>
 
 #include <QFont>
@@ -10,6 +11,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
+#include <QSignalBlocker>
+
+#include <fontconfig/fontconfig.h>
 
 #include "platform/byte_order.h"
 #include "platform/charsets.h"
@@ -117,7 +121,91 @@ void ParseFormat0(const uint8_t* body, const uint8_t* end, std::vector<TGlyphKer
     out.push_back({byteorder::LoadBE16(p), byteorder::LoadBE16(p + 2), byteorder::LoadBEInt16(p + 4)});
 }
 
+// The change times of fontconfig's configuration files and folders and of its font folders.
+// Fontconfig's own check counts whole seconds and forgets a change made in the second it last
+// looked, so the folders are compared here to the nanosecond.
+std::map<std::string, std::pair<int64_t, int64_t>> ReadFontConfigStamps() {
+  std::map<std::string, std::pair<int64_t, int64_t>> stamps;
+  for (FcStrList* list : {FcConfigGetConfigFiles(nullptr), FcConfigGetConfigDirs(nullptr), FcConfigGetFontDirs(nullptr)}) {
+    if (!list) continue;
+    while (const FcChar8* entry = FcStrListNext(list)) {
+      const char* path = reinterpret_cast<const char*>(entry);
+      struct stat st {};
+      stamps[path] = ::stat(path, &st) == 0 ? std::pair<int64_t, int64_t>{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}
+                                            : std::pair<int64_t, int64_t>{-1, -1};
+    }
+    FcStrListDone(list);
+  }
+  return stamps;
+}
+
+// The file of a face the system has, to stand in as an application font for a moment.
+QString AnyInstalledFontFile() {
+  QString file;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  if (!pattern) return file;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+      file = QString::fromUtf8(reinterpret_cast<const char*>(path));
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+// The family fontconfig matches for a family name, after its configuration's rules.
+std::string MatchedFamily(const char* family) {
+  std::string found;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return found;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name) found = reinterpret_cast<const char*>(name);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 }  // namespace
+
+std::string TQtFontBackend::SystemSymbolFace() {
+  const std::string symbol = MatchedFamily("Symbol");
+  return symbol == MatchedFamily("sans-serif") ? std::string() : symbol;
+}
+
+TQtFontBackend::TQtFontBackend() : FontConfigStamps_(ReadFontConfigStamps()) {}
+
+bool TQtFontBackend::ReloadIfFontsChanged() {
+  const auto stamps = ReadFontConfigStamps();
+  if (stamps == FontConfigStamps_) return false;
+  FontConfigStamps_ = stamps;
+  if (!FcInitReinitialize()) return false;
+  // The new configuration may name folders the old one did not. A folder that changed while
+  // fontconfig read it keeps the time from before, so that the next look reads it again.
+  auto read = ReadFontConfigStamps();
+  for (auto& [path, stamp] : read)
+    if (const auto before = stamps.find(path); before != stamps.end()) stamp = before->second;
+  FontConfigStamps_ = std::move(read);
+  // The toolkit reads its font list from fontconfig once; adding an application font and taking it
+  // away again is what its public interface offers to make it read the list anew on its next use.
+  // Its change signal is held back: the caller answers the change once.
+  {
+    const QSignalBlocker quiet(qGuiApp);
+    const int id = QFontDatabase::addApplicationFont(AnyInstalledFontFile());
+    if (id >= 0) QFontDatabase::removeApplicationFont(id);
+  }
+  DesignFaces_.clear();
+  return true;
+}
 
 std::vector<TGlyphKerning> ParseKernTable(const QByteArray& table) {
   std::vector<TGlyphKerning> out;

@@ -52,15 +52,19 @@ class TQtFont : public IFont {
 class TQtFontBackend : public IFontBackend {
  public:
   // Needs a QGuiApplication.
-  TQtFontBackend() = default;
+  TQtFontBackend();
 
   // The installed family that a face name is drawn with: the family itself, else the
   // metric-compatible face of a Windows name, else the name as it stands (fontconfig decides).
   static QString ResolveFamily(const std::string& face);
+  // The face the system's configuration names for "Symbol"; empty when it names none, and the
+  // name falls to the face that stands in for every name the system lacks.
+  static std::string SystemSymbolFace();
 
   std::vector<TFontFaceInfo> EnumerateFaces() override;
   std::shared_ptr<IFont> CreateFont(const TFontDescription& description) override;
   void Refresh() override { DesignFaces_.clear(); }
+  bool ReloadIfFontsChanged() override;
   int32_t LogPixelsX() override;
   int32_t LogPixelsY() override;
 
@@ -69,6 +73,9 @@ class TQtFontBackend : public IFontBackend {
   // through fontconfig costs far more than the rest of making a font.
   using TFaceKey = std::tuple<std::string, int32_t, bool, int32_t, int32_t>;
   std::map<TFaceKey, std::shared_ptr<const TQtFaceData>> DesignFaces_;
+  // When each of fontconfig's configuration files and font folders last changed (to the
+  // nanosecond; -1 for one that is missing), as they stood when the fonts were last read.
+  std::map<std::string, std::pair<int64_t, int64_t>> FontConfigStamps_;
 };
 
 // The pairs of a face's 'kern' table (horizontal format-0 subtables), as glyph pairs with amounts

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/qt/font_backend_qt.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "dialogs/qt/insert_symbol_form.h"
@@ -41,6 +42,7 @@ void CreateSymbolForm() {
     }
   };
   model.Hooks.HotKeyText = [](int32_t command) { return CommandHotKeyText(command); };
+  model.Hooks.SymbolFace = [] { return TQtFontBackend::SystemSymbolFace(); };
   TInsertSymbolFormState state;
   if (OptionsHolder) {
     state = OptionsHolder->Options.Internal.InsSymbol;

@@ -312,6 +312,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   void InstallSystemChangeHooks();
   void SystemColorsChanged();
   void SystemFontsChanged();
+  // Fonts installed or removed while the program ran are taken in (on activation).
+  void LookForInstalledFonts();
   // Every document window (the Zevara Vido's included) painted again, or laid out again first.
   void RepaintAllDocumentWindows();
   void RelayoutAllDocuments();
@@ -352,7 +354,7 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   std::unique_ptr<IMainFormDispatcher> OwnFormDispatcher_;
   // What this window installs for as long as it lives.
   TOverrideGroup Installed_;
-  // Hears the application's palette changes.
+  // Hears the application's palette changes and its activation.
   std::unique_ptr<QObject> SystemChangeFilter_;
   // The page count panel 0 showed, so that it never goes down while pagination is pending.
   const TDocument* CountDoc_ = nullptr;

@@ -157,26 +157,35 @@ void TMainForm::InstallSaveServices() {
 }
 
 namespace {
-// The desktop's colour changes reach the application object as an event of its own.
-class TPaletteChangeFilter : public QObject {
+// The desktop's colour changes reach the application object as an event of its own, and so
+// does the program's activation, when the fonts installed meanwhile are looked for: fontconfig
+// tells no one of a font installed or removed.
+class TSystemChangeFilter : public QObject {
  public:
-  explicit TPaletteChangeFilter(std::function<void()> changed) : Changed_(std::move(changed)) {}
+  TSystemChangeFilter(std::function<void()> paletteChanged, std::function<void()> activated)
+      : PaletteChanged_(std::move(paletteChanged)), Activated_(std::move(activated)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) Changed_();
+    if (watched == QCoreApplication::instance()) {
+      if (event->type() == QEvent::ApplicationPaletteChange) PaletteChanged_();
+      if (event->type() == QEvent::ApplicationActivate) Activated_();
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  std::function<void()> Changed_;
+  std::function<void()> PaletteChanged_;
+  std::function<void()> Activated_;
 };
 }  // namespace
 
 // The stand-ins of the system's colour-change and font-change messages: the toolkit's
-// application palette change and its font database change.
+// application palette change, its font database change and a look at the installed fonts
+// whenever the program is activated.
 void TMainForm::InstallSystemChangeHooks() {
   Installed_.Add(ColorManagerServices().PaletteChanged, [this] { RepaintAllDocumentWindows(); });
   Installed_.Add(FontManagerServices().AfterRefresh, [this] { RelayoutAllDocuments(); });
-  SystemChangeFilter_ = std::make_unique<TPaletteChangeFilter>([this] { SystemColorsChanged(); });
+  SystemChangeFilter_ = std::make_unique<TSystemChangeFilter>([this] { SystemColorsChanged(); },
+                                                              [this] { LookForInstalledFonts(); });
   qApp->installEventFilter(SystemChangeFilter_.get());
   connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [this] { SystemFontsChanged(); });
 }
@@ -185,6 +194,11 @@ void TMainForm::SystemColorsChanged() {
   if (Terminating_ || !ColorManager) return;
   ColorManager->UpdatePalette();
   if (ServiceBitmap) ResizeServiceBitmap(ServiceBitmap->Width, ServiceBitmap->Height);
+}
+
+void TMainForm::LookForInstalledFonts() {
+  if (Terminating_ || !FontManager) return;
+  if (FontManager->InstalledFontsChanged()) SystemFontsChanged();
 }
 
 void TMainForm::SystemFontsChanged() {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charsets.h"
 #include "foundation/font_manager.h"
 #include "foundation/options.h"
 #include "document/document.h"
@@ -23,6 +24,7 @@
 #include "shell/main_window/insert_symbol_window.h"
 #include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/e2e/user_fonts.h"
 
 namespace {
 
@@ -133,6 +135,28 @@ TEST(EndToEndSymbols, TheWindowOpensOnTheFaceThatStandsInForSymbol) {
   EXPECT_FALSE(form->LanguageLabel()->isVisible());
   // What the settings keep is still the name the user never changed.
   EXPECT_EQ(form->Model().State().Font, "Symbol");
+}
+
+// The face a desktop names for Symbol is most often a Unicode face of Greek letters and signs, not
+// one in the symbol encoding; it is still the symbol font, with no language to choose.
+TEST(EndToEndSymbols, TheUnicodeFaceTheDesktopNamesForSymbolHidesTheLanguage) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  const std::string face = "Quillmar Test Unicode Symbols";
+  e2e::TUserFonts fonts(app);
+  fonts.Install("fonts_later/UnicodeSymbols.ttf");
+  fonts.SetUserConfig("<alias binding=\"same\"><family>Symbol</family><prefer><family>" + face +
+                      "</family></prefer></alias>");
+  fonts.ActivateProgram();
+  ASSERT_GE(FontManager->FindFamily(face), 0);
+  ASSERT_NE(FontManager->GetFamily(FontManager->FindFamily(face)).Charset, charsets::SYMBOL_CHARSET);
+  app.Execute(cmd::InsertSymbol);
+  TInsertSymbolForm* form = InsertSymbolForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Model().CharMap().FontName, face);
+  EXPECT_EQ(form->FontBox()->currentText().toStdString(), face);
+  EXPECT_FALSE(form->LanguageBox()->isVisible());
+  EXPECT_FALSE(form->LanguageLabel()->isVisible());
+  form->hide();
 }
 
 }  // namespace

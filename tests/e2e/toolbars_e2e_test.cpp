@@ -50,6 +50,7 @@
 #include "shell/toolbars/ex_menus.h"
 #include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/e2e/user_fonts.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -403,6 +404,32 @@ TEST(EndToEndToolbars, AFontNameTheSystemLacksIsTakenOnlyWhenTheUserIgnoresTheWa
     EXPECT_EQ(app.Boxes.Boxes[0].Buttons, TMsgButtons::IgnoreCancel);
     EXPECT_EQ(FaceAt(app, 0, 2), answer == TMsgAnswer::Ignore ? "Nowhere Grotesk" : before);
   }
+}
+
+// A font installed while the program runs is listed and taken without the warning once the
+// program is activated again; one removed leaves the list the same way.
+TEST(EndToEndToolbars, AFontInstalledOrRemovedWhileTheProgramRunsIsTakenInOnActivation) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  TToolbarManager* toolbars = app.MainWindow().Toolbars();
+  ASSERT_NE(toolbars, nullptr);
+  const QString face = "Quillmar Test Unicode Symbols";
+  ASSERT_EQ(toolbars->BoxOf(cmd::FontName)->findText(face), -1);
+  app.TypeText("some words");
+  {
+    e2e::TUserFonts fonts(app);
+    fonts.Install("fonts_later/UnicodeSymbols.ttf");
+    fonts.ActivateProgram();
+    QComboBox* fontBox = toolbars->BoxOf(cmd::FontName);
+    ASSERT_NE(fontBox, nullptr);
+    EXPECT_GE(fontBox->findText(face), 0);
+    app.Select(0, 0, 0, 4);
+    FocusBox(app, fontBox);
+    TypeKeysAndEnter(app, face);
+    EXPECT_TRUE(app.MessageNumbers().empty()) << app.Messages().front();
+    EXPECT_EQ(FaceAt(app, 0, 2), face.toStdString());
+  }
+  EXPECT_EQ(toolbars->BoxOf(cmd::FontName)->findText(face), -1);
+  EXPECT_EQ(FontManager->FindFamily(face.toStdString()), -1);
 }
 
 TEST(EndToEndToolbars, OnlyAChoiceInTheStyleListAppliesAStyle) {

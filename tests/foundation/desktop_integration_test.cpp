@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+#include "platform/shell_utils.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -274,6 +276,60 @@ TEST_F(TDesktopFixture, EntryQuotesTheProgramAndPassesTheValidator) {
   if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) GTEST_SKIP() << "no validator";
   const std::string cmd = "desktop-file-validate '" + Env.DataHome + "applications/quillmar.desktop' 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Associating ".rtf" offers new documents to the desktop's "New Document" menu: the Normal
+// template (the user's own once the program has written it) in the user's templates folder,
+// never over a file of the user's, and nothing without a templates folder of the user's own.
+TEST_F(TDesktopFixture, RtfOffersTheNormalTemplateInTheUsersTemplatesFolder) {
+  const std::string templates = Root + "/Templates/";
+  const std::string offered = templates + "Message 3520.rtf";
+  std::string folder;
+  Env.TemplatesFolder = [&] { return folder; };
+  ASSERT_EQ(desktop::AssociateExtension(Env, "rtf"), TAssociateResult::Associated);
+  EXPECT_FALSE(std::filesystem::exists(templates));
+
+  folder = templates;
+  for (const char* other : {".cod", "txt", ".qti"}) desktop::AssociateExtension(Env, other);
+  EXPECT_FALSE(std::filesystem::exists(offered));
+  ASSERT_EQ(desktop::AssociateExtension(Env, ".Rtf"), TAssociateResult::Associated);
+  EXPECT_THAT(Read(offered), HasSubstr("{\\rtf"));
+
+  WriteFile(offered, "the user's own");
+  desktop::RegisterFileAssociations(Env, "");
+  EXPECT_EQ(Read(offered), "the user's own");
+
+  std::filesystem::remove(offered);
+  std::filesystem::create_directories(Env.DataHome + "Quillmar/Templates");
+  WriteFile(Env.DataHome + "Quillmar/Templates/Message 420", "{\\rtf1 edited Normal}");
+  desktop::AssociateExtension(Env, "rtf");
+  EXPECT_EQ(Read(offered), "{\\rtf1 edited Normal}");
+}
+
+// The folder xdg-user-dir names, but not the home folder it answers when the user has none.
+TEST(UserTemplatesFolder, IsTheFolderXdgUserDirNamesButNeverTheHomeFolder) {
+  if (std::system("command -v xdg-user-dir >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdg-user-dir is missing";
+  const std::string dirs = std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+  const std::string home = sysfiles::HomeFolder();
+  const struct {
+    const char* Line;
+    std::string Folder;
+  } cases[] = {
+      {nullptr, ""},
+      {"XDG_TEMPLATES_DIR=\"$HOME/Mod\xC3\xA8les\"", home + "Mod\xC3\xA8les/"},
+      {"XDG_TEMPLATES_DIR=\"$HOME/\"", ""},
+      {"XDG_TEMPLATES_DIR=\"/srv/shared templates\"", "/srv/shared templates/"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dirs);
+    if (c.Line) WriteFile(dirs, std::string("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.Line + "\n");
+    EXPECT_EQ(UserTemplatesFolder(), c.Folder) << (c.Line ? c.Line : "no user-dirs.dirs");
+  }
+  std::filesystem::remove(dirs);
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
 #!/usr/bin/env python3
-"""Writes SymbolOnly.ttf: a face in the symbol encoding alone, the kind a desktop names for
-"Symbol": its bytes 32-126 and 160-255 under the Microsoft symbol cmap (at U+F020 and up), a space
-and one box serving every code. Run it again only when the face has to change."""
+"""Writes the tests' two symbol faces, a space and one box serving every code in each.
+SymbolOnly.ttf is in the symbol encoding alone, the kind some desktops name for "Symbol": its bytes
+32-126 and 160-255 under the Microsoft symbol cmap (at U+F020 and up). UnicodeSymbols.ttf is the
+other kind a desktop names for it, a Unicode face of Latin and Greek letters; it lies outside the
+tests' font folder, for the tests that install a font while the program runs. The paths are under
+tests/support (or the folder given). Run it again only when a face has to change."""
+import os
 import struct
 import sys
 
-FAMILY = "Quillmar Test Symbols"
 UPEM = 1000
-RUNS = [(0x20, 0x7E), (0xA0, 0xFF)]
 SPACE, BOX = 1, 2
+# Family, cmap encoding (0 symbol, 1 Unicode), the code runs and what the cmap adds to them, and the
+# OS/2 code-page bits (31 symbol; 0 Latin 1, 3 Greek).
+FACES = {
+    "fonts/SymbolOnly.ttf": ("Quillmar Test Symbols", 0, [(0x20, 0x7E), (0xA0, 0xFF)], 0xF000, 1 << 31),
+    "fonts_later/UnicodeSymbols.ttf": ("Quillmar Test Unicode Symbols", 1, [(0x20, 0x7E), (0xA0, 0xFF), (0x391, 0x3C9)],
+                                       0, (1 << 0) | (1 << 3)),
+}
 
 
 def box_glyph(x0, y0, x1, y1):
@@ -25,10 +34,10 @@ def checksum(data):
     return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
 
 
-def cmap_format4(base):
+def cmap_format4(code_runs, base):
     """One segment per run (the codes plus Base) reading its glyphs from the glyph array, then the
     closing segment."""
-    runs = [(first + base, last + base) for first, last in RUNS]
+    runs = [(first + base, last + base) for first, last in code_runs]
     seg = len(runs) + 1
     search = 2 ** (seg.bit_length() - 1) * 2
     ends = [last for _, last in runs] + [0xFFFF]
@@ -48,7 +57,7 @@ def cmap_format4(base):
                                                                 seg * 2 - search) + body
 
 
-def write(out):
+def write(out, family, encoding, code_runs, base, code_pages):
     glyphs = [box_glyph(100, 0, 500, 700), b"", box_glyph(60, 0, 540, 700)]
     advances = [600, 250, 600]
     glyf, offsets = b"", []
@@ -68,16 +77,17 @@ def write(out):
     os2 = struct.pack(">HhHHHhhhhhhhhhhh", 4, 500, 400, 5, 0, 650, 700, 0, 140, 650, 700, 0, 480, 50, 250, 0)
     os2 += bytes([5] + [0] * 9)  # panose: a decorative face
     os2 += struct.pack(">IIII", 1, 0, 0, 0) + b"QMTS"
-    os2 += struct.pack(">HHHhhhHH", 0x40, 0x20, 0xF0FF, 800, -200, 0, 800, 200)
-    os2 += struct.pack(">II", 1 << 31, 0) + struct.pack(">hhHHH", 0, 700, 0, 0x20, 0)
+    last_code = code_runs[-1][1] + base
+    os2 += struct.pack(">HHHhhhHH", 0x40, 0x20, last_code, 800, -200, 0, 800, 200)
+    os2 += struct.pack(">II", code_pages, 0) + struct.pack(">hhHHH", 0, 700, 0, 0x20, 0)
 
-    cmap = struct.pack(">HHHHI", 0, 1, 3, 0, 12) + cmap_format4(0xF000)
+    cmap = struct.pack(">HHHHI", 0, 1, 3, encoding, 12) + cmap_format4(code_runs, base)
 
-    names = {1: FAMILY, 2: "Regular", 4: FAMILY, 6: FAMILY.replace(" ", "") + "-Regular"}
+    names = {1: family, 2: "Regular", 4: family, 6: family.replace(" ", "") + "-Regular"}
     strings, records = b"", b""
     for nid, text in names.items():
         raw = text.encode("utf-16-be")
-        records += struct.pack(">HHHHHH", 3, 0, 0x409, nid, len(raw), len(strings))
+        records += struct.pack(">HHHHHH", 3, encoding, 0x409, nid, len(raw), len(strings))
         strings += raw
     name = struct.pack(">HHH", 0, len(names), 6 + len(records)) + records + strings
     post = struct.pack(">IIhhIIIII", 0x00030000, 0, -100, 50, 0, 0, 0, 0, 0)
@@ -102,4 +112,6 @@ def write(out):
 
 
 if __name__ == "__main__":
-    write((sys.argv[1] if len(sys.argv) > 1 else ".") + "/SymbolOnly.ttf")
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    for file, face in FACES.items():
+        write(folder + "/" + file, *face)
