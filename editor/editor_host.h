@@ -41,11 +41,16 @@ class IEditorHost {
   virtual bool ExecuteCommand(int32_t command) = 0;
   // A command that takes an integer argument (such as the tabs dialog at a given stop).
   virtual bool ExecuteCommandWithArg(int32_t command, int32_t arg) = 0;
-  // A command that stands for an event of Doc's own window (a drop on a window that is not the
-  // active one): it runs on Doc, whichever document is active.
+  // A command that stands for an event of Doc's own window (a drop, the wheel, a page button or
+  // a double click on a window that is not the active one): it runs on Doc, whichever document
+  // is active.
   virtual bool ExecuteCommandFor(TDocument& doc, int32_t command) {
     (void)doc;
     return ExecuteCommand(command);
+  }
+  virtual bool ExecuteCommandWithArgFor(TDocument& doc, int32_t command, int32_t arg) {
+    (void)doc;
+    return ExecuteCommandWithArg(command, arg);
   }
   // The relative zoom: Step percent in or out, keeping Anchor where it is.
   virtual void ZoomAbout(bool zoomIn, const TZoomAnchor& anchor, int32_t step) {}

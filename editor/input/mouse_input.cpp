@@ -147,7 +147,7 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
     return;
   }
   if (hit.Zone == hzNoPage) {
-    Host_.ExecuteCommand(cmd::PageSettings);
+    Host_.ExecuteCommandFor(doc, cmd::PageSettings);
     return;
   }
   if (hit.Zone == hzSelectionBar) {
@@ -160,7 +160,7 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
   if (hit.OnObject) {
     const TTextPosition o = hit.HitChar;
     if (!(doc.IsObjectSelected() && SamePlace(doc.Selection.Start, o))) SelectRange(o, MousePosition(o.Par, o.Pos + 1), true);
-    Host_.ExecuteCommand(cmd::PictureFormat);
+    Host_.ExecuteCommandFor(doc, cmd::PictureFormat);
     return;
   }
   TTextPosition p = hit.CharPos;
@@ -186,7 +186,8 @@ void TDocumentInput::MouseWheel(const TWheelInput& w) {
   if (mods == ksCtrl) {
     // One zoom step for each whole notch gathered, however many it holds.
     const int32_t notches = ZoomWheel_.Add(delta);
-    if (notches != 0) Host_.ExecuteCommand(notches > 0 ? cmd::ZoomIn : cmd::ZoomOut);
+    // The window under the pointer zooms, though it need not be the active one.
+    if (notches != 0) Host_.ExecuteCommandFor(Doc_, notches > 0 ? cmd::ZoomIn : cmd::ZoomOut);
     return;
   }
   if (mods != 0 && mods != ksShift) return;

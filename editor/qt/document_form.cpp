@@ -364,8 +364,9 @@ TDocumentForm::TDocumentForm(std::unique_ptr<TDocument> doc, IEditorHost& host,
     const QPoint g = PagePanel_->mapToGlobal(p);
     Host_.PopupMenu({"DOCUMENTMENU"}, {g.x(), g.y()});
   });
-  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::ScrollPageUp); });
-  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommand(cmd::ScrollPageDown); });
+  // A click on a button does not activate the window: the page turns in this window's document.
+  connect(PageUp_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommandFor(*Document_, cmd::ScrollPageUp); });
+  connect(PageDown_, &QToolButton::clicked, this, [this] { Host_.ExecuteCommandFor(*Document_, cmd::ScrollPageDown); });
   SetupPageButtons();
   StateConnection_ = connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
     if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) Activated();

@@ -249,12 +249,14 @@ void TStraightEdge::mouseDoubleClickEvent(QMouseEvent* e) {
       break;
     case roNone:
     case roLeftMarginBand:
-    case roRightMarginBand: Host_.ExecuteCommand(260); break;
+    case roRightMarginBand: Host_.ExecuteCommandFor(Form_.Document(), 260); break;
     // The tabs dialog, at the stop clicked (ValueNotSet: at none).
     case roAddTab:
     case roTabStop:
-    case roTextColumn: Host_.ExecuteCommandWithArg(209100, hit.Op == roTabStop ? hit.TabIndex : ValueNotSet); break;
-    default: Host_.ExecuteCommand(9000); break;
+    case roTextColumn:
+      Host_.ExecuteCommandWithArgFor(Form_.Document(), 209100, hit.Op == roTabStop ? hit.TabIndex : ValueNotSet);
+      break;
+    default: Host_.ExecuteCommandFor(Form_.Document(), 9000); break;
   }
 }
 

@@ -60,6 +60,16 @@ class TDispatcherForMainForm : public IMainFormDispatcher {
 
 // What the document windows ask of the main window (and, until it exists, of the dispatcher).
 class TMainEditorHost : public IEditorHost {
+  // The commands run while it lives target Doc; the target before it comes back after.
+  struct TTargetScope {
+    TTargetScope(TCommandManager& commands, TDocument& doc) : Commands(commands), Saved(commands.TargetOverride) {
+      commands.TargetOverride = &doc;
+    }
+    ~TTargetScope() { Commands.TargetOverride = Saved; }
+    TCommandManager& Commands;
+    TDocument* Saved;
+  };
+
  public:
   explicit TMainEditorHost(TMainForm& main) : Main_(main) {}
   void PickFormat(const TCharFormatAttrs& format) override { AddPickedFormat(format); }
@@ -73,13 +83,7 @@ class TMainEditorHost : public IEditorHost {
     return true;
   }
   bool ExecuteCommandFor(TDocument& doc, int32_t command) override {
-    TCommandManager& commands = Main_.Commands();
-    struct TRestoreTarget {
-      TCommandManager& Commands;
-      TDocument* Saved;
-      ~TRestoreTarget() { Commands.TargetOverride = Saved; }
-    } restore{commands, commands.TargetOverride};
-    commands.TargetOverride = &doc;
+    const TTargetScope target(Main_.Commands(), doc);
     return ExecuteCommand(command);
   }
   bool ExecuteCommandWithArg(int32_t command, int32_t arg) override {
@@ -90,6 +94,10 @@ class TMainEditorHost : public IEditorHost {
     }
     commands.ExecuteWithArg(command, arg);
     return true;
+  }
+  bool ExecuteCommandWithArgFor(TDocument& doc, int32_t command, int32_t arg) override {
+    const TTargetScope target(Main_.Commands(), doc);
+    return ExecuteCommandWithArg(command, arg);
   }
   void StampCommandTime() override { Main_.Commands().StampCommandTime(); }
   int32_t FindHotKeyCommand(uint32_t hotKey) override { return Main_.Commands().FindHotKeyCommand(hotKey); }

@@ -2,6 +2,7 @@
 // the window they land on, at the drop caret.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,12 @@
 #include "editor/input/hit_test.h"
 #include "editor/input/mouse_input.h"
 #include "editor/qt/document_form.h"
+#include "editor/qt/ruler_widget.h"
+#include "editor/ruler.h"
+#include "dialogs/edit_tabs.h"
+#include "dialogs/page_format.h"
+#include "shell/commands/command_manager.h"
+#include "shell/dialog_adapters/dialog_table.h"
 #include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/document_window_fixture.h"
@@ -341,6 +350,123 @@ TEST(DocumentWindowInputEndToEnd, ThePictureResizeBandIsAFrameOfOnePixel) {
   EXPECT_EQ(inside, 0) << "pixels inverted inside the band of " << box.width() << " x " << box.height();
   mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
   app.ProcessEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// Over a tiled window that is not the active one, the Ctrl+wheel and the page buttons act on
+// that window's document: the active document keeps its zoom and its place.
+TEST(DocumentWindowInputEndToEnd, TheWheelAndThePageButtonsOfAWindowBehindActOnItsOwnDocument) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TDocumentForm&)> Act;
+  };
+  const auto click = [](QToolButton* button) {
+    const QPointF at(button->width() / 2, button->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+  };
+  const TCase cases[] = {
+      {"Ctrl+wheel",
+       [](TDocumentForm& form) {
+         QWidget* target = form.TextView().viewport();
+         const QPointF at(target->width() / 2, target->height() / 2);
+         QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                           Qt::NoScrollPhase, false);
+         QCoreApplication::sendEvent(target, &wheel);
+       }},
+      {"page down button", [&](TDocumentForm& form) { click(form.PageDownSpeedButton()); }},
+  };
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\r\n";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = qmtest::MakeTempSubdir("e2e-window-behind");
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", WriteInputTestFile(folder, "back.txt", lines),
+                          WriteInputTestFile(folder, "front.txt", lines)});
+    ASSERT_EQ(app.DocumentCount(), 2);
+    app.Execute(cmd::TileHor);
+    TDocument* active = app.ActiveDocument();
+    ASSERT_NE(active, nullptr);
+    TDocumentForm *behind = nullptr, *front = nullptr;
+    for (TDocumentForm* f : app.MainWindow().Forms()) (&f->Document() != active ? behind : front) = f;
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(front, nullptr);
+    const int32_t activeZoom = active->GetZoomPercent(), behindZoom = behind->Document().GetZoomPercent();
+    TDocumentView& activeView = front->View();
+    const TPoint activeScroll = activeView.ScrollPos, behindScroll = behind->View().ScrollPos;
+    c.Act(*behind);
+    app.ProcessEvents();
+    EXPECT_EQ(app.ActiveDocument(), active);
+    EXPECT_TRUE(behind->Document().GetZoomPercent() != behindZoom || behind->View().ScrollPos.Y != behindScroll.Y);
+    EXPECT_EQ(active->GetZoomPercent(), activeZoom);
+    EXPECT_EQ(activeView.ScrollPos.Y, activeScroll.Y);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A double click on the ruler of a tiled window that is not the active one opens the page
+// settings or the tabs dialog for that window's document.
+TEST(DocumentWindowInputEndToEnd, ADoubleClickOnTheRulerOfAWindowBehindOpensItsDialogForItsOwnDocument) {
+  struct TCase {
+    const char* Name;
+    int32_t Command;
+    std::function<QPoint(const TRulerGeometry&)> At;
+  };
+  const TCase cases[] = {
+      {"left margin band", cmd::PageSettings,
+       [](const TRulerGeometry& g) { return QPoint((g.PageLeft + g.TextStart) / 2, (g.BandTop + g.BandBottom) / 2); }},
+      {"text column", 209100,
+       [](const TRulerGeometry& g) { return QPoint(g.TextStart + g.Px(2160), g.BandBottom + 3); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = qmtest::MakeTempSubdir("e2e-ruler-behind");
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", WriteInputTestFile(folder, "back.txt", "ab"),
+                          WriteInputTestFile(folder, "front.txt", "cd")});
+    ASSERT_EQ(app.DocumentCount(), 2);
+    app.Execute(cmd::TileHor);
+    TDocument* active = app.ActiveDocument();
+    ASSERT_NE(active, nullptr);
+    TDocumentForm* behind = nullptr;
+    for (TDocumentForm* f : app.MainWindow().Forms())
+      if (&f->Document() != active) behind = f;
+    ASSERT_NE(behind, nullptr);
+    TStraightEdge* ruler = behind->StraightEdge();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_TRUE(ruler->isVisible());
+    std::vector<std::pair<int32_t, TDocument*>> asked;
+    const auto record = [&](TDialogRequest& request) {
+      asked.emplace_back(request.Command, request.Document);
+      return false;
+    };
+    TScopedOverride<TDialogEntry> pageSettings(DialogEntry<dlg::TPageFormat>(), record);
+    TScopedOverride<TDialogEntry> tabs(DialogEntry<dlg::TEditTabs>(), record);
+    const QPoint at = c.At(ruler->Model().Geometry());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), ruler->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ruler, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), ruler->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ruler, &release);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), ruler->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ruler, &twice);
+    QCoreApplication::sendEvent(ruler, &release);
+    app.ProcessEvents();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, c.Command);
+    EXPECT_EQ(asked[0].second, &behind->Document());
+  }
 }
 
 }  // namespace
