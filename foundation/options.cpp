@@ -140,7 +140,7 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
       OI("Internal", "FntFmt_Tab", Internal.FntFmt_Tab, 0, 0, 1, 0),
       OI("Internal", "StyleListViewKind", Internal.StyleListViewKind, 0, 0, 1, 0),
       HI("Internal", "OpenDocDlgFilter", OpenDocDlgFilter, 1, 1, std::max(env.DocFormatCount + 1, 1)),
-      HI("Internal", "OpenPictDlgFilter", OpenPictDlgFilter, 12, 1, 13),
+      HI("Internal", "OpenPictDlgFilter", OpenPictDlgFilter, 1, 1, 13),
       HI("Internal", "SavePictDlgFilter", SavePictDlgFilter, 1, 1, 6),
       OS("Internal", "InitDir", Internal.InitDir, env.CurrentDir, 0),
       OB("Internal", "AdviseAtStartUp", Internal.AdviseAtStartUp, true, 0),

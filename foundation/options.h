@@ -303,9 +303,7 @@ class TOptionsHolder {
   TViewFlags ViewFlags;     // key View
   TViewFlags PreviewFlags;  // key Preview
   bool InPreview = false;   // the current view options hold the preview's flags
-  int32_t OpenDocDlgFilter = 1, SavePictDlgFilter = 1;
-  // All picture kinds until the user picks another filter.
-  int32_t OpenPictDlgFilter = 12;
+  int32_t OpenDocDlgFilter = 1, OpenPictDlgFilter = 1, SavePictDlgFilter = 1;
   TMainWindowPlacement MainWnd;
   int32_t FindTextFlags = 0;
   std::vector<std::string> FindHistory, ReplaceHistory;  // top item first

@@ -44,7 +44,6 @@ void CreateForm() {
   model.Hooks.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
-  if (OptionsHolder) model.Load({OptionsHolder->FindHistory, OptionsHolder->ReplaceHistory, OptionsHolder->FindTextFlags});
   // Nothing is left to search once the last document closes.
   Installed().Add(MainFormServices().NoDocumentsLeft.FindReplace, [] {
     if (g_form) g_form->hide();
@@ -74,6 +73,11 @@ void RegisterFindReplaceSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::FindReplaceForm, "FindReplaceForm", [] { CreateForm(); });
+  // The window is made before the settings load; its histories and flags are the loaded ones.
+  registry.Add(P::Run, o::LoadSettings + 20, "FindReplaceHistories", [] {
+    if (g_form && OptionsHolder)
+      g_form->Model().Load({OptionsHolder->FindHistory, OptionsHolder->ReplaceHistory, OptionsHolder->FindTextFlags});
+  });
   registry.Add(P::Run, o::SaveSettings - 10, "FindReplaceSettings", [] {
     if (!g_form || !OptionsHolder) return;
     TFindReplaceRemembered kept = g_form->Model().Remembered();
