@@ -10,6 +10,7 @@
 #include "foundation/file_list.h"
 
 class TSettingsStorage;
+enum class TIniFileMode : uint8_t;
 
 struct TInsertSymbolFormState {
   std::string Font = "Symbol";
@@ -279,6 +280,7 @@ class TOptionsHolder {
   // Writes all groups; any failure gives false.
   bool WriteSettings(const TOptions& options, TSettingsStorage& storage);
   bool SaveToRegistry(const TOptions& options);
+  // The file is made anew: nothing of an older file at that name stays.
   bool SaveToIniFile(const TOptions& options, const std::string& fileName);
   // The INI file the switches name: the program's own beside it; another one beside a portable
   // program (or where it lies already), else in the user's configuration folder.
@@ -322,6 +324,7 @@ class TOptionsHolder {
 
  private:
   void ApplyLoadRules(const TSettingsSwitches* switches);
+  bool WriteIniFile(const TOptions& options, const std::string& fileName, TIniFileMode mode);
   std::unique_ptr<TSettingsStorage> LoadStore(const TSettingsSwitches& switches);
   bool ProgramOnRemovableDrive() const;
   void ReportSaveError(const std::string& fileName, bool silentWhenReadOnly);

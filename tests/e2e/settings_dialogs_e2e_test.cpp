@@ -10,6 +10,7 @@
 #include "platform/fake/sound_player_fake.h"
 #include "platform/files.h"
 #include "foundation/colors.h"
+#include "foundation/dialog_services.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "foundation/sounds.h"
@@ -194,6 +195,39 @@ TEST(EndToEndOptions, APersonalSettingsSetIsWrittenWhereItsLauncherReadsIt) {
                              "-FormatPaletteFileName", set + ".fpl", "-SessionName", "Work"});
   EXPECT_TRUE(launched.Messages().empty()) << launched.Messages().front();
   EXPECT_EQ(OptionsHolder->Options.General.DocsToKeep, 7);
+}
+
+// "Save Settings to File..." in the options editor; the harness's script answers the chooser.
+void SaveSettingsToFileThroughTheEditor(e2e::TAppHarness& app) {
+  TScopedOverride<std::function<bool(TOptionsEditorModel&)>> script{OptionsEditorServices().Show,
+                                                                     [](TOptionsEditorModel& model) {
+                                                                       EXPECT_FALSE(model.SaveSettingsToFile());
+                                                                       return false;
+                                                                     }};
+  app.Execute(cmd::Settings);
+}
+
+// The file is written anew: a section of another program and a value this run does not write
+// (the insert-symbol window was never opened) are gone, so the run that reads it has the default.
+TEST(EndToEndOptions, SaveSettingsToFileBuildsTheFileAnew) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-settings-file-anew");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, folder + "/");
+  const std::string file = folder + "/" + TOptionsHolder::DefaultIniName;
+  std::ofstream(file, std::ios::binary) << "[Foreign Tool]\nKey=1\n\n[" << TOptionsHolder::RootKey
+                                        << "Internal]\nInsSymbol_Font=Wingdings\n";
+  {
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    app.Boxes.Files = {file};
+    app.Boxes.Answers = {TMsgAnswer::Yes};
+    SaveSettingsToFileThroughTheEditor(app);
+  }
+  const std::string text = ReadText(file);
+  EXPECT_EQ(text.find("Foreign Tool"), std::string::npos) << text;
+  EXPECT_EQ(text.find("InsSymbol_Font"), std::string::npos) << text;
+  EXPECT_NE(text.find("NewDocAtStartUp=1"), std::string::npos) << text;
+
+  e2e::TAppHarness next({"-lsi", "-dss", "-nsp"});
+  EXPECT_EQ(OptionsHolder->Options.Internal.InsSymbol.Font, "Symbol");
 }
 
 TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {
