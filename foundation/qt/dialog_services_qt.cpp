@@ -67,11 +67,13 @@ TDialogServices QtDialogServices() {
   };
   s.SaveFile = [](const TFileChoice& c) -> std::optional<std::string> {
     if (!CanShowQtBoxes()) return std::nullopt;
+    const QFileDialog::Options options =
+        OwnDialog | (c.AsksBeforeReplacing ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     if (c.DefaultExtension.empty())
       return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), FromText(c.Title), StartOf(c),
-                                                 FromText(QtFileFilter(c.Filter)), nullptr, OwnDialog));
+                                                 FromText(QtFileFilter(c.Filter)), nullptr, options));
     QFileDialog dialog(QApplication::activeWindow(), FromText(c.Title), StartOf(c), FromText(QtFileFilter(c.Filter)));
-    dialog.setOption(OwnDialog);
+    dialog.setOptions(options);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(FromName(c.DefaultExtension));
