@@ -13,6 +13,8 @@
 #include "shell/main_window/main_form.h"
 #include "shell/startup/message_box.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbars/toolbar_images.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ void CreateForm() {
   model.Hooks.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
+  UpdateFindReplaceGlyphs();
   // Nothing is left to search once the last document closes.
   Installed().Add(MainFormServices().NoDocumentsLeft.FindReplace, [] {
     if (g_form) g_form->hide();
@@ -59,8 +62,18 @@ void FreeForm() {
 
 TFindReplaceForm* FindReplaceForm() { return g_form.get(); }
 
+void UpdateFindReplaceGlyphs() {
+  TToolbarManager* toolbars = GetToolbarManager();
+  if (g_form && toolbars) g_form->UpdateGlyphs(toolbars->GetButtonImages().GetCommandBitmap(cmd::SpecialSymbols));
+}
+
 void RunFindReplaceCommand(TFindReplaceForm& form, int32_t command) {
   TFindReplaceModel& model = form.Model();
+  if (command == cmd::ClearFindHistory || command == cmd::ClearReplaceHistory) {
+    (command == cmd::ClearFindHistory ? model.FindHistory : model.ReplaceHistory).clear();
+    form.RefillHistories();
+    return;
+  }
   if (const std::optional<TFindReplacePage> page = FindReplacePageOfCommand(command)) {
     const bool wordAtCursor = OptionsHolder ? OptionsHolder->Options.Edit.FindWordAtCursor : true;
     model.Show(*page, wordAtCursor);
