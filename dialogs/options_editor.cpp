@@ -1,8 +1,10 @@
 #include "dialogs/options_editor.h"
 
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
+#include "platform/file_system.h"
 #include "foundation/dialog_services.h"
 #include "foundation/messages.h"
 
@@ -12,6 +14,8 @@ using K = TOptionControlKind;
 
 constexpr int32_t MsgChooseDocFolder = msgChooseDocumentFolder;
 constexpr int32_t MsgOtherColor = msgOther;
+constexpr int32_t MsgSettingsFileReadOnly = msgCannotSaveSettingsTo;
+constexpr int32_t MsgReplaceSettingsFile = msgFileAlreadyExistsDo;
 
 // The element chosen last, shown first at the next opening in this run.
 int g_lastElement = 0;
@@ -506,9 +510,28 @@ TDlgError TOptionsEditorModel::SaveSettingsToFile() {
   choice.Title = "Save Settings to File...";
   choice.Filter = "INI files (*.ini)|*.ini";
   choice.FileName = TOptionsHolder::DefaultIniName;
-  const std::optional<std::string> file = choose(choice);
-  if (file && !file->empty()) Services_.SaveToIniFile(Result(), *file);
-  return {};
+  // A read-only file is refused before the question whether to replace it: the chooser leaves
+  // both to us and opens again where the user was.
+  choice.AsksBeforeReplacing = false;
+  for (;;) {
+    const std::optional<std::string> file = choose(choice);
+    if (!file || file->empty()) return {};
+    sysfiles::IFileSystem& fs = sysfiles::FileSystem();
+    sysfiles::TFileInfo info;
+    const bool exists = fs.Info(*file, info, true) == 0 && info.Kind != sysfiles::TFileKind::Missing;
+    const size_t slash = file->rfind('/');
+    choice.FileName = slash == std::string::npos ? *file : file->substr(slash + 1);
+    choice.Folder = slash == std::string::npos ? std::string() : file->substr(0, slash + 1);
+    if (exists && fs.Access(*file, W_OK) != 0) {
+      ShowMsgBoxUtf8(MsgSettingsFileReadOnly, {*file}, TMsgKind::Warning);
+      continue;
+    }
+    if (exists && ShowMsgBoxUtf8(MsgReplaceSettingsFile, {*file}, TMsgKind::Confirmation, TMsgButtons::YesNo) !=
+                      TMsgAnswer::Yes)
+      continue;
+    Services_.SaveToIniFile(Result(), *file);
+    return {};
+  }
 }
 
 TOptions TOptionsEditorModel::Result() const {

@@ -50,6 +50,8 @@ struct TFileChoice {
   std::string Folder;    // where it opens when FileName names no folder
   // Without the dot: what a name typed without an extension gets in a save chooser; empty: none.
   std::string DefaultExtension;
+  // A save chooser asks before an existing file is replaced, unless its caller asks itself.
+  bool AsksBeforeReplacing = true;
 };
 
 struct TDialogServices {

@@ -140,7 +140,7 @@ std::vector<TSettingRow> TOptionsHolder::SettingsList(const TOptionsEnvironment&
       OI("Internal", "FntFmt_Tab", Internal.FntFmt_Tab, 0, 0, 1, 0),
       OI("Internal", "StyleListViewKind", Internal.StyleListViewKind, 0, 0, 1, 0),
       HI("Internal", "OpenDocDlgFilter", OpenDocDlgFilter, 1, 1, std::max(env.DocFormatCount + 1, 1)),
-      HI("Internal", "OpenPictDlgFilter", OpenPictDlgFilter, 12, 1, 13),
+      HI("Internal", "OpenPictDlgFilter", OpenPictDlgFilter, 1, 1, 13),
       HI("Internal", "SavePictDlgFilter", SavePictDlgFilter, 1, 1, 6),
       OS("Internal", "InitDir", Internal.InitDir, env.CurrentDir, 0),
       OB("Internal", "AdviseAtStartUp", Internal.AdviseAtStartUp, true, 0),
@@ -488,10 +488,14 @@ bool TOptionsHolder::SaveFailedSilently(const std::string& fileName) const {
 }
 
 bool TOptionsHolder::SaveToIniFile(const TOptions& options, const std::string& fileName) {
+  return WriteIniFile(options, fileName, TIniFileMode::Rebuild);
+}
+
+bool TOptionsHolder::WriteIniFile(const TOptions& options, const std::string& fileName, TIniFileMode mode) {
   // A named INI lives in the user's configuration folder, which a fresh account may lack.
   if (const size_t slash = fileName.rfind('/'); slash != std::string::npos && slash > 0)
     sysfiles::MakeFolders(sysfiles::FileSystem(), fileName.substr(0, slash));
-  TCarefullIniFile ini(fileName, true);
+  TCarefullIniFile ini(fileName, mode);
   if (WriteSettings(options, ini)) return true;
   if (!SaveFailedSilently(fileName) && ShowError) ShowError(msgErrorSavingOptions, ini.LastError());
   return false;
@@ -550,8 +554,10 @@ void TOptionsHolder::LoadSettings(const TSettingsSwitches& switches) {
 
 bool TOptionsHolder::SaveSettings(const TSettingsSwitches& switches) {
   if (switches.DontSaveSettings) return true;
-  if (switches.SaveSettingsToIni) return SaveToIniFile(Options, IniFileName(switches));
+  // The program's own INI keeps what other runs wrote and this one does not write (the page
+  // numbering left unchanged, the insert-symbol window never opened), as the registry does.
+  if (switches.SaveSettingsToIni) return WriteIniFile(Options, IniFileName(switches), TIniFileMode::Update);
   if (switches.SaveSettingsToReg) return SaveToRegistry(Options);
-  if (ProgramOnRemovableDrive()) return SaveToIniFile(Options, IniFileName(switches));
+  if (ProgramOnRemovableDrive()) return WriteIniFile(Options, IniFileName(switches), TIniFileMode::Update);
   return SaveToRegistry(Options);
 }

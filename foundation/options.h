@@ -10,6 +10,7 @@
 #include "foundation/file_list.h"
 
 class TSettingsStorage;
+enum class TIniFileMode : uint8_t;
 
 struct TInsertSymbolFormState {
   std::string Font = "Symbol";
@@ -279,6 +280,7 @@ class TOptionsHolder {
   // Writes all groups; any failure gives false.
   bool WriteSettings(const TOptions& options, TSettingsStorage& storage);
   bool SaveToRegistry(const TOptions& options);
+  // The file is made anew: nothing of an older file at that name stays.
   bool SaveToIniFile(const TOptions& options, const std::string& fileName);
   // The INI file the switches name: the program's own beside it; another one beside a portable
   // program (or where it lies already), else in the user's configuration folder.
@@ -303,9 +305,7 @@ class TOptionsHolder {
   TViewFlags ViewFlags;     // key View
   TViewFlags PreviewFlags;  // key Preview
   bool InPreview = false;   // the current view options hold the preview's flags
-  int32_t OpenDocDlgFilter = 1, SavePictDlgFilter = 1;
-  // All picture kinds until the user picks another filter.
-  int32_t OpenPictDlgFilter = 12;
+  int32_t OpenDocDlgFilter = 1, OpenPictDlgFilter = 1, SavePictDlgFilter = 1;
   TMainWindowPlacement MainWnd;
   int32_t FindTextFlags = 0;
   std::vector<std::string> FindHistory, ReplaceHistory;  // top item first
@@ -324,6 +324,7 @@ class TOptionsHolder {
 
  private:
   void ApplyLoadRules(const TSettingsSwitches* switches);
+  bool WriteIniFile(const TOptions& options, const std::string& fileName, TIniFileMode mode);
   std::unique_ptr<TSettingsStorage> LoadStore(const TSettingsSwitches& switches);
   bool ProgramOnRemovableDrive() const;
   void ReportSaveError(const std::string& fileName, bool silentWhenReadOnly);

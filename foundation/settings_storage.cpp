@@ -117,8 +117,10 @@ TStoreReadResult ReadSettingsFile(const std::string& fileName, TIniDocument& doc
 }
 }  // namespace
 
-TFileStoreBase::TFileStoreBase(std::string fileName, unsigned newFileMode)
-    : FileName_(std::move(fileName)), NewFileMode_(newFileMode) {
+TFileStoreBase::TFileStoreBase(std::string fileName, unsigned newFileMode, TStoreWriteKind writeKind)
+    : FileName_(std::move(fileName)), NewFileMode_(newFileMode), WriteKind_(writeKind) {
+  // A rebuilt file owes nothing to the old one.
+  if (WriteKind_ == TStoreWriteKind::Rebuild) return;
   // A store that exists but could not be read holds settings we do not know: writing it would
   // replace them with defaults, so it is never written.
   ReadFailed_ = ReadSettingsFile(FileName_, Doc_, ReadFailure_) == TStoreReadResult::Failed;
@@ -144,7 +146,8 @@ bool TFileStoreBase::Commit() {
   // Replay over the file as it is now, so values another store wrote meanwhile are kept.
   TIniDocument current;
   std::string why = ReadFailure_;
-  if (ReadFailed_ || ReadSettingsFile(FileName_, current, why) == TStoreReadResult::Failed) {
+  if (WriteKind_ == TStoreWriteKind::Merge &&
+      (ReadFailed_ || ReadSettingsFile(FileName_, current, why) == TStoreReadResult::Failed)) {
     Changes_.clear();
     LastError_ = why;
     return false;
@@ -236,8 +239,9 @@ void TCarefullRegistry::WriteString(const std::string& name, const std::string& 
 
 // ---- INI file ----
 
-TCarefullIniFile::TCarefullIniFile(const std::string& fileName, bool writeMode)
-    : TFileStoreBase(fileName, 0644), WriteMode_(writeMode) {}
+TCarefullIniFile::TCarefullIniFile(const std::string& fileName, TIniFileMode mode)
+    : TFileStoreBase(fileName, 0644, mode == TIniFileMode::Rebuild ? TStoreWriteKind::Rebuild : TStoreWriteKind::Merge),
+      WriteMode_(mode != TIniFileMode::Read) {}
 
 TCarefullIniFile::~TCarefullIniFile() {
   if (HasChanges()) Commit();

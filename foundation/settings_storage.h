@@ -43,9 +43,17 @@ class TEmptyStorage final : public TSettingsStorage {
   void WriteString(const std::string&, const std::string&) override {}
 };
 
+// How a file store treats the file it writes.
+enum class TStoreWriteKind : uint8_t {
+  // The changes are replayed over the file as it is at the commit, so that two stores open on one
+  // file (another run of the program, the install switch) keep each other's values.
+  Merge,
+  // The file is built from scratch from what was written: nothing of the old file stays.
+  Rebuild,
+};
+
 // Shared by the two file stores: the document read at creation, the changes made since, and the
-// commit that replays those changes over the file as it is then (so two stores open on one file
-// keep each other's values) and replaces it.
+// commit that writes them (merged or rebuilt) and replaces the file.
 class TFileStoreBase : public TSettingsStorage {
  public:
   const std::string& FileName() const { return FileName_; }
@@ -53,7 +61,7 @@ class TFileStoreBase : public TSettingsStorage {
   bool HasChanges() const { return !Changes_.empty(); }
 
  protected:
-  TFileStoreBase(std::string fileName, unsigned newFileMode);
+  TFileStoreBase(std::string fileName, unsigned newFileMode, TStoreWriteKind writeKind = TStoreWriteKind::Merge);
   void RecordSection(const std::string& section);
   void RecordValue(const std::string& section, const std::string& name, const std::string& valueText);
   // Hook for making the store's folder before the first write.
@@ -69,6 +77,7 @@ class TFileStoreBase : public TSettingsStorage {
   };
   std::string FileName_;
   unsigned NewFileMode_;
+  TStoreWriteKind WriteKind_;
   std::vector<TChange> Changes_;
   bool ReadFailed_ = false;   // the file exists but could not be read (or is too large)
   std::string ReadFailure_;   // why, for LastError when a commit is refused
@@ -99,12 +108,22 @@ class TCarefullRegistry final : public TFileStoreBase {
   bool PrepareFolder() override;
 };
 
+// How an INI store is opened.
+enum class TIniFileMode : uint8_t {
+  Read,     // reads the file; a write changes that value and keeps the rest of the file
+  Rebuild,  // write mode: the file is made anew from the sections and values written
+  Update,   // write mode over the program's own file: what is written replaces those values and
+            // every other line stays, as other runs of the program write the file too
+};
+
 // An INI file read as the Windows profile functions read it. Write mode adds each opened key's
-// section header; both modes store their writes on Commit (or destruction), keeping every line
-// of the old file that was not changed.
+// section header; every mode stores its writes on Commit (or destruction).
 class TCarefullIniFile final : public TFileStoreBase {
  public:
-  TCarefullIniFile(const std::string& fileName, bool writeMode);
+  TCarefullIniFile(const std::string& fileName, TIniFileMode mode);
+  // Write mode rebuilds the file; otherwise the file is read.
+  TCarefullIniFile(const std::string& fileName, bool writeMode)
+      : TCarefullIniFile(fileName, writeMode ? TIniFileMode::Rebuild : TIniFileMode::Read) {}
   ~TCarefullIniFile() override;
 
   bool OpenKey(const std::string& path) override;

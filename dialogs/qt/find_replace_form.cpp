@@ -9,10 +9,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +28,8 @@
 #include "foundation/messages.h"
 
 namespace {
+
+constexpr int32_t HelpFindReplace = 6000;
 
 // The boxes hold what the user typed, as the model does (in UTF-8): each search takes it into the
 // code page of the text searched.
@@ -41,6 +46,7 @@ void FillHistory(QComboBox* box, const std::vector<std::string>& history, const 
 TFindReplaceForm::TFindReplaceForm(QWidget* parent) : TQuillmarForm(parent) {
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("Find / Replace"));
+  SetHelpTopic(HelpFindReplace);
   setModal(false);
 
   Pages_ = new QTabBar(this);
@@ -151,15 +157,35 @@ QToolButton* TFindReplaceForm::MakeSymbolButton(QComboBox* box, bool replaceCode
   auto* button = new QToolButton(this);
   button->setText(QStringLiteral("^"));
   button->setToolTip(QStringLiteral("Add Special Symbol"));
-  button->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(button);
   for (const TSpecialSearchCode& code : SpecialSearchCodes) {
     if (replaceCodes && !code.InReplace) continue;
     const char letter = code.Letter >= 'A' && code.Letter <= 'Z' ? char(code.Letter + 32) : code.Letter;
     menu->addAction(FromAnsi(LoadMsg(code.Caption)), this, [this, box, letter] { InsertCode(box, letter); });
   }
-  button->setMenu(menu);
+  // The menu drops down to the right of the button, beside the box it writes into.
+  connect(button, &QToolButton::clicked, menu, [button, menu] {
+    button->setDown(true);
+    menu->exec(button->mapToGlobal(QPoint(button->width(), 0)));
+    button->setDown(false);
+  });
   return button;
+}
+
+void TFindReplaceForm::UpdateGlyphs(const QImage& glyph) {
+  for (QToolButton* button : {FindSymbols_, ReplaceSymbols_}) {
+    button->setIcon(glyph.isNull() ? QIcon() : QIcon(QPixmap::fromImage(glyph)));
+    button->setToolButtonStyle(glyph.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+  }
+}
+
+void TFindReplaceForm::RefillHistories() {
+  const bool wasUpdating = Updating_;
+  Updating_ = true;
+  const QString find = FindBox_->currentText(), replace = ReplaceBox_->currentText();
+  FillHistory(FindBox_, Model_.FindHistory, find.toStdString());
+  FillHistory(ReplaceBox_, Model_.ReplaceHistory, replace.toStdString());
+  Updating_ = wasUpdating;
 }
 
 void TFindReplaceForm::InsertCode(QComboBox* box, char letter) {

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QImage;
 class QLabel;
 class QPushButton;
 class QTabBar;
@@ -17,6 +18,11 @@ class TFindReplaceForm : public TQuillmarForm {
   // Fills the controls from the model and shows the window on that page, in front, with the
   // focus in the find box; placed over the bottom of Anchor (the main window) the first time.
   void ShowPage(TFindReplacePage page, QWidget* anchor);
+  // The "Add Special Symbol" buttons show Glyph (the special-symbols command's toolbar image),
+  // taken again whenever the toolbar image set changes; a null image leaves them their text.
+  void UpdateGlyphs(const QImage& glyph);
+  // The histories changed outside the window: its boxes list them again, the typed texts kept.
+  void RefillHistories();
 
   // The controls, for tests that drive the window.
   QComboBox* FindBox() const { return FindBox_; }
@@ -24,6 +30,8 @@ class TFindReplaceForm : public TQuillmarForm {
   QPushButton* FindNextButton() const { return FindNextButton_; }
   QPushButton* ReplaceButton() const { return ReplaceButton_; }
   QPushButton* ReplaceAllButton() const { return ReplaceAllButton_; }
+  QToolButton* FindSymbolsButton() const { return FindSymbols_; }
+  QToolButton* ReplaceSymbolsButton() const { return ReplaceSymbols_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

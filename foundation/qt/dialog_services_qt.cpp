@@ -81,6 +81,7 @@ TDialogServices QtDialogServices() {
     QFileDialog dialog(QApplication::activeWindow(), FromText(c.Title), StartOf(c), FromText(QtFileFilter(c.Filter)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!c.AsksBeforeReplacing) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!c.DefaultExtension.empty()) dialog.setDefaultSuffix(FromName(c.DefaultExtension));
     return RunChooser(dialog);
   };

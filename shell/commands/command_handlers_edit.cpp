@@ -249,10 +249,9 @@ void RunEdit(TCommandManager& cm, int32_t id) {
       }
       return;
     case cmd::ClearFindHistory:
-      if (OptionsHolder) OptionsHolder->FindHistory.clear();
-      return;
     case cmd::ClearReplaceHistory:
-      if (OptionsHolder) OptionsHolder->ReplaceHistory.clear();
+      // The live histories, which the drop-downs list and the settings take at exit.
+      if (TFindReplaceForm* form = FindReplaceForm()) RunFindReplaceCommand(*form, id);
       return;
     case cmd::OverwriteMode:
       host.SetOverwriteMode(!host.OverwriteMode());

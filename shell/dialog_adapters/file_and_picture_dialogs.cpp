@@ -36,9 +36,6 @@ const char* const OpenPictureFilter =
 
 namespace {
 
-// The filter the insert-picture dialog starts with while no choice is stored: every picture kind.
-constexpr int32_t AllPictureTypesFilter = 12;
-
 constexpr const char* ZipFilter = "Zip Files (*.zip)|*.zip|";
 
 TFileDialogServices g_services;
@@ -134,7 +131,7 @@ bool OpenPictureDialog(TDialogRequest& request) {
   TExOpenDialog dialog;
   dialog.Title = InsertPictureTitle;
   dialog.Filter = OpenPictureFilter;
-  dialog.FilterIndex = Holder() ? Holder()->OpenPictDlgFilter : AllPictureTypesFilter;
+  dialog.FilterIndex = Holder() ? Holder()->OpenPictDlgFilter : 1;
   dialog.Options = TFileDialogOptions::AllowMultiSelect | TFileDialogOptions::FileMustExist;
   dlg::TOpenPicture& open = request.As<dlg::TOpenPicture>();
   dialog.CurrentFolder = open.StartFolder;

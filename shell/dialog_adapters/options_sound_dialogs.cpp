@@ -11,6 +11,7 @@
 #include "document/view.h"
 #include "editor/qt/document_form.h"
 #include "editor/qt/ruler_widget.h"
+#include "editor/spell_check.h"
 #include "dialogs/options_editor.h"
 #include "dialogs/qt/options_editor_form.h"
 #include "dialogs/qt/sound_settings_form.h"
@@ -57,6 +58,8 @@ std::vector<TColorScheme> ColorSchemes() {
 
 void ApplyOptionsToProgram() {
   RepaintDocumentWindows();
+  // A loaded driver takes the spelling options again, so that they hold from the next check on.
+  if (SpellCheckManager) SpellCheckManager->ReloadActiveSystems();
   if (TMainForm* main = MainForm()) {
     if (OptionsHolder) main->Dispatcher().TrimRecentDocuments(OptionsHolder->Options.General.DocsToKeep);
     main->UpdateSafeCopyTimer();

@@ -353,7 +353,7 @@ void TDocDispatcher::CreateBlankDocument() {
 
 void TDocDispatcher::CloseStartupDocumentQuietly() {
   // The document just opened is the last; the start-up document was the only one before it.
-  if (OpenedCount_ != 1 || !Settings_.NewDocAtStartUp || Documents_.size() != 2) return;
+  if (OpenedCount_ != 1 || !NewDocAtStartUp() || Documents_.size() != 2) return;
   TDocument* first = Documents_.front();
   if (!first->HasState(dsNewDocument) || first->IsModified()) return;
   if (const TOperationManager* history = first->OperationManager(); history && history->GetCount() > 0) return;
@@ -554,32 +554,53 @@ bool TDocDispatcher::CloseAllDocuments(const std::function<bool(TDocument&)>& qu
 
 // --- Recent documents
 
+namespace {
+const TGeneralOptions& DispatcherGeneralOptions() {
+  static const TGeneralOptions defaults;
+  return OptionsHolder ? OptionsHolder->Options.General : defaults;
+}
+}  // namespace
+
+bool TDocDispatcher::NewDocAtStartUp() { return DispatcherGeneralOptions().NewDocAtStartUp; }
+
+std::vector<std::string>& TDocDispatcher::RecentList() {
+  return OptionsHolder ? OptionsHolder->RecentDocs : RecentWithoutOptions_;
+}
+
+const std::vector<std::string>& TDocDispatcher::RecentDocuments() const {
+  return OptionsHolder ? OptionsHolder->RecentDocs : RecentWithoutOptions_;
+}
+
 void TDocDispatcher::AddRecentDocument(const std::string& fileNameIn) {
-  if (Settings_.DocsToKeep <= 0) return;
+  const int keep = DispatcherGeneralOptions().DocsToKeep;
+  if (keep <= 0) return;
   const std::string fileName = ExpandLongPathName(fileNameIn);
-  auto it = std::find_if(Recent_.begin(), Recent_.end(), [&](const std::string& r) { return SamePathText(r, fileName); });
-  if (it != Recent_.end()) Recent_.erase(it);
-  Recent_.insert(Recent_.begin(), fileName);
-  if (Recent_.size() > size_t(Settings_.DocsToKeep)) Recent_.resize(size_t(Settings_.DocsToKeep));
+  std::vector<std::string>& recent = RecentList();
+  auto it = std::find_if(recent.begin(), recent.end(), [&](const std::string& r) { return SamePathText(r, fileName); });
+  if (it != recent.end()) recent.erase(it);
+  recent.insert(recent.begin(), fileName);
+  if (recent.size() > size_t(keep)) recent.resize(size_t(keep));
   Host_.RecentDocumentsChanged();
 }
 
 void TDocDispatcher::RemoveMissingRecentDocuments() {
-  Recent_.erase(std::remove_if(Recent_.begin(), Recent_.end(),
-                               [&](const std::string& r) { return !IsDocumentOpen(r) && !IsRegularFile(r); }),
-                Recent_.end());
+  std::vector<std::string>& recent = RecentList();
+  recent.erase(std::remove_if(recent.begin(), recent.end(),
+                              [&](const std::string& r) { return !IsDocumentOpen(r) && !IsRegularFile(r); }),
+               recent.end());
   Host_.RecentDocumentsChanged();
 }
 
 void TDocDispatcher::TrimRecentDocuments(int count) {
-  if (count >= 0 && size_t(count) < Recent_.size()) Recent_.resize(size_t(count));
+  std::vector<std::string>& recent = RecentList();
+  if (count >= 0 && size_t(count) < recent.size()) recent.resize(size_t(count));
   Host_.RecentDocumentsChanged();
 }
 
 std::vector<std::string> TDocDispatcher::RecentMenuCaptions(
     const std::function<std::string(const std::string&)>& fit) const {
   std::vector<std::string> captions;
-  for (const std::string& r : Recent_) captions.push_back(DoubleAmpersands(fit ? fit(r) : r));
+  for (const std::string& r : RecentDocuments()) captions.push_back(DoubleAmpersands(fit ? fit(r) : r));
   return captions;
 }
 

@@ -50,9 +50,10 @@ class IDocDispatcherHost {
   virtual std::string FitFileName(const std::string& fileName, int /*width*/) { return fileName; }
 };
 
+// What the dispatcher is told at its creation. The options it follows (DocsToKeep, NewDocAtStartUp,
+// the recent documents) it reads from the options holder when it needs them, so that they are the
+// loaded and edited ones.
 struct TDispatcherSettings {
-  int DocsToKeep = 10;
-  bool NewDocAtStartUp = true;
   std::string TemplatesFolder;            // ending in "/"
   std::string SafeCopyFolder;             // ending in "/"; empty: the private temporary folder
   std::vector<std::string> DocsToReload;  // from the settings, when reloading is on
@@ -111,7 +112,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   void AddRecentDocument(const std::string& fileName);
   void RemoveMissingRecentDocuments();
   void TrimRecentDocuments(int count);
-  const std::vector<std::string>& RecentDocuments() const { return Recent_; }
+  // The options' list, which the settings load fill and save write.
+  const std::vector<std::string>& RecentDocuments() const;
   // The recent list's menu captions: each name with "&" doubled, shortened by Fit.
   std::vector<std::string> RecentMenuCaptions(const std::function<std::string(const std::string&)>& fit) const;
   // The window menu: "&n " + caption with "&" doubled, for the first nine documents.
@@ -184,7 +186,7 @@ class TDocDispatcher : public IStartupDocumentsHost {
   void PrintDocument(TDocument* document) override;
   void Quit() override { Host_.Quit(); }
   int DocumentCount() override { return GetDocumentCount(); }
-  bool NewDocAtStartUp() override { return Settings_.NewDocAtStartUp; }
+  bool NewDocAtStartUp() override;
   void CreateBlankDocument() override;
   bool IsFormatExtension(const std::string& extension) override;
   void ReassociateExtension(const std::string& extension) override;
@@ -197,6 +199,7 @@ class TDocDispatcher : public IStartupDocumentsHost {
   std::unique_ptr<TDocument> CopyOfDocument(TDocument& open);
   void AddDocument(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where);
   void CloseStartupDocumentQuietly();
+  std::vector<std::string>& RecentList();
   // A picture file becomes a new, never-saved document holding it, named after the picture.
   bool OpenPictureAsDocument(const std::string& fileName);
 
@@ -205,7 +208,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   IMailer* Mailer_;
   const TDocLoadServices* LoadServices_;
   std::vector<TDocument*> Documents_;
-  std::vector<std::string> Recent_;
+  // The recent list of a dispatcher that runs without the program's options.
+  std::vector<std::string> RecentWithoutOptions_;
   std::vector<std::string> SafeCopiesFound_;
   std::vector<sysfiles::TInterruptedSave> DamagedSaves_;
   // Copies handed to the mail program: it reads them after the call, so they go at exit.

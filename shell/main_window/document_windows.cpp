@@ -118,6 +118,12 @@ void TDocumentWindows::ShowDocumentWindow(std::unique_ptr<TDocument> doc, const 
   view.ScrollToTextStart();
 }
 
+void TDocumentWindows::RememberNewDocumentView(TDocumentForm& form) {
+  TNewDocParams& next = Main_.Commands().Options().NewDoc;
+  next.Maximize = form.isMaximized();
+  next.SpecSymbols = form.Document().NormalViewShowsSpecialSymbols();
+}
+
 void TDocumentWindows::ActivateDocumentWindow(TDocument& doc) { Main_.ShowDocument(doc); }
 
 TDocumentForm* TDocumentWindows::FormOfWindow(const QMdiSubWindow* window) const {
@@ -138,11 +144,7 @@ void TDocumentWindows::ReleaseDocumentWindow(TDocument& doc) {
   if (it == Forms_.end()) return;
   TDocumentForm* form = *it;
   // The last window closed by the user says how the next first one starts.
-  if (!Main_.IsTerminating() && Forms_.size() == 1) {
-    TNewDocParams& next = Main_.Commands().Options().NewDoc;
-    next.Maximize = form->isMaximized();
-    next.SpecSymbols = doc.NormalViewShowsSpecialSymbols();
-  }
+  if (!Main_.IsTerminating() && Forms_.size() == 1) RememberNewDocumentView(*form);
   const bool wasMaximized = form->isMaximized();
   Forms_.erase(it);
   if (Main_.IsTerminating()) {

@@ -33,6 +33,9 @@ class TDocumentWindows : public IDocDispatcherHost {
   void CloseForm(TDocument& doc);
   // 0 cascade, 1 tile horizontally, 2 tile vertically.
   void ArrangeWindows(int kind);
+  // The options' NewDocParams take Form's special-symbols view (its normal view's while it shows
+  // the print preview) and whether it is maximised: how the next first window starts.
+  void RememberNewDocumentView(TDocumentForm& form);
   // After a maximised window closed: the window now at the front, maximised.
   void MaximizeFrontWindowBut(QMdiSubWindow* leaving);
 

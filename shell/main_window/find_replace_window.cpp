@@ -13,6 +13,8 @@
 #include "shell/main_window/main_form.h"
 #include "shell/startup/message_box.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbars/toolbar_images.h"
+#include "shell/toolbars/toolbar_manager.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ void CreateForm() {
   model.Hooks.FireEvent = [](int32_t event) {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   };
-  if (OptionsHolder) model.Load({OptionsHolder->FindHistory, OptionsHolder->ReplaceHistory, OptionsHolder->FindTextFlags});
+  UpdateFindReplaceGlyphs();
   // Nothing is left to search once the last document closes.
   Installed().Add(MainFormServices().NoDocumentsLeft.FindReplace, [] {
     if (g_form) g_form->hide();
@@ -60,8 +62,18 @@ void FreeForm() {
 
 TFindReplaceForm* FindReplaceForm() { return g_form.get(); }
 
+void UpdateFindReplaceGlyphs() {
+  TToolbarManager* toolbars = GetToolbarManager();
+  if (g_form && toolbars) g_form->UpdateGlyphs(toolbars->GetButtonImages().GetCommandBitmap(cmd::SpecialSymbols));
+}
+
 void RunFindReplaceCommand(TFindReplaceForm& form, int32_t command) {
   TFindReplaceModel& model = form.Model();
+  if (command == cmd::ClearFindHistory || command == cmd::ClearReplaceHistory) {
+    (command == cmd::ClearFindHistory ? model.FindHistory : model.ReplaceHistory).clear();
+    form.RefillHistories();
+    return;
+  }
   if (const std::optional<TFindReplacePage> page = FindReplacePageOfCommand(command)) {
     const bool wordAtCursor = OptionsHolder ? OptionsHolder->Options.Edit.FindWordAtCursor : true;
     model.Show(*page, wordAtCursor);
@@ -74,6 +86,11 @@ void RegisterFindReplaceSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;
   registry.Add(P::Run, o::FindReplaceForm, "FindReplaceForm", [] { CreateForm(); });
+  // The window is made before the settings load; its histories and flags are the loaded ones.
+  registry.Add(P::Run, o::LoadSettings + 20, "FindReplaceHistories", [] {
+    if (g_form && OptionsHolder)
+      g_form->Model().Load({OptionsHolder->FindHistory, OptionsHolder->ReplaceHistory, OptionsHolder->FindTextFlags});
+  });
   registry.Add(P::Run, o::SaveSettings - 10, "FindReplaceSettings", [] {
     if (!g_form || !OptionsHolder) return;
     TFindReplaceRemembered kept = g_form->Model().Remembered();

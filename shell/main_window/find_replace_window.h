@@ -9,7 +9,11 @@ class TStartupRegistry;
 // Null outside the program's run (tests of the commands without the window).
 TFindReplaceForm* FindReplaceForm();
 
-// Commands 3640 and 3641 show the window on its page; 3645..3648 run a search command.
+// Commands 3640 and 3641 show the window on its page; 3645..3648 run a search command; 3660 and
+// 3665 (Remove All) empty the find, resp. the replace history.
 void RunFindReplaceCommand(TFindReplaceForm& form, int32_t command);
+
+// The toolbar image set changed: the window's special-symbol buttons take their image anew.
+void UpdateFindReplaceGlyphs();
 
 void RegisterFindReplaceSteps(TStartupRegistry& registry);

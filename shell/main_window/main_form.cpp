@@ -90,14 +90,9 @@ void FireProgramEvent(int32_t event) {
 
 TOptions& ProgramOptions(TCommandManager& commands) { return commands.Options(); }
 
-// The dispatcher's settings from the options; templates live in the user's data folder, since
-// the program's own folder is not writable.
+// Templates live in the user's data folder, since the program's own folder is not writable.
 TDispatcherSettings DispatcherSettingsFromOptions(const TCommandLine& commandLine) {
   TDispatcherSettings s;
-  if (OptionsHolder) {
-    s.DocsToKeep = OptionsHolder->Options.General.DocsToKeep;
-    s.NewDocAtStartUp = OptionsHolder->Options.General.NewDocAtStartUp;
-  }
   s.TemplatesFolder = sysfiles::DataHomeFolder() + "Quillmar/Templates/";
   s.DontSaveSettings = commandLine.HasSwitch(swDontSaveSettings);
   return s;
@@ -1047,10 +1042,16 @@ void TMainForm::RememberDocumentsToReload() {
   OptionsHolder->ActiveDocumentFile = Dispatcher_->ActiveDocumentToRemember();
 }
 
+void TMainForm::RememberNewDocumentView() {
+  if (TDocument* doc = ActiveDocument())
+    if (TDocumentForm* form = Windows_->FormOf(*doc)) Windows_->RememberNewDocumentView(*form);
+}
+
 bool TMainForm::QueryEndSession() {
   SetState(mfsEndingSession, true);
   if (!FormCloseQuery()) return false;
   RememberDocumentsToReload();
+  RememberNewDocumentView();
   if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine(Run_.CommandLine));
   const std::vector<TDocumentForm*> forms = Forms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) Windows_->CloseForm((*it)->Document());

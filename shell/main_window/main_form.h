@@ -203,6 +203,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // opens them, and the open ones handed to the settings before they are saved.
   void TakeDocumentsToReload();
   void RememberDocumentsToReload();
+  // Before the settings are saved: the active document's view is how the next first window starts.
+  void RememberNewDocumentView();
 
   // What was dropped on the main window: files are opened as documents (shortcuts by what they
   // point at), web addresses go to the desktop's opener. False when nothing could be taken.

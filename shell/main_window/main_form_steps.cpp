@@ -69,6 +69,9 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
   registry.Add(P::Run, o::SaveSettings - 5, "DocumentsToReload", [](TStartupState& state) {
     if (state.MainWindow) state.MainWindow->RememberDocumentsToReload();
   });
+  registry.Add(P::Run, o::SaveSettings - 5, "NewDocumentView", [](TStartupState& state) {
+    if (state.MainWindow) state.MainWindow->RememberNewDocumentView();
+  });
   // The saved placement is checked against the screen the window will come up on.
   registry.Add(P::Run, o::LoadSettings - 10, "ScreenSize", [] {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -60,6 +60,7 @@ class TMainToolbarHost : public IToolbarHost {
   }
   void ButtonImagesReloaded() override {
     for (TDocumentForm* form : Form_.Forms()) form->SetupPageButtons();
+    UpdateFindReplaceGlyphs();
     if (TDocumentForm* clippyBank = Form_.ClippyBankForm()) clippyBank->SetupPageButtons();
   }
 

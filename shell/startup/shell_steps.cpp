@@ -10,6 +10,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/qt/mime_lookup_qt.h"
+#include "editor/clipboard_manager.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/instance_socket.h"
 #include "shell/startup/version_info.h"
@@ -132,6 +133,8 @@ void RegisterShellStartupSteps(TStartupRegistry& registry, std::vector<std::stri
     delete OptionsHolder;
     OptionsHolder = new TOptionsHolder();
     OptionsHolder->ShowError = ShowOptionsError;
+    // Paste Special starts on RTF until the user picks another format.
+    OptionsHolder->Env.RtfClipboardFormat = cfRichText;
   });
   registry.Add(P::Run, o::LoadSettings, "LoadSettings", [](TStartupState& state) {
     OptionsHolder->LoadSettings(SettingsSwitchesFromCommandLine(state.CommandLine));

@@ -4,6 +4,7 @@
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "foundation/settings_storage.h"
+#include "editor/clipboard_manager.h"
 #include "editor/spell_check.h"
 #include "shell/commands/command_manager.h"
 #include "shell/main_window/main_form.h"
@@ -19,6 +20,7 @@ void InstallSpellCheckSystem(const TCommandLine& commandLine, const std::string&
   TOptionsHolder holder;
   holder.ShowError = ShowOptionsError;
   holder.KeepStoredStartFolder = true;
+  holder.Env.RtfClipboardFormat = cfRichText;
   holder.LoadSettings(switches);
   holder.Options.SpellCheck.Systems += ";" + ExpandLongPathName(fileName);
   holder.SaveSettings(switches);

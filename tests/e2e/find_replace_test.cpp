@@ -1,28 +1,39 @@
 // Finding and replacing in the running program: the window opens with the word at the caret,
 // replace all changes every occurrence as one undo step, and the search commands repeat it.
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "platform/message_box.h"
+#include "foundation/dialog_buttons.h"
 #include "foundation/dialog_services.h"
 #include "foundation/message_boxes.h"
+#include "foundation/options.h"
+#include "foundation/settings_storage.h"
 #include "document/document.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
 #include "dialogs/qt/find_replace_form.h"
 #include "shell/main_window/find_replace_window.h"
 #include "shell/main_window/main_form.h"
+#include "shell/toolbars/toolbar_images.h"
+#include "shell/toolbars/toolbar_manager.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/e2e/screen_places.h"
 #include "tests/support/test_env.h"
@@ -300,6 +311,86 @@ TEST(EndToEndFind, AfterReplaceAllAndItsBoxTheKeyboardIsBackInTheWindow) {
   EXPECT_EQ(FocusedControl(form), "replaceAll");
   PressKey(app, Qt::Key_Z, QStringLiteral("z"));
   EXPECT_EQ(app.DocumentText(), "1 two 1 two 1");
+  form.hide();
+}
+
+// Remove All of the Find Next and Replace Next drop-downs empties the histories the window lists,
+// and the store has them empty after the program ends.
+TEST(EndToEndFind, RemoveAllEmptiesTheListedHistoriesAndTheStoreAtExit) {
+  const std::string registry = TCarefullRegistry::DefaultFileName();
+  const std::string key = std::string(TOptionsHolder::RootKey) + "Internal\\FindReplace";
+  std::filesystem::remove(registry);
+  {
+    TCarefullRegistry store;
+    store.OpenKey(key);
+    store.WriteInteger("StringsToFind", 2);
+    store.WriteString("Find_A", "older");
+    store.WriteString("Find_B", "newer");
+    store.WriteInteger("StringsToReplace", 1);
+    store.WriteString("Replace_A", "with");
+  }
+  {
+    e2e::TAppHarness app({"-nsp"});
+    app.Execute(cmd::Replace);
+    TFindReplaceForm& form = *FindReplaceForm();
+    ASSERT_EQ(form.FindBox()->count(), 2);
+    app.Execute(cmd::ClearFindHistory);
+    EXPECT_EQ(form.FindBox()->count(), 0);
+    EXPECT_EQ(form.ReplaceBox()->count(), 1);
+    app.Execute(cmd::ClearReplaceHistory);
+    EXPECT_EQ(form.ReplaceBox()->count(), 0);
+    form.hide();
+  }
+  TCarefullRegistry store;
+  store.OpenKey(key);
+  EXPECT_EQ(store.ReadInteger("StringsToFind", 0, 20, -1), 0);
+  EXPECT_EQ(store.ReadInteger("StringsToReplace", 0, 20, -1), 0);
+  std::filesystem::remove(registry);
+}
+
+// The "Add Special Symbol" buttons wear the special-symbols command's toolbar image, also after
+// the images are built again, and drop their menu down to their right; F1 shows the window's topic.
+TEST(EndToEndFind, TheSpecialSymbolButtonsShowTheCommandsImageAndOpenTheirMenuToTheRight) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  app.Execute(cmd::Replace);
+  TFindReplaceForm& form = *FindReplaceForm();
+  std::vector<int32_t> topics;
+  TScopedOverride<std::function<void(int32_t)>> help(BaseFormsServices().ShowHelpTopic,
+                                                     [&](int32_t topic) { topics.push_back(topic); });
+  PressKey(app, Qt::Key_F1);
+  EXPECT_EQ(topics, std::vector<int32_t>{6000});
+
+  auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+  const auto expected = [&] {
+    return GetToolbarManager()->GetButtonImages().GetCommandBitmap(cmd::SpecialSymbols).convertToFormat(QImage::Format_ARGB32);
+  };
+  for (QToolButton* button : {form.FindSymbolsButton(), form.ReplaceSymbolsButton()}) {
+    ASSERT_FALSE(button->icon().isNull());
+    EXPECT_EQ(image(button->icon()), expected());
+  }
+  app.Execute(cmd::LargeButtons);
+  EXPECT_EQ(image(form.FindSymbolsButton()->icon()), expected());
+  app.Execute(cmd::LargeButtons);
+
+  QToolButton* button = form.FindSymbolsButton();
+  QRect shown;
+  QTimer::singleShot(0, [&shown] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shown = popup->geometry();
+      popup->close();
+    }
+  });
+  const QPoint inside(button->width() / 2, button->height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, inside, button->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, inside, button->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(button, &release);
+  app.ProcessEvents();
+  ASSERT_FALSE(shown.isNull()) << "no menu dropped down";
+  EXPECT_EQ(shown.left(), button->mapToGlobal(QPoint(button->width(), 0)).x());
+
   form.hide();
 }
 

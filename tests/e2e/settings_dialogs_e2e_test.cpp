@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/file_system_fake.h"
 #include "platform/fake/sound_player_fake.h"
 #include "platform/files.h"
 #include "foundation/colors.h"
+#include "foundation/dialog_services.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
 #include "foundation/sounds.h"
@@ -194,6 +196,66 @@ TEST(EndToEndOptions, APersonalSettingsSetIsWrittenWhereItsLauncherReadsIt) {
                              "-FormatPaletteFileName", set + ".fpl", "-SessionName", "Work"});
   EXPECT_TRUE(launched.Messages().empty()) << launched.Messages().front();
   EXPECT_EQ(OptionsHolder->Options.General.DocsToKeep, 7);
+}
+
+// "Save Settings to File..." in the options editor; the harness's script answers the chooser.
+void SaveSettingsToFileThroughTheEditor(e2e::TAppHarness& app) {
+  TScopedOverride<std::function<bool(TOptionsEditorModel&)>> script{OptionsEditorServices().Show,
+                                                                     [](TOptionsEditorModel& model) {
+                                                                       EXPECT_FALSE(model.SaveSettingsToFile());
+                                                                       return false;
+                                                                     }};
+  app.Execute(cmd::Settings);
+}
+
+// The file is written anew: a section of another program and a value this run does not write
+// (the insert-symbol window was never opened) are gone, so the run that reads it has the default.
+TEST(EndToEndOptions, SaveSettingsToFileBuildsTheFileAnew) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-settings-file-anew");
+  TScopedOverride programFolder(sysfiles::PlatformServices().ProgramFolder, folder + "/");
+  const std::string file = folder + "/" + TOptionsHolder::DefaultIniName;
+  std::ofstream(file, std::ios::binary) << "[Foreign Tool]\nKey=1\n\n[" << TOptionsHolder::RootKey
+                                        << "Internal]\nInsSymbol_Font=Wingdings\n";
+  {
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+    app.Boxes.Files = {file};
+    app.Boxes.Answers = {TMsgAnswer::Yes};
+    SaveSettingsToFileThroughTheEditor(app);
+  }
+  const std::string text = ReadText(file);
+  EXPECT_EQ(text.find("Foreign Tool"), std::string::npos) << text;
+  EXPECT_EQ(text.find("InsSymbol_Font"), std::string::npos) << text;
+  EXPECT_NE(text.find("NewDocAtStartUp=1"), std::string::npos) << text;
+
+  e2e::TAppHarness next({"-lsi", "-dss", "-nsp"});
+  EXPECT_EQ(OptionsHolder->Options.Internal.InsSymbol.Font, "Symbol");
+}
+
+// A file the user may not write is refused before the question whether to replace a file, and
+// the chooser opens again where the user was; an existing file is replaced only after Yes.
+TEST(EndToEndOptions, SaveSettingsToFileRefusesAReadOnlyFileBeforeAskingToReplace) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-settings-file-read-only");
+  const std::string locked = folder + "/locked.ini", other = folder + "/other.ini";
+  std::ofstream(locked, std::ios::binary) << "[Kept]\nA=1\n";
+  std::ofstream(other, std::ios::binary) << "[Old]\nB=2\n";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  sysfiles::TScopedFakeFileSystem fake;
+  fake.Fs.ReadOnlyPaths.insert(locked);
+  TScriptedDialogs& chooser = app.Boxes;
+  chooser.Clear();
+  chooser.Files = {locked, other, other};
+  chooser.Answers = {TMsgAnswer::Ok, TMsgAnswer::No, TMsgAnswer::Yes};
+  SaveSettingsToFileThroughTheEditor(app);
+  ASSERT_EQ(chooser.Numbers(), (std::vector<int32_t>{822, 824, 824}));
+  EXPECT_EQ(chooser.Boxes[0].Args, std::vector<std::string>{locked});
+  EXPECT_EQ(chooser.Boxes[1].Args, std::vector<std::string>{other});
+  ASSERT_EQ(chooser.FileChoices.size(), 3u);
+  EXPECT_FALSE(chooser.FileChoices[0].AsksBeforeReplacing) << "the chooser would ask before the check";
+  EXPECT_EQ(chooser.FileChoices[1].Folder, folder + "/");
+  EXPECT_EQ(ReadText(locked), "[Kept]\nA=1\n");
+  const std::string text = ReadText(other);
+  EXPECT_EQ(text.find("[Old]"), std::string::npos) << text;
+  EXPECT_NE(text.find("GlassDlgs="), std::string::npos) << text;
 }
 
 TEST(EndToEndSounds, SoundsStayOffUntilASchemeIsChosenThenEventsPlayIt) {

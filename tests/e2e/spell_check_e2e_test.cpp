@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +26,7 @@
 #include "document/operations.h"
 #include "editor/command_ids.h"
 #include "editor/spell_check.h"
+#include "dialogs/options_editor.h"
 #include "dialogs/qt/spell_dialog_forms.h"
 #include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
@@ -290,6 +293,44 @@ TEST(EndToEndSpellCheck, EveryWordTheCheckStopsOnIsInViewClearOfTheDialog) {
     EXPECT_FALSE(stop.Dialog.intersects(stop.Shown))
         << stop.Word << ": under the dialog at " << text(stop.Shown) << ", dialog " << text(stop.Dialog);
   }
+}
+
+// A driver loaded by one check takes the spelling options the user changes at once: with
+// "Ignore All-Caps Words" cleared the next check asks about an all-capitals word.
+TEST(EndToEndSpellCheck, ChangedSpellingOptionsHoldForTheLoadedDriverAtOnce) {
+  if (!fs::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "no Hunspell dictionary";
+  const TBuiltProgramFolder program;
+  ASSERT_TRUE(program.Found);
+  std::vector<std::string> asked;
+  TScopedOverride dialog(SpellCheckServices().ShowSpellCheckDialog,
+                         [&](const TSpellCheckWordRequest& r, std::string&) {
+                           asked.push_back(r.Word);
+                           return int(scaKeep);
+                         });
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  app.TypeText("ZZQX");
+  TDocument& doc = *app.ActiveDocument();
+  TTextRange all;
+  doc.GetWholeDocumentRange(all);
+  TCharFormatAttrs delta;
+  ClearCharFormatAttrs(delta);
+  delta[caLanguage] = 1033;
+  doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta});
+  app.SetCaret(0, 0);
+  app.Execute(cmd::SpellCheck);
+  EXPECT_TRUE(asked.empty()) << "all-capitals words are ignored by default";
+
+  TScopedOverride<std::function<bool(TOptionsEditorModel&)>> options{OptionsEditorServices().Show,
+                                                                      [](TOptionsEditorModel& model) {
+                                                                        EXPECT_TRUE(model.Checked("IgnoreAllCaps"));
+                                                                        model.Click("IgnoreAllCaps");
+                                                                        return true;
+                                                                      }};
+  app.Execute(cmd::Settings);
+  app.SetCaret(0, 0);
+  app.Execute(cmd::SpellCheck);
+  EXPECT_EQ(asked, std::vector<std::string>{"ZZQX"});
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ const TExpectedRow ExpectedRows[] = {
     {"Internal", "FntFmt_Tab", 'I', 0, 0, 1, nullptr},
     {"Internal", "StyleListViewKind", 'I', 0, 0, 1, nullptr},
     {"Internal", "OpenDocDlgFilter", 'I', 1, 1, 7, nullptr},
-    {"Internal", "OpenPictDlgFilter", 'I', 12, 1, 13, nullptr},
+    {"Internal", "OpenPictDlgFilter", 'I', 1, 1, 13, nullptr},
     {"Internal", "SavePictDlgFilter", 'I', 1, 1, 6, nullptr},
     {"Internal", "InitDir", 'S', 0, 0, 0, "/start/"},
     {"Internal", "AdviseAtStartUp", 'B', 1, 0, 1, nullptr},

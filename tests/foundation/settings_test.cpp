@@ -150,16 +150,29 @@ TEST(SettingsStorage, NewIniFileHasHeadersLinesAndOneBlankLineBetween) {
   EXPECT_EQ(ReadAll(file), "[\\A]\nN=-4\nB=1\n\n[\\B]\nS=x y\n");
 }
 
-TEST(SettingsStorage, WritingKeepsTheRestOfAnExistingIniFile) {
-  const std::string file = qmtest::MakeTempSubdir("keep") + "/old.ini";
-  WriteAll(file, "; my notes\r\n[\\A]\r\nN = 1 \r\nForeign=keep me\r\n\r\n[Other]\r\nZ=9\r\n");
-  {
-    TCarefullIniFile ini(file, true);
-    ini.OpenKey("\\A");
-    ini.WriteInteger("N", 2);
-    ini.WriteInteger("M", 3);
+// The program's own file keeps what others wrote; a file written as a whole (Save Settings to
+// File, a personal settings set) is made anew, so a later run reads nothing stale from it.
+TEST(SettingsStorage, UpdatingKeepsTheRestOfAnIniFileAndWriteModeBuildsItAnew) {
+  const std::string old = "; my notes\r\n[\\A]\r\nN = 1 \r\nForeign=keep me\r\n\r\n[Other]\r\nZ=9\r\n";
+  const struct {
+    TIniFileMode Mode;
+    const char* Expected;
+  } cases[] = {
+      {TIniFileMode::Update, "; my notes\r\n[\\A]\r\nN =2\r\nForeign=keep me\r\nM=3\r\n\r\n[Other]\r\nZ=9\r\n"},
+      {TIniFileMode::Rebuild, "[\\A]\nN=2\nM=3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Mode));
+    const std::string file = qmtest::MakeTempSubdir("keep") + "/old.ini";
+    WriteAll(file, old);
+    {
+      TCarefullIniFile ini(file, c.Mode);
+      ini.OpenKey("\\A");
+      ini.WriteInteger("N", 2);
+      ini.WriteInteger("M", 3);
+    }
+    EXPECT_EQ(ReadAll(file), c.Expected);
   }
-  EXPECT_EQ(ReadAll(file), "; my notes\r\n[\\A]\r\nN =2\r\nForeign=keep me\r\nM=3\r\n\r\n[Other]\r\nZ=9\r\n");
 }
 
 TEST(SettingsStorage, ValuesWithLineBreaksAreRefused) {
@@ -169,7 +182,7 @@ TEST(SettingsStorage, ValuesWithLineBreaksAreRefused) {
     for (const std::string& value : {std::string("old"), std::string("a\nb"), std::string("a\r[\\Injected]"), std::string("a\0b", 3)}) {
       std::unique_ptr<TSettingsStorage> w;
       if (kind == "registry") w = std::make_unique<TCarefullRegistry>(file);
-      else w = std::make_unique<TCarefullIniFile>(file, true);
+      else w = std::make_unique<TCarefullIniFile>(file, TIniFileMode::Update);
       w->OpenKey("\\K");
       w->WriteString("S", value);
       ASSERT_TRUE(w->Commit());
@@ -324,7 +337,7 @@ TEST(SettingsStorage, OversizedFileIsNeitherReadNorReplaced) {
   const std::string file = qmtest::MakeTempSubdir("huge") + "/f.ini";
   const std::string bytes = "[\\K]\nX=5\n" + std::string(17 << 20, ';');
   WriteAll(file, bytes);
-  TCarefullIniFile ini(file, true);
+  TCarefullIniFile ini(file, TIniFileMode::Update);
   ini.OpenKey("\\K");
   EXPECT_EQ(ini.ReadInteger("X", 0, 10, 3), 3);
   ini.WriteInteger("X", 6);

@@ -201,7 +201,7 @@ TEST_F(DocDispatcherTest, TemplateFilesAreTheTemplatesThenTheOpenDocuments) {
 }
 
 TEST_F(DocDispatcherTest, TheRecentListKeepsItsLengthAndCanBeOff) {
-  Settings.DocsToKeep = 2;
+  OptionsValues.Options.General.DocsToKeep = 2;
   TDocDispatcher d(Host, Settings, nullptr, &Load);
   for (const char* n : {"/x/a.rtf", "/x/b.rtf", "/x/A.rtf", "/x/b.rtf"}) d.AddRecentDocument(n);
   EXPECT_EQ(d.RecentDocuments(), (std::vector<std::string>{"/x/b.rtf", "/x/A.rtf"}));
@@ -209,7 +209,7 @@ TEST_F(DocDispatcherTest, TheRecentListKeepsItsLengthAndCanBeOff) {
             (std::vector<std::string>{"/x/b.rtf&&", "/x/A.rtf&&"}));
   d.RemoveMissingRecentDocuments();
   EXPECT_TRUE(d.RecentDocuments().empty());
-  d.Settings().DocsToKeep = 0;
+  OptionsValues.Options.General.DocsToKeep = 0;
   d.AddRecentDocument("/x/c.rtf");
   EXPECT_TRUE(d.RecentDocuments().empty());
 }
@@ -256,7 +256,7 @@ TEST_F(DocDispatcherTest, SafeCopiesAreOfferedRestoredOrDeletedAndAPrintRunLeave
 
   TStartupDocumentsRequest normal;
   normal.Mode = smNoFiles;
-  Settings.NewDocAtStartUp = false;
+  OptionsValues.Options.General.NewDocAtStartUp = false;
   {
     TDocDispatcher d(Host, Settings, nullptr, &Load);
     Dialogs.Answers = {TMsgAnswer::Yes};
