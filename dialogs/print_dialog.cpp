@@ -77,6 +77,28 @@ std::vector<TPrinterSetting> TPrintDialogModel::PrinterProperties(const std::str
   return Queried_[printer] = QuerySettings(printer);
 }
 
+TPrintDialogModel::TPrinterTexts TPrintDialogModel::PrinterTexts(const std::string& printer) const {
+  TPrinterTexts texts;
+  if (printer.empty() || !QueryStatus) return texts;
+  auto queried = QueriedStatus_.find(printer);
+  if (queried == QueriedStatus_.end()) queried = QueriedStatus_.emplace(printer, QueryStatus(printer)).first;
+  const TPrinterStatus& s = queried->second;
+  switch (s.State) {
+    case TPrinterState::Ready: texts.Status = "Ready"; break;
+    case TPrinterState::Busy: texts.Status = "Printing"; break;
+    case TPrinterState::Paused: texts.Status = "Paused"; break;
+    // The system's words for a queue it cannot find or reach tell the user nothing more.
+    case TPrinterState::Missing: texts.Status = "Not available"; return texts;
+    case TPrinterState::Unreachable: texts.Status = "The print service does not answer"; return texts;
+  }
+  if (!s.Message.empty()) texts.Status += " (" + s.Message + ")";
+  if (!s.Accepting) texts.Status += ", not taking jobs";
+  texts.Type = s.Model;
+  texts.Where = s.Location;
+  texts.Comment = s.Comment;
+  return texts;
+}
+
 bool TPrintDialogModel::IsDocumentPaper(const TPrinterSetting::TChoice& paper) const {
   // Within half a millimetre, the page settings' values being whole twips.
   auto hundredthsMm = [](int32_t twips) { return int32_t(std::lround(twips * 2540.0 / 1440.0)); };
@@ -155,6 +177,7 @@ bool PrintDocument(TDocument& doc, TPrintOptions& remembered) {
   model.DocumentPaperWidth = doc.GetPageParams().PaperWidth;
   model.DocumentPaperHeight = doc.GetPageParams().PaperHeight;
   model.QuerySettings = [&printers](const std::string& printer) { return printers.Settings(printer); };
+  model.QueryStatus = [&printers](const std::string& printer) { return printers.Status(printer); };
   if (!s.ShowDialog || !s.ShowDialog(model)) return false;
   model.Store(remembered);
   KeptPrinterSettings() = model.ChosenSettings;

@@ -26,6 +26,9 @@ struct TPrintDialogModel {
   TPrinterSettingsKept ChosenSettings;
   // Asks the print system for a printer's settings; none: no printer has any.
   std::function<std::vector<TPrinterSetting>(const std::string&)> QuerySettings;
+  // Asks the print system for a printer's state and what its queue says of itself; none: nothing
+  // is known of any printer.
+  std::function<TPrinterStatus(const std::string&)> QueryStatus;
   // The document's paper in twips, as its page settings give it.
   int32_t DocumentPaperWidth = 12240, DocumentPaperHeight = 15840;
 
@@ -46,6 +49,13 @@ struct TPrintDialogModel {
   // Properties: what Printer offers of paper size, two-sided printing, quality and colour (asked
   // of the print system once for each printer while the dialog is open).
   std::vector<TPrinterSetting> PrinterProperties(const std::string& printer) const;
+  // The printer group's texts for Printer: its state in words, its type (make and model), where it
+  // stands and its comment, as its queue gives them (asked once for each printer while the dialog
+  // is open); all empty for no printer.
+  struct TPrinterTexts {
+    std::string Status, Type, Where, Comment;
+  };
+  TPrinterTexts PrinterTexts(const std::string& printer) const;
   // The value chosen before for a setting of Printer, "" for none.
   std::string ChosenSetting(const std::string& printer, const std::string& name) const;
   // The value a setting's list shows: the one chosen before; for the paper, else the printer's
@@ -68,6 +78,7 @@ struct TPrintDialogModel {
  private:
   bool IsDocumentPaper(const TPrinterSetting::TChoice& paper) const;
   mutable std::map<std::string, std::vector<TPrinterSetting>> Queried_;
+  mutable std::map<std::string, TPrinterStatus> QueriedStatus_;
 };
 
 // The print command: lays the document out, asks the print dialog (PrintServices().ShowDialog),

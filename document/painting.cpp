@@ -761,9 +761,14 @@ void TPage::Paint(ICanvas& dc, int32_t x, int32_t fromParIndex, int32_t y) const
     dc.FillRect({x, top, gl, bottom}, background);
     dc.FillRect({gl + 1, top, gr, bottom}, background);
     dc.FillRect({gr + 1, top, x + pw, bottom}, background);
-    const TDotPattern vertical{5, 1, top - origin.Y + scroll.Y};
-    dc.DottedLine({gl, top}, {gl, bottom - 1}, vertical, guide);
-    dc.DottedLine({gr, top}, {gr, bottom - 1}, vertical, guide);
+    // The fills leave the guides' columns alone: their gaps take the page's colour here, or a
+    // scroll would leave the old dots standing between the new ones.
+    const int32_t phase = top - origin.Y + scroll.Y;
+    const TDotPattern vertical{5, 1, phase}, gaps{5, 0x1E, phase};
+    for (const int32_t at : {gl, gr}) {
+      dc.DottedLine({at, top}, {at, bottom - 1}, gaps, background);
+      dc.DottedLine({at, top}, {at, bottom - 1}, vertical, guide);
+    }
     for (const int32_t across : {y + pp.ZoomedMarginTop - 1, y + ph - pp.ZoomedMarginBottom})
       if (across >= top && across < bottom)
         dc.DottedLine({gl, across}, {gr, across}, {5, 1, gl - origin.X + scroll.X}, guide);

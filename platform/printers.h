@@ -22,6 +22,9 @@ struct TPrinterStatus {
   bool Accepting = false;  // the queue takes new jobs
   // The printer's own words for its state ("out of paper"); may be empty.
   std::string Message;
+  // What the queue says of itself (UTF-8, each may be empty): the printer's make and model,
+  // where it stands and its description.
+  std::string Model, Location, Comment;
 };
 
 // What went wrong with a job, for the message that names the printer.

@@ -2,6 +2,7 @@
 #include "dialogs/qt/print_dialog_form.h"
 
 #include <cmath>
+#include <vector>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,12 +17,16 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include "platform/resources.h"
 #include "foundation/qt/base_forms.h"
 #include "foundation/qt/window_utils.h"
 #include "dialogs/print_dialog.h"
@@ -56,12 +61,24 @@ class TPrintDialogForm : public TStandardDialogForm {
     pg->addWidget(nameLabel, 0, 0);
     pg->addWidget(Printers_, 0, 1);
     pg->addWidget(Properties_, 0, 2);
-    pg->addWidget(new QLabel("Paper:", printer), 1, 0);
-    pg->addWidget(Paper_, 1, 1, 1, 2);
-    pg->addWidget(ToFile_, 2, 0, 1, 3);
-    pg->addWidget(fileLabel, 3, 0);
-    pg->addWidget(FileName_, 3, 1);
-    pg->addWidget(browse, 3, 2);
+    // What the chosen printer's queue says of it.
+    const char* const described[][2] = {{"Status:", "status"}, {"Type:", "type"}, {"Where:", "where"},
+                                        {"Comment:", "comment"}};
+    int line = 1;
+    for (const auto& [label, name] : described) {
+      auto* text = new QLabel(printer);
+      text->setObjectName(name);
+      text->setTextFormat(Qt::PlainText);
+      pg->addWidget(new QLabel(label, printer), line, 0);
+      pg->addWidget(text, line++, 1, 1, 2);
+      Described_.push_back(text);
+    }
+    pg->addWidget(new QLabel("Paper:", printer), line, 0);
+    pg->addWidget(Paper_, line++, 1, 1, 2);
+    pg->addWidget(ToFile_, line++, 0, 1, 3);
+    pg->addWidget(fileLabel, line, 0);
+    pg->addWidget(FileName_, line, 1);
+    pg->addWidget(browse, line, 2);
     top->addWidget(printer);
 
     auto* middle = new QHBoxLayout;
@@ -98,9 +115,15 @@ class TPrintDialogForm : public TStandardDialogForm {
     copiesLabel->setBuddy(Copies_);
     Collate_ = new QCheckBox("C&ollate", copies);
     Collate_->setChecked(M_.Choices.Collate);
+    // The picture shows how the copies come out, collated or not.
+    CollatePicture_ = new QLabel(copies);
+    CollatePicture_->setObjectName("1086");
     cg->addWidget(copiesLabel, 0, 0);
     cg->addWidget(Copies_, 0, 1);
-    cg->addWidget(Collate_, 1, 0, 1, 2);
+    cg->addWidget(CollatePicture_, 1, 0);
+    cg->addWidget(Collate_, 1, 1);
+    connect(Collate_, &QCheckBox::toggled, this, [this](bool on) { ShowCollation(on); });
+    ShowCollation(Collate_->isChecked());
     middle->addWidget(copies);
     top->addLayout(middle);
 
@@ -136,9 +159,13 @@ class TPrintDialogForm : public TStandardDialogForm {
       Printers_->setEnabled(!toFile);
       Properties_->setEnabled(!toFile);
       ShowPaper();
+      ShowPrinter();
     };
     connect(ToFile_, &QCheckBox::toggled, this, fileState);
-    connect(Printers_, &QComboBox::currentIndexChanged, this, [this] { ShowPaper(); });
+    connect(Printers_, &QComboBox::currentIndexChanged, this, [this] {
+      ShowPaper();
+      ShowPrinter();
+    });
     ToFile_->setChecked(M_.Choices.PrintToFile);
     ToFile_->setEnabled(!M_.Printers.empty());
     fileState();
@@ -193,6 +220,27 @@ class TPrintDialogForm : public TStandardDialogForm {
     }
     auto mm = [](int32_t twips) { return QString::number(std::lround(twips * 25.4 / 1440.0)); };
     Paper_->setText("As the document (" + mm(M_.DocumentPaperWidth) + " x " + mm(M_.DocumentPaperHeight) + " mm)");
+  }
+
+  // The chosen printer's state, type, place and comment; nothing while printing to a file.
+  void ShowPrinter() {
+    const bool toFile = ToFile_->isChecked() || M_.Printers.empty();
+    const TPrintDialogModel::TPrinterTexts t =
+        toFile ? TPrintDialogModel::TPrinterTexts{} : M_.PrinterTexts(Printers_->currentText().toStdString());
+    const std::string* texts[] = {&t.Status, &t.Type, &t.Where, &t.Comment};
+    for (size_t i = 0; i < Described_.size(); ++i) Described_[i]->setText(QString::fromStdString(*texts[i]));
+  }
+
+  void ShowCollation(bool collated) {
+    const TResourceData r = LoadNamedResource(collated ? "COLLATED" : "UNCOLLATED", "SVG");
+    QSvgRenderer svg(QByteArray(reinterpret_cast<const char*>(r.Data), r.Data ? qsizetype(r.Size) : 0));
+    if (!svg.isValid()) return;
+    QImage image(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    svg.render(&p);
+    p.end();
+    CollatePicture_->setPixmap(QPixmap::fromImage(image));
   }
 
   // The chosen printer's own settings, each a list that starts with the printer's default and
@@ -268,6 +316,8 @@ class TPrintDialogForm : public TStandardDialogForm {
   QComboBox* Printers_;
   QPushButton* Properties_;
   QLabel* Paper_;
+  std::vector<QLabel*> Described_;
+  QLabel* CollatePicture_;
   QCheckBox* ToFile_;
   QLineEdit* FileName_;
   QRadioButton *All_, *Pages_, *Selection_;

@@ -518,7 +518,9 @@ void TDocumentForm::PlaceIn(QMdiArea& area, TMdiPlacementState& placement) {
 }
 
 void TDocumentForm::TextAreaResized() {
-  if (!View_ || !IsLive()) return;
+  // While a print run holds the document at the printer's zoom the view waits: the run's end
+  // lays it out again for the window as it is then.
+  if (!View_ || !IsLive() || Document_->HasState(dsPrinting)) return;
   // Fitted zooms follow the window's size.
   View_->ApplyZoom(Document_->GetZoomPercent());
   Host_.InvalidateUI();
@@ -650,6 +652,9 @@ void TDocumentForm::Activated() {
 void TDocumentForm::Deactivated() {
   if (!IsLive()) return;
   ArrangeControls();
+  // Covered by another program's window while a print run holds the printer's zoom: the run's
+  // end brings the view back.
+  if (Document_->HasState(dsPrinting)) return;
   View_->ApplyZoom(Document_->GetZoomPercent());
 }
 

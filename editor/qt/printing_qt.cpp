@@ -344,7 +344,12 @@ class TPrinterJobDevice : public IPrintDevice {
       case TPrinterFault::Missing: n.Message = MsgPrinterMissing; break;
       case TPrinterFault::Refused: n.Message = MsgPrinterRefused; break;
       case TPrinterFault::Failed: n.Message = MsgPrinterFailed; break;
-      case TPrinterFault::Unreachable: n.Message = MsgPrinterUnreachable; break;
+      case TPrinterFault::Unreachable:
+        // The system's words for a print service gone away ("Bad file descriptor") tell the user
+        // nothing the message does not.
+        n.Message = MsgPrinterUnreachable;
+        n.Args = {Printer_};
+        return n;
     }
     n.Args = {Printer_, e.Reason};
     return n;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -96,9 +97,11 @@ TPrinterStatus StatusOf(const std::string& printer) {
   const char* uri = address.c_str();
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons",
-                                       "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+  static const char* const wanted[] = {"printer-state",          "printer-state-message", "printer-state-reasons",
+                                       "printer-is-accepting-jobs", "printer-make-and-model", "printer-location",
+                                       "printer-info"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)), nullptr,
+                wanted);
   ipp_t* reply = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
   if (!reply || Failed(cupsLastError())) {
     status.Message = LastCupsError();
@@ -113,6 +116,13 @@ TPrinterStatus StatusOf(const std::string& printer) {
   status.Accepting = ippGetBoolean(ippFindAttribute(reply, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN), 0) != 0;
   if (const char* message = ippGetString(ippFindAttribute(reply, "printer-state-message", IPP_TAG_TEXT), 0, nullptr))
     status.Message = message;
+  auto text = [reply](const char* name) {
+    const char* value = ippGetString(ippFindAttribute(reply, name, IPP_TAG_TEXT), 0, nullptr);
+    return std::string(value ? value : "");
+  };
+  status.Model = text("printer-make-and-model");
+  status.Location = text("printer-location");
+  status.Comment = text("printer-info");
   if (status.Message.empty()) {
     // Without words of its own, the reasons name the state ("paused", "media-empty").
     ipp_attribute_t* reasons = ippFindAttribute(reply, "printer-state-reasons", IPP_TAG_KEYWORD);

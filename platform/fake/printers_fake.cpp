@@ -1,6 +1,7 @@
 #include "platform/fake/printers_fake.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -46,7 +47,12 @@ class TFakeJob : public IPrinterJob {
 }  // namespace
 
 void TFakePrinters::Add(const std::string& name, TPrinterState state, bool accepting, const std::string& message) {
-  Printers.push_back({name, {state, accepting, message}, {}});
+  TPrinter printer;
+  printer.Name = name;
+  printer.Status.State = state;
+  printer.Status.Accepting = accepting;
+  printer.Status.Message = message;
+  Printers.push_back(std::move(printer));
 }
 
 TFakePrinters::TPrinter* TFakePrinters::Find(const std::string& name) {

@@ -11,7 +11,7 @@ class TFakePrinters : public IPrinters {
  public:
   struct TPrinter {
     std::string Name;
-    TPrinterStatus Status{TPrinterState::Ready, true, ""};
+    TPrinterStatus Status{TPrinterState::Ready, true, {}, {}, {}, {}};
     std::vector<TPrinterSetting> Settings;
   };
   struct TJob {

@@ -242,9 +242,12 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   Installed_.Add(printing.AfterPrinting, [this, formOf](TDocument& doc) {
     std::vector<TDocumentForm*> forms = Forms();
     if (ClippyBankForm_) forms.push_back(ClippyBankForm_.data());
+    TDocumentForm* printed = formOf(doc);
+    // The printed window's view is laid out again for the window as it is now: it may have been
+    // resized, covered or deactivated while the pages went out.
+    if (printed && printed->IsLive()) printed->View().ApplyZoom(doc.GetZoomPercent());
     for (TDocumentForm* form : forms)
       if (form->IsLive()) form->View().RepaintView();
-    TDocumentForm* printed = formOf(doc);
     if (!printed || !printed->IsLive()) return;
     Area_->setActiveSubWindow(printed);
     printed->TextView().setFocus();

@@ -199,16 +199,34 @@ TEST_F(CupsPrintTest, AJobIsSpooledAsOurPdfWithEveryCopyInIt) {
   }
 }
 
-// The printers and the default come from the scheduler.
+// The printers and the default come from the scheduler, and each is described as its queue
+// describes itself.
 TEST_F(CupsPrintTest, TheDialogOffersTheSchedulersPrinters) {
-  PrintServices().ShowDialog = [this](TPrintDialogModel& m) {
+  TPrintDialogModel::TPrinterTexts raw;
+  PrintServices().ShowDialog = [&](TPrintDialogModel& m) {
     Offered = m;
+    raw = m.PrinterTexts("q");
     return false;
   };
   TDocumentForm* form = FivePages();
   PrintDocument(form->Document(), OptionsHolder->Options.Print);
   EXPECT_EQ(Offered.Printers, std::vector<std::string>{"q"});
   EXPECT_EQ(Offered.Choices.PrinterName, "q");
+  EXPECT_EQ(raw.Status, "Ready");
+
+  ASSERT_TRUE(Cupsd->AddDriverQueue("described")) << Cupsd->Log();
+  Cupsd->Admin("lpadmin -p described -L 'Second floor' -D 'Letterhead in tray 2'");
+  Cupsd->Admin("cupsdisable -r 'out of toner' described");
+  TPrintDialogModel::TPrinterTexts described;
+  PrintServices().ShowDialog = [&](TPrintDialogModel& m) {
+    described = m.PrinterTexts("described");
+    return false;
+  };
+  PrintDocument(form->Document(), OptionsHolder->Options.Print);
+  EXPECT_EQ(described.Status, "Paused (out of toner)");
+  EXPECT_EQ(described.Type, "Test Printer");
+  EXPECT_EQ(described.Where, "Second floor");
+  EXPECT_EQ(described.Comment, "Letterhead in tray 2");
 }
 
 // Every job says the document's paper, by its standard name when it is one, and its
@@ -357,7 +375,7 @@ TEST_F(CupsPrintTest, APrinterThatCannotPrintSaysWhyByName) {
     const char* Command;   // run against the queue before printing
     TWhileSent Vanishing;  // what goes while the document is sent
     int32_t Message;
-    const char* Reason;    // in the message's second argument
+    const char* Reason;    // in the message's second argument; none: the message says no reason
     bool Queued;           // the job waits, whole, in the queue
   };
   // The scheduler's going ends the run: its row is the last.
@@ -365,7 +383,7 @@ TEST_F(CupsPrintTest, APrinterThatCannotPrintSaysWhyByName) {
       {"rejecting", "cupsreject -r 'being serviced'", TWhileSent::Nothing, MsgPrinterRefused, "being serviced", false},
       {"disabled", "cupsdisable -r 'out of toner'", TWhileSent::Nothing, MsgPrinterPaused, "out of toner", true},
       {"removed", nullptr, TWhileSent::QueueRemoved, MsgPrinterMissing, "", false},
-      {"scheduler_gone", nullptr, TWhileSent::SchedulerGone, MsgPrinterUnreachable, "", false},
+      {"scheduler_gone", nullptr, TWhileSent::SchedulerGone, MsgPrinterUnreachable, nullptr, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -384,10 +402,19 @@ TEST_F(CupsPrintTest, APrinterThatCannotPrintSaysWhyByName) {
     PrintServices().Printers = nullptr;
 
     ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{c.Message}) << Cupsd->Log();
-    ASSERT_EQ(Dialogs.Boxes[0].Args.size(), 2u);
-    EXPECT_EQ(Dialogs.Boxes[0].Args[0], queue);
-    EXPECT_NE(Dialogs.Boxes[0].Args[1].find(c.Reason), std::string::npos) << Dialogs.Boxes[0].Args[1];
-    EXPECT_FALSE(Dialogs.Boxes[0].Args[1].empty());
+    const TScriptedDialogs::TBox& box = Dialogs.Boxes[0];
+    ASSERT_FALSE(box.Args.empty());
+    EXPECT_EQ(box.Args[0], queue);
+    if (!c.Reason) {
+      // What happened, and no second line of the system's words for a connection gone.
+      EXPECT_EQ(box.Args.size(), 1u);
+      EXPECT_EQ(box.Text.find("||"), std::string::npos) << box.Text;
+      EXPECT_TRUE(box.Text.ends_with("the document was not printed.")) << box.Text;
+    } else {
+      ASSERT_EQ(box.Args.size(), 2u);
+      EXPECT_NE(box.Args[1].find(c.Reason), std::string::npos) << box.Args[1];
+      EXPECT_FALSE(box.Args[1].empty());
+    }
     EXPECT_FALSE(form->Document().HasState(dsPrinting));
     if (c.Vanishing == TWhileSent::SchedulerGone) continue;
     const std::vector<TJobSeen> jobs = Jobs(queue);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -34,7 +36,10 @@
 #include "platform/qt/view_host_qt.h"
 #include "foundation/qt/base_forms.h"
 #include "document/document.h"
+#include "document/pages.h"
+#include "document/pagination.h"
 #include "document/painting.h"
+#include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/printing.h"
 #include "editor/qt/document_form.h"
@@ -346,6 +351,131 @@ TEST(EndToEnd, ThePrintDialogShowsAPaperChosenUnderPropertiesWhileItIsInForce) {
   app.Execute(cmd::PrintDoc);
   EXPECT_EQ(paperLater, "Letter, chosen under Properties");
   EXPECT_EQ(printers.Jobs.size(), 1u);
+}
+
+// The printer group describes the chosen printer as its queue does (its state, type, place and
+// comment), and the picture beside Collate shows how the copies come out.
+TEST(EndToEnd, ThePrintDialogDescribesThePrinterAndPicturesTheCollation) {
+  TScriptedPrinting printing;
+  TFakePrinters printers;
+  printers.Add("Office");
+  printers.Printers[0].Status.Model = "Laser 5000";
+  printers.Printers[0].Status.Location = "Second floor";
+  printers.Printers[0].Status.Comment = "Letterhead in tray 2";
+  printers.Add("Basement", TPrinterState::Paused, false, "out of toner");
+  printers.Default = "Office";
+  TScopedOverride list(PrintServices().Printers, [&printers]() -> IPrinters& { return printers; });
+  TScopedOverride names(PrintServices().PrinterNames, std::function<std::vector<std::string>()>());
+  TScopedOverride defaultName(PrintServices().DefaultPrinter, std::function<std::string()>());
+  TScopedOverride dialog(PrintServices().ShowDialog, std::function<bool(TPrintDialogModel&)>(ShowPrintDialog));
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", printing.WriteRtf("described.rtf", "a page")});
+
+  std::string office, basement, toFile;
+  QImage collated, uncollated, collatedAgain;
+  WhenPrintDialog([&](QDialog* print) {
+    auto texts = [print] {
+      std::string joined;
+      for (const char* name : {"status", "type", "where", "comment"}) {
+        const auto* label = print->findChild<QLabel*>(name);
+        joined += (label ? label->text().toStdString() : std::string("?")) + "|";
+      }
+      return joined;
+    };
+    office = texts();
+    auto* combo = print->findChild<QComboBox*>();
+    if (combo) combo->setCurrentText("Basement");
+    basement = texts();
+    for (QCheckBox* box : print->findChildren<QCheckBox*>())
+      if (box->text() == "Print to Fi&le") box->setChecked(true);
+    toFile = texts();
+    auto* picture = print->findChild<QLabel*>("1086");
+    QCheckBox* collate = nullptr;
+    for (QCheckBox* box : print->findChildren<QCheckBox*>())
+      if (box->text() == "C&ollate") collate = box;
+    if (picture && collate) {
+      collate->setChecked(true);
+      collated = picture->pixmap().toImage();
+      collate->setChecked(false);
+      uncollated = picture->pixmap().toImage();
+      collate->setChecked(true);
+      collatedAgain = picture->pixmap().toImage();
+    }
+    print->reject();
+  });
+  app.Execute(cmd::PrintDoc);
+  EXPECT_EQ(office, "Ready|Laser 5000|Second floor|Letterhead in tray 2|");
+  EXPECT_EQ(basement, "Paused (out of toner), not taking jobs||||");
+  EXPECT_EQ(toFile, "||||");
+  ASSERT_FALSE(collated.isNull());
+  EXPECT_FALSE(uncollated.isNull());
+  EXPECT_NE(collated, uncollated);
+  EXPECT_EQ(collated, collatedAgain);
+  EXPECT_TRUE(printers.Jobs.empty());
+}
+
+// A device that lets the program run while its job is held, as a queue that does not answer does.
+class THeldDevice : public IPrintDevice {
+ public:
+  explicit THeldDevice(std::function<void()> whileHeld) : WhileHeld_(std::move(whileHeld)) {}
+  bool OutputIsFile() const override { return false; }
+  TPrinterMetrics Metrics() const override { return {600, 600, 5100, 0, 0}; }
+  ICanvas* BeginJob(const std::string&) override {
+    WhileHeld_();
+    Canvas_ = std::make_unique<TRecordingCanvas>(5100, 6600, 600, TCanvasKind::Printer);
+    return Canvas_.get();
+  }
+  void NewPage() override {}
+  void EndJob() override {}
+
+ private:
+  std::function<void()> WhileHeld_;
+  std::unique_ptr<TRecordingCanvas> Canvas_;
+};
+
+// A window covered by another program's, and sized again, while its job was held shows its page
+// where it was before once the pages have gone out.
+TEST(EndToEnd, AWindowCoveredWhileItsJobIsHeldIsShownAsBeforeAfterPrinting) {
+  TScriptedPrinting printing;
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", printing.WriteRtf("covered.rtf", "a page covered meanwhile")});
+  TMainForm& main = app.MainWindow();
+  main.show();
+  main.activateWindow();
+  app.ProcessEvents();
+  TDocumentForm* form = nullptr;
+  for (TDocumentForm* f : main.Forms())
+    if (&f->Document() == app.ActiveDocument()) form = f;
+  ASSERT_NE(form, nullptr);
+  TDocument& doc = form->Document();
+  const TRect pageBefore = form->View().PageRectInWindow(*GetPage(doc, 0));
+  const QImage before = form->TextView().grab().toImage();
+  bool covered = false;
+  TScopedOverride device(PrintServices().MakeDevice, [&](const TPrintChoices&, const TDocument&, IPrinters&) {
+    return std::unique_ptr<IPrintDevice>(std::make_unique<THeldDevice>([&] {
+      // Another program's window comes over ours and goes again.
+      QWidget other;
+      other.setGeometry(main.geometry());
+      other.show();
+      other.activateWindow();
+      QApplication::setActiveWindow(&other);
+      app.ProcessEvents();
+      covered = QApplication::activeWindow() == &other;
+      // The window manager gives ours another size for a moment, and its own back.
+      const QSize size = main.size();
+      main.resize(size.width() - 60, size.height() - 40);
+      app.ProcessEvents();
+      main.resize(size);
+      other.hide();
+      main.activateWindow();
+      QApplication::setActiveWindow(&main);
+      app.ProcessEvents();
+    }));
+  });
+  app.Execute(cmd::PrintDoc);
+  app.ProcessEvents();
+  ASSERT_TRUE(covered);
+  EXPECT_TRUE(app.MessageNumbers().empty()) << ::testing::PrintToString(app.MessageNumbers());
+  EXPECT_EQ(form->View().PageRectInWindow(*GetPage(doc, 0)), pageBefore);
+  EXPECT_EQ(form->TextView().grab().toImage(), before);
 }
 
 // A page painted and a flag that said so while a document was printed.

@@ -1,10 +1,12 @@
 // The document window as it paints: a selected picture's handles, the work the timers defer while
 // the mouse drags, print preview's paper colours, and the desktop's colours and installed fonts
 // changing under the running program.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include "document/doc_objects.h"
 #include "document/document.h"
 #include "document/pages.h"
+#include "document/pagination.h"
 #include "document/par_line.h"
 #include "document/paragraph.h"
 #include "document/reformat_queue.h"
@@ -225,6 +229,48 @@ TEST(EndToEndDocumentPainting, TheDesktopsNewColoursReachThePages) {
   app.ProcessEvents();
   EXPECT_GT(greyPage, 1000) << "the page takes the window colour of the desktop";
   EXPECT_LT(CountOf(Painted(*form), grey), 100) << "and the old one back";
+}
+
+// Below a page's last line the margin guides stay dotted while the window scrolls: the strip the
+// scroll uncovers is painted whole, the gaps between the dots in the page's colour.
+TEST(EndToEndDocumentPainting, TheMarginGuidesBelowTheLastLineStayDottedWhileScrolling) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", PaintingRtf("guides.rtf", "One short line")});
+  OptionsHolder->Options.View.MarginBorders = true;
+  app.MainWindow().show();
+  app.ProcessEvents();
+  TDocumentForm* form = PaintedForm(app);
+  ASSERT_NE(form, nullptr);
+  TDocument& doc = form->Document();
+  form->View().RepaintView();
+  QScrollBar* bar = nullptr;
+  for (QScrollBar* b : form->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical && b->isVisible()) bar = b;
+  ASSERT_NE(bar, nullptr);
+  // Arrow clicks, each by a step that is no whole number of the dots' period.
+  for (int i = 0; i < 6; ++i) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    app.ProcessEvents();
+  }
+  ASSERT_GT(form->View().ScrollPos.Y, 0);
+  const QImage shown = form->TextView().Shown();
+
+  const TPageParams& pp = doc.GetPageParams();
+  const TRect page = form->View().PageRectInWindow(*GetPage(doc, 0));
+  const TParLine& last = *doc.GetParagraph(0)->GetLine(0);
+  const int top = std::max(0, page.Top + doc.ZoomY(last.Top) + last.GetPaintHeight());
+  const int bottom = std::min(shown.height(), page.Top + pp.ZoomedPaperHeight - pp.ZoomedMarginBottom);
+  ASSERT_GT(bottom - top, 40) << "the band below the line is in the window";
+  const QRgb background = shown.pixel(page.Left + pp.ZoomedPaperWidth / 2, (top + bottom) / 2);
+  for (const int x : {page.Left + pp.ZoomedMarginLeft - 1, page.Left + pp.ZoomedPaperWidth - pp.ZoomedMarginRight}) {
+    SCOPED_TRACE(x);
+    ASSERT_GE(x, 0);
+    ASSERT_LT(x, shown.width());
+    std::vector<int> dots;
+    for (int y = top; y < bottom; ++y)
+      if (shown.pixel(x, y) != background) dots.push_back(y);
+    ASSERT_GE(dots.size(), size_t((bottom - top) / 5 - 1));
+    for (size_t i = 1; i < dots.size(); ++i) EXPECT_EQ(dots[i] - dots[i - 1], 5) << "at row " << dots[i];
+  }
 }
 
 TEST(EndToEndDocumentPainting, AFontInstalledWhileTheProgramRunsIsOfferedAndLaysOutItsText) {
