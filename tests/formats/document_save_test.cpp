@@ -354,7 +354,9 @@ TEST_F(DocumentSaveTest, FormatsThatLoseContentAskFirst) {
     doc.SetState(dsDataLost, c.DataLost);
     EXPECT_EQ(ConfirmSaveFormat(doc, c.Format), !c.Asked.empty());
     EXPECT_EQ(Prompt.Numbers(), c.Asked);
-    if (!c.Asked.empty()) EXPECT_EQ(Prompt.Boxes[0].Kind, c.Kind);
+    if (!c.Asked.empty()) {
+      EXPECT_EQ(Prompt.Boxes[0].Kind, c.Kind);
+    }
     // Asked once per document: the next save goes ahead.
     if (!c.Asked.empty() && c.Format != dfWord) {
       EXPECT_FALSE(ConfirmSaveFormat(doc, c.Format));
