@@ -22,6 +22,7 @@
 #include "document/undo.h"
 #include "document/view.h"
 #include "editor/qt/identifier_picker_form.h"
+#include "shell/main_window/find_replace_window.h"
 
 namespace command_handlers {
 namespace {

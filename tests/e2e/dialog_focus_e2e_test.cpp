@@ -176,7 +176,9 @@ TEST_P(DialogFocus, KeysGoToTheFirstControlAndNeverToTheDocument) {
       EXPECT_EQ(qobject_cast<QTabBar*>(w), nullptr) << Describe(dialog) << " opens on its page tabs";
     // A dialog of pages opens with the focus on the page it shows.
     for (QWidget* w = focus->parentWidget(); w && w != dialog; w = w->parentWidget())
-      if (auto* pages = qobject_cast<QStackedWidget*>(w)) EXPECT_TRUE(pages->currentWidget()->isAncestorOf(focus));
+      if (auto* pages = qobject_cast<QStackedWidget*>(w)) {
+        EXPECT_TRUE(pages->currentWidget()->isAncestorOf(focus));
+      }
 
     // From the control the dialog opens on, Tab runs through every other control before OK and
     // Cancel (the chain is a ring; the page tabs follow Cancel, as Tab leaves the page).
@@ -185,7 +187,9 @@ TEST_P(DialogFocus, KeysGoToTheFirstControlAndNeverToTheDocument) {
     bool buttonSeen = false;
     for (QWidget* w : chain) {
       if (IsRowButton(w)) buttonSeen = true;
-      else if (!qobject_cast<QTabBar*>(w)) EXPECT_FALSE(buttonSeen) << Describe(w) << " comes after the row buttons in " << Describe(dialog);
+      else if (!qobject_cast<QTabBar*>(w)) {
+        EXPECT_FALSE(buttonSeen) << Describe(w) << " comes after the row buttons in " << Describe(dialog);
+      }
     }
     // The dialog opens on its first control.
     for (QWidget* w : TabChain(dialog))
@@ -198,7 +202,9 @@ TEST_P(DialogFocus, KeysGoToTheFirstControlAndNeverToTheDocument) {
     // typing stay in the dialog.
     UserType("7");
     const std::string shownText = ShownText(focus);
-    if (!shownText.empty()) EXPECT_EQ(shownText, "7") << Describe(focus) << " in " << Describe(dialog);
+    if (!shownText.empty()) {
+      EXPECT_EQ(shownText, "7") << Describe(focus) << " in " << Describe(dialog);
+    }
     UserKey(Qt::Key_A, Qt::ControlModifier);
     UserType("9");
     // Keys that still find the text area, and an input method's text, are refused there.

@@ -112,7 +112,9 @@ TEST(EndToEndFormatDialogs, TabsDialogAddsAStopToTheParagraph) {
 }
 
 TEST(EndToEndFormatDialogs, FontOfAWordIsSavedSoThatAnotherReaderSeesIt) {
-  if (Output("command -v unrtf").empty()) GTEST_SKIP() << "unrtf is not installed";
+  if (Output("command -v unrtf").empty()) {
+    GTEST_SKIP() << "unrtf is not installed";
+  }
   const std::string file = qmtest::TempDir() + "/font-dialog.rtf";
   {
     e2e::TAppHarness app(NewDocument);
@@ -147,9 +149,10 @@ TEST(EndToEndFormatDialogs, FontOfAWordIsSavedSoThatAnotherReaderSeesIt) {
   // unrtf gives the size in points as a CSS size.
   EXPECT_NE(before.rfind("16pt"), std::string::npos) << html;
   // A second reader: the bold word and only it.
-  if (!Output("command -v pandoc").empty())
+  if (!Output("command -v pandoc").empty()) {
     EXPECT_NE(Output("pandoc -f rtf -t markdown '" + file + "' 2>/dev/null").find("plain **Marked** plain"),
               std::string::npos);
+  }
 }
 
 }  // namespace

@@ -149,7 +149,9 @@ TEST(HotKeysOnAnXKeyboard, TheCalculatorsKeysDoWhatItsMenuItemsDo) {
       if (keys) pressIn(app, 0xBB, 2);  // Alt+=
       else app.Execute(cmd::Calculate);
       // The first one selects the expression it found.
-      if (i == 0) EXPECT_TRUE(app.ActiveDocument()->HasSelection()) << (keys ? "keys" : "menu");
+      if (i == 0) {
+        EXPECT_TRUE(app.ActiveDocument()->HasSelection()) << (keys ? "keys" : "menu");
+      }
     }
     (keys ? byKeys : byMenu) = app.DocumentText();
     EXPECT_EQ(app.Commands().LastCommand, cmd::Calculate);

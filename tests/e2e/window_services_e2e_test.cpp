@@ -73,7 +73,7 @@ class TSendingMailer : public IMailer {
   }
 };
 
-TDocumentForm* ActiveForm(e2e::TAppHarness& app) {
+TDocumentForm* FormOfActiveDocument(e2e::TAppHarness& app) {
   for (TDocumentForm* f : app.MainWindow().Forms())
     if (&f->Document() == app.ActiveDocument()) return f;
   return nullptr;
@@ -161,7 +161,7 @@ TEST(WindowServicesEndToEnd, DroppedTextGoesInWhenTheClipboardHasNothingToPaste)
   QGuiApplication::clipboard()->clear();
   app.ProcessEvents();
   ASSERT_FALSE(app.Commands().IsEnabled(cmd::Paste)) << "the clipboard has nothing to paste";
-  TDocumentForm* form = ActiveForm(app);
+  TDocumentForm* form = FormOfActiveDocument(app);
   ASSERT_NE(form, nullptr);
   app.SetCaret(0, 2);
   QMimeData data;
@@ -226,7 +226,7 @@ TEST(WindowServicesEndToEnd, ThePointerTakesTheShapeOfASelectionMadeUnderIt) {
   e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "words.txt", "alpha beta gamma delta")));
   app.MainWindow().show();
   app.ProcessEvents();
-  TDocumentForm* form = ActiveForm(app);
+  TDocumentForm* form = FormOfActiveDocument(app);
   ASSERT_NE(form, nullptr);
   QWidget* area = form->TextView().viewport();
   const TPoint line = form->DocToWindow(qmtest::LineMiddle(*app.ActiveDocument(), form->View(), 0, 8));
