@@ -1,6 +1,7 @@
 // The test programs' main: isolates every run from the user's settings, fonts and display.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  setenv("FONTCONFIG_FILE", QM_TEST_FONTCONFIG, 1);
+  // The tests' fonts, and the user's font folder of this run by its own path.
+  const fs::path fontConfig = root / "fonts.conf";
+  std::ofstream(fontConfig) << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <include>" QM_TEST_FONTCONFIG "</include>\n  <dir>"
+                            << (root / "data" / "fonts").string() << "</dir>\n</fontconfig>\n";
+  setenv("FONTCONFIG_FILE", fontConfig.c_str(), 1);
   setenv("LC_ALL", "C.UTF-8", 1);
   qmtest::SetTempDirForRun(root.string());
 
