@@ -1,5 +1,6 @@
 #include "shell/dialog_adapters/page_picture_paste_date_dialogs.h"
 
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "document/view.h"
@@ -126,6 +127,14 @@ bool ShowPageNumberingDialog(TDialogRequest&) {
   return o && EditPageNumbering(*o);
 }
 
+std::string DocumentCaption(const TDocument& doc) {
+  // The message table's templates are plain ASCII; the name stays UTF-8.
+  if (doc.HasState(dsOpenedAsCopy)) return FormatMsg(msgCopy, {doc.FileName});
+  if (doc.HasState(dsReadOnly)) return FormatMsg(msgReadOnly, {doc.FileName});
+  if (doc.HasState(dsRestoredFromSafeCopy)) return FormatMsg(msgRestored, {doc.FileName});
+  return doc.FileName;
+}
+
 bool ShowActivateWindowDialog(TDialogRequest&) {
   TCommandManager* cm = GetCommandManager();
   if (!cm) return false;
@@ -133,7 +142,7 @@ bool ShowActivateWindowDialog(TDialogRequest&) {
   std::vector<std::string> captions;
   int selected = 0;
   for (size_t i = 0; i < docs.size(); ++i) {
-    captions.push_back(docs[i]->FileName);
+    captions.push_back(DocumentCaption(*docs[i]));
     if (docs[i] == cm->Host().ActiveDocument()) selected = int(i);
   }
   if (!ActivateWindowDialog(captions, selected)) return false;

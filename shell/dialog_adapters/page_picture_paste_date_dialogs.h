@@ -3,6 +3,9 @@
 // list: each turns its dialog's request into the dialog's call and back.
 #pragma once
 
+#include <string>
+
+class TDocument;
 struct TDialogRequest;
 class TStartupRegistry;
 
@@ -15,6 +18,9 @@ bool ShowDocPropertiesDialog(TDialogRequest& request);
 bool ShowPageFormatDialog(TDialogRequest& request);
 bool ShowPageNumberingDialog(TDialogRequest& request);
 bool ShowActivateWindowDialog(TDialogRequest& request);
+
+// A document's window caption: its name, marked when it is a copy, read-only or restored.
+std::string DocumentCaption(const TDocument& doc);
 
 // The format picker's find: a new format of the palette, shown in its window.
 struct TCharFormatAttrs;

@@ -1010,13 +1010,7 @@ bool TMainForm::DropData(const QMimeData& data) {
 
 void TMainForm::UpdateDocumentCaptions() {
   for (TDocumentForm* form : Forms()) {
-    const TDocument& doc = form->Document();
-    // The message table's templates are plain ASCII; the name stays UTF-8.
-    std::string caption = doc.FileName;
-    if (doc.HasState(dsOpenedAsCopy)) caption = FormatMsg(msgCopy, {doc.FileName});
-    else if (doc.HasState(dsReadOnly)) caption = FormatMsg(msgReadOnly, {doc.FileName});
-    else if (doc.HasState(dsRestoredFromSafeCopy)) caption = FormatMsg(msgRestored, {doc.FileName});
-    form->setWindowTitle(QString::fromStdString(caption));
+    form->setWindowTitle(QString::fromStdString(DocumentCaption(form->Document())));
   }
   InvalidateUI();
 }

@@ -1,5 +1,6 @@
 // The page-settings, page-numbering, document-properties and window-list dialogs in the running
 // program: their results reach the document and its saved file.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,12 +24,14 @@
 #include "formats/document_load.h"
 #include "formats/rtf_reader.h"
 #include "editor/command_ids.h"
+#include "editor/qt/document_form.h"
 #include "dialogs/activate_window.h"
 #include "dialogs/doc_properties.h"
 #include "dialogs/page_format.h"
 #include "dialogs/page_numbering.h"
 #include "dialogs/qt/doc_properties_form.h"
 #include "shell/main_window/help_window.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/e2e/page_format_typing.h"
 #include "tests/support/test_env.h"
@@ -274,6 +277,32 @@ TEST(EndToEndPageDialogs, TheWindowListBringsTheChosenDocumentToTheFront) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[size_t(startedAt)], before);
   EXPECT_NE(app.ActiveDocument()->FileName, before);
+}
+
+// The list names each window as its title bar does, so that a read-only document and the
+// same name elsewhere can be told apart.
+TEST(EndToEndPageDialogs, TheWindowListShowsTheWindowsCaptions) {
+  TScopedOverride<TActivateWindowDialogServices> hooks{ActivateWindowDialogServices(), TActivateWindowDialogServices{}};
+  const std::string locked = LinesFile("locked.rtf", 1);
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp", locked});
+  app.Execute(cmd::NewDoc);
+  ASSERT_EQ(app.DocumentCount(), 2);
+  // As the reader marks a file it could open for reading only.
+  for (TDocument* doc : app.Commands().Host().Documents())
+    if (doc->FileName == locked) doc->SetState(dsReadOnly, true);
+  app.MainWindow().UpdateDocumentCaptions();
+  std::vector<std::string> shown;
+  ActivateWindowDialogServices().Show = [&](const std::vector<std::string>& captions, int&) {
+    shown = captions;
+    return false;
+  };
+  app.Execute(cmd::ActivateWindow);
+  std::vector<std::string> titles;
+  for (TDocument* doc : app.Commands().Host().Documents())
+    for (TDocumentForm* form : app.MainWindow().Forms())
+      if (&form->Document() == doc) titles.push_back(form->windowTitle().toStdString());
+  EXPECT_EQ(shown, titles);
+  EXPECT_NE(std::find(titles.begin(), titles.end(), locked + " (read-only)"), titles.end());
 }
 
 }  // namespace
