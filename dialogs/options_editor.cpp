@@ -542,8 +542,10 @@ TOptions TOptionsEditorModel::Result() const {
 
 void TOptionsEditorModel::Accept(TOptionsHolder& holder) {
   TOptions result = Result();
-  // The systems editor, opened from here, keeps the list of systems itself.
+  // The systems editor and the template chooser, opened from here, keep the list of systems and
+  // the last template shown themselves.
   result.SpellCheck.Systems = holder.Options.SpellCheck.Systems;
+  result.Internal.LastUsedDocTemplate = holder.Options.Internal.LastUsedDocTemplate;
   holder.Options = result;
   // The window settings belong to the mode the active document was in at opening.
   TViewFlags& block = Data_.Preview ? holder.PreviewFlags : holder.ViewFlags;

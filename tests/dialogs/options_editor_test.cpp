@@ -445,13 +445,20 @@ TEST(ShowOptionsEditor, OkStoresAndAppliesCancelLeavesAndThePageIsRemembered) {
 
   ok = true;
   services.EditSpellCheckSystems = [&] { holder.Options.SpellCheck.Systems = "de_DE.qsc"; };
+  // The template chooser remembers the template it showed last in the live options.
+  services.EditDefaultDocTemplates = [&](TDefaultDocTemplates&) {
+    holder.Options.Internal.LastUsedDocTemplate = "Letter.rtf";
+    return false;
+  };
   const auto show = services.Show;
   services.Show = [&](TOptionsEditorModel& model) {
     model.EditSpellCheckSystems();
+    model.EditFormatsAndTemplates();
     return show(model);
   };
   EXPECT_TRUE(ShowOptionsEditor(services));
   EXPECT_EQ(holder.Options.SpellCheck.Systems, "de_DE.qsc") << "the systems editor's list stays";
+  EXPECT_EQ(holder.Options.Internal.LastUsedDocTemplate, "Letter.rtf") << "the template chooser's last template stays";
   EXPECT_EQ(shownPage, 4);
   EXPECT_EQ(holder.Options.General.DocsToKeep, 2);
   EXPECT_EQ(holder.RecentDocs, (std::vector<std::string>{"a", "b"})) << "the lists are cut to the new length";
