@@ -198,6 +198,21 @@ void AddPictureItems(const TDocObject& object, std::vector<TMimeItem>& items) {
   if (std::string png = MetafileAsPng(object, bytes); !png.empty()) items.push_back({mime::Png, std::move(png)});
 }
 
+// The items of a URI list: its lines without their line ends, trailing blanks and comments.
+std::vector<std::string> SplitUriList(std::string_view data) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string_view::npos) end = data.size();
+    std::string_view line = data.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (!line.empty() && line[0] != '#') items.emplace_back(line);
+  }
+  return items;
+}
+
 }  // namespace
 
 const std::vector<TPastableClipboardFormatInfo>& PastableClipboardFormats() {
@@ -401,15 +416,8 @@ std::vector<std::string> TClipboardManager::FileList() const {
   if (!type) return files;
   const std::optional<std::string> data = Source().Data(*type);
   if (!data || int64_t(data->size()) > MaxDataBytes) return files;
-  size_t start = 0;
-  while (start < data->size()) {
-    size_t end = data->find('\n', start);
-    if (end == std::string::npos) end = data->size();
-    std::string_view line(data->data() + start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
-    std::string path = LocalPath(line);
+  for (const std::string& item : SplitUriList(*data)) {
+    std::string path = LocalPath(item);
     if (!path.empty()) files.push_back(std::move(path));
   }
   return files;
@@ -421,18 +429,10 @@ std::string TClipboardManager::DroppedWebAddress() const {
   if (!type) return {};
   const std::optional<std::string> data = Source().Data(*type);
   if (!data || int64_t(data->size()) > MaxDataBytes) return {};
-  std::string address;
-  size_t start = 0;
-  while (start < data->size()) {
-    size_t end = data->find('\n', start);
-    if (end == std::string::npos) end = data->size();
-    std::string_view line(data->data() + start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (line.empty() || line[0] == '#') continue;
-    if (!address.empty()) return {};  // more than one item is no link
-    address = std::string(line);
-  }
+  const std::vector<std::string> items = SplitUriList(*data);
+  // More than one item is no link.
+  if (items.size() != 1) return {};
+  const std::string& address = items[0];
   const size_t colon = address.find(':');
   if (colon == std::string::npos) return {};
   const std::string scheme = Lower(address.substr(0, colon));

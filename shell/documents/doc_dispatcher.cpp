@@ -264,24 +264,31 @@ std::unique_ptr<TDocument> TDocDispatcher::LoadTemplate(const std::string& nameI
   return doc;
 }
 
-std::unique_ptr<TDocument> TDocDispatcher::CopyOfDocument(TDocument& open) {
+std::unique_ptr<TDocument> TDocDispatcher::ReadBackThroughMemory(TDocument& from, TDocumentKind kind, bool whole) {
   TFlexibleString bytes;
   TDocSavingOptions so;
   so.ToMemory = true;
+  // Written as its file is, so that the last paragraph keeps its format on the way.
   so.AsFile = true;
   so.Target = &bytes;
   so.Format = dfRTF;
-  so.Range = WholeDocumentRange(open);
+  so.Range = WholeDocumentRange(from);
   so.Flags = dsoKeepModified;
-  if (WriteDocument(open, so) != 0) return nullptr;
-  auto doc = std::make_unique<TDocument>(TDocumentKind::Headless);
-  doc->SetState(dsWholeDocument, true);
+  if (WriteDocument(from, so) != 0) return nullptr;
+  auto doc = std::make_unique<TDocument>(kind);
+  if (whole) doc->SetState(dsWholeDocument, true);
   TDocOpeningOptions o;
   o.FromMemory = true;
   o.Data = bytes.Bytes();
   o.DataSize = bytes.GetLength();
   o.Format = dfRTF;
   if (!(LoadServices_ ? LoadDocument(*doc, o, *LoadServices_) : LoadDocument(*doc, o))) return nullptr;
+  return doc;
+}
+
+std::unique_ptr<TDocument> TDocDispatcher::CopyOfDocument(TDocument& open) {
+  auto doc = ReadBackThroughMemory(open, TDocumentKind::Headless, true);
+  if (!doc) return nullptr;
   doc->FileName = open.FileName;
   doc->Format = open.Format;
   return doc;
@@ -301,23 +308,8 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
     }
     std::unique_ptr<TDocument> t = LoadTemplate(templ);
     if (!t) return false;
-    TFlexibleString bytes;
-    TDocSavingOptions so;
-    so.ToMemory = true;
-    // Written as its file is, so that the last paragraph keeps its format on the way.
-    so.AsFile = true;
-    so.Target = &bytes;
-    so.Format = dfRTF;
-    so.Range = WholeDocumentRange(*t);
-    so.Flags = dsoKeepModified;
-    if (WriteDocument(*t, so) != 0) return false;
-    auto doc = std::make_unique<TDocument>(TDocumentKind::Windowed);
-    TDocOpeningOptions o;
-    o.FromMemory = true;
-    o.Data = bytes.Bytes();
-    o.DataSize = bytes.GetLength();
-    o.Format = dfRTF;
-    if (!(LoadServices_ ? LoadDocument(*doc, o, *LoadServices_) : LoadDocument(*doc, o))) return false;
+    std::unique_ptr<TDocument> doc = ReadBackThroughMemory(*t, TDocumentKind::Windowed, false);
+    if (!doc) return false;
     doc->Format = mode == 0 ? format : (IsSaveableFormat(t->Format) ? t->Format : dfRTF);
     const std::string ext = CodingManager && doc->Format < CodingManager->FormatCount()
                                 ? CodingManager->GetFormat(doc->Format).DefaultExtension
@@ -337,7 +329,7 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
       WipeString(password);
     }
     doc->InitNewDocument();
-    AddDocument(std::move(doc), o);
+    AddDocument(std::move(doc), TDocOpeningOptions{});
     ++OpenedCount_;
     return true;
   } catch (...) {

@@ -195,6 +195,8 @@ class TDocDispatcher : public IStartupDocumentsHost {
   bool PrepareFilesForSending(const std::vector<int>& indexes, std::vector<std::string>& files,
                               std::vector<std::string>& names, std::vector<std::string>& temporary);
   bool LoadBuiltInTemplate(TDocument& doc, const std::string& name);
+  // A new document of From's text, written to memory as its file would be and read back.
+  std::unique_ptr<TDocument> ReadBackThroughMemory(TDocument& from, TDocumentKind kind, bool whole);
   // A headless document of Open's text, through memory as its file would be.
   std::unique_ptr<TDocument> CopyOfDocument(TDocument& open);
   void AddDocument(std::unique_ptr<TDocument> doc, const TDocOpeningOptions& where);

@@ -7,7 +7,9 @@
 #include <variant>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QThread>
 #include <QWidget>
 
 #include "platform/qt/view_host_qt.h"
@@ -175,6 +177,21 @@ void TAppHarness::ProcessEvents() {
   QCoreApplication::processEvents();
   // Windows closed by a command are freed as the message loop would free them.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TAppHarness::ProcessEventsFor(int milliseconds) {
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < milliseconds) {
+    ProcessEvents();
+    QThread::msleep(5);
+  }
+}
+
+TDocumentForm* TAppHarness::FormOf(const TDocument* doc) {
+  for (TDocumentForm* f : MainWindow().Forms())
+    if (&f->Document() == doc) return f;
+  return nullptr;
 }
 
 void TAppHarness::Execute(int32_t command) {

@@ -20,6 +20,7 @@
 #include "tests/support/scripted_dialogs.h"
 
 class TDocument;
+class TDocumentForm;
 class TMainForm;
 
 namespace e2e {
@@ -66,6 +67,11 @@ class TAppHarness {
   void SetCaret(int32_t par, int32_t pos);
   // Lets queued events run.
   void ProcessEvents();
+  // Lets events run for a while of real time, for those the display and the program's timers
+  // send later.
+  void ProcessEventsFor(int milliseconds);
+  // The window that shows a document; null if none does.
+  TDocumentForm* FormOf(const TDocument* doc);
 
   // Read-outs: the active document's paragraphs (characters without their marks, joined by
   // "/"), the character format at a place, the message log, the event log.

@@ -59,22 +59,6 @@ std::string WriteInputTestFile(const std::string& folder, const std::string& nam
   return path;
 }
 
-TDocumentForm* FormOfDocument(e2e::TAppHarness& app, const TDocument* doc) {
-  for (TDocumentForm* f : app.MainWindow().Forms())
-    if (&f->Document() == doc) return f;
-  return nullptr;
-}
-
-// Events for a while of real time, for the program's timers.
-void SettleInput(e2e::TAppHarness& app, int milliseconds) {
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < milliseconds) {
-    app.ProcessEvents();
-    QThread::msleep(5);
-  }
-}
-
 // A key as the keyboard gives it: to the widget with the focus (the text area when none has it).
 void SendKey(TDocumentForm& form, QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
   QWidget* focus = QApplication::focusWidget();
@@ -163,7 +147,7 @@ TEST(DocumentWindowInputEndToEnd, ADropGoesIntoTheWindowDroppedOnNotIntoTheActiv
 TEST(DocumentWindowInputEndToEnd, AWebLinkDroppedFromABrowserGoesInAsALink) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-drop-link");
   e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "ab.txt", "ab")));
-  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
   ASSERT_NE(form, nullptr);
   ASSERT_NE(OptionsHolder, nullptr);
   OptionsHolder->Options.Edit.WiseCutPaste = false;
@@ -192,14 +176,14 @@ TEST(DocumentWindowInputEndToEnd, CtrlOverAnAddressShowsTheFingerWithoutAMouseMo
   e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "link.txt", "see http://example.org now")));
   app.MainWindow().show();
   app.ProcessEvents();
-  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
   ASSERT_NE(form, nullptr);
   form->TextView().setFocus();
   QWidget* area = form->TextView().viewport();
   const TPoint line = form->DocToWindow(qmtest::LineMiddle(*app.ActiveDocument(), form->View(), 0, 10));
   const QPoint local(line.X, line.Y);
   QCursor::setPos(area->mapToGlobal(local));
-  SettleInput(app, 100);
+  app.ProcessEventsFor(100);
   QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(area->mapToGlobal(local)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(area, &move);
@@ -207,10 +191,10 @@ TEST(DocumentWindowInputEndToEnd, CtrlOverAnAddressShowsTheFingerWithoutAMouseMo
   ASSERT_NE(caret, crFinger);
   // The display reports a modifier's own press without it and its release with it.
   SendKey(*form, QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
-  SettleInput(app, 100);
+  app.ProcessEventsFor(100);
   EXPECT_EQ(form->Input().CursorNumber(), crFinger);
   SendKey(*form, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
-  SettleInput(app, 100);
+  app.ProcessEventsFor(100);
   EXPECT_EQ(form->Input().CursorNumber(), caret);
 }
 
@@ -251,7 +235,7 @@ TEST(DocumentWindowInputEndToEnd, AltWithHomeEndAndThePageKeysMovesTheCaret) {
 TEST(DocumentWindowInputEndToEnd, TheMenuKeyOpensOneMenuAtAThirdOfTheWindow) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-menu-key");
   e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "ab.txt", "ab")));
-  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
   ASSERT_NE(form, nullptr);
   std::vector<std::pair<std::vector<std::string>, QPoint>> opened;
   TScopedOverride popup(MainFormServices().PopupMenu, [&](const std::vector<std::string>& names, QPoint at) {
@@ -301,7 +285,7 @@ TEST(DocumentWindowInputEndToEnd, TypingAfterAFunctionPutRoundTheSelectionOverwr
 TEST(DocumentWindowInputEndToEnd, ThePictureResizeBandIsAFrameOfOnePixel) {
   const std::string folder = qmtest::MakeTempSubdir("e2e-resize-band");
   e2e::TAppHarness app(e2e::ArgsFor(WriteInputTestFile(folder, "ab.txt", "ab")));
-  TDocumentForm* form = FormOfDocument(app, app.ActiveDocument());
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
   ASSERT_NE(form, nullptr);
   QImage picture(60, 60, QImage::Format_RGB32);
   picture.fill(Qt::blue);

@@ -37,15 +37,6 @@ std::string WriteMainWindowTestFile(const std::string& folder, const std::string
   return path;
 }
 
-void SettleMainWindow(e2e::TAppHarness& app, int milliseconds) {
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < milliseconds) {
-    app.ProcessEvents();
-    QThread::msleep(5);
-  }
-}
-
 // The paste button's menu marks the format Paste would take: rich text before the plain text
 // another program also offered.
 TEST(MainWindowInputEndToEnd, ThePasteMenuMarksTheFormatPasteTakes) {
@@ -113,15 +104,15 @@ TEST(MainWindowInputEndToEnd, StatusBarHintsStayAndFollowThePanelUnderThePointer
   ASSERT_TRUE(bar.isVisible());
   const QPoint position = bar.PanelRect(0).center(), mode = bar.PanelRect(3).center();
   QCursor::setPos(bar.mapToGlobal(position));
-  SettleMainWindow(app, 50);
+  app.ProcessEventsFor(50);
   QHelpEvent help(QEvent::ToolTip, position, bar.mapToGlobal(position));
   QCoreApplication::sendEvent(&bar, &help);
   ASSERT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(), LoadMsg(msgCursorPosition));
-  SettleMainWindow(app, 1200);
+  app.ProcessEventsFor(1200);
   EXPECT_TRUE(QToolTip::isVisible()) << "the pointer still rests on the panel";
   QCursor::setPos(bar.mapToGlobal(mode));
-  SettleMainWindow(app, 700);
+  app.ProcessEventsFor(700);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(), LoadMsg(msgInsertOverwriteMode));
   QToolTip::hideText();

@@ -70,6 +70,16 @@ void WhenSpellingDialog(std::function<void(TSpellCheckForm&)> act) {
 }
 
 // Characters typed into a widget as the keyboard delivers them.
+// The whole document marked English (US), the language of the dictionary the tests check in.
+void MarkAllEnglish(TDocument& doc) {
+  TTextRange all;
+  doc.GetWholeDocumentRange(all);
+  TCharFormatAttrs delta;
+  ClearCharFormatAttrs(delta);
+  delta[caLanguage] = 1033;
+  doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta});
+}
+
 void TypeInto(QWidget* widget, const QString& text) {
   for (const QChar c : text) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
@@ -95,12 +105,7 @@ TEST(EndToEndSpellCheck, TheSpellingCommandCorrectsWithTheShippedEnglishSystem) 
   ASSERT_NE(app.ActiveDocument(), nullptr);
   app.TypeText("a mispeled word and anothr one");
   TDocument& doc = *app.ActiveDocument();
-  TTextRange all;
-  doc.GetWholeDocumentRange(all);
-  TCharFormatAttrs delta;
-  ClearCharFormatAttrs(delta);
-  delta[caLanguage] = 1033;
-  doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta});
+  MarkAllEnglish(doc);
   const std::string before = app.DocumentText();
   app.SetCaret(0, 0);
 
@@ -311,12 +316,7 @@ TEST(EndToEndSpellCheck, ChangedSpellingOptionsHoldForTheLoadedDriverAtOnce) {
   ASSERT_NE(app.ActiveDocument(), nullptr);
   app.TypeText("ZZQX");
   TDocument& doc = *app.ActiveDocument();
-  TTextRange all;
-  doc.GetWholeDocumentRange(all);
-  TCharFormatAttrs delta;
-  ClearCharFormatAttrs(delta);
-  delta[caLanguage] = 1033;
-  doc.ExecuteOperation(okFormatText, TFormatTextParams{all, delta});
+  MarkAllEnglish(doc);
   app.SetCaret(0, 0);
   app.Execute(cmd::SpellCheck);
   EXPECT_TRUE(asked.empty()) << "all-capitals words are ignored by default";

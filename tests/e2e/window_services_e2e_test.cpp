@@ -73,22 +73,6 @@ class TSendingMailer : public IMailer {
   }
 };
 
-TDocumentForm* FormOfActiveDocument(e2e::TAppHarness& app) {
-  for (TDocumentForm* f : app.MainWindow().Forms())
-    if (&f->Document() == app.ActiveDocument()) return f;
-  return nullptr;
-}
-
-// Events for a while of real time, for those the display and the program's timers send later.
-void Settle(e2e::TAppHarness& app, int milliseconds) {
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < milliseconds) {
-    app.ProcessEvents();
-    QThread::msleep(5);
-  }
-}
-
 // The menu of the main menu bar that holds the command, opened and closed again as the user
 // looks into it; the item, or null.
 QAction* LookedAtMainMenuItem(e2e::TAppHarness& app, int32_t command) {
@@ -161,7 +145,7 @@ TEST(WindowServicesEndToEnd, DroppedTextGoesInWhenTheClipboardHasNothingToPaste)
   QGuiApplication::clipboard()->clear();
   app.ProcessEvents();
   ASSERT_FALSE(app.Commands().IsEnabled(cmd::Paste)) << "the clipboard has nothing to paste";
-  TDocumentForm* form = FormOfActiveDocument(app);
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
   ASSERT_NE(form, nullptr);
   app.SetCaret(0, 2);
   QMimeData data;
@@ -226,14 +210,14 @@ TEST(WindowServicesEndToEnd, ThePointerTakesTheShapeOfASelectionMadeUnderIt) {
   e2e::TAppHarness app(e2e::ArgsFor(WriteFile(folder, "words.txt", "alpha beta gamma delta")));
   app.MainWindow().show();
   app.ProcessEvents();
-  TDocumentForm* form = FormOfActiveDocument(app);
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
   ASSERT_NE(form, nullptr);
   QWidget* area = form->TextView().viewport();
   const TPoint line = form->DocToWindow(qmtest::LineMiddle(*app.ActiveDocument(), form->View(), 0, 8));
   const QPoint local(line.X, line.Y);
   QCursor::setPos(area->mapToGlobal(local));
   // The display reports the pointer's jump a little later: it arrives before the key.
-  Settle(app, 100);
+  app.ProcessEventsFor(100);
   QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(area->mapToGlobal(local)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(area, &move);
@@ -241,7 +225,7 @@ TEST(WindowServicesEndToEnd, ThePointerTakesTheShapeOfASelectionMadeUnderIt) {
   ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), area);
   app.Key('A', 4);  // Ctrl+A
   app.Clock.Ticks += 100;
-  Settle(app, 150);
+  app.ProcessEventsFor(150);
   EXPECT_EQ(form->Input().CursorNumber(), crArrow);
 }
 
