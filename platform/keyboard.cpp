@@ -70,3 +70,19 @@ std::vector<TKeyboardLayoutName> ConfiguredKeyboardLayouts(const std::string& ke
   if (result.empty()) result.push_back({"us", ""});
   return result;
 }
+
+std::vector<TKeyboardLayoutName> LayoutsOfXkbRuleNames(const std::string& ruleNames) {
+  std::vector<std::string> fields(1);
+  for (char c : ruleNames) {
+    if (c == '\0')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  if (fields.size() < 3) return {};
+  const std::string& layouts = fields[2];
+  const std::string variants = fields.size() > 3 ? fields[3] : std::string();
+  std::vector<TKeyboardLayoutName> result = Combine(layouts, variants);
+  if (result.size() != SplitCommas(layouts).size()) return {};
+  return result;
+}

@@ -37,3 +37,8 @@ IKeyboardLayouts* GetKeyboardLayouts();
 // and XKB_DEFAULT_VARIANT, else XKBLAYOUT and XKBVARIANT of the given keyboard file
 // (/etc/default/keyboard), else "us".
 std::vector<TKeyboardLayoutName> ConfiguredKeyboardLayouts(const std::string& keyboardFile = "/etc/default/keyboard");
+
+// The layouts an X server's rule names give (rules, model, layouts, variants and options, each
+// ended by a zero byte), in the order of the server's groups; empty when the record names none,
+// or names one that cannot be a keymap's name, for then the groups would not match the list.
+std::vector<TKeyboardLayoutName> LayoutsOfXkbRuleNames(const std::string& ruleNames);

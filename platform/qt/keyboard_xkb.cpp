@@ -1,5 +1,16 @@
 #include "platform/qt/keyboard_xkb.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+// The header names a field "explicit", a word C++ keeps for itself.
+#define explicit explicit_field
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
@@ -24,6 +35,35 @@ constexpr TKeyPosition KeyPositions[] = {
 
 constexpr int XkbEvdevOffset = 8;  // XKB keycodes are evdev codes plus 8
 
+template <class TReply>
+using TXcbKeyboardReply = std::unique_ptr<TReply, decltype(&std::free)>;
+
+// The toolkit's own connection when the program runs on an X server: the one whose keyboard the
+// user types on, with the keyboard extension already set up.
+xcb_connection_t* KeyboardServer() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The server's layouts, in group order; empty when it does not say.
+std::vector<TKeyboardLayoutName> ServerLayouts(xcb_connection_t* c) {
+  static const char RuleNamesAtom[] = "_XKB_RULES_NAMES";
+  TXcbKeyboardReply<xcb_intern_atom_reply_t> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(RuleNamesAtom)), RuleNamesAtom), nullptr),
+      &std::free);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!atom || atom->atom == XCB_ATOM_NONE || !screen) return {};
+  // 1024 words is far more than any set of rule names takes.
+  TXcbKeyboardReply<xcb_get_property_reply_t> property(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr),
+      &std::free);
+  if (!property || property->format != 8) return {};
+  const auto* bytes = static_cast<const char*>(xcb_get_property_value(property.get()));
+  const int length = xcb_get_property_value_length(property.get());
+  if (!bytes || length <= 0) return {};
+  return LayoutsOfXkbRuleNames(std::string(bytes, size_t(length)));
+}
+
 }  // namespace
 
 struct TXkbKeyboardLayouts::TContext {
@@ -44,7 +84,23 @@ TXkbKeyboardLayouts::TXkbKeyboardLayouts(std::string keyboardFile)
 TXkbKeyboardLayouts::~TXkbKeyboardLayouts() = default;
 
 std::vector<TKeyboardLayoutName> TXkbKeyboardLayouts::InstalledLayouts() {
+  if (xcb_connection_t* c = KeyboardServer()) {
+    std::vector<TKeyboardLayoutName> layouts = ServerLayouts(c);
+    if (!layouts.empty()) return layouts;
+  }
   return ConfiguredKeyboardLayouts(KeyboardFile_);
+}
+
+int TXkbKeyboardLayouts::ActiveLayout() {
+  xcb_connection_t* c = KeyboardServer();
+  // The group counts in the server's list only; the configured list has no active entry.
+  if (!c) return 0;
+  const size_t count = ServerLayouts(c).size();
+  if (count == 0) return 0;
+  TXcbKeyboardReply<xcb_xkb_get_state_reply_t> state(
+      xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr), &std::free);
+  if (!state || state->group >= count) return 0;
+  return int(state->group);
 }
 
 std::vector<TKeyCharacter> TXkbKeyboardLayouts::KeyCharacters(const TKeyboardLayoutName& layout) {

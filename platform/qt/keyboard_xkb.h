@@ -1,5 +1,7 @@
-// Keyboard layouts through libxkbcommon and the xkb-data keymaps. The layouts are the configured
-// ones (ConfiguredKeyboardLayouts); no desktop is asked for the active one, so it is the first.
+// Keyboard layouts through libxkbcommon and the xkb-data keymaps. On an X server the layouts are
+// the server's groups and the active one is the group the user switched to; without one (another
+// display platform, offscreen) they are the configured ones (ConfiguredKeyboardLayouts) and the
+// first is active.
 #pragma once
 #include <map>
 #include <memory>
@@ -14,7 +16,7 @@ class TXkbKeyboardLayouts : public IKeyboardLayouts {
   ~TXkbKeyboardLayouts() override;
 
   std::vector<TKeyboardLayoutName> InstalledLayouts() override;
-  int ActiveLayout() override { return 0; }
+  int ActiveLayout() override;
   std::vector<TKeyCharacter> KeyCharacters(const TKeyboardLayoutName& layout) override;
 
  private:

@@ -82,4 +82,27 @@ TEST_F(ConfiguredLayouts, EnvironmentThenKeyboardFileThenUs) {
   EXPECT_EQ(xkb.ActiveLayout(), 0);  // no desktop to ask: the first
 }
 
+// The X server's rule names give the layouts in group order; a record the groups could not be
+// matched to gives none, so that the configured layouts stand in.
+TEST(XkbRuleNames, LayoutsInGroupOrder) {
+  using V = std::vector<TKeyboardLayoutName>;
+  using namespace std::string_literals;
+  struct TCase {
+    const char* Name;
+    std::string Record;
+    V Layouts;
+  };
+  const TCase cases[] = {
+      {"two layouts", "evdev\0pc105\0ru,us\0\0grp:alt_shift_toggle\0"s, V{{"ru", ""}, {"us", ""}}},
+      {"variants by place", "evdev\0pc105\0us,de,fr\0,nodeadkeys\0\0"s,
+       V{{"us", ""}, {"de", "nodeadkeys"}, {"fr", ""}}},
+      {"no zero after the last field", "evdev\0pc105\0us"s, V{{"us", ""}}},
+      {"no layouts field", "evdev\0pc105"s, V{}},
+      {"an empty layout list", "evdev\0pc105\0\0\0\0"s, V{}},
+      {"a gap in the list", "evdev\0pc105\0us,,ru\0\0\0"s, V{}},
+      {"a name that is no keymap's", "evdev\0pc105\0us,../x\0\0\0"s, V{}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(LayoutsOfXkbRuleNames(c.Record), c.Layouts) << c.Name;
+}
+
 }  // namespace
