@@ -27,9 +27,12 @@ void TFileList::SaveToStorage(TSettingsStorage& storage) const {
 
 void TFileList::AddRecent(const std::string& name, int docsToKeep) {
   auto it = std::find(Items.begin(), Items.end(), name);
-  if (it != Items.end()) Items.erase(it);
-  // Cut in every case, so that DocsToKeep 0 empties the list even when Name was listed.
-  Truncate(std::max(docsToKeep, 0) - 1);
+  // A name already listed only moves to the top: a list longer than DocsToKeep (as stored, or
+  // kept from a higher setting) loses nothing by it.
+  if (it != Items.end())
+    Items.erase(it);
+  else
+    Truncate(std::max(docsToKeep, 0) - 1);
   if (docsToKeep > 0) Items.insert(Items.begin(), name);
 }
 

@@ -1,5 +1,5 @@
-// The shared services as the user meets them in the running program: the language of text typed
-// on the keyboard layout in use.
+// The shared services as the user meets them in the running program: the folders the open dialog
+// remembers, the language of text typed on the keyboard layout in use.
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -42,6 +42,65 @@
 #include "tests/support/test_env.h"
 
 namespace {
+
+// ---- The folders the open dialog remembers
+
+void WriteFolderStore(int docsToKeep, const std::vector<std::string>& folders) {
+  std::filesystem::remove(TCarefullRegistry::DefaultFileName());
+  TCarefullRegistry store;
+  store.OpenKey(std::string(TOptionsHolder::RootKey) + "General");
+  store.WriteInteger("DocsToKeep", docsToKeep);
+  store.OpenKey(std::string(TOptionsHolder::RootKey) + "OpenDoc_Files");
+  store.WriteInteger("Count", int32_t(folders.size()));
+  for (size_t i = 0; i < folders.size(); ++i) store.WriteString(TFileList::ValueName(int(i)), folders[i]);
+  ASSERT_TRUE(store.Commit()) << store.LastError();
+}
+
+// The list stored holds more folders than "Remember Documents" keeps for new entries: opening a
+// file from a folder already listed moves that folder to the top and loses none of the others;
+// one from a new folder cuts the list to the number kept.
+TEST(EndToEndRecentFolders, OpeningFromAListedFolderKeepsEveryOtherFolder) {
+  const std::string root = qmtest::MakeTempSubdir("e2e-recent-folders");
+  std::vector<std::string> folders;
+  for (const char* name : {"a", "b", "c", "d", "e", "new"}) {
+    std::filesystem::create_directories(root + "/" + name);
+    std::ofstream(root + "/" + name + "/letter.txt") << "Dear " << name;
+    folders.push_back(root + "/" + name + "/");
+  }
+  const std::vector<std::string> stored(folders.begin(), folders.begin() + 5);
+  struct TCase {
+    const char* Name;
+    std::string Folder;
+    std::vector<std::string> After;
+  };
+  const TCase cases[] = {
+      {"a listed folder", folders[2], {folders[2], folders[0], folders[1], folders[3], folders[4]}},
+      {"a new folder", folders[5], {folders[5], folders[0], folders[1]}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFolderStore(3, stored);
+    e2e::TAppHarness app({"-dss", "-nsp"});
+    ASSERT_NE(OptionsHolder, nullptr);
+    ASSERT_EQ(OptionsHolder->OpenDocFiles.Items, stored);
+    const std::string file = c.Folder + "letter.txt";
+    app.Dialogs = [file](TDialogRequest& r) {
+      dlg::TExOpen* open = r.If<dlg::TExOpen>();
+      if (!open) return false;
+      open->Files = {file};
+      return true;
+    };
+    app.Execute(cmd::OpenDoc);
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    EXPECT_EQ(app.ActiveDocument()->FileName, file);
+    EXPECT_EQ(OptionsHolder->OpenDocFiles.Items, c.After);
+    // The next open dialog offers them so.
+    app.Execute(cmd::OpenDoc);
+    ASSERT_EQ(app.FileDialogs.size(), 2u);
+    EXPECT_EQ(app.FileDialogs[1].RecentFolders, c.After);
+  }
+  std::filesystem::remove(TCarefullRegistry::DefaultFileName());
+}
 
 // ---- The keyboard layout in use, on an X server of the test's own
 
