@@ -27,6 +27,11 @@
 namespace command_handlers {
 namespace {
 
+// The breaks sound with the typed keys, so the user's switch for typing sounds silences them too.
+void FireBreakSound(ICommandHost& host) {
+  if (host.IsTypingSoundEnabled()) host.FireEvent(evTypeBreak);
+}
+
 constexpr int32_t MsgCopyFailed = msgErrorCopyingDataTo, MsgNeedsSelection = msgOperationCanOnlyBeAppliedTo, MsgDuplicateName = msgDuplicateText;
 
 TTextPosition SelectionStartOrCaret(const TDocument& doc) {
@@ -238,7 +243,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     if (!d) return;
     const char c = char(SpecialCommandChars[size_t(*special)]);
     TypeChars(*d, std::string_view(&c, 1), TEditFlags::None, true);
-    if (*special <= 1) host.FireEvent(evTypeBreak);  // the line and the paragraph break
+    if (*special <= 1) FireBreakSound(host);  // the line and the paragraph break
     return;
   }
   switch (id) {
@@ -278,7 +283,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
   switch (id) {
     case cmd::LineBreak:
       InsertLineBreak(doc);
-      host.FireEvent(evTypeBreak);
+      FireBreakSound(host);
       break;
     case cmd::Delete:
     case cmd::DeleteBack: {

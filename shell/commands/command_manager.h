@@ -115,6 +115,8 @@ class ICommandHost {
   virtual TDocument* ActiveDocument() = 0;
   virtual std::vector<TDocument*> Documents() { return {}; }
   virtual void FireEvent(int32_t event) {}
+  // Whether the user left typing sounds on, which the breaks follow as the typed keys do.
+  virtual bool IsTypingSoundEnabled() { return true; }
   virtual void UpdateUI() {}
   virtual void InvalidateUI() {}
   virtual void RefreshToolbars() {}

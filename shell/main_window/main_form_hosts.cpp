@@ -191,6 +191,7 @@ class TMainCommandHost : public ICommandHost {
   void FireEvent(int32_t event) override {
     if (const auto& fire = CommandServices().FireEvent) fire(event);
   }
+  bool IsTypingSoundEnabled() override { return !SoundManager || SoundManager->IsTypingSoundEnabled(); }
   IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
   bool HideAll() override { return Main_.IsHideAll(); }
   void CloseMainWindow() override { Main_.close(); }

@@ -1,5 +1,5 @@
-// The shared services as the user meets them in the running program: the folders the open dialog
-// remembers, the language of text typed on the keyboard layout in use.
+// The shared services as the user meets them in the running program: the sounds of the break keys,
+// the folders the open dialog remembers, the language of text typed on the keyboard layout in use.
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -42,6 +42,59 @@
 #include "tests/support/test_env.h"
 
 namespace {
+
+// A key pressed where the toolkit delivers it: to the focus widget, else the active document's
+// text view.
+void PressBreakKey(e2e::TAppHarness& app, int key, Qt::KeyboardModifiers mods) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target)
+    for (TDocumentForm* form : app.MainWindow().Forms())
+      if (&form->Document() == app.ActiveDocument()) target = &form->TextView();
+  ASSERT_NE(target, nullptr);
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QCoreApplication::sendEvent(target, &press);
+  QCoreApplication::sendEvent(target, &release);
+  app.ProcessEvents();
+}
+
+// The paragraph and line breaks sound with the other typing keys, and are silent when the user
+// turned typing sounds off, whether typed or chosen from the menu.
+TEST(EndToEndBreakSounds, BreaksSoundOnlyWhileTypingSoundsAreOn) {
+  const std::string scheme = qmtest::MakeTempSubdir("e2e-break-sounds") + "/breaks.qsn";
+  std::ofstream(scheme, std::ios::binary) << qmtest::Container(
+      dpkSoundScheme, qmtest::SoundElement("TYPE_BREAK", qmtest::WaveBytes("break")));
+  TFakeSoundPlayer player;
+  TScopedOverride soundPlayer(EventStepServices().SoundPlayer, &player);
+  struct TCase {
+    const char* Name;
+    int Key;  // 0: the menu command instead
+    Qt::KeyboardModifiers Mods;
+    int32_t Command;
+  };
+  const TCase ways[] = {
+      {"Enter", Qt::Key_Return, Qt::NoModifier, 0},
+      {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, 0},
+      {"the paragraph mark of the menu", 0, Qt::NoModifier, 3000},
+      {"the line break of the menu", 0, Qt::NoModifier, cmd::LineBreak},
+  };
+  for (const TCase& c : ways)
+    for (bool typingSounds : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (typingSounds ? ", typing sounds on" : ", typing sounds off"));
+      e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+      ASSERT_NE(SoundManager, nullptr);
+      SoundManager->Settings.SchemeFileName = scheme;
+      SoundManager->FreeScheme();
+      if (!typingSounds) SoundManager->Settings.DisabledEvents = {evTypeDefaultKey};
+      app.TypeText("one");
+      player.Calls.clear();
+      player.Playing.clear();
+      if (c.Key) PressBreakKey(app, c.Key, c.Mods);
+      else app.Execute(c.Command);
+      EXPECT_NE(app.DocumentText(), "one") << "the break was not made";
+      EXPECT_EQ(player.PlayedFiles().size(), typingSounds ? 1u : 0u);
+    }
+}
 
 // ---- The folders the open dialog remembers
 
