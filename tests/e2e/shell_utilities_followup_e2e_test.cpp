@@ -1,18 +1,25 @@
-// What the user meets of the program's shell helpers: addresses in a document opened or refused.
+// What the user meets of the program's shell helpers: addresses in a document opened or refused,
+// and long file names shortened where the windows list them.
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include "platform/qt/view_host_qt.h"
 #include "foundation/message_numbers.h"
+#include "foundation/options.h"
 #include "foundation/services.h"
 #include "document/document.h"
 #include "editor/qt/document_form.h"
+#include "shell/commands/menu_binding.h"
+#include "shell/documents/doc_dispatcher.h"
 #include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/document_window_fixture.h"
@@ -78,6 +85,31 @@ TEST(ShellUtilitiesEndToEnd, ACtrlClickedAddressIsOpenedOrItsRefusalNamesIt) {
       EXPECT_EQ(app.Boxes.Boxes[0].Args, std::vector<std::string>{c.Address});
     }
   }
+}
+
+// The recent documents menu shortens a long name as the program's other lists do: the first
+// folder, "...", then the last folders whole and the file's own name, never a cut inside a name.
+TEST(ShellUtilitiesEndToEnd, TheRecentDocumentsMenuShortensALongPathByWholeFolders) {
+  e2e::TAppHarness app(e2e::ArgsFor(""));
+  ASSERT_TRUE(OptionsHolder);
+  TScopedOverride fullPaths(OptionsHolder->Options.General.FullPaths, true);
+  std::string folder = "/srv";
+  for (int i = 0; i < 40; ++i) folder += "/part_" + std::to_string(i);
+  const std::string name = "letter.rtf";
+  TDocDispatcher& dispatcher = app.MainWindow().Dispatcher();
+  dispatcher.TrimRecentDocuments(0);
+  dispatcher.AddRecentDocument(folder + "/" + name);
+  QAction* head = FindActionByCommand(app.MainWindow().menuBar(), 150120);
+  ASSERT_TRUE(head && head->menu());
+  emit head->menu()->aboutToShow();
+  QString shown;
+  for (QAction* a : head->menu()->actions())
+    if (a->property("qmDynamicItem").toBool()) shown = a->text();
+  ASSERT_FALSE(shown.isEmpty());
+  const std::string text = shown.toStdString();
+  EXPECT_EQ(text.rfind("/srv/.../", 0), 0u) << text;
+  EXPECT_NE(text.find("/part_39/" + name), std::string::npos) << text;
+  EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
 }
 
 }  // namespace
