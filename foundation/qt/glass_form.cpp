@@ -169,6 +169,19 @@ void TGlassForm::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  // A button's underlined letter answers without Alt, as in the toolkit's message box.
+  constexpr Qt::KeyboardModifiers Chording = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (!(event->modifiers() & Chording) && event->text().size() == 1) {
+    const QChar typed = event->text().at(0).toLower();
+    for (const auto& [kind, button] : Buttons_) {
+      const QString caption = button->text();
+      const qsizetype mark = caption.indexOf(QLatin1Char('&'));
+      if (mark >= 0 && mark + 1 < caption.size() && caption.at(mark + 1).toLower() == typed && typed != QLatin1Char('&')) {
+        button->click();
+        return;
+      }
+    }
+  }
   QDialog::keyPressEvent(event);
 }
 
