@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "foundation/dialog_services.h"
+#include "foundation/message_numbers.h"
 
 namespace {
 
@@ -529,8 +530,9 @@ std::string CheckedAddress(const std::string& address, bool& isMail) {
 int OpenWebOrMailAddress(const std::string& address) {
   bool isMail = false;
   const std::string url = CheckedAddress(address, isMail);
-  const int failure = isMail ? 920 : 900;
-  if (url.empty()) return failure;
+  // A refusal is the program's own, and says so: no browser or mail program was asked.
+  if (url.empty()) return msgAddressWasNotOpened;
+  const int failure = isMail ? msgErrorLaunchingMailClient : msgErrorLaunchingWebBrowser;
   sysfiles::IUrlOpener* opener = sysfiles::GetUrlOpener();
   // A handler that ends in failure after it started is reported when it ends.
   const auto failedLater = [failure] { ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok); };

@@ -112,8 +112,9 @@ struct TShortcutTarget {
 TShortcutTarget ReadShortcutFile(const std::string& fileName);
 // Opens a web or mail address through the desktop's handler. Only http, https, ftp and mailto
 // addresses are opened ("www." and "ftp." gain their scheme), a mail address without its
-// "attach"/"attachment" parameters; returns 0, or the number of the
-// message to show: 920 for a mail address, 900 for anything else.
+// "attach"/"attachment" parameters; returns 0, or the number of the message to show with the
+// address as its argument: msgAddressWasNotOpened for an address it refuses, else 920 when the
+// mail program, 900 when the browser could not be started.
 int OpenWebOrMailAddress(const std::string& address);
 // The address that OpenWebOrMailAddress would hand over; empty when it is refused.
 std::string CheckedAddress(const std::string& address, bool& isMail);

@@ -246,7 +246,7 @@ void TDocumentInput::LeftDown(int32_t x, int32_t y, uint8_t keys, int64_t time) 
       doc.GetSpanText(hit.Url, address);
       // Only web and mail addresses are handed to the desktop: never a path or an option-like text.
       const int failure = OpenWebOrMailAddress(address);
-      if (failure) ShowMsgBox(failure, {}, TMsgKind::Error);
+      if (failure) ShowMsgBox(failure, {address}, TMsgKind::Error);
     } else {
       TTextRange sentence;
       doc.GetSentenceAt(hit.Pos, sentence);

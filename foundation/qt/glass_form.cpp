@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -72,9 +73,15 @@ TGlassForm::TGlassForm(const TMessageDlgInfo& info, QWidget* parent)
   Timer_ = new QTimer(this);
   Timer_->setSingleShot(true);
   connect(Timer_, &QTimer::timeout, this, [this] { TakeShotAndCentre(); });
+  TakeBackTimer_ = new QTimer(this);
+  TakeBackTimer_->setSingleShot(true);
+  connect(TakeBackTimer_, &QTimer::timeout, this, [this] { TakeBackMove(); });
 }
 
-TGlassForm::~TGlassForm() { Timer_->stop(); }
+TGlassForm::~TGlassForm() {
+  Timer_->stop();
+  TakeBackTimer_->stop();
+}
 
 QPushButton* TGlassForm::Button(TMsgDlgBtn b) const {
   for (const auto& [kind, button] : Buttons_)
@@ -116,6 +123,7 @@ void TGlassForm::TakeShotAndCentre() {
   if (screen) under = screen->grabWindow(0, clientAt.x(), clientAt.y(), client.width(), client.height()).toImage();
   ComposeShot(under);
   move(frameAt);
+  PlacedAt_ = pos();
   Placed_ = true;
   update();
 }
@@ -161,7 +169,42 @@ void TGlassForm::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  // A button's underlined letter answers without Alt, as in the toolkit's message box.
+  constexpr Qt::KeyboardModifiers Chording = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (!(event->modifiers() & Chording) && event->text().size() == 1) {
+    const QChar typed = event->text().at(0).toLower();
+    for (const auto& [kind, button] : Buttons_) {
+      const QString caption = button->text();
+      const qsizetype mark = caption.indexOf(QLatin1Char('&'));
+      if (mark >= 0 && mark + 1 < caption.size() && caption.at(mark + 1).toLower() == typed && typed != QLatin1Char('&')) {
+        button->click();
+        return;
+      }
+    }
+  }
   QDialog::keyPressEvent(event);
+}
+
+void TGlassForm::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (!Placed_ || Closing_) return;
+  if (pos() == PlacedAt_) {
+    Insisted_ = 0;
+    return;
+  }
+  constexpr int MaxInsisted = 3;
+  if (pos() == TakenBackFrom_ && ++Insisted_ >= MaxInsisted) {
+    PlacedAt_ = pos();
+    return;
+  }
+  constexpr int TakeBackDelay = 30;  // milliseconds after the last move
+  TakeBackTimer_->start(TakeBackDelay);
+}
+
+void TGlassForm::TakeBackMove() {
+  if (pos() == PlacedAt_) return;
+  TakenBackFrom_ = pos();
+  move(PlacedAt_);
 }
 
 void TGlassForm::closeEvent(QCloseEvent* event) {

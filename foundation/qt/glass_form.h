@@ -50,8 +50,12 @@ class TGlassForm : public QDialog {
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Once placed, a move the window system makes (a drag of the title bar) is taken back: the
+  // picture is of the screen under the place the box chose.
+  void moveEvent(QMoveEvent* event) override;
 
  private:
+  void TakeBackMove();
   // Once the window system shows the box (outside the screen): the picture of the screen where it
   // will stand, then the box centred there.
   void TakeShotAndCentre();
@@ -68,4 +72,12 @@ class TGlassForm : public QDialog {
   int Waits_ = 0;
   bool Placed_ = false;
   bool Closing_ = false;
+  QPoint PlacedAt_;
+  // Taken back a moment after the last move, so that a drag ends where it began.
+  QTimer* TakeBackTimer_ = nullptr;
+  // Where the box stood when it was last taken back, and how often in a row the window system put
+  // it there again: a window system that insists keeps its place, so that the two never move the
+  // box back and forth for ever.
+  QPoint TakenBackFrom_;
+  int Insisted_ = 0;
 };

@@ -428,7 +428,7 @@ TOpenByNameResult TDocDispatcher::OpenByName(const std::string& fileNameIn) {
     case TShortcutTarget::TKind::File: fileName = ExpandLongPathName(shortcut.Target); break;
     case TShortcutTarget::TKind::Address:
       if (const int failure = OpenWebOrMailAddress(shortcut.Target))
-        ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
+        ShowMsgBox(failure, {shortcut.Target}, TMsgKind::Error, TMsgButtons::Ok);
       return {TOpenByNameStatus::Failed, nullptr};
     case TShortcutTarget::TKind::Refused:
       ShowMsgBoxLines(MsgShortcutRefused, {fileName, shortcut.Reason}, TMsgKind::Error, TMsgButtons::Ok);

@@ -141,8 +141,9 @@ struct THelpWindow::TImpl {
       return;
     }
     // Only the schemes the safe opener allows leave the window; a refused or failed one says so.
-    if (const int failure = OpenWebOrMailAddress(target.toString().toStdString()))
-      ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
+    const std::string address = target.toString().toStdString();
+    if (const int failure = OpenWebOrMailAddress(address))
+      ShowMsgBox(failure, {address}, TMsgKind::Error, TMsgButtons::Ok);
   }
 };
 

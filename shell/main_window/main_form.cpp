@@ -1003,7 +1003,7 @@ bool TMainForm::DropData(const QMimeData& data) {
   // A web address goes to the desktop's opener, and only the kinds it may open.
   for (const std::string& address : addresses)
     if (const int failure = OpenWebOrMailAddress(address))
-      ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
+      ShowMsgBox(failure, {address}, TMsgKind::Error, TMsgButtons::Ok);
   if (!files.empty() && FormDispatcher_) FormDispatcher_->DropFiles(files);
   return true;
 }

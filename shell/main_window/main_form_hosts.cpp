@@ -244,7 +244,8 @@ class TMainCommandHost : public ICommandHost {
   }
   // A browser or mail program that cannot be started says so, as a dropped address does.
   void OpenAddress(const std::string& address) override {
-    if (const int failure = OpenWebOrMailAddress(address)) ShowMsgBox(failure, {}, TMsgKind::Error, TMsgButtons::Ok);
+    if (const int failure = OpenWebOrMailAddress(address))
+      ShowMsgBox(failure, {address}, TMsgKind::Error, TMsgButtons::Ok);
   }
 
  private:

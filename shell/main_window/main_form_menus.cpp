@@ -12,6 +12,8 @@
 #include <QMenuBar>
 
 #include "foundation/events.h"
+#include "foundation/file_utils.h"
+#include "foundation/options.h"
 #include "foundation/qt/menu_utils.h"
 #include "document/insert_ops.h"
 #include "document/paste_source.h"
@@ -163,9 +165,13 @@ void BindRecentDocumentsMenu(TMainForm& form, QWidget* bar) {
     RemoveDynamicItems(sub);
     QAction* before = FindActionByCommand(sub, RecentDocumentsSeparator);
     const QFontMetrics metrics(sub->font());
+    const bool fullPaths = OptionsHolder && OptionsHolder->Options.General.FullPaths;
     for (const std::string& name : f->Dispatcher().RecentDocuments()) {
-      const QString shown = metrics.elidedText(QString::fromStdString(name), Qt::ElideMiddle, RecentCaptionWidth);
-      QAction* a = NewDynamicItem(QString(shown).replace("&", "&&"), sub);
+      // Shortened by whole folders, as the program's other lists of names are.
+      const std::string fitted = FitPathToWidth(name, fullPaths, RecentCaptionWidth, [&](const std::string& s) {
+        return metrics.horizontalAdvance(QString::fromStdString(s));
+      });
+      QAction* a = NewDynamicItem(QString::fromStdString(fitted).replace("&", "&&"), sub);
       QObject::connect(a, &QAction::triggered, f, [f, name] {
         ICommandHost& host = f->Commands().Host();
         if (host.OpenDocument(name, -1)) host.FireEvent(evOpenDoc);

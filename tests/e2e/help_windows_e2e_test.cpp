@@ -316,8 +316,9 @@ TEST(HelpWindows, ALinkThatCannotBeOpenedSaysSo) {
   };
   const Case cases[] = {
       {"https://example.com/page", true, {"https://example.com/page"}, {}},
-      {"gopher://example.com/", true, {}, {msgErrorLaunchingWebBrowser}},
-      {"mailto:", true, {}, {msgErrorLaunchingMailClient}},
+      // Refused by the program itself, which says so rather than blaming a browser.
+      {"gopher://example.com/", true, {}, {msgAddressWasNotOpened}},
+      {"mailto:", true, {}, {msgAddressWasNotOpened}},
       {"https://example.com/other", false, {"https://example.com/other"}, {msgErrorLaunchingWebBrowser}},
       {"mailto:someone@example.com", false, {"mailto:someone@example.com"}, {msgErrorLaunchingMailClient}},
   };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/files_fake.h"
+#include "foundation/message_numbers.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
@@ -174,15 +175,15 @@ TEST(Addresses, OnlyAllowedSchemesOpen) {
       {"www.example.org", "http://www.example.org", 0},
       {"  www.example.org  ", "http://www.example.org", 0},
       {"http://user@example.org/", "http://user@example.org/", 0},
-      {"file:///etc/passwd", nullptr, 900},
-      {"javascript:alert(1)", nullptr, 900},
-      {"/usr/share/applications/evil.desktop", nullptr, 900},
-      {"custom-handler:run", nullptr, 900},
-      {"file:///x@y", nullptr, 920},
-      {"http://a b", nullptr, 900},
-      {"www.x.org\nrm -rf", nullptr, 900},
-      {"", nullptr, 900},
-      {"mailto:", nullptr, 920},
+      {"file:///etc/passwd", nullptr, msgAddressWasNotOpened},
+      {"javascript:alert(1)", nullptr, msgAddressWasNotOpened},
+      {"/usr/share/applications/evil.desktop", nullptr, msgAddressWasNotOpened},
+      {"custom-handler:run", nullptr, msgAddressWasNotOpened},
+      {"file:///x@y", nullptr, msgAddressWasNotOpened},
+      {"http://a b", nullptr, msgAddressWasNotOpened},
+      {"www.x.org\nrm -rf", nullptr, msgAddressWasNotOpened},
+      {"", nullptr, msgAddressWasNotOpened},
+      {"mailto:", nullptr, msgAddressWasNotOpened},
       // A mail address found in a document never attaches the user's files.
       {"mailto:x@example.org?attach=/home/u/.ssh/id_rsa", "mailto:x@example.org", 0},
       {"mailto:x@example.org?subject=Hi&ATTACHMENT=%2Fetc%2Fshadow&body=b", "mailto:x@example.org?subject=Hi&body=b",
