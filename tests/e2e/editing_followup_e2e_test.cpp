@@ -1,0 +1,89 @@
+// What the user sees and gets while typing, pasting and painting in a document window: pictures
+// that cannot be shown, blocks taken with the mouse, and the paragraph commands.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/view.h"
+#include "editor/qt/document_form.h"
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/view_host_qt.h"
+#include "shell/main_window/main_form.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/document_window_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string WriteEditingTestFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+  const std::string path = folder + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string HexOf(const QByteArray& bytes) { return bytes.toHex().toStdString(); }
+
+// A PNG file of a small grey square, as hex digits for a picture group.
+std::string SmallPngHex() {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QByteArray bytes;
+  QBuffer out(&bytes);
+  out.open(QIODevice::WriteOnly);
+  image.save(&out, "PNG");
+  return HexOf(bytes);
+}
+
+// The window's pixels in a box around the text after the picture, from the boundary before
+// character First to the one before character Last of paragraph 0.
+QImage TextAfterPicture(e2e::TAppHarness& app, int32_t first, int32_t last) {
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
+  if (!form) return {};
+  app.ProcessEvents();
+  TQtViewHost& window = form->TextView();
+  if (window.CaretDrawn()) window.BlinkStep();
+  auto* canvas = dynamic_cast<TQtImageCanvas*>(window.WindowCanvas());
+  if (!canvas) return {};
+  TDocument& doc = form->Document();
+  const TPoint from = form->DocToWindow(qmtest::LineMiddle(doc, form->View(), 0, first));
+  const TPoint to = form->DocToWindow(qmtest::LineMiddle(doc, form->View(), 0, last));
+  return canvas->Image().copy(QRect(from.X + 1, from.Y - 12, to.X - from.X - 1, 24)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The text after a picture that cannot be shown (it stands as a placeholder with its caption)
+// paints in its own font and colour, as it does after a picture that shows.
+TEST(EditingFollowupEndToEnd, TextAfterAPlaceholderKeepsItsOwnFontAndColour) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-placeholder-text");
+  auto rtf = [](const std::string& hex) {
+    return "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\cf1 "
+           "Before {\\pict\\pngblip\\picw8\\pich8\\picwgoal180\\pichgoal180 " +
+           hex + "}after it.\\par}";
+  };
+  QImage shown, placeholder;
+  {
+    e2e::TAppHarness app(e2e::ArgsFor(WriteEditingTestFile(folder, "good.rtf", rtf(SmallPngHex()))));
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    shown = TextAfterPicture(app, 8, 16);
+  }
+  {
+    e2e::TAppHarness app(e2e::ArgsFor(WriteEditingTestFile(folder, "broken.rtf", rtf("0102030405060708090a0b0c"))));
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    placeholder = TextAfterPicture(app, 8, 16);
+  }
+  ASSERT_FALSE(shown.isNull());
+  ASSERT_EQ(shown.size(), placeholder.size());
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != placeholder.pixel(x, y);
+  EXPECT_EQ(differing, 0) << "of " << shown.width() << " x " << shown.height() << " pixels";
+}
+
+}  // namespace
