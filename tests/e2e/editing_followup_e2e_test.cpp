@@ -6,13 +6,17 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include "document/document.h"
 #include "document/paragraph.h"
 #include "document/view.h"
+#include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/view_host_qt.h"
@@ -84,6 +88,59 @@ TEST(EditingFollowupEndToEnd, TextAfterAPlaceholderKeepsItsOwnFontAndColour) {
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != placeholder.pixel(x, y);
   EXPECT_EQ(differing, 0) << "of " << shown.width() << " x " << shown.height() << " pixels";
+}
+
+// Drags from the boundary before character FromPos of paragraph FromPar to the one before
+// character ToPos of paragraph ToPar with Modifiers held, as the pointer does over the text area.
+// Both points stand 2 pixels left of their boundaries, nearer to them than to the one before.
+void DragOverText(e2e::TAppHarness& app, int32_t fromPar, int32_t fromPos, int32_t toPar, int32_t toPos,
+                  Qt::KeyboardModifiers modifiers) {
+  TDocumentForm* form = app.FormOf(app.ActiveDocument());
+  ASSERT_NE(form, nullptr);
+  TDocument& doc = form->Document();
+  const TPoint a = form->DocToWindow(qmtest::LineMiddle(doc, form->View(), fromPar, fromPos));
+  const TPoint b = form->DocToWindow(qmtest::LineMiddle(doc, form->View(), toPar, toPos));
+  QWidget* area = form->TextView().viewport();
+  auto mouse = [&](QEvent::Type type, TPoint at, Qt::MouseButtons held) {
+    const QPointF p(at.X - 2, at.Y);
+    QMouseEvent e(type, p, QPointF(area->mapToGlobal(p)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held, modifiers);
+    QCoreApplication::sendEvent(area, &e);
+  };
+  mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {(a.X + b.X) / 2, (a.Y + b.Y) / 2}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, b, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
+  app.ProcessEvents();
+}
+
+// A block dragged with Alt is copied and pastes as a block, one part a line; with Ctrl too it is
+// deleted, and with Shift as well its numbers are summed onto the clipboard.
+TEST(EditingFollowupEndToEnd, ABlockDraggedWithAltIsCopiedDeletedOrSummed) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-mouse-block");
+  const std::string text = "alpha one two\nbeta three four\ngamma five six\n";
+  {
+    e2e::TAppHarness app(e2e::ArgsFor(WriteEditingTestFile(folder, "copy.txt", text)));
+    DragOverText(app, 0, 6, 2, 9, Qt::AltModifier);
+    EXPECT_EQ(app.DocumentText(), "alpha one two/beta three four/gamma five six/");
+    app.SetCaret(3, 0);
+    app.Execute(cmd::Paste);
+    EXPECT_EQ(app.DocumentText(), "alpha one two/beta three four/gamma five six/one/hre/fiv");
+  }
+  {
+    e2e::TAppHarness app(e2e::ArgsFor(WriteEditingTestFile(folder, "delete.txt", text)));
+    DragOverText(app, 0, 6, 2, 9, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(app.DocumentText(), "alpha  two/beta te four/gamma e six/");
+    app.Execute(cmd::Undo);
+    EXPECT_EQ(app.DocumentText(), "alpha one two/beta three four/gamma five six/");
+  }
+  {
+    e2e::TAppHarness app(e2e::ArgsFor(WriteEditingTestFile(folder, "sum.txt", "a 12  b\na 3.5 b\n")));
+    QGuiApplication::clipboard()->clear();
+    DragOverText(app, 0, 2, 1, 5, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "15.5");
+    EXPECT_EQ(app.DocumentText(), "a 12  b/a 3.5 b/");
+  }
 }
 
 }  // namespace
