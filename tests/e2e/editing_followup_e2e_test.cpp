@@ -1,26 +1,23 @@
-// What the user sees and gets while typing, pasting and painting in a document window: pictures
-// that cannot be shown, blocks taken with the mouse, and the paragraph commands.
-#include <cstdio>
+// What the user sees and gets while painting and editing in a document window: pictures that
+// cannot be shown, and blocks taken with the mouse.
 #include <fstream>
 #include <string>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
-#include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/canvas_qt.h"
+#include "platform/qt/view_host_qt.h"
 #include "document/document.h"
-#include "document/paragraph.h"
 #include "document/view.h"
 #include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
-#include "platform/qt/canvas_qt.h"
-#include "platform/qt/view_host_qt.h"
-#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/document_window_fixture.h"
 #include "tests/support/test_env.h"
