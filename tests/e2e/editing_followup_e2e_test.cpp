@@ -1,6 +1,7 @@
 // What the user sees and gets while painting and editing in a document window: pictures that
-// cannot be shown, and blocks taken with the mouse.
+// cannot be shown, blocks taken with the mouse, and formats given to the word at the caret.
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/key_input.h"
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/view_host_qt.h"
 #include "document/document.h"
@@ -137,6 +139,36 @@ TEST(EditingFollowupEndToEnd, ABlockDraggedWithAltIsCopiedDeletedOrSummed) {
     DragOverText(app, 0, 2, 1, 5, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "15.5");
     EXPECT_EQ(app.DocumentText(), "a 12  b/a 3.5 b/");
+  }
+}
+
+// A font command with the caret inside a word and nothing selected formats that word, in the
+// caret's paragraph, and nothing else: not the paragraph at the document's start.
+TEST(EditingFollowupEndToEnd, AFontCommandWithoutASelectionFormatsTheWordAtTheCaret) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-word-at-caret");
+  struct TCase {
+    const char* Name;
+    std::function<void(e2e::TAppHarness&)> Command;
+    int32_t Slot, Before, After;  // the slot of the word's letters before and after the command
+  } cases[] = {
+      {"Ctrl+B", [](e2e::TAppHarness& app) { app.Key('B', ksCtrl); }, caBold, 0, 1},
+      {"Grow Font Size", [](e2e::TAppHarness& app) { app.Execute(cmd::GrowFontSize); }, caSize, 24, 26},  // a point more
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The first paragraph is empty: a format meant for the caret's word must not land on its mark.
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 \\par one two three\\par}";
+    e2e::TAppHarness app(e2e::ArgsFor(WriteEditingTestFile(folder, "words.rtf", rtf)));
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    app.SetCaret(1, 5);  // inside "two" (characters 4 to 6)
+    ASSERT_FALSE(app.ActiveDocument()->HasSelection());
+    ASSERT_EQ(app.CharFormatAt(1, 5)[c.Slot], c.Before);
+    c.Command(app);
+    for (int32_t pos = 5; pos <= 7; ++pos) EXPECT_EQ(app.CharFormatAt(1, pos)[c.Slot], c.After) << "letter " << pos - 1;
+    EXPECT_EQ(app.CharFormatAt(1, 4)[c.Slot], c.Before) << "the space before the word";
+    EXPECT_EQ(app.CharFormatAt(1, 9)[c.Slot], c.Before) << "the next word";
+    EXPECT_EQ(app.CharFormatAt(0, 1)[c.Slot], c.Before) << "the empty first paragraph";
+    EXPECT_EQ(app.DocumentText(), "/one two three");
   }
 }
 
