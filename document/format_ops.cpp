@@ -205,14 +205,15 @@ void FormatText(TDocument& doc, const TTextRange& range, const TCharFormatAttrs&
   if (IsCharFormatAttrsEmpty(delta)) return;
   TTextRange r = Clamped(doc, range);
   if (r.IsEmpty() && FormatWithoutSelection()) {
+    // An empty range stands for the caret: a cleared selection lies at the document's start.
+    const TTextPosition at = Clamped(doc, TTextRange{doc.Caret, doc.Caret}).Start;
     TTextSpan word;
-    doc.GetWordAt(r.Start, word);
-    const TParagraph& p = *doc.GetParagraph(r.Start.Par);
-    if (word.Length > 0 && word.Start.Par == r.Start.Par && word.Start.Pos < r.Start.Pos &&
-        r.Start.Pos < word.Start.Pos + word.Length) {
+    doc.GetWordAt(at, word);
+    const TParagraph& p = *doc.GetParagraph(at.Par);
+    if (word.Length > 0 && word.Start.Par == at.Par && word.Start.Pos < at.Pos && at.Pos < word.Start.Pos + word.Length) {
       r = TTextRange{Place(word.Start.Par, word.Start.Pos), Place(word.Start.Par, word.Start.Pos + word.Length)};
     } else if (p.PlainText.GetLength() == 1) {
-      r = TTextRange{Place(r.Start.Par, 0), Place(r.Start.Par, 1)};  // the empty paragraph's mark
+      r = TTextRange{Place(at.Par, 0), Place(at.Par, 1)};  // the empty paragraph's mark
     }
   }
   if (!r.IsEmpty()) {

@@ -480,6 +480,10 @@ void TLinePainter::Object(const TFormatTag& tag, int32_t k) {
   req.Deferred = Screen && Options.PictDrawing == 1 && !D.HasState(dsPicturesAtOnce);
   if (!req.Deferred && Screen && IntersectRects(r, Visible).IsEmpty()) return;
   PaintEnvironment().PaintObject(D, *T, req);
+  // A placeholder writes its caption in a font and colour of its own: the text after the object
+  // goes on in the line's.
+  SelectFormat(Format);
+  T->SetTextColor(TextColorOf(Slot(Format[caColor])));
 }
 
 void TLinePainter::BarTabs() {

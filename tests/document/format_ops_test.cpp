@@ -135,13 +135,19 @@ TEST_F(FormatOpsTest, IndentSteps) {
 
 TEST_F(FormatOpsTest, EmptySelectionFormatsTheWordOrSetsThePendingFormat) {
   Fill({"one two{P}", "{P}"});
+  // The range of an empty selection is the caret's place.
+  auto caretAt = [&](int32_t par, int32_t pos) {
+    Doc->Caret.Par = par;
+    Doc->Caret.Pos = pos;
+    return Range(par, pos, par, pos);
+  };
   // Inside a word: the whole word.
-  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 5, 0, 5), CharDelta(caBold, 1)});
+  Doc->ExecuteOperation(okFormatText, TFormatTextParams{caretAt(0, 5), CharDelta(caBold, 1)});
   EXPECT_EQ(Notation(0), "one {b1}two{b0}{P}");
   EXPECT_EQ(History().GetCount(), 1);
   // At a word's edge or a space: nothing recorded, the next typed text is bold.
   Doc->NextUndoNameCode = 999;
-  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(0, 3, 0, 3), CharDelta(caItalic, 1)});
+  Doc->ExecuteOperation(okFormatText, TFormatTextParams{caretAt(0, 3), CharDelta(caItalic, 1)});
   EXPECT_EQ(Notation(0), "one {b1}two{b0}{P}");
   EXPECT_EQ(History().GetCount(), 1);
   EXPECT_EQ(Doc->NextUndoNameCode, 999);
@@ -149,7 +155,7 @@ TEST_F(FormatOpsTest, EmptySelectionFormatsTheWordOrSetsThePendingFormat) {
   EXPECT_EQ(Doc->CurrentCharFormat[caItalic], 1);
   Doc->NextUndoNameCode = -1;
   // An empty paragraph: its mark.
-  Doc->ExecuteOperation(okFormatText, TFormatTextParams{Range(1, 0, 1, 0), CharDelta(caSize, 40)});
+  Doc->ExecuteOperation(okFormatText, TFormatTextParams{caretAt(1, 0), CharDelta(caSize, 40)});
   EXPECT_EQ(Notation(1), "{s40}{P}");
   EXPECT_EQ(History().GetCount(), 2);
 }
