@@ -1,0 +1,77 @@
+// Opening documents as a user meets it: the preview of a Unicode text in "Open Document As..."
+// shows the letters the document will hold, not the file's bytes read one by one.
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "foundation/options.h"
+#include "formats/codings.h"
+#include "editor/command_ids.h"
+#include "dialogs/open_as.h"
+#include "shell/commands/dialog_requests.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+struct TUnicodeTextCase {
+  const char* Name;
+  std::string Bytes;
+  std::string Shown;  // line ends as the box breaks lines
+};
+
+TEST(EndToEndOpenDocument, TheOpenAsPreviewOfAUnicodeTextShowsItsLettersAsTheDocumentReadsThem) {
+  // Letters of three pages on lines of their own, as the preview and the document show them.
+  const std::string lines = "Привет, мир\nGrüße aus Köln\nΚαλημέρα κόσμε\n";
+  const std::string utf8 = "Привет, мир\r\nGrüße aus Köln\r\nΚαλημέρα κόσμε\r\n";
+  std::string utf16le = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"Привет, мир\r\nGrüße aus Köln\r\nΚαλημέρα κόσμε\r\n")) {
+    utf16le += char(c & 0xFF);
+    utf16le += char(c >> 8);
+  }
+  // A text longer than the preview, whose last letter the preview's end cuts in two: the preview
+  // stops before that letter.
+  std::string longText = "a", longShown = "a";
+  for (int i = 0; i < MaxTextPreviewBytes / 2; ++i) longText += "я";
+  for (int i = 0; i < MaxTextPreviewBytes / 2 - 1; ++i) longShown += "я";
+  const TUnicodeTextCase cases[] = {
+      {"utf8.txt", utf8, lines},
+      {"utf8-bom.txt", "\xEF\xBB\xBF" + utf8, lines},
+      {"utf16le.txt", utf16le, lines},
+      {"long-utf8.txt", longText, longShown},
+  };
+  const std::string folder = qmtest::MakeTempSubdir("e2e-open-as-unicode");
+  TScopedOverride<TOpenAsServices> services{OpenAsServices(), TOpenAsServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  OptionsHolder->Options.LoadSave.ConfirmAutodect = true;
+  for (const TUnicodeTextCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = folder + "/" + c.Name;
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    int detected = -1;
+    std::string shown;
+    OpenAsServices().Show = [&](TOpenAsModel& model) {
+      detected = model.Format();
+      shown = model.MakePreview().Text;
+      return true;
+    };
+    app.Dialogs = [&](TDialogRequest& r) {
+      dlg::TExOpen* open = r.If<dlg::TExOpen>();
+      if (!open) return false;
+      open->Files = {file};
+      return true;
+    };
+    app.Execute(cmd::OpenDoc);
+    EXPECT_EQ(detected, dfAnsiText);
+    std::string shownLines;
+    for (char ch : shown)
+      if (ch != '\r') shownLines += ch;
+    EXPECT_EQ(shownLines, c.Shown);
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    EXPECT_EQ(app.ActiveDocument()->FileName, file);
+    app.Execute(cmd::CloseDoc);
+  }
+}
+
+}  // namespace
