@@ -1,15 +1,23 @@
 // Opening documents as a user meets it: the preview of a Unicode text in "Open Document As..."
-// shows the letters the document will hold, not the file's bytes read one by one.
+// shows the letters the document will hold, not the file's bytes read one by one, and the load time
+// the status line gives leaves out the time the user spent in the dialogs the load asked.
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "foundation/options.h"
+#include "document/document.h"
 #include "formats/codings.h"
+#include "formats/document_save.h"
+#include "formats/encryption.h"
+#include "formats/rtf_reader.h"
+#include "formats/rtf_writer.h"
 #include "editor/command_ids.h"
 #include "dialogs/open_as.h"
 #include "shell/commands/dialog_requests.h"
+#include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 
@@ -71,6 +79,56 @@ TEST(EndToEndOpenDocument, TheOpenAsPreviewOfAUnicodeTextShowsItsLettersAsTheDoc
     ASSERT_NE(app.ActiveDocument(), nullptr);
     EXPECT_EQ(app.ActiveDocument()->FileName, file);
     app.Execute(cmd::CloseDoc);
+  }
+}
+
+// The user looks at "Open Document As..." for five seconds, or takes five seconds to type the
+// password of an encrypted file: neither counts as time the file took to load.
+TEST(EndToEndOpenDocument, TheLoadTimeLeavesOutTheTimeTheFormatAndPasswordDialogsWereUp) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-open-time-dialogs");
+  const std::string text = folder + "/notes.txt", encrypted = folder + "/notes.cod";
+  std::ofstream(text, std::ios::binary) << "A few words\r\n";
+  TScopedOverride<TOpenAsServices> services{OpenAsServices(), TOpenAsServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  {
+    TDocument doc(TDocumentKind::Headless);
+    ASSERT_TRUE(ReadRtfFromMemory(doc, "{\\rtf1\\ansi Secret words\\par}"));
+    doc.Password = "open sesame";
+    GetEncryptionManager().MaskPassword(doc.Password);
+    doc.FileName = encrypted;
+    TDocSavingOptions o;
+    o.Format = dfEncrypted;
+    o.Range = WholeDocumentRange(doc);
+    ASSERT_EQ(WriteDocument(doc, o), 0);
+  }
+  struct TCase {
+    std::string File;
+    bool ConfirmFormat;
+  } cases[] = {{text, true}, {encrypted, false}};
+  TScopedOverride<std::function<bool(std::string&)>> password{EncryptionServices().AskDocumentPassword,
+                                                              [&](std::string& p) {
+                                                                app.Clock.Ticks += 5000;
+                                                                p = "open sesame";
+                                                                return true;
+                                                              }};
+  OpenAsServices().Show = [&](TOpenAsModel&) {
+    app.Clock.Ticks += 5000;
+    return true;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    OptionsHolder->Options.LoadSave.ConfirmAutodect = c.ConfirmFormat;
+    app.Dialogs = [&](TDialogRequest& r) {
+      dlg::TExOpen* open = r.If<dlg::TExOpen>();
+      if (!open) return false;
+      open->Files = {c.File};
+      return true;
+    };
+    app.Execute(cmd::OpenDoc);
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    ASSERT_EQ(app.ActiveDocument()->FileName, c.File);
+    const std::string status = app.MainWindow().GetStatusText();
+    EXPECT_NE(status.find(" 0 sec. 0 msec."), std::string::npos) << status;
   }
 }
 
