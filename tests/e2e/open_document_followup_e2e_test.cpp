@@ -1,12 +1,20 @@
 // Opening documents as a user meets it: the preview of a Unicode text in "Open Document As..."
-// shows the letters the document will hold, not the file's bytes read one by one, and the load time
-// the status line gives leaves out the time the user spent in the dialogs the load asked.
+// shows the letters the document will hold, not the file's bytes read one by one, in the document
+// colours of the scheme, and the load time the status line gives leaves out the time the user spent
+// in the dialogs the load asked.
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include "foundation/colors.h"
 #include "foundation/options.h"
 #include "document/document.h"
 #include "formats/codings.h"
@@ -16,6 +24,7 @@
 #include "formats/rtf_writer.h"
 #include "editor/command_ids.h"
 #include "dialogs/open_as.h"
+#include "dialogs/qt/open_as_form.h"
 #include "shell/commands/dialog_requests.h"
 #include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
@@ -130,6 +139,44 @@ TEST(EndToEndOpenDocument, TheLoadTimeLeavesOutTheTimeTheFormatAndPasswordDialog
     const std::string status = app.MainWindow().GetStatusText();
     EXPECT_NE(status.find(" 0 sec. 0 msec."), std::string::npos) << status;
   }
+}
+
+// Under a dark scheme the text preview shows as the document window would show the text: white
+// letters on the navy page, not the desktop's black on white.
+TEST(EndToEndOpenDocument, TheTextPreviewShowsInTheDocumentColoursOfTheScheme) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-open-as-colours") + "/plain.txt";
+  std::ofstream(file, std::ios::binary) << "Some plain words\r\n";
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  OptionsHolder->Options.LoadSave.ConfirmAutodect = true;
+  OptionsHolder->Options.Internal.DocFmtAutodetectPreview = true;
+  TColorScheme dark;
+  dark.LoadFromText("Night_00FFFFFF00FFFFFF00800000");
+  ColorManager->GetScreenPalette().LoadScheme(dark);
+  QColor base, text;
+  QString shown;
+  // The real dialog comes up; the user looks at it and cancels.
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* form = dynamic_cast<TOpenAsForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    look.stop();
+    base = form->PreviewText()->palette().color(QPalette::Base);
+    text = form->PreviewText()->palette().color(QPalette::Text);
+    shown = form->PreviewText()->toPlainText();
+    form->reject();
+  });
+  look.start();
+  app.Dialogs = [&](TDialogRequest& r) {
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
+    return true;
+  };
+  app.Execute(cmd::OpenDoc);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Some plain words"))) << shown.toStdString();
+  EXPECT_EQ(base, QColor(0, 0, 0x80));
+  EXPECT_EQ(text, QColor(255, 255, 255));
 }
 
 }  // namespace
