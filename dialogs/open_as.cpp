@@ -110,6 +110,8 @@ TOpenAsPreview TOpenAsModel::MakePreview() const {
   }
   CloseDocumentFile(*doc);
   if (ok && options.Format == Format_) {
+    // Formatting marks show as they will in the window the document opens in.
+    doc->SetState(dsShowSpecialSymbols, OptionsHolder && OptionsHolder->Options.NewDoc.SpecSymbols);
     if (Format_ == dfEncrypted && !doc->Password.empty()) Info_.Password = doc->Password;
     preview.Document = std::move(doc);
     return preview;

@@ -179,4 +179,32 @@ TEST(EndToEndOpenDocument, TheTextPreviewShowsInTheDocumentColoursOfTheScheme) {
   EXPECT_EQ(text, QColor(255, 255, 255));
 }
 
+// The first page of a document in the preview shows the formatting marks when the user has them
+// on, and not when they are off, as the window the document then opens in.
+TEST(EndToEndOpenDocument, TheDocumentPreviewShowsFormattingMarksAsTheOptionSays) {
+  const std::string file = qmtest::MakeTempSubdir("e2e-open-as-marks") + "/marks.rtf";
+  std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi Marked words\\par}";
+  TScopedOverride<TOpenAsServices> services{OpenAsServices(), TOpenAsServices{}};
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  OptionsHolder->Options.LoadSave.ConfirmAutodect = true;
+  app.Dialogs = [&](TDialogRequest& r) {
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
+    return true;
+  };
+  for (const bool marks : {true, false}) {
+    SCOPED_TRACE(marks);
+    OptionsHolder->Options.NewDoc.SpecSymbols = marks;
+    int shown = -1;
+    OpenAsServices().Show = [&](TOpenAsModel& model) {
+      const TOpenAsPreview preview = model.MakePreview();
+      if (preview.Document) shown = preview.Document->HasState(dsShowSpecialSymbols);
+      return false;
+    };
+    app.Execute(cmd::OpenDoc);
+    EXPECT_EQ(shown, int(marks));
+  }
+}
+
 }  // namespace
