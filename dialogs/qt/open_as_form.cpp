@@ -41,7 +41,8 @@ QColor OpenAsSchemeColor(TColorElement element) {
 }  // namespace
 
 QImage FirstPageImage(TDocument& doc, int width) {
-  PaginateAll(doc);
+  // Only the page shown is laid out, so that a long document previews as soon as a short one.
+  if (doc.GetPageCount() == 0) Paginate(doc, 0, 0, 0);
   TPage* page = doc.GetPageCount() > 0 ? GetPage(doc, 0) : nullptr;
   if (!page) return {};
   const TPageParams& params = doc.GetPageParams();

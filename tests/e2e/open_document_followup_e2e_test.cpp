@@ -1,6 +1,6 @@
 // Opening documents as a user meets it: the preview of a Unicode text in "Open Document As..."
 // shows the letters the document will hold, not the file's bytes read one by one, in the document
-// colours of the scheme, and the load time the status line gives leaves out the time the user spent
+// colours of the scheme; a long document's preview lays out only the page it shows; the load time the status line gives leaves out the time the user spent
 // in the dialogs the load asked.
 #include <fstream>
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "foundation/colors.h"
 #include "foundation/options.h"
 #include "document/document.h"
+#include "document/pagination.h"
 #include "formats/codings.h"
 #include "formats/document_save.h"
 #include "formats/encryption.h"
@@ -205,6 +207,54 @@ TEST(EndToEndOpenDocument, TheDocumentPreviewShowsFormattingMarksAsTheOptionSays
     app.Execute(cmd::OpenDoc);
     EXPECT_EQ(shown, int(marks));
   }
+}
+
+// The preview of a long document shows its first page without laying out the rest: the user
+// clicking through the formats does not wait for every page of the file each time.
+TEST(EndToEndOpenDocument, TheDocumentPreviewLaysOutOnlyTheFirstPage) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 400; ++i) rtf += "Words that fill a line of the page and then some more of them\\par\n";
+  rtf += "}";
+  const std::string file = qmtest::MakeTempSubdir("e2e-open-as-long") + "/long.rtf";
+  std::ofstream(file, std::ios::binary) << rtf;
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  OptionsHolder->Options.LoadSave.ConfirmAutodect = true;
+  OptionsHolder->Options.Internal.DocFmtAutodetectPreview = true;
+  // The pages laid out while the dialog is up, as pagination reports them.
+  bool inDialog = false;
+  int32_t pagesInDialog = 0;
+  TScopedOverride<std::function<void(TDocument&, int32_t)>> progress{
+      PaginationHooks().ShowProgress, [&](TDocument&, int32_t pages) {
+        if (inDialog) pagesInDialog = std::max(pagesInDialog, pages);
+      }};
+  const auto realDialog = OpenAsServices().Show;
+  ASSERT_TRUE(realDialog);
+  bool pictureShown = false;
+  TScopedOverride<std::function<bool(TOpenAsModel&)>> timed{OpenAsServices().Show, [&](TOpenAsModel& model) {
+                                                              inDialog = true;
+                                                              const bool ok = realDialog(model);
+                                                              inDialog = false;
+                                                              return ok;
+                                                            }};
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* form = dynamic_cast<TOpenAsForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    look.stop();
+    pictureShown = !form->PreviewPicture()->pixmap().isNull();
+    form->reject();
+  });
+  look.start();
+  app.Dialogs = [&](TDialogRequest& r) {
+    dlg::TExOpen* open = r.If<dlg::TExOpen>();
+    if (!open) return false;
+    open->Files = {file};
+    return true;
+  };
+  app.Execute(cmd::OpenDoc);
+  EXPECT_TRUE(pictureShown);
+  EXPECT_LE(pagesInDialog, 2);
 }
 
 }  // namespace
