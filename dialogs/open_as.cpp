@@ -10,6 +10,8 @@
 #include "formats/codings.h"
 #include "formats/document_load.h"
 #include "formats/encryption.h"
+#include "formats/format_detection.h"
+#include "formats/text_reader.h"
 
 namespace {
 
@@ -45,9 +47,35 @@ void TOpenAsModel::ChooseFormat(int format) {
 }
 
 std::string TOpenAsModel::TextPreview() const {
-  std::vector<uint8_t> bytes(Info_.Buffer, Info_.Buffer + std::clamp(Info_.Count, 0, MaxTextPreviewBytes));
-  std::replace(bytes.begin(), bytes.end(), uint8_t(0), uint8_t(' '));
-  return CodingTextToUtf8(Codings_, TCodingManager::FormatToCoding(Format_), bytes.data(), int(bytes.size()));
+  const int count = Info_.Buffer ? std::clamp(Info_.Count, 0, MaxTextPreviewBytes) : 0;
+  std::vector<uint8_t> bytes(Info_.Buffer, Info_.Buffer + count);
+  // The plain-text reader takes a Unicode text as ANSI text in its own encoding; the preview
+  // shows what it will read, not the bytes one by one.
+  const int encoding = Format_ == dfAnsiText && Info_.Buffer
+                           ? DetectTextEncoding(Info_.Buffer, std::max(Info_.Count, 0), Info_.WholeFile)
+                           : int(teCoding);
+  if (encoding == teCoding) {
+    std::replace(bytes.begin(), bytes.end(), uint8_t(0), uint8_t(' '));
+    return CodingTextToUtf8(Codings_, TCodingManager::FormatToCoding(Format_), bytes.data(), int(bytes.size()));
+  }
+  const size_t mark = std::min(bytes.size(), size_t(ByteOrderMarkLength(encoding)));
+  std::string text;
+  if (encoding == teUtf16LE || encoding == teUtf16BE) {
+    // A character cut by the end of the preview is left out.
+    TUtf16Decoder(encoding == teUtf16BE).Feed(bytes.data() + mark, bytes.size() - mark, text);
+  } else {
+    text.assign(bytes.begin() + std::ptrdiff_t(mark), bytes.end());
+    // So is a UTF-8 sequence cut there.
+    size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 4 && (uint8_t(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+      const uint8_t c = uint8_t(text[lead - 1]);
+      const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (text.size() - (lead - 1) < need) text.resize(lead - 1);
+    }
+  }
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
 }
 
 TOpenAsPreview TOpenAsModel::MakePreview() const {
@@ -82,6 +110,8 @@ TOpenAsPreview TOpenAsModel::MakePreview() const {
   }
   CloseDocumentFile(*doc);
   if (ok && options.Format == Format_) {
+    // Formatting marks show as they will in the window the document opens in.
+    doc->SetState(dsShowSpecialSymbols, OptionsHolder && OptionsHolder->Options.NewDoc.SpecSymbols);
     if (Format_ == dfEncrypted && !doc->Password.empty()) Info_.Password = doc->Password;
     preview.Document = std::move(doc);
     return preview;

@@ -14,13 +14,15 @@ class TDocument;
 
 // What the dialog is given and gives back: the file, the format (in: detected; out: chosen), the
 // first bytes of the file, and the password (masked, as documents keep it): in, the one to
-// preview an encrypted file with; out, the one its preview read it with.
+// preview an encrypted file with; out, the one its preview read it with. WholeFile: the first
+// bytes are all the file has, so that a Unicode text is told as the plain-text reader tells it.
 struct TConfirmAutodetectingInfo {
   std::string FileName;
   int Format = 0;
   const uint8_t* Buffer = nullptr;
   int Count = 0;
   std::string Password;
+  bool WholeFile = true;
 };
 
 // The longest part of the file a text preview shows.
@@ -47,7 +49,8 @@ class TOpenAsModel {
   const std::string& FileName() const { return Info_.FileName; }
 
   // The first bytes (at most MaxTextPreviewBytes) read in the chosen text format's coding, zero
-  // bytes as blanks.
+  // bytes as blanks; a UTF-8 or UTF-16 text chosen as ANSI text in its own encoding, as the
+  // document will read it.
   std::string TextPreview() const;
   // The preview of the chosen format: the text preview for a text format; for the others the
   // document read from the file without questions, or message 7420 when it cannot be read so.

@@ -231,7 +231,8 @@ int DetectFormat(TDocument& doc, const TDocOpeningOptions& options, TFormatProbe
   // The user picks the format seeing the file's first bytes: no second question.
   for (;;) {
     std::string password;  // masked
-    int chosen = s.ConfirmFormat({options.FileName, detected, probe.Head, probe.HeadCount, &password});
+    int chosen = s.ConfirmFormat(
+        {options.FileName, detected, probe.Head, probe.HeadCount, &password, probe.HeadCount >= probe.DataSize});
     if (chosen == dfEncrypted && !password.empty() && doc.Password.empty()) doc.Password = password;
     WipeString(password);
     if (chosen < 0 || chosen >= codings.FormatCount()) return -1;

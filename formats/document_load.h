@@ -43,6 +43,8 @@ struct TFormatConfirmation {
   // Out: the password with which the confirmation read the file as an encrypted document (masked,
   // as documents keep it), so that the load does not ask again; none when not wanted.
   std::string* Password = nullptr;
+  // The first bytes are the whole file.
+  bool WholeFile = true;
 };
 using TConfirmFormatFunc = std::function<int(const TFormatConfirmation&)>;
 

@@ -627,12 +627,16 @@ class TRtfWriter {
       bool fromLive = false;
       if (!StoredBytesOf(*image, scratch, fromLive)) return;
       bytes = &scratch;
-      if (image->Kind == TStoredKind::Bitmap)
+      if (image->Kind == TStoredKind::Bitmap) {
         kind = image->Jpeg && !fromLive ? "jpegblip" : "pngblip";
-      else if (image->IsWinMetafile && !fromLive)
-        kind = "wmetafile" + std::to_string(image->MetafilePict.MappingMode);
-      else
+      } else if (image->IsWinMetafile) {
+        // A live metafile holds the bits it was made from, so a Windows metafile shown on screen
+        // still gives Windows metafile bits. Without a mapping mode of its own it is anisotropic.
+        const int32_t mode = image->MetafilePict.MappingMode;
+        kind = "wmetafile" + std::to_string(mode > 0 ? mode : 8);
+      } else {
         kind = "emfblip";
+      }
     }
     Open();
     Word("pict");

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -16,6 +17,7 @@
 
 #include "platform/qt/canvas_qt.h"
 #include "platform/qt/text_qt.h"
+#include "foundation/colors.h"
 #include "document/document.h"
 #include "document/pages.h"
 #include "document/pagination.h"
@@ -30,10 +32,17 @@ constexpr int Margin = 8;
 constexpr int ListWidth = NarrowWidth - 2 * Margin;
 constexpr int HelpTopic = 3000;
 
+// A colour of the scheme the document windows show.
+QColor OpenAsSchemeColor(TColorElement element) {
+  const TColor c = ColorManager ? ColorManager->GetScreenPalette()[element] : DefaultElementColor(element);
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
 }  // namespace
 
 QImage FirstPageImage(TDocument& doc, int width) {
-  PaginateAll(doc);
+  // Only the page shown is laid out, so that a long document previews as soon as a short one.
+  if (doc.GetPageCount() == 0) Paginate(doc, 0, 0, 0);
   TPage* page = doc.GetPageCount() > 0 ? GetPage(doc, 0) : nullptr;
   if (!page) return {};
   const TPageParams& params = doc.GetPageParams();
@@ -65,6 +74,11 @@ TOpenAsForm::TOpenAsForm(TOpenAsModel& model, QWidget* parent) : TStandardDialog
   Text_->setReadOnly(true);
   Text_->setLineWrapMode(QPlainTextEdit::NoWrap);
   Text_->setGeometry(previewX, Margin + 20, previewWidth, OpenAsFormHeight - 80);
+  // The text shows as a document window would show it, in the page and text colours.
+  QPalette colours = Text_->palette();
+  colours.setColor(QPalette::Base, OpenAsSchemeColor(cePageBackground));
+  colours.setColor(QPalette::Text, OpenAsSchemeColor(ceAutoText));
+  Text_->setPalette(colours);
   PictureArea_ = new QScrollArea(this);
   PictureArea_->setGeometry(Text_->geometry());
   Picture_ = new QLabel;

@@ -20,6 +20,7 @@ bool ShowOpenDocumentAsDialog(TDialogRequest& request) {
   if (!kind || !kind->Info || !CodingManager) return false;
   const TFormatConfirmation& c = *kind->Info;
   TConfirmAutodetectingInfo info{c.FileName, c.DetectedFormat, c.Head, c.HeadCount, {}};
+  info.WholeFile = c.WholeFile;
   const bool ok = ConfirmFormat(info, *CodingManager);
   // The password the preview read an encrypted file with serves the load that follows.
   if (ok && c.Password) *c.Password = info.Password;

@@ -36,8 +36,8 @@
 
 namespace {
 
-// The boxes shown while a document loads, timed, so that the load time leaves out how long the
-// user took to answer them.
+// The boxes and dialogs shown while a document loads, timed, so that the load time leaves out how
+// long the user took to answer them.
 class TTimedBoxes {
  public:
   using TShow = std::function<TMsgAnswer(const TMsgBoxRequest&)>;
@@ -49,19 +49,32 @@ class TTimedBoxes {
   TShow Through(TShow inner) {
     Inner_ = std::move(inner);
     return [this](const TMsgBoxRequest& request) {
-      // A box shown from inside another counts once.
-      struct TStop {
-        TTimedBoxes& Boxes;
-        int64_t Start;
-        ~TStop() {
-          if (--Boxes.Depth_ == 0) Boxes.Spent_ += Boxes.Host_.TickCount() - Start;
-        }
-      } stop{*this, Depth_++ == 0 ? Host_.TickCount() : 0};
+      TStop stop = Start();
       return Inner_ ? Inner_(request) : ShowMsgBoxThroughService(request);
+    };
+  }
+  // The same for another question of the load (the format to read, a password); none stays none,
+  // since the load asks only a question that is there.
+  template <typename R, typename... A>
+  std::function<R(A...)> Timing(const std::function<R(A...)>& inner) {
+    if (!inner) return nullptr;
+    return [this, inner](A... args) -> R {
+      TStop stop = Start();
+      return inner(std::forward<A>(args)...);
     };
   }
 
  private:
+  // A question asked from inside another counts once.
+  struct TStop {
+    TTimedBoxes& Boxes;
+    int64_t Start;
+    ~TStop() {
+      if (--Boxes.Depth_ == 0) Boxes.Spent_ += Boxes.Host_.TickCount() - Start;
+    }
+  };
+  TStop Start() { return TStop{*this, Depth_++ == 0 ? Host_.TickCount() : 0}; }
+
   IDocDispatcherHost& Host_;
   TShow Inner_;
   int64_t Spent_ = 0;
@@ -381,6 +394,9 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   doc->SetState(dsOpening, true);
   try {
     TScopedOverride timed(DialogServices().MessageBox, boxes.Through(DialogServices().MessageBox));
+    TScopedOverride timedFormat(DocLoadServices().ConfirmFormat, boxes.Timing(DocLoadServices().ConfirmFormat));
+    TScopedOverride timedPassword(EncryptionServices().AskDocumentPassword,
+                                  boxes.Timing(EncryptionServices().AskDocumentPassword));
     if (IsRegularFile(fileName) || !IsBuiltInTemplate(fileName)) {
       ok = LoadServices_ ? LoadDocument(*doc, o, *LoadServices_) : LoadDocument(*doc, o);
     } else {
