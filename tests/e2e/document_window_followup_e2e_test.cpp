@@ -1,0 +1,84 @@
+// The pointer and the keys over a document window as the user meets them: the sounds a click
+// asks for.
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "foundation/events.h"
+#include "foundation/sounds.h"
+#include "document/document.h"
+#include "editor/qt/document_form.h"
+#include "shell/main_window/main_form.h"
+#include "tests/e2e/app_harness.h"
+#include "tests/support/document_window_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string WriteFollowupFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+  const std::string path = folder + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// A left double click on the text area at character Pos of paragraph 0, as the toolkit delivers
+// one: press, release, double click, release, to the widget under the pointer.
+void DoubleClickAt(e2e::TAppHarness& app, TDocumentForm& form, int32_t pos) {
+  const TPoint line = form.DocToWindow(qmtest::LineMiddle(form.Document(), form.View(), 0, pos));
+  const QPoint at(line.X, line.Y);
+  QWidget* area = form.TextView().viewport();
+  auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(area->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  app.ProcessEvents();
+}
+
+bool Fired(const e2e::TAppHarness& app, int32_t event) {
+  return std::count(app.Events().begin(), app.Events().end(), event) > 0;
+}
+
+// Turning the click sound off in the sound settings silences the double click too; the word is
+// still selected either way.
+TEST(DocumentWindowFollowupEndToEnd, TheClickSoundTurnedOffSilencesTheDoubleClick) {
+  struct TCase {
+    const char* Name;
+    std::vector<int32_t> Disabled;
+    bool DoubleClickFires;
+  };
+  const TCase cases[] = {
+      {"all sounds on", {}, true},
+      {"the click sound off", {evMouseClick}, false},
+      {"only the double-click sound off", {evMouseDoubleClick}, true},
+  };
+  const std::string folder = qmtest::MakeTempSubdir("e2e-double-click-sound");
+  const std::string file = WriteFollowupFile(folder, "words.txt", "alpha beta gamma");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    e2e::TAppHarness app(e2e::ArgsFor(file));
+    ASSERT_NE(SoundManager, nullptr);
+    SoundManager->Settings.DisabledEvents = c.Disabled;
+    app.MainWindow().show();
+    app.ProcessEvents();
+    TDocumentForm* form = app.FormOf(app.ActiveDocument());
+    ASSERT_NE(form, nullptr);
+    app.EventLog.clear();
+    DoubleClickAt(app, *form, 8);
+    EXPECT_EQ(Fired(app, evMouseDoubleClick), c.DoubleClickFires);
+    const TTextRange selected = app.ActiveDocument()->Selection;
+    EXPECT_EQ(selected.Start.Pos, 6);
+    EXPECT_EQ(selected.End.Pos, 10);
+  }
+}
+
+}  // namespace
