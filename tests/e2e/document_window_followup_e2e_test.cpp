@@ -1,16 +1,21 @@
 // The pointer and the keys over a document window as the user meets them: the sounds a click
-// asks for.
+// asks for, and the text another program puts on the clipboard.
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include "foundation/events.h"
+#include "foundation/options.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
 #include "editor/qt/document_form.h"
@@ -78,6 +83,39 @@ TEST(DocumentWindowFollowupEndToEnd, TheClickSoundTurnedOffSilencesTheDoubleClic
     const TTextRange selected = app.ActiveDocument()->Selection;
     EXPECT_EQ(selected.Start.Pos, 6);
     EXPECT_EQ(selected.End.Pos, 10);
+  }
+}
+
+// Plain text that another program labels with a character set of its own pastes as the letters
+// it holds, whatever the set.
+TEST(DocumentWindowFollowupEndToEnd, PlainTextInACharacterSetOfItsOwnPastesItsLetters) {
+  struct TCase {
+    const char* Type;
+    QByteArray Bytes;
+  };
+  const TCase cases[] = {
+      {"text/plain;charset=utf-8", QByteArray("caf\xc3\xa9")},
+      {"text/plain;charset=iso-8859-1", QByteArray("caf\xe9")},
+      {"text/plain;charset=utf-16le", QByteArray("c\0a\0f\0\xe9\0", 8)},
+  };
+  const std::string folder = qmtest::MakeTempSubdir("e2e-paste-charset");
+  const std::string file = WriteFollowupFile(folder, "empty.txt", "");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Type);
+    e2e::TAppHarness app(e2e::ArgsFor(file));
+    ASSERT_NE(OptionsHolder, nullptr);
+    OptionsHolder->Options.Edit.WiseCutPaste = false;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(c.Type), c.Bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+    app.ProcessEvents();
+    QWidget* focus = QApplication::focusWidget();
+    TDocumentForm* form = app.FormOf(app.ActiveDocument());
+    ASSERT_NE(form, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(focus ? focus : &form->TextView(), &press);
+    app.ProcessEvents();
+    EXPECT_EQ(app.DocumentText(), "caf\xe9");
   }
 }
 
