@@ -18,6 +18,8 @@
 #include "foundation/options.h"
 #include "foundation/sounds.h"
 #include "document/document.h"
+#include "document/paragraph.h"
+#include "editor/command_ids.h"
 #include "editor/qt/document_form.h"
 #include "shell/main_window/main_form.h"
 #include "tests/e2e/app_harness.h"
@@ -116,6 +118,37 @@ TEST(DocumentWindowFollowupEndToEnd, PlainTextInACharacterSetOfItsOwnPastesItsLe
     QCoreApplication::sendEvent(focus ? focus : &form->TextView(), &press);
     app.ProcessEvents();
     EXPECT_EQ(app.DocumentText(), "caf\xe9");
+  }
+}
+
+// Showing the Zevara Vido and hiding it again brings back the window the user had in front,
+// maximised when it was, as closing a window in that mode does.
+TEST(DocumentWindowFollowupEndToEnd, HidingTheClippyBankBringsBackTheWindowBefore) {
+  const std::string folder = qmtest::MakeTempSubdir("e2e-clippy-bank-hidden");
+  const std::string first = WriteFollowupFile(folder, "first.txt", "alpha");
+  const std::string second = WriteFollowupFile(folder, "second.txt", "beta");
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "normal");
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", first, second});
+    app.MainWindow().show();
+    app.ProcessEvents();
+    TDocumentForm* before = nullptr;
+    for (TDocumentForm* f : app.MainWindow().Forms())
+      if (f->Document().GetParagraph(0)->PlainText[0] == 'a') before = f;
+    ASSERT_NE(before, nullptr);
+    // The first window opened is the one in front, not the last.
+    app.MainWindow().ShowDocument(before->Document());
+    if (maximised) before->showMaximized();
+    else before->showNormal();
+    app.ProcessEvents();
+    ASSERT_EQ(app.ActiveDocument(), &before->Document());
+    app.Execute(cmd::ViewClippyBank);
+    app.ProcessEvents();
+    ASSERT_NE(app.ActiveDocument(), &before->Document());
+    app.Execute(cmd::ViewClippyBank);
+    app.ProcessEvents();
+    EXPECT_EQ(app.ActiveDocument(), &before->Document());
+    EXPECT_EQ(before->isMaximized(), maximised);
   }
 }
 
