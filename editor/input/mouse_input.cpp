@@ -133,7 +133,8 @@ void TDocumentInput::MouseDoubleClick(const TMouseInput& m) {
   }
   if (button != TMouseButton::Left || tool == mtEasyHand || tool == mtFormatPicker) return;
   if (tool == mtMagnifyingGlass) return MagnifyAt(x, y, true, keys);
-  if (!FormatTool(tool)) Host_.FireEvent(evMouseDoubleClick);
+  // The click sound turned off in the sound settings silences the double click with it.
+  if (!FormatTool(tool) && !Host_.IsEventDisabled(evMouseClick)) Host_.FireEvent(evMouseDoubleClick);
   TDocument& doc = Doc_;
   const THitTestInfo hit = HitTest(View_, x, y);
   auto startsDrag = [&] {

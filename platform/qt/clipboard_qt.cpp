@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QStringDecoder>
 
 namespace {
 
@@ -12,6 +13,20 @@ bool HasImageType(const QStringList& formats) {
   for (const QString& f : formats)
     if (f.startsWith(QLatin1String("image/"))) return true;
   return false;
+}
+
+// The character set a "text/plain;charset=..." type names; empty for UTF-8 and for other types.
+QByteArray ForeignCharsetOf(const std::string& type) {
+  const QByteArray t = QByteArray::fromStdString(type).toLower();
+  if (!t.startsWith("text/plain;")) return {};
+  const qsizetype at = t.indexOf("charset=");
+  if (at < 0) return {};
+  QByteArray charset = t.mid(at + 8);
+  if (const qsizetype end = charset.indexOf(';'); end >= 0) charset.truncate(end);
+  charset = charset.trimmed();
+  if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) charset = charset.mid(1, charset.size() - 2);
+  if (charset == "utf-8" || charset == "utf8") return {};
+  return charset;
 }
 
 }  // namespace
@@ -45,6 +60,15 @@ std::optional<std::string> TQtMimeSource::Data(const std::string& type) const {
     return std::string(bytes.constData(), size_t(bytes.size()));
   }
   const QByteArray bytes = Data_->data(t);
+  // Plain text comes as UTF-8 whatever set the source wrote it in; read as UTF-8, the letters of
+  // another set would be lost.
+  if (const QByteArray charset = ForeignCharsetOf(type); !charset.isEmpty()) {
+    QStringDecoder decode(charset.constData());
+    if (decode.isValid()) {
+      const QByteArray utf8 = QString(decode(bytes)).toUtf8();
+      return std::string(utf8.constData(), size_t(utf8.size()));
+    }
+  }
   return std::string(bytes.constData(), size_t(bytes.size()));
 }
 

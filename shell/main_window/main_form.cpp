@@ -899,16 +899,17 @@ void TMainForm::ShowClippyBank() {
 void TMainForm::HideClippyBank() {
   if (!ClippyBankForm_) return;
   const bool wasActive = Area_->activeSubWindow() == ClippyBankForm_;
+  const bool wasMaximized = ClippyBankForm_->isMaximized();
   ClippyBankForm_->hide();
-  // The commands go back to the document the user had before.
+  // The commands go back to the document the user had before, the window last active.
   if (wasActive) {
-    const std::vector<TDocumentForm*> forms = Forms();
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
-      if ((*it)->isVisible()) {
-        Area_->setActiveSubWindow(*it);
-        break;
-      }
+    QMdiSubWindow* before = nullptr;
+    for (QMdiSubWindow* w : Area_->subWindowList(QMdiArea::ActivationHistoryOrder))
+      if (w != ClippyBankForm_ && w->isVisible()) before = w;
+    if (before) Area_->setActiveSubWindow(before);
   }
+  // As after closing a maximised window, the one now in front stays in that mode.
+  if (wasMaximized && Windows_) Windows_->MaximizeFrontWindowBut(ClippyBankForm_);
   InvalidateUI();
 }
 
