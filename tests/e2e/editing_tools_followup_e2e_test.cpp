@@ -1,6 +1,6 @@
 // The editing tools as a user meets them in the running program: the special codes of Find, the
-// hot calculator's results and errors, the words the spelling check asks about, the font the
-// Symbols window inserts in.
+// hot calculator's results and errors and its list of functions, the words the spelling check
+// asks about, the font the Symbols window inserts in.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,24 @@ TEST(EndToEndSymbolsFont, AMissingFontOfTheSettingsIsTheOneInsertedAndKept) {
   EXPECT_EQ(FontManager->GetFont(font).Name, missing);
   EXPECT_EQ(form->Model().State().Font, missing);
   form->hide();
+}
+
+// The calculator's list of functions opens seven rows high: as many rows as fit show whole, the
+// rest scroll.
+TEST(EndToEndHotCalculatorList, TheListShowsSevenWholeRows) {
+  e2e::TAppHarness app({"-dls", "-dss", "-nsp"});
+  ASSERT_NE(app.ActiveDocument(), nullptr);
+  app.Execute(cmd::HotCalcIdentList);
+  QListWidget* list = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::Popup) list = w->findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->count(), 7);
+  const int rowHeight = list->visualItemRect(list->item(0)).height();
+  EXPECT_EQ(list->viewport()->height(), 7 * rowHeight);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &escape);
+  app.ProcessEvents();
 }
 
 }  // namespace
