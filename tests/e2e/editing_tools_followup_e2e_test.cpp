@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,8 @@
 #include "editor/spell_check.h"
 #include "dialogs/qt/find_replace_form.h"
 #include "dialogs/qt/insert_symbol_form.h"
+#include "shell/commands/dialog_requests.h"
+#include "shell/dialog_adapters/file_and_picture_dialogs.h"
 #include "shell/main_window/find_replace_window.h"
 #include "shell/main_window/insert_symbol_window.h"
 #include "tests/e2e/app_harness.h"
@@ -76,11 +79,26 @@ TEST(EndToEndFindCodes, EachSpecialCodeFindsItsCharacter) {
     app.TypeText(std::string(p.Middle) + "b");
     app.Key(VkReturn);
   }
+  // A picture between "a" and "b", inserted through Insert Picture.
+  const std::string png = qmtest::MakeTempSubdir("e2e-find-codes") + "/dot.png";
+  QImage dot(8, 8, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  ASSERT_TRUE(dot.save(QString::fromStdString(png), "PNG"));
+  {
+    TScopedOverride picture(FileDialogServices().Show, [&](TExOpenDialog&, TDialogRequest& request) {
+      request.As<dlg::TOpenPicture>().Files = {png};
+      return true;
+    });
+    app.TypeText("a");
+    app.Execute(cmd::InsertPicture);
+    app.TypeText("b");
+    app.Key(VkReturn);
+  }
   // Then "qz" before an empty last paragraph.
   app.TypeText("qz");
   app.Key(VkReturn);
   TDocument& doc = *app.ActiveDocument();
-  ASSERT_EQ(doc.GetParagraphCount(), 13);
+  ASSERT_EQ(doc.GetParagraphCount(), 14);
 
   // Par -1: nothing is found.
   struct TCase {
@@ -91,12 +109,13 @@ TEST(EndToEndFindCodes, EachSpecialCodeFindsItsCharacter) {
       {"a^lb", 0, 0, 0, 3}, {"a^mb", 1, 0, 1, 3}, {"a^tb", 2, 0, 2, 3},  {"a^sb", 3, 0, 3, 3},
       {"a^~b", 4, 0, 4, 3}, {"a^+b", 5, 0, 5, 3}, {"a^=b", 6, 0, 6, 3},  {"a^^b", 7, 0, 7, 3},
       {"a^#b", 8, 0, 8, 3}, {"a^$b", 9, 0, 9, 3}, {"A^Lb", 0, 0, 0, 3},  {"a^?b", 0, 0, 0, 3},
+      {"a^gb", 11, 0, 11, 3},
       // The optional hyphen is passed over inside a word and never stands for ^?.
       {"axb", 10, 0, 10, 4}, {"a^-xb", 10, 0, 10, 4}, {"a^?x", -1, 0, 0, 0},
       // Any character also stands for a paragraph mark: z with the mark after it.
-      {"z^?", 11, 1, 11, 3}, {"z^?^?", -1, 0, 0, 0},
+      {"z^?", 12, 1, 12, 3}, {"z^?^?", -1, 0, 0, 0},
       // A paragraph mark followed by an empty paragraph.
-      {"z^p^p", 11, 1, 12, 1},
+      {"z^p^p", 12, 1, 13, 1},
   };
   TFindReplaceForm& form = *FindReplaceForm();
   for (const TCase& c : cases) {
@@ -137,11 +156,11 @@ TEST(EndToEndFindCodes, EachSpecialCodeFindsItsCharacter) {
     app.ProcessEvents();
   };
   replaceAll("z^?", "Z");
-  EXPECT_EQ(doc.GetParagraphCount(), 12);
+  EXPECT_EQ(doc.GetParagraphCount(), 13);
   EXPECT_EQ(app.DocumentText().substr(app.DocumentText().rfind('/') + 1), "qZ");
   EXPECT_EQ(app.Boxes.Boxes.back().Message, 2640);
   replaceAll("Z^?", "Y");
-  EXPECT_EQ(doc.GetParagraphCount(), 12);
+  EXPECT_EQ(doc.GetParagraphCount(), 13);
   EXPECT_EQ(app.DocumentText().substr(app.DocumentText().rfind('/') + 1), "qY");
   form.hide();
 }
