@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -54,25 +55,12 @@ std::optional<int64_t> ParseClamped(std::string_view s, int64_t lo, int64_t hi) 
   return std::clamp(v, lo, hi);
 }
 
-// a, b, c and the sum of the further parts, each part at most 2^50.
-std::array<int64_t, 4> VersionParts(std::string_view text) {
-  std::array<int64_t, 4> parts{};
-  size_t index = 0, start = 0;
-  while (true) {
-    const size_t dot = text.find('.', start);
-    const std::string_view piece = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    const int64_t value = ParseClamped(piece, INT64_MIN / 4, int64_t(1) << 50).value_or(0);
-    if (index < 3) parts[index++] = value;
-    else if (parts[3] < (int64_t(1) << 60)) parts[3] += value;
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return parts;
-}
-
-std::string ReleaseDateText(std::string_view text) {
+std::string ReleaseDateText(std::string_view text, const TReleaseDateText& dateText) {
   const int64_t n = ParseClamped(text, 0, 99999999).value_or(0);
-  const int64_t y = n / 10000, m = n / 100 % 100, d = n % 100;
+  const int32_t y = int32_t(n / 10000), m = int32_t(n / 100 % 100), d = int32_t(n % 100);
+  const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(unsigned(m)),
+                                         std::chrono::day(unsigned(d))};
+  if (dateText && date.ok()) return dateText(y, m, d);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", int(y), int(m), int(d));
   return buf;
@@ -205,12 +193,26 @@ THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectN
   return result;
 }
 
-int CompareVersions(std::string_view a, std::string_view b) {
-  const auto pa = VersionParts(a), pb = VersionParts(b);
-  return pa < pb ? -1 : (pb < pa ? 1 : 0);
+int64_t VersionNumber(std::string_view text) {
+  constexpr int64_t Weights[] = {10000000, 100000, 1000};
+  // Each part at most 2^30 and at most 2^20 parts count: the sum stays far inside 64 bits.
+  constexpr int64_t PartLimit = int64_t(1) << 30;
+  constexpr size_t MaxParts = size_t(1) << 20;
+  int64_t sum = 0;
+  size_t index = 0, start = 0;
+  while (index < MaxParts) {
+    const size_t dot = text.find('.', start);
+    const std::string_view piece = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const int64_t value = ParseClamped(piece, -PartLimit, PartLimit).value_or(0);
+    sum += value * (index < std::size(Weights) ? Weights[index] : 1);
+    ++index;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return sum;
 }
 
-TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion) {
+TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion, const TReleaseDateText& dateText) {
   const TIniDocument ini(answer);
   TUpdateInfo info;
   info.UpdateUrl = Read(ini, "General", "Update_URL");
@@ -223,7 +225,7 @@ TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion
     // A section the count promises but the answer lacks offers no version.
     if (!ini.HasSection(section)) continue;
     const std::string version = Read(ini, section, "Version", std::string(ownVersion));
-    if (!taking && CompareVersions(version, ownVersion) <= 0) continue;
+    if (!taking && VersionNumber(version) <= VersionNumber(ownVersion)) continue;
     taking = true;
     const int32_t type = int32_t(ParseClamped(Read(ini, section, "Type"), 0, 3).value_or(3));
     info.Type = std::min(info.Type, type);
@@ -239,7 +241,7 @@ TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-    std::string part = FormatMsg(MsgVersionReleased, {version, ReleaseDateText(Read(ini, section, "Release_Date"))});
+    std::string part = FormatMsg(MsgVersionReleased, {version, ReleaseDateText(Read(ini, section, "Release_Date"), dateText)});
     part += "\r\n-------\r\n" + details + "\r\n\r\n";
     text = part + text;
     // Cut as it grows: a long answer costs no more than the cap.
@@ -290,7 +292,7 @@ bool TCheckUpdateModel::FetchAnswer(const bool& keepGoing) {
 }
 
 void TCheckUpdateModel::TakeAnswer(std::string_view answer) {
-  Info = ParseUpdateInfo(answer, OwnVersion);
+  Info = ParseUpdateInfo(answer, OwnVersion, DateText);
   Page = Info.Type >= 4 ? TUpdatePage::NoNewer : TUpdatePage::Newer;
 }
 

@@ -51,9 +51,12 @@ THttpResult HttpDownload(const TUpdateServer& server, const std::string& objectN
                          bool quiet, const bool& keepGoing, int64_t cap = MaxUpdateAnswerBytes,
                          const std::function<void(int64_t, int64_t)>& progress = {});
 
-// Versions compared part by part (a.b.c, then the sum of the rest as the weighted number adds
-// them); a part that is no number counts 0. -1, 0 or 1.
-int CompareVersions(std::string_view a, std::string_view b);
+// A version a.b.c.d as one number: the parts weigh 10,000,000, 100,000, 1,000 and 1, further
+// parts 1; a part that is no number counts 0. Kept in 64 bits, so that no answer overflows it.
+int64_t VersionNumber(std::string_view text);
+
+// How a release date (year, month 1-12, day) reads to the user.
+using TReleaseDateText = std::function<std::string(int32_t year, int32_t month, int32_t day)>;
 
 // What the answer offers against our version.
 struct TUpdateInfo {
@@ -63,7 +66,9 @@ struct TUpdateInfo {
   std::string Text;        // the changes, newest first, lines ended by CR LF
   int32_t Type = 4;        // the smallest type of the newer sections; 4: nothing newer
 };
-TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion);
+// A release date that is no date of the calendar, or any date without DateText, reads yyyy-mm-dd.
+TUpdateInfo ParseUpdateInfo(std::string_view answer, std::string_view ownVersion,
+                            const TReleaseDateText& dateText = {});
 
 // Update_URL is a path on the update server: one naming another host ("://" or a leading "//")
 // or empty is refused.
@@ -81,6 +86,7 @@ struct TCheckUpdateModel {
   TUpdateServer Server;
   std::string OwnVersion;
   int32_t RunCount = 0;
+  TReleaseDateText DateText;
   bool NeverCheck = false;  // "&Never automatically check for updates"
   TUpdatePage Page = TUpdatePage::Start;
   TUpdateInfo Info;
@@ -105,6 +111,7 @@ struct TUpdateCheckParams {
   TUpdateServer Server;
   std::string Version;
   int32_t RunCount = 0;
+  TReleaseDateText DateText;  // the user's date format
   bool CheckOn = true;  // the automatic check; the dialog's check box stores it back
   // Opens a checked http or https address in the browser.
   std::function<void(const std::string&)> OpenAddress;

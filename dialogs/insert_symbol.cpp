@@ -49,9 +49,8 @@ constexpr const char* DefaultFont = "Symbol";
 // The face the system stands in with for Symbol where no family has that name.
 std::string DefaultFace() { return FontManager ? FontManager->ResolveFace(DefaultFont) : std::string(DefaultFont); }
 
-// The installed family the map draws in for a font the settings name: that font while it is
-// installed, else Symbol or the face standing in for it, else the face documents are set in,
-// else the first family. A map in a font that is not there shows nothing but missing-glyph boxes.
+// The installed family the map draws in for Symbol: Symbol while it is installed, else the face
+// standing in for it, else the face documents are set in, else the first family.
 std::string InstalledFontFor(const std::string& wanted, const std::vector<std::string>& families,
                              const std::string& defaultFace) {
   if (families.empty()) return wanted;
@@ -96,7 +95,10 @@ void TInsertSymbolModel::Load(const TInsertSymbolFormState& state) {
 
   TCharMap& map = CharMap();
   DefaultFace_ = DefaultFace();
-  map.FontName = InstalledFontFor(state.Font, FontNames_, DefaultFace_);
+  // Symbol, the font a new user starts with, is the face the system names for it; any other font
+  // stays the user's, installed or not, so that symbols go in and are kept under that name.
+  map.FontName = SameNameNoCase(state.Font, DefaultFont) ? InstalledFontFor(state.Font, FontNames_, DefaultFace_)
+                                                         : state.Font;
   // The settings keep the user's font until another is chosen; it may be installed again.
   KeptFont_ = map.FontName == state.Font ? std::string() : state.Font;
   map.Language = uint32_t(state.Lang);

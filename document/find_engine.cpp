@@ -46,9 +46,9 @@ class TMatcher {
 
   bool Same(uint8_t p, uint8_t t) const {
     switch (p) {
-      // Wildcards stand for characters, never for a paragraph mark (only ^p matches that) nor an
-      // optional hyphen (which a word may hold without its reader seeing it).
-      case swAnyChar: return t != scOptionalHyphen && t != scParagraphEnd;
+      // Any character but an optional hyphen, which a word may hold without its reader seeing it;
+      // a paragraph mark is a character of the paragraph too.
+      case swAnyChar: return t != scOptionalHyphen;
       case swAnyDigit: return t >= '0' && t <= '9';
       case swAnyLetter: return Classes_.Letter[t] != 0;
       default: break;

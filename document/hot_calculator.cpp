@@ -334,7 +334,8 @@ bool TEvaluator::TryPower(int32_t s, int32_t e, int depth, long double& value) {
     const int32_t from = end + 1;
     const int32_t to = next(from);
     const long double x = Operand(from, to, depth);
-    if (acc < 0 && x != 0 && std::fabs(x) < 1) FailRange("[0, +~)", acc, s, to);
+    // A negative base takes no exponent of magnitude below 1, 0 among them.
+    if (acc < 0 && std::fabs(x) < 1) FailRange("[0, +~)", acc, s, to);
     // A negative base with a fractional exponent has no real value.
     if (acc < 0 && x != std::trunc(x)) Fail(msgUnknownError, s, to);
     acc = Checked(x == 0 ? 1.0L : std::pow(acc, x), s, to);

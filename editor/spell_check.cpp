@@ -945,9 +945,8 @@ void TSpellCheckManager::CheckNextWord(TRun& run) {
     text += c == 145 || c == 146 || c == 96 ? '\'' : char(c);
   }
   if (text.empty()) return skip();
-  if (text.size() == 1 && wordEnd < parLen && (t[wordEnd] == '.' || t[wordEnd] == ')') &&
-      !(text[0] >= '0' && text[0] <= '9'))
-    return skip();
+  // A list's number or letter ("1.", "b)").
+  if (text.size() == 1 && wordEnd < parLen && (t[wordEnd] == '.' || t[wordEnd] == ')')) return skip();
 
   std::string replacement;
   const int verdict = CheckWord(run, text, word, swmNormal, *system, std::string(), language, replacement);

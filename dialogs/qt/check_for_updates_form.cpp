@@ -38,6 +38,7 @@ TCheckUpdateForm::TCheckUpdateForm(TUpdateCheckParams& params, QWidget* parent)
   Model_.Server = params.Server;
   Model_.OwnVersion = params.Version;
   Model_.RunCount = params.RunCount;
+  Model_.DateText = params.DateText;
   Model_.NeverCheck = !params.CheckOn;
   setWindowTitle(QStringLiteral("Check for Updates"));
 

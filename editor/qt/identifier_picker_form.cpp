@@ -26,10 +26,15 @@ QFont BoldFont(QFont f) {
   return f;
 }
 
-// Name in bold at 3 pixels from the left, the description at the name column's width.
+// Name in bold at 3 pixels from the left, the description at the name column's width; every row
+// the one item height the list is sized by.
 class TItemDelegate : public QStyledItemDelegate {
  public:
-  TItemDelegate(QObject* parent, int nameWidth) : QStyledItemDelegate(parent), NameWidth_(nameWidth) {}
+  TItemDelegate(QObject* parent, int nameWidth, int itemHeight)
+      : QStyledItemDelegate(parent), NameWidth_(nameWidth), ItemHeight_(itemHeight) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight_};
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& pal = option.palette;
@@ -45,6 +50,7 @@ class TItemDelegate : public QStyledItemDelegate {
 
  private:
   int NameWidth_;
+  int ItemHeight_;
 };
 
 class TInsertIdentifierForm : public QWidget {
@@ -72,8 +78,8 @@ class TInsertIdentifierForm : public QWidget {
     }
     nameWidth += 10;
     descriptionWidth += 10;
-    List_->setItemDelegate(new TItemDelegate(List_, nameWidth));
     const int itemHeight = std::max(bold.height(), normal.height()) + 2;
+    List_->setItemDelegate(new TItemDelegate(List_, nameWidth, itemHeight));
     int width = nameWidth + descriptionWidth + 4;
     if (int(Model_.Items().size()) > VisibleItems) width += List_->verticalScrollBar()->sizeHint().width();
     const int height = VisibleItems * itemHeight + 4;

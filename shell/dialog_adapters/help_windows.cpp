@@ -1,5 +1,6 @@
 #include "shell/dialog_adapters/help_windows.h"
 
+#include <chrono>
 #include <memory>
 
 #include "foundation/help.h"
@@ -11,6 +12,7 @@
 #include "dialogs/qt/check_for_updates_form.h"
 #include "dialogs/qt/tips_form.h"
 #include "shell/commands/command_manager.h"
+#include "shell/commands/date_time_format.h"
 #include "shell/dialog_adapters/dialog_table.h"
 #include "shell/main_window/main_form.h"
 #include "shell/startup/command_line.h"
@@ -62,6 +64,17 @@ bool ShowUpdateCheckRequest(TDialogRequest&) {
   params.Server = MakeUpdateServer(internal.UpdateServer_Scheme, internal.UpdateServer_Host, internal.UpdateServer_Port);
   params.Version = VersionInfo.Version;
   params.RunCount = internal.RunCount;
+  params.DateText = [cm](int32_t year, int32_t month, int32_t day) {
+    const TDateLocale locale = cm->DateLocale ? cm->DateLocale() : TDateLocale{};
+    const std::chrono::sys_days date = std::chrono::year_month_day{
+        std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
+    TDateTimeValue value;
+    value.Year = year;
+    value.Month = month;
+    value.Day = day;
+    value.DayOfWeek = int32_t(std::chrono::weekday(date).c_encoding());
+    return FormatDateTime(locale.ShortDateFormat, value, locale);
+  };
   params.CheckOn = internal.ChkForUpdts;
   params.FireEvent = FireHelpProgramEvent;
   params.OpenAddress = [cm](const std::string& address) { cm->Host().OpenAddress(address); };

@@ -19,7 +19,7 @@
 
 namespace {
 
-TEST(CompareVersions, ComparesPartByPartWithoutOverflow) {
+TEST(VersionNumber, WeighsThePartsAsOneNumberWithoutOverflow) {
   struct TCase {
     const char* A;
     const char* B;
@@ -30,17 +30,21 @@ TEST(CompareVersions, ComparesPartByPartWithoutOverflow) {
       {"2.1", "2.0.99.999", 1},
       {"1.0.0.0", "1", 0},
       {"1.x.3", "1.0.3", 0},         // a part that is no number counts 0
-      {"1.0.0.1.1", "1.0.0.2", 0},   // further parts add to the fourth
-      {"215.0", "214.99", 1},        // the weighted number would pass 32 bits here
-      {"1.100", "2.0", -1},          // a second part of 100 is no third major version
-      {"1.0.0.1000", "1.0.1.0", -1}, // nor a fourth of 1000 a third part
+      {"1.0.0.1.1", "1.0.0.2", 0},   // further parts weigh 1
+      {"215.0", "214.99", 1},        // past 32 bits
+      {"1.100", "2.0", 0},
+      {"1.0.0.1000", "1.0.1.0", 0},
       {"99999999999999999999999.1", "1.1", 1},
       {"-5", "0", -1},
       {"", "0.0.0.0", 0},
   };
+  const auto order = [](const char* a, const char* b) {
+    const int64_t x = VersionNumber(a), y = VersionNumber(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+  };
   for (const TCase& c : cases) {
-    EXPECT_EQ(CompareVersions(c.A, c.B), c.Expected) << c.A << " vs " << c.B;
-    EXPECT_EQ(CompareVersions(c.B, c.A), -c.Expected) << c.B << " vs " << c.A;
+    EXPECT_EQ(order(c.A, c.B), c.Expected) << c.A << " vs " << c.B;
+    EXPECT_EQ(order(c.B, c.A), -c.Expected) << c.B << " vs " << c.A;
   }
 }
 

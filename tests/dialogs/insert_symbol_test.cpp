@@ -13,13 +13,14 @@
 
 namespace {
 
-TEST_F(InsertSymbolTest, AFontNoLongerInstalledShowsSymbolInTheFontBoxAndTheMap) {
+TEST_F(InsertSymbolTest, AFontNoLongerInstalledShowsSymbolInTheFontBoxAndStaysTheMapsFont) {
   Model.Load(State("Gone Sans", 0x0409, 65, 0));
   ASSERT_GE(IndexOfFont("Symbol"), 0);
   EXPECT_EQ(Model.FontIndex(), IndexOfFont("Symbol"));
-  // The map draws in the font the box shows, not in one that would give only empty boxes.
-  EXPECT_EQ(Model.CharMap().FontName, "Symbol");
-  EXPECT_FALSE(Model.ShowsLanguage());
+  // The user's font stays what the map inserts in and the settings keep; it is no symbol font.
+  EXPECT_EQ(Model.CharMap().FontName, "Gone Sans");
+  EXPECT_EQ(Model.State().Font, "Gone Sans");
+  EXPECT_TRUE(Model.ShowsLanguage());
   Model.SetFont("Liberation Serif");
   EXPECT_EQ(Model.FontIndex(), IndexOfFont("Liberation Serif"));
   Model.SetFont("liberation serif");

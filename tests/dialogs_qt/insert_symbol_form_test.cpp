@@ -35,9 +35,10 @@ TEST_F(InsertSymbolTest, TheWindowShowsTheStateAndInsertsThroughItsButton) {
   EXPECT_EQ(form.SpecialList()->count(), 17);
   form.ShowForm(nullptr);
   EXPECT_TRUE(form.isVisible());
-  // The map draws in the Symbol the box shows, which has no languages.
-  EXPECT_EQ(form.Model().CharMap().FontName, "Symbol");
-  EXPECT_FALSE(form.LanguageBox()->isVisible());
+  // The map keeps the user's font, which is no symbol font: its languages are offered.
+  EXPECT_EQ(form.Model().CharMap().FontName, "Gone Font");
+  EXPECT_TRUE(form.LanguageBox()->isVisible());
+  EXPECT_EQ(form.LanguageBox()->currentData().toInt(), 0x0419);
 
   const int serif = form.FontBox()->findText("Liberation Serif");
   form.FontBox()->setCurrentIndex(serif);

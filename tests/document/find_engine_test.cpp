@@ -94,7 +94,7 @@ TEST_F(FindFixture, SearchFindsWhatEachPatternMeans) {
       {"tab code", {"a{T}b{P}"}, "^t", 0, {0, 0}, true, {0, 1}, {0, 2}},
       {"optional hyphen inside a word is passed over", {"a{H}b{P}"}, "ab", 0, {0, 0}, true, {0, 0}, {0, 3}},
       {"any character is not an optional hyphen", {"a{H}b{P}"}, "a^?b", 0, {0, 0}, false, {}, {}},
-      {"any character is not a paragraph mark", {"a{P}", "b{P}"}, "a^?", 0, {0, 0}, false, {}, {}},
+      {"any character is also a paragraph mark", {"a{P}", "b{P}"}, "a^?", 0, {0, 0}, true, {0, 0}, {0, 2}},
       {"any digit", {"ab12{P}"}, "^#^#", 0, {0, 0}, true, {0, 2}, {0, 4}},
       {"any letter", {"12x3{P}"}, "^$", 0, {0, 0}, true, {0, 2}, {0, 3}},
       {"whole words skip a word's inside", {"concat cat{P}"}, "cat", whole, {0, 0}, true, {0, 7}, {0, 10}},
