@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QWindow>
 
 #include "platform/files.h"
 #include "platform/qt/text_qt.h"
@@ -195,6 +196,15 @@ TFormatPaletteForm::TFormatPaletteForm(TFormatPalette& palette, QWidget* parent)
 }
 
 TFormatPaletteForm::~TFormatPaletteForm() = default;
+
+bool TFormatPaletteForm::event(QEvent* event) {
+  // While a modal window of the program blocks the palette, the palette stops staying on top, so
+  // that a dialog opened from the main window does not open hidden under it.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked)
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, type == QEvent::WindowUnblocked);
+  return TQuillmarForm::event(event);
+}
 
 void TFormatPaletteForm::Refresh() {
   Ready_ = false;

@@ -45,6 +45,9 @@ class TFormatPaletteForm : public TQuillmarForm {
   QPushButton* Button(int index) const { return Buttons_[size_t(index)]; }
   enum TButton { bUp, bDown, bAdd, bPicker, bDelete, bLoad, bReset, bSave, bClose, bChange, ButtonCount };
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   TFormatPaletteEditor Editor_;
   QListWidget* List_;

@@ -5,9 +5,12 @@
 #include <string>
 
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,44 @@ TEST(EndToEndFormatPaletteFollowup, ChangeCharacteristicsKeepsAndMakesAttributes
     EXPECT_EQ(palette.CharFormat(index)[c.Slot], c.Expected);
     FreeFormatPaletteForm();
   }
+}
+
+// The palette stays on top of the program's windows, but not of a modal dialog that blocks it: a
+// dialog opened from the main window while the palette is shown would open hidden under it, and
+// the program would seem to hang.
+TEST(EndToEndFormatPaletteFollowup, AModalDialogIsNotHiddenUnderThePalette) {
+  TScopedOverride<TFormatPaletteServices> hooks{FormatPaletteServices(), TFormatPaletteServices{}};
+  const std::string paletteFile = qmtest::MakeTempSubdir("e2e-palette-modal") + "/Format Palette.fpl";
+  FormatPaletteServices().FileName = [&] { return paletteFile; };
+  e2e::TAppHarness app(e2e::ArgsFor(""));
+  app.UseRealFormatDialogs();
+  app.Execute(cmd::FormatPalette);
+  TFormatPaletteForm* form = ShownPaletteForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->windowHandle(), nullptr);
+  auto onTop = [form] { return form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+  EXPECT_TRUE(onTop());
+  bool seenModal = false;
+  bool onTopWhileModal = true;
+  auto* timer = new QTimer;
+  int looks = 0;
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog && ++looks < 400) return;
+    timer->stop();
+    if (!dialog) return;
+    seenModal = true;
+    onTopWhileModal = onTop();
+    dialog->reject();
+  });
+  timer->start(5);
+  app.Execute(cmd::ParFormat);
+  delete timer;
+  app.ProcessEvents();
+  ASSERT_TRUE(seenModal);
+  EXPECT_FALSE(onTopWhileModal);
+  EXPECT_TRUE(onTop());
+  FreeFormatPaletteForm();
 }
 
 }  // namespace
