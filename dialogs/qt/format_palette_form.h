@@ -49,6 +49,9 @@ class TFormatPaletteForm : public TQuillmarForm {
   bool event(QEvent* event) override;
 
  private:
+  // After a dialog of its own, the palette has the keyboard again.
+  void TakeKeyboardBack();
+
   TFormatPaletteEditor Editor_;
   QListWidget* List_;
   QLineEdit* Name_;

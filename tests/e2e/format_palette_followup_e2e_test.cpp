@@ -133,4 +133,43 @@ TEST(EndToEndFormatPaletteFollowup, AModalDialogIsNotHiddenUnderThePalette) {
   FreeFormatPaletteForm();
 }
 
+// The user works in the palette: once its font dialog closes, the keys go to the palette again,
+// not to the main window behind it.
+TEST(EndToEndFormatPaletteFollowup, TheKeyboardComesBackToThePaletteAfterItsDialog) {
+  TScopedOverride<TFormatPaletteServices> hooks{FormatPaletteServices(), TFormatPaletteServices{}};
+  const std::string paletteFile = qmtest::MakeTempSubdir("e2e-palette-focus") + "/Format Palette.fpl";
+  FormatPaletteServices().FileName = [&] { return paletteFile; };
+  e2e::TAppHarness app(e2e::ArgsFor(""));
+  app.UseRealFormatDialogs();
+  app.Execute(cmd::FormatPalette);
+  TFormatPaletteForm* form = ShownPaletteForm();
+  ASSERT_NE(form, nullptr);
+  app.ProcessEventsFor(200);
+  form->activateWindow();
+  app.ProcessEventsFor(200);
+  ASSERT_EQ(QApplication::activeWindow(), form);
+  auto* timer = new QTimer;
+  int looks = 0;
+  bool seen = false;
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog && ++looks < 400) return;
+    timer->stop();
+    if (!dialog) return;
+    seen = true;
+    dialog->reject();
+  });
+  timer->start(5);
+  QPushButton* change = nullptr;
+  for (QPushButton* b : form->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("&Change Characteristics...")) change = b;
+  ASSERT_NE(change, nullptr);
+  PaletteClick(change, change->rect().center());
+  delete timer;
+  app.ProcessEventsFor(300);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeWindow(), form);
+  FreeFormatPaletteForm();
+}
+
 }  // namespace
