@@ -9,6 +9,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/messages.h"
 #include "formats/codings.h"
+#include "dialogs/style_source.h"
 
 TChooseDocTemplateData TemplateListData(TTemplateListUse use) {
   struct Row {
@@ -73,8 +74,9 @@ void TDocTemplateListModel::Fill() {
     if (!IsPlainName(n)) continue;
     Items_.push_back({n, RemoveFileExt(n), Upper(ExtensionOf(n))});
   }
+  // As a sorted list box orders them: letters without regard to case.
   std::stable_sort(Items_.begin(), Items_.end(),
-                   [](const TTemplateListItem& a, const TTemplateListItem& b) { return a.Text < b.Text; });
+                   [](const TTemplateListItem& a, const TTemplateListItem& b) { return TextLessNoCase(a.Text, b.Text); });
   for (const std::string& want : {LastUsed_, LoadMsg(msgNormalRtf)}) {
     for (size_t i = 0; i < Items_.size() && Selected_ < 0; ++i)
       if (!want.empty() && Items_[i].FileName == want) Selected_ = int(i);

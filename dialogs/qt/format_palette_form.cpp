@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QWindow>
 
 #include "platform/files.h"
 #include "platform/qt/text_qt.h"
@@ -161,6 +162,7 @@ TFormatPaletteForm::TFormatPaletteForm(TFormatPalette& palette, QWidget* parent)
   });
   connect(List_, &QListWidget::itemDoubleClicked, this, [this] {
     if (Editor_.ChangeCharacteristics()) Refresh();
+    TakeKeyboardBack();
   });
   auto on = [this](int button, auto action) {
     connect(Buttons_[size_t(button)], &QPushButton::clicked, this, [this, action] {
@@ -176,10 +178,19 @@ TFormatPaletteForm::TFormatPaletteForm(TFormatPalette& palette, QWidget* parent)
     Name_->setFocus();
   });
   on(bDelete, [this] { Editor_.DeleteSelected(); });
-  on(bLoad, [this] { Editor_.LoadFromCustom(); });
+  on(bLoad, [this] {
+    Editor_.LoadFromCustom();
+    TakeKeyboardBack();
+  });
   on(bReset, [this] { Editor_.ResetToDefault(); });
-  on(bSave, [this] { Editor_.SaveAsCustom(sysfiles::DocumentsFolder()); });
-  on(bChange, [this] { Editor_.ChangeCharacteristics(); });
+  on(bSave, [this] {
+    Editor_.SaveAsCustom(sysfiles::DocumentsFolder());
+    TakeKeyboardBack();
+  });
+  on(bChange, [this] {
+    Editor_.ChangeCharacteristics();
+    TakeKeyboardBack();
+  });
   connect(Buttons_[bPicker], &QPushButton::clicked, this, [this] {
     hide();
     if (const auto& pick = FormatPaletteServices().StartFormatPicker) pick();
@@ -195,6 +206,23 @@ TFormatPaletteForm::TFormatPaletteForm(TFormatPalette& palette, QWidget* parent)
 }
 
 TFormatPaletteForm::~TFormatPaletteForm() = default;
+
+void TFormatPaletteForm::TakeKeyboardBack() {
+  // The window system gives the keyboard to the main window when a dialog opened from this tool
+  // window closes; the user was working in the palette.
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
+}
+
+bool TFormatPaletteForm::event(QEvent* event) {
+  // While a modal window of the program blocks the palette, the palette stops staying on top, so
+  // that a dialog opened from the main window does not open hidden under it.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked)
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, type == QEvent::WindowUnblocked);
+  return TQuillmarForm::event(event);
+}
 
 void TFormatPaletteForm::Refresh() {
   Ready_ = false;

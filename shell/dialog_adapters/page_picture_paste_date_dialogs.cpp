@@ -176,10 +176,11 @@ void InstallSmallDialogViews(TDialogViews& views) {
   InstallDialogView(views, palette.StartFormatPicker, [] {
     if (TCommandManager* cm = GetCommandManager()) cm->Execute(cmd::FormatPicker);
   });
-  // The font format dialog, as far as the program has one.
+  // The font format dialog with undefined states allowed: a palette format holds only the
+  // attributes it sets, and the user may take one back out.
   InstallDialogView(views, palette.EditCharFormat, [](TCharFormatAttrs& format) {
     TCommandManager* cm = GetCommandManager();
-    TDialogRequest r{cmd::FontFormat, dlg::TFontFormat{format}, cm ? cm->Host().ActiveDocument() : nullptr};
+    TDialogRequest r{cmd::FontFormat, dlg::TFontFormat{format, true}, cm ? cm->Host().ActiveDocument() : nullptr};
     if (!ExecuteDialogRequest(r)) return false;
     format = r.As<dlg::TFontFormat>().Format;
     return true;
