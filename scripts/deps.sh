@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
   libpng-dev pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxkbcommon-dev xkb-data libxcb1-dev libxcb-xkb-dev
+  libxkbcommon-dev xkb-data libxcb1-dev libxcb-xkb-dev x11-xkb-utils
   fontconfig libfontconfig-dev fonts-liberation2 fonts-cantarell fonts-urw-base35
   unrtf pandoc netpbm libgif-dev
   unzip antiword catdoc

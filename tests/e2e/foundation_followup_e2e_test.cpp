@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/sound_player_fake.h"
+#include "platform/qt/view_host_qt.h"
 #include "foundation/container_file.h"
 #include "foundation/events.h"
 #include "foundation/options.h"
