@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QWindow>
 
 #include "platform/files.h"
 #include "platform/qt/text_qt.h"
@@ -213,15 +212,6 @@ void TFormatPaletteForm::TakeKeyboardBack() {
   if (!isVisible()) return;
   raise();
   activateWindow();
-}
-
-bool TFormatPaletteForm::event(QEvent* event) {
-  // While a modal window of the program blocks the palette, the palette stops staying on top, so
-  // that a dialog opened from the main window does not open hidden under it.
-  const QEvent::Type type = event->type();
-  if (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked)
-    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, type == QEvent::WindowUnblocked);
-  return TQuillmarForm::event(event);
 }
 
 void TFormatPaletteForm::Refresh() {

@@ -45,9 +45,6 @@ class TFormatPaletteForm : public TQuillmarForm {
   QPushButton* Button(int index) const { return Buttons_[size_t(index)]; }
   enum TButton { bUp, bDown, bAdd, bPicker, bDelete, bLoad, bReset, bSave, bClose, bChange, ButtonCount };
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   // After a dialog of its own, the palette has the keyboard again.
   void TakeKeyboardBack();

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "foundation/messages.h"
 #include "foundation/qt/glass_form.h"
@@ -52,6 +53,13 @@ bool TQuillmarForm::event(QEvent* e) {
     ShowHelp();
     return true;
   }
+  // A window that stays on top stops doing so while a modal window of the program blocks it, so
+  // that a dialog opened from the main window does not open hidden under it. Only the native
+  // window's flag changes: the widget's own flags keep saying what to go back to.
+  if ((e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) &&
+      windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (QWindow* window = windowHandle())
+      window->setFlag(Qt::WindowStaysOnTopHint, e->type() == QEvent::WindowUnblocked);
   return QDialog::event(e);
 }
 

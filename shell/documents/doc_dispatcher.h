@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "document/doc_objects.h"
+#include "document/document.h"
 #include "formats/document_load.h"
 #include "shell/documents/startup_documents.h"
 

@@ -17,7 +17,9 @@
 #include "foundation/services.h"
 #include "editor/command_ids.h"
 #include "dialogs/format_palette.h"
+#include "dialogs/qt/find_replace_form.h"
 #include "dialogs/qt/format_palette_form.h"
+#include "dialogs/qt/insert_symbol_form.h"
 #include "tests/e2e/app_harness.h"
 #include "tests/support/test_env.h"
 
@@ -95,42 +97,59 @@ TEST(EndToEndFormatPaletteFollowup, ChangeCharacteristicsKeepsAndMakesAttributes
   }
 }
 
-// The palette stays on top of the program's windows, but not of a modal dialog that blocks it: a
-// dialog opened from the main window while the palette is shown would open hidden under it, and
-// the program would seem to hang.
-TEST(EndToEndFormatPaletteFollowup, AModalDialogIsNotHiddenUnderThePalette) {
-  TScopedOverride<TFormatPaletteServices> hooks{FormatPaletteServices(), TFormatPaletteServices{}};
-  const std::string paletteFile = qmtest::MakeTempSubdir("e2e-palette-modal") + "/Format Palette.fpl";
-  FormatPaletteServices().FileName = [&] { return paletteFile; };
-  e2e::TAppHarness app(e2e::ArgsFor(""));
-  app.UseRealFormatDialogs();
-  app.Execute(cmd::FormatPalette);
-  TFormatPaletteForm* form = ShownPaletteForm();
-  ASSERT_NE(form, nullptr);
-  ASSERT_NE(form->windowHandle(), nullptr);
-  auto onTop = [form] { return form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
-  EXPECT_TRUE(onTop());
-  bool seenModal = false;
-  bool onTopWhileModal = true;
-  auto* timer = new QTimer;
-  int looks = 0;
-  QObject::connect(timer, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog && ++looks < 400) return;
-    timer->stop();
-    if (!dialog) return;
-    seenModal = true;
-    onTopWhileModal = onTop();
-    dialog->reject();
-  });
-  timer->start(5);
-  app.Execute(cmd::ParFormat);
-  delete timer;
-  app.ProcessEvents();
-  ASSERT_TRUE(seenModal);
-  EXPECT_FALSE(onTopWhileModal);
-  EXPECT_TRUE(onTop());
-  FreeFormatPaletteForm();
+// The program's stay-on-top windows (the palette, Find and Replace, Symbols) step back while a
+// modal dialog blocks them, else a dialog opened from the main window opens hidden under them and
+// the program looks hung; they stay on top again once it closes.
+TEST(EndToEndFormatPaletteFollowup, AModalDialogIsNotHiddenUnderAStayOnTopWindow) {
+  struct TCase {
+    const char* Window;
+    int32_t Command;
+    std::function<bool(QWidget*)> Is;
+  };
+  const TCase cases[] = {
+      {"format palette", cmd::FormatPalette, [](QWidget* w) { return dynamic_cast<TFormatPaletteForm*>(w); }},
+      {"find and replace", cmd::Find, [](QWidget* w) { return dynamic_cast<TFindReplaceForm*>(w); }},
+      {"symbols", cmd::InsertSymbol, [](QWidget* w) { return dynamic_cast<TInsertSymbolForm*>(w); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Window);
+    TScopedOverride<TFormatPaletteServices> hooks{FormatPaletteServices(), TFormatPaletteServices{}};
+    const std::string paletteFile = qmtest::MakeTempSubdir("e2e-palette-modal") + "/Format Palette.fpl";
+    FormatPaletteServices().FileName = [&] { return paletteFile; };
+    e2e::TAppHarness app(e2e::ArgsFor(""));
+    app.UseRealFormatDialogs();
+    app.Execute(c.Command);
+    app.ProcessEvents();
+    QWidget* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (c.Is(w) && w->isVisible()) form = w;
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->windowHandle(), nullptr);
+    auto onTop = [form] { return form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    EXPECT_TRUE(onTop());
+    bool seenModal = false;
+    bool onTopWhileModal = true;
+    auto* timer = new QTimer;
+    int looks = 0;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog && ++looks < 400) return;
+      timer->stop();
+      if (!dialog) return;
+      seenModal = true;
+      onTopWhileModal = onTop();
+      dialog->reject();
+    });
+    timer->start(5);
+    app.Execute(cmd::ParFormat);
+    delete timer;
+    app.ProcessEvents();
+    ASSERT_TRUE(seenModal);
+    EXPECT_FALSE(onTopWhileModal);
+    EXPECT_TRUE(onTop());
+    form->hide();
+    if (c.Command == cmd::FormatPalette) FreeFormatPaletteForm();
+  }
 }
 
 // The user works in the palette: once its font dialog closes, the keys go to the palette again,
