@@ -1070,6 +1070,9 @@ void TMainForm::TakeDocumentsToReload() {
 
 void TMainForm::RememberDocumentsToReload() {
   if (!OptionsHolder) return;
+  // The end of the session closed the documents after it stored them; the exit that follows
+  // keeps that list rather than the empty one left.
+  if (SessionEnded_ && Dispatcher_->GetDocumentCount() == 0) return;
   OptionsHolder->OpenDocumentFiles = Dispatcher_->DocumentsToRemember();
   OptionsHolder->ActiveDocumentFile = Dispatcher_->ActiveDocumentToRemember();
 }
@@ -1099,6 +1102,7 @@ bool TMainForm::QueryEndSession() {
     else
       Windows_->CloseForm(doc);
   }
+  SessionEnded_ = true;
   return true;
 }
 

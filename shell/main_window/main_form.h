@@ -389,6 +389,7 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   QTimer* InstanceTaskTimer_ = nullptr;
   bool InstanceTaskRunning_ = false;
   std::function<void()> SessionEndSave_;
+  bool SessionEnded_ = false;  // the session's end saved the settings and closed the documents
   bool Terminating_ = false;
   const TStartupState& Run_;
 };

@@ -1,6 +1,7 @@
 // The main window's way to the tray, its tips at idle and the end of the desktop session, as the
 // user meets them.
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "shell/main_window/main_form.h"
 #include "shell/main_window/tray.h"
 #include "tests/e2e/app_harness.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -81,13 +83,16 @@ TEST(MainWindowFollowUpEndToEnd, PendingTipsDoNotOpenOverAModalDialog) {
 }
 
 // When the desktop session ends the settings are written as at a normal exit: with the find
-// history and the main window's size of this run.
-TEST(MainWindowFollowUpEndToEnd, EndingTheSessionStoresTheFindHistoryAndTheWindowSize) {
+// history, the main window's size and the documents to reopen of this run. The program then ends
+// as the session manager tells it to, which must not forget the documents it closed.
+TEST(MainWindowFollowUpEndToEnd, EndingTheSessionStoresTheFindHistoryTheWindowSizeAndTheDocuments) {
   std::filesystem::remove(TCarefullRegistry::DefaultFileName());
+  const std::string file = qmtest::MakeTempSubdir("session_end") + "/open.rtf";
+  std::ofstream(file) << "{\\rtf1\\ansi words to look for\\par}";
   {
-    e2e::TAppHarness app({"-nsp"});
+    e2e::TAppHarness app({"-nsp", file});
     TMainForm& form = app.MainWindow();
-    app.TypeText("words to look for");
+    ASSERT_EQ(app.DocumentCount(), 1);
     app.Execute(cmd::Find);
     TFindReplaceForm& find = *FindReplaceForm();
     find.FindBox()->setEditText("look");
@@ -97,8 +102,6 @@ TEST(MainWindowFollowUpEndToEnd, EndingTheSessionStoresTheFindHistoryAndTheWindo
     form.showNormal();
     form.resize(720, 510);
     app.ProcessEvents();
-    // Keep the document: the session's question is answered No.
-    app.Boxes.Answers = {TMsgAnswer::No};
     ASSERT_TRUE(form.QueryEndSession());
     EXPECT_EQ(app.DocumentCount(), 0);
 
@@ -110,6 +113,9 @@ TEST(MainWindowFollowUpEndToEnd, EndingTheSessionStoresTheFindHistoryAndTheWindo
     EXPECT_EQ(store.ReadInteger("cx", 0, 100000, 0), 720);
     EXPECT_EQ(store.ReadInteger("cy", 0, 100000, 0), 510);
   }
+  TCarefullRegistry store;
+  store.OpenKey(std::string(TOptionsHolder::RootKey) + "LoadSave");
+  EXPECT_EQ(store.ReadString("DocsToReload", "(missing)"), ";" + file);
   std::filesystem::remove(TCarefullRegistry::DefaultFileName());
 }
 
