@@ -24,6 +24,13 @@
 #include "editor/qt/identifier_picker_form.h"
 #include "shell/main_window/find_replace_window.h"
 
+namespace {
+// The break sound belongs to the typing sounds: none while the user has turned those off.
+void FireTypeBreak(ICommandHost& host) {
+  if (host.TypingSoundEnabled()) host.FireEvent(evTypeBreak);
+}
+}  // namespace
+
 namespace command_handlers {
 namespace {
 
@@ -238,7 +245,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
     if (!d) return;
     const char c = char(SpecialCommandChars[size_t(*special)]);
     TypeChars(*d, std::string_view(&c, 1), TEditFlags::None, true);
-    if (*special <= 1) host.FireEvent(evTypeBreak);  // the line and the paragraph break
+    if (*special <= 1) FireTypeBreak(host);  // the line and the paragraph break
     return;
   }
   switch (id) {
@@ -278,7 +285,7 @@ void RunEdit(TCommandManager& cm, int32_t id) {
   switch (id) {
     case cmd::LineBreak:
       InsertLineBreak(doc);
-      host.FireEvent(evTypeBreak);
+      FireTypeBreak(host);
       break;
     case cmd::Delete:
     case cmd::DeleteBack: {

@@ -127,6 +127,8 @@ class ICommandHost {
   virtual bool HideAll() { return false; }
   // The main window takes input: no modal dialog or box is up and no print run holds it.
   virtual bool MainWindowEnabled() { return true; }
+  // The user has the typing sounds on (the sound of the default key is not turned off).
+  virtual bool TypingSoundEnabled() { return true; }
   virtual void CloseMainWindow() {}
   // Whether the mouse is over Doc's window, and the window's cursor refreshed for a new tool.
   virtual void RefreshMouseCursor(TDocument&) {}
