@@ -424,7 +424,17 @@ std::string TMainForm::OwnSessionName() { return Run_.SessionName; }
 
 void TMainForm::Minimize() { showMinimized(); }
 
-void TMainForm::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
+void TMainForm::Quit() {
+  // Work a print run restored from its safe copies is asked about as at any close: ending outright
+  // would free it, and its safe copy with it.
+  bool unsaved = false;
+  for (TDocumentForm* form : Forms())
+    unsaved = unsaved || (form->Document().IsModified() && !form->Document().HasState(dsClippyBank));
+  if (unsaved)
+    QTimer::singleShot(0, this, [this] { close(); });
+  else
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
 
 void TMainForm::SetStates(uint16_t states) {
   States_ = states;

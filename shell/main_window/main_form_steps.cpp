@@ -54,7 +54,7 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     TMainForm& main = *state.MainWindow;
     main.TakeDocumentsToReload();
     TDocDispatcher& dispatcher = main.Dispatcher();
-    if (state.Mode != smPrintFiles) dispatcher.FindSafeCopies();
+    dispatcher.FindSafeCopies();
     const bool early = !dispatcher.SafeCopiesFound().empty() || !dispatcher.DocumentsToReload().empty() ||
                        state.Mode != smNoFiles;
     if (!early || InTray) return;

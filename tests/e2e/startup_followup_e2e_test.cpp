@@ -1,6 +1,8 @@
-// Files handed to the running program to be printed: each waits for the one before it, and the
-// program goes back to the taskbar or the tray only once no print dialog of its own is up.
+// Printing from the command line: files handed to the running program wait for each other and
+// the program goes back to the taskbar or the tray only once no print dialog of its own is up; a
+// print run of its own offers the safe copies a lost run left, and never ends over what it restored.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -12,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/file_utils.h"
+#include "document/document.h"
 #include "editor/printing.h"
 #include "dialogs/print_dialog.h"
+#include "shell/documents/doc_dispatcher.h"
 #include "shell/main_window/main_form.h"
 #include "shell/main_window/tray.h"
 #include "shell/startup/single_instance.h"
@@ -102,6 +107,43 @@ TEST(InstanceHandOverEndToEnd, PrintedFilesWaitForEachOtherAndTheWindowHidesOnly
     else
       EXPECT_TRUE(form.isMinimized());
   }
+}
+
+// A print run asks about the safe copies as any start does: unanswered they stay; restored, the
+// work is open, and the run asks about it before it ends instead of dropping it with its copy.
+TEST(PrintRunEndToEnd, APrintRunOffersTheSafeCopiesAndAsksBeforeEndingOverTheRestoredWork) {
+  const std::string folder = qmtest::MakeTempSubdir("print_run_safe_copies");
+  const std::string file = WriteSmallRtf(folder, "printed.rtf");
+  const std::string copy = GetTempDir() + "Quillm9994.qad";
+  ASSERT_TRUE(WriteFileAtomically(copy, "{\\rtf1\\ansi Unsaved words\\par}", nullptr, 0600));
+  int printed = 0;
+  TScopedOverride names(PrintServices().PrinterNames, std::function<std::vector<std::string>()>([] {
+                          return std::vector<std::string>{};
+                        }));
+  TScopedOverride defaultName(PrintServices().DefaultPrinter, std::function<std::string()>([] { return std::string(); }));
+  TScopedOverride dialog(PrintServices().ShowDialog, std::function<bool(TPrintDialogModel&)>([&](TPrintDialogModel&) {
+                           ++printed;
+                           return false;
+                         }));
+  {
+    e2e::TAppHarness app({"-dls", "-dss", "-nsp", "-p", file});
+    // At start-up nobody answers: the copy stays for another try.
+    ASSERT_EQ(app.MessageNumbers(), std::vector<int32_t>{640});
+    EXPECT_EQ(printed, 1);
+    ASSERT_TRUE(std::ifstream(copy).good());
+
+    // Answered Yes, the copy is restored; the question about it before the run ends is Cancel.
+    app.Boxes.Clear();
+    app.Boxes.Answers = {TMsgAnswer::Yes, TMsgAnswer::Cancel};
+    app.MainWindow().Dispatcher().OpenStartupDocuments({smPrintFiles, {}, false});
+    app.ProcessEventsFor(200);
+    EXPECT_EQ(app.MessageNumbers(), (std::vector<int32_t>{640, 980}));
+    ASSERT_NE(app.ActiveDocument(), nullptr);
+    EXPECT_TRUE(app.ActiveDocument()->HasState(dsRestoredFromSafeCopy));
+    EXPECT_TRUE(app.MainWindow().isVisible());
+    EXPECT_TRUE(std::ifstream(copy).good());
+  }
+  std::remove(copy.c_str());
 }
 
 }  // namespace
