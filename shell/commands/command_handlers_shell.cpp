@@ -472,7 +472,8 @@ void RunHelp(TCommandManager& cm, int32_t id) {
     case cmd::HelpIndex: RunDialog(cm, id, dlg::THelpContents{}, d); break;
     case cmd::Tips:
       host.SetStates(uint16_t(host.States() & ~mfsShowTipsPending));
-      if (!(host.States() & mfsInTray)) RunDialog(cm, id, dlg::TAdvise{}, d);
+      // Never over a dialog or box the user has up: a pending showing is dropped then.
+      if (!(host.States() & mfsInTray) && host.MainWindowEnabled()) RunDialog(cm, id, dlg::TAdvise{}, d);
       break;
     case cmd::UpdateCheck: {
       RunDialog(cm, id, dlg::TCheckForUpdates{}, d);

@@ -127,6 +127,8 @@ class ICommandHost {
   virtual bool OverwriteMode() { return Overwrite_; }
   virtual void SetOverwriteMode(bool on) { Overwrite_ = on; }
   virtual bool HideAll() { return false; }
+  // The main window takes input: no modal dialog or box is up and no print run holds it.
+  virtual bool MainWindowEnabled() { return true; }
   virtual void CloseMainWindow() {}
   // Whether the mouse is over Doc's window, and the window's cursor refreshed for a new tool.
   virtual void RefreshMouseCursor(TDocument&) {}

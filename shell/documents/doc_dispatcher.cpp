@@ -670,8 +670,8 @@ void TDocDispatcher::ReassociateExtension(const std::string& extension) {
 }
 
 void TDocDispatcher::OpenStartupDocuments(const TStartupDocumentsRequest& request) {
+  FindSafeCopies();
   if (request.Mode != smPrintFiles) {
-    FindSafeCopies();
     DamagedSaves_ = sysfiles::FindInterruptedSaves();
     sysfiles::RemoveKilledSaveCopies();
   }

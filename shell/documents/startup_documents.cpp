@@ -38,20 +38,22 @@ void OpenStartupDocuments(IStartupDocumentsHost& host, const TStartupDocumentsRe
   const bool printing = request.Mode == smPrintFiles;
   std::vector<TDocument*> reopened;
 
-  if (!printing) {
-    const std::vector<std::string> copies = host.SafeCopiesFound();
-    if (!copies.empty()) {
-      host.FireEvent(startup_events::AutoSavedDocsFound);
-      const TMsgAnswer answer = ShowMsgBox(msgQuillmarHasFoundSafe, {int(copies.size())}, TMsgKind::Confirmation, TMsgButtons::YesNo);
-      if (answer == TMsgAnswer::Yes) {
-        bool restored = false;
-        for (const std::string& copy : copies) restored = host.RestoreSafeCopy(copy) || restored;
-        if (restored) host.FireEvent(startup_events::AutoSavedDocsRestored);
-      } else if (answer == TMsgAnswer::No) {
-        for (const std::string& copy : copies) host.DeleteSafeCopy(copy);
-      }
-      // Without an answer the copies stay for the next run.
+  // Every start offers the safe copies, a print run too: what it restores stays open, unprinted,
+  // and the run's end asks about it.
+  const std::vector<std::string> copies = host.SafeCopiesFound();
+  if (!copies.empty()) {
+    host.FireEvent(startup_events::AutoSavedDocsFound);
+    const TMsgAnswer answer = ShowMsgBox(msgQuillmarHasFoundSafe, {int(copies.size())}, TMsgKind::Confirmation, TMsgButtons::YesNo);
+    if (answer == TMsgAnswer::Yes) {
+      bool restored = false;
+      for (const std::string& copy : copies) restored = host.RestoreSafeCopy(copy) || restored;
+      if (restored) host.FireEvent(startup_events::AutoSavedDocsRestored);
+    } else if (answer == TMsgAnswer::No) {
+      for (const std::string& copy : copies) host.DeleteSafeCopy(copy);
     }
+    // Without an answer the copies stay for the next run.
+  }
+  if (!printing) {
     for (const std::string& file : host.DamagedSavesFound()) {
       const TMsgAnswer answer = ShowMsgBox(MsgRestoreDamagedSave, {file}, TMsgKind::Confirmation, TMsgButtons::YesNo);
       if (answer == TMsgAnswer::Yes)

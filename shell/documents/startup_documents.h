@@ -51,8 +51,9 @@ struct TStartupDocumentsRequest {
   bool DontCreateNewDoc = false;
 };
 
-// A print run prints only the files it was given: the safe copies and the documents to reload
-// are left for the next normal run, since printing would end the run and delete the copies.
+// A print run prints only the files it was given and leaves the documents to reload for the next
+// normal run; it offers the safe copies as any start does, and what it restores stays open,
+// unprinted, for the end of the run to ask about (TMainForm::Quit).
 // Files that fail to load are skipped; opening stops only when no more documents can be opened.
 // The safe-copies question is message 640 through the dialog services; then each file a killed save
 // left damaged is offered its backup (message 645): Yes puts it back, No removes it, no answer

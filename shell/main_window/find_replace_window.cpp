@@ -62,6 +62,10 @@ void FreeForm() {
 
 TFindReplaceForm* FindReplaceForm() { return g_form.get(); }
 
+void CloseFindReplaceForm() {
+  if (g_form && g_form->isVisible()) g_form->close();
+}
+
 void UpdateFindReplaceGlyphs() {
   TToolbarManager* toolbars = GetToolbarManager();
   if (g_form && toolbars) g_form->UpdateGlyphs(toolbars->GetButtonImages().GetCommandBitmap(cmd::SpecialSymbols));

@@ -13,6 +13,9 @@ TFindReplaceForm* FindReplaceForm();
 // 3665 (Remove All) empty the find, resp. the replace history.
 void RunFindReplaceCommand(TFindReplaceForm& form, int32_t command);
 
+// Closes the window when it is open (the program goes to the tray).
+void CloseFindReplaceForm();
+
 // The toolbar image set changed: the window's special-symbol buttons take their image anew.
 void UpdateFindReplaceGlyphs();
 

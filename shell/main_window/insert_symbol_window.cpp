@@ -61,6 +61,10 @@ void ShowInsertSymbolForm() {
   g_symbolForm->ShowForm(MainForm());
 }
 
+void CloseInsertSymbolForm() {
+  if (g_symbolForm && g_symbolForm->isVisible()) g_symbolForm->close();
+}
+
 void RegisterInsertSymbolSteps(TStartupRegistry& registry) {
   using P = TStartupPhase;
   namespace o = startup_order;

@@ -10,5 +10,7 @@ class TStartupRegistry;
 TInsertSymbolForm* InsertSymbolForm();
 // Makes the window on first use, then shows it, or brings it to the front when it is visible.
 void ShowInsertSymbolForm();
+// Closes the window when it is open (the program goes to the tray).
+void CloseInsertSymbolForm();
 
 void RegisterInsertSymbolSteps(TStartupRegistry& registry);

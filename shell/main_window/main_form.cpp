@@ -66,7 +66,9 @@
 #include "shell/documents/doc_dispatcher.h"
 #include "shell/documents/mailer.h"
 #include "shell/main_window/document_windows.h"
+#include "shell/main_window/find_replace_window.h"
 #include "shell/main_window/help_window.h"
+#include "shell/main_window/insert_symbol_window.h"
 #include "shell/main_window/main_form_hosts.h"
 #include "shell/main_window/main_form_menus.h"
 #include "shell/main_window/window_arrangement.h"
@@ -196,6 +198,9 @@ TMainForm::TMainForm(const TStartupState& run) : Run_(run) {
   BuildMainToolbars(*this);
   InstallWindowHooks();
 
+  InstanceTaskTimer_ = new QTimer(this);
+  InstanceTaskTimer_->setSingleShot(true);
+  connect(InstanceTaskTimer_, &QTimer::timeout, this, [this] { RunInstanceTasks(); });
   IdleTimer_ = new QTimer(this);
   IdleTimer_->setSingleShot(true);
   IdleTimer_->setInterval(0);
@@ -340,12 +345,37 @@ bool TMainForm::QueryCloseAll() {
 
 void TMainForm::ListenForInstances() {
   const std::string folder = InstanceEndpointFolder(VersionInfo.InstanceName);
-  const bool listening = Server_.Listen(folder, [this](uint8_t code, const std::string& text) {
-    return HandleInstanceQueryDeferred(*this, code, text, [this](std::function<void()> task) {
-      QTimer::singleShot(0, this, std::move(task));
-    });
-  });
+  const bool listening =
+      Server_.Listen(folder, [this](uint8_t code, const std::string& text) { return AnswerInstanceQuery(code, text); });
   if (listening) SetOwnInstanceEndpoint(Server_.EndpointPath());
+}
+
+uint8_t TMainForm::AnswerInstanceQuery(uint8_t code, const std::string& text) {
+  return HandleInstanceQueryDeferred(*this, code, text, [this](std::function<void()> task) {
+    InstanceTasks_.push_back(std::move(task));
+    InstanceTaskTimer_->start(0);
+  });
+}
+
+void TMainForm::RunInstanceTasks() {
+  // One at a time: a print dialog runs a loop of its own, inside which the next file handed over
+  // must not start, nor the window hide under it.
+  if (InstanceTaskRunning_ || InstanceTasks_.empty()) return;
+  if (QApplication::activeModalWidget()) {
+    InstanceTaskTimer_->start(InstanceTaskRetryMs);
+    return;
+  }
+  std::function<void()> task = std::move(InstanceTasks_.front());
+  InstanceTasks_.pop_front();
+  InstanceTaskRunning_ = true;
+  struct TNext {
+    TMainForm& Form;
+    ~TNext() {
+      Form.InstanceTaskRunning_ = false;
+      if (!Form.InstanceTasks_.empty()) Form.InstanceTaskTimer_->start(0);
+    }
+  } next{*this};
+  task();
 }
 
 TStartMode TMainForm::OwnStartMode() { return Run_.Mode; }
@@ -365,6 +395,8 @@ void TMainForm::NewDocumentRequest() {
     Commands_->Execute(cmd::NewDoc);
   MarkTipsForAFreshStart();
 }
+
+bool TMainForm::TakesInput() const { return isEnabled() && !QApplication::activeModalWidget(); }
 
 bool TMainForm::CanAcceptDocs() {
   if (QApplication::activeModalWidget() || Dispatcher_->GetDocumentCount() >= MaxOpenDocuments) return false;
@@ -392,7 +424,17 @@ std::string TMainForm::OwnSessionName() { return Run_.SessionName; }
 
 void TMainForm::Minimize() { showMinimized(); }
 
-void TMainForm::Quit() { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); }
+void TMainForm::Quit() {
+  // Work a print run restored from its safe copies is asked about as at any close: ending outright
+  // would free it, and its safe copy with it.
+  bool unsaved = false;
+  for (TDocumentForm* form : Forms())
+    unsaved = unsaved || (form->Document().IsModified() && !form->Document().HasState(dsClippyBank));
+  if (unsaved)
+    QTimer::singleShot(0, this, [this] { close(); });
+  else
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
 
 void TMainForm::SetStates(uint16_t states) {
   States_ = states;
@@ -787,6 +829,9 @@ void TMainForm::MinimizeToTray() {
     return;
   }
   hide();
+  // Nothing of the program stays on screen while it sits in the tray.
+  CloseFindReplaceForm();
+  CloseInsertSymbolForm();
   Tray_->Show(ApplicationTitle(Run_.SessionName));
   SetState(mfsInTray, true);
 }
@@ -1036,6 +1081,9 @@ void TMainForm::TakeDocumentsToReload() {
 
 void TMainForm::RememberDocumentsToReload() {
   if (!OptionsHolder) return;
+  // The end of the session closed the documents after it stored them; the exit that follows
+  // keeps that list rather than the empty one left.
+  if (SessionEnded_ && Dispatcher_->GetDocumentCount() == 0) return;
   OptionsHolder->OpenDocumentFiles = Dispatcher_->DocumentsToRemember();
   OptionsHolder->ActiveDocumentFile = Dispatcher_->ActiveDocumentToRemember();
 }
@@ -1048,11 +1096,24 @@ void TMainForm::RememberNewDocumentView() {
 bool TMainForm::QueryEndSession() {
   SetState(mfsEndingSession, true);
   if (!FormCloseQuery()) return false;
-  RememberDocumentsToReload();
-  RememberNewDocumentView();
-  if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine(Run_.CommandLine));
+  if (SessionEndSave_) {
+    SessionEndSave_();
+  } else {
+    RememberDocumentsToReload();
+    RememberNewDocumentView();
+    if (OptionsHolder) OptionsHolder->SaveSettings(SettingsSwitchesFromCommandLine(Run_.CommandLine));
+  }
+  // Through the dispatcher, which must not keep a document whose window is gone: the program runs
+  // on when another program stops the logout.
   const std::vector<TDocumentForm*> forms = Forms();
-  for (auto it = forms.rbegin(); it != forms.rend(); ++it) Windows_->CloseForm((*it)->Document());
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+    TDocument& doc = (*it)->Document();
+    if (Dispatcher_->IndexOfDocument(&doc) >= 0)
+      Dispatcher_->CloseDocument(doc, true);
+    else
+      Windows_->CloseForm(doc);
+  }
+  SessionEnded_ = true;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -234,6 +235,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   // Hide All: the status bar, the document bar and every document window's ruler and scroll
   // bars give way to the text until it is turned off (Escape, or the command again).
   bool IsHideAll() const { return HideAll_; }
+  // No modal dialog or box is up and no print run holds the window.
+  bool TakesInput() const;
   void SetHideAll(bool on);
   // Minimize All minimises every document window that is not minimised and marks it with the state
   // it had; Undo Minimize All gives each marked window that state back and takes the mark away.
@@ -269,6 +272,9 @@ class TMainForm : public QMainWindow, public IInstanceHost {
 
   // The session is ending: true (settings saved, documents closed) when the close query passes.
   bool QueryEndSession();
+  // How the settings are saved when the session ends: the shut-down's own steps that gather and
+  // save them (none: the documents to reload and the new document's view, then the save).
+  void SetSessionEndSave(std::function<void()> save) { SessionEndSave_ = std::move(save); }
 
   // Tests put a fake in place of the dispatcher's view.
   void SetDispatcher(IMainFormDispatcher* dispatcher) { FormDispatcher_ = dispatcher; }
@@ -277,6 +283,8 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   void PopupMenus(const std::vector<std::string>& menuNames, QPoint screenPoint);
   // Starts answering other instances.
   void ListenForInstances();
+  // The answer to one query of another instance, as the socket hands it over.
+  uint8_t AnswerInstanceQuery(uint8_t code, const std::string& text);
   void SetTerminating() { Terminating_ = true; }
 
   // IInstanceHost
@@ -374,6 +382,14 @@ class TMainForm : public QMainWindow, public IInstanceHost {
   friend void BuildMainToolbars(TMainForm& form);
   friend void FreeMainToolbars(TMainForm& form);
   TInstanceServer Server_;
+  // What other instances handed over, run one after another (AnswerInstanceQuery).
+  void RunInstanceTasks();
+  static constexpr int InstanceTaskRetryMs = 200;
+  std::deque<std::function<void()>> InstanceTasks_;
+  QTimer* InstanceTaskTimer_ = nullptr;
+  bool InstanceTaskRunning_ = false;
+  std::function<void()> SessionEndSave_;
+  bool SessionEnded_ = false;  // the session's end saved the settings and closed the documents
   bool Terminating_ = false;
   const TStartupState& Run_;
 };

@@ -194,6 +194,7 @@ class TMainCommandHost : public ICommandHost {
   bool IsTypingSoundEnabled() override { return !SoundManager || SoundManager->IsTypingSoundEnabled(); }
   IClipboardCommands* Clipboard() override { return CommandServices().Clipboard; }
   bool HideAll() override { return Main_.IsHideAll(); }
+  bool MainWindowEnabled() override { return Main_.TakesInput(); }
   void CloseMainWindow() override { Main_.close(); }
   void UpdateUI() override { Main_.UpdateUI(); }
   void InvalidateUI() override { Main_.InvalidateUI(); }

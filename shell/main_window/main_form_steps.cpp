@@ -36,11 +36,17 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     const std::string title = ApplicationTitle(state.SessionName);
     MessageBoxServices().ApplicationTitle = [title] { return title; };
   });
-  registry.Add(P::Run, o::MainWindow, "MainWindow", [](TStartupState& state) {
+  registry.Add(P::Run, o::MainWindow, "MainWindow", [&registry](TStartupState& state) {
     InstallDocumentWindowHooks();
     state.MainWindow = std::make_unique<TMainForm>(state);
     g_runningProgram = &state;
     state.MainWindow->ListenForInstances();
+    // The end of the session saves what the end of the run saves: every window hands over what it
+    // keeps (the find histories, the window's placement ...) before the settings are written.
+    state.MainWindow->SetSessionEndSave([&registry] {
+      for (const TStartupStep* step : registry.StepsOf(TStartupPhase::Run))
+        if (step->Order > o::RemoveTrayIcon && step->Order <= o::SaveSettings) registry.Run(*step);
+    });
   });
   // Shown before the start-up documents whenever they will ask or show progress (safe copies to
   // offer, documents to reopen, files named), so that nothing comes up over a bare screen.
@@ -48,7 +54,7 @@ void RegisterMainFormSteps(TStartupRegistry& registry) {
     TMainForm& main = *state.MainWindow;
     main.TakeDocumentsToReload();
     TDocDispatcher& dispatcher = main.Dispatcher();
-    if (state.Mode != smPrintFiles) dispatcher.FindSafeCopies();
+    dispatcher.FindSafeCopies();
     const bool early = !dispatcher.SafeCopiesFound().empty() || !dispatcher.DocumentsToReload().empty() ||
                        state.Mode != smNoFiles;
     if (!early || InTray) return;

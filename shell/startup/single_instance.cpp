@@ -124,10 +124,13 @@ uint8_t HandleInstanceQuery(IInstanceHost& host, uint8_t code, const std::string
 uint8_t HandleInstanceQueryDeferred(IInstanceHost& host, uint8_t code, const std::string& text,
                                     const std::function<void(std::function<void()>)>& post) {
   const uint8_t masked = code & InstanceQueryMask;
-  if (masked != iqOpenFile && masked != iqPrintFile) return HandleInstanceQuery(host, code, text);
+  const bool takesFile = masked == iqOpenFile || masked == iqPrintFile;
+  // The way back to the taskbar or the tray after printing waits behind the printing.
+  const bool goesAway = masked == iqMinimize || masked == iqToTray;
+  if (!takesFile && !goesAway) return HandleInstanceQuery(host, code, text);
   if (host.IsTerminating() || host.EmergencyCloseRunning() || host.OwnStartMode() == smPrintFiles) return 0;
-  if (text.empty() || text[0] != '/') return 0;
+  if (takesFile && (text.empty() || text[0] != '/')) return 0;
   IInstanceHost* h = &host;
   post([h, masked, text] { HandleInstanceQuery(*h, masked, text); });
-  return 1;
+  return takesFile ? 1 : 0;
 }

@@ -100,7 +100,8 @@ class IInstanceHost {
 uint8_t HandleInstanceQuery(IInstanceHost& host, uint8_t code, const std::string& text);
 
 // As HandleInstanceQuery, but opening and printing, which may ask the user questions for longer
-// than a query may take, are posted (Post runs its task later, in order) and answered 1 at once
-// when the instance would take the file.
+// than a query may take, are posted and answered 1 at once when the instance would take the file;
+// minimising and going to the tray are posted behind them. Post runs its tasks later, in order,
+// each once the one before has ended and no modal dialog is up.
 uint8_t HandleInstanceQueryDeferred(IInstanceHost& host, uint8_t code, const std::string& text,
                                     const std::function<void(std::function<void()>)>& post);

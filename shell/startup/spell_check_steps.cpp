@@ -1,5 +1,6 @@
 #include "shell/startup/spell_check_steps.h"
 
+#include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/options.h"
 #include "foundation/services.h"
@@ -13,17 +14,17 @@
 
 namespace {
 
-// The install switch: the system is appended to the stored list, which is written back at once.
-void InstallSpellCheckSystem(const TCommandLine& commandLine, const std::string& fileName) {
+// The install switch: the system is appended to the stored list and nothing else is touched, in
+// the per-user store whatever store the settings otherwise use; a running instance takes it from
+// there. Nothing is checked: the list drops duplicates when it is read. With nothing stored yet
+// the list starts from the built-in one, which the stored value would otherwise replace.
+void InstallSpellCheckSystem(const std::string& fileName) {
   if (fileName.empty()) return;
-  const TSettingsSwitches switches = SettingsSwitchesFromCommandLine(commandLine);
-  TOptionsHolder holder;
-  holder.ShowError = ShowOptionsError;
-  holder.KeepStoredStartFolder = true;
-  holder.Env.RtfClipboardFormat = cfRichText;
-  holder.LoadSettings(switches);
-  holder.Options.SpellCheck.Systems += ";" + ExpandLongPathName(fileName);
-  holder.SaveSettings(switches);
+  TCarefullRegistry registry;
+  registry.OpenKey(std::string(TOptionsHolder::RootKey) + "SpellCheck");
+  const std::string list = registry.ReadString("Systems", TSC_SpellCheckSystemSettings{}.Systems);
+  registry.WriteString("Systems", list + ";" + ExpandLongPathName(fileName));
+  if (!registry.Commit()) throw EQuillmarError(registry.LastError());
 }
 
 // The Systems value the install switch writes, as it is now.
@@ -60,9 +61,7 @@ void RegisterSpellCheckSteps(TStartupRegistry& registry) {
     SpellCheckServices().DictionaryFolders = DefaultDictionaryFolders;
     // A system the install switch registers while the program runs joins the list.
     SpellCheckServices().StoredSystemList = ReadStoredSystemList;
-    ShellServices().InstallSpellCheckSystem = [&commandLine](const std::string& fileName) {
-      InstallSpellCheckSystem(commandLine, fileName);
-    };
+    ShellServices().InstallSpellCheckSystem = InstallSpellCheckSystem;
   });
   // The stored list, once the settings are read; written back with them.
   registry.Add(P::Run, o::LoadSettings + 5, "SpellCheckSystemList", [] {

@@ -731,10 +731,11 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
         if (id != cmd::NewDoc && ActionTag(a) == id) menu->setDefaultAction(a);
       }
   }
+  // The whole Recent Documents submenu: the documents, then Remove Obsolete and Remove All.
   if (id == cmd::OpenDoc)
     if (QMenu* recent = Host_.MainSubmenu(150120))
       for (QAction* a : recent->actions())
-        if (a->isVisible() && !a->isSeparator() && ActionTag(a) == 0) menu->addAction(a);
+        if (a->isVisible()) menu->addAction(a);
   const TDropDownMenu built = BuildDropDownMenu(id, MenuSources);
   if (!built.Resource.empty()) {
     if (!menu->isEmpty()) menu->addSeparator();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/options.h"
+#include "foundation/settings_storage.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -151,6 +153,37 @@ TEST(EndToEndCommandLine, RegistrationRunsLeaveTheStartFolderAlone) {
     EXPECT_EQ(FilesHolding(desktop.Config, working), std::vector<std::string>{}) << "stored as the start folder";
   }
   EXPECT_FALSE(FilesHolding(desktop.Config, system).empty()) << "the system is stored all the same";
+}
+
+// Registering a spell-check system adds it to the stored list and changes nothing else of the
+// user's settings, also for a user who keeps them in a settings file.
+TEST(EndToEndCommandLine, InstallingASpellCheckerChangesOnlyTheStoredSystemList) {
+  ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
+  const std::string root = qmtest::MakeTempSubdir("headless_install_only");
+  const std::string system = root + "/new_system.qsc", ini = root + "/own settings.ini";
+  std::ofstream(system) << "[SpellCheckSystem]\n";
+  for (const std::string& storage : {std::string(), "-ssi -sfn '" + ini + "'"}) {
+    SCOPED_TRACE(storage.empty() ? "default store" : storage);
+    const std::string config = root + "/config" + std::to_string(storage.size());
+    const std::string store = config + "/Velmora, Inc./Quillmar.1_x/registry.ini";
+    {
+      TCarefullRegistry before(store);
+      before.OpenKey(std::string(TOptionsHolder::RootKey) + "SpellCheck");
+      before.WriteString("Systems", "/old/system.qsc");
+      before.OpenKey(std::string(TOptionsHolder::RootKey) + "General");
+      before.WriteInteger("DocsToKeep", 7);
+      ASSERT_TRUE(before.Commit()) << before.LastError();
+    }
+    std::string expected = ReadText(store);
+    const size_t at = expected.find("/old/system.qsc");
+    ASSERT_NE(at, std::string::npos) << expected;
+    expected.insert(at + std::string("/old/system.qsc").size(), ";" + system);
+
+    const TRun run = RunWithoutDisplay(storage + " -iscs '" + system + "'", "XDG_CONFIG_HOME='" + config + "'");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(ReadText(store), expected);
+    EXPECT_FALSE(fs::exists(ini)) << "the settings file was written";
+  }
 }
 
 }  // namespace

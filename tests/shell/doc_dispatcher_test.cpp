@@ -234,7 +234,7 @@ TEST_F(DocDispatcherTest, TheLimitOfOpenDocumentsAndTheWindowMenu) {
   EXPECT_EQ(menu[8], "&9 d8&&.rtf");
 }
 
-TEST_F(DocDispatcherTest, SafeCopiesAreOfferedRestoredOrDeletedAndAPrintRunLeavesThemAlone) {
+TEST_F(DocDispatcherTest, SafeCopiesAreOfferedRestoredOrDeletedAlsoInAPrintRun) {
   const std::string folder = Settings.SafeCopyFolder;
   auto make = [&] {
     Put(folder + "Quillm1.qad", "{\\rtf1\\ansi{\\info{\\autosavedorigname " + Dir +
@@ -251,8 +251,12 @@ TEST_F(DocDispatcherTest, SafeCopiesAreOfferedRestoredOrDeletedAndAPrintRunLeave
   TStartupDocumentsRequest print;
   print.Mode = smPrintFiles;
   Dispatcher->OpenStartupDocuments(print);
-  EXPECT_TRUE(Exists(folder + "Quillm1.qad") && Exists(folder + "Quillm2.qad"));
-  EXPECT_TRUE(Dialogs.Boxes.empty());
+  // A print run offers them as any start does; unanswered, the copy stays.
+  ASSERT_EQ(Dialogs.Numbers(), std::vector<int32_t>{640});
+  EXPECT_EQ(Dialogs.Boxes[0].Args, std::vector<std::string>{"1"});
+  EXPECT_TRUE(Exists(folder + "Quillm1.qad"));
+  Dialogs.Boxes.clear();
+  make();
 
   TStartupDocumentsRequest normal;
   normal.Mode = smNoFiles;

@@ -69,8 +69,9 @@ TEST(StartupDocuments, Table) {
       {"safe copies kept when nobody answers", smNoFiles, {}, {"/t/1.qad"}, {}, {"templates", "event 2070", "blank"}},
       {"a file that fails to load does not stop the rest", smOpenFiles, {"/bad", "/a"}, {}, {},
        {"templates", "open /bad", "open /a"}},
-      {"print mode leaves safe copies alone and prints only what opened", smPrintFiles, {"/bad", "/a"},
-       {"/t/1.qad"}, {TMsgAnswer::Yes}, {"templates", "open /bad", "open /a", "print /a", "quit"}},
+      {"print mode offers the safe copies and prints only the files it was given", smPrintFiles, {"/bad", "/a"},
+       {"/t/1.qad"}, {TMsgAnswer::Yes},
+       {"templates", "event 2070", "restore /t/1.qad", "event 2075", "open /bad", "open /a", "print /a", "quit"}},
       {"opening stops when no more documents can be opened", smOpenFiles, {"/full", "/a"}, {}, {},
        {"templates", "open /full", "blank"}},
       {"a file a killed save damaged gets its old contents back on Yes", smNoFiles, {}, {}, {TMsgAnswer::Yes},
@@ -94,9 +95,10 @@ TEST(StartupDocuments, Table) {
     OpenStartupDocuments(host, {c.Mode, c.Files, false});
     EXPECT_EQ(host.Log, c.Log) << c.Name;
     if (c.Mode == smPrintFiles) {
-      EXPECT_TRUE(dialogs.Boxes.empty()) << c.Name;
+      // Nothing but the safe copies' question.
+      EXPECT_EQ(dialogs.Boxes.size(), c.Copies.empty() ? 0u : 1u) << c.Name;
     }
-    if (!c.Copies.empty() && c.Mode != smPrintFiles) {
+    if (!c.Copies.empty()) {
       ASSERT_GE(dialogs.Numbers().size(), 1u) << c.Name;
       EXPECT_EQ(dialogs.Numbers()[0], 640) << c.Name;
       EXPECT_EQ(dialogs.Boxes[0].Args, std::vector<std::string>{std::to_string(c.Copies.size())}) << c.Name;
