@@ -52,7 +52,7 @@ TEST(TipsFollowUpEndToEnd, FlashingRedTextIsShownForSevenTicksAndHiddenForThree)
     if (sawTip) {
       ASSERT_TRUE(main.TickerCallback);
       TRichViewer& viewer = *tips.Viewer();
-      // The flash restarts with each tip's text only where the phase says so: count from shown.
+      // Count from a shown phase.
       while (viewer.FlashHidden()) main.TickerCallback();
       int shownTicks = 0;
       while (!viewer.FlashHidden() && shownTicks < 20) {
