@@ -439,9 +439,12 @@ void TDocument::GetCommonCharFormat(const TTextRange& range, TCharFormatAttrs& f
     return true;
   };
   bool first = true;
+  // A range that holds characters starts with its first one: a format that begins with the range
+  // is its own, not a change inside it.
+  const bool holdsCharacters = s.Par < e.Par || s.Pos < e.Pos;
   for (int32_t i = s.Par; i <= e.Par; ++i) {
     const TParagraph& p = *GetParagraph(i);
-    const int32_t a = i == s.Par ? std::max(0, s.Pos - 1) : 0;
+    const int32_t a = i == s.Par ? (holdsCharacters ? s.Pos : std::max(0, s.Pos - 1)) : 0;
     const int32_t b = i == e.Par ? std::max(0, e.Pos - 1) : INT32_MAX;
     WalkFormats(
         p, a, b,
@@ -461,14 +464,16 @@ bool TDocument::RangeChangesCharFormat(const TTextRange& range, const TCharForma
   ClampPosition(s);
   ClampPosition(e);
   bool changes = false;
+  // The same characters as the common format reads: from the range's first one.
+  const bool holdsCharacters = s.Par < e.Par || s.Pos < e.Pos;
   for (int32_t i = s.Par; i <= e.Par && !changes; ++i) {
     const TParagraph& p = *GetParagraph(i);
-    const int32_t a = i == s.Par ? std::max(0, s.Pos - 1) : 0;
+    const int32_t a = i == s.Par ? (holdsCharacters ? s.Pos : std::max(0, s.Pos - 1)) : 0;
     const int32_t b = i == e.Par ? std::max(0, e.Pos - 1) : INT32_MAX;
     WalkFormats(
         p, a, b,
         [&](const TCharFormatAttrs& f) {
-          if (i != s.Par && !CharFormatsEqual(f, format)) changes = true;
+          if ((i != s.Par || holdsCharacters) && !CharFormatsEqual(f, format)) changes = true;
         },
         [&](int32_t, int slot, int32_t v) {
           if (!SameSlotValue(slot, format[slot], v)) changes = true;

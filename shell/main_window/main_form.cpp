@@ -854,12 +854,11 @@ void TMainForm::RemoveTrayIcon() {
 void TMainForm::SetFullScreen(bool on) {
   if (on == FullScreen_) return;
   FullScreen_ = on;
+  // The frame goes; the menu bar stays, so that the menus are still at hand.
   if (on) {
     StateBeforeFullScreen_ = windowState();
-    menuBar()->hide();
     showFullScreen();
   } else {
-    menuBar()->show();
     setWindowState(StateBeforeFullScreen_);
     if (!(StateBeforeFullScreen_ & (Qt::WindowMaximized | Qt::WindowMinimized))) showNormal();
   }

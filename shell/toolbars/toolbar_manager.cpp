@@ -731,11 +731,17 @@ void TToolbarManager::FillDropDownMenu(QMenu* menu, int32_t id) {
         if (id != cmd::NewDoc && ActionTag(a) == id) menu->setDefaultAction(a);
       }
   }
-  // The whole Recent Documents submenu: the documents, then Remove Obsolete and Remove All.
+  // The whole Recent Documents submenu, its removal items with the documents; none of it while the
+  // list is empty, as the File menu then hides the submenu.
   if (id == cmd::OpenDoc)
-    if (QMenu* recent = Host_.MainSubmenu(150120))
-      for (QAction* a : recent->actions())
-        if (a->isVisible()) menu->addAction(a);
+    if (QMenu* recent = Host_.MainSubmenu(150120)) {
+      const QList<QAction*> items = recent->actions();
+      const bool listed =
+          std::any_of(items.begin(), items.end(), [](QAction* a) { return !a->isSeparator() && ActionTag(a) == 0; });
+      if (listed)
+        for (QAction* a : items)
+          if (a->isVisible()) menu->addAction(a);
+    }
   const TDropDownMenu built = BuildDropDownMenu(id, MenuSources);
   if (!built.Resource.empty()) {
     if (!menu->isEmpty()) menu->addSeparator();

@@ -117,9 +117,11 @@ TEST(Selection, ExtendingFromTheAnchorKeepsItAndAnythingElseMovesIt) {
 TCharFormatAttrs BruteCommonCharFormat(TDocument& doc, const TTextRange& r) {
   TCharFormatAttrs out{};
   bool first = true;
+  // From the range's first character, the character before an empty range.
+  const bool holdsCharacters = r.Start.Par < r.End.Par || r.Start.Pos < r.End.Pos;
   for (int32_t i = r.Start.Par; i <= r.End.Par; ++i) {
     const int32_t len = doc.GetParagraph(i)->PlainText.GetLength();
-    const int32_t from = i == r.Start.Par ? std::max(0, r.Start.Pos - 1) : 0;
+    const int32_t from = i == r.Start.Par ? (holdsCharacters ? r.Start.Pos : std::max(0, r.Start.Pos - 1)) : 0;
     const int32_t to = i == r.End.Par ? std::max(0, r.End.Pos - 1) : len - 1;
     for (int32_t k = from; k <= std::min(to, len - 1); ++k) {
       TCharFormatAttrs f;

@@ -311,7 +311,7 @@ TEST(MainFormInterface, KeepsItsMinimumSizeAndLeavesFullScreen) {
   EXPECT_GE(form.height(), 256);
   form.SetFullScreen(true);
   EXPECT_TRUE(form.IsFullScreen());
-  EXPECT_TRUE(form.menuBar()->isHidden());
+  EXPECT_FALSE(form.menuBar()->isHidden()) << "the menus stay while full screen";
   form.SetFullScreen(false);
   EXPECT_FALSE(form.IsFullScreen());
   EXPECT_FALSE(form.menuBar()->isHidden());
