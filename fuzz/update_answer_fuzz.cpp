@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!address.empty() && address.rfind("https://updates.example:443/", 0) != 0 && WebPageAddress(address).empty())
     __builtin_trap();
   (void)model.NewerText();
-  (void)CompareVersions(answer, model.OwnVersion);
+  (void)VersionNumber(answer);
   return 0;
 }
