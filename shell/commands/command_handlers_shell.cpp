@@ -148,7 +148,7 @@ void SaveAll(TCommandManager& cm) {
 void OpenInFolder(TCommandManager& cm, const std::string& folder) {
   ICommandHost& host = cm.Host();
   if (!host.CanOpenMore()) {
-    ShowMsgBox(MsgTooManyDocuments, {}, TMsgKind::Information);
+    ShowMsgBox(MsgTooManyDocuments, {}, TMsgKind::Warning);
     return;
   }
   const TLoadSaveOptions& ls = cm.Options().LoadSave;

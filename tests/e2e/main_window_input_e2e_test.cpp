@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/view_host_qt.h"
 #include "foundation/message_numbers.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
