@@ -12,6 +12,7 @@
 #include "foundation/eighths.h"
 #include "foundation/font_manager.h"
 #include "foundation/measurements.h"
+#include "foundation/options.h"
 #include "document/document.h"
 #include "document/engine_internal.h"
 #include "document/pages.h"
@@ -872,4 +873,15 @@ void TDocumentView::SetCaret(int32_t par, int32_t pos, int32_t lineHint, TCaretM
   p.LineHint = lineHint;
   LocatePosition(p, false);
   MoveCaretTo(p, flags);
+}
+
+void SetPreviewFromOptions(TDocument& doc, bool on) {
+  TDocViewSettings preview;
+  if (OptionsHolder) {
+    preview.ShowSpecialSymbols = OptionsHolder->Preview.SpecSymbols;
+    preview.ZoomPercent = OptionsHolder->Preview.ZoomFactor;
+    preview.ZoomKind = uint8_t(OptionsHolder->Preview.ZoomKind);
+  }
+  if (doc.DocView) doc.DocView->SetPreviewMode(on, preview);
+  else doc.SetPreviewMode(on, preview);
 }

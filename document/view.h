@@ -168,6 +168,10 @@ TDocumentView* ViewOf(const TDocument& doc);
 void PlacePageInView(TDocument& doc, TPage& page);
 void SizeViewAfterPagination(TDocument& doc);
 
+// Enters or leaves print preview with the options' preview settings (zoom, formatting marks),
+// through the document's view when it has one.
+void SetPreviewFromOptions(TDocument& doc, bool on);
+
 // The character format in effect for character Index of a paragraph (the attribute tags before
 // it applied to DefaultCharFormat).
 TCharFormatAttrs CharFormatAtChar(const class TParagraph& par, int32_t index);

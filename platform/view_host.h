@@ -1,9 +1,11 @@
 // The window side of a document's view: what the engine asks of the window that shows it.
 // The document window implements it; tests use a scripted fake.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/canvas.h"
 
@@ -14,6 +16,14 @@ struct TViewPoint {
 };
 
 enum class TScrollAxis : uint8_t { Horizontal, Vertical };
+
+// The shapes drawn by inversion: showing one again takes it away, so a list of those on screen
+// gains it or loses it.
+template <class TShape>
+void ToggleShownShape(std::vector<TShape>& shown, const TShape& shape) {
+  if (auto it = std::find(shown.begin(), shown.end(), shape); it != shown.end()) shown.erase(it);
+  else shown.push_back(shape);
+}
 
 class IViewHost {
  public:

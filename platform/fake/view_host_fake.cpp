@@ -99,19 +99,11 @@ void TFakeViewHost::DestroyCaret() {
 }
 
 void TFakeViewHost::ToggleOverlay(const TRect& r) {
-  auto it = std::find(Overlay.begin(), Overlay.end(), r);
-  if (it != Overlay.end())
-    Overlay.erase(it);
-  else
-    Overlay.push_back(r);
+  ToggleShownShape(Overlay, r);
 }
 
 void TFakeViewHost::ToggleFocusRect(const TRect& r) {
-  auto it = std::find(FocusRects.begin(), FocusRects.end(), r);
-  if (it != FocusRects.end())
-    FocusRects.erase(it);
-  else
-    FocusRects.push_back(r);
+  ToggleShownShape(FocusRects, r);
 }
 
 void TFakeViewHost::TakeFocus() {

@@ -45,17 +45,30 @@ xcb_connection_t* KeyboardServer() {
   return x11 ? x11->connection() : nullptr;
 }
 
+// The atom of the server's rule names, asked once a connection: an atom lasts as long as the
+// server, and the layouts are read on every typed character.
+xcb_atom_t RuleNamesAtom(xcb_connection_t* c) {
+  static xcb_connection_t* askedOn = nullptr;
+  static xcb_atom_t atom = XCB_ATOM_NONE;
+  if (askedOn != c) {
+    static const char Name[] = "_XKB_RULES_NAMES";
+    TXcbKeyboardReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(Name)), Name), nullptr), &std::free);
+    atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    // An atom the server does not have yet may come later, when a keymap is first set.
+    askedOn = atom == XCB_ATOM_NONE ? nullptr : c;
+  }
+  return atom;
+}
+
 // The server's layouts, in group order; empty when it does not say.
 std::vector<TKeyboardLayoutName> ServerLayouts(xcb_connection_t* c) {
-  static const char RuleNamesAtom[] = "_XKB_RULES_NAMES";
-  TXcbKeyboardReply<xcb_intern_atom_reply_t> atom(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(RuleNamesAtom)), RuleNamesAtom), nullptr),
-      &std::free);
+  const xcb_atom_t atom = RuleNamesAtom(c);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  if (!atom || atom->atom == XCB_ATOM_NONE || !screen) return {};
+  if (atom == XCB_ATOM_NONE || !screen) return {};
   // 1024 words is far more than any set of rule names takes.
   TXcbKeyboardReply<xcb_get_property_reply_t> property(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr),
+      xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom, XCB_ATOM_STRING, 0, 1024), nullptr),
       &std::free);
   if (!property || property->format != 8) return {};
   const auto* bytes = static_cast<const char*>(xcb_get_property_value(property.get()));

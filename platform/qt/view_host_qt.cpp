@@ -300,21 +300,13 @@ void TQtViewHost::BlinkStep() {
 
 void TQtViewHost::ToggleOverlay(const TRect& r) {
   const QRect q = ViewQRect(r);
-  auto it = std::find(Overlay_.begin(), Overlay_.end(), q);
-  if (it != Overlay_.end())
-    Overlay_.erase(it);
-  else
-    Overlay_.push_back(q);
+  ToggleShownShape(Overlay_, q);
   Show(q);
 }
 
 void TQtViewHost::ToggleFocusRect(const TRect& r) {
   const QRect q = ViewQRect(r);
-  auto it = std::find(FocusRects_.begin(), FocusRects_.end(), q);
-  if (it != FocusRects_.end())
-    FocusRects_.erase(it);
-  else
-    FocusRects_.push_back(q);
+  ToggleShownShape(FocusRects_, q);
   Show(q);
 }
 

@@ -317,14 +317,7 @@ void RunFile(TCommandManager& cm, int32_t id) {
     case cmd::Preview: {
       const bool entering = !doc.InPreviewMode();
       if (entering && cm.MouseTool == mtFormatByTemplate) host.SetStates(uint16_t(host.States() | mfsBrushKeepsFormat));
-      TDocViewSettings preview;
-      if (OptionsHolder) {
-        preview.ShowSpecialSymbols = OptionsHolder->Preview.SpecSymbols;
-        preview.ZoomPercent = OptionsHolder->Preview.ZoomFactor;
-        preview.ZoomKind = uint8_t(OptionsHolder->Preview.ZoomKind);
-      }
-      if (doc.DocView) doc.DocView->SetPreviewMode(entering, preview);
-      else doc.SetPreviewMode(entering, preview);
+      SetPreviewFromOptions(doc, entering);
       // The toolbars, the zoom box and the status bar follow the mode at once.
       host.UpdateUI();
       host.FireEvent(evPrintPreview);

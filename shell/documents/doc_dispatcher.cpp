@@ -84,18 +84,6 @@ class TTimedBoxes {
 // The width in pixels a file name in message 290 is shortened to.
 constexpr int AlreadyOpenNameWidth = 350;
 
-// Print preview with the options' preview settings, as the Preview command enters it.
-void EnterPreview(TDocument& doc) {
-  TDocViewSettings preview;
-  if (OptionsHolder) {
-    preview.ShowSpecialSymbols = OptionsHolder->Preview.SpecSymbols;
-    preview.ZoomPercent = OptionsHolder->Preview.ZoomFactor;
-    preview.ZoomKind = uint8_t(OptionsHolder->Preview.ZoomKind);
-  }
-  if (doc.DocView) doc.DocView->SetPreviewMode(true, preview);
-  else doc.SetPreviewMode(true, preview);
-}
-
 // "Cannot open file "%s"||%s": a shortcut refused, with the reason.
 constexpr int32_t MsgShortcutRefused = msgCannotOpenFile211;
 
@@ -419,7 +407,7 @@ TOpenResult TDocDispatcher::OpenDocument(const std::string& fileNameIn, int32_t 
   TDocument* opened = doc.get();
   AddDocument(std::move(doc), o);
   // A file saved in print preview opens in it.
-  if (o.OpenInPreview && !opened->InPreviewMode()) EnterPreview(*opened);
+  if (o.OpenInPreview && !opened->InPreviewMode()) SetPreviewFromOptions(*opened, true);
   CloseStartupDocumentQuietly();
   ++OpenedCount_;
   Host_.ShowStatusMessage(FormatMsg(msgCharacterSElapsedTime, {NameOf(fileName), chars, int(elapsed / 1000), int(elapsed % 1000)}));
